@@ -1,0 +1,363 @@
+#include "core/foundation/TextEncoding.h"
+
+#include "platform/encoding/CodePageNames.h"
+#include "platform/encoding/IconvConverter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned kAnsiCodePage = 0;
+constexpr unsigned kDefaultAnsiCodePage = 1252;
+constexpr unsigned kUtf16LittleEndian = 1200;
+constexpr unsigned kUtf16BigEndian = 1201;
+constexpr unsigned kUtf8 = 65001;
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+// What DecodeUtf8 gives for an ill-formed sequence; never a character.
+constexpr char32_t kIllFormed = 0xFFFFFFFF;
+
+std::atomic<unsigned> g_ansiCodePage{kDefaultAnsiCodePage};
+
+unsigned ResolveCodePage(unsigned codePage) {
+    return codePage == kAnsiCodePage ? g_ansiCodePage.load(std::memory_order_relaxed) : codePage;
+}
+
+// Decodes the character at `next` and moves past it. An ill-formed sequence gives kIllFormed and
+// moves past its longest well-formed prefix (at least one byte), so that each ill-formed piece
+// counts once, as the Unicode standard recommends for U+FFFD substitution.
+char32_t DecodeUtf8(const unsigned char*& next, const unsigned char* end) {
+    const unsigned lead = *next++;
+    if (lead < 0x80) {
+        return lead;
+    }
+    int trailing;
+    char32_t value;
+    // The range of the first trailing byte excludes overlong forms, surrogates and values
+    // above U+10FFFF.
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        value = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        value = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return kIllFormed;
+    }
+    for (int i = 0; i < trailing; ++i) {
+        if (next == end || *next < low || *next > high) {
+            return kIllFormed;
+        }
+        value = (value << 6) | (*next++ & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+    }
+    return value;
+}
+
+char* EncodeUtf8(char32_t value, char* out) {
+    if (value < 0x80) {
+        *out++ = static_cast<char>(value);
+    } else if (value < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (value >> 6));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    } else if (value < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (value >> 12));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (value >> 18));
+        *out++ = static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (value & 0x3F));
+    }
+    return out;
+}
+
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    // Every UTF-8 byte sequence yields at most as many UTF-16 units as it has bytes.
+    std::u16string result(text.size(), u'\0');
+    char16_t* out = result.data();
+    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = next + text.size();
+    while (next != end) {
+        if (*next < 0x80) {
+            *out++ = *next++;
+            continue;
+        }
+        char32_t value = DecodeUtf8(next, end);
+        if (value == kIllFormed) {
+            value = kReplacement;
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            *out++ = static_cast<char16_t>(0xD800 | (value >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 | (value & 0x3FF));
+        } else {
+            *out++ = static_cast<char16_t>(value);
+        }
+    }
+    result.resize(static_cast<size_t>(out - result.data()));
+    return result;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    // Three bytes per unit at most: a surrogate pair is two units and four bytes.
+    std::string result(text.size() * 3, '\0');
+    char* out = result.data();
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t value = text[i];
+        if (value < 0x80) {
+            *out++ = static_cast<char>(value);
+            continue;
+        }
+        if (IsHighSurrogate(value) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            value = 0x10000 + ((value - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(value) || IsLowSurrogate(value)) {
+            value = kReplacement;
+        }
+        out = EncodeUtf8(value, out);
+    }
+    result.resize(static_cast<size_t>(out - result.data()));
+    return result;
+}
+
+// The text with each ill-formed sequence replaced by U+FFFD; well-formed text is copied as is.
+std::string SanitizeUtf8(std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* next = begin;
+    const unsigned char* copied = begin;
+    std::string result;
+    while (next != end) {
+        const unsigned char* start = next;
+        if (DecodeUtf8(next, end) == kIllFormed) {
+            result.append(reinterpret_cast<const char*>(copied),
+                          static_cast<size_t>(start - copied));
+            result.append(kReplacementUtf8);
+            copied = next;
+        }
+    }
+    if (copied == begin) {
+        return std::string(text);
+    }
+    result.append(reinterpret_cast<const char*>(copied), static_cast<size_t>(end - copied));
+    return result;
+}
+
+// Length of the sequence that starts with `lead` in well-formed UTF-8.
+size_t Utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead < 0xE0) {
+        return 2;
+    }
+    return lead < 0xF0 ? 3 : 4;
+}
+
+std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian) {
+    const std::u16string units = Utf8ToUtf16(text);
+    std::string result;
+    result.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        result.push_back(bigEndian ? high : low);
+        result.push_back(bigEndian ? low : high);
+    }
+    return result;
+}
+
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    std::string result = Utf16ToUtf8(units);
+    if (bytes.size() % 2 != 0) {
+        result.append(kReplacementUtf8);
+    }
+    return result;
+}
+
+// Converts well-formed UTF-8 into a code page of the C library; characters the code page lacks
+// become its question mark. Empty when the code page cannot be opened.
+std::string Utf8ToIconvCodePage(std::string_view text, const char* name) {
+    IconvConverter converter(name, "UTF-8");
+    std::string result;
+    if (!converter.IsOpen()) {
+        return result;
+    }
+    result.reserve(text.size());
+    for (;;) {
+        const IconvConverter::Status status = converter.Convert(text, result);
+        if (status == IconvConverter::Status::Done) {
+            break;
+        }
+        if (status == IconvConverter::Status::Failed) {
+            return {};
+        }
+        // Converted rather than appended, so that it comes out right in every target.
+        std::string_view questionMark = "?";
+        converter.Convert(questionMark, result);
+        text.remove_prefix(
+            std::min(Utf8SequenceLength(static_cast<unsigned char>(text.front())), text.size()));
+    }
+    if (converter.Finish(result) == IconvConverter::Status::Failed) {
+        return {};
+    }
+    return result;
+}
+
+// Converts text of a code page of the C library into UTF-8; each byte that does not decode gives
+// U+FFFD. Empty when the code page cannot be opened.
+std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
+    IconvConverter converter("UTF-8", name);
+    std::string result;
+    if (!converter.IsOpen()) {
+        return result;
+    }
+    result.reserve(text.size() + text.size() / 2);
+    for (;;) {
+        const IconvConverter::Status status = converter.Convert(text, result);
+        if (status == IconvConverter::Status::Done) {
+            break;
+        }
+        if (status == IconvConverter::Status::Failed) {
+            return {};
+        }
+        result.append(kReplacementUtf8);
+        text.remove_prefix(1);
+    }
+    if (converter.Finish(result) == IconvConverter::Status::Failed) {
+        return {};
+    }
+    return result;
+}
+
+std::string ToCodePage(std::string_view text, unsigned codePage) {
+    codePage = ResolveCodePage(codePage);
+    switch (codePage) {
+        case kUtf8:
+            return SanitizeUtf8(text);
+        case kUtf16LittleEndian:
+        case kUtf16BigEndian:
+            return Utf8ToUtf16Bytes(text, codePage == kUtf16BigEndian);
+        default: {
+            const char* name = IconvNameOfCodePage(codePage);
+            return name == nullptr ? std::string() : Utf8ToIconvCodePage(SanitizeUtf8(text), name);
+        }
+    }
+}
+
+std::string FromCodePage(std::string_view text, unsigned codePage) {
+    codePage = ResolveCodePage(codePage);
+    switch (codePage) {
+        case kUtf8:
+            return SanitizeUtf8(text);
+        case kUtf16LittleEndian:
+        case kUtf16BigEndian:
+            return Utf16BytesToUtf8(text, codePage == kUtf16BigEndian);
+        default: {
+            const char* name = IconvNameOfCodePage(codePage);
+            return name == nullptr ? std::string() : IconvCodePageToUtf8(text, name);
+        }
+    }
+}
+
+}  // namespace
+
+std::string WideToUtf8(const char16_t* text) {
+    return text == nullptr ? std::string() : Utf16ToUtf8(text);
+}
+
+std::string WStringToUtf8(const std::u16string& text) {
+    return Utf16ToUtf8(text);
+}
+
+std::string WStringToUtf8NoCheck(const std::u16string& text) {
+    return Utf16ToUtf8(text);
+}
+
+std::u16string Utf8ToWide(const char* text) {
+    return text == nullptr ? std::u16string() : Utf8ToUtf16(text);
+}
+
+std::u16string Utf8StringToWide(const std::string& text) {
+    return Utf8ToUtf16(text);
+}
+
+std::string Utf8ToCodePage(const std::string& text, unsigned codePage) {
+    return ToCodePage(text, codePage);
+}
+
+std::string Utf8ToAnsi(const std::string& text) {
+    return ToCodePage(text, kAnsiCodePage);
+}
+
+std::string CodePageToUtf8(const char* text, unsigned codePage) {
+    return text == nullptr ? std::string() : FromCodePage(text, codePage);
+}
+
+std::string CodePageStringToUtf8(const std::string& text, unsigned codePage) {
+    return FromCodePage(text, codePage);
+}
+
+std::string Utf8Substring(const std::string& text, size_t start, size_t count) {
+    const std::u16string wide = Utf8ToUtf16(text);
+    if (start > wide.size()) {
+        throw std::out_of_range("invalid string position");
+    }
+    return Utf16ToUtf8(std::u16string_view(wide).substr(start, count));
+}
+
+bool IsCodePageSupported(unsigned codePage) {
+    codePage = ResolveCodePage(codePage);
+    if (codePage == kUtf8 || codePage == kUtf16LittleEndian || codePage == kUtf16BigEndian) {
+        return true;
+    }
+    const char* name = IconvNameOfCodePage(codePage);
+    return name != nullptr && IconvConverter(name, "UTF-8").IsOpen() &&
+           IconvConverter("UTF-8", name).IsOpen();
+}
+
+bool SetAnsiCodePage(unsigned codePage) {
+    if (codePage == kAnsiCodePage) {
+        codePage = kDefaultAnsiCodePage;
+    } else if (!IsCodePageSupported(codePage)) {
+        return false;
+    }
+    g_ansiCodePage.store(codePage, std::memory_order_relaxed);
+    return true;
+}
+
+unsigned GetAnsiCodePage() {
+    return g_ansiCodePage.load(std::memory_order_relaxed);
+}
