@@ -1,0 +1,246 @@
+#include "core/foundation/VxBuffer.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr uint64_t kMaxBytes = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kFirstGrowthStep = 0x8000;
+constexpr uint32_t kLargestGrowthStep = 0x80000000;
+
+}  // namespace
+
+CVxBuffer::CVxBuffer(uint32_t initialSize) : m_step(initialSize) {
+    m_data.reset(new (std::nothrow) uint8_t[initialSize]);
+    if (m_data) {
+        m_capacity = initialSize;
+    } else {
+        m_failed = true;
+    }
+}
+
+CVxBuffer::~CVxBuffer() = default;
+
+CVxBuffer::CVxBuffer(CVxBuffer&& other) noexcept
+    : m_data(std::move(other.m_data)),
+      m_position(std::exchange(other.m_position, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)),
+      m_step(other.m_step),
+      m_length(std::exchange(other.m_length, 0)),
+      m_growable(other.m_growable),
+      m_failed(other.m_failed) {}
+
+CVxBuffer& CVxBuffer::operator=(CVxBuffer&& other) noexcept {
+    if (this != &other) {
+        m_data = std::move(other.m_data);
+        m_position = std::exchange(other.m_position, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_step = other.m_step;
+        m_length = std::exchange(other.m_length, 0);
+        m_growable = other.m_growable;
+        m_failed = other.m_failed;
+    }
+    return *this;
+}
+
+bool CVxBuffer::CopyContentFrom(const CVxBuffer& other) {
+    if (this == &other) {
+        return true;
+    }
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[other.m_length]);
+    if (!block) {
+        m_failed = true;
+        return false;
+    }
+    if (other.m_length > 0) {
+        std::memcpy(block.get(), other.m_data.get(), other.m_length);
+    }
+    m_data = std::move(block);
+    m_capacity = other.m_length;
+    m_length = other.m_length;
+    Rewind();
+    return true;
+}
+
+CVxBuffer& CVxBuffer::PutCString(const char* value) {
+    return value ? PutCounted(value, std::strlen(value)) : PutCounted(nullptr, 0);
+}
+
+void CVxBuffer::PutBytes(const void* data, size_t size) {
+    if (Reserve(size) && size > 0) {
+        std::memcpy(m_data.get() + m_position, data, size);
+        m_position += static_cast<uint32_t>(size);
+    }
+}
+
+CVxBuffer& CVxBuffer::PutCounted(const void* data, size_t count) {
+    if (count > kMaxBytes - sizeof(uint32_t)) {
+        m_failed = true;
+        return *this;
+    }
+    if (Reserve(sizeof(uint32_t) + count)) {
+        const auto count32 = static_cast<uint32_t>(count);
+        uint8_t* at = m_data.get() + m_position;
+        std::memcpy(at, &count32, sizeof count32);
+        if (count > 0) {
+            std::memcpy(at + sizeof count32, data, count);
+        }
+        m_position += static_cast<uint32_t>(sizeof count32 + count);
+    }
+    return *this;
+}
+
+bool CVxBuffer::ReserveSlow(size_t n) {
+    if (m_failed) {
+        return false;
+    }
+    if (m_growable) {
+        if (n > kMaxBytes) {
+            m_failed = true;
+            return false;
+        }
+        return EnsureSpace(static_cast<uint32_t>(n));
+    }
+    // A fixed buffer's content is exactly its length; a write beyond it would be lost.
+    if (n > m_length - m_position) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+CVxBuffer& CVxBuffer::GetBool(bool& target) {
+    if (Available(1)) {
+        target = m_data[m_position++] != 0;
+    }
+    return *this;
+}
+
+bool CVxBuffer::PeekCount(uint32_t& count) {
+    if (!Available(sizeof count)) {
+        return false;
+    }
+    uint32_t value = 0;
+    std::memcpy(&value, m_data.get() + m_position, sizeof value);
+    // The bytes announced must be there before anything is allocated for them.
+    if (value > m_length - m_position - sizeof value) {
+        m_failed = true;
+        return false;
+    }
+    count = value;
+    return true;
+}
+
+CVxBuffer& CVxBuffer::GetString(std::string& target) {
+    uint32_t count = 0;
+    if (PeekCount(count)) {
+        const uint8_t* at = m_data.get() + m_position + sizeof count;
+        target.assign(reinterpret_cast<const char*>(at), count);
+        m_position += sizeof count + count;
+    }
+    return *this;
+}
+
+CVxBuffer& CVxBuffer::GetByteVector(std::vector<uint8_t>& target) {
+    uint32_t count = 0;
+    if (PeekCount(count)) {
+        const uint8_t* at = m_data.get() + m_position + sizeof count;
+        target.assign(at, at + count);
+        m_position += sizeof count + count;
+    }
+    return *this;
+}
+
+size_t CVxBuffer::GetCString(char* target, size_t size) {
+    uint32_t count = 0;
+    if (!PeekCount(count)) {
+        return 0;
+    }
+    if (count < size) {
+        std::memcpy(target, m_data.get() + m_position + sizeof count, count);
+        target[count] = '\0';
+    } else if (size > 0) {
+        target[0] = '\0';
+    }
+    m_position += sizeof count + count;
+    return std::min<size_t>(count, size);
+}
+
+CVxBuffer& CVxBuffer::GetBytes(void* target, size_t size) {
+    if (Available(size) && size > 0) {
+        std::memcpy(target, m_data.get() + m_position, size);
+        m_position += static_cast<uint32_t>(size);
+    }
+    return *this;
+}
+
+uint8_t* CVxBuffer::Rewind() {
+    m_position = 0;
+    m_failed = false;
+    return m_data.get();
+}
+
+uint32_t CVxBuffer::SetPosition(uint32_t offset) {
+    const uint32_t previous = m_position;
+    if (offset > m_length) {
+        m_failed = true;
+    } else {
+        m_position = offset;
+    }
+    return previous;
+}
+
+bool CVxBuffer::EnsureSpace(uint32_t n) {
+    const uint64_t needed = uint64_t{m_position} + n;
+    if (needed > kMaxBytes) {
+        m_failed = true;
+        return false;
+    }
+    if (needed > m_capacity) {
+        uint32_t step = m_step;
+        if (step < kFirstGrowthStep) {
+            step = kFirstGrowthStep;
+        } else if (step < kLargestGrowthStep) {
+            step *= 2;
+        }
+        const uint64_t capacity = std::min((needed / step + 1) * step, kMaxBytes);
+        if (!Reallocate(static_cast<uint32_t>(capacity), m_length)) {
+            return false;
+        }
+        m_step = step;
+    }
+    if (needed > m_length) {
+        m_length = static_cast<uint32_t>(needed);
+    }
+    return true;
+}
+
+bool CVxBuffer::SetSize(uint32_t size) {
+    uint64_t capacity = size;
+    if (m_step > 0) {
+        capacity = std::min(uint64_t{size} + (m_step - size % m_step), kMaxBytes);
+    }
+    if (!Reallocate(static_cast<uint32_t>(capacity), std::min(m_length, size))) {
+        return false;
+    }
+    m_length = size;
+    m_position = std::min(m_position, size);
+    m_growable = false;
+    return true;
+}
+
+bool CVxBuffer::Reallocate(uint32_t capacity, uint32_t keep) {
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[capacity]);
+    if (!block) {
+        m_failed = true;
+        return false;
+    }
+    if (keep > 0) {
+        std::memcpy(block.get(), m_data.get(), keep);
+    }
+    m_data = std::move(block);
+    m_capacity = capacity;
+    return true;
+}
