@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/foundation/FileHandle.h"
+#include "core/foundation/FileSearch.h"
+
+// Thin wrappers over the system's files and folders. Names are UTF-8 paths. Unless said
+// otherwise a function returns 0 on success or the system's error number, and never throws.
+
+// Joins a folder and a relative path written with "\" or "/" separators into a path of this
+// system; a separator between them is added only when the folder doesn't end in one.
+std::string JoinPath(const std::string& folder, const std::string& relative);
+
+// Opens an existing file for reading.
+int OpenFileForRead(CFileHandle& handle, const std::string& name);
+// Opens a file for reading and writing, creating it when it is missing; with `truncate` an
+// existing file is emptied first.
+int OpenFileForWrite(CFileHandle& handle, const std::string& name, bool truncate);
+void CloseFile(CFileHandle& handle);
+// True when the file can be opened for reading.
+bool FileExists(const std::string& name);
+
+// The bytes read (fewer only at the end of the file), or -1.
+int ReadFileData(const CFileHandle& handle, void* buffer, int count);
+// The bytes written (all of them), or -1.
+int WriteFileData(const CFileHandle& handle, const void* buffer, int count);
+// Writes EF BB BF; 3 or -1.
+int WriteUtf8Bom(const CFileHandle& handle);
+// Writes the file's data through to the disk.
+int FlushFile(const CFileHandle& handle);
+// The length of the file; the position stays. EOVERFLOW for files of 4 GiB and more.
+int GetFileLength(const CFileHandle& handle, uint32_t& length);
+int SeekFile(const CFileHandle& handle, uint32_t offset);
+int SeekFileEnd(const CFileHandle& handle);
+// Makes the current position the end of the file.
+int TruncateFile(const CFileHandle& handle);
+int DeleteFileUtf8(const std::string& name);
+// Renames or moves a file or folder; an existing target is not replaced (EEXIST).
+int MoveFileUtf8(const std::string& oldName, const std::string& newName);
+
+// Starts a search for the entries of a folder that match the pattern and gives the first one;
+// nullptr when the folder can't be read or nothing matches.
+std::unique_ptr<CFileSearch> FindFirstFileIn(FindFileData& data, const std::string& folder,
+                                             const std::string& pattern);
+// 0 and the next entry; -1 at the end, after closing the search (the pointer becomes null).
+int FindNextFileOrClose(FindFileData& data, std::unique_ptr<CFileSearch>& search);
+
+// Deletes every file (not folder) of the folder that matches the pattern; a failure doesn't stop
+// the others. Returns 0 or the error of the first failure.
+int DeleteMatchingFiles(const std::string& folder, const std::string& pattern);
+// Creates the target folder (-1 when that fails for another reason than its existing), then
+// copies every matching file of the source folder into it under its own name, replacing existing
+// files only with `overwrite`. Failures don't stop the others; 0 or the first failure's error.
+int CopyFolderFiles(const std::string& sourceFolder, const std::string& targetFolder,
+                    const std::string& pattern, bool overwrite);
+// Deletes the folder's files, then the folder; 0 when the folder is gone, else the error of its
+// removal.
+int DeleteFolderFiles(const std::string& folder);
+
+// A new, empty file in the user's temporary folder whose name starts with the prefix and ends
+// with the suffix; its path, or an empty text when none can be made. The file is created (only
+// the caller may use it) so that no other process can take the name in between.
+std::string MakeTempFileName(const std::string& prefix, const std::string& suffix);
