@@ -1,5 +1,6 @@
 #include "core/foundation/VxObject.h"
 
+#include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,14 @@ namespace {
 
 class Lap : public CVxObject {
 public:
-    void Exchange(CParameters&, bool, int) override {}
+    void Exchange(CParameters& params, bool load, int version) override {
+        m_version = version;
+        if (load) {
+            params.GetString("label", m_label);
+        } else {
+            params.SetString("label", m_label);
+        }
+    }
     void Serialize(CVxBuffer& buffer, bool read) override {
         if (read) {
             buffer.GetUInt32(m_id).GetString(m_label);
@@ -22,6 +30,7 @@ public:
 
     uint32_t m_id = 0;
     std::string m_label;
+    int m_version = 0;
 };
 
 TEST(VxObjectTest, ObjectsRoundTripThroughABufferAndChain) {
@@ -45,6 +54,20 @@ TEST(VxObjectTest, ObjectsRoundTripThroughABufferAndChain) {
     EXPECT_EQ(a.m_label, "out lap");
     EXPECT_EQ(b.m_id, 8u);
     EXPECT_EQ(b.m_label, "in lap");
+}
+
+TEST(VxObjectTest, ObjectsExchangeTheirFieldsWithAParameterSet) {
+    Lap lap;
+    lap.m_label = "pit";
+    CParameters params("Lap");
+    EXPECT_EQ(&WriteObjectExchange(params, lap), &params);
+    EXPECT_EQ(lap.m_version, -1);
+    EXPECT_EQ(params.GetStringValue("label"), "pit");
+
+    Lap read;
+    EXPECT_EQ(&ReadObjectExchange(params, read), &params);
+    EXPECT_EQ(read.m_version, -1);
+    EXPECT_EQ(read.m_label, "pit");
 }
 
 TEST(VxObjectTest, CopiesOfConcreteObjectsKeepTheName) {
