@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/model/ObjectVector.h"
+
+#include <memory>
+#include <type_traits>
+
+// The pending changes of one container: records created, modified or deleted by the user and
+// not yet sent to the server. It owns every pending object until ClearAll deletes it; callers
+// fill the objects returned by New and Modify in place and never delete them.
+//
+// TModify is the modification class of the record kind; it derives from TBase and its default
+// constructor gives the record kind's default values.
+template <typename TBase, typename TModify>
+class CModifyVector {
+    static_assert(std::is_base_of_v<TBase, TModify>, "a modification record derives from its base");
+
+public:
+    CModifyVector() = default;
+    virtual ~CModifyVector() { ClearAll(); }
+    CModifyVector(const CModifyVector&) = delete;
+    CModifyVector& operator=(const CModifyVector&) = delete;
+
+    // A new record with default values, queued as an addition.
+    TModify* New() { return Queue(m_additions); }
+
+    // A copy of every field of the record (its id included), queued as a modification.
+    TModify* Modify(const TBase& record) { return QueueCopy(m_modifications, record); }
+
+    // A copy of the record, queued as a deletion.
+    void Delete(const TBase& record) { QueueCopy(m_deletions, record); }
+
+    // The lists in the order their entries were queued, for the committer to walk.
+    CObjectVector<TModify>& GetAdditions() { return m_additions; }
+    CObjectVector<TModify>& GetModifications() { return m_modifications; }
+    CObjectVector<TModify>& GetDeletions() { return m_deletions; }
+
+    // Deletes the pending objects of the additions, then the modifications, then the deletions,
+    // and empties the three lists.
+    void ClearAll() {
+        m_additions.DeleteAll();
+        m_modifications.DeleteAll();
+        m_deletions.DeleteAll();
+    }
+
+private:
+    static TModify* Queue(CObjectVector<TModify>& list) {
+        auto object = std::make_unique<TModify>();
+        list.Add(object.get());
+        return object.release();
+    }
+
+    static TModify* QueueCopy(CObjectVector<TModify>& list, const TBase& record) {
+        auto object = std::make_unique<TModify>();
+        static_cast<TBase&>(*object) = record;
+        list.Add(object.get());
+        return object.release();
+    }
+
+    CObjectVector<TModify> m_additions;
+    CObjectVector<TModify> m_modifications;
+    CObjectVector<TModify> m_deletions;
+};
