@@ -1,0 +1,52 @@
+#include "core/kernel/Message.h"
+
+CMessage::CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
+                   uint64_t destinationComputer)
+    : CVxBuffer(kInitialSize),
+      m_id(id),
+      m_destinationModule(destinationModule),
+      m_destinationProcess(destinationProcess),
+      m_destinationComputer(destinationComputer) {}
+
+CMessage::CMessage(uint16_t id, const CMessage& request)
+    : CVxBuffer(kInitialSize),
+      m_id(id),
+      m_destinationModule(request.m_sourceModule),
+      m_destinationProcess(request.m_sourceProcess),
+      m_destinationComputer(request.m_sourceComputer),
+      m_sourceModule(request.m_destinationModule),
+      m_sourceProcess(request.m_destinationProcess),
+      m_sourceComputer(request.m_destinationComputer),
+      m_requestTag(request.m_requestTag),
+      m_query(request.m_query),
+      m_originModule(request.m_sourceModule),
+      m_originProcess(request.m_sourceProcess),
+      m_originComputer(request.m_sourceComputer) {}
+
+CMessage::~CMessage() = default;
+
+CMessage& CMessage::CopyFrom(const CMessage& other) {
+    if (&other == this) {
+        return *this;
+    }
+    CopyContentFrom(other);
+    m_requestTag = other.m_requestTag;
+    m_originModule = other.m_originModule;
+    m_originProcess = other.m_originProcess;
+    m_originComputer = other.m_originComputer;
+    return *this;
+}
+
+void CMessage::SetOrigin(uint16_t module, uint32_t process, uint64_t computer) {
+    m_originModule = module;
+    m_originProcess = process;
+    m_originComputer = computer;
+}
+
+void CMessage::SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved,
+                          uint32_t version) {
+    m_query = query;
+    m_emptyAnswer = emptyAnswer;
+    m_reserved = reserved;
+    m_version = version;
+}

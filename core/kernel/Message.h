@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/foundation/VxBuffer.h"
+
+#include <cstdint>
+#include <string>
+
+// The one unit of communication of the kernel: a payload buffer with a header that says what
+// the message is (its id, in the vocabulary of its destination), where it goes, where it comes
+// from, who asked first (origin), which request it answers (request tag) and whether it belongs
+// to a synchronous query. A message has exactly one holder; whoever posts it or hands it on
+// gives it away (std::unique_ptr), and the last holder deletes it.
+class CMessage : public CVxBuffer {
+public:
+    static constexpr uint32_t kInitialSize = 1024;
+
+    // Plain form: every other header field 0.
+    CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
+             uint64_t destinationComputer);
+    // Reply form: addressed to the request's source, coming from its destination, carrying its
+    // tag and query flag, with the request's source as origin; the payload starts empty.
+    CMessage(uint16_t id, const CMessage& request);
+    ~CMessage() override;
+
+    // Takes the other's payload (exactly its length, cursor at the start), request tag and
+    // origin; id, addresses, version word and flags stay this message's own. Used to forward a
+    // payload to a new address. Nothing happens when other is this message.
+    CMessage& CopyFrom(const CMessage& other);
+
+    void SetOrigin(uint16_t module, uint32_t process, uint64_t computer);
+    void SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved, uint32_t version);
+    void SetRequestTag(int64_t tag) { m_requestTag = tag; }
+    // Marks a message that arrived over a kernel link; such messages are trusted less than
+    // those made inside the process. Never travels in the header.
+    void SetFromLink(bool fromLink) { m_fromLink = fromLink; }
+
+    // A text that describes the message for tracing.
+    std::string Describe() const { return {}; }
+
+    uint16_t GetId() const { return m_id; }
+    uint16_t GetDestinationModule() const { return m_destinationModule; }
+    uint32_t GetDestinationProcess() const { return m_destinationProcess; }
+    uint64_t GetDestinationComputer() const { return m_destinationComputer; }
+    uint16_t GetSourceModule() const { return m_sourceModule; }
+    uint32_t GetSourceProcess() const { return m_sourceProcess; }
+    uint64_t GetSourceComputer() const { return m_sourceComputer; }
+    uint32_t GetVersion() const { return m_version; }
+    int64_t GetRequestTag() const { return m_requestTag; }
+    uint32_t GetQuery() const { return m_query; }
+    uint32_t GetEmptyAnswer() const { return m_emptyAnswer; }
+    uint8_t GetReserved() const { return m_reserved; }
+    uint16_t GetOriginModule() const { return m_originModule; }
+    uint32_t GetOriginProcess() const { return m_originProcess; }
+    uint64_t GetOriginComputer() const { return m_originComputer; }
+    bool IsFromLink() const { return m_fromLink; }
+
+private:
+    uint16_t m_id;
+    uint16_t m_destinationModule;
+    uint32_t m_destinationProcess;
+    uint64_t m_destinationComputer;
+    uint16_t m_sourceModule = 0;
+    uint32_t m_sourceProcess = 0;
+    uint64_t m_sourceComputer = 0;
+    uint32_t m_version = 0;
+    int64_t m_requestTag = 0;
+    uint32_t m_query = 0;
+    uint32_t m_emptyAnswer = 0;
+    uint8_t m_reserved = 0;
+    uint16_t m_originModule = 0;
+    uint32_t m_originProcess = 0;
+    uint64_t m_originComputer = 0;
+    bool m_fromLink = false;
+};
