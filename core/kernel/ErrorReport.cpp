@@ -237,7 +237,9 @@ void SetErrorReportSetup(const ErrorReportSetup& setup) {
     g_setup.processors = sysconf(_SC_NPROCESSORS_ONLN);
 }
 
-const char* ErrorReportLogFolder() { return g_setup.logFolder; }
+const char* ErrorReportLogFolder() {
+    return g_setup.logFolder;
+}
 
 const char* DescribeExceptionCode(uint32_t code) {
     for (const CodeDescription& d : kDescriptions) {
@@ -281,7 +283,7 @@ void AppendSystemText(CReportText& text) {
     text.Append("</count>\r\n<type>").AppendSigned(ProcessorTypeNumber());
     text.Append("</type>\r\n</processor>\r\n<memory>\r\n");
 
-    struct sysinfo info{};
+    struct sysinfo info {};
     sysinfo(&info);
     const uint64_t unit = info.mem_unit != 0 ? info.mem_unit : 1;
     const uint64_t physical = info.totalram * unit;
@@ -368,7 +370,8 @@ void FormatReportStamp(char (&stamp)[16], int64_t localTimeUs) {
     const int64_t z = days + 719468;
     const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const int64_t dayOfEra = z - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
     const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
     const int64_t mp = (5 * dayOfYear + 2) / 153;
     const int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
@@ -377,15 +380,16 @@ void FormatReportStamp(char (&stamp)[16], int64_t localTimeUs) {
     const uint64_t seconds = static_cast<uint64_t>(ofDay / kMicrosPerSecond);
 
     CReportText text(stamp, sizeof stamp);
-    text.AppendUnsigned(static_cast<uint64_t>(year), 4).AppendUnsigned(static_cast<uint64_t>(month), 2);
+    text.AppendUnsigned(static_cast<uint64_t>(year), 4)
+        .AppendUnsigned(static_cast<uint64_t>(month), 2);
     text.AppendUnsigned(static_cast<uint64_t>(day), 2).AppendChar('-');
     text.AppendUnsigned(seconds / 3600, 2).AppendUnsigned(seconds / 60 % 60, 2);
     text.AppendUnsigned(seconds % 60, 2);
 }
 
 bool WriteReportFile(const char* folder, const char* stamp, std::string_view message,
-                     std::string_view system, std::string_view registers,
-                     std::string_view stack, char* fileName, size_t fileNameCapacity) {
+                     std::string_view system, std::string_view registers, std::string_view stack,
+                     char* fileName, size_t fileNameCapacity) {
     int fd = -1;
     for (int n = 1; n <= kMaxReportsPerSecond && fd < 0; ++n) {
         CReportText name(fileName, fileNameCapacity);
@@ -426,9 +430,8 @@ int WriteErrorReport(const std::exception_ptr& error, CZelMessageQueue* queue) {
         });
         const std::string system =
             BuildText(kReportSystemCapacity, [](CReportText& text) { AppendSystemText(text); });
-        const std::string stack = BuildText(kReportStackCapacity, [&](CReportText& text) {
-            AppendStackText(text, context, true);
-        });
+        const std::string stack = BuildText(
+            kReportStackCapacity, [&](CReportText& text) { AppendStackText(text, context, true); });
         const std::string registers = BuildText(kReportRegistersCapacity, [&](CReportText& text) {
             AppendRegistersText(text, context);
         });

@@ -69,5 +69,5 @@ void FormatReportStamp(char (&stamp)[16], int64_t localTimeUs);
 // of the same second exists, and writes the report into it in file order. The file's name
 // (without the folder) goes to fileName. False when no file could be created or written.
 bool WriteReportFile(const char* folder, const char* stamp, std::string_view message,
-                     std::string_view system, std::string_view registers,
-                     std::string_view stack, char* fileName, size_t fileNameCapacity);
+                     std::string_view system, std::string_view registers, std::string_view stack,
+                     char* fileName, size_t fileNameCapacity);

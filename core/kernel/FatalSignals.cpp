@@ -26,7 +26,7 @@ char g_stack[kReportStackCapacity];
 std::atomic_flag g_reporting = ATOMIC_FLAG_INIT;
 
 void EndBySignal(int signal) {
-    struct sigaction defaultAction{};
+    struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signal, &defaultAction, nullptr);
@@ -59,8 +59,8 @@ void OnFatalSignal(int signal, siginfo_t* info, void* rawContext) {
     char stamp[16];
     FormatReportStamp(stamp, CurrentLocalTimeUs());
     char fileName[64];
-    WriteReportFile(ErrorReportLogFolder(), stamp, message.View(), system.View(),
-                    registers.View(), stack.View(), fileName, sizeof fileName);
+    WriteReportFile(ErrorReportLogFolder(), stamp, message.View(), system.View(), registers.View(),
+                    stack.View(), fileName, sizeof fileName);
     EndBySignal(signal);
 }
 
@@ -109,7 +109,7 @@ bool InstallFatalSignalHandlers() {
     dbg::call_stack::PrepareWalk();
     static CAlternateSignalStack s_installingThreadStack;
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_sigaction = &OnFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -59,4 +59,6 @@ int ProcessorTypeNumber() {
     return 8664;
 }
 
-uint64_t UserAddressSpaceBytes() { return uint64_t{1} << 47; }
+uint64_t UserAddressSpaceBytes() {
+    return uint64_t{1} << 47;
+}

@@ -43,7 +43,9 @@ CReportText& CReportText::Append(std::string_view text) {
     return *this;
 }
 
-CReportText& CReportText::AppendChar(char c) { return Append(std::string_view(&c, 1)); }
+CReportText& CReportText::AppendChar(char c) {
+    return Append(std::string_view(&c, 1));
+}
 
 CReportText& CReportText::AppendEscaped(std::string_view text, size_t maxBytes) {
     size_t written = 0;

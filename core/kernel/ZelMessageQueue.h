@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,8 +53,10 @@ protected:
 private:
     std::mutex m_mutex;
     std::condition_variable m_available;
-    MessageList m_messages;                                  // guarded by m_mutex
-    size_t m_waiters = 0;                                    // guarded by m_mutex
-    bool m_accepting = true;                                 // guarded by m_mutex
+    MessageList m_messages;  // guarded by m_mutex
+    // The list's length, written under m_mutex; read without it only as a hint.
+    std::atomic<size_t> m_queued{0};
+    size_t m_waiters = 0;                                   // guarded by m_mutex
+    bool m_accepting = true;                                // guarded by m_mutex
     std::shared_ptr<const std::function<void()>> m_wakeUp;  // guarded by m_mutex
 };

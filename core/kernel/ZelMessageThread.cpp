@@ -7,7 +7,9 @@
 #include <cassert>
 #include <utility>
 
-CZelMessageThread::CZelMessageThread() { SetAccepting(false); }
+CZelMessageThread::CZelMessageThread() {
+    SetAccepting(false);
+}
 
 CZelMessageThread::~CZelMessageThread() {
     Stop();
