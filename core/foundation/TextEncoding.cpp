@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -124,6 +123,18 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return result;
 }
 
+std::u32string Utf8ToUtf32(std::string_view text) {
+    std::u32string result;
+    result.reserve(text.size());
+    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = next + text.size();
+    while (next != end) {
+        const char32_t value = DecodeUtf8(next, end);
+        result.push_back(value == kIllFormed ? kReplacement : value);
+    }
+    return result;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
     // Three bytes per unit at most: a surrogate pair is two units and four bytes.
     std::string result(text.size() * 3, '\0');
@@ -169,17 +180,6 @@ std::string SanitizeUtf8(std::string_view text) {
     return result;
 }
 
-// Length of the sequence that starts with `lead` in well-formed UTF-8.
-size_t Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead < 0xE0) {
-        return 2;
-    }
-    return lead < 0xF0 ? 3 : 4;
-}
-
 std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian) {
     const std::u16string units = Utf8ToUtf16(text);
     std::string result;
@@ -207,17 +207,23 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     return result;
 }
 
-// Converts well-formed UTF-8 into a code page of the C library; characters the code page lacks
-// become its question mark. Empty when the code page cannot be opened.
+// Converts UTF-8 into a code page of the C library; characters the code page lacks become its
+// question mark. Empty when the code page cannot be opened.
 std::string Utf8ToIconvCodePage(std::string_view text, const char* name) {
-    IconvConverter converter(name, "UTF-8");
+    // From the C library's own form, UTF-32, each unconvertible character costs one step; from
+    // UTF-8 the C library would convert ahead and start over at every such character.
+    IconvConverter converter(name, kIconvUtf32Name);
     std::string result;
     if (!converter.IsOpen()) {
         return result;
     }
-    result.reserve(text.size());
+    const std::u32string characters = Utf8ToUtf32(text);
+    std::string_view rest(reinterpret_cast<const char*>(characters.data()),
+                          characters.size() * sizeof(char32_t));
+    static constexpr char32_t kQuestionMark[] = U"?";
+    result.reserve(characters.size());
     for (;;) {
-        const IconvConverter::Status status = converter.Convert(text, result);
+        const IconvConverter::Status status = converter.Convert(rest, result);
         if (status == IconvConverter::Status::Done) {
             break;
         }
@@ -225,10 +231,10 @@ std::string Utf8ToIconvCodePage(std::string_view text, const char* name) {
             return {};
         }
         // Converted rather than appended, so that it comes out right in every target.
-        std::string_view questionMark = "?";
+        std::string_view questionMark(reinterpret_cast<const char*>(kQuestionMark),
+                                      sizeof(char32_t));
         converter.Convert(questionMark, result);
-        text.remove_prefix(
-            std::min(Utf8SequenceLength(static_cast<unsigned char>(text.front())), text.size()));
+        rest.remove_prefix(std::min(sizeof(char32_t), rest.size()));
     }
     if (converter.Finish(result) == IconvConverter::Status::Failed) {
         return {};
@@ -244,7 +250,7 @@ std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
     if (!converter.IsOpen()) {
         return result;
     }
-    result.reserve(text.size() + text.size() / 2);
+    result.reserve(text.size());
     for (;;) {
         const IconvConverter::Status status = converter.Convert(text, result);
         if (status == IconvConverter::Status::Done) {
@@ -272,7 +278,7 @@ std::string ToCodePage(std::string_view text, unsigned codePage) {
             return Utf8ToUtf16Bytes(text, codePage == kUtf16BigEndian);
         default: {
             const char* name = IconvNameOfCodePage(codePage);
-            return name == nullptr ? std::string() : Utf8ToIconvCodePage(SanitizeUtf8(text), name);
+            return name == nullptr ? std::string() : Utf8ToIconvCodePage(text, name);
         }
     }
 }

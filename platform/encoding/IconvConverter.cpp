@@ -3,8 +3,7 @@
 #include <cerrno>
 
 namespace {
-// Enough for every shift sequence of the stateful encodings; output beyond it grows as needed.
-constexpr size_t kMinimumRoom = 32;
+constexpr size_t kChunkSize = 4096;
 }  // namespace
 
 IconvConverter::IconvConverter(const char* toName, const char* fromName)
@@ -24,35 +23,33 @@ IconvConverter::Status IconvConverter::Convert(std::string_view& input, std::str
     // iconv takes a non-const pointer but never writes through it.
     char* next = const_cast<char*>(input.data());
     size_t left = input.size();
-    const Status status = Run(&next, &left, left + left / 2, output);
+    const Status status = Run(&next, &left, output);
     input = std::string_view(next, left);
     return status;
 }
 
 IconvConverter::Status IconvConverter::Finish(std::string& output) {
-    return Run(nullptr, nullptr, 0, output);
+    return Run(nullptr, nullptr, output);
 }
 
-IconvConverter::Status IconvConverter::Run(char** input, size_t* inputLeft, size_t room,
-                                           std::string& output) {
+IconvConverter::Status IconvConverter::Run(char** input, size_t* inputLeft, std::string& output) {
     if (!IsOpen()) {
         return Status::Failed;
     }
-    room += kMinimumRoom;
+    // Converting through a fixed chunk keeps the work proportional to the output, however often
+    // the caller stops at unconvertible input and resumes.
+    char chunk[kChunkSize];
     for (;;) {
-        const size_t used = output.size();
-        output.resize(used + room);
-        char* out = output.data() + used;
-        size_t outLeft = room;
+        char* out = chunk;
+        size_t outLeft = sizeof chunk;
         const size_t result = iconv(m_handle, input, inputLeft, &out, &outLeft);
         const int error = errno;
-        output.resize(output.size() - outLeft);
+        output.append(chunk, static_cast<size_t>(out - chunk));
         if (result != static_cast<size_t>(-1)) {
             return Status::Done;
         }
         switch (error) {
             case E2BIG:
-                room *= 2;
                 break;
             case EILSEQ:
                 return Status::Invalid;

@@ -33,7 +33,7 @@ public:
     Status Finish(std::string& output);
 
 private:
-    Status Run(char** input, size_t* inputLeft, size_t room, std::string& output);
+    Status Run(char** input, size_t* inputLeft, std::string& output);
 
     iconv_t m_handle;
 };
