@@ -1,0 +1,5 @@
+#include "core/model/ModifySection.h"
+
+CModifySection::CModifySection() = default;
+
+CModifySection::~CModifySection() = default;

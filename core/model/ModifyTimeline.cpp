@@ -1,0 +1,5 @@
+#include "core/model/ModifyTimeline.h"
+
+CModifyTimeline::CModifyTimeline() = default;
+
+CModifyTimeline::~CModifyTimeline() = default;

@@ -1,0 +1,5 @@
+#include "core/model/ModifyTrackRecord.h"
+
+CModifyTrackRecord::CModifyTrackRecord() = default;
+
+CModifyTrackRecord::~CModifyTrackRecord() = default;

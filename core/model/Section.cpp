@@ -1,0 +1,5 @@
+#include "core/model/Section.h"
+
+CSection::CSection() = default;
+
+CSection::~CSection() = default;

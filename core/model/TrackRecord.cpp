@@ -1,0 +1,5 @@
+#include "core/model/TrackRecord.h"
+
+CTrackRecord::CTrackRecord() = default;
+
+CTrackRecord::~CTrackRecord() = default;
