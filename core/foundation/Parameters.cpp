@@ -1,5 +1,6 @@
 #include "core/foundation/Parameters.h"
 
+#include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
 
 #include <charconv>
@@ -373,6 +374,84 @@ void CParameters::ReadValues(CVxBuffer& buffer) {
     }
 }
 
+namespace {
+
+bool IsXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Characters that end a bare token of the XML line.
+bool EndsBareToken(char c) {
+    return IsXmlBlank(c) || std::string_view("<>=\\/?!").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+void CParameters::SerializeXml(std::string& text, bool load) {
+    if (!load) {
+        text += '<';
+        text += m_name;
+        text += ' ';
+        const char* separator = "";
+        for (const auto& [key, value] : m_values) {
+            text += separator;
+            text += key;
+            text += "=\"";
+            text += XmlEncode(value);
+            text += '"';
+            separator = " ";
+        }
+        text += "/>\r\n";
+        return;
+    }
+
+    const std::string prefix = "<" + m_name + " ";
+    const size_t start = text.find(prefix);
+    if (start == std::string::npos) {
+        return;
+    }
+    m_values.clear();
+    const std::string_view line(text);
+    std::string key;
+    bool keyPending = false;
+    size_t i = start + prefix.size();
+    for (;;) {
+        while (i < line.size() && IsXmlBlank(line[i])) {
+            ++i;
+        }
+        if (i == line.size()) {
+            break;
+        }
+        const char c = line[i];
+        if (c == '"' || c == '\'') {
+            const size_t close = line.find(c, i + 1);
+            const size_t end = close == std::string_view::npos ? line.size() : close;
+            if (keyPending) {
+                m_values[key] = XmlDecode(line.substr(i + 1, end - i - 1));
+                keyPending = false;
+            }
+            i = close == std::string_view::npos ? line.size() : close + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && !EndsBareToken(line[end])) {
+            ++end;
+        }
+        if (end == i) {
+            end = i + 1;
+        }
+        const std::string_view token = line.substr(i, end - i);
+        i = end;
+        if (c == '>' || c == '/' || c == '?') {
+            break;
+        }
+        if (token != "=") {
+            key = token;
+            keyPending = true;
+        }
+    }
+}
+
 CVxBuffer& ReadParameters(CVxBuffer& buffer, CParameters& params) {
     params.Serialize(buffer, true);
     return buffer;
@@ -381,4 +460,14 @@ CVxBuffer& ReadParameters(CVxBuffer& buffer, CParameters& params) {
 CVxBuffer& WriteParameters(CVxBuffer& buffer, CParameters& params) {
     params.Serialize(buffer, false);
     return buffer;
+}
+
+std::string& ReadXmlParameters(std::string& text, CParameters& params) {
+    params.SerializeXml(text, true);
+    return text;
+}
+
+std::string& WriteXmlParameters(std::string& text, CParameters& params) {
+    params.SerializeXml(text, false);
+    return text;
 }

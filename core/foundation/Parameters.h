@@ -100,6 +100,14 @@ public:
     // files hold them. When the content is short or corrupt the buffer's error flag is set and
     // the set is left as it was.
     void ReadValues(CVxBuffer& buffer);
+    // The XML line form. Writing (load false) appends one element line named after the set to
+    // the text, each value an attribute in key order with its markup characters as entities:
+    // <Run id="5" name="A&amp;B"/> and a carriage return and line feed. Lists are not written.
+    // Reading (load true) looks for the first "<" + name + " " in the text; when it is there,
+    // the values are replaced by the attributes that follow, up to the end of the element (the
+    // lists and the name stay). Values may be quoted with double or single quotes and may be of
+    // any length.
+    void SerializeXml(std::string& text, bool load);
 
 private:
     template <typename Integer>
@@ -122,3 +130,6 @@ private:
 // Each returns the buffer.
 CVxBuffer& ReadParameters(CVxBuffer& buffer, CParameters& params);
 CVxBuffer& WriteParameters(CVxBuffer& buffer, CParameters& params);
+// Each returns the text.
+std::string& ReadXmlParameters(std::string& text, CParameters& params);
+std::string& WriteXmlParameters(std::string& text, CParameters& params);

@@ -18,6 +18,10 @@ public:
     // Reads the fields at the buffer's cursor (read true) or writes them there (read false).
     virtual void Serialize(CVxBuffer& buffer, bool read) = 0;
 
+    // The XML line form of the object, an element named after the object: reading takes the
+    // fields from the first such line in the text, writing appends the line to the text.
+    void ExchangeParameters(std::string& text, bool read);
+
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
 
@@ -37,3 +41,5 @@ CVxBuffer& ReadVxObject(CVxBuffer& buffer, CVxObject& object);
 CVxBuffer& WriteVxObject(CVxBuffer& buffer, CVxObject& object);
 CParameters& ReadObjectExchange(CParameters& params, CVxObject& object);
 CParameters& WriteObjectExchange(CParameters& params, CVxObject& object);
+std::string& ReadObjectParameters(std::string& text, CVxObject& object);
+std::string& WriteObjectParameters(std::string& text, CVxObject& object);

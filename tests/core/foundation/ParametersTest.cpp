@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -452,6 +453,125 @@ TEST(ParametersTest, ListsReplaceEarlierListsOfTheKey) {
     Bytes list = {9, 9, 9};
     EXPECT_TRUE(params.GetList("k", list));
     EXPECT_EQ(list, Bytes{3});
+}
+
+TEST(ParametersXmlTest, WritesOneLineAppendedToTheText) {
+    CParameters params("Run");
+    params.SetInt("id", 5);
+    params.SetString("name", "A&B");
+    params.SetList("list", {1});
+    std::string text = "before\r\n";
+    EXPECT_EQ(&WriteXmlParameters(text, params), &text);
+    EXPECT_EQ(text, "before\r\n<Run id=\"5\" name=\"A&amp;B\"/>\r\n");
+}
+
+TEST(ParametersXmlTest, SetWithoutValuesWritesNameAndClose) {
+    CParameters params("Cfg");
+    std::string text;
+    params.SerializeXml(text, false);
+    EXPECT_EQ(text, "<Cfg />\r\n");
+}
+
+TEST(ParametersXmlTest, MarkupCharactersRoundTrip) {
+    CParameters params("Cfg");
+    params.SetString("x", "<1>");
+    params.SetString("y", "'\"&");
+    std::string text;
+    params.SerializeXml(text, false);
+    EXPECT_EQ(text, "<Cfg x=\"&lt;1&gt;\" y=\"&apos;&quot;&amp;\"/>\r\n");
+
+    CParameters read("Cfg");
+    read.SerializeXml(text, true);
+    EXPECT_EQ(read.GetStringValue("x"), "<1>");
+    EXPECT_EQ(read.GetStringValue("y"), "'\"&");
+}
+
+TEST(ParametersXmlTest, ReadAcceptsBothQuotes) {
+    std::string text = "<Run id=\"5\" name='A&amp;B'/>";
+    CParameters params("Run");
+    EXPECT_EQ(&ReadXmlParameters(text, params), &text);
+    EXPECT_EQ(params.GetStringValue("id"), "5");
+    EXPECT_EQ(params.GetStringValue("name"), "A&B");
+}
+
+TEST(ParametersXmlTest, ReadReplacesValuesAndKeepsListsAndName) {
+    std::string text = "<Run id=\"7\"/>\r\n";
+    CParameters params("Run");
+    params.SetString("stale", "x");
+    params.SetList("l", {1});
+    params.SerializeXml(text, true);
+    EXPECT_FALSE(params.HasKey("stale"));
+    EXPECT_EQ(params.GetStringValue("id"), "7");
+    EXPECT_EQ(params.GetName(), "Run");
+    EXPECT_EQ(params.GetFirstListKey(), "l");
+}
+
+TEST(ParametersXmlTest, ReadWithoutTheElementLeavesTheSetUnchanged) {
+    CParameters params("Run");
+    params.SetString("kept", "1");
+    for (std::string text : {"", "<Other id=\"1\"/>", "<Runner id=\"1\"/>", "<Run/>"}) {
+        params.SerializeXml(text, true);
+        EXPECT_EQ(params.GetStringValue("kept"), "1") << text;
+    }
+}
+
+TEST(ParametersXmlTest, ReadTakesTheFirstLineOfTheName) {
+    std::string text = "<Other id=\"1\"/>\r\n<Run id=\"2\"/>\r\n<Run id=\"3\"/>\r\n";
+    CParameters params("Run");
+    params.SerializeXml(text, true);
+    EXPECT_EQ(params.GetStringValue("id"), "2");
+}
+
+struct TokenCase {
+    const char* name;
+    const char* line;
+    std::vector<std::pair<std::string, std::string>> values;
+};
+
+class ParametersXmlTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(ParametersXmlTokenTest, Reads) {
+    std::string text = GetParam().line;
+    CParameters params("E");
+    params.SerializeXml(text, true);
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::string key = params.GetFirstKey(); !key.empty(); key = params.GetNextKey()) {
+        values.emplace_back(key, params.GetStringValue(key));
+    }
+    EXPECT_EQ(values, GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ParametersXmlTokenTest,
+    ::testing::Values(
+        TokenCase{"BlanksAroundEquals", "<E a =\t\"1\"\r\n b\n=\n'2' />", {{"a", "1"}, {"b", "2"}}},
+        TokenCase{"ValueWithoutEquals", "<E a \"1\"/>", {{"a", "1"}}},
+        TokenCase{"QuotedWithoutKeyIsDropped", "<E \"x\" a=\"1\"/>", {{"a", "1"}}},
+        TokenCase{"LaterBareTokenReplacesTheKey", "<E a b=\"1\"/>", {{"b", "1"}}},
+        TokenCase{"KeyWithoutValueIsIgnored", "<E a=\"1\" b/>", {{"a", "1"}}},
+        TokenCase{"StopsAtGreaterThan", "<E a=\"1\"> b=\"2\"", {{"a", "1"}}},
+        TokenCase{"StopsAtQuestionMark", "<E a=\"1\" ? b=\"2\"/>", {{"a", "1"}}},
+        TokenCase{"SlashInsideQuotesIsText", "<E a=\"x/>y\"/>", {{"a", "x/>y"}}},
+        TokenCase{"UnclosedQuoteRunsToTheEnd", "<E a=\"abc", {{"a", "abc"}}},
+        TokenCase{"OtherQuoteInsideValue", "<E a=\"it's\"/>", {{"a", "it's"}}},
+        TokenCase{"RepeatedKeyKeepsTheLater", "<E a=\"1\" a=\"2\"/>", {{"a", "2"}}},
+        TokenCase{"OtherReferencesStay", "<E a=\"&#65;&x;\"/>", {{"a", "&#65;&x;"}}},
+        TokenCase{"EmptyValue", "<E a=\"\"/>", {{"a", ""}}},
+        TokenCase{"EndOfTextEndsReading", "<E a=\"1\"", {{"a", "1"}}}),
+    [](const ::testing::TestParamInfo<TokenCase>& info) { return info.param.name; });
+
+TEST(ParametersXmlTest, LongTokensAreReadWhole) {
+    CParameters params("Run");
+    const std::string longKey(5000, 'k');
+    const std::string longValue(10000, 'v');
+    params.SetString(longKey, longValue);
+    params.SetString("a", std::string(4095, 'x'));
+    std::string text;
+    params.SerializeXml(text, false);
+    CParameters read("Run");
+    read.SerializeXml(text, true);
+    EXPECT_TRUE(read.IsEqual(params));
+    EXPECT_EQ(read.GetStringValue(longKey), longValue);
 }
 
 }  // namespace

@@ -70,6 +70,26 @@ TEST(VxObjectTest, ObjectsExchangeTheirFieldsWithAParameterSet) {
     EXPECT_EQ(read.m_label, "pit");
 }
 
+TEST(VxObjectTest, ObjectsWriteAndReadTheirXmlLineUnderTheirName) {
+    Lap lap;
+    lap.SetName("Lap");
+    lap.m_label = "a<b";
+    std::string text = "<settings>\r\n";
+    EXPECT_EQ(&WriteObjectParameters(text, lap), &text);
+    EXPECT_EQ(text, "<settings>\r\n<Lap label=\"a&lt;b\"/>\r\n");
+
+    Lap read;
+    read.SetName("Lap");
+    EXPECT_EQ(&ReadObjectParameters(text, read), &text);
+    EXPECT_EQ(read.m_label, "a<b");
+
+    Lap other;
+    other.SetName("Run");
+    other.m_label = "default";
+    ReadObjectParameters(text, other);
+    EXPECT_EQ(other.m_label, "default");
+}
+
 TEST(VxObjectTest, CopiesOfConcreteObjectsKeepTheName) {
     Lap lap;
     lap.SetName("Lap");
