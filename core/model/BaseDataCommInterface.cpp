@@ -1,0 +1,3 @@
+#include "core/model/BaseDataCommInterface.h"
+
+CBaseDataCommInterface::~CBaseDataCommInterface() = default;

@@ -1,0 +1,3 @@
+#include "core/model/DMCommInterface.h"
+
+CDMCommInterface::~CDMCommInterface() = default;

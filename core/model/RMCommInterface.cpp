@@ -1,0 +1,3 @@
+#include "core/model/RMCommInterface.h"
+
+CRMCommInterface::~CRMCommInterface() = default;
