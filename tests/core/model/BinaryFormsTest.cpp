@@ -2,8 +2,15 @@
 // and writes it back byte for byte, and refuses each short copy of it without changing.
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseField.h"
+#include "core/model/BaseMergeCell.h"
 #include "core/model/BaseRange.h"
+#include "core/model/BaseTrack.h"
 #include "core/model/BaseTxTranslation.h"
+#include "core/model/DMPort.h"
+#include "core/model/KTXAppliance.h"
+#include "core/model/Section.h"
+#include "core/model/Timeline.h"
+#include "core/model/TrackRecord.h"
 
 #include "core/foundation/VxBuffer.h"
 #include "tests/core/model/WireBytes.h"
@@ -93,6 +100,98 @@ const Bytes kTxTranslation = WireBytes().U32(7).Text("Car 7").Get();
 const Bytes kChampionship =
     WireBytes().U32(42).Text("<championship/>").Text("second").Text("third").Get();
 
+const Bytes kTimeline = WireBytes()
+                            .U32(0x0A01)      // id
+                            .U8(0x21)         // flags
+                            .Text("Split 1")  // name
+                            .Text("S1")       // shortname
+                            .U8(3)            // order
+                            .Double(1.25)     // distancefromsf
+                            .Double(-4.5)     // xpos
+                            .Double(100.0)    // ypos
+                            .Get();
+
+const Bytes kSection = WireBytes()
+                           .U8(7)                  // id
+                           .U8(0x06)               // flags
+                           .Text("Back straight")  // name
+                           .Text("BS")             // shortname
+                           .Double(0.75)           // length
+                           .U32(0x0A01)            // entrytimelineid
+                           .U32(0x0101)            // exittimelineid
+                           .U8(2)                  // order
+                           .I64(30'000'000)        // stoptimeout
+                           .Get();
+
+const Bytes kTrackRecord = WireBytes()
+                               .U32(12)                     // id
+                               .U8(0x80)                    // flags
+                               .Text("Junior")              // class
+                               .I64(61'234'500)             // laptime
+                               .I64(1'700'000'000'000'000)  // date
+                               .Text("Anna, spring cup")    // comment
+                               .Get();
+
+const Bytes kTrack = WireBytes()
+                         .U32(3)               // id
+                         .U8(0x02)             // flags
+                         .Text("Ring")         // name
+                         .Text("Hill")         // venue
+                         .Double(1.5)          // length
+                         .Double(0.25)         // remotestartlength
+                         .U32(30)              // photocellseparation
+                         .U32(450)             // photocelltimeout
+                         .U8(4)                // decimals
+                         .Text("ring.trk")     // layout file
+                         .Text("Ring layout")  // layout text
+                         .I32(2)               // number of texts
+                         .Text("")
+                         .Text("b")
+                         .Get();
+
+// Value C is written before value D, against the field order.
+const Bytes kMergeCell = WireBytes()
+                             .U32(0x40000002)  // run id
+                             .U32(9)           // second id
+                             .I16(3)           // rank
+                             .I64(61'000'000)  // time A
+                             .I16(12)          // count A
+                             .Double(1.5)      // value A
+                             .I64(62'500'000)  // time B
+                             .I16(-2)          // count B
+                             .Double(2.25)     // value B
+                             .I16(7)           // count C
+                             .I64(-1)          // time C
+                             .Double(3.5)      // value C
+                             .Double(-0.5)     // value D
+                             .Text("DNF")      // text
+                             .Get();
+
+const Bytes kPort = WireBytes()
+                        .U32(41)           // id
+                        .U8(1)             // kind
+                        .I32(-3)           // port value A
+                        .I32(9)            // port value B
+                        .U8(4)             // serial port number
+                        .I32(115200)       // baud rate
+                        .U8(7)             // data bits
+                        .U8(2)             // parity
+                        .U8(1)             // stop bits
+                        .Text("10.0.0.5")  // host
+                        .I32(5403)         // TCP port
+                        .Text("loop A")    // text 2
+                        .Text("pit")       // text 3
+                        .I32(17)           // port value C
+                        .I32(-1)           // port value D
+                        .Get();
+
+const Bytes kAppliance = WireBytes()
+                             .I64(0x0123456789AB)  // id
+                             .Text("J6 finish")    // name
+                             .U32(0xC0A80001)      // value
+                             .U8(2)                // state
+                             .Get();
+
 const FormCase kCases[] = {
     {"Range", kRange, 0, [] { return VxForm(std::make_shared<CBaseRange>()); }},
     {"Field", kField, 0,
@@ -114,6 +213,45 @@ const FormCase kCases[] = {
          championship->SetId(42);
          championship->SetText2("old");
          return VxForm(championship);
+     }},
+    {"Timeline", kTimeline, 4,
+     [] {
+         auto timeline = std::make_shared<CTimeline>();
+         timeline->SetId(0x0A01);
+         return VxForm(timeline);
+     }},
+    {"Section", kSection, 1,
+     [] {
+         auto section = std::make_shared<CSection>();
+         section->SetId(7);
+         return VxForm(section);
+     }},
+    {"TrackRecord", kTrackRecord, 4,
+     [] {
+         auto record = std::make_shared<CTrackRecord>();
+         record->SetId(12);
+         return VxForm(record);
+     }},
+    {"Track", kTrack, 4,
+     [] {
+         auto track = std::make_shared<CBaseTrack>();
+         track->SetId(3);
+         track->SetTextAt(4, "old");
+         return VxForm(track);
+     }},
+    {"MergeCell", kMergeCell, 0, [] { return VxForm(std::make_shared<CBaseMergeCell>()); }},
+    {"Port", kPort, 4,
+     [] {
+         auto port = std::make_shared<CDMPort>();
+         port->SetId(41);
+         return Form{[port](CVxBuffer& buffer) { port->Read(buffer); },
+                     [port](CVxBuffer& buffer) { port->Write(buffer); }};
+     }},
+    {"Appliance", kAppliance, 8,
+     [] {
+         auto appliance = std::make_shared<CKTXAppliance>(0x0123456789AB);
+         return Form{[appliance](CVxBuffer& buffer) { appliance->Read(buffer); },
+                     [appliance](CVxBuffer& buffer) { appliance->Write(buffer); }};
      }},
 };
 

@@ -28,67 +28,15 @@ CDMPort TcpPort() {
     return port;
 }
 
-Bytes TcpPortBytes() {
-    return WireBytes()
-        .U32(41)
-        .U8(1)
-        .I32(-3)
-        .I32(9)
-        .U8(4)
-        .I32(115200)
-        .U8(7)
-        .U8(2)
-        .U8(1)
-        .Text("10.0.0.5")
-        .I32(5403)
-        .Text("loop A")
-        .Text("pit")
-        .I32(17)
-        .I32(-1)
-        .Get();
-}
-
-TEST(DMPortTest, WrittenFormFollowsTheLayout) {
-    CVxBuffer buffer(16);
-    TcpPort().Write(buffer);
-    EXPECT_EQ(Content(buffer), TcpPortBytes());
-}
-
-TEST(DMPortTest, ReadingTakesEverythingButTheId) {
-    const Bytes form = TcpPortBytes();
-    CVxBuffer buffer = Received(Bytes(form.begin() + 4, form.end()));
-    CDMPort port;
-    port.SetId(41);
-    port.Read(buffer);
-    ASSERT_FALSE(buffer.Failed());
-    CVxBuffer written(16);
-    port.Write(written);
-    EXPECT_EQ(Content(written), form);
-}
-
-TEST(DMPortTest, EveryTruncationFailsAndChangesNothing) {
-    const Bytes form = TcpPortBytes();
-    const Bytes rest(form.begin() + 4, form.end());
-    CVxBuffer fresh(16);
-    CDMPort().Write(fresh);
-    for (size_t length = 0; length < rest.size(); ++length) {
-        CVxBuffer buffer = Received(Bytes(rest.begin(), rest.begin() + length));
-        CDMPort port;
-        port.Read(buffer);
-        EXPECT_TRUE(buffer.Failed()) << "length " << length;
-        CVxBuffer written(16);
-        port.Write(written);
-        EXPECT_EQ(Content(written), Content(fresh)) << "length " << length;
-    }
-}
-
 TEST(DMPortTest, ModificationCopyTakesEveryField) {
     const CDMPort port = TcpPort();
     CModifyPort copy;
     static_cast<CDMPort&>(copy) = port;
     CVxBuffer written(16);
     copy.Write(written);
-    EXPECT_EQ(Content(written), TcpPortBytes());
+    CVxBuffer original(16);
+    port.Write(original);
+    EXPECT_EQ(Content(written), Content(original));
 }
 
 TEST(DMPortTest, Descriptions) {

@@ -32,19 +32,6 @@ void FillTimeline(CBaseTimeline& timeline) {
     timeline.SetYPos(100.0);
 }
 
-Bytes TimelineBytes() {
-    return WireBytes()
-        .U32(0x0A01)
-        .U8(0x21)
-        .Text("Split 1")
-        .Text("S1")
-        .U8(3)
-        .Double(1.25)
-        .Double(-4.5)
-        .Double(100.0)
-        .Get();
-}
-
 void FillSection(CBaseSection& section) {
     section.SetId(7);
     section.SetFlags(CBaseSection::kBestLap | CBaseSection::kShowSpeed);
@@ -57,20 +44,6 @@ void FillSection(CBaseSection& section) {
     section.SetStopTimeout(30'000'000);
 }
 
-Bytes SectionBytes() {
-    return WireBytes()
-        .U8(7)
-        .U8(0x06)
-        .Text("Back straight")
-        .Text("BS")
-        .Double(0.75)
-        .U32(0x0A01)
-        .U32(0x0101)
-        .U8(2)
-        .I64(30'000'000)
-        .Get();
-}
-
 void FillTrackRecord(CBaseTrackRecord& record) {
     record.SetId(12);
     record.SetFlags(0x80);
@@ -80,25 +53,11 @@ void FillTrackRecord(CBaseTrackRecord& record) {
     record.SetComment("Anna, spring cup");
 }
 
-Bytes TrackRecordBytes() {
-    return WireBytes()
-        .U32(12)
-        .U8(0x80)
-        .Text("Junior")
-        .I64(61'234'500)
-        .I64(1'700'000'000'000'000)
-        .Text("Anna, spring cup")
-        .Get();
-}
-
-// Each record kind with its fill, its written form, the size of its id and a field comparison.
+// Each record kind with its fill, the size of its form with empty texts and a field comparison.
 struct TimelineKind {
     using Live = CTimeline;
     static void Fill(CBaseTimeline& r) { FillTimeline(r); }
-    static Bytes Form() { return TimelineBytes(); }
-    static constexpr size_t kIdSize = 4;
     static constexpr size_t kEmptySize = 38;
-    static void SetId(CBaseTimeline& r) { r.SetId(0x0A01); }
     static void ExpectEqual(const CBaseTimeline& a, const CBaseTimeline& b) {
         EXPECT_EQ(a.GetId(), b.GetId());
         EXPECT_EQ(a.GetFlags(), b.GetFlags());
@@ -114,10 +73,7 @@ struct TimelineKind {
 struct SectionKind {
     using Live = CSection;
     static void Fill(CBaseSection& r) { FillSection(r); }
-    static Bytes Form() { return SectionBytes(); }
-    static constexpr size_t kIdSize = 1;
     static constexpr size_t kEmptySize = 35;
-    static void SetId(CBaseSection& r) { r.SetId(7); }
     static void ExpectEqual(const CBaseSection& a, const CBaseSection& b) {
         EXPECT_EQ(a.GetId(), b.GetId());
         EXPECT_EQ(a.GetFlags(), b.GetFlags());
@@ -134,10 +90,7 @@ struct SectionKind {
 struct TrackRecordKind {
     using Live = CTrackRecord;
     static void Fill(CBaseTrackRecord& r) { FillTrackRecord(r); }
-    static Bytes Form() { return TrackRecordBytes(); }
-    static constexpr size_t kIdSize = 4;
     static constexpr size_t kEmptySize = 29;
-    static void SetId(CBaseTrackRecord& r) { r.SetId(12); }
     static void ExpectEqual(const CBaseTrackRecord& a, const CBaseTrackRecord& b) {
         EXPECT_EQ(a.GetId(), b.GetId());
         EXPECT_EQ(a.GetFlags(), b.GetFlags());
@@ -154,45 +107,11 @@ class TrackChildFormTest : public ::testing::Test {};
 using Kinds = ::testing::Types<TimelineKind, SectionKind, TrackRecordKind>;
 TYPED_TEST_SUITE(TrackChildFormTest, Kinds);
 
-TYPED_TEST(TrackChildFormTest, WrittenFormFollowsTheLayout) {
-    typename TypeParam::Live record;
-    TypeParam::Fill(record);
-    CVxBuffer buffer(16);
-    WriteVxObject(buffer, record);
-    EXPECT_EQ(Content(buffer), TypeParam::Form());
-}
-
 TYPED_TEST(TrackChildFormTest, EmptyTextsGiveTheDocumentedSize) {
     typename TypeParam::Live record;
     CVxBuffer buffer(16);
     WriteVxObject(buffer, record);
     EXPECT_EQ(buffer.GetLength(), TypeParam::kEmptySize);
-}
-
-TYPED_TEST(TrackChildFormTest, ReadingStartsAfterTheIdAndLeavesItAlone) {
-    const Bytes form = TypeParam::Form();
-    CVxBuffer buffer = Received(Bytes(form.begin() + TypeParam::kIdSize, form.end()));
-    typename TypeParam::Live read;
-    TypeParam::SetId(read);
-    ReadVxObject(buffer, read);
-    ASSERT_FALSE(buffer.Failed());
-    EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
-
-    typename TypeParam::Live expected;
-    TypeParam::Fill(expected);
-    TypeParam::ExpectEqual(read, expected);
-}
-
-TYPED_TEST(TrackChildFormTest, EveryTruncationFailsAndChangesNothing) {
-    const Bytes form = TypeParam::Form();
-    const Bytes rest(form.begin() + TypeParam::kIdSize, form.end());
-    for (size_t length = 0; length < rest.size(); ++length) {
-        CVxBuffer buffer = Received(Bytes(rest.begin(), rest.begin() + length));
-        typename TypeParam::Live read;
-        ReadVxObject(buffer, read);
-        EXPECT_TRUE(buffer.Failed()) << "length " << length;
-        TypeParam::ExpectEqual(read, typename TypeParam::Live());
-    }
 }
 
 TYPED_TEST(TrackChildFormTest, AModificationCopyTakesEveryField) {

@@ -1,0 +1,5 @@
+#include "core/model/ModifyMergeCell.h"
+
+CModifyMergeCell::CModifyMergeCell() = default;
+
+CModifyMergeCell::~CModifyMergeCell() = default;

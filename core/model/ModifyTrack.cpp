@@ -1,0 +1,5 @@
+#include "core/model/ModifyTrack.h"
+
+CModifyTrack::CModifyTrack() = default;
+
+CModifyTrack::~CModifyTrack() = default;
