@@ -41,6 +41,11 @@ int DeleteFileUtf8(const std::string& name);
 // Renames or moves a file or folder; an existing target is not replaced (EEXIST).
 int MoveFileUtf8(const std::string& oldName, const std::string& newName);
 
+// Replaces the file's content whole: the bytes go to a new file in the same folder, which is
+// flushed to the disk and then renamed over the old one, so that a crash leaves either the old
+// or the new content. Returns 0 or the system's error; on failure the old file stays.
+int ReplaceFileContent(const std::string& name, const void* data, uint32_t size);
+
 // Starts a search for the entries of a folder that match the pattern and gives the first one;
 // nullptr when the folder can't be read or nothing matches.
 std::unique_ptr<CFileSearch> FindFirstFileIn(FindFileData& data, const std::string& folder,

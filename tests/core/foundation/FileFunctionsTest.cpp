@@ -135,6 +135,20 @@ TEST_F(FileFunctionsTest, DeleteAndMove) {
     EXPECT_EQ(DeleteFileUtf8(Path("c")), ENOENT);
 }
 
+TEST_F(FileFunctionsTest, ReplaceFileContentSwapsTheWholeFile) {
+    WriteText(Path("settings"), "old content that is longer");
+    fs::permissions(Path("settings"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReplaceFileContent(Path("settings"), "new", 3), 0);
+    EXPECT_EQ(ReadText(Path("settings")), "new");
+    EXPECT_EQ(fs::status(Path("settings")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReplaceFileContent(Path("fresh"), "", 0), 0);
+    EXPECT_TRUE(fs::exists(Path("fresh")));
+    // Nothing is left behind beside the files.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(ReplaceFileContent(Path("missing/file"), "x", 1), ENOENT);
+}
+
 TEST_F(FileFunctionsTest, SearchEndsWithAClosedHandle) {
     WriteText(Path("one.lang"), "1");
     WriteText(Path("two.LANG"), "2");
