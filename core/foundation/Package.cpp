@@ -315,20 +315,19 @@ void CPackage::RefreshClockCopy(int64_t counter) {
 }
 
 void CPackage::StoreClockCopy(int64_t offset, int64_t bias) {
+    // A reader that sees either new value also sees the odd sequence before it, and retries.
     const uint32_t sequence = m_copySequence.load(std::memory_order_relaxed);
     m_copySequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_copyOffset.store(offset, std::memory_order_relaxed);
-    m_copyBias.store(bias, std::memory_order_relaxed);
+    m_copyOffset.store(offset, std::memory_order_release);
+    m_copyBias.store(bias, std::memory_order_release);
     m_copySequence.store(sequence + 2, std::memory_order_release);
 }
 
 void CPackage::LoadClockCopy(int64_t& offset, int64_t& bias) const {
     for (;;) {
         const uint32_t before = m_copySequence.load(std::memory_order_acquire);
-        offset = m_copyOffset.load(std::memory_order_relaxed);
-        bias = m_copyBias.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        offset = m_copyOffset.load(std::memory_order_acquire);
+        bias = m_copyBias.load(std::memory_order_acquire);
         if ((before & 1) == 0 && m_copySequence.load(std::memory_order_relaxed) == before) {
             return;
         }

@@ -1,6 +1,7 @@
 #include "platform/process/NamedMutex.h"
 
 #include <algorithm>
+#include <thread>
 
 int CNamedMutex::Open(const std::string& path) {
     return m_file.Open(path);
@@ -8,8 +9,13 @@ int CNamedMutex::Open(const std::string& path) {
 
 bool CNamedMutex::Lock(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!m_threads.try_lock_until(deadline)) {
-        return false;
+    // Polled like the file lock below (a timed wait on the mutex itself would hide the lock from
+    // the thread sanitizer).
+    while (!m_threads.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

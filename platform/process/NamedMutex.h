@@ -20,6 +20,6 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
 
 private:
-    std::timed_mutex m_threads;
+    std::mutex m_threads;
     CLockFile m_file;  // locked only by the thread that holds m_threads
 };
