@@ -1,9 +1,11 @@
 // Every binary form against a fixture written from its field table: a record reads the fixture
 // and writes it back byte for byte, and refuses each short copy of it without changing.
 #include "core/model/BaseChampionship.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/BaseField.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseRange.h"
+#include "core/model/BaseRun.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/DMPort.h"
@@ -191,6 +193,79 @@ const Bytes kAppliance = WireBytes()
                              .U32(0xC0A80001)      // value
                              .U8(2)                // state
                              .Get();
+const Bytes kCompetitor = WireBytes()
+                              .U32(17)       // id
+                              .Text("R-17")  // registration
+                              .Text("fast")  // comment
+                              .I32(2)        // transponders
+                              .U32(1234)     //
+                              .U32(0x20000000 | 5678)
+                              .I32(2)  // driver names
+                              .Text("Anna")
+                              .Text("Ben")
+                              .I32(0)  // reserved
+                              .I32(3)  // texts
+                              .Text("t1")
+                              .Text("")
+                              .Text("t3")
+                              .U8(1)           // hidden
+                              .Text("17")      // number
+                              .Text("Senior")  // class
+                              .U16(4)          // start position
+                              .Text("pole")    // grid comment
+                              .U8(2)           // status
+                              .U8(1)           // selected transponder index
+                              .Text("DR-1")    // driver registration
+                              .Text("Anna")    // first name
+                              .Text("Berg")    // last name
+                              .Double(12.5)    // points
+                              .Text("BER")     // short name
+                              .I64(-1500000)   // correction total time
+                              .I16(-1)         // correction laps
+                              .I64(250000)     // correction best lap time
+                              .Double(1.25)    // correction points
+                              .I16(2)          // correction position
+                              .I64(30000000)   // minimum lap time
+                              .Get();
+
+const Bytes kRun = WireBytes()
+                       .U32(0x40000005)  // id
+                       .U32(0x0001A235)  // flags, 0x10 among them
+                       .U32(0x80000003)  // event id
+                       .Text("Final")    // name
+                       .U32(1700000000)  // date-time
+                       .U16(20)          // race distance
+                       .I64(600000000)   // race time
+                       .U8(4)            // finish method
+                       .I64(25000000)    // minimum lap time
+                       .U8(2)            // type
+                       .Text("F")        // short name
+                       .U8(2)            // qualification type
+                       .Double(1.5)      // qualification value
+                       .U8(7)            // option byte
+                       .I32(2)           // text lines
+                       .Text("line 1")
+                       .Text("line 2")
+                       .I32(1)  // extra settings: values
+                       .Text("grid")
+                       .Text("reverse")
+                       .I32(1)  // extra settings: lists
+                       .Text("blob")
+                       .U32(3)
+                       .U8(1)
+                       .U8(2)
+                       .U8(3)
+                       .I32(2)  // data blocks, in key order
+                       .Text("a")
+                       .U32(2)
+                       .U8(0xAA)
+                       .U8(0xBB)
+                       .Text("b")
+                       .U32(0)
+                       .I32(2)  // ignored timelines
+                       .U32(0x101)
+                       .U32(0x205)
+                       .Get();
 
 const FormCase kCases[] = {
     {"Range", kRange, 0, [] { return VxForm(std::make_shared<CBaseRange>()); }},
@@ -252,6 +327,30 @@ const FormCase kCases[] = {
          auto appliance = std::make_shared<CKTXAppliance>(0x0123456789AB);
          return Form{[appliance](CVxBuffer& buffer) { appliance->Read(buffer); },
                      [appliance](CVxBuffer& buffer) { appliance->Write(buffer); }};
+     }},
+    {"Competitor", kCompetitor, 4,
+     [] {
+         auto competitor = std::make_shared<CBaseCompetitor>();
+         competitor->SetId(17);
+         competitor->SetRegistration("old");
+         competitor->SetTransponderAt(0, 99);
+         competitor->SetTextAt(5, "old");
+         competitor->SetDriverAt(0, "old");
+         competitor->SetLastName("old");
+         competitor->SetMinimumLapTime(1);
+         return VxForm(competitor);
+     }},
+    {"Run", kRun, 4,
+     [] {
+         auto run = std::make_shared<CBaseRun>();
+         run->SetId(0x40000005);
+         run->SetFlags(0);
+         run->SetRunName("old");
+         run->SetTextLine(0, "old");
+         run->GetExtraSettings().SetString("old", "old");
+         run->SetDataBlock("z", {1});
+         run->SetIgnoredTimelines({7});
+         return VxForm(run);
      }},
 };
 

@@ -1,0 +1,3 @@
+#include "core/model/CompetitorContainerCallback.h"
+
+CCompetitorContainerCallback::~CCompetitorContainerCallback() = default;

@@ -1,0 +1,5 @@
+#include "core/model/ModifyRun.h"
+
+CModifyRun::CModifyRun() = default;
+
+CModifyRun::~CModifyRun() = default;
