@@ -24,7 +24,7 @@ public:
     // A new record with default values, queued as an addition.
     TModify* New() { return Queue(m_additions); }
 
-    // A copy of every field of the record (its id included), queued as a modification.
+    // A copy of the record (its id included), queued as a modification.
     TModify* Modify(const TBase& record) { return QueueCopy(m_modifications, record); }
 
     // A copy of the record, queued as a deletion.
@@ -52,7 +52,13 @@ private:
 
     static TModify* QueueCopy(CObjectVector<TModify>& list, const TBase& record) {
         auto object = std::make_unique<TModify>();
-        static_cast<TBase&>(*object) = record;
+        // A modification class that says what it takes over from a record (an assignment from
+        // TBase) copies that way; any other takes every field through the base's copy.
+        if constexpr (std::is_assignable_v<TModify&, const TBase&>) {
+            *object = record;
+        } else {
+            static_cast<TBase&>(*object) = record;
+        }
         list.Add(object.get());
         return object.release();
     }

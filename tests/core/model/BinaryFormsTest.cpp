@@ -1,14 +1,21 @@
 // Every binary form against a fixture written from its field table: a record reads the fixture
 // and writes it back byte for byte, and refuses each short copy of it without changing.
+#include "core/model/Base2WayPassing.h"
+#include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseField.h"
 #include "core/model/BaseMergeCell.h"
+#include "core/model/BasePassing.h"
 #include "core/model/BaseRange.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/BaseTxTranslation.h"
+#include "core/model/DMLoopTrigger.h"
 #include "core/model/DMPort.h"
+#include "core/model/DMTimingRecordA.h"
+#include "core/model/DMTimingRecordB.h"
+#include "core/model/IOTerminal.h"
 #include "core/model/KTXAppliance.h"
 #include "core/model/Section.h"
 #include "core/model/Timeline.h"
@@ -34,6 +41,13 @@ template <typename T>
 Form VxForm(std::shared_ptr<T> record) {
     return Form{[record](CVxBuffer& buffer) { record->Serialize(buffer, true); },
                 [record](CVxBuffer& buffer) { record->Serialize(buffer, false); }};
+}
+
+// A plain record, with Read and Write.
+template <typename T>
+Form PlainForm(std::shared_ptr<T> record) {
+    return Form{[record](CVxBuffer& buffer) { record->Read(buffer); },
+                [record](CVxBuffer& buffer) { record->Write(buffer); }};
 }
 
 struct FormCase {
@@ -267,6 +281,105 @@ const Bytes kRun = WireBytes()
                        .U32(0x205)
                        .Get();
 
+const Bytes kPassing = WireBytes()
+                           .U32(0x01020304)      // id
+                           .U8(0x0D)             // bits: deleted, type 3
+                           .U32(0x2000007B)      // transponder
+                           .U8(2)                // driver
+                           .I64(1'000'000'100)   // timeofday
+                           .U16(12)              // hits
+                           .U16(345)             // strength
+                           .U8(7)                // noise
+                           .U8(0x40)             // passingbits
+                           .U32(0x0A01)          // timelineid
+                           .U32(99)              // competitorid
+                           .U32(0x00040001)      // calculatedbits
+                           .U32(555)             // decoderpassingid
+                           .U32(0x10)            // decoderid
+                           .I64(1'000'000'123)   // rtctime
+                           .I64(5'000'000'050)   // utctime
+                           .I64(-3'600'000'000)  // offsettime
+                           .I64(3'600'000'000)   // utcoffsettime
+                           .I32(0x7EADBEEF)      // reserved
+                           .Get();
+
+const Bytes kAnnouncement = WireBytes()
+                                .U32(17)                       // id
+                                .I64(1'700'000'000'123'456)    // timestamp
+                                .U8(1)                         // type: race control
+                                .Text("Yellow flag sector 2")  // text
+                                .Get();
+
+const Bytes k2WayPassing = WireBytes()
+                               .U32(9)               // id
+                               .U8(0x01)             // bits
+                               .U32(0x2000ABCD)      // transponder
+                               .I64(86'400'000'001)  // timeofday
+                               .U16(15)              // signal 1
+                               .U16(100)             // signal 2
+                               .U16(120)             // strength
+                               .U16(235)             // temperature
+                               .U8(20)               // signal 3
+                               .U8(0x80)             // flags
+                               .U32(0xB0B0B0B0)      // value B
+                               .U32(0xA0A0A0A0)      // value A
+                               .I64(11)              // rtctime
+                               .I64(22)              // utctime
+                               .I64(33)              // offsettime
+                               .I64(44)              // utcoffsettime
+                               .Get();
+
+const Bytes kLoopTrigger = WireBytes()
+                               .I64(1'700'000'000'000'000)  // utctime
+                               .I64(43'200'000'000)         // timeofday
+                               .U32(4)                      // number
+                               .U32(0xAAAA)                 // value A
+                               .U32(0x6000123)              // code
+                               .U32(0xBBBB)                 // value B
+                               .Double(-61.5)               // strength
+                               .Double(23.5)                // temperature
+                               .U16(0xCCCC)                 // value C
+                               .U32(3)                      // decoderid
+                               .Get();
+
+const Bytes kIOTerminal = WireBytes().U32(5).Text("Gate").Text("North gate").Get();
+
+const Bytes kTimingRecordA = WireBytes()
+                                 .I16(-2)    // first 16-bit value
+                                 .I64(2000)  // time B
+                                 .I64(1000)  // time A
+                                 .I16(3)     // second 16-bit value
+                                 .I64(-1)    // 64-bit value
+                                 .U32(1)     // the four 32-bit values
+                                 .U32(2)
+                                 .U32(3)
+                                 .U32(4)
+                                 .Get();
+
+const Bytes kTimingRecordB = WireBytes()
+                                 .U32(8)  // second 32-bit value
+                                 .I16(-1)
+                                 .U8(9)
+                                 .I16(10)
+                                 .U32(11)  // six 32-bit values
+                                 .U32(12)
+                                 .U32(13)
+                                 .U32(14)
+                                 .U32(15)
+                                 .U32(16)
+                                 .I64(17)
+                                 .I64(18)
+                                 .I16(19)
+                                 .I64(20)
+                                 .Get();
+
+TEST(BinaryFormSizeTest, FixedFormsHaveTheirDocumentedSizes) {
+    EXPECT_EQ(kPassing.size(), CBasePassing::kPackedSize);
+    EXPECT_EQ(k2WayPassing.size(), 4 + CBase2WayPassing::kPackedSize);
+    EXPECT_EQ(kLoopTrigger.size(), CDMLoopTrigger::kPackedSize);
+    EXPECT_EQ(kRange.size(), 12u);
+}
+
 const FormCase kCases[] = {
     {"Range", kRange, 0, [] { return VxForm(std::make_shared<CBaseRange>()); }},
     {"Field", kField, 0,
@@ -352,6 +465,26 @@ const FormCase kCases[] = {
          run->SetIgnoredTimelines({7});
          return VxForm(run);
      }},
+    {"Passing", kPassing, 4, [] { return VxForm(std::make_shared<CBasePassing>(0x01020304)); }},
+    {"Announcement", kAnnouncement, 4,
+     [] {
+         auto announcement = std::make_shared<CBaseAnnouncement>();
+         announcement->SetId(17);
+         return VxForm(announcement);
+     }},
+    {"TwoWayPassing", k2WayPassing, 4,
+     [] { return VxForm(std::make_shared<CBase2WayPassing>(9)); }},
+    {"LoopTrigger", kLoopTrigger, 0, [] { return VxForm(std::make_shared<CDMLoopTrigger>()); }},
+    {"IOTerminal", kIOTerminal, 4,
+     [] {
+         auto terminal = std::make_shared<CIOTerminal>();
+         terminal->SetId(5);
+         return PlainForm(terminal);
+     }},
+    {"TimingRecordA", kTimingRecordA, 0,
+     [] { return PlainForm(std::make_shared<CDMTimingRecordA>(1, 2)); }},
+    {"TimingRecordB", kTimingRecordB, 0,
+     [] { return PlainForm(std::make_shared<CDMTimingRecordB>(7)); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Records, BinaryFormTest, ::testing::ValuesIn(kCases),
