@@ -1,5 +1,7 @@
 #include "core/kernel/Message.h"
 
+#include "core/foundation/Package.h"
+
 CMessage::CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
                    uint64_t destinationComputer)
     : CVxBuffer(kInitialSize),
@@ -35,6 +37,14 @@ CMessage& CMessage::CopyFrom(const CMessage& other) {
     m_originProcess = other.m_originProcess;
     m_originComputer = other.m_originComputer;
     return *this;
+}
+
+void CMessage::SetSource(uint16_t module, uint32_t process, uint64_t computer) {
+    m_sourceModule = module;
+    m_sourceProcess = process;
+    m_sourceComputer = computer;
+    const CPackage* package = CPackage::Current();
+    m_version = package != nullptr ? package->GetVersion() : 0;
 }
 
 void CMessage::SetOrigin(uint16_t module, uint32_t process, uint64_t computer) {

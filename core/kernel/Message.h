@@ -27,6 +27,8 @@ public:
     // payload to a new address. Nothing happens when other is this message.
     CMessage& CopyFrom(const CMessage& other);
 
+    // Sets the source address and the version word of the own process package.
+    void SetSource(uint16_t module, uint32_t process, uint64_t computer);
     void SetOrigin(uint16_t module, uint32_t process, uint64_t computer);
     void SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved, uint32_t version);
     void SetRequestTag(int64_t tag) { m_requestTag = tag; }
