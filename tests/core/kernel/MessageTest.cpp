@@ -1,5 +1,7 @@
 #include "core/kernel/Message.h"
 
+#include "tests/core/kernel/KernelTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,10 +10,12 @@
 
 namespace {
 
+constexpr uint64_t kComputerC = 0x0000A1B2C3D4E5F6;
 constexpr uint64_t kComputerD = 0x0000112233445566;
 
 std::unique_ptr<CMessage> MakeRequest() {
     auto request = std::make_unique<CMessage>(0x42, 3, 200, kComputerD);
+    request->SetSource(5, 100, kComputerC);
     request->SetRequestTag(0x1122334455667788);
     request->SetRouting(1, 1, 7, 0x05090000);
     request->SetOrigin(9, 900, 99);
@@ -41,10 +45,34 @@ TEST(MessageTest, PlainFormSetsOnlyIdAndDestination) {
     EXPECT_FALSE(message.IsFromLink());
 }
 
+TEST(MessageTest, ReplyGoesBackToTheRequester) {
+    auto request = MakeRequest();
+    request->SetFromLink(true);
+    const CMessage reply(0x43, *request);
+    EXPECT_EQ(reply.GetId(), 0x43);
+    EXPECT_EQ(reply.GetDestinationModule(), 5);
+    EXPECT_EQ(reply.GetDestinationProcess(), 100u);
+    EXPECT_EQ(reply.GetDestinationComputer(), kComputerC);
+    EXPECT_EQ(reply.GetSourceModule(), 3);
+    EXPECT_EQ(reply.GetSourceProcess(), 200u);
+    EXPECT_EQ(reply.GetSourceComputer(), kComputerD);
+    EXPECT_EQ(reply.GetRequestTag(), 0x1122334455667788);
+    EXPECT_EQ(reply.GetQuery(), 1u);
+    EXPECT_EQ(reply.GetEmptyAnswer(), 0u);
+    EXPECT_EQ(reply.GetReserved(), 0);
+    EXPECT_EQ(reply.GetVersion(), 0u);
+    EXPECT_EQ(reply.GetOriginModule(), 5);
+    EXPECT_EQ(reply.GetOriginProcess(), 100u);
+    EXPECT_EQ(reply.GetOriginComputer(), kComputerC);
+    EXPECT_EQ(reply.GetLength(), 0u);
+    // The reply is made inside this process, whatever brought the request.
+    EXPECT_FALSE(reply.IsFromLink());
+}
+
 TEST(MessageTest, CopyFromTakesPayloadTagAndOriginOnly) {
     const auto request = MakeRequest();
-    // The reply form gives the copy a source address of its own.
-    CMessage copy(0x77, *request);
+    CMessage copy(0x77, 11, 12, 13);
+    copy.SetSource(1, 2, 3);
     copy.SetRouting(0, 0, 0, 0x01020304);
     copy.SetRequestTag(5);
     copy.SetOrigin(1, 2, 3);
@@ -63,10 +91,12 @@ TEST(MessageTest, CopyFromTakesPayloadTagAndOriginOnly) {
     EXPECT_EQ(copy.GetOriginProcess(), 900u);
     EXPECT_EQ(copy.GetOriginComputer(), 99u);
     EXPECT_EQ(copy.GetId(), 0x77);
-    EXPECT_EQ(copy.GetDestinationModule(), 0);
-    EXPECT_EQ(copy.GetSourceModule(), 3);
-    EXPECT_EQ(copy.GetSourceProcess(), 200u);
-    EXPECT_EQ(copy.GetSourceComputer(), kComputerD);
+    EXPECT_EQ(copy.GetDestinationModule(), 11);
+    EXPECT_EQ(copy.GetDestinationProcess(), 12u);
+    EXPECT_EQ(copy.GetDestinationComputer(), 13u);
+    EXPECT_EQ(copy.GetSourceModule(), 1);
+    EXPECT_EQ(copy.GetSourceProcess(), 2u);
+    EXPECT_EQ(copy.GetSourceComputer(), 3u);
     EXPECT_EQ(copy.GetVersion(), 0x01020304u);
     EXPECT_EQ(copy.GetQuery(), 0u);
     EXPECT_EQ(copy.GetEmptyAnswer(), 0u);
@@ -82,8 +112,14 @@ TEST(MessageTest, CopyFromItselfChangesNothing) {
     EXPECT_EQ(message->GetRequestTag(), 0x1122334455667788);
 }
 
-TEST(MessageTest, RoutingMayReplaceTheVersionWord) {
+TEST(MessageTest, SourceTakesTheVersionWordOfThePackageAndRoutingMayReplaceIt) {
+    CKernelTestEnvironment environment;
     CMessage message(1, 0, 0, 0);
+    message.SetSource(4, 500, kComputerC);
+    EXPECT_EQ(message.GetVersion(), 0x05090000u);
+    EXPECT_EQ(message.GetSourceModule(), 4);
+    EXPECT_EQ(message.GetSourceProcess(), 500u);
+    EXPECT_EQ(message.GetSourceComputer(), kComputerC);
     message.SetRouting(1, 0, 0, 0x04010000);
     EXPECT_EQ(message.GetVersion(), 0x04010000u);
     EXPECT_EQ(message.GetQuery(), 1u);

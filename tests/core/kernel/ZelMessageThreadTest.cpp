@@ -177,6 +177,22 @@ TEST(ZelMessageThreadTest, StopOnIdleThreadReturnsAfterThreadEnd) {
     EXPECT_FALSE(thread.IsRunning());
 }
 
+TEST(ZelMessageThreadTest, HandlerMayPostToItsOwnThread) {
+    // No lock of the queue is held while a handler runs.
+    CRecordingThread thread;
+    thread.onMessage = [&](CMessage& message) {
+        if (message.GetId() < 5) {
+            thread.PostMessage(
+                std::make_unique<CMessage>(static_cast<uint16_t>(message.GetId() + 1), 0, 0, 0));
+        }
+    };
+    thread.Start();
+    thread.PostMessage(std::make_unique<CMessage>(1, 0, 0, 0));
+    ASSERT_TRUE(thread.WaitForHandled(5));
+    thread.Stop();
+    EXPECT_EQ(thread.Handled(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST(ZelMessageThreadTest, PostAfterStopIsDeletedAtOnce) {
     const int before = CCountedMessage::Alive();
     CRecordingThread thread;
