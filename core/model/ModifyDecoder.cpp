@@ -1,0 +1,5 @@
+#include "core/model/ModifyDecoder.h"
+
+CModifyDecoder::CModifyDecoder() = default;
+
+CModifyDecoder::~CModifyDecoder() = default;
