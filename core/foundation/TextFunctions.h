@@ -74,3 +74,7 @@ double ParseDouble(const std::string& text);
 // nothing but "." is a decimal separator. Conversion stops at the first character that does not
 // fit; 0 when nothing does.
 double ParseFloat(std::string_view text);
+// The C library's atoi as in the "C" locale: leading white space, an optional sign and decimal
+// digits up to the first other character; 0 when there are none. Values beyond the 32-bit
+// range give its nearest end.
+int32_t ParseInt(std::string_view text);

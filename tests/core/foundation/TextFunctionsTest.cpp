@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -367,6 +369,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseDoubleTest,
 
 TEST(ParseDoubleLimitsTest, NullGivesZero) {
     EXPECT_EQ(ParseDouble(static_cast<const char*>(nullptr)), 0.0);
+}
+
+TEST(ParseIntTest, ReadsLikeTheCLibrary) {
+    const std::vector<std::pair<const char*, int32_t>> cases = {
+        {"42", 42},
+        {"  -17x", -17},
+        {"+5", 5},
+        {"3.9", 3},
+        {"abc", 0},
+        {"", 0},
+        {"- 4", 0},
+        {"2147483647", 2147483647},
+        {"99999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(ParseInt(text), expected) << text;
+    }
 }
 
 class ParseFloatTest : public ::testing::TestWithParam<ParseCase> {};
