@@ -4,6 +4,7 @@
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseField.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BasePassing.h"
@@ -379,6 +380,23 @@ TEST(BinaryFormSizeTest, FixedFormsHaveTheirDocumentedSizes) {
     EXPECT_EQ(kLoopTrigger.size(), CDMLoopTrigger::kPackedSize);
     EXPECT_EQ(kRange.size(), 12u);
 }
+const Bytes kEvent = WireBytes()
+                         .U32(0x80000005)  // id
+                         .U8(0x01)         // flags
+                         .U32(3)           // track id
+                         .U32(0x80000001)  // parent id
+                         .Text("Heat 2")   // name
+                         .Text("H2")       // short name
+                         .Text("Juniors")  // description
+                         .U32(1700000000)  // start date
+                         .U32(1700086400)  // end date
+                         .I32(5)           // detail lines
+                         .Text("organiser")
+                         .Text("")
+                         .Text("club")
+                         .Text("4")
+                         .Text("notes")
+                         .Get();
 
 const FormCase kCases[] = {
     {"Range", kRange, 0, [] { return VxForm(std::make_shared<CBaseRange>()); }},
@@ -452,6 +470,14 @@ const FormCase kCases[] = {
          competitor->SetLastName("old");
          competitor->SetMinimumLapTime(1);
          return VxForm(competitor);
+     }},
+    {"Event", kEvent, 4,
+     [] {
+         auto event = std::make_shared<CBaseEvent>();
+         event->SetId(0x80000005);
+         event->SetEventName("old");
+         event->SetDetailLines({"old"});
+         return VxForm(event);
      }},
     {"Run", kRun, 4,
      [] {

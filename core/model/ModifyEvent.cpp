@@ -1,0 +1,5 @@
+#include "core/model/ModifyEvent.h"
+
+CModifyEvent::CModifyEvent() = default;
+
+CModifyEvent::~CModifyEvent() = default;
