@@ -1,0 +1,173 @@
+#include "core/model/PassingList.h"
+
+#include "core/foundation/SafeFormat.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseDataCommInterface.h"
+#include "core/model/ChangeKinds.h"
+#include "core/model/PassingsSubject.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+constexpr uint16_t kPassingsReply = 0x0070;
+constexpr uint16_t kPassingsAdded = 0x0071;
+constexpr uint16_t kPassingsModified = 0x0072;
+// Refused input is logged as a service failure.
+constexpr uint8_t kCorruptInputPriority = 10;
+
+}  // namespace
+
+CPassingList::CPassingList(CBaseModule* module, CBaseDataCommInterface* dataStore,
+                           CPassingsSubject* owner)
+    : m_module(module), m_dataStore(dataStore), m_owner(owner) {}
+
+CPassingList::~CPassingList() {
+    DeleteAll();
+}
+
+CBasePassing* CPassingList::ReadPassing(CMessage& message, bool dropNotKept, bool& added) {
+    uint32_t id = 0;
+    message.GetUInt32(id);
+    CBasePassing read(id);
+    read.Serialize(message, true);
+    if (message.Failed()) {
+        return nullptr;
+    }
+    read.ComputeTimeOfDay(m_owner->GetUseUtcTime());
+    if (dropNotKept && read.GetPassingType() == CBasePassing::kTypeNotKept) {
+        return nullptr;
+    }
+    CBasePassing* stored = m_passings.Lookup(id);
+    added = stored == nullptr;
+    if (added) {
+        stored = new CBasePassing(read);
+        m_passings.SetAt(id, stored);
+    } else {
+        *stored = read;
+    }
+    return stored;
+}
+
+void CPassingList::ReportCorrupt(const CMessage& message, uint32_t applied) {
+    if (m_module != nullptr) {
+        const CFormatArg args[] = {message.GetId(), applied};
+        m_module->WriteLog(
+            "passings", SafeFormat("Passing message 0x%04x is short or corrupt; %u applied", args),
+            kCorruptInputPriority, 0);
+    }
+}
+
+void CPassingList::OnPassings(CMessage& message) {
+    if (m_owner == nullptr) {
+        return;
+    }
+    const bool reload = message.GetId() == kPassingsReply;
+    uint32_t count = 0;
+    message.GetUInt32(count);
+    CObjectVector<CBasePassing> added;
+    CObjectVector<CBasePassing> modified;
+    uint32_t applied = 0;
+    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
+        bool isNew = false;
+        if (CBasePassing* passing = ReadPassing(message, true, isNew)) {
+            (isNew ? added : modified).Add(passing);
+            ++applied;
+        }
+    }
+    if (message.Failed()) {
+        ReportCorrupt(message, applied);
+    }
+    const int64_t requestNumber = message.GetRequestTag();
+    if (reload) {
+        m_owner->Notify(kChangeReloaded, nullptr, requestNumber);
+        return;
+    }
+    m_owner->Notify(kChangeAdded, &added, requestNumber);
+    if (modified.GetCount() > 0) {
+        m_owner->Notify(kChangeModified, &modified, requestNumber);
+    }
+}
+
+void CPassingList::OnPassingsModified(CMessage& message) {
+    if (m_owner == nullptr) {
+        return;
+    }
+    int32_t count = 0;
+    message.GetInt32(count);
+    CObjectVector<CBasePassing> added;
+    CObjectVector<CBasePassing> modified;
+    uint32_t applied = 0;
+    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+        bool isNew = false;
+        if (CBasePassing* passing = ReadPassing(message, false, isNew)) {
+            (isNew ? added : modified).Add(passing);
+            ++applied;
+        }
+    }
+    if (message.Failed()) {
+        ReportCorrupt(message, applied);
+    }
+    const int64_t requestNumber = message.GetRequestTag();
+    if (added.GetCount() > 0) {
+        m_owner->Notify(kChangeAdded, &added, requestNumber);
+    }
+    if (modified.GetCount() > 0) {
+        m_owner->Notify(kChangeModified, &modified, requestNumber);
+    }
+}
+
+void CPassingList::Send(uint16_t id, CObjectVector<CModifyPassing>& passings) {
+    if (passings.GetCount() == 0) {
+        return;
+    }
+    std::unique_ptr<CMessage> message = m_dataStore->NewMessage(id);
+    if (!message) {
+        return;
+    }
+    message->PutUInt32(m_owner->GetRunId());
+    message->PutUInt32(static_cast<uint32_t>(passings.GetCount()));
+    for (size_t i = 0; i < passings.GetCount(); ++i) {
+        passings.GetAt(i)->Serialize(*message, false);
+    }
+    m_module->KernelSendMessage(std::move(message));
+}
+
+void CPassingList::CommitChanges(int64_t) {
+    if (m_owner == nullptr || m_module == nullptr || m_dataStore == nullptr) {
+        return;
+    }
+    Send(kPassingsAdded, m_pending.GetAdditions());
+    Send(kPassingsModified, m_pending.GetModifications());
+    m_pending.ClearAll();
+}
+
+CModifyPassing* CPassingList::NewPassing() {
+    return m_pending.New();
+}
+
+CModifyPassing* CPassingList::ModifyPassing(uint32_t passingId) {
+    const CBasePassing* stored = m_passings.Lookup(passingId);
+    return stored != nullptr ? m_pending.Modify(*stored) : nullptr;
+}
+
+void CPassingList::DeleteAll() {
+    for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
+         passing = m_passings.GetNext()) {
+        delete passing;
+    }
+    m_passings.RemoveAll();
+}
+
+void CPassingList::GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId) {
+    passings.RemoveAll();
+    for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
+         passing = m_passings.GetNext()) {
+        if (competitorId == CBasePassing::kNoCompetitor ||
+            passing->GetCompetitorId() == competitorId) {
+            passings.Add(passing);
+        }
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/model/BasePassing.h"
+#include "core/model/ModifyPassing.h"
+#include "core/model/ModifyVector.h"
+#include "core/model/ObjectMap.h"
+#include "core/model/ObjectVector.h"
+
+#include <cstdint>
+
+class CBaseDataCommInterface;
+class CBaseModule;
+class CMessage;
+class CPassingsSubject;
+
+// The passings of one owner by passing id, with the owner's pending new and changed passings.
+// The owner is a passings subject: a run (its passings, asked for when a window first shows the
+// run) or the data store (the passings of all runs the console receives). The list applies the
+// data manager's passing messages and has the owner notify its observers; it sends the owner's
+// pending passings.
+//
+// A passing that arrives again under an id already stored is read into the stored passing, so
+// that observers holding it from an earlier notification keep a valid record.
+//
+// Used on the thread that owns the owner.
+class CPassingList {
+public:
+    // None of the three is owned; the owner gives the run id and the use-UTC flag.
+    CPassingList(CBaseModule* module, CBaseDataCommInterface* dataStore, CPassingsSubject* owner);
+    virtual ~CPassingList();
+    CPassingList(const CPassingList&) = delete;
+    CPassingList& operator=(const CPassingList&) = delete;
+
+    // A reply with the owner's passings (0x0070, notified as a reload) or new passings (0x0071,
+    // notified as additions), read from after the run id. Passings of the type consoles do not
+    // keep are dropped. A short or corrupt message is logged; the passings before the fault are
+    // kept and notified.
+    void OnPassings(CMessage& message);
+    // Changed passings (0x0072), read from after the run id: additions for ids not stored, then
+    // modifications, each notified with its list.
+    void OnPassingsModified(CMessage& message);
+    // Sends the pending additions in one 0x0071 and the pending modifications in one 0x0072,
+    // then drops them. Without an owner nothing is sent and the pending passings stay. The
+    // request number is not used.
+    void CommitChanges(int64_t requestNumber);
+
+    // A new passing (id 0), queued as an addition; the caller fills it in place.
+    CModifyPassing* NewPassing();
+    // A copy of the stored passing, queued as a modification; null when the id is not stored.
+    CModifyPassing* ModifyPassing(uint32_t passingId);
+
+    // Deletes every stored passing.
+    void DeleteAll();
+    // Empties the vector, then fills it in ascending id order with every stored passing
+    // (competitorId 0xFFFFFFFF) or with those of the competitor.
+    void GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId);
+    CBasePassing* Lookup(uint32_t passingId) const { return m_passings.Lookup(passingId); }
+    size_t GetCount() const { return m_passings.GetCount(); }
+
+private:
+    // Reads one passing (id and binary form) and stores it: in place when its id is stored,
+    // otherwise as a new passing. Returns the stored passing and whether it is new, or null when
+    // the buffer ran short or the passing is of a type not kept (dropNotKept).
+    CBasePassing* ReadPassing(CMessage& message, bool dropNotKept, bool& added);
+    void ReportCorrupt(const CMessage& message, uint32_t applied);
+    void Send(uint16_t id, CObjectVector<CModifyPassing>& passings);
+
+    CBaseModule* m_module;
+    CBaseDataCommInterface* m_dataStore;
+    CPassingsSubject* m_owner;
+    CObjectMap<uint32_t, CBasePassing> m_passings;  // owned
+    CModifyVector<CBasePassing, CModifyPassing> m_pending;
+};
