@@ -4,7 +4,7 @@
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/Message.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
-#include "tests/fakes/TestModule.h"
+#include "tests/core/kernel/TestModule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/kernel/ClientList.h"
 
 #include "core/kernel/Message.h"
-#include "tests/fakes/TestModule.h"
+#include "tests/core/kernel/TestModule.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "core/model/TracksObserver.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
-#include "tests/fakes/TestModule.h"
+#include "tests/fakes/FakeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,6 @@ std::vector<uint32_t> Ids(CObjectVector<T>& vector) {
 class TrackTest : public ::testing::Test {
 protected:
     TrackTest() {
-        module.BindRecordingHooks(9);
         track.SetId(kTrackId);
         recorder.CTimelinesObserver::Attach(&track);
         recorder.CSectionsObserver::Attach(&track);
@@ -170,7 +169,7 @@ protected:
     }
 
     FakeDataStore store;
-    CTestModule module;
+    FakeModule module;
     HookedTrack track{&module, &store};
     Recorder recorder;
 };
@@ -480,11 +479,12 @@ TEST_F(TrackTest, CommitSendsAdditionsThenModificationsWithTheTag) {
     track.CreateModifyTimeline(*track.FindTimeline(0x0101))->SetName("Line");
     track.CommitChildren(kTag);
 
-    ASSERT_EQ(module.sent.size(), 4u);
+    const std::vector<CMessage*> sent = module.Sent();
+    ASSERT_EQ(sent.size(), 4u);
     const uint16_t ids[] = {0x0023, 0x0024, 0x0027, 0x0029};
     for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(module.sent[i]->GetId(), ids[i]);
-        EXPECT_EQ(module.sent[i]->GetRequestTag(), kTag);
+        EXPECT_EQ(sent[i]->GetId(), ids[i]);
+        EXPECT_EQ(sent[i]->GetRequestTag(), kTag);
     }
     const Bytes sectionMessage = WireBytes()
                                      .U32(kTrackId)
@@ -498,13 +498,13 @@ TEST_F(TrackTest, CommitSendsAdditionsThenModificationsWithTheTag) {
                                      .U8(0)
                                      .I64(30'000'000)
                                      .Get();
-    EXPECT_EQ(Content(*module.sent[2]), sectionMessage);
-    EXPECT_EQ(Content(*module.sent[0]),
+    EXPECT_EQ(Content(*sent[2]), sectionMessage);
+    EXPECT_EQ(Content(*sent[0]),
               WireBytes().U32(kTrackId).Append(TimelineForm(0x0A03, kFeed, 6)).Get());
 
-    module.sent.clear();
+    module.ClearSent();
     track.CommitChildren(kTag);
-    EXPECT_TRUE(module.sent.empty());
+    EXPECT_TRUE(module.Sent().empty());
 }
 
 TEST_F(TrackTest, DeletionsAreRequestsOnly) {
@@ -515,13 +515,14 @@ TEST_F(TrackTest, DeletionsAreRequestsOnly) {
     track.DeleteSection(*track.FindSection(0x0101, 0x0A01));
     track.DeleteTrackRecord(*track.FindTrackRecord("A"));
 
-    ASSERT_EQ(module.sent.size(), 3u);
-    EXPECT_EQ(module.sent[0]->GetId(), 0x0025);
-    EXPECT_EQ(Content(*module.sent[0]), WireBytes().U32(kTrackId).U32(0x0A01).Get());
-    EXPECT_EQ(module.sent[1]->GetId(), 0x0028);
-    EXPECT_EQ(Content(*module.sent[1]), WireBytes().U32(kTrackId).U8(3).Get());
-    EXPECT_EQ(module.sent[2]->GetId(), 0x002B);
-    EXPECT_EQ(Content(*module.sent[2]), WireBytes().U32(kTrackId).U32(7).Get());
+    const std::vector<CMessage*> sent = module.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0]->GetId(), 0x0025);
+    EXPECT_EQ(Content(*sent[0]), WireBytes().U32(kTrackId).U32(0x0A01).Get());
+    EXPECT_EQ(sent[1]->GetId(), 0x0028);
+    EXPECT_EQ(Content(*sent[1]), WireBytes().U32(kTrackId).U8(3).Get());
+    EXPECT_EQ(sent[2]->GetId(), 0x002B);
+    EXPECT_EQ(Content(*sent[2]), WireBytes().U32(kTrackId).U32(7).Get());
     EXPECT_NE(track.FindTimeline(0x0A01), nullptr);
 }
 
