@@ -2,6 +2,7 @@
 
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/model/RecordLists.h"
 
 #include <algorithm>
 #include <utility>
@@ -99,10 +100,8 @@ void CBaseTrack::Serialize(CVxBuffer& buffer, bool read) {
         buffer.PutUInt32(f.id).PutUInt8(f.flags).PutString(f.name).PutString(f.venue);
         buffer.PutDouble(f.length).PutDouble(f.remoteStartLength).PutUInt32(f.photocellSeparation);
         buffer.PutUInt32(f.photocellTimeout).PutUInt8(f.decimals).PutString(f.layoutFile);
-        buffer.PutString(f.layoutText).PutInt32(static_cast<int32_t>(f.texts.size()));
-        for (const std::string& text : f.texts) {
-            buffer.PutString(text);
-        }
+        buffer.PutString(f.layoutText);
+        PutTextList(buffer, f.texts);
         return;
     }
     Fields f = m_fields;
@@ -110,17 +109,7 @@ void CBaseTrack::Serialize(CVxBuffer& buffer, bool read) {
     buffer.GetDouble(f.remoteStartLength).GetUInt32(f.photocellSeparation);
     buffer.GetUInt32(f.photocellTimeout).GetUInt8(f.decimals).GetString(f.layoutFile);
     buffer.GetString(f.layoutText);
-    int32_t count = 0;
-    buffer.GetInt32(count);
-    // The list grows only with texts actually read, so a corrupt count allocates nothing.
-    f.texts.clear();
-    std::string text;
-    for (int32_t i = 0; i < count && !buffer.Failed(); ++i) {
-        buffer.GetString(text);
-        if (!buffer.Failed()) {
-            f.texts.push_back(text);
-        }
-    }
+    GetTextList(buffer, f.texts);
     if (!buffer.Failed()) {
         m_fields = std::move(f);
     }

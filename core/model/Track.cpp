@@ -5,6 +5,7 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/ModifyTrack.h"
+#include "core/model/RecordMessages.h"
 #include "core/model/Section.h"
 #include "core/model/Timeline.h"
 #include "core/model/TrackRecord.h"
@@ -78,6 +79,14 @@ CTrack::CTrack(CBaseModule* module, CBaseDataCommInterface* data)
 
 CTrack::~CTrack() = default;
 
+bool CTrack::Refused(const CMessage& message) {
+    if (message.Failed()) {
+        LogRefusedMessage(m_module, message, "track");
+        return true;
+    }
+    return false;
+}
+
 void CTrack::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
         case kModifyTrack:
@@ -117,7 +126,7 @@ void CTrack::HandleMessage(CMessage& message) {
 
 bool CTrack::ReadNewTrack(CMessage& message) {
     ReadVxObject(message, *this);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return false;
     }
     Restructure();
@@ -133,7 +142,7 @@ void CTrack::ReadTrackModification(CMessage& message) {
     CModifyTrack fields;
     static_cast<CBaseTrack&>(fields) = *this;
     ReadVxObject(message, fields);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     const bool bulk = IsBulkLoad(message);
@@ -160,7 +169,7 @@ void CTrack::ReadTimeline(CMessage& message) {
     auto timeline = std::make_unique<CTimeline>();
     timeline->SetId(id);
     ReadVxObject(message, *timeline);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseTimeline* existing = m_timelineMap.Lookup(id)) {
@@ -183,7 +192,7 @@ void CTrack::ReadTimelineModification(CMessage& message) {
     CModifyTimeline fields;
     fields.SetId(id);
     ReadVxObject(message, fields);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseTimeline* timeline = m_timelineMap.Lookup(id)) {
@@ -194,7 +203,7 @@ void CTrack::ReadTimelineModification(CMessage& message) {
 void CTrack::ReadTimelineDeletion(CMessage& message) {
     uint32_t id = 0;
     message.GetUInt32(id);
-    CBaseTimeline* found = message.Failed() ? nullptr : m_timelineMap.Lookup(id);
+    CBaseTimeline* found = Refused(message) ? nullptr : m_timelineMap.Lookup(id);
     if (found == nullptr) {
         return;
     }
@@ -230,7 +239,7 @@ void CTrack::ReadSection(CMessage& message) {
     auto section = std::make_unique<CSection>();
     section->SetId(id);
     ReadVxObject(message, *section);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseSection* existing = m_sectionMap.Lookup(id)) {
@@ -253,7 +262,7 @@ void CTrack::ReadSectionModification(CMessage& message) {
     CModifySection fields;
     fields.SetId(id);
     ReadVxObject(message, fields);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseSection* section = m_sectionMap.Lookup(id)) {
@@ -264,7 +273,7 @@ void CTrack::ReadSectionModification(CMessage& message) {
 void CTrack::ReadSectionDeletion(CMessage& message) {
     uint8_t id = 0;
     message.GetUInt8(id);
-    CBaseSection* found = message.Failed() ? nullptr : m_sectionMap.Lookup(id);
+    CBaseSection* found = Refused(message) ? nullptr : m_sectionMap.Lookup(id);
     if (found == nullptr) {
         return;
     }
@@ -298,7 +307,7 @@ void CTrack::ReadTrackRecord(CMessage& message) {
     auto record = std::make_unique<CTrackRecord>();
     record->SetId(id);
     ReadVxObject(message, *record);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseTrackRecord* existing = m_trackRecordMap.Lookup(id)) {
@@ -321,7 +330,7 @@ void CTrack::ReadTrackRecordModification(CMessage& message) {
     CModifyTrackRecord fields;
     fields.SetId(id);
     ReadVxObject(message, fields);
-    if (message.Failed()) {
+    if (Refused(message)) {
         return;
     }
     if (CBaseTrackRecord* record = m_trackRecordMap.Lookup(id)) {
@@ -332,7 +341,7 @@ void CTrack::ReadTrackRecordModification(CMessage& message) {
 void CTrack::ReadTrackRecordDeletion(CMessage& message) {
     uint32_t id = 0;
     message.GetUInt32(id);
-    CBaseTrackRecord* found = message.Failed() ? nullptr : m_trackRecordMap.Lookup(id);
+    CBaseTrackRecord* found = Refused(message) ? nullptr : m_trackRecordMap.Lookup(id);
     if (found == nullptr) {
         return;
     }

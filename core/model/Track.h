@@ -30,7 +30,7 @@ public:
     ~CTrack() override;
 
     // Applies a track message (the track id already read). Other ids are ignored. A message
-    // whose payload is short or corrupt changes nothing and leaves the message's error flag set.
+    // whose payload is short or corrupt changes nothing, is logged and keeps its error flag.
     void HandleMessage(CMessage& message);
 
     // The track's own fields from a new-track message; true when observers were told (not for
@@ -108,6 +108,8 @@ protected:
     virtual void OnTrackRecordRemoved(CTrackRecord* record, int64_t tag);
 
 private:
+    // True, after logging, when the message ran short or was corrupt.
+    bool Refused(const CMessage& message);
     void LinkSection(CSection& section);
     // After any change of timelines or sections: links, derived lists and counters anew.
     void Restructure();

@@ -457,6 +457,8 @@ TEST_F(TrackTest, ShortOrCorruptMessagesChangeNothing) {
     }
     EXPECT_TRUE(recorder.changes.empty());
     EXPECT_TRUE(track.hooks.empty());
+    EXPECT_TRUE(module.Sent().empty());
+    EXPECT_FALSE(module.m_sent.empty());  // the refusals were logged
     EXPECT_EQ(track.GetTimelines().GetCount(), 5u);
     EXPECT_EQ(track.FindTimeline(0x0A01)->GetOrder(), 1);
     EXPECT_EQ(Ids(track.GetTrackSections()), (std::vector<uint32_t>{1}));
