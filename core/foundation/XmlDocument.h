@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/foundation/XmlTypes.h"
+
+struct XmlScanState;
+
+// An XML document kept as one UTF-16 text with an index of the positions of its elements; there
+// are no node objects. Callers walk the document with a cursor of three positions (parent,
+// current element, current child) and read or change names, attributes and texts through it.
+//
+// Reading is tolerant: a damaged text is indexed as far as it can be recognised, and the first
+// problem is described in the result text. Editing writes new markup into the text in place, so
+// everything not edited is saved byte for byte as it was loaded.
+//
+// Positions are numbers (page in the high 16 bits, entry in the low 16 bits); they stay valid
+// until the text is set or loaded again. Names given as null pointers mean any element.
+// Not thread-safe: one document belongs to one thread at a time.
+class CXmlDocument {
+public:
+    CXmlDocument();
+
+    // Document as a whole.
+    bool SetDocument(const char16_t* text);
+    bool SetDocumentString(const std::u16string& text);
+    bool SetDocumentUtf8(const std::string& text);
+    std::string GetDocumentUtf8() const;
+    const std::u16string& GetDocumentText() const { return m_document; }
+    // Messages of the last load, parse or save; empty when nothing was reported.
+    const std::u16string& GetResultText() const { return m_result; }
+    uint32_t GetDocumentFlags() const { return m_flags; }
+    bool IsDocumentWellFormed() const;
+    bool Load(const std::filesystem::path& path);
+    bool Save(const std::filesystem::path& path);
+
+    // Cursor.
+    int32_t GetParentPosition() const { return m_parent; }
+    int32_t GetCurrentPosition() const { return m_current; }
+    int32_t GetChildPosition() const { return m_child; }
+    uint32_t GetNodeKind() const { return m_nodeKind; }
+    // The index entry of a position in use (0 is the document itself), null otherwise.
+    const XmlElementEntry* GetElementEntry(int32_t position) const;
+
+    // Navigation: true when the cursor moved; on false nothing changed.
+    bool FindElement(const char16_t* path);
+    bool FindElementUtf8(const std::string& path);
+    bool FindChildElement(const char16_t* path);
+    bool EnterElement();
+    bool LeaveElement();
+
+    // Queries; they never move the cursor.
+    std::u16string GetAttribute(const char16_t* name) const;
+    std::string GetAttributeUtf8(const std::string& name) const;
+    std::u16string GetAttributeAt(int32_t position, const char16_t* name) const;
+    bool FindAttribute(const char16_t* name) const;
+    std::u16string GetElementText() const;
+    std::u16string GetElementTextAt(int32_t position) const;
+    std::u16string GetNodeName() const;
+
+    // Editing: each writes markup in place and moves the cursor onto what it made. On false the
+    // text, the index and the cursor are unchanged.
+    bool AddElement(const char16_t* name, std::u16string_view text, uint32_t options);
+    bool AddElementUtf8(const std::string& name, const std::string& text);
+    bool InsertNodeAfter(uint32_t kind, std::u16string_view text, uint32_t options);
+    bool SetAttributeAt(int32_t position, const char16_t* name, std::u16string_view value,
+                        uint32_t options);
+    bool SetAttributeUtf8(const std::string& name, const std::string& value);
+    bool SetAttributeIntAt(int32_t position, const char16_t* name, int32_t value,
+                           uint32_t options);
+    bool SetAttributeIntUtf8(const std::string& name, int32_t value);
+    bool SetElementTextAt(int32_t position, std::u16string_view text, uint32_t options);
+
+    // Walking and searching.
+    uint32_t FindNextNode(uint32_t kinds);
+    bool FindPreviousElement(const char16_t* name);
+    bool FindPreviousChildElement(const char16_t* name);
+    std::u16string FindElementText(const char16_t* path);
+    int32_t GetElementCount() const;
+    std::u16string BuildElementPath(int32_t position) const;
+    std::u16string GetOuterMarkupAt(int32_t position) const;
+    std::u16string GetInnerMarkupAt(int32_t position) const;
+    bool GetNodeRange(int32_t& offset, int32_t& length, int32_t& contentOffset,
+                      int32_t& contentLength) const;
+    bool GetAttributeRange(const char16_t* name, int32_t& offset, int32_t& length,
+                           int32_t& valueOffset, int32_t& valueLength) const;
+    std::u16string GetAttributeNameAt(int number) const;
+
+    // Removing.
+    int32_t DeleteElementAt(int32_t position);
+    bool DeleteElement();
+    bool DeleteChildElement();
+    bool DeleteNode();
+    bool DeleteAttributeAt(int32_t position, const char16_t* name);
+
+    // Named saved positions.
+    bool StorePosition(const char16_t* name, int map);
+    bool RecallPosition(const char16_t* name, int map);
+    bool SetPositionMapBuckets(int buckets, int map);
+
+    // Fragments and values.
+    bool AddMarkupElement(std::u16string_view markup, uint32_t options);
+    bool SetInnerMarkup(std::u16string_view markup);
+    bool SetElementValue(const char16_t* path, std::u16string_view text, uint32_t options);
+    bool AddElementInt(const char16_t* name, int32_t value, uint32_t options);
+    bool SetElementTextIntAt(int32_t position, int32_t value);
+    const std::u16string& ReplaceText(int32_t offset, int32_t count, std::u16string_view text);
+    std::u16string GetIndentedDocument(uint32_t indentation) const;
+
+private:
+    struct SavedPosition {
+        std::u16string name;
+        int32_t position = 0;
+        uint32_t flags = 0;
+    };
+    using PositionMap = std::vector<std::vector<SavedPosition>>;
+
+    // A node to be placed in the text by InsertMarkup.
+    struct NewNode {
+        uint32_t kind = 0;
+        int32_t offset = 0;
+        int32_t length = 0;
+        uint32_t options = 0;
+        std::u16string markup;
+    };
+
+    // Where a fragment parse links its top-level elements and what it reports.
+    struct ParseTarget {
+        int32_t parent = 0;
+        int32_t after = 0;
+        bool reportMessages = true;
+        bool hadError = false;
+        int32_t topLevelCount = 0;
+    };
+
+    XmlElementEntry& Entry(int32_t position);
+    const XmlElementEntry& Entry(int32_t position) const;
+    bool IsLive(int32_t position) const;
+    bool FitsText(const XmlElementEntry& entry) const;
+    bool IsUsableElement(int32_t position) const;
+    int32_t LastChild(int32_t parent) const;
+    int32_t PreviousSibling(int32_t position) const;
+    std::u16string_view ElementName(int32_t position) const;
+    std::u16string_view NodeText() const;
+    XmlScanState TagState(int32_t position) const;
+    bool CurrentNodeIsInstruction(int32_t position) const;
+    bool AttributeTag(int32_t position, XmlScanState& state) const;
+
+    void ResetIndex();
+    void ResetCursor();
+    int32_t AllocatePosition();
+    void GrowIndex();
+    void ReleaseSubtree(int32_t position);
+    void DropSavedPositions();
+
+    bool ParseDocument();
+    int32_t ParseElements(XmlScanState& state, ParseTarget& target);
+    void AssignLevels(int32_t first, int32_t stop);
+
+    int32_t FindPath(int32_t parent, int32_t after, std::u16string_view path) const;
+    int32_t FindInLevel(int32_t parent, int32_t after, std::u16string_view segment) const;
+    int32_t FindInDocumentOrder(int32_t parent, int32_t after,
+                                std::u16string_view segment) const;
+    bool MatchSegment(int32_t position, std::u16string_view segment) const;
+    bool MatchElementName(int32_t position, std::u16string_view name) const;
+    void SetCurrentElement(int32_t position);
+
+    bool ReplaceRange(int32_t offset, int32_t count, std::u16string_view text);
+    int32_t InsertMarkup(int32_t parent, int32_t& after, NewNode& node);
+    void AttachElement(int32_t parent, int32_t after, int32_t position);
+    void DetachElement(int32_t position);
+    void ShiftOffsets(int32_t parent, int32_t after, int32_t editEnd, int32_t delta);
+    bool ChangeTag(int32_t position, int32_t offset, int32_t count, std::u16string_view text);
+    int32_t PreviousNodeBefore(int32_t parent, int32_t element, int32_t offset, uint32_t& kind,
+                               int32_t& length) const;
+    bool InsertFragment(std::u16string_view markup, uint32_t options, bool wholeContent);
+    PositionMap* PositionMapAt(int map, bool create);
+
+    std::u16string m_document;
+    std::u16string m_result;
+    int32_t m_parent = 0;
+    int32_t m_current = 0;
+    int32_t m_child = 0;
+    int32_t m_nextNew = 1;
+    int32_t m_freeList = 0;
+    int32_t m_freeCount = 0;
+    uint32_t m_nodeKind = 0;
+    int32_t m_nodeOffset = 0;
+    int32_t m_nodeLength = 0;
+    uint32_t m_flags = 0;
+    std::vector<PositionMap> m_savedPositions;
+    // Pages of 65,536 entries; all but the last are full.
+    std::vector<std::vector<XmlElementEntry>> m_pages;
+    int32_t m_capacity = 0;
+};

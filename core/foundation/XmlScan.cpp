@@ -1,0 +1,557 @@
+#include "core/foundation/XmlScan.h"
+
+#include <string>
+
+#include "core/foundation/XmlEntities.h"
+#include "core/foundation/XmlTypes.h"
+
+namespace {
+
+bool IsNameStart(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || c >= u'a' || c == u'_' || c == u':';
+}
+
+bool EndsTagName(char16_t c) {
+    return IsXmlSpace(c) || c == u'/' || c == u'>';
+}
+
+bool EndsInstructionTarget(char16_t c) {
+    return IsXmlSpace(c) || c == u'?' || c == u'>';
+}
+
+bool EndsNameWord(char16_t c) {
+    switch (c) {
+        case u' ': case u'\t': case u'\n': case u'\r': case u'<': case u'>': case u'=':
+        case u'\\': case u'/': case u'?': case u'!': case u'"': case u'\'': case u';':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool EndsAttributeName(char16_t c) {
+    return IsXmlSpace(c) || c == u'=' || c == u'>' || c == u'/' || c == u'?';
+}
+
+std::u16string OffsetText(int32_t offset) {
+    std::u16string digits;
+    uint32_t value = static_cast<uint32_t>(offset);
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+std::u16string Incorrect(const char16_t* what, int32_t offset) {
+    return std::u16string(u"Incorrect ") + what + u" at offset " + OffsetText(offset);
+}
+
+std::u16string Unterminated(const char16_t* what, int32_t offset) {
+    return std::u16string(what) + u" at offset " + OffsetText(offset) + u" unterminated";
+}
+
+// The offset of the first ">" from `from` on that completes `terminator` (whose last character
+// is ">"); the characters before it may be the node's own opening characters. -1 if none.
+int32_t FindTerminator(const XmlScanState& s, int32_t from, std::u16string_view terminator) {
+    const int32_t look = static_cast<int32_t>(terminator.size()) - 1;
+    for (int32_t i = from; i < s.end; ++i) {
+        if (s.text[i] != u'>' || i <= static_cast<int32_t>(terminator.size())) {
+            continue;
+        }
+        bool complete = true;
+        for (int32_t k = 0; k < look && complete; ++k) {
+            complete = s.text[i - look + k] == terminator[k];
+        }
+        if (complete) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The offset of the closing quote for the quote at `at`, or -1 when the text ends first.
+int32_t FindQuoteEnd(const XmlScanState& s, int32_t at) {
+    const char16_t quote = s.text[at];
+    for (int32_t i = at + 1; i < s.end; ++i) {
+        if (s.text[i] == quote) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Scans a start tag (or a node in error, which also stops before a "<") for its ">", skipping
+// values quoted after "="; returns the offset of the ">" or of the stop, -1 at the end of text.
+struct TagScan {
+    int32_t stop = -1;
+    int32_t lastCloseQuote = -1;
+};
+
+TagScan ScanTag(const XmlScanState& s, int32_t from, bool stopAtLessThan) {
+    TagScan scan;
+    bool afterEquals = false;
+    for (int32_t i = from; i < s.end; ++i) {
+        const char16_t c = s.text[i];
+        if (c == u'>' || (stopAtLessThan && c == u'<')) {
+            scan.stop = i;
+            return scan;
+        }
+        if (c == u'=') {
+            afterEquals = true;
+        } else if ((c == u'"' || c == u'\'') && afterEquals) {
+            const int32_t close = FindQuoteEnd(s, i);
+            if (close < 0) {
+                return scan;
+            }
+            scan.lastCloseQuote = close;
+            i = close;
+            afterEquals = false;
+        } else if (!IsXmlSpace(c)) {
+            afterEquals = false;
+        }
+    }
+    return scan;
+}
+
+// A document type or markup declaration: up to the first ">" outside nested declarations, with
+// quotes honoured. -1 when the text ends first.
+int32_t ScanDoctype(const XmlScanState& s, int32_t from) {
+    bool nested = false;
+    for (int32_t i = from; i < s.end; ++i) {
+        const char16_t c = s.text[i];
+        if (c == u'"' || c == u'\'') {
+            const int32_t close = FindQuoteEnd(s, i);
+            if (close < 0) {
+                return -1;
+            }
+            i = close;
+        } else if (c == u'<') {
+            nested = true;
+        } else if (c == u'>') {
+            if (!nested) {
+                return i;
+            }
+            nested = false;
+        }
+    }
+    return -1;
+}
+
+int32_t Finish(XmlScanState& s, XmlNodeToken& t, int32_t kind, int32_t endOffset) {
+    t.kind = kind;
+    t.length = endOffset - t.start;
+    s.cursor = endOffset;
+    return kind;
+}
+
+int32_t FinishError(XmlScanState& s, XmlNodeToken& t, std::u16string message, int32_t endOffset) {
+    t.message = std::move(message);
+    return Finish(s, t, XmlTokenError, endOffset);
+}
+
+// A node whose kind was rejected: it runs to the next ">" or stops before the next "<".
+int32_t RejectNode(XmlScanState& s, XmlNodeToken& t, std::u16string message) {
+    const TagScan scan = ScanTag(s, t.start + 1, true);
+    int32_t endOffset = s.end;
+    if (scan.stop >= 0) {
+        endOffset = s.text[scan.stop] == u'>' ? scan.stop + 1 : scan.stop;
+    }
+    return FinishError(s, t, std::move(message), endOffset);
+}
+
+int32_t ReadStartTag(XmlScanState& s, XmlNodeToken& t) {
+    const int32_t nameStart = t.start + 1;
+    int32_t nameEnd = nameStart;
+    while (nameEnd < s.end && !EndsTagName(s.text[nameEnd])) {
+        ++nameEnd;
+    }
+    t.name = std::u16string_view(s.text + nameStart, static_cast<size_t>(nameEnd - nameStart));
+    const TagScan scan = ScanTag(s, nameEnd, false);
+    if (scan.stop < 0) {
+        t.name = {};
+        return FinishError(s, t, Unterminated(u"Element tag", t.start), s.end);
+    }
+    const int32_t slash = scan.stop - 1;
+    if (slash >= nameStart && s.text[slash] == u'/' &&
+        (slash == nameEnd || IsXmlSpace(s.text[slash - 1]) || slash - 1 == scan.lastCloseQuote)) {
+        t.flags |= kXmlTokenEmptyElement;
+    }
+    return Finish(s, t, XmlNodeElement, scan.stop + 1);
+}
+
+int32_t ReadEndTag(XmlScanState& s, XmlNodeToken& t) {
+    const int32_t nameStart = t.start + 2;
+    int32_t nameEnd = nameStart;
+    while (nameEnd < s.end && !EndsTagName(s.text[nameEnd])) {
+        ++nameEnd;
+    }
+    s.wordStart = nameStart;
+    s.wordEnd = nameEnd - 1;
+    for (int32_t i = nameEnd; i < s.end; ++i) {
+        if (s.text[i] == u'>') {
+            return Finish(s, t, XmlTokenEndTag, i + 1);
+        }
+    }
+    return FinishError(s, t, Unterminated(u"Element end tag", t.start), s.end);
+}
+
+int32_t ReadInstruction(XmlScanState& s, XmlNodeToken& t) {
+    const int32_t targetStart = t.start + 2;
+    int32_t targetEnd = targetStart;
+    while (targetEnd < s.end && !EndsInstructionTarget(s.text[targetEnd])) {
+        ++targetEnd;
+    }
+    const int32_t close = FindTerminator(s, targetStart, u"?>");
+    if (close < 0) {
+        return FinishError(s, t, Unterminated(u"Processing instruction", t.start), s.end);
+    }
+    t.name = std::u16string_view(s.text + targetStart, static_cast<size_t>(targetEnd - targetStart));
+    return Finish(s, t, XmlNodeInstruction, close + 1);
+}
+
+int32_t ReadDeclaration(XmlScanState& s, XmlNodeToken& t) {
+    const int32_t at = t.start + 2;
+    if (at >= s.end) {
+        return FinishError(s, t, Unterminated(u"tag", t.start), s.end);
+    }
+    const char16_t c = s.text[at];
+    if (c == u'-') {
+        if (at + 1 >= s.end) {
+            return FinishError(s, t, Unterminated(u"Comment", t.start), s.end);
+        }
+        if (s.text[at + 1] != u'-') {
+            return RejectNode(s, t, Incorrect(u"comment tag", t.start));
+        }
+        const int32_t close = FindTerminator(s, at + 2, u"-->");
+        if (close < 0) {
+            return FinishError(s, t, Unterminated(u"Comment", t.start), s.end);
+        }
+        return Finish(s, t, XmlNodeComment, close + 1);
+    }
+    if (c == u'[') {
+        if (at + 1 >= s.end) {
+            return FinishError(s, t, Unterminated(u"tag", t.start), s.end);
+        }
+        if (s.text[at + 1] != u'C') {
+            return RejectNode(s, t, Incorrect(u"tag", t.start));
+        }
+        const int32_t close = FindTerminator(s, at + 2, u"]]>");
+        if (close < 0) {
+            return FinishError(s, t, Unterminated(u"CDATA Section", t.start), s.end);
+        }
+        return Finish(s, t, XmlNodeCdata, close + 1);
+    }
+    if (c == u'D' || c == u'E' || c == u'A' || c == u'N') {
+        const int32_t close = ScanDoctype(s, at);
+        if (close < 0) {
+            return FinishError(s, t, Unterminated(u"Doctype", t.start), s.end);
+        }
+        return Finish(s, t, XmlNodeDoctype, close + 1);
+    }
+    return RejectNode(s, t, Incorrect(u"! tag", t.start));
+}
+
+// Reads one word of a tag: a quoted run (quotes outside the word), or for a name the characters
+// up to "=", blank, ">", "/" or "?", for a value up to a blank or ">"; an empty name run is the
+// one delimiter character, an empty value run an empty value.
+bool ReadTagWord(XmlScanState& s, bool value) {
+    s.flags &= ~kXmlScanQuoted;
+    int32_t i = s.cursor;
+    while (i < s.end && IsXmlSpace(s.text[i])) {
+        ++i;
+    }
+    s.wordStart = i;
+    s.wordEnd = i - 1;
+    s.cursor = i;
+    if (i >= s.end) {
+        return false;
+    }
+    const char16_t c = s.text[i];
+    if (c == u'"' || c == u'\'') {
+        const int32_t close = FindQuoteEnd(s, i);
+        s.flags |= kXmlScanQuoted;
+        s.wordStart = i + 1;
+        s.wordEnd = (close < 0 ? s.end : close) - 1;
+        s.cursor = close < 0 ? s.end : close + 1;
+        return true;
+    }
+    int32_t j = i;
+    if (value) {
+        while (j < s.end && !IsXmlSpace(s.text[j]) && s.text[j] != u'>') {
+            ++j;
+        }
+    } else {
+        while (j < s.end && !EndsAttributeName(s.text[j])) {
+            ++j;
+        }
+        if (j == i) {
+            j = i + 1;
+        }
+    }
+    s.wordEnd = j - 1;
+    s.cursor = j;
+    return true;
+}
+
+bool WordIs(const XmlScanState& s, char16_t c) {
+    return (s.flags & kXmlScanQuoted) == 0 && s.wordStart == s.wordEnd && s.text[s.wordStart] == c;
+}
+
+char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+}
+
+bool IsDigitOf(char16_t c, int base) {
+    if (c >= u'0' && c <= u'9') {
+        return true;
+    }
+    return base == 16 && c >= u'a' && c <= u'f';
+}
+
+// The value of the reference body (between "&" and ";", folded to small letters), 0 if none.
+uint32_t ReferenceValue(std::u16string_view body, std::u16string_view spelled) {
+    if (body.empty()) {
+        return 0;
+    }
+    if (body[0] != u'#') {
+        return LookupHtmlEntity(spelled);
+    }
+    const int base = body.size() > 1 && body[1] == u'x' ? 16 : 10;
+    uint32_t value = 0;
+    for (size_t i = base == 16 ? 2 : 1; i < body.size() && IsDigitOf(body[i], base); ++i) {
+        const char16_t c = body[i];
+        value = value * static_cast<uint32_t>(base) +
+                static_cast<uint32_t>(c <= u'9' ? c - u'0' : c - u'a' + 10);
+    }
+    // Nine characters at most keep the value within 32 bits; beyond Unicode is no character.
+    return value > 0x10FFFF ? 0 : value;
+}
+
+}  // namespace
+
+XmlScanState::XmlScanState(std::u16string_view text, int32_t cursor, int32_t end, uint32_t flags)
+    : cursor(cursor), text(text.data()), flags(flags) {
+    const int32_t size = static_cast<int32_t>(text.size());
+    this->end = end < 0 || end > size ? size : end;
+    if (this->cursor < 0) {
+        this->cursor = 0;
+    }
+}
+
+std::u16string_view XmlScanState::Word() const {
+    if (wordEnd < wordStart) {
+        return {};
+    }
+    return std::u16string_view(text + wordStart, static_cast<size_t>(wordEnd - wordStart + 1));
+}
+
+int32_t NextNode(XmlScanState& s, XmlNodeToken& t) {
+    t.start = s.cursor;
+    t.flags = 0;
+    t.name = {};
+    t.message.clear();
+    int32_t i = s.cursor;
+    if (i >= s.end) {
+        t.kind = XmlTokenEnd;
+        t.length = 0;
+        return XmlTokenEnd;
+    }
+    if (s.text[i] != u'<') {
+        int32_t kind = XmlNodeWhitespace;
+        while (i < s.end && IsXmlSpace(s.text[i])) {
+            ++i;
+        }
+        if (i < s.end && s.text[i] != u'<') {
+            kind = XmlNodeText;
+            while (i < s.end && s.text[i] != u'<') {
+                ++i;
+            }
+        }
+        return Finish(s, t, kind, i);
+    }
+    if (i + 1 >= s.end) {
+        return FinishError(s, t, Unterminated(u"tag", t.start), s.end);
+    }
+    const char16_t c = s.text[i + 1];
+    if (IsNameStart(c)) {
+        return ReadStartTag(s, t);
+    }
+    switch (c) {
+        case u'/':
+            return ReadEndTag(s, t);
+        case u'?':
+            return ReadInstruction(s, t);
+        case u'!':
+            return ReadDeclaration(s, t);
+        default:
+            return RejectNode(s, t, Incorrect(u"tag name character", t.start));
+    }
+}
+
+bool ReadNameWord(XmlScanState& s) {
+    int32_t i = s.cursor;
+    while (i < s.end && IsXmlSpace(s.text[i])) {
+        ++i;
+    }
+    s.wordStart = i;
+    if (i >= s.end) {
+        s.wordEnd = i - 1;
+        s.cursor = i;
+        return false;
+    }
+    int32_t j = i;
+    while (j < s.end && !EndsNameWord(s.text[j])) {
+        ++j;
+    }
+    if (j == i) {
+        j = i + 1;
+    }
+    s.wordEnd = j - 1;
+    s.cursor = j;
+    return true;
+}
+
+bool ReadTagName(XmlScanState& s) {
+    return ReadTagWord(s, false);
+}
+
+bool ReadNextAttribute(XmlScanState& s) {
+    for (;;) {
+        const int32_t gapStart = s.cursor;
+        if (!ReadTagWord(s, false)) {
+            return false;
+        }
+        if (WordIs(s, u'/') || WordIs(s, u'>') || WordIs(s, u'?')) {
+            return false;
+        }
+        if (WordIs(s, u'=')) {
+            // A value without a name: passed over.
+            ReadTagWord(s, true);
+            continue;
+        }
+        const int32_t nameStart = s.wordStart;
+        const int32_t nameEnd = s.wordEnd;
+        const uint32_t nameQuoted = s.flags & kXmlScanQuoted;
+        XmlScanState probe = s;
+        bool hasValue = false;
+        if (ReadTagWord(probe, false) && WordIs(probe, u'=')) {
+            s = probe;
+            ReadTagWord(s, true);
+            hasValue = true;
+        }
+        s.nameOffset = gapStart;
+        s.nameGap = (nameQuoted != 0 ? nameStart - 1 : nameStart) - gapStart;
+        s.nameStart = nameStart;
+        s.nameLength = nameEnd - nameStart + 1;
+        s.hasValue = hasValue;
+        if (!hasValue) {
+            s.wordStart = nameStart;
+            s.wordEnd = nameEnd;
+            s.flags = (s.flags & ~kXmlScanQuoted) | nameQuoted;
+        }
+        return true;
+    }
+}
+
+bool FindAttributeInTag(XmlScanState& s, std::u16string_view name, int number) {
+    if (!ReadTagName(s)) {
+        return false;
+    }
+    for (int index = 0; ReadNextAttribute(s); ++index) {
+        if (name.empty()) {
+            if (index == number) {
+                s.wordStart = s.nameStart;
+                s.wordEnd = s.nameStart + s.nameLength - 1;
+                s.flags &= ~kXmlScanQuoted;
+                return true;
+            }
+        } else if (MatchNameText(std::u16string_view(s.text + s.nameStart,
+                                                     static_cast<size_t>(s.nameLength)),
+                                 name, (s.flags & XmlDocIgnoreCase) != 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchNameText(std::u16string_view word, std::u16string_view name, bool ignoreCase) {
+    if (name.size() < word.size()) {
+        return false;
+    }
+    bool exact = !ignoreCase;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char16_t a = word[i];
+        const char16_t b = name[i];
+        if (a == b) {
+            exact = exact || a > 127;
+            continue;
+        }
+        if (exact || FoldAscii(a) != FoldAscii(b)) {
+            return false;
+        }
+    }
+    if (name.size() == word.size()) {
+        return true;
+    }
+    const char16_t next = name[word.size()];
+    return next == u' ' || next == u'=' || next == u'/' || next == u'[' || next == u']';
+}
+
+bool MatchName(const XmlScanState& s, std::u16string_view name) {
+    return MatchNameText(s.Word(), name, (s.flags & XmlDocIgnoreCase) != 0);
+}
+
+bool SkipWhitespace(std::u16string_view text, int32_t& offset) {
+    const int32_t size = static_cast<int32_t>(text.size());
+    if (offset < 0) {
+        offset = 0;
+    }
+    while (offset < size && IsXmlSpace(text[offset])) {
+        ++offset;
+    }
+    return offset < size;
+}
+
+std::u16string DecodeReferences(std::u16string_view text) {
+    std::u16string out;
+    size_t i = text.find(u'&');
+    if (i == std::u16string_view::npos) {
+        return std::u16string(text);
+    }
+    out.reserve(text.size());
+    out.append(text.substr(0, i));
+    char16_t body[9];
+    while (i < text.size()) {
+        const char16_t c = text[i];
+        if (c != u'&') {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        size_t j = i + 1;
+        while (j < text.size() && length < 9 && text[j] != u';' && text[j] < 128) {
+            body[length++] = FoldAscii(text[j]);
+            ++j;
+        }
+        uint32_t value = 0;
+        if (j < text.size() && text[j] == u';') {
+            value = ReferenceValue(std::u16string_view(body, length), text.substr(i + 1, length));
+        }
+        if (value == 0) {
+            out += u'&';
+            ++i;
+            continue;
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (value >> 10));
+            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(value);
+        }
+        i = j + 1;
+    }
+    return out;
+}
