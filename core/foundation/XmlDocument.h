@@ -70,8 +70,7 @@ public:
     bool SetAttributeAt(int32_t position, const char16_t* name, std::u16string_view value,
                         uint32_t options);
     bool SetAttributeUtf8(const std::string& name, const std::string& value);
-    bool SetAttributeIntAt(int32_t position, const char16_t* name, int32_t value,
-                           uint32_t options);
+    bool SetAttributeIntAt(int32_t position, const char16_t* name, int32_t value, uint32_t options);
     bool SetAttributeIntUtf8(const std::string& name, int32_t value);
     bool SetElementTextAt(int32_t position, std::u16string_view text, uint32_t options);
 
@@ -128,13 +127,12 @@ private:
         std::u16string markup;
     };
 
-    // Where a fragment parse links its top-level elements and what it reports.
+    // Where a parse enters its top-level elements, and whether its first problem becomes the
+    // result text.
     struct ParseTarget {
         int32_t parent = 0;
         int32_t after = 0;
         bool reportMessages = true;
-        bool hadError = false;
-        int32_t topLevelCount = 0;
     };
 
     XmlElementEntry& Entry(int32_t position);
@@ -163,8 +161,7 @@ private:
 
     int32_t FindPath(int32_t parent, int32_t after, std::u16string_view path) const;
     int32_t FindInLevel(int32_t parent, int32_t after, std::u16string_view segment) const;
-    int32_t FindInDocumentOrder(int32_t parent, int32_t after,
-                                std::u16string_view segment) const;
+    int32_t FindInDocumentOrder(int32_t parent, int32_t after, std::u16string_view segment) const;
     bool MatchSegment(int32_t position, std::u16string_view segment) const;
     bool MatchElementName(int32_t position, std::u16string_view name) const;
     void SetCurrentElement(int32_t position);

@@ -1,5 +1,6 @@
 #include "core/foundation/XmlScan.h"
 
+#include <charconv>
 #include <string>
 
 #include "core/foundation/XmlEntities.h"
@@ -21,8 +22,20 @@ bool EndsInstructionTarget(char16_t c) {
 
 bool EndsNameWord(char16_t c) {
     switch (c) {
-        case u' ': case u'\t': case u'\n': case u'\r': case u'<': case u'>': case u'=':
-        case u'\\': case u'/': case u'?': case u'!': case u'"': case u'\'': case u';':
+        case u' ':
+        case u'\t':
+        case u'\n':
+        case u'\r':
+        case u'<':
+        case u'>':
+        case u'=':
+        case u'\\':
+        case u'/':
+        case u'?':
+        case u'!':
+        case u'"':
+        case u'\'':
+        case u';':
             return true;
         default:
             return false;
@@ -33,22 +46,12 @@ bool EndsAttributeName(char16_t c) {
     return IsXmlSpace(c) || c == u'=' || c == u'>' || c == u'/' || c == u'?';
 }
 
-std::u16string OffsetText(int32_t offset) {
-    std::u16string digits;
-    uint32_t value = static_cast<uint32_t>(offset);
-    do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
-}
-
 std::u16string Incorrect(const char16_t* what, int32_t offset) {
-    return std::u16string(u"Incorrect ") + what + u" at offset " + OffsetText(offset);
+    return std::u16string(u"Incorrect ") + what + u" at offset " + XmlDecimalText(offset);
 }
 
 std::u16string Unterminated(const char16_t* what, int32_t offset) {
-    return std::u16string(what) + u" at offset " + OffsetText(offset) + u" unterminated";
+    return std::u16string(what) + u" at offset " + XmlDecimalText(offset) + u" unterminated";
 }
 
 // The offset of the first ">" from `from` on that completes `terminator` (whose last character
@@ -206,7 +209,8 @@ int32_t ReadInstruction(XmlScanState& s, XmlNodeToken& t) {
     if (close < 0) {
         return FinishError(s, t, Unterminated(u"Processing instruction", t.start), s.end);
     }
-    t.name = std::u16string_view(s.text + targetStart, static_cast<size_t>(targetEnd - targetStart));
+    t.name =
+        std::u16string_view(s.text + targetStart, static_cast<size_t>(targetEnd - targetStart));
     return Finish(s, t, XmlNodeInstruction, close + 1);
 }
 
@@ -346,6 +350,12 @@ std::u16string_view XmlScanState::Word() const {
     return std::u16string_view(text + wordStart, static_cast<size_t>(wordEnd - wordStart + 1));
 }
 
+std::u16string XmlDecimalText(int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    return std::u16string(digits, result.ptr);
+}
+
 int32_t NextNode(XmlScanState& s, XmlNodeToken& t) {
     t.start = s.cursor;
     t.flags = 0;
@@ -466,9 +476,9 @@ bool FindAttributeInTag(XmlScanState& s, std::u16string_view name, int number) {
                 s.flags &= ~kXmlScanQuoted;
                 return true;
             }
-        } else if (MatchNameText(std::u16string_view(s.text + s.nameStart,
-                                                     static_cast<size_t>(s.nameLength)),
-                                 name, (s.flags & XmlDocIgnoreCase) != 0)) {
+        } else if (MatchNameText(
+                       std::u16string_view(s.text + s.nameStart, static_cast<size_t>(s.nameLength)),
+                       name, (s.flags & XmlDocIgnoreCase) != 0)) {
             return true;
         }
     }

@@ -83,6 +83,9 @@ bool SkipWhitespace(std::u16string_view text, int32_t& offset);
 // The text with its entity and character references decoded.
 std::u16string DecodeReferences(std::u16string_view text);
 
+// A number in decimal, as the messages and reports of the XML readers and writers show it.
+std::u16string XmlDecimalText(int64_t value);
+
 inline bool IsXmlSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
