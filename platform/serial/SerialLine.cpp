@@ -122,6 +122,7 @@ int CSerialLine::Open(const std::string& device) {
     m_fd = fd;
     m_wakeFd = wakeFd;
     m_changed = false;
+    m_interrupted.store(false);
     return 0;
 }
 
@@ -230,7 +231,7 @@ CSerialLine::WaitResult CSerialLine::Wait(short events, Clock::time_point deadli
 size_t CSerialLine::Write(std::string_view data, Clock::time_point deadline) {
     m_changed = true;
     size_t written = 0;
-    while (written < data.size()) {
+    while (written < data.size() && !m_interrupted.load()) {
         const ssize_t result = write(m_fd, data.data() + written, data.size() - written);
         if (result > 0) {
             written += static_cast<size_t>(result);
@@ -252,6 +253,10 @@ size_t CSerialLine::Write(std::string_view data, Clock::time_point deadline) {
 bool CSerialLine::Drain(Clock::time_point deadline) {
     constexpr auto kStep = std::chrono::milliseconds(20);
     for (;;) {
+        if (m_interrupted.load()) {
+            DiscardOutput();
+            return false;
+        }
         int waiting = 0;
         if (ioctl(m_fd, TIOCOUTQ, &waiting) != 0 || waiting <= 0) {
             // The driver's buffer is empty (or it can't tell): tcdrain only waits for the
@@ -269,6 +274,7 @@ bool CSerialLine::Drain(Clock::time_point deadline) {
 }
 
 void CSerialLine::Interrupt() {
+    m_interrupted.store(true);
     if (m_wakeFd >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] const ssize_t ignored = write(m_wakeFd, &one, sizeof one);

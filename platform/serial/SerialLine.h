@@ -2,6 +2,7 @@
 
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,8 @@ private:
     WaitResult Wait(short events, Clock::time_point deadline);
 
     int m_fd = -1;
-    int m_wakeFd = -1;       // an eventfd that Interrupt signals
+    int m_wakeFd = -1;  // an eventfd that Interrupt signals to a waiting writer
+    std::atomic<bool> m_interrupted{false};
     termios m_saved{};       // the settings found at open
     bool m_changed = false;  // settings were set or bytes written since the open
 };
