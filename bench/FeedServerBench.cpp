@@ -1,0 +1,162 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/kernel/SocketFunctions.h"
+#include "core/kernel/TCPIPServer.h"
+#include "core/kernel/VxLogWriter.h"
+
+namespace {
+
+constexpr int kClients = 2000;
+constexpr int kReaderThreads = 4;
+constexpr size_t kRecordBytes = 200;
+constexpr int kRecordsPerRound = 500;
+
+class CDiscardingLogWriter : public CVxLogWriter {
+public:
+    void WriteLog(const std::string&, const std::string&, uint8_t, uint32_t) override {}
+};
+
+int ConnectLoopback(int port, int receiveBuffer) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) {
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The app clients: a few threads that read every client's stream and count the bytes.
+class CReaders {
+public:
+    explicit CReaders(const std::vector<int>& sockets) {
+        const size_t perThread = (sockets.size() + kReaderThreads - 1) / kReaderThreads;
+        for (size_t first = 0; first < sockets.size(); first += perThread) {
+            const std::vector<int> mine(sockets.begin() + static_cast<ptrdiff_t>(first),
+                                        sockets.begin() + static_cast<ptrdiff_t>(std::min(
+                                                              sockets.size(), first + perThread)));
+            m_threads.emplace_back([this, mine] { Read(mine); });
+        }
+    }
+    ~CReaders() {
+        m_stop = true;
+        for (std::thread& thread : m_threads) {
+            thread.join();
+        }
+    }
+    int64_t Received() const { return m_received.load(); }
+
+private:
+    void Read(const std::vector<int>& sockets) {
+        const int epoll = epoll_create1(EPOLL_CLOEXEC);
+        for (const int fd : sockets) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.fd = fd;
+            epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+        }
+        std::vector<epoll_event> events(256);
+        std::vector<char> buffer(256 * 1024);
+        while (!m_stop.load()) {
+            const int ready = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 50);
+            for (int i = 0; i < ready; ++i) {
+                const ssize_t n =
+                    recv(events[i].data.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                if (n > 0) {
+                    m_received += n;
+                } else if (n == 0) {
+                    epoll_ctl(epoll, EPOLL_CTL_DEL, events[i].data.fd, nullptr);
+                }
+            }
+        }
+        close(epoll);
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_received{0};
+    std::vector<std::thread> m_threads;
+};
+
+// 2,000 app clients each receive a stream of 200-byte records; one more client has stopped
+// reading. A round publishes 500 records and waits until every reading client has all of them.
+// Counters: the aggregate delivery rate (bytes_per_second), and the mean and longest time one
+// SendToClients call took (publish_mean_us, publish_max_us): the publishing thread queues for
+// 2,001 clients and never waits for a socket, the stalled one included.
+void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
+    const uint64_t fileLimit = RaiseOpenFileLimit();
+    if (fileLimit < 2 * kClients + 64) {
+        state.SkipWithError("the open-file limit is too low for 2,000 clients");
+        return;
+    }
+    CDiscardingLogWriter log;
+    CTCPIPServer server(log, "[Bench]", kClients + 1, 0);
+    server.Start(0);
+    while (!server.IsListening()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<int> sockets;
+    for (int i = 0; i < kClients; ++i) {
+        sockets.push_back(ConnectLoopback(server.GetPort(), 0));
+    }
+    const int stalled = ConnectLoopback(server.GetPort(), 4096);
+    while (server.GetClientCount() < static_cast<size_t>(kClients + 1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CReaders readers(sockets);
+
+    const std::string record(kRecordBytes - 2, 'R');
+    int64_t expected = 0;
+    auto slowestPublish = std::chrono::steady_clock::duration::zero();
+    auto allPublishing = std::chrono::steady_clock::duration::zero();
+    int64_t published = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRecordsPerRound; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            server.SendToClients(record + "\r\n");
+            const auto took = std::chrono::steady_clock::now() - start;
+            slowestPublish = std::max(slowestPublish, took);
+            allPublishing += took;
+        }
+        published += kRecordsPerRound;
+        expected += int64_t{kRecordsPerRound} * int64_t{kRecordBytes} * kClients;
+        while (readers.Received() < expected) {
+            std::this_thread::yield();
+        }
+    }
+    state.SetBytesProcessed(expected);
+    state.counters["publish_max_us"] = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::microseconds>(slowestPublish).count());
+    state.counters["publish_mean_us"] =
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(allPublishing).count()) /
+        1000.0 / static_cast<double>(std::max<int64_t>(published, 1));
+    state.counters["clients_held"] = static_cast<double>(server.GetClientCount());
+    server.Stop();
+    for (const int fd : sockets) {
+        close(fd);
+    }
+    close(stalled);
+}
+BENCHMARK(BM_FeedServerToTwoThousandClients)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,342 @@
+#include "core/kernel/TCPIPServer.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/foundation/SystemFunctions.h"
+#include "core/foundation/VxBuffer.h"
+#include "tests/core/kernel/LoopbackClient.h"
+#include "tests/core/kernel/RecordingLogWriter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+std::string Record(int number, size_t length = 40) {
+    std::string record = "record " + std::to_string(number) + " ";
+    record.resize(length - 2, '.');
+    return record + "\r\n";
+}
+
+// Collects the debug output while it lives.
+class DebugCapture {
+public:
+    DebugCapture() {
+        SetDebugSink([this](std::string_view line) {
+            std::lock_guard lock(m_mutex);
+            m_text.append(line);
+        });
+    }
+    ~DebugCapture() { SetDebugSink(nullptr); }
+    std::string Text() {
+        std::lock_guard lock(m_mutex);
+        return m_text;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_text;  // guarded by m_mutex
+};
+
+class TCPIPServerTest : public testing::Test {
+protected:
+    // Starts a server on a port of the system's choice and waits for its listen.
+    std::unique_ptr<CTCPIPServer> StartServer(
+        int maximumClients, int pauseStep = 0,
+        size_t queueLimit = CTCPIPServer::kDefaultQueueLimitBytes) {
+        auto server = std::make_unique<CTCPIPServer>(log, "[Test feed]", maximumClients, pauseStep,
+                                                     queueLimit);
+        server->Start(0);
+        EXPECT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+        return server;
+    }
+
+    // Connects clients one after the other, each taken by the server before the next.
+    std::vector<std::unique_ptr<LoopbackClient>> Connect(CTCPIPServer& server, size_t count) {
+        std::vector<std::unique_ptr<LoopbackClient>> clients;
+        for (size_t i = 0; i < count; ++i) {
+            clients.push_back(std::make_unique<LoopbackClient>(server.GetPort()));
+            EXPECT_TRUE(clients.back()->IsConnected());
+        }
+        EXPECT_TRUE(WaitUntil([&] { return server.GetClientCount() == count; }));
+        return clients;
+    }
+
+    RecordingLogWriter log;
+};
+
+TEST_F(TCPIPServerTest, LogsItsStartAndStop) {
+    auto server = StartServer(10);
+    const int port = server->GetPort();
+    EXPECT_GT(port, 0);
+    server->Stop();
+    EXPECT_FALSE(server->IsListening());
+
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].category, "tcpserverstart");
+    EXPECT_EQ(lines[0].text, "Starting TCP/IP server (port 0)");
+    EXPECT_EQ(lines[0].level, 100);
+    EXPECT_EQ(lines[1].category, "tcpserverstop");
+    EXPECT_EQ(lines[1].text, "Stopping TCP/IP server (port " + std::to_string(port) + ")");
+    EXPECT_EQ(lines[1].level, 100);
+}
+
+TEST_F(TCPIPServerTest, EveryClientReceivesEveryRecordInOrder) {
+    auto server = StartServer(100);
+    auto clients = Connect(*server, 40);
+
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string record = Record(i, 20 + i % 200);
+        server->SendToClients(record);
+        expected += record;
+    }
+    for (auto& client : clients) {
+        EXPECT_EQ(client->Read(expected.size()), expected);
+    }
+    const auto accepted = log.LinesStartingWith("Accepting connection (handle=0x");
+    ASSERT_EQ(accepted.size(), 40u);
+    EXPECT_EQ(accepted[0].category, "connectionaccept");
+    EXPECT_NE(accepted[0].text.find(", IP=127.0.0.1) to [Test feed]"), std::string::npos);
+}
+
+TEST_F(TCPIPServerTest, TakesNoMoreClientsThanTheMaximum) {
+    auto server = StartServer(3);
+    auto clients = Connect(*server, 3);
+
+    LoopbackClient refused(server->GetPort());
+    ASSERT_TRUE(refused.IsConnected()) << "the connection is taken and closed at once";
+    EXPECT_TRUE(refused.WaitForClose());
+    EXPECT_EQ(server->GetClientCount(), 3u);
+    EXPECT_EQ(log.LinesStartingWith("Accepting connection").size(), 3u);
+
+    server->SendToClients("still served\r\n");
+    for (auto& client : clients) {
+        EXPECT_EQ(client->Read(14), "still served\r\n");
+    }
+}
+
+TEST_F(TCPIPServerTest, AClientThatStopsReadingIsDroppedWhileTheOthersGoOn) {
+    constexpr size_t kLimit = 256 * 1024;
+    auto server = StartServer(10, 0, kLimit);
+    auto readers = Connect(*server, 3);
+    auto stalled = std::make_unique<LoopbackClient>(server->GetPort(), 4096);
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 4; }));
+
+    // The readers take every record as it comes; the stalled client takes none, so once the
+    // system's buffers are full its queue grows until it passes the limit.
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    int number = 0;
+    while (!log.WaitFor("Dropping client", 0ms) && number < 50000) {
+        const std::string record = Record(number++, 1000);
+        const auto start = std::chrono::steady_clock::now();
+        server->SendToClients(record);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        for (auto& reader : readers) {
+            ASSERT_EQ(reader->Read(record.size()), record) << "record " << number - 1;
+        }
+    }
+    EXPECT_TRUE(stalled->WaitForClose()) << "the stalled client is dropped";
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 3; }));
+    server->SendToClients(Record(number));
+    for (auto& reader : readers) {
+        EXPECT_EQ(reader->Read(40), Record(number));
+    }
+    const auto dropped = log.LinesStartingWith("Dropping client");
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].category, "socket");
+    // Queuing never waits for a socket; even a sanitizer build stays far below this.
+    EXPECT_LT(slowest, 500ms);
+}
+
+TEST_F(TCPIPServerTest, RemovesAClientThatLeftAndTakesItAgainWhenItComesBack) {
+    DebugCapture debug;
+    auto server = StartServer(10);
+    auto clients = Connect(*server, 2);
+    clients[0]->Close();
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 1; }));
+    EXPECT_TRUE(log.WaitFor("Closing and removing socket (handle=0x"));
+    EXPECT_NE(debug.Text().find(" detected as disconnected\r\n"), std::string::npos);
+    EXPECT_NE(debug.Text().find("Closing 1 socket(s)\r\n"), std::string::npos);
+
+    LoopbackClient again(server->GetPort());
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 2; }));
+    server->SendToClients(Record(1));
+    EXPECT_EQ(again.Read(40), Record(1));
+    EXPECT_EQ(clients[1]->Read(40), Record(1));
+}
+
+TEST_F(TCPIPServerTest, AClientThatSendsIsNeitherReadNorDroppedAndTheServerRests) {
+    auto server = StartServer(10);
+    auto clients = Connect(*server, 1);
+    ASSERT_TRUE(clients[0]->Send(std::string(1000, 'x')));
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::this_thread::sleep_for(300ms);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto cpuUs = [](const rusage& usage) {
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000LL +
+               usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    };
+    // A server that spun on the unread bytes would use the whole 300 ms.
+    EXPECT_LT(cpuUs(after) - cpuUs(before), 100'000);
+
+    EXPECT_EQ(server->GetClientCount(), 1u);
+    server->SendToClients(Record(7));
+    EXPECT_EQ(clients[0]->Read(40), Record(7));
+}
+
+TEST_F(TCPIPServerTest, ASecondServerOnAPortInUseFailsToListen) {
+    auto first = StartServer(10);
+    CTCPIPServer second(log, "[Second]", 10, 0);
+    second.Start(first->GetPort());
+    ASSERT_TRUE(log.WaitFor("Socket binding failed: "));
+    EXPECT_FALSE(second.IsListening());
+    const auto failed = log.LinesStartingWith("Socket binding failed: ");
+    EXPECT_EQ(failed[0].category, "tcpserver");
+    EXPECT_EQ(failed[0].level, 0);
+
+    second.Stop();
+    EXPECT_TRUE(log.LinesStartingWith("Stopping TCP/IP server").empty());
+    EXPECT_TRUE(first->IsListening());
+}
+
+TEST_F(TCPIPServerTest, StartsAgainOnItsPortAfterAStop) {
+    auto server = StartServer(10);
+    const int port = server->GetPort();
+    {
+        auto clients = Connect(*server, 2);
+        server->SendToClients(Record(1));
+        EXPECT_EQ(clients[0]->Read(40), Record(1));
+        server->Stop();
+        EXPECT_EQ(server->GetClientCount(), 0u);
+        EXPECT_TRUE(clients[0]->WaitForClose());
+    }
+    server->Start(port);
+    ASSERT_TRUE(WaitUntil([&] { return server->IsListening(); }));
+    auto clients = Connect(*server, 1);
+    server->SendToClients(Record(2));
+    EXPECT_EQ(clients[0]->Read(40), Record(2));
+}
+
+TEST_F(TCPIPServerTest, StopRightAfterStartEndsTheThread) {
+    CTCPIPServer server(log, "[Test feed]", 10, 0);
+    server.Start(0);
+    server.Stop();
+    EXPECT_FALSE(server.IsListening());
+    EXPECT_FALSE(server.IsRunning());
+    EXPECT_EQ(log.LinesStartingWith("Stopping TCP/IP server").size(), 1u);
+}
+
+TEST_F(TCPIPServerTest, PausesAcceptingAfterEachPauseStep) {
+    auto server = StartServer(10, 2);
+    auto clients = Connect(*server, 2);
+    const auto start = std::chrono::steady_clock::now();
+    LoopbackClient third(server->GetPort());
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 3; }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
+
+    // The clients already held are served during the pause.
+    LoopbackClient fourth(server->GetPort());
+    LoopbackClient fifth(server->GetPort());
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 4; }, 5s));
+    const auto paused = std::chrono::steady_clock::now();
+    server->SendToClients(Record(3));
+    EXPECT_EQ(clients[0]->Read(40, 500ms), Record(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - paused, 500ms);
+}
+
+TEST_F(TCPIPServerTest, ServesMoreClientsThanASelectSetHolds) {
+    auto server = StartServer(2000);
+    auto clients = Connect(*server, 1100);
+    EXPECT_GT(clients.back()->Fd(), 1024);
+    server->SendToClients(Record(42));
+    for (auto& client : clients) {
+        ASSERT_EQ(client->Read(40), Record(42));
+    }
+}
+
+struct ClientRecord {
+    std::string host = "x";
+    int32_t port = -1;
+    uint32_t address = 0;
+    uint32_t handle = 0;
+    int32_t queued = -1;
+    int32_t sent = -1;
+    int32_t throughput = -1;
+};
+
+// The records WriteClients writes; empty when the buffer does not hold exactly them.
+std::vector<ClientRecord> ReadClientRecords(CTCPIPServer& server) {
+    CVxBuffer buffer(256);
+    server.WriteClients(buffer);
+    buffer.Rewind();
+    int32_t count = 0;
+    buffer.GetInt32(count);
+    std::vector<ClientRecord> records(static_cast<size_t>(std::clamp(count, 0, 100)));
+    for (ClientRecord& r : records) {
+        buffer.GetString(r.host).GetInt32(r.port).GetUInt32(r.address).GetUInt32(r.handle);
+        buffer.GetInt32(r.queued).GetInt32(r.sent).GetInt32(r.throughput);
+    }
+    if (buffer.Failed() || buffer.GetPosition() != buffer.GetLength()) {
+        return {};
+    }
+    return records;
+}
+
+TEST_F(TCPIPServerTest, WritesTheClientRecords) {
+    auto server = StartServer(10);
+    auto clients = Connect(*server, 2);
+    server->SendToClients(Record(5));
+    for (auto& client : clients) {
+        ASSERT_EQ(client->Read(40), Record(5));
+    }
+
+    // The bytes may arrive before the server thread has counted them: look a few times (each
+    // look is a throughput sample; fewer than ten keep the ring's empty entry of time 0).
+    std::vector<ClientRecord> records;
+    for (int look = 0; look < 5; ++look) {
+        records = ReadClientRecords(*server);
+        ASSERT_EQ(records.size(), 2u);
+        if (records[0].sent == 40 && records[1].sent == 40) {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    for (const ClientRecord& record : records) {
+        EXPECT_EQ(record.host, "");
+        EXPECT_EQ(record.port, 0);
+        EXPECT_EQ(record.address, 0x0100007Fu) << "127.0.0.1 in network byte order";
+        EXPECT_GT(record.handle, 2u);
+        EXPECT_EQ(record.queued, 0);
+        EXPECT_EQ(record.sent, 40);
+        EXPECT_EQ(record.throughput, 0) << "measured against time 0";
+    }
+    EXPECT_FALSE(server->TakeClientFlag());
+}
+
+}  // namespace
