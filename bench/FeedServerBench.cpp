@@ -99,9 +99,9 @@ private:
 
 // 2,000 app clients each receive a stream of 200-byte records; one more client has stopped
 // reading. A round publishes 500 records and waits until every reading client has all of them.
-// Counters: the aggregate delivery rate (bytes_per_second), and the mean and longest time one
-// SendToClients call took (publish_mean_us, publish_max_us): the publishing thread queues for
-// 2,001 clients and never waits for a socket, the stalled one included.
+// Counters: the aggregate delivery rate (bytes_per_second), and the median, 99th percentile and
+// longest time one SendToClients call took (publish_p50_us ...): the publishing thread queues
+// for 2,001 clients and never waits for a socket, the stalled one included.
 void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     const uint64_t fileLimit = RaiseOpenFileLimit();
     if (fileLimit < 2 * kClients + 64) {
@@ -126,30 +126,30 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
 
     const std::string record(kRecordBytes - 2, 'R');
     int64_t expected = 0;
-    auto slowestPublish = std::chrono::steady_clock::duration::zero();
-    auto allPublishing = std::chrono::steady_clock::duration::zero();
-    int64_t published = 0;
+    std::vector<std::chrono::steady_clock::duration> publishTimes;
     for (auto _ : state) {
         for (int i = 0; i < kRecordsPerRound; ++i) {
             const auto start = std::chrono::steady_clock::now();
             server.SendToClients(record + "\r\n");
-            const auto took = std::chrono::steady_clock::now() - start;
-            slowestPublish = std::max(slowestPublish, took);
-            allPublishing += took;
+            publishTimes.push_back(std::chrono::steady_clock::now() - start);
         }
-        published += kRecordsPerRound;
         expected += int64_t{kRecordsPerRound} * int64_t{kRecordBytes} * kClients;
         while (readers.Received() < expected) {
             std::this_thread::yield();
         }
     }
     state.SetBytesProcessed(expected);
-    state.counters["publish_max_us"] = static_cast<double>(
-        std::chrono::duration_cast<std::chrono::microseconds>(slowestPublish).count());
-    state.counters["publish_mean_us"] =
-        static_cast<double>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(allPublishing).count()) /
-        1000.0 / static_cast<double>(std::max<int64_t>(published, 1));
+    std::sort(publishTimes.begin(), publishTimes.end());
+    const auto microseconds = [&](double quantile) {
+        const auto index =
+            static_cast<size_t>(quantile * static_cast<double>(publishTimes.size() - 1));
+        return static_cast<double>(publishTimes[index].count()) / 1000.0;
+    };
+    if (!publishTimes.empty()) {
+        state.counters["publish_p50_us"] = microseconds(0.5);
+        state.counters["publish_p99_us"] = microseconds(0.99);
+        state.counters["publish_max_us"] = microseconds(1.0);
+    }
     state.counters["clients_held"] = static_cast<double>(server.GetClientCount());
     server.Stop();
     for (const int fd : sockets) {
