@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+// The module that holds a hot key.
+struct CKeyClient {
+    uint16_t module = 0;
+    uint32_t process = 0;
+    uint64_t computer = 0;
+};
