@@ -42,31 +42,45 @@ protected:
         m_timer.PostMessage(std::move(message));
     }
 
-    // Moves the clock and collects what the service sends within a few polling periods.
-    std::vector<Tick> AdvanceTo(int64_t counter) {
+    // Moves the clock and collects what the service sends.
+    std::vector<Tick> AdvanceTo(int64_t counter, size_t expected) {
         m_env.Clock().Set(counter);
-        return Collect();
+        return Collect(expected);
     }
 
-    std::vector<Tick> Collect() {
+    // Waits until the expected number of ticks is in (or a generous deadline passes), then a
+    // few polling periods more, so that an unexpected extra tick is seen too.
+    std::vector<Tick> Collect(size_t expected) {
         std::vector<Tick> ticks;
-        const auto deadline = std::chrono::steady_clock::now() + 60ms;
-        while (std::chrono::steady_clock::now() < deadline) {
+        auto deadline = std::chrono::steady_clock::now() + 5s;
+        bool settling = false;
+        while (true) {
             while (auto message = m_kernel.GetMessage(false)) {
-                EXPECT_EQ(message->GetId(), CTimerThread::kTick);
-                EXPECT_EQ(message->GetSourceModule(), 0);
-                EXPECT_EQ(message->GetSourceProcess(), kOwnProcess);
-                EXPECT_EQ(message->GetSourceComputer(), kOwnComputer);
-                Tick tick{message->GetDestinationModule(), message->GetDestinationProcess(),
-                          message->GetDestinationComputer(), 0};
-                message->Rewind();
-                message->GetInt64(tick.token);
-                EXPECT_FALSE(message->Failed());
-                ticks.push_back(tick);
+                ticks.push_back(Read(*message));
             }
-            std::this_thread::sleep_for(2ms);
+            const auto now = std::chrono::steady_clock::now();
+            if (!settling && ticks.size() >= expected) {
+                settling = true;
+                deadline = now + 50ms;
+            }
+            if (now >= deadline) {
+                return ticks;
+            }
+            std::this_thread::sleep_for(1ms);
         }
-        return ticks;
+    }
+
+    static Tick Read(CMessage& message) {
+        EXPECT_EQ(message.GetId(), CTimerThread::kTick);
+        EXPECT_EQ(message.GetSourceModule(), 0);
+        EXPECT_EQ(message.GetSourceProcess(), kOwnProcess);
+        EXPECT_EQ(message.GetSourceComputer(), kOwnComputer);
+        Tick tick{message.GetDestinationModule(), message.GetDestinationProcess(),
+                  message.GetDestinationComputer(), 0};
+        message.Rewind();
+        message.GetInt64(tick.token);
+        EXPECT_FALSE(message.Failed());
+        return tick;
     }
 
     CKernelTestEnvironment m_env;
@@ -76,7 +90,7 @@ protected:
 
 TEST_F(TimerThreadTest, FirstTickComesAtOnceAddressedToTheSubscriber) {
     Subscribe(12, 77, 1000);
-    const std::vector<Tick> ticks = Collect();
+    const std::vector<Tick> ticks = Collect(1);
     ASSERT_EQ(ticks.size(), 1u);
     EXPECT_EQ(ticks[0].module, 12);
     EXPECT_EQ(ticks[0].process, 7u);
@@ -86,37 +100,37 @@ TEST_F(TimerThreadTest, FirstTickComesAtOnceAddressedToTheSubscriber) {
 
 TEST_F(TimerThreadTest, TicksFollowMultiplesOfTheCounterWithoutMakingUpMissedOnes) {
     Subscribe(12, 1, 1000);
-    ASSERT_EQ(Collect().size(), 1u);
-    EXPECT_TRUE(AdvanceTo(kStart + 999'999).empty());
-    EXPECT_EQ(AdvanceTo(kStart + 1'000'000).size(), 1u);
+    ASSERT_EQ(Collect(1).size(), 1u);
+    EXPECT_TRUE(AdvanceTo(kStart + 999'999, 0).empty());
+    EXPECT_EQ(AdvanceTo(kStart + 1'000'000, 1).size(), 1u);
     // Ten intervals pass unseen: one tick, not ten.
-    EXPECT_EQ(AdvanceTo(kStart + 11'000'000).size(), 1u);
+    EXPECT_EQ(AdvanceTo(kStart + 11'000'000, 1).size(), 1u);
 }
 
 TEST_F(TimerThreadTest, ShortIntervalIsRaisedToTheMinimum) {
     Subscribe(12, 1, 50);
-    ASSERT_EQ(Collect().size(), 1u);
+    ASSERT_EQ(Collect(1).size(), 1u);
     // With 50 ms this would be the next interval; with 100 ms it is not.
-    EXPECT_TRUE(AdvanceTo(kStart + 60'000).empty());
-    EXPECT_EQ(AdvanceTo(kStart + 100'000).size(), 1u);
+    EXPECT_TRUE(AdvanceTo(kStart + 60'000, 0).empty());
+    EXPECT_EQ(AdvanceTo(kStart + 100'000, 1).size(), 1u);
 }
 
 TEST_F(TimerThreadTest, IntervalBelowOneCancelsAndAnotherCancelChangesNothing) {
     Subscribe(12, 1, 1000);
-    ASSERT_EQ(Collect().size(), 1u);
+    ASSERT_EQ(Collect(1).size(), 1u);
     Subscribe(12, 1, 0);
-    EXPECT_TRUE(Collect().empty());
-    EXPECT_TRUE(AdvanceTo(kStart + 5'000'000).empty());
+    EXPECT_TRUE(Collect(0).empty());
+    EXPECT_TRUE(AdvanceTo(kStart + 5'000'000, 0).empty());
     Subscribe(12, 1, -3);
-    EXPECT_TRUE(Collect().empty());
-    EXPECT_TRUE(AdvanceTo(kStart + 9'000'000).empty());
+    EXPECT_TRUE(Collect(0).empty());
+    EXPECT_TRUE(AdvanceTo(kStart + 9'000'000, 0).empty());
 }
 
 TEST_F(TimerThreadTest, AddressAndTokenTogetherIdentifyASubscription) {
     Subscribe(12, 5, 1000);
     Subscribe(13, 5, 1000);
     Subscribe(12, 6, 1000);
-    const std::vector<Tick> ticks = Collect();
+    const std::vector<Tick> ticks = Collect(3);
     ASSERT_EQ(ticks.size(), 3u);
     EXPECT_EQ(ticks[0].module, 12);
     EXPECT_EQ(ticks[0].token, 5);
@@ -129,11 +143,11 @@ TEST_F(TimerThreadTest, AddressAndTokenTogetherIdentifyASubscription) {
 TEST_F(TimerThreadTest, ChangingTheIntervalKeepsThePlaceInTheList) {
     Subscribe(20, 1, 1000);
     Subscribe(21, 1, 1000);
-    ASSERT_EQ(Collect().size(), 2u);
+    ASSERT_EQ(Collect(2).size(), 2u);
     // The index counts in the new interval now, so the change itself ticks once.
     Subscribe(20, 1, 500);
-    ASSERT_EQ(Collect().size(), 1u);
-    const std::vector<Tick> ticks = AdvanceTo(kStart + 2'000'000);
+    ASSERT_EQ(Collect(1).size(), 1u);
+    const std::vector<Tick> ticks = AdvanceTo(kStart + 2'000'000, 2);
     ASSERT_EQ(ticks.size(), 2u);
     EXPECT_EQ(ticks[0].module, 20);
     EXPECT_EQ(ticks[1].module, 21);
@@ -144,9 +158,9 @@ TEST_F(TimerThreadTest, IntervalsBeyondThirtyTwoBitMicrosecondsDoNotWrap) {
     const int64_t aligned = (kStart / 5'000'000'000) * 5'000'000'000;
     m_env.Clock().Set(aligned);
     Subscribe(12, 1, kLongMs);
-    ASSERT_EQ(Collect().size(), 1u);
-    EXPECT_TRUE(AdvanceTo(aligned + 4'999'999'999).empty());
-    EXPECT_EQ(AdvanceTo(aligned + 5'000'000'000).size(), 1u);
+    ASSERT_EQ(Collect(1).size(), 1u);
+    EXPECT_TRUE(AdvanceTo(aligned + 4'999'999'999, 0).empty());
+    EXPECT_EQ(AdvanceTo(aligned + 5'000'000'000, 1).size(), 1u);
 }
 
 TEST_F(TimerThreadTest, TruncatedSubscriptionIsIgnored) {
@@ -154,7 +168,7 @@ TEST_F(TimerThreadTest, TruncatedSubscriptionIsIgnored) {
     message->SetSource(12, 7, 9);
     message->PutInt64(1);
     m_timer.PostMessage(std::move(message));
-    EXPECT_TRUE(Collect().empty());
+    EXPECT_TRUE(Collect(0).empty());
 }
 
 }  // namespace
