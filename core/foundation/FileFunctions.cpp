@@ -1,5 +1,7 @@
 #include "core/foundation/FileFunctions.h"
 
+#include "core/foundation/AtomicFileWriter.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -152,31 +154,11 @@ int MoveFileUtf8(const std::string& oldName, const std::string& newName) {
 }
 
 int ReplaceFileContent(const std::string& name, const void* data, uint32_t size) {
-    if (size > static_cast<uint32_t>(INT_MAX)) {
-        return EFBIG;
+    CAtomicFileWriter writer;
+    if (!writer.Open(name) || !writer.Write(data, size) || !writer.Commit()) {
+        return errno != 0 ? errno : EIO;
     }
-    std::string temporary = name + ".XXXXXX";
-    CFileHandle file(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!file.IsValid()) {
-        return errno;
-    }
-    // The new file keeps the old one's permissions.
-    struct stat old {};
-    const mode_t mode = stat(name.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    int error = 0;
-    if (WriteFileData(file, data, static_cast<int>(size)) != static_cast<int>(size)) {
-        error = errno != 0 ? errno : EIO;
-    } else if (fchmod(file.Get(), mode) != 0 || fsync(file.Get()) != 0) {
-        error = errno;
-    }
-    file.Reset();
-    if (error == 0 && rename(temporary.c_str(), name.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        unlink(temporary.c_str());
-    }
-    return error;
+    return 0;
 }
 
 std::unique_ptr<CFileSearch> FindFirstFileIn(FindFileData& data, const std::string& folder,
