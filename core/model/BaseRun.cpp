@@ -1,7 +1,9 @@
 #include "core/model/BaseRun.h"
 
 #include "core/foundation/VxBuffer.h"
+#include "core/model/AnnouncementContainer.h"
 #include "core/model/BaseRange.h"
+#include "core/model/CompetitorContainer.h"
 #include "core/model/ModifyRange.h"
 #include "core/model/RecordLists.h"
 

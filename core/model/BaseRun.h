@@ -13,11 +13,16 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CAnnouncementContainer;
+class CBaseEvent;
 class CBasePassing;
 class CBaseRange;
+class CBaseTrack;
+class CCompetitorContainer;
 class CModifyRange;
 
 // One heat of an event (practice, qualifying or race) with its timing rules and state bits, as
@@ -169,6 +174,20 @@ public:
     void SetIgnoredTimelines(const std::vector<uint32_t>& ids) {
         m_settings.ignoredTimelines = ids;
     }
+
+    // The event of the run and the track of its top-level event, where the live run found them;
+    // null otherwise. Not owned.
+    CBaseEvent* GetEvent() const { return m_event; }
+    CBaseTrack* GetTrack() const { return m_track; }
+    // The run's competitor list and announcements while they are open; null otherwise.
+    CCompetitorContainer* GetCompetitors() const { return m_competitors.get(); }
+    CAnnouncementContainer* GetAnnouncements() const { return m_announcements.get(); }
+
+protected:
+    CBaseTrack* m_track = nullptr;
+    CBaseEvent* m_event = nullptr;
+    std::unique_ptr<CCompetitorContainer> m_competitors;
+    std::unique_ptr<CAnnouncementContainer> m_announcements;
 
 private:
     // The fields of the buffer form, copied whole by the copy assignment.

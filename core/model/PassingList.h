@@ -56,6 +56,9 @@ public:
     void GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId);
     CBasePassing* Lookup(uint32_t passingId) const { return m_passings.Lookup(passingId); }
     size_t GetCount() const { return m_passings.GetCount(); }
+    // Walk in ascending id order.
+    CBasePassing* GetFirst() { return m_passings.GetFirst(); }
+    CBasePassing* GetNext() { return m_passings.GetNext(); }
 
 private:
     // Reads one passing (id and binary form) and stores it: in place when its id is stored,
