@@ -1,10 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 
 class CFileHandle;
 
-// Helpers of the TCP feed transports. Any thread may call them.
+// Helpers over POSIX sockets shared by the kernel's network services and the TCP feed
+// transports. Sockets are polled, never selected; sends never raise SIGPIPE. Any thread may
+// call them.
 
 // Shuts the socket down in both directions, reads and drops what the peer still had in flight
 // (so that the close is not turned into a reset), closes it and leaves the handle invalid.
@@ -14,3 +19,27 @@ void CloseSocketGracefully(CFileHandle& socket);
 // limit to the hard limit), so that thousands of clients can be held. Returns the limit in
 // force afterwards.
 uint64_t RaiseOpenFileLimit();
+
+bool SetBlocking(int fd, bool blocking);
+// Makes blocking reads and writes on the socket give up with EAGAIN after the time-out.
+void SetSocketTimeouts(int fd, std::chrono::milliseconds timeout);
+
+// Polls one descriptor for the events; the poll result (1 ready, 0 time-out, -1 failure) with
+// the returned events in `revents`. An interrupted poll is repeated with the full time-out.
+int PollSocket(int fd, short events, int timeoutMs, short& revents);
+
+// Sends or receives exactly `size` bytes on a non-blocking socket before the deadline. False
+// when the deadline passes, the connection ends or fails, or `cancel` becomes true (checked at
+// least every `tick`).
+bool SendBefore(int fd, const uint8_t* data, size_t size,
+                std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
+                const std::atomic<bool>& cancel);
+bool ReceiveBefore(int fd, uint8_t* data, size_t size,
+                   std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
+                   const std::atomic<bool>& cancel);
+
+// Connects a non-blocking socket to an IPv4 address and port (network byte order address, host
+// order port) before the deadline, under the same rules.
+bool ConnectBefore(int fd, uint32_t address, uint16_t port,
+                   std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
+                   const std::atomic<bool>& cancel);

@@ -1,0 +1,137 @@
+#include "core/foundation/FileHandle.h"
+#include "core/kernel/LinkSettings.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/SocketPair.h"
+#include "core/kernel/ZelMessageQueue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x0100007F;
+
+// Two kernel links joined over the loopback interface, each handing what it receives to a
+// plain queue that the benchmark drains.
+class LoopbackLinks {
+public:
+    LoopbackLinks() {
+        CFileHandle listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = kLoopback;
+        socklen_t length = sizeof address;
+        CFileHandle client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener.Get(), 1) != 0 ||
+            getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            connect(client.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("no loopback connection");
+        }
+        CFileHandle server(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        LinkSettings settings;
+        settings.own.processId = 1;
+        PeerDescription peer;
+        peer.address = kLoopback;
+        peer.kernel = &m_kernelA;
+        m_a = std::make_unique<CSocketPair>(peer, settings);
+        peer.kernel = &m_kernelB;
+        m_b = std::make_unique<CSocketPair>(peer, settings);
+        m_a->Attach(std::move(client));
+        m_b->Attach(std::move(server));
+        // The notifications of the attach.
+        Drain(m_kernelA, 1);
+        Drain(m_kernelB, 1);
+    }
+
+    static void Drain(CZelMessageQueue& queue, int64_t count) {
+        for (int64_t i = 0; i < count; ++i) {
+            benchmark::DoNotOptimize(queue.GetMessage(true));
+        }
+    }
+
+    CSocketPair& A() { return *m_a; }
+    CSocketPair& B() { return *m_b; }
+    CZelMessageQueue& KernelA() { return m_kernelA; }
+    CZelMessageQueue& KernelB() { return m_kernelB; }
+
+private:
+    CZelMessageQueue m_kernelA;
+    CZelMessageQueue m_kernelB;
+    std::unique_ptr<CSocketPair> m_a;
+    std::unique_ptr<CSocketPair> m_b;
+};
+
+std::unique_ptr<CMessage> MessageWithPayload(const std::vector<uint8_t>& payload) {
+    auto message = std::make_unique<CMessage>(0x0500, 5, 0, 0);
+    message->SetSize(static_cast<uint32_t>(payload.size()));
+    message->PutRawVector(payload);
+    return message;
+}
+
+// Messages of the given payload size from one link to the other, in rounds. The messages of a
+// round are made before its clock starts: the benchmark measures the link, not the allocator.
+void SendOneWay(benchmark::State& state, size_t payloadSize, int64_t perRound) {
+    LoopbackLinks links;
+    const std::vector<uint8_t> payload(payloadSize, 0x5A);
+    std::vector<std::unique_ptr<CMessage>> round(static_cast<size_t>(perRound));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& message : round) {
+            message = MessageWithPayload(payload);
+        }
+        state.ResumeTiming();
+        for (auto& message : round) {
+            links.A().PostMessage(std::move(message));
+        }
+        LoopbackLinks::Drain(links.KernelB(), perRound);
+    }
+    state.SetItemsProcessed(state.iterations() * perRound);
+    state.SetBytesProcessed(state.iterations() * perRound * static_cast<int64_t>(payloadSize));
+}
+
+void BM_SmallMessagesOneWay(benchmark::State& state) {
+    SendOneWay(state, 64, 20'000);
+}
+BENCHMARK(BM_SmallMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LargeMessagesOneWay(benchmark::State& state) {
+    SendOneWay(state, 1024 * 1024, 64);
+}
+BENCHMARK(BM_LargeMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A small message to the other side and straight back; the median and 99th percentile of the
+// round trips are reported as counters.
+void BM_RoundTrip(benchmark::State& state) {
+    LoopbackLinks links;
+    const std::vector<uint8_t> payload(64, 0x5A);
+    std::vector<double> roundTripsUs;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        links.A().PostMessage(MessageWithPayload(payload));
+        std::unique_ptr<CMessage> ping = links.KernelB().GetMessage(true);
+        links.B().PostMessage(std::move(ping));
+        benchmark::DoNotOptimize(links.KernelA().GetMessage(true));
+        roundTripsUs.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(roundTripsUs.begin(), roundTripsUs.end());
+    if (!roundTripsUs.empty()) {
+        state.counters["median_us"] = roundTripsUs[roundTripsUs.size() / 2];
+        state.counters["p99_us"] = roundTripsUs[roundTripsUs.size() * 99 / 100];
+    }
+}
+BENCHMARK(BM_RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

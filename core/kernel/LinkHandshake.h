@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What each side of a kernel link tells the other first: 53 bytes, little-endian, field by field.
+// Two kernels link only when their package words are equal; the rest is taken as it comes.
+struct LinkHandshake {
+    static constexpr size_t kSize = 53;
+    // Room for the host name: at most 31 bytes and a terminating zero.
+    static constexpr size_t kHostNameSize = 32;
+
+    using Bytes = std::array<uint8_t, kSize>;
+
+    uint32_t packageWord = 0;
+    uint8_t productNumber = 0;
+    int32_t processKind = 0;
+    int64_t computerId = 0;
+    uint32_t processId = 0;
+    std::string hostName;
+
+    // A longer host name is cut to its first 31 bytes (never inside a UTF-8 character); the
+    // bytes after the terminator are zero.
+    Bytes Encode() const;
+    // The host name is taken up to the first zero, and is at most the 32 bytes of its field.
+    static LinkHandshake Decode(const Bytes& bytes);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/kernel/LinkHandshake.h"
+
+#include <chrono>
+#include <cstdint>
+
+// What a process's kernel links and its connection listener need to know of the process, and
+// their timings. The kernel fills it from the process environment; tests shorten the timings.
+struct LinkSettings {
+    // The own handshake: package word, product number, process kind, computer id, process id
+    // and host name.
+    LinkHandshake own;
+    // The own IPv4 address (network byte order); a connection to it goes to 127.0.0.1.
+    uint32_t ownAddress = 0;
+    // How long a link waits for data before it counts a silent tick.
+    std::chrono::milliseconds tick{1000};
+    // Silent ticks after which a keep-alive request goes out (and again at each multiple).
+    int keepAliveTicks = 5;
+    // Silent ticks after which the link is given up.
+    int silenceTicks = 30;
+    // Time allowed to connect and to exchange the handshake.
+    std::chrono::milliseconds handshakeTimeout{10000};
+};

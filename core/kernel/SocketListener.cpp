@@ -1,0 +1,196 @@
+#include "core/kernel/SocketListener.h"
+
+#include "core/foundation/SystemFunctions.h"
+#include "core/kernel/LinkHandshake.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/SocketFunctions.h"
+#include "core/kernel/ZelMessageQueue.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBacklog = 10;
+constexpr size_t kMaxErrorText = 127;
+
+}  // namespace
+
+struct CSocketListener::PendingHandshake {
+    CFileHandle socket;
+    uint32_t address = 0;  // network byte order
+    LinkHandshake::Bytes bytes{};
+    size_t received = 0;
+    Clock::time_point deadline;
+};
+
+CSocketListener::CSocketListener(CZelMessageQueue* kernel, const LinkSettings& settings)
+    : m_kernel(kernel), m_settings(settings) {}
+
+CSocketListener::~CSocketListener() {
+    Stop();
+}
+
+bool CSocketListener::Start(uint16_t port, std::string& error) {
+    if (m_running.load()) {
+        return true;
+    }
+    m_listenSocket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!m_listenSocket.IsValid()) {
+        error = "Could not start the Socket Listener: creating a new socket failed";
+        return false;
+    }
+    const int on = 1;
+    setsockopt(m_listenSocket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    socklen_t length = sizeof local;
+    if (bind(m_listenSocket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        listen(m_listenSocket.Get(), kBacklog) != 0 ||
+        getsockname(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        const int errorNumber = errno;
+        CloseSocketGracefully(m_listenSocket);
+        DebugPrint("   - Connection service -NOT- started on port %d.\r\n", port);
+        DebugPrint("     Reason: listen-socket error (%d).\r\n", errorNumber);
+        char text[kMaxErrorText + 1];
+        std::snprintf(text, sizeof text, "Could not start the Socket Listener on port %d: Error %d",
+                      port, errorNumber);
+        error = text;
+        return false;
+    }
+    m_port = ntohs(local.sin_port);
+    DebugPrint("   - Connection service started on port %d.\r\n", m_port);
+    m_running.store(true);
+    m_acceptThread = std::thread(&CSocketListener::AcceptThread, this);
+    return true;
+}
+
+void CSocketListener::Stop() {
+    if (!m_running.exchange(false)) {
+        return;
+    }
+    // Wakes the accept thread's poll; it then sees that it no longer runs.
+    shutdown(m_listenSocket.Get(), SHUT_RDWR);
+    m_acceptThread.join();
+    CloseSocketGracefully(m_listenSocket);
+    m_port = 0;
+    DebugPrint("   - Connection service stopped.\r\n");
+}
+
+void CSocketListener::AcceptThread() {
+    std::vector<PendingHandshake> pending;
+    std::vector<pollfd> polled;
+    while (m_running.load()) {
+        const bool acceptMore = pending.size() < kMaxPendingHandshakes;
+        polled.clear();
+        polled.push_back({m_listenSocket.Get(), static_cast<short>(acceptMore ? POLLIN : 0), 0});
+        auto wait = m_settings.tick;
+        const auto now = Clock::now();
+        for (const PendingHandshake& entry : pending) {
+            polled.push_back({entry.socket.Get(), POLLIN, 0});
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(
+                                      std::max(entry.deadline - now, Clock::duration::zero())));
+        }
+        if (poll(polled.data(), polled.size(), static_cast<int>(wait.count())) < 0 &&
+            errno != EINTR) {
+            break;
+        }
+        if (!m_running.load()) {
+            break;
+        }
+        // Handshakes first: the entries line up with the polled descriptors after the first.
+        size_t kept = 0;
+        const auto checked = Clock::now();
+        for (size_t i = 0; i < pending.size(); ++i) {
+            PendingHandshake& entry = pending[i];
+            bool open = true;
+            if (polled[i + 1].revents != 0) {
+                open = ReadHandshake(entry);
+            } else if (checked >= entry.deadline) {
+                CloseSocketGracefully(entry.socket);
+                open = false;
+            }
+            if (open) {
+                if (kept != i) {
+                    pending[kept] = std::move(entry);
+                }
+                ++kept;
+            }
+        }
+        pending.resize(kept);
+        if (polled[0].revents != 0) {
+            AcceptClients(pending);
+        }
+    }
+    for (PendingHandshake& entry : pending) {
+        CloseSocketGracefully(entry.socket);
+    }
+}
+
+void CSocketListener::AcceptClients(std::vector<PendingHandshake>& pending) {
+    while (pending.size() < kMaxPendingHandshakes) {
+        sockaddr_in client{};
+        socklen_t length = sizeof client;
+        CFileHandle socket(accept4(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&client),
+                                   &length, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!socket.IsValid()) {
+            return;
+        }
+        PendingHandshake entry;
+        entry.socket = std::move(socket);
+        entry.address = client.sin_addr.s_addr;
+        entry.deadline = Clock::now() + m_settings.handshakeTimeout;
+        pending.push_back(std::move(entry));
+    }
+}
+
+bool CSocketListener::ReadHandshake(PendingHandshake& entry) {
+    const ssize_t received = recv(entry.socket.Get(), entry.bytes.data() + entry.received,
+                                  entry.bytes.size() - entry.received, 0);
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return true;
+    }
+    if (received <= 0) {
+        CloseSocketGracefully(entry.socket);
+        return false;
+    }
+    entry.received += static_cast<size_t>(received);
+    if (entry.received == entry.bytes.size()) {
+        CompleteHandshake(entry);
+        return false;
+    }
+    return true;
+}
+
+void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
+    const LinkHandshake client = LinkHandshake::Decode(entry.bytes);
+    const LinkHandshake::Bytes own = m_settings.own.Encode();
+    // A fresh socket's send buffer takes the 53 bytes whole.
+    const ssize_t sent = send(entry.socket.Get(), own.data(), own.size(), MSG_NOSIGNAL);
+    if (sent != static_cast<ssize_t>(own.size()) ||
+        client.packageWord != m_settings.own.packageWord) {
+        CloseSocketGracefully(entry.socket);
+        return;
+    }
+    auto message = std::make_unique<CMessage>(kNewConnectionId, 0, 0, 0);
+    message->PutUInt32(client.packageWord)
+        .PutUInt8(client.productNumber)
+        .PutInt32(client.processKind)
+        .PutString(client.hostName)
+        .PutInt64(client.computerId)
+        .PutUInt32(entry.address)
+        .PutUInt32(client.processId)
+        .PutInt32(entry.socket.Release());
+    m_kernel->PostMessage(std::move(message));
+}

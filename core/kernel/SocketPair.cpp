@@ -1,0 +1,441 @@
+#include "core/kernel/SocketPair.h"
+
+#include "core/foundation/TextFunctions.h"
+#include "core/kernel/LinkFrame.h"
+#include "core/kernel/LogItem.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/SocketFunctions.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReceiveBufferSize = 64 * 1024;
+// Frames per system call: two pieces each, within the system's limit of pieces.
+constexpr size_t kFramesPerWrite = IOV_MAX / 2;
+constexpr size_t kMaxLogText = 127;
+constexpr uint32_t kLoopbackAddress = 0x0100007F;  // 127.0.0.1 in network byte order
+
+std::atomic<uint32_t> g_nextLinkId{1};
+
+const char* ProcessKindName(int32_t kind) {
+    switch (kind) {
+        case 0:
+            return "Data Server";
+        case 1:
+            return "Result Server";
+        case 3:
+            return "Console";
+        default:
+            return "";
+    }
+}
+
+// Settings of a socket that carries a link: no TCP keep-alive (the link has its own), no
+// lingering close, frames sent at once (the send thread gathers them itself), and blocking calls
+// that return after one tick, so that a thread waits in one system call and still looks at the
+// link's flags every tick.
+void PrepareLinkSocket(int fd, std::chrono::milliseconds tick) {
+    const int off = 0;
+    const int on = 1;
+    const linger noLinger{0, 0};
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off);
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &noLinger, sizeof noLinger);
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    SetBlocking(fd, true);
+    SetSocketTimeouts(fd, tick);
+}
+
+}  // namespace
+
+CSocketPair::CSocketPair(PeerDescription peer, const LinkSettings& settings)
+    : m_linkId(g_nextLinkId.fetch_add(1)),
+      m_settings(settings),
+      m_kernel(peer.kernel),
+      m_peer(std::move(peer)) {}
+
+CSocketPair::~CSocketPair() {
+    Close(false);
+}
+
+PeerDescription CSocketPair::GetPeer() const {
+    std::lock_guard lock(m_peerMutex);
+    return m_peer;
+}
+
+uint32_t CSocketPair::GetPeerPackageWord() const {
+    std::lock_guard lock(m_peerMutex);
+    return m_peerPackageWord;
+}
+
+bool CSocketPair::Attach(CFileHandle socket) {
+    if (m_connectThread.joinable() || m_socket.IsValid() || m_closing.load()) {
+        CloseSocketGracefully(socket);
+        return false;
+    }
+    PrepareLinkSocket(socket.Get(), m_settings.tick);
+    m_socketNumber.store(socket.Get());
+    m_socket = std::move(socket);
+    m_connected.store(true, std::memory_order_release);
+    StartTraffic();
+    Notify(kLinkUpId);
+    WriteLog("connectionaccept", "Connection accepted from", 100);
+    return true;
+}
+
+bool CSocketPair::Connect(uint16_t port) {
+    if (m_connectThread.joinable() || m_socket.IsValid() || m_closing.load()) {
+        return false;
+    }
+    m_port = port;
+    m_connectThread = std::thread(&CSocketPair::ConnectThread, this);
+    return true;
+}
+
+void CSocketPair::Close(bool notify) {
+    if (m_closing.exchange(true, std::memory_order_acq_rel)) {
+        return;
+    }
+    m_connected.store(false, std::memory_order_release);
+    // The connect thread stops at its next look at closing; only then are the traffic threads
+    // known.
+    if (m_connectThread.joinable()) {
+        m_connectThread.join();
+        m_connected.store(false, std::memory_order_release);
+    }
+    if (m_sendThread.joinable()) {
+        shutdown(m_socket.Get(), SHUT_RDWR);
+        // Wakes a send thread that waits for messages.
+        PostMessage(std::make_unique<CMessage>(0, 0, 0, 0));
+        m_sendThread.join();
+        WriteLog("socketclosed", "Closed socket to", 100);
+        m_receiveThread.join();
+    }
+    CloseSocketGracefully(m_socket);
+    if (notify) {
+        Notify(kLinkClosedId);
+    }
+}
+
+void CSocketPair::StartTraffic() {
+    m_sendThread = std::thread(&CSocketPair::SendThread, this);
+    m_receiveThread = std::thread(&CSocketPair::ReceiveThread, this);
+}
+
+void CSocketPair::ConnectThread() {
+    const auto deadline = std::chrono::steady_clock::now() + m_settings.handshakeTimeout;
+    const std::chrono::milliseconds tick = m_settings.tick;
+    const uint32_t peerAddress = GetPeer().address;
+    const uint32_t target = peerAddress == m_settings.ownAddress ? kLoopbackAddress : peerAddress;
+    m_socket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (m_socket.IsValid()) {
+        m_socketNumber.store(m_socket.Get());
+        const int fd = m_socket.Get();
+        const LinkHandshake::Bytes own = m_settings.own.Encode();
+        LinkHandshake::Bytes answer{};
+        if (ConnectBefore(fd, target, m_port, deadline, tick, m_closing) &&
+            SendBefore(fd, own.data(), own.size(), deadline, tick, m_closing) &&
+            ReceiveBefore(fd, answer.data(), sizeof(uint32_t), deadline, tick, m_closing)) {
+            const uint32_t packageWord = LinkHandshake::Decode(answer).packageWord;
+            {
+                std::lock_guard lock(m_peerMutex);
+                m_peerPackageWord = packageWord;
+            }
+            if (packageWord != m_settings.own.packageWord) {
+                WriteLog("socketopenfailed", "Socket Failed to open connection (version mismatch)",
+                         50);
+            } else if (ReceiveBefore(fd, answer.data() + sizeof(uint32_t),
+                                     answer.size() - sizeof(uint32_t), deadline, tick, m_closing) &&
+                       !m_closing.load()) {
+                const LinkHandshake peer = LinkHandshake::Decode(answer);
+                {
+                    std::lock_guard lock(m_peerMutex);
+                    m_peer.productNumber = peer.productNumber;
+                    m_peer.processKind = peer.processKind;
+                    m_peer.computerId = peer.computerId;
+                    m_peer.processId = peer.processId;
+                    m_peer.hostName = peer.hostName;
+                }
+                PrepareLinkSocket(fd, tick);
+                m_connected.store(true, std::memory_order_release);
+                Notify(kConnectedId);
+                StartTraffic();
+                Notify(kLinkUpId);
+                WriteLog("socketopened", "Socket opened connection to", 100);
+                return;
+            }
+        }
+        CloseSocketGracefully(m_socket);
+        m_socketNumber.store(CFileHandle::kInvalid);
+    }
+    // A connection abandoned by Close is not reported: the pair is going away.
+    if (!m_closing.load()) {
+        Notify(kConnectFailedId);
+    }
+}
+
+void CSocketPair::SendThread() {
+    MessageList batch;
+    while (WaitAndTakeAll(batch)) {
+        if (m_closing.load(std::memory_order_acquire)) {
+            break;
+        }
+        SendFrames(batch);
+    }
+}
+
+void CSocketPair::SendFrames(MessageList& batch) {
+    std::vector<std::array<uint8_t, kLinkFrameHeaderSize>> headers;
+    std::vector<iovec> pieces;
+    std::vector<size_t> frameEnds;
+    while (!batch.empty()) {
+        const size_t count = std::min(batch.size(), kFramesPerWrite);
+        headers.resize(count);
+        pieces.clear();
+        frameEnds.clear();
+        size_t total = 0;
+        for (size_t i = 0; i < count; ++i) {
+            CMessage& message = *batch[i];
+            const uint32_t length = message.GetLength();
+            if (length > static_cast<uint32_t>(kMaxLinkPayload)) {
+                // The peer would refuse it and drop the link: this message alone is lost.
+                m_sendFailures.fetch_add(1);
+                WriteLog("failsent", "Failed to sent on socket [Message too large]", 50);
+                continue;
+            }
+            EncodeLinkFrameHeader(message, headers[i].data());
+            pieces.push_back({headers[i].data(), kLinkFrameHeaderSize});
+            total += kLinkFrameHeaderSize;
+            if (length > 0) {
+                pieces.push_back({message.GetData(), length});
+                total += length;
+            }
+            frameEnds.push_back(total);
+        }
+        size_t written = 0;
+        const char* failure = pieces.empty() ? nullptr : WriteAll(pieces, written);
+        const auto sent = static_cast<int>(
+            std::upper_bound(frameEnds.begin(), frameEnds.end(), written) - frameEnds.begin());
+        m_messagesSent.fetch_add(sent);
+        if (failure != nullptr) {
+            FailFrames(static_cast<int>(frameEnds.size()) - sent, failure);
+        }
+        batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+}
+
+const char* CSocketPair::WriteAll(std::vector<iovec>& pieces, size_t& done) {
+    const int fd = m_socket.Get();
+    size_t index = 0;
+    while (index < pieces.size()) {
+        msghdr header{};
+        header.msg_iov = &pieces[index];
+        header.msg_iovlen = pieces.size() - index;
+        const ssize_t sent = sendmsg(fd, &header, MSG_NOSIGNAL);
+        if (sent > 0) {
+            done += static_cast<size_t>(sent);
+            size_t left = static_cast<size_t>(sent);
+            while (left > 0 && left >= pieces[index].iov_len) {
+                left -= pieces[index].iov_len;
+                ++index;
+            }
+            if (left > 0) {
+                pieces[index].iov_base = static_cast<uint8_t*>(pieces[index].iov_base) + left;
+                pieces[index].iov_len -= left;
+            }
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A tick without room in the socket: go on waiting while the link is up.
+            if (m_closing.load() || !m_connected.load()) {
+                return "Socket closed";
+            }
+            continue;
+        }
+        if (!m_closing.load()) {
+            m_connected.store(false, std::memory_order_release);
+        }
+        return "send: socket closed";
+    }
+    return nullptr;
+}
+
+void CSocketPair::FailFrames(int count, const char* word) {
+    m_sendFailures.fetch_add(count);
+    if (m_connected.load()) {
+        char text[kMaxLogText + 1];
+        std::snprintf(text, sizeof text, "Failed to sent on socket [%s]", word);
+        WriteLog("failsent", text, 50);
+    }
+    if (!m_closing.load()) {
+        m_connected.store(false, std::memory_order_release);
+    }
+}
+
+void CSocketPair::ReceiveThread() {
+    m_received.resize(kReceiveBufferSize);
+    while (m_connected.load(std::memory_order_acquire) && !m_closing.load()) {
+        std::unique_ptr<CMessage> message = ReadFrame();
+        if (!message) {
+            continue;
+        }
+        message->Rewind();
+        if (message->GetSourceModule() == 0 && message->GetId() == kKeepAliveId) {
+            if (message->GetLength() > 0) {
+                PostMessage(MakeKeepAlive(false));
+            }
+            continue;
+        }
+        message->SetFromLink(true);
+        m_kernel->PostMessage(std::move(message));
+    }
+    if (!m_closing.load()) {
+        NotifyReceiveEnded();
+    }
+}
+
+std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
+    uint8_t header[kLinkFrameHeaderSize];
+    if (ReadExact(header, sizeof header) != ReadResult::kDone) {
+        return nullptr;
+    }
+    int32_t length = 0;
+    std::unique_ptr<CMessage> message = DecodeLinkFrameHeader(header, length);
+    if (length < 0 || length > kMaxLinkPayload ||
+        (length > 0 && !message->SetSize(static_cast<uint32_t>(length)))) {
+        // Nothing after this header can be trusted to start a frame.
+        m_receiveFailures.fetch_add(1);
+        if (!m_closing.load()) {
+            m_connected.store(false, std::memory_order_release);
+        }
+        return nullptr;
+    }
+    if (length > 0 &&
+        ReadExact(message->GetData(), static_cast<size_t>(length)) != ReadResult::kDone) {
+        return nullptr;
+    }
+    m_messagesReceived.fetch_add(1);
+    return message;
+}
+
+CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size) {
+    const int fd = m_socket.Get();
+    while (size > 0) {
+        if (m_receivedBegin < m_receivedEnd) {
+            const size_t n = std::min(size, m_receivedEnd - m_receivedBegin);
+            std::memcpy(data, m_received.data() + m_receivedBegin, n);
+            m_receivedBegin += n;
+            data += n;
+            size -= n;
+            continue;
+        }
+        // Large payloads go straight into the message, small reads through the buffer.
+        const bool direct = size >= m_received.size() / 2;
+        const ssize_t received =
+            direct ? recv(fd, data, size, 0) : recv(fd, m_received.data(), m_received.size(), 0);
+        if (received > 0) {
+            m_silentTicks = 0;
+            if (direct) {
+                data += received;
+                size -= static_cast<size_t>(received);
+            } else {
+                m_receivedBegin = 0;
+                m_receivedEnd = static_cast<size_t>(received);
+            }
+            continue;
+        }
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A tick without data.
+            if (!m_connected.load(std::memory_order_acquire) || m_closing.load()) {
+                return ReadResult::kEnded;
+            }
+            SilentTick();
+            if (!m_connected.load(std::memory_order_acquire)) {
+                return ReadResult::kEnded;
+            }
+            continue;
+        }
+        m_receiveFailures.fetch_add(1);
+        if (!m_closing.load()) {
+            m_connected.store(false, std::memory_order_release);
+        }
+        return ReadResult::kEnded;
+    }
+    return ReadResult::kDone;
+}
+
+void CSocketPair::SilentTick() {
+    ++m_silentTicks;
+    if (m_silentTicks >= m_settings.silenceTicks) {
+        m_connected.store(false, std::memory_order_release);
+        WriteLog("connectionnoresponse", "No response from the socket", 50);
+    } else if (m_silentTicks % m_settings.keepAliveTicks == 0) {
+        PostMessage(MakeKeepAlive(true));
+    }
+}
+
+std::unique_ptr<CMessage> CSocketPair::MakeKeepAlive(bool request) const {
+    const PeerDescription peer = GetPeer();
+    auto message = std::make_unique<CMessage>(kKeepAliveId, 0, peer.processId,
+                                              static_cast<uint64_t>(peer.computerId));
+    message->SetSource(0, m_settings.own.processId,
+                       static_cast<uint64_t>(m_settings.own.computerId));
+    if (request) {
+        message->PutInt32(1);
+    }
+    return message;
+}
+
+void CSocketPair::Notify(uint16_t id) {
+    auto message = std::make_unique<CMessage>(id, 0, 0, 0);
+    WriteNotification(*message);
+    m_kernel->PostMessage(std::move(message));
+}
+
+void CSocketPair::NotifyReceiveEnded() {
+    const PeerDescription peer = GetPeer();
+    auto message = std::make_unique<CMessage>(kLinkFailedId, 0, 0, 0);
+    message->PutInt64(peer.computerId).PutUInt32(peer.processId);
+    m_kernel->PostMessage(std::move(message));
+}
+
+void CSocketPair::WriteNotification(CVxBuffer& buffer) const {
+    std::lock_guard lock(m_peerMutex);
+    buffer.PutUInt32(m_linkId)
+        .PutUInt32(m_peerPackageWord)
+        .PutUInt8(m_peer.productNumber)
+        .PutInt32(m_peer.processKind)
+        .PutString(m_peer.hostName)
+        .PutInt64(m_peer.computerId)
+        .PutUInt32(m_peer.address)
+        .PutUInt32(m_peer.processId);
+}
+
+void CSocketPair::WriteLog(const char* category, const std::string& text, uint8_t priority) {
+    const PeerDescription peer = GetPeer();
+    const int socketNumber = m_socketNumber.load();
+    char line[kMaxLogText + 1];
+    std::snprintf(line, sizeof line, "%s %s [%s, %s, 0x%04X]", text.c_str(),
+                  ProcessKindName(peer.processKind), peer.hostName.c_str(),
+                  FormatIpAddress(peer.address).c_str(), static_cast<unsigned>(socketNumber));
+    CLogItem item(category, line, priority, static_cast<uint32_t>(socketNumber));
+    auto message = std::make_unique<CMessage>(kLogItemId, 0, 0, 0);
+    item.Serialize(*message, false);
+    m_kernel->PostMessage(std::move(message));
+}

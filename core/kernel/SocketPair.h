@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/foundation/FileHandle.h"
+#include "core/kernel/LinkSettings.h"
+#include "core/kernel/PeerDescription.h"
+#include "core/kernel/ZelMessageQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CVxBuffer;
+
+// One TCP connection between the kernels of two processes. Every message posted to the pair is
+// sent to the peer as one frame; every frame received is handed to the own kernel thread,
+// marked as coming from a link. The pair reports its state changes to the kernel thread as
+// notifications that carry its link id (unique within the process; the kernel keeps its links
+// by it) and writes its log lines there as log items.
+//
+// Threads: a connect thread (outgoing connections, until the handshake is done), a send thread
+// that writes the queued messages and a receive thread that reads frames, answers and sends
+// keep-alives and gives the link up after the configured silence. The kernel thread creates the
+// pair and calls Attach, Connect, Close and the destructor; any thread may post to it.
+class CSocketPair : public CZelMessageQueue {
+public:
+    // Ids of the link's own messages.
+    static constexpr uint16_t kKeepAliveId = 0x1000;
+    // Notifications to the own kernel thread.
+    static constexpr uint16_t kLinkUpId = 0x1003;
+    static constexpr uint16_t kLinkClosedId = 0x1005;
+    static constexpr uint16_t kLinkFailedId = 0x1006;
+    static constexpr uint16_t kConnectedId = 0x1009;
+    static constexpr uint16_t kConnectFailedId = 0x100A;
+    static constexpr uint16_t kLogItemId = 0x3A;
+
+    CSocketPair(PeerDescription peer, const LinkSettings& settings);
+    // Joins every thread of the pair; a pair whose link is up is closed first (without
+    // notification).
+    ~CSocketPair() override;
+
+    // Takes a connected socket whose handshake the listener has exchanged, and brings the link
+    // up. When the pair already has a socket or a connection under way, the given socket is
+    // closed and the result is false.
+    bool Attach(CFileHandle socket);
+    // Starts connecting to the peer address on the port; the outcome arrives as notifications
+    // (0x1009 and 0x1003, or 0x100A). False when the pair already has a socket or a connection
+    // under way.
+    bool Connect(uint16_t port);
+    // Closes the link and waits for all of its threads; with notify set, 0x1005 follows. A
+    // second call does nothing. Never called from the pair's own threads.
+    void Close(bool notify);
+
+    uint32_t GetLinkId() const { return m_linkId; }
+    // The peer as the handshake described it. Any thread.
+    PeerDescription GetPeer() const;
+    uint32_t GetPeerPackageWord() const;
+    bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
+
+    // Diagnosis counters. Any thread.
+    int GetMessagesSent() const { return m_messagesSent.load(); }
+    int GetSendFailures() const { return m_sendFailures.load(); }
+    int GetMessagesReceived() const { return m_messagesReceived.load(); }
+    int GetReceiveFailures() const { return m_receiveFailures.load(); }
+
+private:
+    enum class ReadResult { kDone, kEnded };
+
+    void ConnectThread();
+    void SendThread();
+    void ReceiveThread();
+    // Starts the send and the receive thread on the stored socket.
+    void StartTraffic();
+
+    // Sends the frames of the messages, as few system calls as the socket allows, and deletes
+    // them.
+    void SendFrames(MessageList& batch);
+    // Writes all bytes of the pieces; the failure word, or null on success. `done` counts the
+    // bytes written.
+    const char* WriteAll(std::vector<struct iovec>& pieces, size_t& done);
+    void FailFrames(int count, const char* word);
+
+    std::unique_ptr<CMessage> ReadFrame();
+    ReadResult ReadExact(uint8_t* data, size_t size);
+    // One tick without data: keep-alive requests and the silence limit.
+    void SilentTick();
+    std::unique_ptr<CMessage> MakeKeepAlive(bool request) const;
+
+    void Notify(uint16_t id);
+    void NotifyReceiveEnded();
+    // The notification record: link id, peer package word, product number, process kind, host
+    // name, computer id, address, process id.
+    void WriteNotification(CVxBuffer& buffer) const;
+    void WriteLog(const char* category, const std::string& text, uint8_t priority);
+
+    const uint32_t m_linkId;
+    const LinkSettings m_settings;
+    CZelMessageQueue* const m_kernel;
+
+    // Flags that move one way only after start-up: connected 1 -> 0, closing 0 -> 1.
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_closing{false};
+
+    mutable std::mutex m_peerMutex;
+    PeerDescription m_peer;          // guarded by m_peerMutex
+    uint32_t m_peerPackageWord = 0;  // guarded by m_peerMutex
+
+    uint16_t m_port = 0;  // kernel thread; read by the connect thread it starts
+    // Set by Attach or the connect thread before the traffic threads start, released after
+    // they have ended.
+    CFileHandle m_socket;
+    // The descriptor number for log lines, readable while the socket changes hands.
+    std::atomic<int> m_socketNumber{CFileHandle::kInvalid};
+
+    // The connect thread starts the traffic threads; the kernel thread joins it before it
+    // touches them.
+    std::thread m_connectThread;
+    std::thread m_sendThread;
+    std::thread m_receiveThread;
+
+    // Receive thread only.
+    int m_silentTicks = 0;
+    std::vector<uint8_t> m_received;
+    size_t m_receivedBegin = 0;
+    size_t m_receivedEnd = 0;
+
+    std::atomic<int> m_messagesSent{0};
+    std::atomic<int> m_sendFailures{0};
+    std::atomic<int> m_messagesReceived{0};
+    std::atomic<int> m_receiveFailures{0};
+};

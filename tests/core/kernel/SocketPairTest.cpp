@@ -1,0 +1,369 @@
+#include "core/kernel/SocketPair.h"
+
+#include "core/kernel/LinkFrame.h"
+#include "core/kernel/LogItem.h"
+#include "core/kernel/Message.h"
+#include "tests/core/kernel/LinkTestSupport.h"
+#include "tests/core/kernel/RecordingQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kOwnPid = 0x1111;
+constexpr int64_t kOwnComputer = 0x0000AABBCCDDEEFF;
+constexpr uint32_t kPeerPid = 0x2222;
+constexpr int64_t kPeerComputer = 0x0000112233445566;
+
+LinkHandshake PeerHandshake(uint32_t packageWord = kPackageWord) {
+    LinkHandshake peer;
+    peer.packageWord = packageWord;
+    peer.productNumber = 22;
+    peer.processKind = 0;
+    peer.computerId = kPeerComputer;
+    peer.processId = kPeerPid;
+    peer.hostName = "server-host";
+    return peer;
+}
+
+// A connecting pair whose peer is a raw socket driven by the test.
+class ConnectedPairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_settings = TestSettings(kOwnPid, kOwnComputer, "console-host");
+        m_listener = ListenOnLoopback(m_port);
+        PeerDescription peer;
+        peer.address = kLoopback;
+        peer.kernel = &m_kernel;
+        m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    }
+
+    // Connects the pair, checks its handshake and answers with the peer's; true when the link
+    // reports itself up.
+    bool BringUp() {
+        if (!m_pair->Connect(m_port)) {
+            return false;
+        }
+        m_peer = AcceptWithin(m_listener.Get());
+        const LinkHandshake::Bytes expected = m_settings.own.Encode();
+        if (!m_peer.IsValid() || ReadBytes(m_peer.Get(), LinkHandshake::kSize) !=
+                                     Bytes(expected.begin(), expected.end())) {
+            return false;
+        }
+        const LinkHandshake::Bytes answer = PeerHandshake().Encode();
+        WriteBytes(m_peer.Get(), Bytes(answer.begin(), answer.end()));
+        return m_kernel.WaitFor(CSocketPair::kConnectedId) != nullptr &&
+               m_kernel.WaitFor(CSocketPair::kLinkUpId) != nullptr;
+    }
+
+    LinkSettings m_settings;
+    uint16_t m_port = 0;
+    CFileHandle m_listener;
+    CFileHandle m_peer;
+    RecordingQueue m_kernel;
+    std::unique_ptr<CSocketPair> m_pair;
+};
+
+TEST_F(ConnectedPairTest, HandshakeSucceedsAndTheNotificationsDescribeThePeer) {
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    EXPECT_FALSE(m_pair->Connect(m_port));
+    m_peer = AcceptWithin(m_listener.Get());
+    ASSERT_TRUE(m_peer.IsValid());
+    const LinkHandshake::Bytes own = m_settings.own.Encode();
+    EXPECT_EQ(ReadBytes(m_peer.Get(), LinkHandshake::kSize), Bytes(own.begin(), own.end()));
+    const LinkHandshake::Bytes answer = PeerHandshake().Encode();
+    WriteBytes(m_peer.Get(), Bytes(answer.begin(), answer.end()));
+
+    for (uint16_t id : {CSocketPair::kConnectedId, CSocketPair::kLinkUpId}) {
+        SCOPED_TRACE(id);
+        std::unique_ptr<CMessage> notification = m_kernel.WaitFor(id);
+        ASSERT_TRUE(notification);
+        EXPECT_EQ(notification->GetDestinationModule(), 0);
+        EXPECT_FALSE(notification->IsFromLink());
+        const LinkNotification record = ReadNotification(*notification);
+        EXPECT_FALSE(notification->Failed());
+        EXPECT_EQ(record.linkId, m_pair->GetLinkId());
+        EXPECT_EQ(record.packageWord, kPackageWord);
+        EXPECT_EQ(record.productNumber, 22);
+        EXPECT_EQ(record.processKind, 0);
+        EXPECT_EQ(record.hostName, "server-host");
+        EXPECT_EQ(record.computerId, kPeerComputer);
+        EXPECT_EQ(record.address, kLoopback);
+        EXPECT_EQ(record.processId, kPeerPid);
+    }
+    EXPECT_TRUE(m_pair->IsConnected());
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_kernel, "socketopened", item));
+    EXPECT_EQ(item.GetText(), LinkLogText("Socket opened connection to", "Data Server",
+                                          "server-host", item.GetUserField()));
+    EXPECT_EQ(item.GetPriority(), 100);
+}
+
+TEST_F(ConnectedPairTest, FramesGoOutByteForByte) {
+    ASSERT_TRUE(BringUp());
+    CMessage empty(0x0044, 3, kPeerPid, kPeerComputer);
+    empty.SetSource(7, kOwnPid, kOwnComputer);
+    empty.SetRouting(0, 0, 0, 0x05090000);
+    auto withPayload = std::make_unique<CMessage>(0x0102, 0x0304, 0x05060708, 0x1112131415161718);
+    withPayload->SetRequestTag(-2);
+    withPayload->PutString("payload");
+    const Bytes expected = [&] {
+        Bytes all = FrameOf(empty);
+        const Bytes second = FrameOf(*withPayload);
+        all.insert(all.end(), second.begin(), second.end());
+        return all;
+    }();
+    auto emptyCopy = std::make_unique<CMessage>(0x0044, 3, kPeerPid, kPeerComputer);
+    emptyCopy->SetSource(7, kOwnPid, kOwnComputer);
+    emptyCopy->SetRouting(0, 0, 0, 0x05090000);
+    m_pair->PostMessage(std::move(emptyCopy));
+    m_pair->PostMessage(std::move(withPayload));
+
+    const Bytes received = ReadBytes(m_peer.Get(), expected.size());
+    EXPECT_EQ(received, expected);
+    // The empty message travels as a bare header with payload length 0.
+    ASSERT_GE(received.size(), kLinkFrameHeaderSize);
+    EXPECT_EQ(Bytes(received.begin() + 59, received.begin() + 63), (Bytes{0, 0, 0, 0}));
+}
+
+TEST_F(ConnectedPairTest, ReceivedFramesReachTheKernelMarkedAsFromALink) {
+    ASSERT_TRUE(BringUp());
+    CMessage sent(0x0102, 0x0304, kOwnPid, kOwnComputer);
+    sent.SetSource(0x0021, kPeerPid, kPeerComputer);
+    sent.SetOrigin(0x0031, 0x32, 0x33);
+    sent.SetRequestTag(0x123456789);
+    sent.SetRouting(1, 0, 0, 0x05080000);
+    sent.PutInt32(-5).PutString("text");
+    CMessage empty(0x0045, 3, 0, 0);
+    Bytes frames = FrameOf(sent);
+    const Bytes second = FrameOf(empty);
+    frames.insert(frames.end(), second.begin(), second.end());
+    WriteBytes(m_peer.Get(), frames);
+
+    std::unique_ptr<CMessage> received = m_kernel.WaitFor(0x0102);
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(received->IsFromLink());
+    EXPECT_EQ(received->GetDestinationModule(), 0x0304);
+    EXPECT_EQ(received->GetSourceModule(), 0x0021);
+    EXPECT_EQ(received->GetSourceProcess(), kPeerPid);
+    EXPECT_EQ(received->GetOriginModule(), 0x0031);
+    EXPECT_EQ(received->GetRequestTag(), 0x123456789);
+    EXPECT_EQ(received->GetQuery(), 1u);
+    // The sender's version word, not the receiver's.
+    EXPECT_EQ(received->GetVersion(), 0x05080000u);
+    int32_t number = 0;
+    std::string text;
+    received->GetInt32(number).GetString(text);
+    EXPECT_FALSE(received->Failed());
+    EXPECT_EQ(number, -5);
+    EXPECT_EQ(text, "text");
+
+    std::unique_ptr<CMessage> bare = m_kernel.WaitFor(0x0045);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->GetLength(), 0u);
+    EXPECT_EQ(m_pair->GetMessagesReceived(), 2);
+}
+
+TEST_F(ConnectedPairTest, KeepAlivesAreAnsweredAndNeverReachTheKernel) {
+    ASSERT_TRUE(BringUp());
+    CMessage request(CSocketPair::kKeepAliveId, 0, kOwnPid, kOwnComputer);
+    request.SetSource(0, kPeerPid, kPeerComputer);
+    request.PutInt32(1);
+    CMessage bare(CSocketPair::kKeepAliveId, 0, kOwnPid, kOwnComputer);
+    CMessage fromModule(CSocketPair::kKeepAliveId, 0, kOwnPid, kOwnComputer);
+    fromModule.SetSource(3, kPeerPid, kPeerComputer);
+    CMessage otherId(0x1001, 0, kOwnPid, kOwnComputer);
+    Bytes frames;
+    for (const CMessage* message : {&request, &bare, &fromModule, &otherId}) {
+        const Bytes frame = FrameOf(*message);
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    }
+    WriteBytes(m_peer.Get(), frames);
+
+    // A keep-alive from a module and any other id from module 0 are ordinary messages.
+    std::unique_ptr<CMessage> passed = m_kernel.WaitFor(CSocketPair::kKeepAliveId);
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(passed->GetSourceModule(), 3);
+    EXPECT_TRUE(m_kernel.WaitFor(0x1001));
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kKeepAliveId), 0u);
+
+    std::unique_ptr<CMessage> answer = ReadFrameFrom(m_peer.Get());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetId(), CSocketPair::kKeepAliveId);
+    EXPECT_EQ(answer->GetLength(), 0u);
+    EXPECT_EQ(answer->GetDestinationModule(), 0);
+    EXPECT_EQ(answer->GetDestinationProcess(), kPeerPid);
+    EXPECT_EQ(answer->GetDestinationComputer(), static_cast<uint64_t>(kPeerComputer));
+    EXPECT_EQ(answer->GetSourceModule(), 0);
+    EXPECT_EQ(answer->GetSourceProcess(), kOwnPid);
+    EXPECT_EQ(answer->GetSourceComputer(), static_cast<uint64_t>(kOwnComputer));
+}
+
+TEST_F(ConnectedPairTest, SilentPeerGetsFiveKeepAlivesAndThenTheLinkDrops) {
+    ASSERT_TRUE(BringUp());
+    std::unique_ptr<CMessage> failed = m_kernel.WaitFor(CSocketPair::kLinkFailedId);
+    ASSERT_TRUE(failed);
+    int64_t computerId = 0;
+    uint32_t processId = 0;
+    failed->GetInt64(computerId).GetUInt32(processId);
+    EXPECT_EQ(computerId, kPeerComputer);
+    EXPECT_EQ(processId, kPeerPid);
+    EXPECT_FALSE(m_pair->IsConnected());
+
+    int requests = 0;
+    while (std::unique_ptr<CMessage> request = ReadFrameFrom(m_peer.Get(), 200ms)) {
+        EXPECT_EQ(request->GetId(), CSocketPair::kKeepAliveId);
+        EXPECT_EQ(request->GetSourceModule(), 0);
+        int32_t value = 0;
+        request->GetInt32(value);
+        EXPECT_EQ(value, 1);
+        ++requests;
+    }
+    EXPECT_EQ(requests, 5);
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_kernel, "connectionnoresponse", item));
+    EXPECT_EQ(item.GetText(), LinkLogText("No response from the socket", "Data Server",
+                                          "server-host", item.GetUserField()));
+    EXPECT_EQ(item.GetPriority(), 50);
+
+    m_pair->Close(true);
+    EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkClosedId));
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kLinkFailedId), 0u);
+}
+
+TEST_F(ConnectedPairTest, CloseWithNotificationSendsClosedOnceAndNoFailure) {
+    ASSERT_TRUE(BringUp());
+    m_pair->Close(true);
+    m_pair->Close(true);
+    EXPECT_FALSE(m_pair->IsConnected());
+    EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkClosedId));
+    EXPECT_TRUE(SeesEndOfConnection(m_peer.Get()));
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_kernel, "socketclosed", item));
+    EXPECT_EQ(item.GetText(),
+              LinkLogText("Closed socket to", "Data Server", "server-host", item.GetUserField()));
+    EXPECT_EQ(item.GetPriority(), 100);
+    m_pair.reset();
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kLinkClosedId), 0u);
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kLinkFailedId), 0u);
+}
+
+TEST_F(ConnectedPairTest, BrokenFramesTakeTheLinkDown) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool closeAfter;
+    };
+    CMessage message(0x0102, 1, 0, 0);
+    message.PutString("complete");
+    const Bytes frame = FrameOf(message);
+    auto withLength = [&](uint32_t length) {
+        Bytes header(frame.begin(), frame.begin() + kLinkFrameHeaderSize);
+        for (int i = 0; i < 4; ++i) {
+            header[59 + i] = static_cast<uint8_t>(length >> (8 * i));
+        }
+        return header;
+    };
+    const Case cases[] = {
+        {"negative payload length", withLength(0xFFFFFFFF), false},
+        {"payload over the cap", withLength(kMaxLinkPayload + 1u), false},
+        {"header cut short", Bytes(frame.begin(), frame.begin() + 40), true},
+        {"payload cut short", Bytes(frame.begin(), frame.end() - 2), true},
+        {"garbage then close", Bytes(200, 0x5A), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        ASSERT_TRUE(BringUp());
+        WriteBytes(m_peer.Get(), c.bytes);
+        if (c.closeAfter) {
+            shutdown(m_peer.Get(), SHUT_WR);
+        }
+        EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkFailedId));
+        EXPECT_EQ(m_pair->GetReceiveFailures(), 1);
+        EXPECT_EQ(m_pair->GetMessagesReceived(), 0);
+        m_pair->Close(false);
+        EXPECT_EQ(m_kernel.Count(0x0102), 0u);
+    }
+}
+
+TEST_F(ConnectedPairTest, PeerWithAnotherPackageWordIsRefused) {
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    m_peer = AcceptWithin(m_listener.Get());
+    ASSERT_EQ(ReadBytes(m_peer.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
+    const LinkHandshake::Bytes answer = PeerHandshake(0x04020000).Encode();
+    WriteBytes(m_peer.Get(), Bytes(answer.begin(), answer.end()));
+
+    std::unique_ptr<CMessage> failed = m_kernel.WaitFor(CSocketPair::kConnectFailedId);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(ReadNotification(*failed).packageWord, 0x04020000u);
+    EXPECT_TRUE(SeesEndOfConnection(m_peer.Get()));
+    // Nothing of the peer is known yet but its address.
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_kernel, "socketopenfailed", item));
+    EXPECT_EQ(item.GetText(), LinkLogText("Socket Failed to open connection (version mismatch)",
+                                          "Console", "", item.GetUserField()));
+    EXPECT_EQ(item.GetPriority(), 50);
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kConnectedId), 0u);
+    EXPECT_FALSE(m_pair->IsConnected());
+}
+
+TEST_F(ConnectedPairTest, PeerThatNeverAnswersFailsAfterTheHandshakeTimeOut) {
+    m_settings.handshakeTimeout = 300ms;
+    PeerDescription peer;
+    peer.address = kLoopback;
+    peer.kernel = &m_kernel;
+    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    m_peer = AcceptWithin(m_listener.Get());
+    std::unique_ptr<CMessage> failed = m_kernel.WaitFor(CSocketPair::kConnectFailedId);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(ReadNotification(*failed).packageWord, 0u);
+    EXPECT_TRUE(SeesEndOfConnection(m_peer.Get()));
+}
+
+TEST_F(ConnectedPairTest, NobodyListeningFailsWithoutPackageWord) {
+    m_listener.Reset();
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    std::unique_ptr<CMessage> failed = m_kernel.WaitFor(CSocketPair::kConnectFailedId);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(ReadNotification(*failed).packageWord, 0u);
+}
+
+TEST_F(ConnectedPairTest, ConnectingToTheOwnAddressGoesToLoopback) {
+    PeerDescription peer;
+    peer.address = m_settings.ownAddress;
+    peer.kernel = &m_kernel;
+    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    EXPECT_TRUE(AcceptWithin(m_listener.Get()).IsValid());
+}
+
+TEST_F(ConnectedPairTest, CloseDuringTheHandshakeEndsTheConnectThread) {
+    ASSERT_TRUE(m_pair->Connect(m_port));
+    m_peer = AcceptWithin(m_listener.Get());
+    m_pair->Close(true);
+    EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkClosedId));
+    EXPECT_EQ(m_kernel.Count(CSocketPair::kConnectFailedId), 0u);
+    EXPECT_TRUE(SeesEndOfConnection(m_peer.Get()));
+}
+
+TEST_F(ConnectedPairTest, SecondSocketIsRefusedAndClosed) {
+    ASSERT_TRUE(BringUp());
+    CFileHandle extraServer;
+    CFileHandle extraClient = ConnectToLoopback(m_port);
+    extraServer = AcceptWithin(m_listener.Get());
+    EXPECT_FALSE(m_pair->Attach(std::move(extraServer)));
+    EXPECT_TRUE(SeesEndOfConnection(extraClient.Get()));
+    EXPECT_TRUE(m_pair->IsConnected());
+}
+
+}  // namespace
