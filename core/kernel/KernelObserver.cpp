@@ -1,0 +1,208 @@
+#include "core/kernel/KernelObserver.h"
+
+#include "core/foundation/SystemFunctions.h"
+#include "core/kernel/KernelInfo.h"
+#include "core/kernel/Message.h"
+
+namespace {
+
+// The fields of notifications 3 and 5.
+struct ProcessDescription {
+    uint8_t product = 0;
+    uint32_t processKind = 0;
+    std::string host;
+    int64_t computer = 0;
+    uint32_t address = 0;
+    uint32_t process = 0;
+};
+
+bool ReadProcessDescription(CMessage& message, ProcessDescription& description) {
+    message.GetUInt8(description.product)
+        .GetUInt32(description.processKind)
+        .GetString(description.host)
+        .GetInt64(description.computer)
+        .GetUInt32(description.address)
+        .GetUInt32(description.process);
+    return !message.Failed();
+}
+
+}  // namespace
+
+void CKernelObserver::PostMessage(std::unique_ptr<CMessage> message) {
+    if (!message)
+        return;
+    CZelMessageQueue::PostMessage(std::move(message));
+    OnMessagePosted();
+}
+
+void CKernelObserver::OnProcessConnected(uint8_t, uint32_t, const std::string&, uint64_t, uint32_t,
+                                         uint32_t) {}
+
+void CKernelObserver::OnProcessDisconnected(uint8_t, uint32_t, const std::string&, uint64_t,
+                                            uint32_t, uint32_t) {}
+
+void CKernelObserver::OnConnectionReady(uint64_t, uint32_t) {}
+
+void CKernelObserver::OnVersionMismatch(uint32_t, uint32_t, uint8_t) {}
+
+int CKernelObserver::Dispatch(CMessage& message) {
+    bool read = true;
+    switch (message.GetId()) {
+        case kKernelReady:
+            OnKernelReady();
+            break;
+        case kKernelFound: {
+            CKernelInfo info(0);
+            info.Serialize(message, true);
+            if ((read = !message.Failed()))
+                OnKernelInfo(info);
+            break;
+        }
+        case kModuleMessages:
+        case kModuleReady: {
+            uint16_t module = 0;
+            if ((read = !message.GetUInt16(module).Failed())) {
+                if (message.GetId() == kModuleMessages) {
+                    OnModuleMessages(module);
+                } else {
+                    OnModuleReady(module);
+                }
+            }
+            break;
+        }
+        case kProcessConnected:
+        case kProcessDisconnected: {
+            ProcessDescription d;
+            if ((read = ReadProcessDescription(message, d))) {
+                const uint64_t computer = static_cast<uint64_t>(d.computer);
+                if (message.GetId() == kProcessConnected) {
+                    OnProcessConnected(d.product, d.processKind, d.host, computer, d.address,
+                                       d.process);
+                } else {
+                    OnProcessDisconnected(d.product, d.processKind, d.host, computer, d.address,
+                                          d.process);
+                }
+            }
+            break;
+        }
+        case kConnectionFailed: {
+            uint32_t address = 0;
+            int32_t port = 0;
+            if ((read = !message.GetUInt32(address).GetInt32(port).Failed())) {
+                OnConnectionFailed(address);
+            }
+            break;
+        }
+        case kTimeSynchronised: {
+            uint32_t seconds = 0;
+            if ((read = !message.GetUInt32(seconds).Failed()))
+                OnTimeSynchronised(seconds);
+            break;
+        }
+        case kAllModulesStopped:
+            OnAllModulesStopped();
+            break;
+        case kConnectionReady: {
+            int64_t computer = 0;
+            uint32_t process = 0;
+            if ((read = !message.GetInt64(computer).GetUInt32(process).Failed())) {
+                OnConnectionReady(static_cast<uint64_t>(computer), process);
+            }
+            break;
+        }
+        case kVersionMismatch: {
+            uint32_t address = 0;
+            uint32_t packageWord = 0;
+            uint8_t product = 0;
+            message.GetUInt32(address).GetUInt32(packageWord).GetUInt8(product);
+            if ((read = !message.Failed()))
+                OnVersionMismatch(address, packageWord, product);
+            break;
+        }
+        case kLanguageSelected: {
+            uint32_t language = 0;
+            if ((read = !message.GetUInt32(language).Failed()))
+                OnLanguageSelected(language);
+            break;
+        }
+        default:
+            DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n",
+                       static_cast<unsigned>(message.GetId()),
+                       static_cast<unsigned>(message.GetSourceModule()),
+                       static_cast<unsigned>(message.GetDestinationModule()));
+            return 0;
+    }
+    if (!read) {
+        DebugPrint("Notification 0x%04X too short\r\n", static_cast<unsigned>(message.GetId()));
+    }
+    return 0;
+}
+
+std::unique_ptr<CMessage> CKernelObserver::NewRequest(uint16_t id, uint16_t module) const {
+    return std::make_unique<CMessage>(id, module, 0, 0);
+}
+
+void CKernelObserver::Send(std::unique_ptr<CMessage> message) {
+    if (m_kernel != nullptr)
+        m_kernel->PostMessage(std::move(message));
+}
+
+void CKernelObserver::OpenConnection(uint32_t address, uint16_t port) {
+    auto message = NewRequest(0x1002);
+    message->PutUInt32(address).PutUInt16(port);
+    Send(std::move(message));
+}
+
+void CKernelObserver::CloseAllConnections() {
+    Send(NewRequest(0x1007));
+}
+
+void CKernelObserver::StopListening() {
+    Send(NewRequest(0x1008));
+}
+
+void CKernelObserver::RequestShutdown(bool forced) {
+    auto message = NewRequest(0x1010);
+    message->PutInt32(forced ? 1 : 0);
+    Send(std::move(message));
+}
+
+void CKernelObserver::SendRequest1012() {
+    Send(NewRequest(0x1012));
+}
+
+void CKernelObserver::StartStopModule(uint16_t module, bool start) {
+    Send(NewRequest(start ? 0x1013 : 0x1014, module));
+}
+
+void CKernelObserver::SelectLanguage(uint32_t language) {
+    auto message = NewRequest(0x101B);
+    message->PutUInt32(language);
+    Send(std::move(message));
+}
+
+void CKernelObserver::SendRequest101C(const std::string& password, const std::string& oldPassword) {
+    auto message = NewRequest(0x101C);
+    message->PutString(password).PutString(oldPassword);
+    Send(std::move(message));
+}
+
+void CKernelObserver::SendRequest1020(int32_t value) {
+    auto message = NewRequest(0x1020);
+    message->PutInt32(value);
+    Send(std::move(message));
+}
+
+void CKernelObserver::SetKtxConnection(bool enabled) {
+    auto message = NewRequest(0x1022);
+    message->PutInt32(enabled ? 1 : 0);
+    Send(std::move(message));
+}
+
+void CKernelObserver::SendRequest102A() {
+    Send(NewRequest(0x102A));
+}
+
+void CKernelObserver::SendRequest36() {
+    Send(NewRequest(0x36));
+}

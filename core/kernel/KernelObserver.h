@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/kernel/ZelMessageQueue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CKernelInfo;
+class CMessage;
+
+// The application's side of the kernel. The kernel posts its notifications here (messages to
+// module 0 whose id is the notification); the application drains the queue on its own thread
+// and hands each message to Dispatch, which calls the matching operation. Requests to the kernel
+// are kernel messages posted to the kernel's queue.
+//
+// Threads: PostMessage runs on the kernel's thread (and container threads for notification 2),
+// so OnMessagePosted may only wake the application's thread. Dispatch and the operations run on
+// the application's thread. The requests may be called from any thread.
+class CKernelObserver : public CZelMessageQueue {
+public:
+    // Notification ids.
+    static constexpr uint16_t kKernelReady = 0;
+    static constexpr uint16_t kKernelFound = 1;
+    static constexpr uint16_t kModuleMessages = 2;
+    static constexpr uint16_t kProcessConnected = 3;
+    static constexpr uint16_t kConnectionFailed = 4;
+    static constexpr uint16_t kProcessDisconnected = 5;
+    static constexpr uint16_t kTimeSynchronised = 6;
+    static constexpr uint16_t kModuleReady = 7;
+    static constexpr uint16_t kAllModulesStopped = 8;
+    static constexpr uint16_t kConnectionReady = 9;
+    static constexpr uint16_t kVersionMismatch = 10;
+    static constexpr uint16_t kLanguageSelected = 11;
+
+    CKernelObserver() = default;
+    ~CKernelObserver() override = default;
+
+    void PostMessage(std::unique_ptr<CMessage> message) override;
+    virtual void OnMessagePosted() = 0;
+
+    // The application's answers to the notifications; each does nothing unless overridden.
+    virtual void OnKernelReady() {}
+    virtual void OnModuleMessages(uint16_t module) { (void)module; }
+    virtual void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
+                                    uint64_t computer, uint32_t address, uint32_t process);
+    virtual void OnConnectionFailed(uint32_t address) { (void)address; }
+    virtual void OnProcessDisconnected(uint8_t product, uint32_t processKind,
+                                       const std::string& host, uint64_t computer, uint32_t address,
+                                       uint32_t process);
+    // The server's clock in whole seconds after a synchronisation, 0 when it failed.
+    virtual void OnTimeSynchronised(uint32_t serverSeconds) { (void)serverSeconds; }
+    virtual void OnModuleReady(uint16_t module) { (void)module; }
+    virtual void OnAllModulesStopped() {}
+    // The peer kernel described itself: the link to it can be used.
+    virtual void OnConnectionReady(uint64_t computer, uint32_t process);
+    virtual void OnVersionMismatch(uint32_t address, uint32_t packageWord, uint8_t product);
+    virtual void OnKernelInfo(const CKernelInfo& info) { (void)info; }
+    virtual void OnLanguageSelected(uint32_t language) { (void)language; }
+
+    // Reads the notification's payload and calls its operation; an unknown id or a payload that
+    // is too short writes a debug line and calls nothing. The caller keeps the message.
+    int Dispatch(CMessage& message);
+
+    // Requests to the kernel. Before a kernel is attached they are dropped.
+    void OpenConnection(uint32_t address, uint16_t port);
+    void CloseAllConnections();
+    void StopListening();
+    void RequestShutdown(bool forced);
+    void SendRequest1012();
+    void StartStopModule(uint16_t module, bool start);
+    void SelectLanguage(uint32_t language);
+    // Sets the server's remote-access password; the server takes it only with the password it
+    // holds now (empty when none is set).
+    void SendRequest101C(const std::string& password, const std::string& oldPassword);
+    void SendRequest1020(int32_t value);
+    void SetKtxConnection(bool enabled);
+    void SendRequest102A();
+    void SendRequest36();
+
+protected:
+    // The queue of the kernel that the requests go to (the kernel thread once started).
+    void SetKernelQueue(CZelMessageQueue* kernel) { m_kernel = kernel; }
+
+private:
+    std::unique_ptr<CMessage> NewRequest(uint16_t id, uint16_t module = 0) const;
+    void Send(std::unique_ptr<CMessage> message);
+
+    CZelMessageQueue* m_kernel = nullptr;
+};

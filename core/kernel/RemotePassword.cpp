@@ -1,0 +1,127 @@
+#include "core/kernel/RemotePassword.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kScheme = "pbkdf2-sha256";
+constexpr int kIterations = 200'000;
+// Bounds on what a stored value may ask for, so that a damaged file can't stall the kernel.
+constexpr int kMaxIterations = 10'000'000;
+constexpr size_t kSaltBytes = 16;
+constexpr size_t kHashBytes = 32;
+
+struct StoredHash {
+    int iterations = 0;
+    std::vector<unsigned char> salt;
+    std::vector<unsigned char> hash;
+};
+
+std::string ToHex(const unsigned char* data, size_t length) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        text.push_back(kDigits[data[i] >> 4]);
+        text.push_back(kDigits[data[i] & 0x0F]);
+    }
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> FromHex(std::string_view text) {
+    if (text.empty() || text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(text.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned value = 0;
+        const char* first = text.data() + 2 * i;
+        auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2)
+            return std::nullopt;
+        bytes[i] = static_cast<unsigned char>(value);
+    }
+    return bytes;
+}
+
+// Splits "scheme$iterations$salt$hash"; nothing for any other text.
+std::optional<StoredHash> ParseStored(std::string_view stored) {
+    std::array<std::string_view, 4> fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        size_t end = stored.find('$');
+        if ((end == std::string_view::npos) != (i == fields.size() - 1))
+            return std::nullopt;
+        fields[i] = stored.substr(0, end);
+        stored = end == std::string_view::npos ? std::string_view() : stored.substr(end + 1);
+    }
+    if (fields[0] != kScheme)
+        return std::nullopt;
+    StoredHash result;
+    auto [end, error] =
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), result.iterations);
+    if (error != std::errc() || end != fields[1].data() + fields[1].size() ||
+        result.iterations < 1 || result.iterations > kMaxIterations) {
+        return std::nullopt;
+    }
+    auto salt = FromHex(fields[2]);
+    auto hash = FromHex(fields[3]);
+    if (!salt || !hash || hash->size() != kHashBytes)
+        return std::nullopt;
+    result.salt = std::move(*salt);
+    result.hash = std::move(*hash);
+    return result;
+}
+
+bool Derive(std::string_view password, const std::vector<unsigned char>& salt, int iterations,
+            unsigned char* out) {
+    return PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
+                             static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                             static_cast<int>(kHashBytes), out) == 1;
+}
+
+}  // namespace
+
+std::string HashRemotePassword(std::string_view password) {
+    if (password.empty())
+        return {};
+    std::vector<unsigned char> salt(kSaltBytes);
+    std::array<unsigned char, kHashBytes> hash{};
+    // Without randomness or a hash there is no safe stored form, and an empty one would mean
+    // "no password": refuse loudly instead.
+    if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1 ||
+        !Derive(password, salt, kIterations, hash.data())) {
+        throw std::runtime_error("The remote-access password could not be hashed");
+    }
+    return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" +
+           ToHex(salt.data(), salt.size()) + "$" + ToHex(hash.data(), hash.size());
+}
+
+bool IsRemotePasswordHash(std::string_view stored) {
+    return stored.empty() || ParseStored(stored).has_value();
+}
+
+std::string ToStoredRemotePassword(std::string_view value) {
+    if (IsRemotePasswordHash(value))
+        return std::string(value);
+    return HashRemotePassword(value);
+}
+
+bool VerifyRemotePassword(std::string_view stored, std::string_view password) {
+    if (stored.empty())
+        return password.empty();
+    auto parsed = ParseStored(stored);
+    if (!parsed)
+        return false;
+    std::array<unsigned char, kHashBytes> hash{};
+    if (!Derive(password, parsed->salt, parsed->iterations, hash.data()))
+        return false;
+    return CRYPTO_memcmp(hash.data(), parsed->hash.data(), kHashBytes) == 0;
+}

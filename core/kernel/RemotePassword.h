@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The remote-access password of a server is kept only as a salted hash: PBKDF2-HMAC-SHA256,
+// stored as "pbkdf2-sha256$<iterations>$<salt, hex>$<hash, hex>". An empty stored value means
+// that no password is set. Any thread.
+
+// The stored form of a password; an empty password gives an empty value (no password).
+std::string HashRemotePassword(std::string_view password);
+
+// True when the value is in the stored form (or empty); false for a plain password that an
+// older configuration file held.
+bool IsRemotePasswordHash(std::string_view stored);
+
+// The stored form of a value read from a configuration file: a plain password is hashed, a hash
+// (or an empty value) stays as it is.
+std::string ToStoredRemotePassword(std::string_view value);
+
+// True when the password matches the stored value. With no password set only an empty password
+// matches; a value that is neither empty nor a well-formed hash matches nothing.
+bool VerifyRemotePassword(std::string_view stored, std::string_view password);
