@@ -4,6 +4,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlDocument.h"
 #include "core/model/CompetitorContainer.h"
 #include "core/model/RecordLists.h"
 
@@ -98,6 +99,20 @@ void CBaseEvent::Serialize(CVxBuffer& buffer, bool read) {
     GetTextList(buffer, f.detailLines);
     if (!buffer.Failed()) {
         m_fields = std::move(f);
+    }
+}
+
+void CBaseEvent::SerializeXml(CXmlDocument& document, bool load) {
+    if (load) {
+        m_fields.name = document.GetAttributeUtf8("name");
+        if (document.FindAttribute(u"description")) {
+            m_fields.description = document.GetAttributeUtf8("description");
+        }
+        return;
+    }
+    document.SetAttributeUtf8("name", m_fields.name);
+    if (!m_fields.description.empty()) {
+        document.SetAttributeUtf8("description", m_fields.description);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CCompetitorContainer;
+class CXmlDocument;
 
 // A meeting or one of its groups, as stored and sent. Events form a tree through their parent
 // ids; the top-level event names the track. Runs belong to an event by its id. The event
@@ -42,6 +43,10 @@ public:
     // Writes the id first; reading starts after it and replaces the detail lines. A short or
     // corrupt buffer changes nothing.
     void Serialize(CVxBuffer& buffer, bool read) override;
+    // The name and description as attributes of the document's current element. An empty
+    // description is not written; reading keeps the description when the element has none,
+    // while a missing name reads as the empty name.
+    virtual void SerializeXml(CXmlDocument& document, bool load);
 
     uint32_t GetId() const { return m_fields.id; }
     void SetId(uint32_t id) { m_fields.id = id; }

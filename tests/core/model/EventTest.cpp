@@ -6,6 +6,7 @@
 
 #include "core/foundation/Clock.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/XmlDocument.h"
 #include "core/kernel/Message.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/CompetitorContainer.h"
@@ -149,6 +150,53 @@ TEST(EventRecord, CopyTakesEveryField) {
     copy = source;
     EXPECT_EQ(BufferForm(copy), BufferForm(source));
     EXPECT_EQ(Stored(copy), Stored(source));
+}
+
+// A document whose current element is the one event element.
+CXmlDocument EventElement(const std::string& text) {
+    CXmlDocument document;
+    EXPECT_TRUE(document.SetDocumentUtf8(text));
+    EXPECT_TRUE(document.FindElement(u"event"));
+    return document;
+}
+
+TEST(EventXml, WritesTheNameAndADescriptionThatIsThere) {
+    CBaseEvent event;
+    FillEvent(event);
+    event.SetEventName("Cup & <Co>");
+    CXmlDocument document = EventElement("<event/>");
+    event.SerializeXml(document, false);
+    EXPECT_EQ(document.GetDocumentUtf8(),
+              "<event name=\"Cup &amp; &lt;Co&gt;\" description=\"Round 1\"/>");
+
+    event.SetDescription("");
+    CXmlDocument bare = EventElement("<event/>");
+    event.SerializeXml(bare, false);
+    EXPECT_EQ(bare.GetDocumentUtf8(), "<event name=\"Cup &amp; &lt;Co&gt;\"/>");
+}
+
+TEST(EventXml, ReadsBackWhatItWrote) {
+    CBaseEvent source;
+    FillEvent(source);
+    CXmlDocument document = EventElement("<event/>");
+    source.SerializeXml(document, false);
+    CBaseEvent read;
+    CXmlDocument again = EventElement(document.GetDocumentUtf8());
+    read.SerializeXml(again, true);
+    EXPECT_EQ(read.GetEventName(), "Spring Cup");
+    EXPECT_EQ(read.GetDescription(), "Round 1");
+}
+
+TEST(EventXml, AMissingDescriptionStaysAndAMissingNameEmpties) {
+    CBaseEvent event;
+    FillEvent(event);
+    CXmlDocument document = EventElement("<event other=\"1\"/>");
+    event.SerializeXml(document, true);
+    EXPECT_EQ(event.GetEventName(), "");
+    EXPECT_EQ(event.GetDescription(), "Round 1");
+    CXmlDocument empty = EventElement("<event description=\"\"/>");
+    event.SerializeXml(empty, true);
+    EXPECT_EQ(event.GetDescription(), "");
 }
 
 // Records every events and competitors notification.
