@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -108,7 +109,17 @@ BENCHMARK(BM_SmallMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LargeMessagesOneWay(benchmark::State& state) {
     SendOneWay(state, 1024 * 1024, 64);
 }
+
+// The same with an allocator that keeps freed blocks mapped. By default every megabyte block
+// goes back to the system when it is freed and the next one is faulted in page by page, which
+// on a virtual machine costs more than the link itself; this shows what the link can carry.
+void BM_LargeMessagesOneWayBlocksKept(benchmark::State& state) {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    SendOneWay(state, 1024 * 1024, 64);
+}
 BENCHMARK(BM_LargeMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeMessagesOneWayBlocksKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A small message to the other side and straight back; the median and 99th percentile of the
 // round trips are reported as counters.
