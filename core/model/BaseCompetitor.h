@@ -133,6 +133,8 @@ public:
 private:
     // The modification record fills and clears groups of fields.
     friend class CModifyCompetitor;
+    // A merge row carries the competitor fields in a form of its own.
+    friend class CBaseMergeRow;
 
     void LoadParameters(const CParameters& params);
     void StoreParameters(CParameters& params, uint32_t keyMask) const;

@@ -6,7 +6,9 @@
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseField.h"
+#include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
+#include "core/model/BaseMergeRow.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRange.h"
 #include "core/model/BaseRun.h"
@@ -183,6 +185,50 @@ const Bytes kMergeCell = WireBytes()
                              .Double(-0.5)     // value D
                              .Text("DNF")      // text
                              .Get();
+
+const Bytes kMerge = WireBytes()
+                         .U32(0x20000005)  // id
+                         .U8(0x02)         // flags
+                         .U32(0x80000003)  // eventid
+                         .Text("Heats")    // name
+                         .U8(2)            // type
+                         .U32(2)           // number of run ids
+                         .U32(0x40000001)
+                         .U32(0x40000002)
+                         .I32(1)  // parameters: one value
+                         .Text("XML")
+                         .Text("<merge/>")
+                         .I32(0)   // and no list
+                         .I32(-7)  // value
+                         .Get();
+
+const Bytes kMergeRow = WireBytes()
+                            .U32(3)              // row key
+                            .I16(2)              // position
+                            .U8(4)               // state
+                            .I64(120'000'000)    // time A
+                            .I64(-1)             // time B
+                            .Append(kMergeCell)  // main cell
+                            .U32(1)              // number of cells
+                            .Append(kMergeCell)
+                            .Text("REG")   // registration
+                            .Text("DREG")  // driver registration
+                            .Text("12")    // number
+                            .Text("Anna")  // first name
+                            .Text("Berg")  // last name
+                            .Text("A")     // class
+                            .U8(3)         // status
+                            .Double(17.5)  // points
+                            .Text("fast")  // comment
+                            .I32(2)        // transponders
+                            .U32(0x20001234)
+                            .U32(77)
+                            .I32(1)  // driver names
+                            .Text("Carl")
+                            .I32(2)  // additional texts
+                            .Text("x")
+                            .Text("y")
+                            .Get();
 
 const Bytes kPort = WireBytes()
                         .U32(41)           // id
@@ -446,6 +492,22 @@ const FormCase kCases[] = {
          return VxForm(track);
      }},
     {"MergeCell", kMergeCell, 0, [] { return VxForm(std::make_shared<CBaseMergeCell>()); }},
+    {"Merge", kMerge, 4,
+     [] {
+         auto merge = std::make_shared<CBaseMerge>();
+         merge->SetId(0x20000005);
+         merge->SetRunIds({9});
+         merge->GetParameters().SetString("old", "1");
+         return VxForm(merge);
+     }},
+    {"MergeRow", kMergeRow, 4,
+     [] {
+         auto row = std::make_shared<CBaseMergeRow>();
+         row->SetRowKey(3);
+         row->SetTextAt(3, "old");
+         row->SetComment("old");
+         return VxForm(row);
+     }},
     {"Port", kPort, 4,
      [] {
          auto port = std::make_shared<CDMPort>();

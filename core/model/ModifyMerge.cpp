@@ -1,0 +1,5 @@
+#include "core/model/ModifyMerge.h"
+
+CModifyMerge::CModifyMerge() = default;
+
+CModifyMerge::~CModifyMerge() = default;
