@@ -49,7 +49,8 @@ public:
     std::string GetServerFileName() const;
     std::string GetMutexName() const;
     std::string GetProgramObjectName(int number) const;
-    // The shared memory object of the clock and the lock file names of its mutex and its users.
+    // The shared memory object of the clock (one per data folder) and the name of the lock file
+    // of its mutex in the run folder.
     std::string GetClockMemoryName() const;
     std::string GetClockMutexName() const;
 
