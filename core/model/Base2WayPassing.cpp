@@ -1,5 +1,7 @@
 #include "core/model/Base2WayPassing.h"
 
+#include "core/foundation/Languages.h"
+#include "core/foundation/SafeFormat.h"
 #include "core/foundation/VxBuffer.h"
 
 namespace {
@@ -7,6 +9,12 @@ namespace {
 // Received clock values may be anything: the sum wraps instead of overflowing.
 int64_t AddTimes(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// The text of a label in the process's translation table.
+std::string Label(const char* key) {
+    const CLanguages* languages = CLanguages::Current();
+    return languages != nullptr ? languages->GetText(key) : std::string(key);
 }
 
 }  // namespace
@@ -70,4 +78,13 @@ uint32_t CBase2WayPassing::GetTransponder(bool raw) const {
         return m_transponder;
     }
     return m_transponder & 0x1FFFFFFF;
+}
+
+std::string CBase2WayPassing::Describe() const {
+    const std::string trigger = Label("lgLabel_LoopTrigger");
+    const std::string strength = Label("lgLabel_Strength");
+    const std::string temperature = Label("lgLabel_Temperature");
+    const CFormatArg args[] = {trigger,    GetName(),   strength,
+                               m_strength, temperature, m_temperature / 10};
+    return SafeFormat("%s: %s\t%s: %d\t%s: %d", args);
 }

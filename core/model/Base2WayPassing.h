@@ -32,6 +32,10 @@ public:
     // its kind bits.
     uint32_t GetTransponder(bool raw) const;
     uint32_t GetPackedSize() const { return kPackedSize; }
+    // One line with the loop trigger's name, the strength and the temperature in whole degrees,
+    // under the labels of the process's translation table (the label keys when none is
+    // installed).
+    std::string Describe() const;
 
     uint32_t GetId() const { return m_id; }
     void SetId(uint32_t id) { m_id = id; }

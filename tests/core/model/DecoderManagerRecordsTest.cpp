@@ -1,3 +1,5 @@
+#include "core/foundation/EnglishTexts.h"
+#include "core/foundation/Languages.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/model/Base2WayPassing.h"
 #include "core/model/DM2WayMessage.h"
@@ -6,6 +8,7 @@
 #include "core/model/DMStatus.h"
 #include "core/model/DMTimingRecordA.h"
 #include "tests/core/model/WireBytes.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,27 @@ TEST(Base2WayPassingTest, TransponderRawOrWithoutKindBits) {
     EXPECT_EQ(passing.GetTransponder(true), 0xE0000005u);
     passing.SetTransponder(0xFFFFFFFF);
     EXPECT_EQ(passing.GetTransponder(false), 0xFFFFFFFFu);
+}
+
+TEST(Base2WayPassingTest, DescribesTheTriggerStrengthAndWholeDegrees) {
+    CBase2WayPassing passing(1);
+    passing.SetName("Pit entry");
+    passing.SetStrength(120);
+    passing.SetTemperature(235);
+    EXPECT_EQ(passing.Describe(),
+              "lgLabel_LoopTrigger: Pit entry\tlgLabel_Strength: 120\tlgLabel_Temperature: 23");
+
+    TempDir folder;
+    CLanguages languages;
+    const auto english = GetEnglishTexts();
+    languages.LoadLanguages(english.data(), english.size(), folder.Path().string());
+    CLanguages::SetCurrent(&languages);
+    const std::string text = passing.Describe();
+    CLanguages::SetCurrent(nullptr);
+    EXPECT_EQ(text, languages.GetText("lgLabel_LoopTrigger") + ": Pit entry\t" +
+                        languages.GetText("lgLabel_Strength") + ": 120\t" +
+                        languages.GetText("lgLabel_Temperature") + ": 23");
+    EXPECT_NE(text.find("Strength: 120"), std::string::npos);
 }
 
 TEST(DMLoopTriggerTest, ANewTriggerHasNoDecoder) {
