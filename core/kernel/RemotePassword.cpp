@@ -1,5 +1,7 @@
 #include "core/kernel/RemotePassword.h"
 
+#include "core/kernel/Message.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -124,4 +126,14 @@ bool VerifyRemotePassword(std::string_view stored, std::string_view password) {
     if (!Derive(password, parsed->salt, parsed->iterations, hash.data()))
         return false;
     return CRYPTO_memcmp(hash.data(), parsed->hash.data(), kHashBytes) == 0;
+}
+
+bool ApplyRemotePasswordRequest(CMessage& message, std::string& stored) {
+    std::string password;
+    std::string oldPassword;
+    message.GetString(password).GetString(oldPassword);
+    if (message.Failed() || !VerifyRemotePassword(stored, oldPassword))
+        return false;
+    stored = HashRemotePassword(password);
+    return true;
 }

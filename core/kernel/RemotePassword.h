@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+class CMessage;
+
 // The remote-access password of a server is kept only as a salted hash: PBKDF2-HMAC-SHA256,
 // stored as "pbkdf2-sha256$<iterations>$<salt, hex>$<hash, hex>". An empty stored value means
 // that no password is set. Any thread.
@@ -21,3 +23,8 @@ std::string ToStoredRemotePassword(std::string_view value);
 // True when the password matches the stored value. With no password set only an empty password
 // matches; a value that is neither empty nor a well-formed hash matches nothing.
 bool VerifyRemotePassword(std::string_view stored, std::string_view password);
+
+// Message 0x101C as a server takes it: the new password and the one held now (two texts). The
+// stored value changes only when the old password matches it; false, with nothing changed, when
+// it does not or the payload is short.
+bool ApplyRemotePasswordRequest(CMessage& message, std::string& stored);

@@ -1,6 +1,10 @@
 #include "core/kernel/RemotePassword.h"
 
+#include "core/kernel/Message.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(RemotePasswordTest, HashVerifiesOnlyItsOwnPassword) {
     const std::string stored = HashRemotePassword("s3cret");
@@ -44,4 +48,44 @@ TEST(RemotePasswordTest, DamagedStoredValuesMatchNothing) {
         EXPECT_FALSE(IsRemotePasswordHash(stored)) << stored;
         EXPECT_FALSE(VerifyRemotePassword(stored, "x")) << stored;
     }
+}
+
+namespace {
+
+std::unique_ptr<CMessage> PasswordRequest(const std::string& password,
+                                          const std::string& oldPassword) {
+    auto message = std::make_unique<CMessage>(0x101C, 0, 0, 0);
+    message->PutString(password).PutString(oldPassword);
+    message->Rewind();
+    return message;
+}
+
+}  // namespace
+
+TEST(RemotePasswordTest, ReplacingNeedsThePasswordHeldNow) {
+    std::string stored;
+    ASSERT_TRUE(ApplyRemotePasswordRequest(*PasswordRequest("first", ""), stored));
+    EXPECT_TRUE(VerifyRemotePassword(stored, "first"));
+
+    const std::string kept = stored;
+    EXPECT_FALSE(ApplyRemotePasswordRequest(*PasswordRequest("taken", ""), stored));
+    EXPECT_FALSE(ApplyRemotePasswordRequest(*PasswordRequest("taken", "wrong"), stored));
+    EXPECT_EQ(stored, kept);
+
+    ASSERT_TRUE(ApplyRemotePasswordRequest(*PasswordRequest("second", "first"), stored));
+    EXPECT_TRUE(VerifyRemotePassword(stored, "second"));
+    EXPECT_FALSE(VerifyRemotePassword(stored, "first"));
+
+    // Clearing it needs it too.
+    ASSERT_TRUE(ApplyRemotePasswordRequest(*PasswordRequest("", "second"), stored));
+    EXPECT_EQ(stored, "");
+}
+
+TEST(RemotePasswordTest, ShortRequestChangesNothing) {
+    std::string stored;
+    auto message = std::make_unique<CMessage>(0x101C, 0, 0, 0);
+    message->PutString("only the new one");
+    message->Rewind();
+    EXPECT_FALSE(ApplyRemotePasswordRequest(*message, stored));
+    EXPECT_EQ(stored, "");
 }
