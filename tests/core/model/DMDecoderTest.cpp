@@ -4,6 +4,7 @@
 #include "core/model/DMStatus.h"
 #include "core/model/ModifyDecoder.h"
 #include "core/model/ModifyVector.h"
+#include "tests/core/model/DecoderRecords.h"
 #include "tests/core/model/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -12,98 +13,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint32_t kIp = 0x0500000A;    // 10.0.0.5 as it lies on the wire
-constexpr uint32_t kMask = 0x00FFFFFF;  // 255.255.255.0
-constexpr uint32_t kAddressC = 0x0100000A;
-constexpr uint32_t kAddressD = 0x0200A8C0;  // 192.168.0.2
-
-// A decoder record without its id, every value distinct, in the server's order.
-WireBytes DecoderRecord(int32_t state) {
-    WireBytes bytes;
-    bytes
-        .U32(11)            // id B
-        .U32(12)            // link id
-        .U32(0x000013)      // side box number
-        .U32(0x000014)      // device number C
-        .Text("Finish")     // timeline name
-        .U32(15)            // timeline id A
-        .U32(0x0101)        // timeline id
-        .U32(0x0A01)        // second timeline id
-        .I32(state)         // state
-        .I32(-16)           // status value A
-        .I32(17)            // status value B
-        .I8(-18)            // status value C
-        .I32(19)            // type
-        .Text("Decoder X")  // name
-        .U8(20)             // byte value A
-        .Text("4.2")        // version
-        .Text("t2")         // text 2
-        .Text("t3")         // text 3
-        .U32(21)            // extra value A
-        .I64(-22)           // extra value B
-        .I16(23)            // extra value C
-        .U32(0x8009)        // options
-        .U32(250)           // gate
-        .I16(-24)           // squelch
-        .U32(41)            // photocell 1 hold-off
-        .U32(42)            // photocell 2 hold-off
-        .U32(5001)          // sync hold-off
-        .I32(-25)           // setting B
-        .U8(26)             // option byte A
-        .U8(27)             // option byte B
-        .U8(28)             // option byte C
-        .U32(kIp)           // IP address
-        .U32(kMask)         // subnet mask
-        .U32(kAddressC)     // address C
-        .U32(kAddressD)     // address D
-        .U8(3)              // required level
-        .U8(4)              // level
-        .U8(29)             // byte value B
-        .U32(31)            // settings A
-        .U32(32)
-        .U32(33)
-        .U32(34)
-        .U32(0x123456)  // serial number
-        .U8(35)         // setting byte A
-        .U8(36)         // setting byte B
-        .U8(37);        // setting byte C
-    return bytes;
-}
-
-// What a console sends back for the decoder of DecoderRecord with id 7.
-Bytes SettingsOfRecord() {
-    return WireBytes()
-        .U32(7)          // id
-        .U32(0x0101)     // timeline id
-        .U32(0x0A01)     // second timeline id
-        .U32(15)         // timeline id A
-        .Text("Finish")  // timeline name
-        .U32(250)        // gate
-        .I16(-24)        // squelch
-        .U32(41)         // photocell 1 hold-off
-        .U32(42)         // photocell 2 hold-off
-        .U32(5001)       // sync hold-off
-        .U8(28)          // option byte C
-        .U32(kIp)
-        .U32(kMask)
-        .U32(kAddressC)
-        .U32(kAddressD)
-        .U8(3)  // required level
-        .U8(4)  // level
-        .U32(31)
-        .U32(32)
-        .U32(33)
-        .U32(34)
-        .I32(-25)  // setting B
-        .U8(35)    // setting byte A
-        .U8(36)    // setting byte B
-        .Get();
-}
-
-Bytes TimeBlock() {
-    return WireBytes().I64(1).I64(2).I64(3).I64(4).U8(0).I64(5).I64(6).Get();
-}
 
 Bytes Settings(const CDMDecoder& decoder) {
     CVxBuffer buffer(16);
@@ -137,8 +46,8 @@ void AddStatuses(CDMDecoder& decoder, int count, uint32_t firstValue) {
 TEST(DMDecoderTest, ReadsTheServersRecordInOrder) {
     CDMDecoder decoder;
     decoder.SetId(7);
-    Read(decoder, DecoderRecord(1).Get());
-    EXPECT_EQ(Settings(decoder), SettingsOfRecord());
+    Read(decoder, DecoderRecord());
+    EXPECT_EQ(Settings(decoder), SettingsOfRecord(7));
     EXPECT_EQ(decoder.GetIdB(), 11u);
     EXPECT_EQ(decoder.GetLinkId(), 12u);
     EXPECT_EQ(decoder.GetSideBoxMacText(), "0A-5C-E1-00-00-13");
@@ -204,7 +113,7 @@ TEST(DMDecoderTest, DefaultsOfANewDecoder) {
 }
 
 TEST(DMDecoderTest, EveryTruncationFailsAndChangesNothing) {
-    const Bytes record = DecoderRecord(1).Get();
+    const Bytes record = DecoderRecord();
     for (size_t length = 0; length < record.size(); ++length) {
         CDMDecoder decoder;
         AddStatuses(decoder, 1, 0);
@@ -229,9 +138,9 @@ TEST(DMDecoderTest, EveryTruncationFailsAndChangesNothing) {
 TEST(DMDecoderTest, ARecordWithStateZeroEmptiesTheStatusHistory) {
     CDMDecoder decoder;
     AddStatuses(decoder, 3, 0);
-    Read(decoder, DecoderRecord(2).Get());
+    Read(decoder, DecoderRecord({.state = 2}));
     EXPECT_EQ(decoder.GetStatusHistory().GetCount(), 3u);
-    Read(decoder, DecoderRecord(0).Get());
+    Read(decoder, DecoderRecord({.state = 0}));
     EXPECT_EQ(decoder.GetStatusHistory().GetCount(), 0u);
     EXPECT_EQ(decoder.GetLatestStatus(), nullptr);
 }
@@ -285,14 +194,14 @@ TEST(DMDecoderTest, OptionsAndLevels) {
 TEST(DMDecoderTest, AModificationCopyCarriesEveryFieldButTheHistory) {
     CDMDecoder decoder;
     decoder.SetId(7);
-    Read(decoder, DecoderRecord(1).Get());
+    Read(decoder, DecoderRecord());
     CVxBuffer block = Received(TimeBlock());
     decoder.ReadTimeBlock(block);
     AddStatuses(decoder, 2, 0);
 
     CModifyVector<CDMDecoder, CModifyDecoder> pending;
     CModifyDecoder* copy = pending.Modify(decoder);
-    EXPECT_EQ(Settings(*copy), SettingsOfRecord());
+    EXPECT_EQ(Settings(*copy), SettingsOfRecord(7));
     EXPECT_EQ(copy->GetTimelineName(), "Finish");
     EXPECT_EQ(copy->GetTimelineIdA(), 15u);
     EXPECT_EQ(copy->GetSerialNumber(), 0x123456u);

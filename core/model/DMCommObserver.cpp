@@ -1,0 +1,3 @@
+#include "core/model/DMCommObserver.h"
+
+CDMCommObserver::~CDMCommObserver() = default;

@@ -1,0 +1,161 @@
+#include "core/model/DMDecoderList.h"
+
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/Message.h"
+#include "core/model/DMCommObserver.h"
+#include "core/model/DMStatus.h"
+#include "core/model/RecordMessages.h"
+
+#include <memory>
+#include <utility>
+
+CDMDecoderList::CDMDecoderList(CBaseModule* module, CDMCommInterface* comm)
+    : m_module(module), m_comm(comm) {}
+
+CDMDecoderList::~CDMDecoderList() {
+    ClearDecoders();
+}
+
+void CDMDecoderList::RequestDecoders() {
+    SendDecoderMessage(kGetDecoders, nullptr);
+}
+
+void CDMDecoderList::SendDecoderRequest(uint32_t decoderId) {
+    if (FindDecoder(decoderId) != nullptr) {
+        SendDecoderMessage(kDecoderRequest, &decoderId);
+    }
+}
+
+void CDMDecoderList::SendDecoderMessage(uint16_t id, const uint32_t* decoderId) {
+    std::unique_ptr<CMessage> message = m_comm->NewMessage(id);
+    if (!message) {
+        return;
+    }
+    if (decoderId != nullptr) {
+        message->PutUInt32(*decoderId);
+    }
+    m_module->KernelSendMessage(std::move(message));
+}
+
+void CDMDecoderList::AddStatus(const CDMStatus& status) {
+    if (CDMDecoder* decoder = m_comm->FindDecoder(status.GetDecoderId())) {
+        decoder->AddStatus(status);
+    }
+}
+
+CDMDecoder* CDMDecoderList::ReadDecoder(CMessage& message) {
+    uint32_t id = 0;
+    message.GetUInt32(id);
+    if (message.Failed()) {
+        return nullptr;
+    }
+    if (CDMDecoder* held = m_decoders.Lookup(id)) {
+        held->Read(message);
+        return message.Failed() ? nullptr : held;
+    }
+    auto decoder = std::make_unique<CDMDecoder>();
+    decoder->SetId(id);
+    decoder->Read(message);
+    if (message.Failed()) {
+        return nullptr;
+    }
+    m_decoders.SetAt(id, decoder.get());
+    m_order.Add(decoder.get());
+    return decoder.release();
+}
+
+void CDMDecoderList::ReadDecoderChange(CMessage& message) {
+    uint32_t id = 0;
+    message.GetUInt32(id);
+    CDMDecoder* decoder = message.Failed() ? nullptr : m_decoders.Lookup(id);
+    if (decoder == nullptr) {
+        return;
+    }
+    const uint32_t oldTimelineId = decoder->GetTimelineId();
+    const uint32_t oldSecondTimelineId = decoder->GetSecondTimelineId();
+    const uint32_t oldLinkId = decoder->GetLinkId();
+    decoder->Read(message);
+    if (message.Failed()) {
+        return;
+    }
+    const bool linkChanged = decoder->GetLinkId() != oldLinkId;
+    NotifyDMCommObservers(*m_comm, [&](CDMCommObserver& o) { o.OnDecoderChanged(decoder); });
+    if (linkChanged || decoder->GetTimelineId() != oldTimelineId) {
+        NotifyDMCommObservers(*m_comm, [&](CDMCommObserver& o) {
+            o.OnDecoderTimelineChanged(decoder, oldTimelineId);
+        });
+    }
+    if (linkChanged || decoder->GetSecondTimelineId() != oldSecondTimelineId) {
+        NotifyDMCommObservers(*m_comm, [&](CDMCommObserver& o) {
+            o.OnDecoderSecondTimelineChanged(decoder, oldSecondTimelineId);
+        });
+    }
+}
+
+void CDMDecoderList::HandleMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case kGetDecoders: {
+            int32_t count = 0;
+            message.GetInt32(count);
+            for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+                if (CDMDecoder* decoder = ReadDecoder(message)) {
+                    decoder->ReadTimeBlock(message);
+                }
+            }
+            break;
+        }
+        case kDecoderAdded:
+            if (CDMDecoder* decoder = ReadDecoder(message)) {
+                NotifyDMCommObservers(*m_comm,
+                                      [decoder](CDMCommObserver& o) { o.OnDecoderAdded(decoder); });
+            }
+            break;
+        case kDecoderChanged:
+            ReadDecoderChange(message);
+            break;
+        case kDecoderStateChanged: {
+            uint32_t id = 0;
+            message.GetUInt32(id);
+            CDMDecoder* decoder = message.Failed() ? nullptr : m_decoders.Lookup(id);
+            if (decoder != nullptr) {
+                decoder->ReadTimeBlock(message);
+                if (!message.Failed()) {
+                    NotifyDMCommObservers(*m_comm, [decoder](CDMCommObserver& o) {
+                        o.OnDecoderStateChanged(decoder);
+                    });
+                }
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    if (message.Failed()) {
+        LogRefusedMessage(m_module, message, "decoder");
+    }
+}
+
+CModifyDecoder* CDMDecoderList::CreateModifyDecoder(uint32_t decoderId) {
+    const CDMDecoder* decoder = FindDecoder(decoderId);
+    return decoder == nullptr ? nullptr : m_pending.Modify(*decoder);
+}
+
+void CDMDecoderList::CommitDecoders() {
+    CObjectVector<CModifyDecoder>& modified = m_pending.GetModifications();
+    for (size_t i = 0; i < modified.GetCount(); ++i) {
+        if (std::unique_ptr<CMessage> message = m_comm->NewMessage(kDecoderChanged)) {
+            modified.GetAt(i)->WriteSettings(*message);
+            m_module->KernelSendMessage(std::move(message));
+        }
+    }
+    m_pending.ClearAll();
+}
+
+void CDMDecoderList::ClearDecoders() {
+    for (CDMDecoder* decoder = m_decoders.GetFirst(); decoder != nullptr;
+         decoder = m_decoders.GetNext()) {
+        delete decoder;
+    }
+    m_decoders.RemoveAll();
+    m_order.RemoveAll();
+}
