@@ -1,7 +1,11 @@
 #include "core/model/BaseCompetitor.h"
 
+#include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/TextFunctions.h"
+#include "core/foundation/TransponderCodes.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlDocument.h"
 #include "core/model/RecordLists.h"
 
 #include <algorithm>
@@ -14,6 +18,38 @@ constexpr uint32_t kFirstAdditionalKey = 0x800000;
 
 std::string AdditionalKey(size_t number) {
     return "additional" + std::to_string(number);
+}
+
+std::string TransponderText(uint32_t code) {
+    char text[32];
+    return FormatTransponderCode(text, sizeof text, code);
+}
+
+std::string Join(const std::vector<std::string>& pieces, std::string_view separator) {
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += pieces[i];
+    }
+    return joined;
+}
+
+// The pieces of the text between the separators; none for the empty text.
+std::vector<std::string> Split(const std::string& text, std::string_view separator) {
+    std::vector<std::string> pieces;
+    if (text.empty()) {
+        return pieces;
+    }
+    size_t start = 0;
+    for (size_t found = text.find(separator); found != std::string::npos;
+         found = text.find(separator, start)) {
+        pieces.push_back(text.substr(start, found - start));
+        start = found + separator.size();
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
 }
 
 }  // namespace
@@ -206,6 +242,114 @@ std::string CBaseCompetitor::GetExportLine() const {
         line += m_texts[i];
     }
     return line;
+}
+
+void CBaseCompetitor::SerializeXml(CXmlDocument& document, bool load) {
+    if (load) {
+        ReadXml(document);
+    } else {
+        WriteXml(document);
+    }
+}
+
+void CBaseCompetitor::WriteXml(CXmlDocument& document) const {
+    document.SetAttributeUtf8("no", m_number);
+    document.SetAttributeUtf8("class", m_class);
+    document.SetAttributeUtf8("firstname", m_firstName);
+    document.SetAttributeUtf8("lastname", m_lastName);
+    document.SetAttributeUtf8("registration", m_registration);
+    document.SetAttributeUtf8("driverregistration", m_driverRegistration);
+    document.SetAttributeUtf8("points", FormatDoubleShort(m_points));
+    document.SetAttributeIntUtf8("startpos", m_startPosition);
+    document.SetAttributeUtf8("hidden", (m_hidden & 1) != 0 ? "yes" : "no");
+    for (size_t i = 0; i < kAdditionalTexts && i < m_texts.size(); ++i) {
+        if (!m_texts[i].empty()) {
+            document.SetAttributeUtf8(AdditionalKey(i + 1), m_texts[i]);
+        }
+    }
+    if (!m_transponders.empty()) {
+        std::vector<std::string> codes;
+        for (const uint32_t code : m_transponders) {
+            codes.push_back(TransponderText(code));
+        }
+        document.SetAttributeUtf8("transponders", Join(codes, ", "));
+    }
+    if (!m_driverNames.empty()) {
+        document.SetAttributeUtf8("drivers", Join(m_driverNames, ", "));
+    }
+    if (GetSelectedTransponder() != 0) {
+        document.SetAttributeUtf8("selectedmaintransponder",
+                                  TransponderText(GetSelectedTransponder()));
+    }
+}
+
+void CBaseCompetitor::ReadXml(const CXmlDocument& document) {
+    m_number = document.GetAttributeUtf8("no");
+    m_class = document.GetAttributeUtf8("class");
+    m_registration = document.GetAttributeUtf8("registration");
+    m_driverRegistration = document.GetAttributeUtf8("driverregistration");
+    if (document.FindAttribute(u"firstname")) {
+        m_firstName = document.GetAttributeUtf8("firstname");
+    }
+    if (document.FindAttribute(u"lastname")) {
+        m_lastName = document.GetAttributeUtf8("lastname");
+    }
+    if (document.FindAttribute(u"points")) {
+        m_points = ParseDouble(document.GetAttributeUtf8("points"));
+    }
+    if (document.FindAttribute(u"startpos")) {
+        m_startPosition = static_cast<uint16_t>(ParseInt(document.GetAttributeUtf8("startpos")));
+    }
+    if (document.FindAttribute(u"hidden")) {
+        m_hidden = document.GetAttributeUtf8("hidden") == "yes" ? 1 : 0;
+    }
+    m_texts.resize(kAdditionalTexts);
+    for (size_t n = 1; n <= kAdditionalTexts; ++n) {
+        const std::string key = AdditionalKey(n);
+        const std::u16string wideKey(key.begin(), key.end());
+        if (document.FindAttribute(wideKey.c_str())) {
+            m_texts[n - 1] = document.GetAttributeUtf8(key);
+        }
+    }
+    if (document.FindAttribute(u"transponders")) {
+        m_transponders.clear();
+        // The pieces are trimmed: the writer joins them with a blank after each comma, which
+        // the letter form of a code does not take.
+        for (std::string piece : Split(document.GetAttributeUtf8("transponders"), ",")) {
+            TrimLeft(piece);
+            TrimRight(piece);
+            const uint32_t code = ParseTransponderCode(piece.c_str());
+            if (code != 0) {
+                m_transponders.push_back(code);
+            }
+        }
+    }
+    if (document.FindAttribute(u"drivers")) {
+        m_driverNames = Split(document.GetAttributeUtf8("drivers"), ", ");
+    }
+    if (document.FindAttribute(u"selectedmaintransponder")) {
+        std::string text = document.GetAttributeUtf8("selectedmaintransponder");
+        TrimLeft(text);
+        TrimRight(text);
+        m_selectedTransponder = GetTransponderIndex(ParseTransponderCode(text.c_str()));
+    }
+}
+
+std::string CBaseCompetitor::GetDriverDisplayName(uint32_t index) const {
+    if ((index & 0xFF) == kEntryName) {
+        return m_fullName;
+    }
+    const std::string name = GetDriverName(index);
+    if (!name.empty()) {
+        return name;
+    }
+    if (m_driverNames.empty()) {
+        return m_fullName;
+    }
+    const CLanguages* languages = CLanguages::Current();
+    const std::string driver =
+        languages != nullptr ? languages->GetText("lgLabel_Driver") : "lgLabel_Driver";
+    return "?? " + driver + " " + std::to_string((index & 0xFF) + 1) + " ??";
 }
 
 std::string CBaseCompetitor::GetDriverName(uint32_t index) const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CXmlDocument;
+
 // One entry of an event's or a run's competitor list: start number, class, names, registration
 // texts, transponders, start position, status and result corrections. Transponder codes keep
 // their kind in the top 3 bits; the low 29 bits are the number printed on the transponder.
@@ -14,6 +16,8 @@ public:
     static constexpr uint32_t kNoId = 0xFFFFFFFF;
     static constexpr uint32_t kNumberMask = 0x1FFFFFFF;
     static constexpr uint8_t kNoTransponder = 0xFF;
+    // Index passed to GetDriverDisplayName for the entry's own name.
+    static constexpr uint32_t kEntryName = 0xFF;
     // The additional texts that the parameter set and the XML form carry.
     static constexpr size_t kAdditionalTexts = 8;
 
@@ -44,6 +48,9 @@ public:
     // Writes the id first; reading starts after it, replaces the lists and rebuilds the full
     // name. A short or corrupt buffer changes nothing.
     void Serialize(CVxBuffer& buffer, bool read) override;
+    // The attributes of the document's current element, as competitor lists hold them.
+    // Reading takes the texts as eight additional texts, and codes in either text form.
+    virtual void SerializeXml(CXmlDocument& document, bool load);
     // One tab-separated line: registration, driver registration, number, class, the first and
     // second code and the selected one, first and last name, then the texts.
     virtual std::string GetExportLine() const;
@@ -98,6 +105,9 @@ public:
 
     // The driver name at the index (its low 8 bits); the empty text past the end.
     std::string GetDriverName(uint32_t index) const;
+    // kEntryName gives the full name. Otherwise the driver name; when that is empty, the full
+    // name for an entry without driver names, else a placeholder with the driver's number.
+    std::string GetDriverDisplayName(uint32_t index) const;
     // Nothing for an empty name; otherwise the list grows with empty names up to the index.
     void SetDriverAt(uint32_t index, const std::string& name);
     // The list grows with empty texts up to the index.
@@ -138,6 +148,8 @@ private:
 
     void LoadParameters(const CParameters& params);
     void StoreParameters(CParameters& params, uint32_t keyMask) const;
+    void WriteXml(CXmlDocument& document) const;
+    void ReadXml(const CXmlDocument& document);
 
     uint32_t m_id = kNoId;
     uint8_t m_hidden = 0;

@@ -1,8 +1,8 @@
 #include "core/model/BaseEvent.h"
 
-#include "core/foundation/Clock.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/TextFunctions.h"
+#include "core/foundation/TimeTexts.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/model/CompetitorContainer.h"
@@ -23,7 +23,7 @@ void LoadNumber(const CParameters& params, const char* key, uint32_t& target) {
 
 CBaseEvent::CBaseEvent() {
     SetName("event");
-    const auto now = static_cast<uint32_t>(CClock::Current().GetClockTimeUs() / 1'000'000);
+    const auto now = static_cast<uint32_t>(GetCurrentTimeSeconds());
     m_fields.startDate = now;
     m_fields.endDate = now;
 }

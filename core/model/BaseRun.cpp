@@ -1,6 +1,10 @@
 #include "core/model/BaseRun.h"
 
+#include "core/foundation/TextFunctions.h"
+#include "core/foundation/TimeSpan.h"
+#include "core/foundation/TimeTexts.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlDocument.h"
 #include "core/model/AnnouncementContainer.h"
 #include "core/model/BaseRange.h"
 #include "core/model/CompetitorContainer.h"
@@ -8,6 +12,9 @@
 #include "core/model/RecordLists.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -22,6 +29,53 @@ void LoadFlagKey(const CParameters& params, const char* key, int32_t valueThatSe
     int32_t value = 0;
     params.GetInt(key, value);
     flags = value == valueThatSets ? (flags | flag) : (flags & ~flag);
+}
+
+constexpr int64_t kDayUs = 86'400'000'000;
+
+// The words of the automatic finish rules and of the qualification rules, by value.
+constexpr std::array<std::string_view, 7> kFinishWords = {
+    "none", "time", "laps", "timeandlaps", "timeorlaps", "individualonlaps", "individualontime"};
+constexpr std::array<std::string_view, 9> kQualificationWords = {"none",
+                                                                 "max-position",
+                                                                 "max-best-laptime",
+                                                                 "max-avg-best-laptime",
+                                                                 "min-laptime",
+                                                                 "min-leader-laps-up",
+                                                                 "min-leader-laps-down",
+                                                                 "min-laps",
+                                                                 "diff-leader-laps"};
+
+// The index of the word in the table; `otherwise` for a word that is not there.
+template <size_t N>
+uint8_t WordIndex(const std::array<std::string_view, N>& words, const std::string& word,
+                  uint8_t otherwise) {
+    const auto it = std::find(words.begin(), words.end(), word);
+    return it == words.end() ? otherwise : static_cast<uint8_t>(it - words.begin());
+}
+
+// "H:MM:SS", and ".mmm" with three decimals.
+std::string TimeSpanText(int64_t timeUs, unsigned decimals) {
+    char text[32];
+    return FormatTimeSpan(text, sizeof text, timeUs, 0, decimals, false);
+}
+
+bool IsWholeNumberRule(uint8_t type) {
+    return type == CBaseRun::kQualificationMaxPosition || type == CBaseRun::kQualificationMinLaps ||
+           type == CBaseRun::kQualificationDiffLeaderLaps;
+}
+
+std::string QualificationValueText(uint8_t type, double value) {
+    if (type == CBaseRun::kQualificationNone || type >= kQualificationWords.size()) {
+        return std::string();
+    }
+    if (IsWholeNumberRule(type)) {
+        return std::to_string(static_cast<int32_t>(value));
+    }
+    if (type == CBaseRun::kQualificationMinLapTime) {
+        return TimeSpanText(static_cast<int64_t>(value), 3);
+    }
+    return FormatDouble(value);
 }
 
 }  // namespace
@@ -292,4 +346,134 @@ void CBaseRun::SetTextLine(size_t index, const std::string& text) {
 
 void CBaseRun::SetDataBlock(const std::string& key, const std::vector<uint8_t>& bytes) {
     m_settings.dataBlocks[key] = bytes;
+}
+
+void CBaseRun::SerializeXml(CXmlDocument& document, bool load) {
+    if (load) {
+        ReadXml(document);
+    } else {
+        WriteXml(document);
+    }
+}
+
+void CBaseRun::WriteXml(CXmlDocument& document) const {
+    const Settings& s = m_settings;
+    document.SetAttributeUtf8("name", s.name);
+    document.SetAttributeUtf8("shortname", s.shortName);
+    const int64_t localStart = int64_t{s.dateTime} * 1'000'000 - GetTimeZoneBiasUs();
+    char date[32];
+    document.SetAttributeUtf8("date", FormatIsoDate(date, sizeof date, localStart));
+    // The time of day of a start before 1970 counts forward from its midnight too.
+    const int64_t timeOfDay = ((localStart % kDayUs) + kDayUs) % kDayUs;
+    document.SetAttributeUtf8("time", TimeSpanText(timeOfDay, 0));
+    document.SetAttributeUtf8("type", s.type == kTypeRace         ? "race"
+                                      : s.type == kTypeQualifying ? "qualify"
+                                                                  : "practice");
+    document.SetAttributeUtf8("startmethod", HasFlag(kFlagStartStaggered) ? "staggered"
+                                             : HasFlag(kFlagStartOnFlag)  ? "flag"
+                                                                          : "firstpassing");
+    if (s.minimumLapTime != kNoTime) {
+        document.SetAttributeUtf8("minimumlaptime", TimeSpanText(s.minimumLapTime, 3));
+    }
+    document.SetAttributeUtf8("stopclockduringred",
+                              HasFlag(kFlagClockRunsDuringRed) ? "no" : "yes");
+    document.SetAttributeUtf8("deletepassingsduringred",
+                              HasFlag(kFlagDeletePassingsDuringRed) ? "yes" : "no");
+    document.SetAttributeUtf8("copygroupcompetitor",
+                              HasFlag(kFlagCopyGroupCompetitor) ? "yes" : "no");
+    document.SetAttributeUtf8("countfirst", HasFlag(kFlagFirstLapFromGreen)   ? "laptimefromgreen"
+                                            : HasFlag(kFlagFirstPassingIsLap) ? "lap"
+                                                                              : "none");
+    const uint8_t finish = s.finishMethod < kFinishWords.size() ? s.finishMethod : kFinishNone;
+    document.SetAttributeUtf8("autofinishmethod", std::string(kFinishWords[finish]));
+    if (s.raceTime != kNoTime) {
+        document.SetAttributeUtf8("autofinishtime", TimeSpanText(s.raceTime, 3));
+    }
+    if (s.raceDistance != kNoDistance) {
+        document.SetAttributeUtf8("autofinishlaps", std::to_string(s.raceDistance));
+    }
+    const uint8_t rule =
+        s.qualificationType < kQualificationWords.size() ? s.qualificationType : kQualificationNone;
+    document.SetAttributeUtf8("qualificationtype", std::string(kQualificationWords[rule]));
+    document.SetAttributeUtf8("qualificationvalue",
+                              QualificationValueText(rule, s.qualificationValue));
+}
+
+void CBaseRun::ReadXml(const CXmlDocument& document) {
+    Settings& s = m_settings;
+    s.name = document.GetAttributeUtf8("name");
+    s.shortName = document.GetAttributeUtf8("shortname");
+    const int64_t date = ParseIsoDate(document.GetAttributeUtf8("date").c_str());
+    const int64_t time = ParseTimeText((document.GetAttributeUtf8("time") + ".000").c_str());
+    s.dateTime = static_cast<uint32_t>((date + time) / 1'000'000);
+
+    const std::string type = document.GetAttributeUtf8("type");
+    s.type = type == "race" ? kTypeRace : type == "qualify" ? kTypeQualifying : kTypePractice;
+
+    const std::string startMethod = document.GetAttributeUtf8("startmethod");
+    s.flags &= ~(kFlagStartOnFlag | kFlagStartStaggered);
+    if (startMethod == "staggered") {
+        s.flags |= kFlagStartStaggered;
+    } else if (startMethod != "firstpassing") {
+        s.flags |= kFlagStartOnFlag;
+    }
+
+    const std::string minimumLapTime = document.GetAttributeUtf8("minimumlaptime");
+    if (!minimumLapTime.empty()) {
+        s.minimumLapTime = ParseTimeText(minimumLapTime.c_str());
+    }
+    const std::string stopClock = document.GetAttributeUtf8("stopclockduringred");
+    if (!stopClock.empty()) {
+        SetFlag(kFlagClockRunsDuringRed, stopClock == "no");
+    }
+    const std::string deletePassings = document.GetAttributeUtf8("deletepassingsduringred");
+    if (!deletePassings.empty()) {
+        SetFlag(kFlagDeletePassingsDuringRed, deletePassings == "yes");
+    }
+    const std::string copyGroup = document.GetAttributeUtf8("copygroupcompetitor");
+    if (!copyGroup.empty()) {
+        SetFlag(kFlagCopyGroupCompetitor, copyGroup != "no");
+    }
+    const std::string countFirst = document.GetAttributeUtf8("countfirst");
+    if (countFirst == "lap") {
+        SetFlag(kFlagFirstPassingIsLap, true);
+    } else if (countFirst == "laptimefromgreen") {
+        SetFlag(kFlagFirstPassingIsLap | kFlagFirstLapFromGreen, true);
+    } else if (!countFirst.empty()) {
+        SetFlag(kFlagFirstPassingIsLap | kFlagFirstLapFromGreen, false);
+    }
+
+    const std::string finish = document.GetAttributeUtf8("autofinishmethod");
+    if (!finish.empty()) {
+        s.finishMethod = WordIndex(kFinishWords, finish, kFinishNone);
+    }
+    const std::string raceTime = document.GetAttributeUtf8("autofinishtime");
+    if (!raceTime.empty()) {
+        s.raceTime = ParseTimeText(raceTime.c_str());
+    }
+    const std::string raceLaps = document.GetAttributeUtf8("autofinishlaps");
+    if (!raceLaps.empty()) {
+        s.raceDistance = static_cast<uint16_t>(ParseInt(raceLaps));
+    }
+
+    const std::string rule = document.GetAttributeUtf8("qualificationtype");
+    const std::string value = document.GetAttributeUtf8("qualificationvalue");
+    if (rule.empty() || value.empty()) {
+        return;
+    }
+    s.qualificationType = WordIndex(kQualificationWords, rule, kQualificationNone);
+    switch (s.qualificationType) {
+        case kQualificationNone:
+            break;
+        case kQualificationMaxBestLapTime:
+        case kQualificationMaxAverageBestLapTime:
+            s.qualificationValue = ParseDouble(value);
+            break;
+        case kQualificationMinLapTime:
+            s.qualificationValue = static_cast<double>(ParseTimeText(value.c_str()));
+            break;
+        default:
+            s.qualificationValue = ParseInt(value);
+            break;
+    }
 }

@@ -24,6 +24,7 @@ class CBaseRange;
 class CBaseTrack;
 class CCompetitorContainer;
 class CModifyRange;
+class CXmlDocument;
 
 // One heat of an event (practice, qualifying or race) with its timing rules and state bits, as
 // stored and sent. The data manager owns the state bits (deleted, started, stopped ...); the
@@ -110,6 +111,11 @@ public:
     // settings and ignored timelines, and sets kFlagRecord. A short or corrupt buffer changes
     // nothing. Ranges, links and containers are not part of it.
     void Serialize(CVxBuffer& buffer, bool read) override;
+    // The settings as attributes of the document's current element, as run definitions hold
+    // them: names, local start date and time, type, start method, lap and red-flag rules, the
+    // automatic finish and the qualification rule. Reading leaves settings whose attribute is
+    // empty or missing as they are (names, date and time, type and start method excepted).
+    virtual void SerializeXml(CXmlDocument& document, bool load);
 
     // The run's passings, where the run keeps them: first and next in id order, by id, count.
     virtual CBasePassing* GetFirstPassing();
@@ -214,6 +220,8 @@ private:
 
     void LoadParameters(const CParameters& params);
     void StoreParameters(CParameters& params, uint32_t keyMask) const;
+    void WriteXml(CXmlDocument& document) const;
+    void ReadXml(const CXmlDocument& document);
 
     Settings m_settings;
     // Owned. Mutable for its walk cursor, which const readers move too.

@@ -4,7 +4,6 @@
 #include "core/model/ModifyEvent.h"
 #include "core/model/event.h"
 
-#include "core/foundation/Clock.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/kernel/Message.h"
@@ -16,6 +15,7 @@
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +56,9 @@ void FillEvent(CBaseEvent& event) {
     event.SetDetailLines({"a", "b"});
 }
 
-class FixedClock : public CClock {
-public:
-    int64_t GetClockTimeUs() override { return 1'650'000'000'123'456; }
-    int64_t GetCounterTimeUs() override { return 0; }
-    int64_t GetTimeZoneBiasUs() override { return 0; }
-};
-
 TEST(EventRecord, StartsWithTheClockTimeAndNoIds) {
-    FixedClock clock;
-    CClock::SetCurrent(&clock);
+    const CManualClock clock(1'650'000'000'123'456);
     CBaseEvent event;
-    CClock::SetCurrent(nullptr);
     EXPECT_EQ(event.GetStartDate(), 1650000000u);
     EXPECT_EQ(event.GetEndDate(), 1650000000u);
     EXPECT_EQ(event.GetId(), CBaseEvent::kNoId);
