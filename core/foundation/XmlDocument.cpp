@@ -453,8 +453,8 @@ void CXmlDocument::ReleaseSubtree(int32_t root) {
 
 void CXmlDocument::DropSavedPositions() {
     for (PositionMap& map : m_savedPositions) {
-        for (std::vector<SavedPosition>& bucket : map) {
-            std::erase_if(bucket, [&](const SavedPosition& saved) {
+        for (std::vector<XmlSavedPosition>& bucket : map) {
+            std::erase_if(bucket, [&](const XmlSavedPosition& saved) {
                 return saved.position != 0 && !IsLive(saved.position);
             });
         }
@@ -1818,7 +1818,7 @@ bool CXmlDocument::StorePosition(const char16_t* name, int map) {
     if (positions == nullptr) {
         return false;
     }
-    SavedPosition saved{name};
+    XmlSavedPosition saved{name};
     if (m_child != 0) {
         saved.position = m_child;
         saved.flags = 0x2;
@@ -1828,8 +1828,8 @@ bool CXmlDocument::StorePosition(const char16_t* name, int map) {
     } else {
         saved.position = m_parent;
     }
-    std::vector<SavedPosition>& bucket = (*positions)[BucketOf(saved.name, positions->size())];
-    for (SavedPosition& slot : bucket) {
+    std::vector<XmlSavedPosition>& bucket = (*positions)[BucketOf(saved.name, positions->size())];
+    for (XmlSavedPosition& slot : bucket) {
         if (slot.name == saved.name) {
             slot = std::move(saved);
             return true;
@@ -1845,7 +1845,7 @@ bool CXmlDocument::RecallPosition(const char16_t* name, int map) {
         return false;
     }
     const std::u16string_view wanted(name);
-    for (const SavedPosition& slot : (*positions)[BucketOf(wanted, positions->size())]) {
+    for (const XmlSavedPosition& slot : (*positions)[BucketOf(wanted, positions->size())]) {
         if (slot.name != wanted) {
             continue;
         }

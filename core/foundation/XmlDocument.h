@@ -111,12 +111,12 @@ public:
     std::u16string GetIndentedDocument(uint32_t indentation) const;
 
 private:
-    struct SavedPosition {
+    struct XmlSavedPosition {
         std::u16string name;
         int32_t position = 0;
         uint32_t flags = 0;
     };
-    using PositionMap = std::vector<std::vector<SavedPosition>>;
+    using PositionMap = std::vector<std::vector<XmlSavedPosition>>;
 
     // A node to be placed in the text by InsertMarkup.
     struct NewNode {
