@@ -53,6 +53,12 @@ void CMessage::SetOrigin(uint16_t module, uint32_t process, uint64_t computer) {
     m_originComputer = computer;
 }
 
+void CMessage::SetDestination(uint16_t module, uint32_t process, uint64_t computer) {
+    m_destinationModule = module;
+    m_destinationProcess = process;
+    m_destinationComputer = computer;
+}
+
 void CMessage::SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved,
                           uint32_t version) {
     m_query = query;

@@ -30,6 +30,8 @@ public:
     // Sets the source address and the version word of the own process package.
     void SetSource(uint16_t module, uint32_t process, uint64_t computer);
     void SetOrigin(uint16_t module, uint32_t process, uint64_t computer);
+    // Re-addresses the message (a module sending a message to itself through its own queue).
+    void SetDestination(uint16_t module, uint32_t process, uint64_t computer);
     void SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved, uint32_t version);
     void SetRequestTag(int64_t tag) { m_requestTag = tag; }
     // Marks a message that arrived over a kernel link; such messages are trusted less than

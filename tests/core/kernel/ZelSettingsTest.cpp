@@ -53,8 +53,9 @@ TEST_F(ZelSettingsTest, NewFileWithOneNestedKey) {
     ASSERT_TRUE(settings.Load(File("new.xml")));
     ASSERT_TRUE(settings.SetString("A/B", "1"));
     ASSERT_TRUE(settings.Save(File("new.xml")));
-    EXPECT_EQ(ReadFile(File("new.xml")),
-              "<?xml version=\"1.0\"?>\r\n<settings>\r\n<A>\r\n<B>1</B>\r\n</A>\r\n</settings>\r\n");
+    EXPECT_EQ(
+        ReadFile(File("new.xml")),
+        "<?xml version=\"1.0\"?>\r\n<settings>\r\n<A>\r\n<B>1</B>\r\n</A>\r\n</settings>\r\n");
 }
 
 TEST_F(ZelSettingsTest, SettingAnExistingKeyReplacesItsTextOnly) {
@@ -163,13 +164,14 @@ TEST_P(ZelSettingsUnusableFileTest, IsSetAsideBeforeTheFirstSave) {
     EXPECT_FALSE(std::filesystem::exists(path + ".bad-2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ZelSettingsUnusableFileTest,
-    ::testing::Values(UnusableFile{"OtherRoot", "<Kernel><a>1</a></Kernel>"},
-                      UnusableFile{"Malformed", "<settings><a>1</a>"},
-                      UnusableFile{"TwoRoots", "<settings/><settings/>"},
-                      UnusableFile{"NotXml", "a=1\n"}),
-    [](const ::testing::TestParamInfo<UnusableFile>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, ZelSettingsUnusableFileTest,
+                         ::testing::Values(UnusableFile{"OtherRoot", "<Kernel><a>1</a></Kernel>"},
+                                           UnusableFile{"Malformed", "<settings><a>1</a>"},
+                                           UnusableFile{"TwoRoots", "<settings/><settings/>"},
+                                           UnusableFile{"NotXml", "a=1\n"}),
+                         [](const ::testing::TestParamInfo<UnusableFile>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(ZelSettingsTest, SetAsideNeverReplacesAnEarlierOne) {
     const std::string path = File("m.xml");
