@@ -1,6 +1,5 @@
 #include "core/kernel/ModuleContainer.h"
 
-#include "core/foundation/Clock.h"
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/SafeFormat.h"
@@ -127,8 +126,7 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
     if (!message) {
         return;
     }
-    const bool fromKernel = message->GetSourceModule() == kKernelModule;
-    if (fromKernel && message->GetId() == kTimerTick) {
+    if (message->GetSourceModule() == kKernelModule && message->GetId() == kTimerTick) {
         const int32_t pending = ++m_pendingTimerMessages;
         if (pending >= 2 && pending <= kMaxSkippedTimerMessages + 1) {
             return;
@@ -137,9 +135,6 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
             WriteLog("timerenable", "Lot of timer messages were skipped. Re-enabling timer.");
             m_pendingTimerMessages = 1;
         }
-    }
-    if (fromKernel && message->GetId() == kStop && IsActive()) {
-        m_stopRequestedUs = CClock::Current().GetCounterTimeUs();
     }
     if (m_withoutThread && m_owner != nullptr) {
         CZelMessageQueue::PostMessage(std::move(message));
@@ -502,7 +497,6 @@ void CModuleContainer::StopSequence() {
 }
 
 bool CModuleContainer::StopModule() {
-    m_stopRequestedUs = kNoStopRequest;
     if (!m_active.exchange(false)) {
         DebugPrint("StopModule (0x%04X) called, but module is not active\r\n",
                    static_cast<unsigned>(m_moduleId));
@@ -518,23 +512,13 @@ bool CModuleContainer::StopModule() {
     return true;
 }
 
-bool CModuleContainer::CheckStopDeadline() {
-    int64_t requested = m_stopRequestedUs.load();
-    if (requested == kNoStopRequest) {
+bool CModuleContainer::ForceStop() {
+    if (!m_active.exchange(false)) {
         return false;
     }
-    const int64_t elapsedUs = CClock::Current().GetCounterTimeUs() - requested;
-    if (elapsedUs < m_stopDeadline.count() * 1000 ||
-        !m_stopRequestedUs.compare_exchange_strong(requested, kNoStopRequest) ||
-        !m_active.exchange(false)) {
-        return false;
-    }
-    const CFormatArg args[] = {m_moduleName, static_cast<int>(m_moduleId),
-                               static_cast<int64_t>(m_stopDeadline.count())};
-    WriteLog(
-        "modulestop",
-        SafeFormat("The '%s' module [%d] did not stop within %lld ms and is forced to stop", args),
-        kForcedLevel);
+    const CFormatArg args[] = {m_moduleName, static_cast<int>(m_moduleId)};
+    WriteLog("modulestop", SafeFormat("The '%s' module [%d] is forced to stop", args),
+             kForcedLevel);
     ReleaseQuery();
     ReportState(false);
     return true;

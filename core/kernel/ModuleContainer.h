@@ -25,12 +25,11 @@ struct ModuleDefinition;
 //
 // Threads: the module's state belongs to the container's thread, or, for a module without a
 // thread of its own, to the owner's thread that drains the container. PostMessage, the
-// descriptor's getters, ReleaseQueryTo and CheckStopDeadline may be called from any thread (the
+// descriptor's getters, ReleaseQueryTo and ForceStop may be called from any thread (the
 // kernel's, in practice); everything else from the creating thread before Register.
 class CModuleContainer : public CZelModule, public CZelMessageThread {
 public:
     static constexpr std::chrono::milliseconds kDefaultQueryTimeout{30000};
-    static constexpr std::chrono::milliseconds kDefaultStopDeadline{15000};
     // Timer ticks posted while one is waiting: these many in a row are dropped, the next one
     // goes through with a log line.
     static constexpr int32_t kMaxSkippedTimerMessages = 29;
@@ -46,10 +45,8 @@ public:
     // thread started now.
     void Register(const ModuleDefinition& definition);
 
-    // Before Register: how long KernelQuery waits for an answer, and how long after the stop
-    // request a module may take to stop before CheckStopDeadline forces it.
+    // Before Register: how long KernelQuery waits for an answer.
     void SetQueryTimeout(std::chrono::milliseconds timeout) { m_queryTimeout = timeout; }
-    void SetStopDeadline(std::chrono::milliseconds deadline) { m_stopDeadline = deadline; }
 
     // Any thread. Coalesces timer ticks, hands the answer of a pending query to the waiting
     // query, drops late answers to queries that were given up, and queues everything else.
@@ -66,12 +63,12 @@ public:
     // pending to that process (processId 0: to any process of that computer) returns none at
     // once. computerId 0 is this computer.
     void ReleaseQueryTo(uint32_t processId, uint64_t computerId);
-    // Any thread (the kernel's, while it waits for stops): when the module was asked to stop
-    // longer ago than the stop deadline (process clock) and has not stopped, it is forced: the
-    // container logs it, stops counting the module as active, releases its pending query and
-    // reports the stop to the kernel (0x1016 with 0) on the module's behalf; the module object
-    // is deleted when its thread comes back. True when it forced the stop.
-    bool CheckStopDeadline();
+    // Any thread (the kernel's, when a module has not reported its stop by the stop deadline):
+    // when the module is still active, the container logs it, stops counting the module as
+    // active, releases its pending query and reports the stop to the kernel (0x1016 with 0) on
+    // the module's behalf; the module object is deleted when its thread comes back to the stop
+    // request. True when it forced the stop.
+    bool ForceStop();
 
 protected:
     void OnThreadEnd() override;
@@ -118,7 +115,6 @@ private:
     CZelMessageQueue* m_owner;
     std::function<std::unique_ptr<CBaseModule>()> m_factory;
     std::chrono::milliseconds m_queryTimeout = kDefaultQueryTimeout;
-    std::chrono::milliseconds m_stopDeadline = kDefaultStopDeadline;
 
     // The module's state: container's thread (or the owner's draining thread) only.
     std::string m_settingsFileName;
@@ -127,9 +123,6 @@ private:
     bool m_topologyReceived = false;
 
     std::atomic<int32_t> m_pendingTimerMessages{0};
-    // Process clock counter of the last stop request not yet carried out, or kNoStopRequest.
-    static constexpr int64_t kNoStopRequest = INT64_MIN;
-    std::atomic<int64_t> m_stopRequestedUs{kNoStopRequest};
 
     // One query at a time, whichever of the module's threads asks.
     std::mutex m_queryCallMutex;

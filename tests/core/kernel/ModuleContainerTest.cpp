@@ -7,6 +7,7 @@
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
+#include "core/kernel/TimerThread.h"
 #include "tests/core/kernel/CountedMessage.h"
 #include "tests/core/kernel/FakeKernel.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
@@ -25,6 +26,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -195,9 +197,8 @@ TEST_F(ModuleContainerTest, StartsAndStopsItsModule) {
     EXPECT_FALSE(container.IsActive());
     EXPECT_EQ(m_debug.Count("Module (0x0010) is stopping\r\n"), 1u);
 
-    // The stop was confirmed in time: no deadline applies any more.
-    m_environment.Clock().Set(m_environment.Clock().GetCounterTimeUs() + 60'000'000);
-    EXPECT_FALSE(container.CheckStopDeadline());
+    // A module that stopped cannot be forced.
+    EXPECT_FALSE(container.ForceStop());
 
     // A container starts again with a new module.
     Start(container, probe, 2);
@@ -213,7 +214,8 @@ TEST_F(ModuleContainerTest, StoppingAnInactiveContainerReportsNothing) {
     EXPECT_EQ(m_kernel.Count(StateReport(kModuleA, 0)), 0u);
 }
 
-TEST_F(ModuleContainerTest, ModuleThatNeverConfirmsItsStopIsForcedAfterTheDeadline) {
+// The kernel forces the stop of a module that has not reported it by the stop deadline.
+TEST_F(ModuleContainerTest, ModuleThatNeverConfirmsItsStopIsForced) {
     CModuleProbe& probe = NewProbe();
     probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
         if (message.GetId() == 0x700) {
@@ -222,25 +224,17 @@ TEST_F(ModuleContainerTest, ModuleThatNeverConfirmsItsStopIsForcedAfterTheDeadli
         return nullptr;
     };
     CModuleContainer& container = AddContainer(kModuleA, probe);
-    container.SetStopDeadline(15s);
     Start(container, probe);
     probe.CloseGate();
     container.PostMessage(FromModule(0x700, kStranger, kModuleA));
     ASSERT_TRUE(probe.WaitFor("held"));
-
-    const int64_t asked = m_environment.Clock().GetCounterTimeUs();
     container.PostMessage(FromKernel(0x1014, kModuleA));
-    m_environment.Clock().Set(asked + 14'999'999);
-    EXPECT_FALSE(container.CheckStopDeadline());
-    EXPECT_TRUE(container.IsActive());
 
-    m_environment.Clock().Set(asked + 15'000'000);
-    EXPECT_TRUE(container.CheckStopDeadline());
-    EXPECT_FALSE(container.CheckStopDeadline());
+    EXPECT_TRUE(container.ForceStop());
+    EXPECT_FALSE(container.ForceStop());
     EXPECT_FALSE(container.IsActive());
     CFakeKernel::Seen log;
-    ASSERT_TRUE(m_kernel.WaitForLog(
-        "The 'Probe' module [16] did not stop within 15000 ms and is forced to stop", &log));
+    ASSERT_TRUE(m_kernel.WaitForLog("The 'Probe' module [16] is forced to stop", &log));
     EXPECT_EQ(log.category, "modulestop");
     EXPECT_EQ(log.level, 10);
     ASSERT_TRUE(m_kernel.WaitFor(StateReport(kModuleA, 0)));
@@ -447,6 +441,18 @@ TEST_F(QueryTest, LinkToAComputerGoingAwayReleasesAQueryToAnyOfItsProcesses) {
     ASSERT_TRUE(m_asker.WaitFor("no answer"));
 }
 
+TEST_F(QueryTest, ForcedStopReleasesAPendingQuery) {
+    CModuleContainer& a = AddContainer(kModuleA, m_asker);
+    Start(a, m_asker);
+    Ask(a, kStranger, 0);
+    ASSERT_TRUE(m_kernel.WaitFor(
+        [](const CFakeKernel::Seen& s) { return s.id == 0x701 && s.sourceModule == kModuleA; }));
+    EXPECT_TRUE(a.ForceStop());
+    ASSERT_TRUE(m_asker.WaitFor("no answer"));
+    a.PostMessage(FromKernel(0x1014, kModuleA));
+    EXPECT_TRUE(m_asker.WaitFor("deleted"));
+}
+
 TEST_F(QueryTest, FaultWhileAnsweringStillSendsTheEmptyAnswer) {
     m_answerer.onMessage = [](CBaseModule&, CMessage&) -> std::unique_ptr<CMessage> {
         throw std::runtime_error("broken");
@@ -532,6 +538,78 @@ TEST_F(ModuleContainerTest, TimerTicksPilingUpAreCoalesced) {
     // Handled ticks let the next one through.
     container.PostMessage(FromKernel(0x31, kModuleA));
     EXPECT_TRUE(probe.WaitFor("timer", 3));
+}
+
+// The process's timer service, fed by the kernel with the modules' subscriptions, on a clock
+// that the test moves.
+class TimerServiceTest : public ModuleContainerTest {
+protected:
+    static constexpr int64_t kStart = 1'000'000'000'000;
+
+    TimerServiceTest() : m_timer(&m_kernel, kPid, kComputer) {
+        m_environment.Clock().Set(kStart);
+        m_kernel.SetTimerService(&m_timer);
+        m_timer.Start();
+    }
+    ~TimerServiceTest() override {
+        m_kernel.SetTimerService(nullptr);
+        m_timer.Stop();
+    }
+
+    void MoveClockTo(int64_t counterUs) { m_environment.Clock().Set(counterUs); }
+    size_t TicksSent() {
+        return m_kernel.Count([](const CFakeKernel::Seen& s) { return s.id == 0x31; });
+    }
+
+    CTimerThread m_timer;
+};
+
+TEST_F(TimerServiceTest, TicksArriveAtTheRequestedInterval) {
+    CModuleProbe& probe = NewProbe();
+    probe.onStart = [](CBaseModule& module) { module.SendRequest30(1000); };
+    CModuleContainer& container = AddContainer(kModuleA, probe);
+    Start(container, probe);
+    ASSERT_TRUE(probe.WaitFor("timer", 1));
+
+    MoveClockTo(kStart + 999'999);
+    EXPECT_FALSE(probe.WaitFor("timer", 2, 100ms));
+    MoveClockTo(kStart + 1'000'000);
+    ASSERT_TRUE(probe.WaitFor("timer", 2));
+    // Intervals that passed unseen are not made up.
+    MoveClockTo(kStart + 4'500'000);
+    ASSERT_TRUE(probe.WaitFor("timer", 3));
+    EXPECT_FALSE(probe.WaitFor("timer", 4, 100ms));
+    MoveClockTo(kStart + 5'000'000);
+    ASSERT_TRUE(probe.WaitFor("timer", 4));
+}
+
+TEST_F(TimerServiceTest, TicksOfABusyModuleAreCoalesced) {
+    CModuleProbe& probe = NewProbe();
+    probe.onStart = [](CBaseModule& module) { module.SendRequest30(100); };
+    probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
+        if (message.GetId() == 0x700) {
+            probe.Pass();
+        }
+        return nullptr;
+    };
+    CModuleContainer& container = AddContainer(kModuleA, probe);
+    Start(container, probe);
+    ASSERT_TRUE(probe.WaitFor("timer", 1));
+    probe.CloseGate();
+    container.PostMessage(FromModule(0x700, kStranger, kModuleA));
+    ASSERT_TRUE(probe.WaitFor("held"));
+    const size_t before = TicksSent();
+    for (size_t i = 1; i <= 40; ++i) {
+        MoveClockTo(kStart + static_cast<int64_t>(i) * 100'000);
+        for (int wait = 0; wait < 1000 && TicksSent() < before + i; ++wait) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(TicksSent(), before + i);
+    }
+    probe.OpenGate();
+    Settle(container, probe);
+    EXPECT_EQ(probe.Count("timer"), 3u);
+    EXPECT_TRUE(m_kernel.WaitForLog("Lot of timer messages were skipped. Re-enabling timer."));
 }
 
 TEST_F(ModuleContainerTest, ModuleStateIsReportedOnlyAfterTheTopology) {
