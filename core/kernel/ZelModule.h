@@ -46,6 +46,8 @@ public:
     const std::string& GetModuleName() const { return m_moduleName; }
     bool IsWithoutThread() const { return m_withoutThread; }
     bool IsActive() const { return m_active.load(std::memory_order_acquire); }
+    // The kernel marks the modules of a process that went away as stopped.
+    void SetActive(bool active) { m_active.store(active, std::memory_order_release); }
 
 protected:
     uint16_t m_moduleId;
