@@ -58,6 +58,14 @@ void CloseSocketGracefully(CFileHandle& socket) {
     socket.Reset();
 }
 
+void StopAcceptThread(CFileHandle& listenSocket, std::thread& acceptThread) {
+    shutdown(listenSocket.Get(), SHUT_RDWR);
+    if (acceptThread.joinable()) {
+        acceptThread.join();
+    }
+    CloseSocketGracefully(listenSocket);
+}
+
 uint64_t RaiseOpenFileLimit() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 class CFileHandle;
 
@@ -14,6 +15,10 @@ class CFileHandle;
 // Shuts the socket down in both directions, reads and drops what the peer still had in flight
 // (so that the close is not turned into a reset), closes it and leaves the handle invalid.
 void CloseSocketGracefully(CFileHandle& socket);
+
+// Ends a listening service: wakes its accept thread's poll by shutting the listening socket
+// down (the thread then sees that the service no longer runs), joins it and closes the socket.
+void StopAcceptThread(CFileHandle& listenSocket, std::thread& acceptThread);
 
 // Raises this process's limit of open files to the highest the system allows it (the soft
 // limit to the hard limit), so that thousands of clients can be held. Returns the limit in

@@ -80,10 +80,7 @@ void CSocketListener::Stop() {
     if (!m_running.exchange(false)) {
         return;
     }
-    // Wakes the accept thread's poll; it then sees that it no longer runs.
-    shutdown(m_listenSocket.Get(), SHUT_RDWR);
-    m_acceptThread.join();
-    CloseSocketGracefully(m_listenSocket);
+    StopAcceptThread(m_listenSocket, m_acceptThread);
     m_port = 0;
     DebugPrint("   - Connection service stopped.\r\n");
 }

@@ -105,10 +105,7 @@ void CTimeServer::Stop() {
     if (!m_running.exchange(false)) {
         return;
     }
-    // Wakes the accept thread's poll; it then sees that the service no longer runs.
-    shutdown(m_listenSocket.Get(), SHUT_RDWR);
-    m_acceptThread.join();
-    CloseSocketGracefully(m_listenSocket);
+    StopAcceptThread(m_listenSocket, m_acceptThread);
     m_listenPort = 0;
     DebugPrint("   - Time-synchronization service stopped.\r\n");
 }
