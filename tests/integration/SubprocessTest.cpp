@@ -1,0 +1,65 @@
+#include "tests/support/Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Stream = Subprocess::Stream;
+
+constexpr auto kWait = 10s;
+
+TEST(SubprocessTest, SeparatesOutputAndErrorIntoLinesAndGivesTheExitCode) {
+    Subprocess process("/bin/sh",
+                       {"-c", "printf 'one\\r\\ntwo\\n'; echo warn >&2; printf 'last'; exit 3"});
+    ASSERT_TRUE(process.Started());
+    EXPECT_EQ(process.Wait(kWait), 3);
+    EXPECT_EQ(process.WaitForLine(Stream::kOutput, "last", kWait), "last");
+    EXPECT_EQ(process.LineCount(Stream::kOutput), 3u);
+    EXPECT_EQ(process.WaitForLine(Stream::kOutput, "one", kWait), "one");
+    EXPECT_EQ(process.WaitForLine(Stream::kError, "warn", kWait), "warn");
+    EXPECT_FALSE(process.WaitForLine(Stream::kError, "one", kWait))
+        << "lines of standard output must not appear on standard error";
+}
+
+TEST(SubprocessTest, PassesTheEnvironmentAndTheInputLines) {
+    Subprocess process("/bin/sh",
+                       {"-c", "echo \"$PEER_NAME\"; while read line; do echo \"got $line\"; done"},
+                       {{"PEER_NAME", "peer one"}});
+    ASSERT_TRUE(process.Started());
+    EXPECT_TRUE(process.WaitForLine(Stream::kOutput, "peer one", kWait));
+    ASSERT_TRUE(process.WriteLine("first"));
+    ASSERT_TRUE(process.WriteLine("second"));
+    EXPECT_TRUE(process.WaitForLine(Stream::kOutput, "got second", kWait));
+    process.CloseInput();
+    EXPECT_EQ(process.Wait(kWait), 0);
+    EXPECT_FALSE(process.WriteLine("after the end"));
+}
+
+TEST(SubprocessTest, LaterWaitsStartWhereTheTestSaysAndEndWithTheStream) {
+    Subprocess process("/bin/sh", {"-c", "echo tick; echo tick; echo tock"});
+    ASSERT_TRUE(process.WaitForLine(Stream::kOutput, "tock", kWait));
+    EXPECT_TRUE(process.WaitForLine(Stream::kOutput, "tick", kWait, 1));
+    EXPECT_FALSE(process.WaitForLine(Stream::kOutput, "tick", kWait, 2));
+}
+
+TEST(SubprocessTest, KillEndsTheProcessWithTheSignal) {
+    Subprocess process("/bin/sh", {"-c", "echo ready; exec sleep 600"});
+    ASSERT_TRUE(process.WaitForLine(Stream::kOutput, "ready", kWait));
+    EXPECT_FALSE(process.Wait(0ms));
+    process.Kill(SIGKILL);
+    EXPECT_EQ(process.Wait(kWait), 128 + SIGKILL);
+}
+
+TEST(SubprocessTest, AProgramThatCannotRunIsNotStarted) {
+    Subprocess process("/nonexistent/program", {});
+    EXPECT_FALSE(process.Started());
+    EXPECT_FALSE(process.WriteLine("nobody reads this"));
+    EXPECT_FALSE(process.Wait(0ms));
+}
+
+}  // namespace
