@@ -2,6 +2,7 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelInfo.h"
+#include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
 
 namespace {
@@ -27,6 +28,25 @@ bool ReadProcessDescription(CMessage& message, ProcessDescription& description) 
 }
 
 }  // namespace
+
+CKernelObserver::CKernelObserver() = default;
+
+CKernelObserver::~CKernelObserver() {
+    DeleteKernel();
+}
+
+CKernel* CKernelObserver::StartKernel() {
+    if (!m_ownedKernel) {
+        m_ownedKernel = std::make_unique<CKernelThread>(*this);
+        m_kernel.store(m_ownedKernel.get());
+    }
+    return m_ownedKernel.get();
+}
+
+void CKernelObserver::DeleteKernel() {
+    m_kernel.store(nullptr);
+    m_ownedKernel.reset();
+}
 
 void CKernelObserver::PostMessage(std::unique_ptr<CMessage> message) {
     if (!message)
@@ -143,8 +163,8 @@ std::unique_ptr<CMessage> CKernelObserver::NewRequest(uint16_t id, uint16_t modu
 }
 
 void CKernelObserver::Send(std::unique_ptr<CMessage> message) {
-    if (m_kernel != nullptr)
-        m_kernel->PostMessage(std::move(message));
+    if (CZelMessageQueue* kernel = m_kernel.load())
+        kernel->PostMessage(std::move(message));
 }
 
 void CKernelObserver::OpenConnection(uint32_t address, uint16_t port) {

@@ -2,10 +2,12 @@
 
 #include "core/kernel/ZelMessageQueue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class CKernel;
 class CKernelInfo;
 class CMessage;
 
@@ -33,8 +35,18 @@ public:
     static constexpr uint16_t kVersionMismatch = 10;
     static constexpr uint16_t kLanguageSelected = 11;
 
-    CKernelObserver() = default;
-    ~CKernelObserver() override = default;
+    CKernelObserver();
+    // The application deletes the kernel (DeleteKernel) before its own part of the observer is
+    // gone; a kernel still there is deleted here.
+    ~CKernelObserver() override;
+
+    // Creates the kernel of the process (its thread starts the services) and keeps it; the
+    // requests go to it from then on. Application's thread; once.
+    CKernel* StartKernel();
+    CKernel* GetKernel() const { return m_ownedKernel.get(); }
+    // After notification 8: saves the kernel's settings, stops its services and closes its
+    // links. Application's thread.
+    void DeleteKernel();
 
     void PostMessage(std::unique_ptr<CMessage> message) override;
     virtual void OnMessagePosted() = 0;
@@ -86,5 +98,6 @@ private:
     std::unique_ptr<CMessage> NewRequest(uint16_t id, uint16_t module = 0) const;
     void Send(std::unique_ptr<CMessage> message);
 
-    CZelMessageQueue* m_kernel = nullptr;
+    std::atomic<CZelMessageQueue*> m_kernel{nullptr};
+    std::unique_ptr<CKernel> m_ownedKernel;
 };

@@ -99,6 +99,8 @@ void CKernelShutdown::CheckDeadline(std::chrono::steady_clock::time_point now) {
         text += id;
     }
     m_host.WriteLog("shutdown", text, 10);
+    for (uint16_t module : m_modulesStopping)
+        m_host.ForceStopModule(module);
     m_modulesStopping.clear();
     CheckCompletion();
 }

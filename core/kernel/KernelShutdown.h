@@ -13,8 +13,8 @@ class CMessage;
 // (notification 8). A module can veto a shutdown that is not forced by never answering.
 //
 // Once stopping, every message the kernel takes comes here instead of being routed. A module
-// that never reports its stop would keep the process alive for ever; after kStopDeadline the
-// shutdown is reported anyway, with a log line that names the modules still running.
+// that never reports its stop would keep the process alive for ever; after kStopDeadline such
+// modules are stopped by force and the shutdown is reported, with a log line that names them.
 //
 // Threads: the kernel thread only.
 class CKernelShutdown {
@@ -44,6 +44,8 @@ public:
         virtual void WriteLog(const std::string& category, const std::string& text, int level) = 0;
         // Notification 8 to the kernel observer.
         virtual void ReportAllStopped() = 0;
+        // Ends a module of the own process that did not report its stop by the deadline.
+        virtual void ForceStopModule(uint16_t module) = 0;
     };
 
     explicit CKernelShutdown(Host& host) : m_host(host) {}

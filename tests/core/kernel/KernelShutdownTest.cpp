@@ -28,6 +28,7 @@ public:
         logs.push_back(category + "|" + text + "|" + std::to_string(level));
     }
     void ReportAllStopped() override { ++reports; }
+    void ForceStopModule(uint16_t module) override { forced.push_back(module); }
 
     std::vector<CKernelShutdown::Module> modules;
     std::vector<std::pair<uint16_t, uint16_t>> sent;
@@ -36,6 +37,7 @@ public:
     int tickRequests = 0;
     std::vector<std::string> logs;
     int reports = 0;
+    std::vector<uint16_t> forced;
 };
 
 class KernelShutdownTest : public ::testing::Test {
@@ -159,7 +161,9 @@ TEST_F(KernelShutdownTest, ModuleThatNeverStopsIsGivenUpAfterTheDeadline) {
                                  now + CKernelShutdown::kStopDeadline - std::chrono::seconds(1));
     EXPECT_EQ(host.reports, 0);
     EXPECT_TRUE(host.logs.empty());
+    EXPECT_TRUE(host.forced.empty());
     shutdown.HandleWhileStopping(FromModule(0x0031, 0), now + CKernelShutdown::kStopDeadline);
+    EXPECT_EQ(host.forced, (std::vector<uint16_t>{0x20}));
     EXPECT_EQ(host.reports, 1);
     EXPECT_TRUE(shutdown.IsStopReported());
     EXPECT_EQ(host.logs,

@@ -1,0 +1,1089 @@
+#include "core/kernel/KernelThread.h"
+
+#include "core/foundation/FileFunctions.h"
+#include "core/foundation/FileHandle.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/Package.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/foundation/TextFunctions.h"
+#include "core/foundation/UserNotifier.h"
+#include "core/kernel/Computer.h"
+#include "core/kernel/ErrorReport.h"
+#include "core/kernel/FatalSignals.h"
+#include "core/kernel/KernelClock.h"
+#include "core/kernel/KernelHooks.h"
+#include "core/kernel/KernelInfo.h"
+#include "core/kernel/KernelObserver.h"
+#include "core/kernel/KernelRouting.h"
+#include "core/kernel/KernelSettings.h"
+#include "core/kernel/LocaleLanguage.h"
+#include "core/kernel/LogItem.h"
+#include "core/kernel/LoggingThread.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/ModuleContainer.h"
+#include "core/kernel/Process.h"
+#include "core/kernel/RemotePassword.h"
+#include "core/kernel/SocketListener.h"
+#include "core/kernel/SocketPair.h"
+#include "core/kernel/TimeServer.h"
+#include "core/kernel/TimerThread.h"
+#include "core/kernel/UDPServer.h"
+
+#include <clocale>
+#include <future>
+#include <string>
+
+namespace {
+
+constexpr const char* kRootKey = "root";
+constexpr int kServiceLogLevel = 10;
+constexpr int kKernelLogLevel = 100;
+constexpr size_t kMaxLogText = 127;
+constexpr uint64_t kNoComputer = 0x7FFFFFFFFFFFFFFF;
+constexpr int32_t kShutdownTickMs = 1000;
+
+std::chrono::steady_clock::time_point Now() {
+    return std::chrono::steady_clock::now();
+}
+
+// The fields every link notification (0x1003, 0x1005, 0x1009, 0x100A) carries.
+struct LinkNotification {
+    uint32_t linkId = 0;
+    uint32_t packageWord = 0;
+    uint8_t product = 0;
+    int32_t processKind = 0;
+    std::string host;
+    int64_t computer = 0;
+    uint32_t address = 0;
+    uint32_t process = 0;
+
+    bool Read(CMessage& message) {
+        message.GetUInt32(linkId)
+            .GetUInt32(packageWord)
+            .GetUInt8(product)
+            .GetInt32(processKind)
+            .GetString(host)
+            .GetInt64(computer)
+            .GetUInt32(address)
+            .GetUInt32(process);
+        return !message.Failed();
+    }
+};
+
+// The accepted socket in a connection announcement (0x1001), which nobody else will close when
+// the announcement is dropped.
+void CloseAnnouncedSocket(CMessage& message) {
+    if (message.GetId() != CSocketListener::kNewConnectionId || message.IsFromLink())
+        return;
+    message.Rewind();
+    uint32_t packageWord = 0;
+    uint8_t product = 0;
+    int32_t kind = 0;
+    std::string host;
+    int64_t computer = 0;
+    uint32_t address = 0;
+    uint32_t process = 0;
+    int32_t socket = -1;
+    message.GetUInt32(packageWord)
+        .GetUInt8(product)
+        .GetInt32(kind)
+        .GetString(host)
+        .GetInt64(computer)
+        .GetUInt32(address)
+        .GetUInt32(process)
+        .GetInt32(socket);
+    if (!message.Failed() && socket >= 0)
+        CFileHandle closing(socket);
+}
+
+std::string FormatLog(const char* format, const std::string& address, int port) {
+    char text[kMaxLogText + 1];
+    std::snprintf(text, sizeof text, format, address.c_str(), port);
+    return text;
+}
+
+}  // namespace
+
+CKernelThread::CKernelThread(CKernelObserver& observer)
+    : CKernelThread(observer, KernelServiceSettings::FromEnvironment(*CPackage::Current())) {}
+
+CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSettings& services)
+    : CKernel(observer),
+      m_package(*CPackage::Current()),
+      m_processKind(m_package.GetProcessKind()),
+      m_services(services),
+      m_shutdown(*this) {
+    const std::string dataFolder = m_package.GetPath(1);
+    SetErrorReportSetup(
+        {m_package.GetShortName(), m_package.GetUserName(), JoinPath(dataFolder, "Log/")});
+    InstallFatalSignalHandlers();
+
+    m_settings = std::make_unique<CKernelSettings>(JoinPath(dataFolder, "Config"), m_processKind);
+    if (!m_settings->GetLoadFailure().empty()) {
+        DebugPrint("Kernel settings %s not loaded: %s\r\n", m_settings->GetPath().c_str(),
+                   m_settings->GetLoadFailure().c_str());
+    }
+
+    std::setlocale(LC_ALL, "");
+    std::string language;
+    GetSetting("Language", language, std::to_string(GetUserDefaultLanguageNumber()));
+    if (CLanguages* languages = CLanguages::Current())
+        languages->SelectLanguage(ParseInt(language));
+    if (m_processKind != kConsoleKind)
+        m_parameters.SetString(kRootKey, m_settings->ReadRemotePassword());
+
+    InitialiseSharedClock(m_package);
+
+    const LinkSettings& link = m_services.link;
+    auto own =
+        std::make_unique<CComputer>(this, &m_observer, link.own.computerId, link.ownAddress, link);
+    own->AddOwnProcess();
+    m_ownComputer = own.get();
+    m_computers[static_cast<uint64_t>(link.own.computerId)] = std::move(own);
+
+    m_hooks = std::make_unique<CKernelHooks>(this);
+    m_timeServer = std::make_unique<CTimeServer>(m_services.timeServicePort);
+    m_discovery =
+        std::make_unique<CUDPServer>(this, m_services.discovery, [this] { return DescribeSelf(); });
+    m_timer = std::make_unique<CTimerThread>(this, link.own.processId,
+                                             static_cast<uint64_t>(link.own.computerId));
+    m_listener = std::make_unique<CSocketListener>(this, link);
+    m_logging = std::make_unique<CLoggingThread>(*this);
+    SetErrorReportQueue(this);
+    m_timer->SetErrorReportQueue(this);
+    m_logging->SetErrorReportQueue(this);
+
+    Start();
+}
+
+CKernelThread::~CKernelThread() {
+    // The thread no longer runs once the application deletes the kernel after the shutdown, but
+    // the settings document is the thread's; stopping it first keeps them apart.
+    Stop();
+    if (CLanguages* languages = CLanguages::Current())
+        SetSetting("Language", std::to_string(languages->GetSelectedLanguage()));
+    std::string root;
+    m_parameters.GetString(kRootKey, root);
+    SetSetting("Remote", root);
+    if (!m_settings->Save())
+        DebugPrint("Kernel settings not saved: %s\r\n", m_settings->GetPath().c_str());
+
+    m_pendingLinks.clear();
+    m_ownComputer = nullptr;
+    m_computers.clear();
+    m_timeServer.reset();
+    m_discovery.reset();
+    m_timer.reset();
+    m_listener.reset();
+    m_logging.reset();
+    m_hooks.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Module registry
+
+CModuleContainer* CKernelThread::AddModule(const ModuleDefinition& definition) {
+    CModuleContainer* container = nullptr;
+    RunOnKernelThread([&] {
+        if (m_ownComputer != nullptr)
+            container = m_ownComputer->AddLocalModule(definition);
+    });
+    return container;
+}
+
+CModuleContainer* CKernelThread::GetFirstModule(uint32_t& position) {
+    CModuleContainer* container = nullptr;
+    RunOnKernelThread([&] {
+        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
+        container = own != nullptr ? own->GetFirstModule() : nullptr;
+    });
+    position = container != nullptr ? container->GetModuleId() : 0x10000;
+    return container;
+}
+
+CModuleContainer* CKernelThread::GetNextModule(uint32_t& position) {
+    CModuleContainer* container = nullptr;
+    RunOnKernelThread([&] {
+        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
+        if (own == nullptr)
+            return;
+        // The caller's position, not the process's cursor, says where the walk stands: other
+        // walks may have run in between.
+        for (CModuleContainer* next = own->GetFirstModule(); next != nullptr;
+             next = own->GetNextModule()) {
+            if (next->GetModuleId() > position) {
+                container = next;
+                break;
+            }
+        }
+    });
+    position = container != nullptr ? container->GetModuleId() : 0x10000;
+    return container;
+}
+
+CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) {
+    CModuleContainer* container = nullptr;
+    RunOnKernelThread([&] {
+        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
+        container = own != nullptr ? own->FindModule(moduleId) : nullptr;
+    });
+    return container;
+}
+
+void CKernelThread::RunOnKernelThread(const std::function<void()>& task) {
+    if (!IsRunning() || std::this_thread::get_id() == m_threadId.load()) {
+        task();
+        return;
+    }
+    std::packaged_task<void()> work(task);
+    std::future<void> done = work.get_future();
+    {
+        std::lock_guard lock(m_tasksMutex);
+        m_tasks.emplace_back([&work] { work(); });
+    }
+    PostMessage(std::make_unique<CMessage>(kRunTasks, 0, 0, 0));
+    done.get();
+}
+
+void CKernelThread::RunTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(m_tasksMutex);
+        tasks.swap(m_tasks);
+    }
+    for (auto& task : tasks)
+        task();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings, log, start failure
+
+bool CKernelThread::GetSetting(const std::string& key, std::string& value,
+                               const std::string& defaultValue) {
+    return m_settings->GetSetting(key, value, defaultValue);
+}
+
+bool CKernelThread::SetSetting(const std::string& key, const std::string& value) {
+    return m_settings->SetSetting(key, value);
+}
+
+void CKernelThread::WriteLog(const std::string& category, const std::string& text, int level) {
+    CLogItem item(category, text.substr(0, kMaxLogText), static_cast<uint8_t>(level), 0);
+    auto message = std::make_unique<CMessage>(kLogItem, 0, 0, 0);
+    WriteVxObject(*message, item);
+    PostMessage(std::move(message));
+}
+
+std::string CKernelThread::GetStartFailure() const {
+    std::lock_guard lock(m_failureMutex);
+    return m_startFailure;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void CKernelThread::OnThreadStart() {
+    m_threadId.store(std::this_thread::get_id());
+    std::string failure;
+    if (StartServices(failure)) {
+        Notify(NewNotification(CKernelObserver::kKernelReady));
+        return;
+    }
+    ServicesError(failure);
+    WriteLog("shutdown", "Shutdown forced", kServiceLogLevel);
+    const std::string caption = m_package.GetShortName();
+    std::string text = "The program will shut down.";
+    if (CLanguages* languages = CLanguages::Current())
+        text = languages->FormatText("lgLabel_ProgramShutdown");
+    Utf8MessageBox(nullptr, text, caption, kMbIconInformation);
+    auto request = NewKernelMessage(kShutdown);
+    request->PutInt32(1);
+    PostMessage(std::move(request));
+}
+
+bool CKernelThread::StartServices(std::string& failure) {
+    DebugPrint("   Starting services...\r\n");
+    DebugPrint("   --------------------\r\n");
+    if (m_processKind == kServerKind)
+        m_logging->Start();
+    m_timer->Start();
+    if (!m_discovery->Start(failure))
+        return false;
+    if (m_processKind == kConsoleKind) {
+        m_hooks->Install();
+        m_discovery->RequestSearch();
+        auto request = NewKernelMessage(kTimerRequest);
+        request->PutInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(this)))
+            .PutInt32(kClockFollowIntervalMs);
+        m_timer->PostMessage(std::move(request));
+        return true;
+    }
+    if (!m_listener->Start(m_services.connectionPort, failure))
+        return false;
+    m_listeningPort.store(m_listener->GetPort());
+    if (m_processKind == kServerKind && !m_timeServer->Start(failure))
+        return false;
+    return true;
+}
+
+void CKernelThread::ServicesError(const std::string& text) {
+    {
+        std::lock_guard lock(m_failureMutex);
+        m_startFailure = text;
+    }
+    WriteLog("serviceserror", text, kServiceLogLevel);
+    DebugPrint("%s\r\n", text.c_str());
+    const int port = m_services.connectionPort;
+    std::string message = "Unable to start the internal services: port " + std::to_string(port) +
+                          " is already in use.";
+    if (CLanguages* languages = CLanguages::Current())
+        message = languages->FormatText("lgtmxLabel_CouldNotStartInternalServicePortInUse", port);
+    const std::string caption = m_package.GetShortName() + " Server " + m_package.GetVersionText();
+    Utf8MessageBox(nullptr, message, caption, kMbIconError);
+}
+
+void CKernelThread::OnThreadEnd() {
+    StopServices();
+    // Connections announced but never taken over would keep their sockets open.
+    while (std::unique_ptr<CMessage> message = GetMessage(false))
+        CloseAnnouncedSocket(*message);
+}
+
+void CKernelThread::StopServices() {
+    DebugPrint("\r\n\r\n   Stopping services...\r\n");
+    DebugPrint("   --------------------\r\n");
+    m_timer->Stop();
+    m_discovery->Stop();
+    if (m_processKind == kConsoleKind) {
+        m_hooks->Remove();
+        return;
+    }
+    m_listener->Stop();
+    m_listeningPort.store(0);
+    if (m_processKind == kServerKind) {
+        m_timeServer->Stop();
+        m_logging->Stop();
+    }
+}
+
+CKernelInfo CKernelThread::DescribeSelf() const {
+    CKernelInfo info(0);
+    info.m_hostName = m_package.GetHostName();
+    info.m_address = m_package.GetAddress();
+    info.m_netmask = m_package.GetNetmask();
+    const uint16_t listening = m_listeningPort.load();
+    info.m_port = listening != 0 ? listening : m_services.connectionPort;
+    info.m_computerId = static_cast<uint64_t>(m_services.link.own.computerId);
+    info.m_productNumber = static_cast<uint8_t>(m_package.GetProductNumber());
+    if (const CLanguages* languages = CLanguages::Current())
+        info.m_languageNumber = static_cast<uint32_t>(languages->GetSelectedLanguage());
+    info.m_kernelVersion = m_package.GetLinkVersion();
+    info.m_productVersion = m_package.GetVersion();
+    info.m_processKind = static_cast<uint32_t>(m_processKind);
+    info.m_shortName = m_package.GetShortName();
+    info.m_versionText = m_package.GetVersionText();
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing
+
+void CKernelThread::HandleMessage(std::unique_ptr<CMessage> message) {
+    if (message->GetId() == kRunTasks && message->GetDestinationModule() == 0 &&
+        !message->IsFromLink()) {
+        RunTasks();
+        return;
+    }
+    if (m_trace.load(std::memory_order_relaxed))
+        DebugPrint("%s\r\n", message->Describe().c_str());
+    if (m_shutdown.IsStopping()) {
+        if (message->GetDestinationModule() == 0)
+            CloseAnnouncedSocket(*message);
+        message->Rewind();
+        m_shutdown.HandleWhileStopping(std::move(message), Now());
+        return;
+    }
+    Route(std::move(message));
+}
+
+void CKernelThread::Route(std::unique_ptr<CMessage> message) {
+    const uint32_t ownProcess = m_services.link.own.processId;
+    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
+    const KernelRouteDecision decision =
+        ResolveKernelRoute(*message, ownProcess, ownComputer,
+                           [this](uint64_t computer) { return FindComputer(computer) != nullptr; });
+    switch (decision.route) {
+        case KernelRoute::Kernel:
+            HandleKernelMessage(std::move(message));
+            return;
+        case KernelRoute::Deliver:
+            FindComputer(decision.computer)->Deliver(std::move(message));
+            return;
+        case KernelRoute::Drop:
+            if (message->GetDestinationModule() == 0)
+                CloseAnnouncedSocket(*message);
+            return;
+    }
+}
+
+void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
+    CMessage& m = *message;
+    switch (m.GetId()) {
+        case kTopology:
+            OnTopologyRequest(m);
+            return;
+        case kModuleReady: {
+            auto notification = NewNotification(CKernelObserver::kModuleReady);
+            notification->PutUInt16(m.GetSourceModule());
+            Notify(std::move(notification));
+            return;
+        }
+        case kMayStop:
+            m_shutdown.OnAnswer(m.GetSourceModule(), Now());
+            return;
+        case kTimerRequest:
+            m_timer->PostMessage(std::move(message));
+            return;
+        case kTimerTick:
+            OnClockTick();
+            return;
+        case kHotKeyRequest:
+            m_hooks->HandleSubscription(m);
+            return;
+        case kSearch:
+            m_discovery->RequestSearch();
+            return;
+        case kKernelFound: {
+            CKernelInfo info(0);
+            info.Serialize(m, true);
+            if (m.Failed())
+                return;
+            SendToLocalModules(m, kKernelFound);
+            auto notification = NewNotification(CKernelObserver::kKernelFound);
+            info.Serialize(*notification, false);
+            Notify(std::move(notification));
+            return;
+        }
+        case kLogRequest:
+        case kLogItem:
+        case kErrorReport:
+            ForwardToServer(std::move(message));
+            return;
+        case kRelayedLogItem:
+            SendToLocalModules(m, kLogItem);
+            return;
+        case kNewConnection:
+            OnNewConnection(m);
+            return;
+        case kOpenConnection:
+            OnOpenConnection(m);
+            return;
+        case kLinkUp:
+            OnLinkUp(m);
+            return;
+        case kLinkDown:
+            OnLinkDown(m);
+            return;
+        case kCloseConnection:
+            OnCloseConnection(m);
+            return;
+        case kCloseAll:
+            OnCloseAll();
+            return;
+        case kStopListening:
+            OnStopListening();
+            return;
+        case kLinkOpened:
+            OnLinkOpened(m);
+            return;
+        case kLinkFailed:
+            OnLinkFailed(m);
+            return;
+        case kShutdown: {
+            int32_t forced = 0;
+            if (!m.GetInt32(forced).Failed())
+                m_shutdown.Request(forced != 0, Now());
+            return;
+        }
+        case kPeerDescription:
+            OnPeerDescription(m);
+            return;
+        case kStartAll:
+            OnStartStopAll(kStartModule);
+            return;
+        case kStopAll:
+            OnStartStopAll(kStopModule);
+            return;
+        case kRemoteModuleState:
+            OnRemoteModuleState(m);
+            return;
+        case kOwnModuleState:
+            OnOwnModuleState(m);
+            return;
+        case kSelectLanguage:
+            OnSelectLanguage(m);
+            return;
+        case kRemotePassword:
+            OnRemotePassword(m);
+            return;
+        case kRelayToModules:
+            SendToLocalModules(m, static_cast<uint16_t>(m.GetRequestTag() & 0xFFFF));
+            return;
+        case kRelayToProcesses: {
+            CMessage relayed(static_cast<uint16_t>(m.GetRequestTag() & 0xFFFF), 0, 0, 0);
+            relayed.CopyFrom(m);
+            SendToKernels(relayed);
+            return;
+        }
+        case kShutdownServers:
+            OnShutdownServers(m);
+            return;
+        case kKtxConnection:
+            OnKtxConnection(m);
+            return;
+        default:
+            return;
+    }
+}
+
+void CKernelThread::SendToLocalModules(const CMessage& message, uint16_t id) {
+    CProcess* own = OwnComputer().GetOwnProcess();
+    if (own == nullptr)
+        return;
+    const uint32_t ownProcess = m_services.link.own.processId;
+    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
+    std::vector<uint16_t> modules;
+    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
+         container = own->GetNextModule()) {
+        if (container->IsActive())
+            modules.push_back(container->GetModuleId());
+    }
+    for (uint16_t module : modules) {
+        auto copy = std::make_unique<CMessage>(id, module, ownProcess, ownComputer);
+        copy->CopyFrom(message);
+        copy->SetSource(0, ownProcess, ownComputer);
+        OwnComputer().Deliver(std::move(copy));
+    }
+}
+
+void CKernelThread::SendToKernels(const CMessage& message) {
+    for (const auto& [id, computer] : m_computers)
+        computer->SendToProcesses(message);
+}
+
+void CKernelThread::ForwardToServer(std::unique_ptr<CMessage> message) {
+    if (m_connectedServerProcess == -1) {
+        m_logging->PostMessage(std::move(message));
+        return;
+    }
+    CComputer* server = FindComputer(m_connectedServerComputer);
+    if (server == nullptr)
+        return;
+    message->SetDestination(message->GetDestinationModule(),
+                            static_cast<uint32_t>(m_connectedServerProcess),
+                            m_connectedServerComputer);
+    server->Deliver(std::move(message));
+}
+
+void CKernelThread::PostToSelf(std::unique_ptr<CMessage> message) {
+    PostMessage(std::move(message));
+}
+
+void CKernelThread::Notify(std::unique_ptr<CMessage> notification) {
+    m_observer.PostMessage(std::move(notification));
+}
+
+std::unique_ptr<CMessage> CKernelThread::NewNotification(uint16_t id) const {
+    return std::make_unique<CMessage>(id, 0, 0, 0);
+}
+
+std::unique_ptr<CMessage> CKernelThread::NewKernelMessage(uint16_t id) const {
+    return std::make_unique<CMessage>(id, 0, 0, 0);
+}
+
+CComputer* CKernelThread::FindComputer(uint64_t computerId) const {
+    const auto it = m_computers.find(computerId);
+    return it != m_computers.end() ? it->second.get() : nullptr;
+}
+
+CComputer& CKernelThread::FindOrAddComputer(uint64_t computerId, uint32_t address) {
+    if (CComputer* known = FindComputer(computerId))
+        return *known;
+    auto computer = std::make_unique<CComputer>(this, nullptr, static_cast<int64_t>(computerId),
+                                                address, m_services.link);
+    CComputer& added = *computer;
+    m_computers[computerId] = std::move(computer);
+    return added;
+}
+
+bool CKernelThread::IsOwnProcess(uint64_t computerId, uint32_t processId) const {
+    return processId == m_services.link.own.processId &&
+           computerId == static_cast<uint64_t>(m_services.link.own.computerId);
+}
+
+void CKernelThread::ReleaseQueriesTo(uint32_t processId, uint64_t computerId) {
+    CProcess* own = OwnComputer().GetOwnProcess();
+    if (own == nullptr)
+        return;
+    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
+         container = own->GetNextModule()) {
+        container->ReleaseQueryTo(processId, computerId);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kernel messages
+
+void CKernelThread::OnTopologyRequest(CMessage& message) {
+    auto reply = std::make_unique<CMessage>(kTopology, message);
+    reply->SetSource(0, 0, 0);
+    reply->PutUInt32(static_cast<uint32_t>(m_computers.size()));
+    for (const auto& [id, computer] : m_computers)
+        computer->WriteDescription(*reply, false);
+    PostToSelf(std::move(reply));
+}
+
+void CKernelThread::OnNewConnection(CMessage& message) {
+    uint32_t packageWord = 0;
+    PeerDescription peer;
+    int32_t socket = -1;
+    message.GetUInt32(packageWord)
+        .GetUInt8(peer.productNumber)
+        .GetInt32(peer.processKind)
+        .GetString(peer.hostName)
+        .GetInt64(peer.computerId)
+        .GetUInt32(peer.address)
+        .GetUInt32(peer.processId)
+        .GetInt32(socket);
+    if (message.Failed() || socket < 0)
+        return;
+    CFileHandle handle(socket);
+    if (IsOwnProcess(static_cast<uint64_t>(peer.computerId), peer.processId))
+        return;
+    peer.kernel = this;
+    CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
+    computer.AcceptConnection(peer, std::move(handle));
+}
+
+void CKernelThread::OnOpenConnection(CMessage& message) {
+    uint32_t address = 0;
+    uint16_t port = 0;
+    if (message.GetUInt32(address).GetUInt16(port).Failed())
+        return;
+    if (std::unique_ptr<CSocketPair> link =
+            CComputer::OpenConnection(this, address, port, m_services.link)) {
+        const uint32_t linkId = link->GetLinkId();
+        m_pendingLinks[linkId] = PendingLink{std::move(link), port};
+    }
+    WriteLog("openconnection",
+             FormatLog("Open connection to %s (%d)", FormatIpAddress(address), port),
+             kKernelLogLevel);
+}
+
+void CKernelThread::OnLinkUp(CMessage& message) {
+    LinkNotification link;
+    if (!link.Read(message))
+        return;
+    const int ownProduct = m_package.GetProductNumber();
+    const bool ownProduct_ = link.product == ownProduct;
+    if (ownProduct_ && (link.processKind == kServerKind ||
+                        (link.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
+        m_connectedServerProcess = static_cast<int32_t>(link.process);
+        m_connectedServerComputer = static_cast<uint64_t>(link.computer);
+    }
+
+    const uint32_t ownProcess = m_services.link.own.processId;
+    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
+    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.process,
+                                                  static_cast<uint64_t>(link.computer));
+    description->SetSource(0, ownProcess, ownComputer);
+    OwnComputer().WriteDescription(*description, true);
+    const bool withParameters =
+        m_processKind != kConsoleKind && ownProduct_ && link.processKind != kServerKind;
+    description->PutInt32(withParameters ? 1 : 0);
+    if (withParameters) {
+        // The remote-access password stays with the server that checks it.
+        CParameters shared = m_parameters;
+        shared.Remove(kRootKey);
+        WriteParameters(*description, shared);
+    }
+    PostToSelf(std::move(description));
+
+    if (ownProduct_) {
+        if (static_cast<uint64_t>(link.computer) == ownComputer)
+            ++m_localConnections;
+        else
+            ++m_remoteConnections;
+    }
+
+    auto notification = NewNotification(CKernelObserver::kProcessConnected);
+    notification->PutUInt8(link.product)
+        .PutUInt32(static_cast<uint32_t>(link.processKind))
+        .PutString(link.host)
+        .PutInt64(link.computer)
+        .PutUInt32(link.address)
+        .PutUInt32(link.process);
+    Notify(std::move(notification));
+
+    CMessage local(kLinkUp, 0, 0, 0);
+    local.PutUInt8(link.product)
+        .PutInt64(link.computer)
+        .PutUInt32(link.address)
+        .PutUInt32(link.process);
+    SendToLocalModules(local, kLinkUp);
+}
+
+void CKernelThread::OnLinkDown(CMessage& message) {
+    LinkNotification link;
+    if (!link.Read(message))
+        return;
+    CComputer* computer = FindComputer(static_cast<uint64_t>(link.computer));
+    if (computer == nullptr)
+        return;
+    const uint32_t address = computer->GetAddress();
+    if (link.product == m_package.GetProductNumber()) {
+        std::atomic<int32_t>& count = static_cast<uint64_t>(link.computer) ==
+                                              static_cast<uint64_t>(m_services.link.own.computerId)
+                                          ? m_localConnections
+                                          : m_remoteConnections;
+        if (count.load() > 0)
+            --count;
+        if (static_cast<int32_t>(address) == m_followedTimeServer)
+            m_followedTimeServer = -1;
+    }
+
+    auto notification = NewNotification(CKernelObserver::kProcessDisconnected);
+    notification->PutUInt8(link.product)
+        .PutUInt32(static_cast<uint32_t>(link.processKind))
+        .PutString(link.host)
+        .PutInt64(link.computer)
+        .PutUInt32(address)
+        .PutUInt32(link.process);
+    Notify(std::move(notification));
+
+    CMessage local(kLinkDown, 0, 0, 0);
+    local.PutUInt8(link.product).PutInt64(link.computer).PutUInt32(address).PutUInt32(link.process);
+    SendToLocalModules(local, kLinkDown);
+    WriteLog("connectionclosed",
+             FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
+}
+
+void CKernelThread::OnCloseConnection(CMessage& message) {
+    int64_t computerId = 0;
+    uint32_t process = 0;
+    if (message.GetInt64(computerId).GetUInt32(process).Failed())
+        return;
+    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
+    if (computer == nullptr || IsOwnProcess(static_cast<uint64_t>(computerId), process))
+        return;
+    CMessage stopped(kTopology, 0, 0, 0);
+    computer->WriteProcessDescription(stopped, process, true);
+    SendToLocalModules(stopped, kTopology);
+    // Queries to the process would wait for answers that can no longer come.
+    ReleaseQueriesTo(process, static_cast<uint64_t>(computerId));
+    computer->RemoveProcess(process, true);
+    WriteLog("connectionclose",
+             FormatLog("Close connection %s", FormatIpAddress(computer->GetAddress()), 0),
+             kKernelLogLevel);
+}
+
+void CKernelThread::OnCloseAll() {
+    for (const auto& [id, computer] : m_computers)
+        computer->CloseAllProcesses();
+    WriteLog("connectioncloseall", "Close all connections", kKernelLogLevel);
+    m_followedTimeServer = -1;
+}
+
+void CKernelThread::OnStopListening() {
+    if (m_processKind == kConsoleKind)
+        return;
+    m_listener->Stop();
+    m_listeningPort.store(0);
+    WriteLog("connectionstoplisten", "Stop listening for incoming connections", kKernelLogLevel);
+}
+
+void CKernelThread::OnLinkOpened(CMessage& message) {
+    LinkNotification notified;
+    if (!notified.Read(message))
+        return;
+    const auto it = m_pendingLinks.find(notified.linkId);
+    if (it == m_pendingLinks.end())
+        return;
+    PendingLink pending = std::move(it->second);
+    m_pendingLinks.erase(it);
+    const PeerDescription peer = pending.link->GetPeer();
+    CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
+    computer.AddProcessFromLink(std::move(pending.link));
+    WriteLog("connectionopensucces",
+             FormatLog("Succesfully opened connection to %s (%d)", FormatIpAddress(peer.address),
+                       pending.port),
+             kKernelLogLevel);
+    if (peer.productNumber == m_package.GetProductNumber() &&
+        peer.computerId != m_services.link.own.computerId) {
+        m_followedTimeServer = static_cast<int32_t>(peer.address);
+        FollowServerClock(peer.address);
+    }
+}
+
+void CKernelThread::OnLinkFailed(CMessage& message) {
+    LinkNotification notified;
+    if (!notified.Read(message))
+        return;
+    const auto it = m_pendingLinks.find(notified.linkId);
+    if (it == m_pendingLinks.end())
+        return;
+    PendingLink pending = std::move(it->second);
+    m_pendingLinks.erase(it);
+    const uint32_t address = pending.link->GetPeer().address;
+    const uint32_t packageWord = pending.link->GetPeerPackageWord();
+    if (packageWord != 0) {
+        auto notification = NewNotification(CKernelObserver::kVersionMismatch);
+        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(notified.product);
+        Notify(std::move(notification));
+    } else {
+        auto notification = NewNotification(CKernelObserver::kConnectionFailed);
+        notification->PutUInt32(address).PutInt32(pending.port);
+        Notify(std::move(notification));
+        CMessage local(kConnectFailedReport, 0, 0, 0);
+        local.PutUInt32(address).PutInt32(pending.port);
+        SendToLocalModules(local, kConnectFailedReport);
+    }
+    WriteLog(
+        "connectionopenfailed",
+        FormatLog("Failed to open connection to %s (%d)", FormatIpAddress(address), pending.port),
+        kKernelLogLevel);
+    // Deleting the link joins its connect thread.
+    pending.link.reset();
+}
+
+void CKernelThread::OnPeerDescription(CMessage& message) {
+    int64_t computerId = 0;
+    if (message.GetInt64(computerId).Failed())
+        return;
+    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
+    bool read = false;
+    if (computer != nullptr) {
+        read = computer->ReadDescription(message);
+    } else {
+        CComputer unknown(this, nullptr, computerId, 0, m_services.link);
+        read = unknown.ReadDescription(message);
+    }
+    if (!read)
+        return;
+    int32_t flag = 0;
+    if (!message.GetInt32(flag).Failed() && flag == 1) {
+        CParameters received;
+        ReadParameters(message, received);
+        if (!message.Failed()) {
+            // Only the process's own configuration sets its remote-access password.
+            received.Remove(kRootKey);
+            m_parameters.AddValues(received);
+        }
+    }
+    if (computer == nullptr)
+        return;
+    const uint32_t process = message.GetSourceProcess();
+    CMessage known(kTopology, 0, 0, 0);
+    computer->WriteProcessDescription(known, process, false);
+    SendToLocalModules(known, kTopology);
+
+    auto notification = NewNotification(CKernelObserver::kConnectionReady);
+    notification->PutInt64(computerId).PutUInt32(process);
+    Notify(std::move(notification));
+}
+
+void CKernelThread::OnStartStopAll(uint16_t id) {
+    CProcess* own = OwnComputer().GetOwnProcess();
+    if (own == nullptr)
+        return;
+    std::vector<uint16_t> modules;
+    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
+         container = own->GetNextModule()) {
+        modules.push_back(container->GetModuleId());
+    }
+    for (uint16_t module : modules) {
+        auto request = std::make_unique<CMessage>(id, module, 0, 0);
+        request->SetSource(0, 0, 0);
+        PostToSelf(std::move(request));
+    }
+}
+
+void CKernelThread::OnRemoteModuleState(CMessage& message) {
+    int64_t computerId = 0;
+    uint32_t address = 0;
+    uint32_t process = 0;
+    uint16_t module = 0;
+    if (message.GetInt64(computerId)
+            .GetUInt32(address)
+            .GetUInt32(process)
+            .GetUInt16(module)
+            .Failed())
+        return;
+    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
+    // Another kernel speaks for its own modules, never for this process's.
+    if (computer == nullptr || process == 0 ||
+        IsOwnProcess(static_cast<uint64_t>(computerId), process))
+        return;
+    CModuleContainer* container = computer->FindModule(process, module);
+    if (container == nullptr)
+        container = computer->AddRemoteModule(process, module);
+    if (container == nullptr)
+        return;
+    std::string name;
+    int32_t withoutThread = 0;
+    int32_t active = 0;
+    if (!CZelModule::ReadDescriptorFields(message, name, withoutThread, active))
+        return;
+    message.Rewind();
+    message.GetInt64(computerId).GetUInt32(address).GetUInt32(process);
+    container->Serialize(message, true);
+
+    CMessage state(kModuleStateReport, 0, 0, 0);
+    state.PutInt64(computerId).PutUInt32(address).PutUInt32(process);
+    container->Serialize(state, false);
+    SendToLocalModules(state, kModuleStateReport);
+}
+
+void CKernelThread::OnOwnModuleState(CMessage& message) {
+    int32_t started = 0;
+    if (message.GetInt32(started).Failed())
+        return;
+    CProcess* own = OwnComputer().GetOwnProcess();
+    CModuleContainer* container =
+        own != nullptr ? own->FindModule(message.GetSourceModule()) : nullptr;
+    if (container == nullptr)
+        return;
+    if (started == 1) {
+        auto reply = std::make_unique<CMessage>(kModuleStarted, message);
+        container->Serialize(*reply, false);
+        PostToSelf(std::move(reply));
+    }
+    CMessage state(kModuleStateReport, 0, 0, 0);
+    state.PutInt64(m_services.link.own.computerId)
+        .PutUInt32(m_services.link.ownAddress)
+        .PutUInt32(m_services.link.own.processId);
+    container->Serialize(state, false);
+    SendToLocalModules(state, kModuleStateReport);
+    CMessage remote(kRemoteModuleState, 0, 0, 0);
+    remote.CopyFrom(state);
+    SendToKernels(remote);
+}
+
+void CKernelThread::OnSelectLanguage(CMessage& message) {
+    uint32_t language = 0;
+    if (message.GetUInt32(language).Failed())
+        return;
+    CLanguages* languages = CLanguages::Current();
+    if (languages == nullptr || !languages->SelectLanguage(static_cast<int>(language)))
+        return;
+    if (m_processKind == kConsoleKind && !m_package.IsRemote()) {
+        CMessage forward(kSelectLanguage, 0, 0, 0);
+        forward.PutUInt32(language);
+        SendToKernels(forward);
+    }
+    auto notification = NewNotification(CKernelObserver::kLanguageSelected);
+    notification->PutUInt32(language);
+    Notify(std::move(notification));
+}
+
+void CKernelThread::OnRemotePassword(CMessage& message) {
+    if (m_processKind == kConsoleKind) {
+        // The console only passes the request on; the servers check and keep the password.
+        SendToKernels(message);
+        return;
+    }
+    std::string stored;
+    m_parameters.GetString(kRootKey, stored);
+    if (ApplyRemotePasswordRequest(message, stored)) {
+        m_parameters.SetString(kRootKey, stored);
+        WriteLog("remotepassword", "Remote password changed", kKernelLogLevel);
+    } else {
+        WriteLog("remotepassword", "Remote password not changed: the old password is wrong",
+                 kKernelLogLevel);
+    }
+}
+
+void CKernelThread::OnKtxConnection(CMessage& message) {
+    int32_t enabled = 0;
+    if (message.GetInt32(enabled).Failed())
+        return;
+    if (m_processKind == kConsoleKind) {
+        CMessage forward(kKtxConnection, 0, 0, 0);
+        forward.PutInt32(enabled);
+        SendToKernels(forward);
+    }
+    SetSetting("KTXConnection", enabled != 0 ? "enabled" : "disabled");
+}
+
+void CKernelThread::OnShutdownServers(CMessage& message) {
+    int32_t value = 0;
+    if (message.GetInt32(value).Failed())
+        return;
+    if (m_processKind != kConsoleKind || m_package.IsRemote())
+        return;
+    CMessage request(kShutdown, 0, 0, 0);
+    request.PutInt32(value);
+    SendToKernels(request);
+}
+
+void CKernelThread::OnClockTick() {
+    if (m_followedTimeServer != -1)
+        FollowServerClock(static_cast<uint32_t>(m_followedTimeServer));
+}
+
+void CKernelThread::FollowServerClock(uint32_t address) {
+    const uint32_t seconds = m_timeServer->SyncWithServer(address);
+    auto notification = NewNotification(CKernelObserver::kTimeSynchronised);
+    notification->PutUInt32(seconds);
+    Notify(std::move(notification));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shutdown
+
+std::vector<CKernelShutdown::Module> CKernelThread::GetActiveModules() {
+    std::vector<CKernelShutdown::Module> modules;
+    CProcess* own = OwnComputer().GetOwnProcess();
+    if (own == nullptr)
+        return modules;
+    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
+         container = own->GetNextModule()) {
+        if (container->IsActive())
+            modules.push_back({container->GetModuleId(), container->GetModuleName()});
+    }
+    return modules;
+}
+
+void CKernelThread::SendToModule(uint16_t messageId, uint16_t module) {
+    auto message =
+        std::make_unique<CMessage>(messageId, module, m_services.link.own.processId,
+                                   static_cast<uint64_t>(m_services.link.own.computerId));
+    if (messageId == kMayStop)
+        message->SetRouting(0, 0, 0, m_package.GetVersion());
+    OwnComputer().Deliver(std::move(message));
+}
+
+void CKernelThread::StopListening() {
+    PostToSelf(NewKernelMessage(kStopListening));
+}
+
+void CKernelThread::ForwardLogItem(std::unique_ptr<CMessage> message) {
+    ForwardToServer(std::move(message));
+}
+
+void CKernelThread::RequestTicks() {
+    auto request = NewKernelMessage(kTimerRequest);
+    request->PutInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(this)))
+        .PutInt32(kShutdownTickMs);
+    m_timer->PostMessage(std::move(request));
+}
+
+void CKernelThread::ReportAllStopped() {
+    Notify(NewNotification(CKernelObserver::kAllModulesStopped));
+}
+
+void CKernelThread::ForceStopModule(uint16_t module) {
+    CProcess* own = OwnComputer().GetOwnProcess();
+    if (CModuleContainer* container = own != nullptr ? own->FindModule(module) : nullptr)
+        container->ForceStop();
+}

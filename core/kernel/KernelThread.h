@@ -1,0 +1,216 @@
+#pragma once
+
+#include "core/foundation/Parameters.h"
+#include "core/kernel/Kernel.h"
+#include "core/kernel/KernelServiceSettings.h"
+#include "core/kernel/KernelShutdown.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CComputer;
+class CKernelHooks;
+class CKernelInfo;
+class CKernelSettings;
+class CLoggingThread;
+class CMessage;
+class CPackage;
+class CSocketListener;
+class CSocketPair;
+class CTimeServer;
+class CTimerThread;
+class CUDPServer;
+class CVxBuffer;
+
+// The kernel of a process. It owns the kernel configuration file, the registry of computers and
+// processes with the containers of the own modules, and the services (keyboard hooks, timer,
+// discovery, connection listener, time service, logging), which it starts on its own thread.
+// It routes every message of the process: to a module of the own process, over a link to
+// another process, or to itself (module 0), and it runs the shutdown of the process.
+//
+// Threads: constructed and deleted by the application's thread; everything else runs on the
+// kernel's own thread, which alone touches the registry, the counts and the settings. Other
+// threads reach it by posting messages (and through the module operations of CKernel, which
+// are carried out on the kernel's thread).
+class CKernelThread : public CKernel, private CKernelShutdown::Host {
+public:
+    // Kernel messages this class sends or takes beyond those of the services.
+    static constexpr uint16_t kTopology = 0x0001;
+    static constexpr uint16_t kModuleStateReport = 0x0002;
+    static constexpr uint16_t kModuleStarted = 0x0003;
+    static constexpr uint16_t kModuleReady = 0x0004;
+    static constexpr uint16_t kMayStop = 0x0006;
+    static constexpr uint16_t kTimerRequest = 0x0030;
+    static constexpr uint16_t kTimerTick = 0x0031;
+    static constexpr uint16_t kHotKeyRequest = 0x0032;
+    static constexpr uint16_t kSearch = 0x0036;
+    static constexpr uint16_t kKernelFound = 0x0037;
+    static constexpr uint16_t kLogRequest = 0x0039;
+    static constexpr uint16_t kLogItem = 0x003A;
+    static constexpr uint16_t kRelayedLogItem = 0x003B;
+    static constexpr uint16_t kErrorReport = 0x003C;
+    static constexpr uint16_t kNewConnection = 0x1001;
+    static constexpr uint16_t kOpenConnection = 0x1002;
+    static constexpr uint16_t kLinkUp = 0x1003;
+    static constexpr uint16_t kConnectFailedReport = 0x1004;
+    static constexpr uint16_t kLinkDown = 0x1005;
+    static constexpr uint16_t kCloseConnection = 0x1006;
+    static constexpr uint16_t kCloseAll = 0x1007;
+    static constexpr uint16_t kStopListening = 0x1008;
+    static constexpr uint16_t kLinkOpened = 0x1009;
+    static constexpr uint16_t kLinkFailed = 0x100A;
+    static constexpr uint16_t kShutdown = 0x1010;
+    static constexpr uint16_t kPeerDescription = 0x1011;
+    static constexpr uint16_t kStartAll = 0x1012;
+    static constexpr uint16_t kStartModule = 0x1013;
+    static constexpr uint16_t kStopModule = 0x1014;
+    static constexpr uint16_t kRemoteModuleState = 0x1015;
+    static constexpr uint16_t kOwnModuleState = 0x1016;
+    static constexpr uint16_t kSelectLanguage = 0x101B;
+    static constexpr uint16_t kRemotePassword = 0x101C;
+    static constexpr uint16_t kRelayToModules = 0x101D;
+    static constexpr uint16_t kRelayToProcesses = 0x101E;
+    static constexpr uint16_t kShutdownServers = 0x1020;
+    static constexpr uint16_t kKtxConnection = 0x1022;
+    static constexpr uint16_t kStopAll = 0x102A;
+    // Work handed to the kernel's thread by the module operations; never accepted from a link.
+    static constexpr uint16_t kRunTasks = 0x1FFF;
+
+    static constexpr int kServerKind = 0;
+    static constexpr int kSecondServerKind = 1;
+    static constexpr int kConsoleKind = 3;
+    // The console's interval for following the server's clock.
+    static constexpr int32_t kClockFollowIntervalMs = 60000;
+
+    // Opens the configuration file of the installed package's process kind, sets up the
+    // registry and the services and starts the kernel's thread, which starts the services. The
+    // services listen where the environment says (KernelServiceSettings::FromEnvironment).
+    explicit CKernelThread(CKernelObserver& observer);
+    CKernelThread(CKernelObserver& observer, const KernelServiceSettings& services);
+    // Saves the configuration, stops the thread and the services, closes every link.
+    ~CKernelThread() override;
+
+    CModuleContainer* AddModule(const ModuleDefinition& definition) override;
+    CModuleContainer* GetFirstModule(uint32_t& position) override;
+    CModuleContainer* GetNextModule(uint32_t& position) override;
+    CModuleContainer* FindModule(uint16_t moduleId) override;
+
+    // A kernel setting; the default and false when it is missing. Kernel thread (or before it
+    // runs).
+    bool GetSetting(const std::string& key, std::string& value, const std::string& defaultValue);
+    bool SetSetting(const std::string& key, const std::string& value);
+
+    // Posts a log item (message 0x3A, text cut to 127 bytes) to the kernel itself. Any thread.
+    void WriteLog(const std::string& category, const std::string& text, int level) override;
+
+    // Why the services could not start; empty while they could. Any thread, once the kernel has
+    // reported its shutdown.
+    std::string GetStartFailure() const;
+    // The port the connection service listens on; 0 when it does not. Any thread.
+    uint16_t GetConnectionPort() const { return m_listeningPort.load(); }
+
+protected:
+    void OnThreadStart() override;
+    void OnThreadEnd() override;
+    void HandleMessage(std::unique_ptr<CMessage> message) override;
+
+private:
+    // An outgoing link until its handshake is done, with the port it connects to.
+    struct PendingLink {
+        std::unique_ptr<CSocketPair> link;
+        uint16_t port = 0;
+    };
+
+    // Start-up and end.
+    bool StartServices(std::string& failure);
+    void StopServices();
+    void ServicesError(const std::string& text);
+    CKernelInfo DescribeSelf() const;
+
+    // Routing and the kernel's own messages.
+    void Route(std::unique_ptr<CMessage> message);
+    void HandleKernelMessage(std::unique_ptr<CMessage> message);
+    // A copy with the id to every active module of the own process.
+    void SendToLocalModules(const CMessage& message, uint16_t id);
+    void SendToKernels(const CMessage& message);
+    void ForwardToServer(std::unique_ptr<CMessage> message);
+    void PostToSelf(std::unique_ptr<CMessage> message);
+    void Notify(std::unique_ptr<CMessage> notification);
+    std::unique_ptr<CMessage> NewNotification(uint16_t id) const;
+    std::unique_ptr<CMessage> NewKernelMessage(uint16_t id) const;
+    CComputer* FindComputer(uint64_t computerId) const;
+    CComputer& FindOrAddComputer(uint64_t computerId, uint32_t address);
+    CComputer& OwnComputer() const { return *m_ownComputer; }
+    bool IsOwnProcess(uint64_t computerId, uint32_t processId) const;
+    // A process went away: no module waits for its answers any longer.
+    void ReleaseQueriesTo(uint32_t processId, uint64_t computerId);
+
+    void OnTopologyRequest(CMessage& message);
+    void OnNewConnection(CMessage& message);
+    void OnOpenConnection(CMessage& message);
+    void OnLinkUp(CMessage& message);
+    void OnLinkDown(CMessage& message);
+    void OnCloseConnection(CMessage& message);
+    void OnCloseAll();
+    void OnStopListening();
+    void OnLinkOpened(CMessage& message);
+    void OnLinkFailed(CMessage& message);
+    void OnPeerDescription(CMessage& message);
+    void OnStartStopAll(uint16_t id);
+    void OnRemoteModuleState(CMessage& message);
+    void OnOwnModuleState(CMessage& message);
+    void OnSelectLanguage(CMessage& message);
+    void OnRemotePassword(CMessage& message);
+    void OnKtxConnection(CMessage& message);
+    void OnShutdownServers(CMessage& message);
+    void OnClockTick();
+    void FollowServerClock(uint32_t address);
+
+    // Runs the task on the kernel's thread and waits for it (at once when called there, or when
+    // the thread does not run).
+    void RunOnKernelThread(const std::function<void()>& task);
+    void RunTasks();
+
+    // CKernelShutdown::Host
+    std::vector<CKernelShutdown::Module> GetActiveModules() override;
+    void SendToModule(uint16_t messageId, uint16_t module) override;
+    void StopListening() override;
+    void ForwardLogItem(std::unique_ptr<CMessage> message) override;
+    void RequestTicks() override;
+    void ReportAllStopped() override;
+    void ForceStopModule(uint16_t module) override;
+
+    CPackage& m_package;
+    const int m_processKind;
+    const KernelServiceSettings m_services;
+    CParameters m_parameters;
+    std::unique_ptr<CKernelSettings> m_settings;
+    CKernelShutdown m_shutdown;
+
+    std::map<uint64_t, std::unique_ptr<CComputer>> m_computers;
+    CComputer* m_ownComputer = nullptr;
+    std::map<uint32_t, PendingLink> m_pendingLinks;
+    int32_t m_followedTimeServer = -1;
+    int32_t m_connectedServerProcess = -1;
+    uint64_t m_connectedServerComputer = 0x7FFFFFFFFFFFFFFF;
+
+    std::unique_ptr<CKernelHooks> m_hooks;
+    std::unique_ptr<CTimeServer> m_timeServer;
+    std::unique_ptr<CUDPServer> m_discovery;
+    std::unique_ptr<CTimerThread> m_timer;
+    std::unique_ptr<CSocketListener> m_listener;
+    std::unique_ptr<CLoggingThread> m_logging;
+
+    std::atomic<uint16_t> m_listeningPort{0};
+    mutable std::mutex m_failureMutex;
+    std::string m_startFailure;  // guarded by m_failureMutex
+
+    std::atomic<std::thread::id> m_threadId{};
+    std::mutex m_tasksMutex;
+    std::vector<std::function<void()>> m_tasks;  // guarded by m_tasksMutex
+};

@@ -1,0 +1,384 @@
+#include "core/kernel/KernelThread.h"
+
+#include "core/foundation/EnglishTexts.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/kernel/KernelObserver.h"
+#include "core/kernel/KernelSettings.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/ModuleContainer.h"
+#include "core/kernel/ModuleDefinition.h"
+#include "core/kernel/RemotePassword.h"
+#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/core/kernel/ModuleProbe.h"
+#include "tests/core/kernel/ProbeModule.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 10s;
+constexpr int kDutch = 19;
+
+// The application's side: notifications are taken on the test's thread, as a program's main
+// thread would, and modules without a thread of their own are served there.
+class TestObserver : public CKernelObserver {
+public:
+    void OnMessagePosted() override {
+        std::lock_guard lock(m_mutex);
+        ++m_posted;
+        m_changed.notify_all();
+    }
+
+    // Drains and dispatches until a notification with the id was seen (true) or the time is up.
+    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = kWait) {
+        return WaitUntil([&] { return std::find(seen.begin(), seen.end(), id) != seen.end(); },
+                         timeout);
+    }
+
+    // Drains and dispatches until the condition holds (true) or the time is up.
+    bool WaitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = kWait) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (true) {
+            Drain();
+            if (condition())
+                return true;
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_until(lock, deadline, [&] { return m_posted != m_taken; }))
+                return false;
+        }
+    }
+
+    size_t Count(uint16_t id) {
+        Drain();
+        return static_cast<size_t>(std::count(seen.begin(), seen.end(), id));
+    }
+
+    void OnLanguageSelected(uint32_t language) override { languages.push_back(language); }
+    void OnModuleReady(uint16_t module) override { readyModules.push_back(module); }
+
+    std::vector<uint16_t> seen;
+    std::vector<uint32_t> languages;
+    std::vector<uint16_t> readyModules;
+
+    using CKernelObserver::SetKernelQueue;
+
+private:
+    void Drain() {
+        while (std::unique_ptr<CMessage> message = GetMessage(false)) {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_taken;
+            }
+            seen.push_back(message->GetId());
+            Dispatch(*message);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_posted = 0;  // guarded by m_mutex
+    size_t m_taken = 0;   // guarded by m_mutex
+};
+
+// A TCP port that is taken for as long as the object lives.
+class TakenPort {
+public:
+    TakenPort() {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        socklen_t length = sizeof address;
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_socket, 1);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~TakenPort() { close(m_socket); }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+};
+
+class KernelThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // English and Dutch, as a program folder would list them.
+        const std::filesystem::path folder = m_environment.Data().Path() / "Program";
+        std::filesystem::create_directories(folder / "Languages");
+        ASSERT_EQ(CLanguages::WriteLanguageFile((folder / "Languages" / "dutch.lang").string(), 0,
+                                                kDutch, "Nederlands", {{"lgLabel_OK", "Goed"}}),
+                  0);
+        m_languages.LoadLanguages(GetEnglishTexts().data(), GetEnglishTexts().size(),
+                                  folder.string());
+        CLanguages::SetCurrent(&m_languages);
+        m_previousSink = SetDebugSink([this](std::string_view line) {
+            std::lock_guard lock(m_debugMutex);
+            m_debug.emplace_back(line);
+        });
+    }
+
+    void TearDown() override {
+        m_kernel.reset();
+        SetDebugSink(m_previousSink);
+        CLanguages::SetCurrent(nullptr);
+    }
+
+    // Services on free ports and the loopback network, so that tests never meet each other.
+    KernelServiceSettings Services(int kind) {
+        m_environment.Package().SetProcessKind(kind);
+        KernelServiceSettings services =
+            KernelServiceSettings::FromEnvironment(m_environment.Package());
+        services.connectionPort = 0;
+        services.timeServicePort = 0;
+        services.discovery.port = 0;
+        services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
+        services.discovery.tick = 20ms;
+        return services;
+    }
+
+    CKernelThread& Start(int kind) { return Start(Services(kind)); }
+
+    CKernelThread& Start(const KernelServiceSettings& services) {
+        m_kernel = std::make_unique<CKernelThread>(observer, services);
+        observer.SetKernelQueue(m_kernel.get());
+        return *m_kernel;
+    }
+
+    // Deletes the kernel as the application does after notification 8.
+    void End() {
+        observer.SetKernelQueue(nullptr);
+        m_kernel.reset();
+    }
+
+    CModuleContainer* AddProbe(uint16_t id, CModuleProbe& probe, const std::string& name) {
+        return m_kernel->AddModule(ModuleDefinition{
+            id, name, false, [&probe] { return std::make_unique<CProbeModule>(probe); }});
+    }
+
+    bool DebugContains(const std::string& text) {
+        std::lock_guard lock(m_debugMutex);
+        for (const std::string& line : m_debug) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path ConfigFolder() const { return m_environment.Data().Path() / "Config"; }
+    std::filesystem::path ConfigFile(const char* name) const { return ConfigFolder() / name; }
+
+    // The setting as the file holds it; "missing" when it has none.
+    std::string ReadSetting(const char* file, const char* key) const {
+        EXPECT_TRUE(std::filesystem::exists(ConfigFile(file))) << file;
+        const int kind = std::string(file) == "Server.xml" ? CKernelThread::kServerKind
+                                                           : CKernelThread::kConsoleKind;
+        CKernelSettings settings(ConfigFolder(), kind);
+        std::string value;
+        settings.GetSetting(key, value, "missing");
+        return value;
+    }
+
+    // Probes outlive the kernel, whose modules report to them until it is deleted.
+    CModuleProbe& NewProbe() { return m_probes.emplace_back(); }
+
+    CKernelTestEnvironment m_environment;
+    CLanguages m_languages;
+    std::deque<CModuleProbe> m_probes;
+    TestObserver observer;
+    std::unique_ptr<CKernelThread> m_kernel;
+
+    DebugSink m_previousSink;
+    std::mutex m_debugMutex;
+    std::vector<std::string> m_debug;
+};
+
+TEST_F(KernelThreadTest, ConsoleStartsWithoutConfigurationAndWritesItWhenItEnds) {
+    CKernelThread& kernel = Start(CKernelThread::kConsoleKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    // A console never listens for connections.
+    EXPECT_EQ(kernel.GetConnectionPort(), 0);
+    EXPECT_TRUE(kernel.GetStartFailure().empty());
+    EXPECT_TRUE(DebugContains("   Starting services..."));
+    End();
+    EXPECT_TRUE(DebugContains("   Stopping services..."));
+    EXPECT_EQ(ReadSetting("Console.xml", "Language"),
+              std::to_string(m_languages.GetSelectedLanguage()));
+    EXPECT_EQ(ReadSetting("Console.xml", "Remote"), "");
+}
+
+TEST_F(KernelThreadTest, ServerListensAndSettingsReadBackAfterASet) {
+    CKernelThread& kernel = Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    EXPECT_NE(kernel.GetConnectionPort(), 0);
+    observer.SetKtxConnection(true);
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    // The kernel's thread has handled everything before notification 8 and waits idle now.
+    std::string value;
+    EXPECT_FALSE(kernel.GetSetting("Probe", value, "none"));
+    EXPECT_EQ(value, "none");
+    EXPECT_TRUE(kernel.SetSetting("Probe", "set"));
+    EXPECT_TRUE(kernel.GetSetting("Probe", value, "none"));
+    EXPECT_EQ(value, "set");
+    End();
+    EXPECT_EQ(ReadSetting("Server.xml", "KTXConnection"), "enabled");
+    EXPECT_EQ(ReadSetting("Server.xml", "Probe"), "set");
+}
+
+TEST_F(KernelThreadTest, PortInUseFailsTheStartAndShutsTheProcessDown) {
+    TakenPort taken;
+    KernelServiceSettings services = Services(CKernelThread::kServerKind);
+    services.connectionPort = taken.Port();
+    CKernelThread& kernel = Start(services);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    EXPECT_FALSE(observer.Count(CKernelObserver::kKernelReady));
+    EXPECT_FALSE(kernel.GetStartFailure().empty());
+    EXPECT_TRUE(DebugContains("Unable to start the internal services: port " +
+                              std::to_string(taken.Port()) + " is already in use."));
+    EXPECT_TRUE(DebugContains("The program will shut down."));
+
+    End();
+}
+
+TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownComputers) {
+    CKernelThread& kernel = Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& first = NewProbe();
+    CModuleProbe& second = NewProbe();
+    ASSERT_NE(AddProbe(0x20, first, "First"), nullptr);
+    ASSERT_NE(AddProbe(0x21, second, "Second"), nullptr);
+    // An id that is taken is refused.
+    EXPECT_EQ(AddProbe(0x20, first, "Again"), nullptr);
+    EXPECT_TRUE(DebugContains("Error, module already exists [0x0020]"));
+
+    // The first module runs before the second starts, so it hears of that start.
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(first.WaitFor("start"));
+    ASSERT_TRUE(observer.WaitUntil([&] { return observer.readyModules.size() == 1; }));
+    observer.StartStopModule(0x21, true);
+    ASSERT_TRUE(second.WaitFor("start"));
+    ASSERT_TRUE(observer.WaitUntil([&] { return observer.readyModules.size() == 2; }));
+    EXPECT_EQ(observer.readyModules, (std::vector<uint16_t>{0x20, 0x21}));
+    char info[96];
+    std::snprintf(info, sizeof info, "moduleinfo 21 %u %llx 1",
+                  m_environment.Package().GetProcessId(),
+                  static_cast<unsigned long long>(m_environment.Package().GetMacAddress()));
+    EXPECT_TRUE(first.WaitFor(info));
+
+    uint32_t position = 0;
+    CModuleContainer* walked = kernel.GetFirstModule(position);
+    ASSERT_NE(walked, nullptr);
+    EXPECT_EQ(walked->GetModuleId(), 0x20);
+    walked = kernel.GetNextModule(position);
+    ASSERT_NE(walked, nullptr);
+    EXPECT_EQ(walked->GetModuleId(), 0x21);
+    EXPECT_EQ(kernel.GetNextModule(position), nullptr);
+    EXPECT_EQ(kernel.FindModule(0x21), walked);
+    EXPECT_EQ(kernel.FindModule(0x22), nullptr);
+
+    // Computer 0 and process 0: the own process.
+    auto local = std::make_unique<CMessage>(0x4711, 0x21, 0, 0);
+    local->SetSource(0x20, 0, 0);
+    kernel.PostMessage(std::move(local));
+    EXPECT_TRUE(second.WaitFor("message 4711 from 20"));
+    // A computer that is not known: dropped.
+    auto unknown = std::make_unique<CMessage>(0x4712, 0x21, 0, 0x123456789AULL);
+    unknown->SetSource(0x20, 0, 0);
+    kernel.PostMessage(std::move(unknown));
+    // A kernel message for process 0 is the own kernel's, whatever computer it names.
+    auto language = std::make_unique<CMessage>(CKernelThread::kSelectLanguage, 0, 0, 0x55);
+    language->PutUInt32(kDutch);
+    kernel.PostMessage(std::move(language));
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kLanguageSelected));
+    EXPECT_EQ(observer.languages, std::vector<uint32_t>{kDutch});
+    EXPECT_EQ(m_languages.GetSelectedLanguage(), kDutch);
+    // Messages are handled in order: the dropped one came before, so it is gone for good.
+    auto marker = std::make_unique<CMessage>(0x4713, 0x21, 0, 0);
+    marker->SetSource(0x20, 0, 0);
+    kernel.PostMessage(std::move(marker));
+    EXPECT_TRUE(second.WaitFor("message 4713 from 20"));
+    EXPECT_EQ(second.Count("message 4712 from 20"), 0u);
+
+    observer.RequestShutdown(false);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    EXPECT_TRUE(first.WaitFor("deleted"));
+    EXPECT_TRUE(second.WaitFor("deleted"));
+    EXPECT_TRUE(DebugContains("     + Request for shutdown: 0x0020 (First)"));
+    EXPECT_TRUE(DebugContains("     + Module stopped : 0x0021"));
+    EXPECT_TRUE(DebugContains("   - All modules have stopped, shutting down."));
+    End();
+}
+
+TEST_F(KernelThreadTest, AModuleVetoesAShutdownUntilItIsForced) {
+    Start(CKernelThread::kConsoleKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& willing = NewProbe();
+    CModuleProbe& refusing = NewProbe();
+    refusing.canStop = false;
+    AddProbe(0x30, willing, "Willing");
+    AddProbe(0x31, refusing, "Refusing");
+    observer.SendRequest1012();
+    ASSERT_TRUE(willing.WaitFor("start"));
+    ASSERT_TRUE(refusing.WaitFor("start"));
+
+    observer.RequestShutdown(false);
+    // The refusing module answers nothing; nothing stops while it waits for that answer.
+    EXPECT_FALSE(observer.WaitFor(CKernelObserver::kAllModulesStopped, 500ms));
+    EXPECT_EQ(willing.Count("deleted"), 0u);
+    EXPECT_EQ(refusing.Count("deleted"), 0u);
+
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    EXPECT_TRUE(willing.WaitFor("deleted"));
+    EXPECT_TRUE(refusing.WaitFor("deleted"));
+    EXPECT_EQ(observer.Count(CKernelObserver::kAllModulesStopped), 1u);
+    End();
+}
+
+TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne) {
+    Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    observer.SendRequest101C("first", "");
+    observer.SendRequest101C("second", "wrong");
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+    const std::string stored = ReadSetting("Server.xml", "Remote");
+    EXPECT_TRUE(IsRemotePasswordHash(stored));
+    EXPECT_TRUE(VerifyRemotePassword(stored, "first"));
+    EXPECT_EQ(stored.find("first"), std::string::npos);
+
+    // The next start reads the stored password back.
+    Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    observer.SendRequest101C("second", "first");
+    observer.RequestShutdown(true);
+    observer.seen.clear();
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+    EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "second"));
+}
+
+}  // namespace
