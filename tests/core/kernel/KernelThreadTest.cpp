@@ -16,6 +16,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -379,6 +382,124 @@ TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne
     ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
     End();
     EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "second"));
+}
+
+TEST_F(KernelThreadTest, FailedConnectionIsToldToTheApplicationAndTheModules) {
+    Start(CKernelThread::kConsoleKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Watcher");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+
+    // A port that was free a moment ago: nobody listens there.
+    uint16_t closedPort = 0;
+    {
+        TakenPort taken;
+        closedPort = taken.Port();
+    }
+    observer.OpenConnection(htonl(INADDR_LOOPBACK), closedPort);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kConnectionFailed));
+    EXPECT_TRUE(probe.WaitFor("connectionfailed 100007f " + std::to_string(closedPort)));
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+}
+
+TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
+    CKernelThread& kernel = Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Own");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kModuleReady));
+    const uint32_t process = m_environment.Package().GetProcessId();
+    const int64_t computer = static_cast<int64_t>(m_environment.Package().GetMacAddress());
+
+    // Another kernel's report that the own module stopped changes nothing here.
+    auto state = std::make_unique<CMessage>(CKernelThread::kRemoteModuleState, 0, 0, 0);
+    state->PutInt64(computer)
+        .PutUInt32(0)
+        .PutUInt32(process)
+        .PutUInt16(0x20)
+        .PutString("Fake")
+        .PutInt32(0)
+        .PutInt32(0);
+    kernel.PostMessage(std::move(state));
+    // Closing "the connection" to the own process would delete the own modules.
+    auto close = std::make_unique<CMessage>(CKernelThread::kCloseConnection, 0, 0, 0);
+    close->PutInt64(computer).PutUInt32(process);
+    kernel.PostMessage(std::move(close));
+    // A kernel message that may only come from inside the process, arriving over a link.
+    auto forged = std::make_unique<CMessage>(CKernelThread::kStopAll, 0, 0, 0);
+    forged->SetFromLink(true);
+    kernel.PostMessage(std::move(forged));
+
+    CModuleContainer* container = kernel.FindModule(0x20);
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsActive());
+    EXPECT_EQ(container->GetModuleName(), "Own");
+    auto message = std::make_unique<CMessage>(0x4711, 0x20, 0, 0);
+    message->SetSource(0x21, 0, 0);
+    kernel.PostMessage(std::move(message));
+    EXPECT_TRUE(probe.WaitFor("message 4711 from 21"));
+    EXPECT_EQ(probe.Count("deleted"), 0u);
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+}
+
+TEST_F(KernelThreadTest, ConnectionAnnouncedDuringTheStopIsClosed) {
+    CKernelThread& kernel = Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+
+    int sockets[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    auto announcement = std::make_unique<CMessage>(CKernelThread::kNewConnection, 0, 0, 0);
+    announcement->PutUInt32(0)
+        .PutUInt8(22)
+        .PutInt32(3)
+        .PutString("peer")
+        .PutInt64(1)
+        .PutUInt32(0)
+        .PutUInt32(4242)
+        .PutInt32(sockets[0]);
+    kernel.PostMessage(std::move(announcement));
+    // The kernel drops the announcement and with it closes the socket: the peer sees the end.
+    pollfd peer{sockets[1], POLLIN, 0};
+    ASSERT_EQ(poll(&peer, 1, 10000), 1);
+    char byte = 0;
+    EXPECT_EQ(read(sockets[1], &byte, 1), 0);
+    close(sockets[1]);
+    End();
+}
+
+TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
+    Start(CKernelThread::kServerKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    probe.onStart = [](CBaseModule& module) {
+        module.WriteLog("probe", "Hello from the probe", 1, 0);
+    };
+    AddProbe(0x20, probe, "Writer");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    // The logging service hands every written item back to the modules.
+    EXPECT_TRUE(probe.WaitFor("logitem Hello from the probe"));
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+    std::string text;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(m_environment.Data().Path() / "Log")) {
+        std::ifstream file(entry.path());
+        text += std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    EXPECT_NE(text.find("Hello from the probe"), std::string::npos);
+    EXPECT_NE(text.find("The 'Writer' module [32] is started"), std::string::npos);
 }
 
 }  // namespace
