@@ -764,6 +764,7 @@ void CKernelThread::OnLinkDown(CMessage& message) {
     CMessage local(kLinkDown, 0, 0, 0);
     local.PutUInt8(link.product).PutInt64(link.computer).PutUInt32(address).PutUInt32(link.process);
     SendToLocalModules(local, kLinkDown);
+    ReleaseQueriesTo(link.process, static_cast<uint64_t>(link.computer));
     WriteLog("connectionclosed",
              FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
 }
