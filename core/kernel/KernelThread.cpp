@@ -8,6 +8,7 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/UserNotifier.h"
 #include "core/kernel/Computer.h"
+#include "core/kernel/ConnectionAnnouncement.h"
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/FatalSignals.h"
 #include "core/kernel/KernelClock.h"
@@ -16,6 +17,7 @@
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelRouting.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/LinkNotification.h"
 #include "core/kernel/LocaleLanguage.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/LoggingThread.h"
@@ -31,6 +33,7 @@
 
 #include <clocale>
 #include <future>
+#include <optional>
 #include <string>
 
 namespace {
@@ -46,54 +49,11 @@ std::chrono::steady_clock::time_point Now() {
     return std::chrono::steady_clock::now();
 }
 
-// The fields every link notification (0x1003, 0x1005, 0x1009, 0x100A) carries.
-struct LinkNotification {
-    uint32_t linkId = 0;
-    uint32_t packageWord = 0;
-    uint8_t product = 0;
-    int32_t processKind = 0;
-    std::string host;
-    int64_t computer = 0;
-    uint32_t address = 0;
-    uint32_t process = 0;
-
-    bool Read(CMessage& message) {
-        message.GetUInt32(linkId)
-            .GetUInt32(packageWord)
-            .GetUInt8(product)
-            .GetInt32(processKind)
-            .GetString(host)
-            .GetInt64(computer)
-            .GetUInt32(address)
-            .GetUInt32(process);
-        return !message.Failed();
-    }
-};
-
-// The accepted socket in a connection announcement (0x1001), which nobody else will close when
-// the announcement is dropped.
+// The accepted socket in a connection announcement, which nobody else will close when the
+// announcement is dropped.
 void CloseAnnouncedSocket(CMessage& message) {
-    if (message.GetId() != CSocketListener::kNewConnectionId || message.IsFromLink())
-        return;
-    message.Rewind();
-    uint32_t packageWord = 0;
-    uint8_t product = 0;
-    int32_t kind = 0;
-    std::string host;
-    int64_t computer = 0;
-    uint32_t address = 0;
-    uint32_t process = 0;
-    int32_t socket = -1;
-    message.GetUInt32(packageWord)
-        .GetUInt8(product)
-        .GetInt32(kind)
-        .GetString(host)
-        .GetInt64(computer)
-        .GetUInt32(address)
-        .GetUInt32(process)
-        .GetInt32(socket);
-    if (!message.Failed() && socket >= 0)
-        CFileHandle closing(socket);
+    if (message.GetId() == CSocketListener::kNewConnectionId && !message.IsFromLink())
+        ConnectionAnnouncement::CloseSocket(message);
 }
 
 std::string FormatLog(const char* format, const std::string& address, int port) {
@@ -644,25 +604,16 @@ void CKernelThread::OnTopologyRequest(CMessage& message) {
 }
 
 void CKernelThread::OnNewConnection(CMessage& message) {
-    uint32_t packageWord = 0;
-    PeerDescription peer;
-    int32_t socket = -1;
-    message.GetUInt32(packageWord)
-        .GetUInt8(peer.productNumber)
-        .GetInt32(peer.processKind)
-        .GetString(peer.hostName)
-        .GetInt64(peer.computerId)
-        .GetUInt32(peer.address)
-        .GetUInt32(peer.processId)
-        .GetInt32(socket);
-    if (message.Failed() || socket < 0)
+    ConnectionAnnouncement announcement;
+    if (!announcement.Read(message) || announcement.socket < 0)
         return;
-    CFileHandle handle(socket);
+    CFileHandle socket(announcement.socket);
+    PeerDescription& peer = announcement.peer;
     if (IsOwnProcess(static_cast<uint64_t>(peer.computerId), peer.processId))
         return;
     peer.kernel = this;
     CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
-    computer.AcceptConnection(peer, std::move(handle));
+    computer.AcceptConnection(peer, std::move(socket));
 }
 
 void CKernelThread::OnOpenConnection(CMessage& message) {
@@ -685,21 +636,21 @@ void CKernelThread::OnLinkUp(CMessage& message) {
     if (!link.Read(message))
         return;
     const int ownProduct = m_package.GetProductNumber();
-    const bool ownProduct_ = link.product == ownProduct;
-    if (ownProduct_ && (link.processKind == kServerKind ||
+    const bool sameProduct = link.productNumber == ownProduct;
+    if (sameProduct && (link.processKind == kServerKind ||
                         (link.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
-        m_connectedServerProcess = static_cast<int32_t>(link.process);
-        m_connectedServerComputer = static_cast<uint64_t>(link.computer);
+        m_connectedServerProcess = static_cast<int32_t>(link.processId);
+        m_connectedServerComputer = static_cast<uint64_t>(link.computerId);
     }
 
     const uint32_t ownProcess = m_services.link.own.processId;
     const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
-    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.process,
-                                                  static_cast<uint64_t>(link.computer));
+    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.processId,
+                                                  static_cast<uint64_t>(link.computerId));
     description->SetSource(0, ownProcess, ownComputer);
     OwnComputer().WriteDescription(*description, true);
     const bool withParameters =
-        m_processKind != kConsoleKind && ownProduct_ && link.processKind != kServerKind;
+        m_processKind != kConsoleKind && sameProduct && link.processKind != kServerKind;
     description->PutInt32(withParameters ? 1 : 0);
     if (withParameters) {
         // The remote-access password stays with the server that checks it.
@@ -709,27 +660,27 @@ void CKernelThread::OnLinkUp(CMessage& message) {
     }
     PostToSelf(std::move(description));
 
-    if (ownProduct_) {
-        if (static_cast<uint64_t>(link.computer) == ownComputer)
+    if (sameProduct) {
+        if (static_cast<uint64_t>(link.computerId) == ownComputer)
             ++m_localConnections;
         else
             ++m_remoteConnections;
     }
 
     auto notification = NewNotification(CKernelObserver::kProcessConnected);
-    notification->PutUInt8(link.product)
+    notification->PutUInt8(link.productNumber)
         .PutUInt32(static_cast<uint32_t>(link.processKind))
-        .PutString(link.host)
-        .PutInt64(link.computer)
+        .PutString(link.hostName)
+        .PutInt64(link.computerId)
         .PutUInt32(link.address)
-        .PutUInt32(link.process);
+        .PutUInt32(link.processId);
     Notify(std::move(notification));
 
     CMessage local(kLinkUp, 0, 0, 0);
-    local.PutUInt8(link.product)
-        .PutInt64(link.computer)
+    local.PutUInt8(link.productNumber)
+        .PutInt64(link.computerId)
         .PutUInt32(link.address)
-        .PutUInt32(link.process);
+        .PutUInt32(link.processId);
     SendToLocalModules(local, kLinkUp);
 }
 
@@ -737,12 +688,12 @@ void CKernelThread::OnLinkDown(CMessage& message) {
     LinkNotification link;
     if (!link.Read(message))
         return;
-    CComputer* computer = FindComputer(static_cast<uint64_t>(link.computer));
+    CComputer* computer = FindComputer(static_cast<uint64_t>(link.computerId));
     if (computer == nullptr)
         return;
     const uint32_t address = computer->GetAddress();
-    if (link.product == m_package.GetProductNumber()) {
-        std::atomic<int32_t>& count = static_cast<uint64_t>(link.computer) ==
+    if (link.productNumber == m_package.GetProductNumber()) {
+        std::atomic<int32_t>& count = static_cast<uint64_t>(link.computerId) ==
                                               static_cast<uint64_t>(m_services.link.own.computerId)
                                           ? m_localConnections
                                           : m_remoteConnections;
@@ -753,18 +704,21 @@ void CKernelThread::OnLinkDown(CMessage& message) {
     }
 
     auto notification = NewNotification(CKernelObserver::kProcessDisconnected);
-    notification->PutUInt8(link.product)
+    notification->PutUInt8(link.productNumber)
         .PutUInt32(static_cast<uint32_t>(link.processKind))
-        .PutString(link.host)
-        .PutInt64(link.computer)
+        .PutString(link.hostName)
+        .PutInt64(link.computerId)
         .PutUInt32(address)
-        .PutUInt32(link.process);
+        .PutUInt32(link.processId);
     Notify(std::move(notification));
 
     CMessage local(kLinkDown, 0, 0, 0);
-    local.PutUInt8(link.product).PutInt64(link.computer).PutUInt32(address).PutUInt32(link.process);
+    local.PutUInt8(link.productNumber)
+        .PutInt64(link.computerId)
+        .PutUInt32(address)
+        .PutUInt32(link.processId);
     SendToLocalModules(local, kLinkDown);
-    ReleaseQueriesTo(link.process, static_cast<uint64_t>(link.computer));
+    ReleaseQueriesTo(link.processId, static_cast<uint64_t>(link.computerId));
     WriteLog("connectionclosed",
              FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
 }
@@ -803,15 +757,24 @@ void CKernelThread::OnStopListening() {
     WriteLog("connectionstoplisten", "Stop listening for incoming connections", kKernelLogLevel);
 }
 
-void CKernelThread::OnLinkOpened(CMessage& message) {
-    LinkNotification notified;
+std::optional<CKernelThread::PendingLink> CKernelThread::TakePendingLink(
+    CMessage& message, LinkNotification& notified) {
     if (!notified.Read(message))
-        return;
+        return std::nullopt;
     const auto it = m_pendingLinks.find(notified.linkId);
     if (it == m_pendingLinks.end())
-        return;
+        return std::nullopt;
     PendingLink pending = std::move(it->second);
     m_pendingLinks.erase(it);
+    return pending;
+}
+
+void CKernelThread::OnLinkOpened(CMessage& message) {
+    LinkNotification notified;
+    std::optional<PendingLink> taken = TakePendingLink(message, notified);
+    if (!taken)
+        return;
+    PendingLink& pending = *taken;
     const PeerDescription peer = pending.link->GetPeer();
     CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
     computer.AddProcessFromLink(std::move(pending.link));
@@ -828,18 +791,15 @@ void CKernelThread::OnLinkOpened(CMessage& message) {
 
 void CKernelThread::OnLinkFailed(CMessage& message) {
     LinkNotification notified;
-    if (!notified.Read(message))
+    std::optional<PendingLink> taken = TakePendingLink(message, notified);
+    if (!taken)
         return;
-    const auto it = m_pendingLinks.find(notified.linkId);
-    if (it == m_pendingLinks.end())
-        return;
-    PendingLink pending = std::move(it->second);
-    m_pendingLinks.erase(it);
+    PendingLink& pending = *taken;
     const uint32_t address = pending.link->GetPeer().address;
     const uint32_t packageWord = pending.link->GetPeerPackageWord();
     if (packageWord != 0) {
         auto notification = NewNotification(CKernelObserver::kVersionMismatch);
-        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(notified.product);
+        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(notified.productNumber);
         Notify(std::move(notification));
     } else {
         auto notification = NewNotification(CKernelObserver::kConnectionFailed);

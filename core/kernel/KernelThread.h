@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@ class CTimeServer;
 class CTimerThread;
 class CUDPServer;
 class CVxBuffer;
+struct LinkNotification;
 
 // The kernel of a process. It owns the kernel configuration file, the registry of computers and
 // processes with the containers of the own modules, and the services (keyboard hooks, timer,
@@ -158,6 +160,8 @@ private:
     void OnCloseConnection(CMessage& message);
     void OnCloseAll();
     void OnStopListening();
+    // The outgoing link that the notification names, taken out of the waiting ones.
+    std::optional<PendingLink> TakePendingLink(CMessage& message, LinkNotification& notified);
     void OnLinkOpened(CMessage& message);
     void OnLinkFailed(CMessage& message);
     void OnPeerDescription(CMessage& message);

@@ -1,6 +1,7 @@
 #include "core/kernel/SocketListener.h"
 
 #include "core/foundation/SystemFunctions.h"
+#include "core/kernel/ConnectionAnnouncement.h"
 #include "core/kernel/LinkHandshake.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/SocketFunctions.h"
@@ -180,14 +181,16 @@ void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
         CloseSocketGracefully(entry.socket);
         return;
     }
+    ConnectionAnnouncement announcement;
+    announcement.packageWord = client.packageWord;
+    announcement.peer.productNumber = client.productNumber;
+    announcement.peer.processKind = client.processKind;
+    announcement.peer.hostName = client.hostName;
+    announcement.peer.computerId = client.computerId;
+    announcement.peer.address = entry.address;
+    announcement.peer.processId = client.processId;
+    announcement.socket = entry.socket.Release();
     auto message = std::make_unique<CMessage>(kNewConnectionId, 0, 0, 0);
-    message->PutUInt32(client.packageWord)
-        .PutUInt8(client.productNumber)
-        .PutInt32(client.processKind)
-        .PutString(client.hostName)
-        .PutInt64(client.computerId)
-        .PutUInt32(entry.address)
-        .PutUInt32(client.processId)
-        .PutInt32(entry.socket.Release());
+    announcement.Write(*message);
     m_kernel->PostMessage(std::move(message));
 }

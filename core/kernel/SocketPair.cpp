@@ -2,6 +2,7 @@
 
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkFrame.h"
+#include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/SocketFunctions.h"
@@ -416,15 +417,19 @@ void CSocketPair::NotifyReceiveEnded() {
 }
 
 void CSocketPair::WriteNotification(CVxBuffer& buffer) const {
-    std::lock_guard lock(m_peerMutex);
-    buffer.PutUInt32(m_linkId)
-        .PutUInt32(m_peerPackageWord)
-        .PutUInt8(m_peer.productNumber)
-        .PutInt32(m_peer.processKind)
-        .PutString(m_peer.hostName)
-        .PutInt64(m_peer.computerId)
-        .PutUInt32(m_peer.address)
-        .PutUInt32(m_peer.processId);
+    LinkNotification notification;
+    {
+        std::lock_guard lock(m_peerMutex);
+        notification.linkId = m_linkId;
+        notification.packageWord = m_peerPackageWord;
+        notification.productNumber = m_peer.productNumber;
+        notification.processKind = m_peer.processKind;
+        notification.hostName = m_peer.hostName;
+        notification.computerId = m_peer.computerId;
+        notification.address = m_peer.address;
+        notification.processId = m_peer.processId;
+    }
+    notification.Write(buffer);
 }
 
 void CSocketPair::WriteLog(const char* category, const std::string& text, uint8_t priority) {

@@ -2,6 +2,7 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/kernel/ConnectionAnnouncement.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
@@ -263,18 +264,10 @@ protected:
         if (!announcement) {
             return false;
         }
-        uint32_t packageWord = 0;
-        int32_t socket = -1;
-        PeerDescription peer;
-        announcement->GetUInt32(packageWord)
-            .GetUInt8(peer.productNumber)
-            .GetInt32(peer.processKind)
-            .GetString(peer.hostName)
-            .GetInt64(peer.computerId)
-            .GetUInt32(peer.address)
-            .GetUInt32(peer.processId)
-            .GetInt32(socket);
-        return m_computer->AcceptConnection(peer, CFileHandle(socket)) == expectAccepted &&
+        ConnectionAnnouncement announced;
+        announced.Read(*announcement);
+        return m_computer->AcceptConnection(announced.peer, CFileHandle(announced.socket)) ==
+                   expectAccepted &&
                console.kernel.WaitFor(CSocketPair::kLinkUpId) != nullptr;
     }
 

@@ -1,5 +1,6 @@
 #include "tests/core/kernel/LinkTestSupport.h"
 
+#include "core/kernel/ConnectionAnnouncement.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
@@ -147,14 +148,7 @@ std::vector<uint8_t> FrameOf(const CMessage& message) {
 
 LinkNotification ReadNotification(CMessage& message) {
     LinkNotification record;
-    message.GetUInt32(record.linkId)
-        .GetUInt32(record.packageWord)
-        .GetUInt8(record.productNumber)
-        .GetInt32(record.processKind)
-        .GetString(record.hostName)
-        .GetInt64(record.computerId)
-        .GetUInt32(record.address)
-        .GetUInt32(record.processId);
+    record.Read(message);
     return record;
 }
 
@@ -178,23 +172,13 @@ std::string LinkLogText(const char* text, const char* kind, const char* host, ui
 
 std::unique_ptr<CSocketPair> AttachAnnounced(CMessage& announcement, const LinkSettings& settings,
                                              CZelMessageQueue* kernel) {
-    uint32_t packageWord = 0;
-    int32_t socket = -1;
-    PeerDescription peer;
-    peer.kernel = kernel;
-    announcement.GetUInt32(packageWord)
-        .GetUInt8(peer.productNumber)
-        .GetInt32(peer.processKind)
-        .GetString(peer.hostName)
-        .GetInt64(peer.computerId)
-        .GetUInt32(peer.address)
-        .GetUInt32(peer.processId)
-        .GetInt32(socket);
-    if (announcement.Failed()) {
+    ConnectionAnnouncement announced;
+    if (!announced.Read(announcement)) {
         return nullptr;
     }
-    auto pair = std::make_unique<CSocketPair>(peer, settings);
-    if (!pair->Attach(CFileHandle(socket))) {
+    announced.peer.kernel = kernel;
+    auto pair = std::make_unique<CSocketPair>(announced.peer, settings);
+    if (!pair->Attach(CFileHandle(announced.socket))) {
         return nullptr;
     }
     return pair;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/kernel/LinkNotification.h"
 #include "core/kernel/LinkSettings.h"
 #include "core/kernel/PeerDescription.h"
 
@@ -45,17 +46,6 @@ std::unique_ptr<CMessage> ReadFrameFrom(int fd, std::chrono::milliseconds timeou
 // The frame of the message: header and payload.
 std::vector<uint8_t> FrameOf(const CMessage& message);
 
-// Fields of a link notification record.
-struct LinkNotification {
-    uint32_t linkId = 0;
-    uint32_t packageWord = 0;
-    uint8_t productNumber = 0;
-    int32_t processKind = 0;
-    std::string hostName;
-    int64_t computerId = 0;
-    uint32_t address = 0;
-    uint32_t processId = 0;
-};
 LinkNotification ReadNotification(CMessage& message);
 
 // The next log item of the category that the link wrote to the kernel (items of other

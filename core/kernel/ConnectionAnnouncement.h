@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/kernel/PeerDescription.h"
+
+#include <cstdint>
+
+class CVxBuffer;
+
+// The connection service's message 0x1001 to its kernel: a client finished the link handshake,
+// here is who it is and the connected socket. The socket is a descriptor of this process, so
+// the announcement is trusted only from inside the process, and whoever drops one must close
+// the socket (CloseSocket), as nobody else will.
+struct ConnectionAnnouncement {
+    uint32_t packageWord = 0;
+    PeerDescription peer;  // without the kernel
+    int32_t socket = -1;
+
+    void Write(CVxBuffer& buffer) const;
+    // False (and the buffer's error set) when the buffer ends early.
+    bool Read(CVxBuffer& buffer);
+
+    // Closes the socket of an announcement that is dropped unread (read from its start).
+    static void CloseSocket(CVxBuffer& buffer);
+};
