@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/foundation/XmlDocument.h"
+#include "core/kernel/ZelSettings.h"
 
 #include <filesystem>
 #include <string>
 
 // The kernel configuration file of a process: "Server.xml", "SecondServer.xml" or "Console.xml"
 // in the data folder's "Config" folder, root element "Kernel", one child element per setting
-// whose text is the value. Changes are written only by Save (when the kernel ends).
-//
-// A file that exists but can't be read is moved aside (".broken" appended to its name) before
-// the settings start over with defaults, so that the next save never destroys it.
+// whose text is the value. Changes are written only by Save (when the kernel ends). A file that
+// exists but can't be used is set aside at the first save (".bad" appended to its name), never
+// overwritten.
 //
 // Threads: belongs to the kernel thread.
 class CKernelSettings {
@@ -25,7 +24,7 @@ public:
     bool GetSetting(const std::string& key, std::string& value, const std::string& defaultValue);
     // Creates the element when missing; false only when it can't be created (an invalid key).
     bool SetSetting(const std::string& key, const std::string& value);
-    // Writes the file whole; false when it could not be written.
+    // Writes the file whole when something was set; false when it could not be written.
     bool Save();
 
     // The server's remote-access password ("Remote") in its stored, hashed form. A plain
@@ -35,12 +34,9 @@ public:
 
     const std::filesystem::path& GetPath() const { return m_path; }
     // Why the file was not loaded when it existed (empty otherwise), for the kernel's log.
-    const std::string& GetLoadFailure() const { return m_loadFailure; }
+    const std::string& GetLoadFailure() const { return m_settings.GetLoadFailure(); }
 
 private:
-    void CreateNew();
-
     std::filesystem::path m_path;
-    CXmlDocument m_document;
-    std::string m_loadFailure;
+    CZelSettings m_settings{"Kernel"};
 };

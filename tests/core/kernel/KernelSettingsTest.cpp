@@ -88,10 +88,10 @@ TEST(KernelSettingsTest, UnreadableFileIsMovedAsideNotOverwritten) {
     EXPECT_FALSE(settings.GetLoadFailure().empty());
     std::string value;
     EXPECT_FALSE(settings.GetSetting("Language", value, "9"));
-    EXPECT_EQ(ReadFile(config / "Console.xml.broken"), broken);
     ASSERT_TRUE(settings.SetSetting("Language", "9"));
     ASSERT_TRUE(settings.Save());
-    EXPECT_EQ(ReadFile(config / "Console.xml.broken"), broken);
+    EXPECT_EQ(ReadFile(config / "Console.xml.bad"), broken);
+    EXPECT_NE(ReadFile(config / "Console.xml").find("<Language>9</Language>"), std::string::npos);
 }
 
 TEST(KernelSettingsTest, PlainRemotePasswordIsHashedInTheFileAtFirstRead) {
