@@ -874,11 +874,12 @@ void CKernelThread::OnRemoteModuleState(CMessage& message) {
     uint32_t address = 0;
     uint32_t process = 0;
     uint16_t module = 0;
-    if (message.GetInt64(computerId)
-            .GetUInt32(address)
-            .GetUInt32(process)
-            .GetUInt16(module)
-            .Failed())
+    message.GetInt64(computerId).GetUInt32(address).GetUInt32(process).GetUInt16(module);
+    const uint32_t descriptor = message.GetPosition();
+    std::string name;
+    int32_t withoutThread = 0;
+    int32_t active = 0;
+    if (message.Failed() || !CZelModule::ReadDescriptorFields(message, name, withoutThread, active))
         return;
     CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
     // Another kernel speaks for its own modules, never for this process's.
@@ -890,13 +891,7 @@ void CKernelThread::OnRemoteModuleState(CMessage& message) {
         container = computer->AddRemoteModule(process, module);
     if (container == nullptr)
         return;
-    std::string name;
-    int32_t withoutThread = 0;
-    int32_t active = 0;
-    if (!CZelModule::ReadDescriptorFields(message, name, withoutThread, active))
-        return;
-    message.Rewind();
-    message.GetInt64(computerId).GetUInt32(address).GetUInt32(process);
+    message.SetPosition(descriptor);
     container->Serialize(message, true);
 
     CMessage state(kModuleStateReport, 0, 0, 0);

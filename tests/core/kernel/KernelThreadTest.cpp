@@ -502,4 +502,42 @@ TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
     EXPECT_NE(text.find("The 'Writer' module [32] is started"), std::string::npos);
 }
 
+TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
+    CKernelThread& kernel = Start(CKernelThread::kConsoleKind);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Watcher");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    const int64_t computer = static_cast<int64_t>(m_environment.Package().GetMacAddress());
+    constexpr uint32_t kPeer = 777;
+    char expected[96];
+
+    // A process on this computer describes itself with one running module.
+    auto description = std::make_unique<CMessage>(CKernelThread::kPeerDescription, 0, 0, 0);
+    description->SetSource(0, kPeer, static_cast<uint64_t>(computer));
+    description->PutInt64(computer).PutUInt32(htonl(INADDR_LOOPBACK)).PutUInt32(1);
+    description->PutUInt32(kPeer).PutUInt8(22).PutUInt32(1);
+    description->PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(1);
+    description->PutInt32(0);
+    kernel.PostMessage(std::move(description));
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kConnectionReady));
+    std::snprintf(expected, sizeof expected, "moduleinfo 50 %u %llx 1", kPeer,
+                  static_cast<unsigned long long>(computer));
+    EXPECT_TRUE(probe.WaitFor(expected));
+
+    // Its kernel reports that the module stopped.
+    auto state = std::make_unique<CMessage>(CKernelThread::kRemoteModuleState, 0, 0, 0);
+    state->PutInt64(computer).PutUInt32(htonl(INADDR_LOOPBACK)).PutUInt32(kPeer);
+    state->PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(0);
+    kernel.PostMessage(std::move(state));
+    std::snprintf(expected, sizeof expected, "moduleinfo 50 %u %llx 0", kPeer,
+                  static_cast<unsigned long long>(computer));
+    EXPECT_TRUE(probe.WaitFor(expected));
+
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+}
+
 }  // namespace
