@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/foundation/FileHandle.h"
+#include "core/kernel/KernelObserver.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CKernelThread;
+
+// The application of the kernel peer program, which tests run as a server or a console
+// process. It starts the kernel, registers the recording module when the kernel is ready, writes
+// one line to its standard output for every notification of the kernel (and the module writes
+// its own), and carries out commands read line by line from its standard input:
+//   connect <dotted address> <port>          open a connection
+//   search                                   ask discovery for servers
+//   start | stop-modules                     start or stop all modules
+//   send <module> <process> <computer> <text> the recording module sends the text
+//   shutdown [forced]                        request the shutdown
+// The end of the input requests a forced shutdown. After notification 8 the kernel is deleted
+// and Run returns: 0, or 1 when the kernel's services could not start.
+//
+// Threads: Run, the commands and the notifications run on the main thread; OnMessagePosted
+// (kernel's and containers' threads) only wakes it, and the line writer takes lines from any
+// thread.
+class CPeerApplication : public CKernelObserver {
+public:
+    CPeerApplication();
+    ~CPeerApplication() override;
+
+    int Run();
+
+    void OnMessagePosted() override;
+    void OnKernelReady() override;
+    void OnModuleMessages(uint16_t module) override;
+    void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
+                            uint64_t computer, uint32_t address, uint32_t process) override;
+    void OnConnectionFailed(uint32_t address) override;
+    void OnProcessDisconnected(uint8_t product, uint32_t processKind, const std::string& host,
+                               uint64_t computer, uint32_t address, uint32_t process) override;
+    void OnTimeSynchronised(uint32_t serverSeconds) override;
+    void OnModuleReady(uint16_t module) override;
+    void OnAllModulesStopped() override;
+    void OnConnectionReady(uint64_t computer, uint32_t process) override;
+    void OnVersionMismatch(uint32_t address, uint32_t packageWord, uint8_t product) override;
+    void OnKernelInfo(const CKernelInfo& info) override;
+    void OnLanguageSelected(uint32_t language) override;
+
+    // Any thread.
+    void WriteLine(const std::string& line);
+
+private:
+    CKernelThread* Kernel() const;
+    void DrainNotifications();
+    // Takes what the input holds; false once it has ended.
+    bool ReadInput();
+    void Execute(const std::string& command);
+    void WriteProcessLine(int notification, uint8_t product, uint32_t processKind,
+                          const std::string& host, uint64_t computer, uint32_t address,
+                          uint32_t process);
+
+    CFileHandle m_wakeRead;
+    CFileHandle m_wakeWrite;
+    std::string m_input;
+    bool m_inputEnded = false;
+    bool m_ended = false;
+    std::mutex m_outputMutex;  // guards standard output
+};
