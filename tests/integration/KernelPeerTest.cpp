@@ -174,6 +174,22 @@ protected:
         EXPECT_TRUE(receiver.Expect(expected, from)) << "no delivery of \"" << text << "\"";
     }
 
+    // The peer stops and restarts its modules; the watcher sees its module go and come back.
+    static void ExpectModuleFollowed(PeerProcess& peer, PeerProcess& watcher,
+                                     const std::string& computer) {
+        const std::string pid = std::to_string(peer.Pid());
+        size_t from = watcher.Mark();
+        const size_t peerFrom = peer.Mark();
+        ASSERT_TRUE(peer.Command("stop-modules"));
+        EXPECT_TRUE(peer.Expect({"module-stop", kModule}, peerFrom));
+        EXPECT_TRUE(watcher.Expect({"module-info", kModule, pid, computer, "0"}, from))
+            << "the stop of the module of " << pid << " was not seen";
+        from = watcher.Mark();
+        ASSERT_TRUE(peer.Command("start"));
+        EXPECT_TRUE(watcher.Expect({"module-info", kModule, pid, computer, "1"}, from))
+            << "the new start of the module of " << pid << " was not seen";
+    }
+
     // Asks for a shutdown that is not forced: every module stops, the kernel says so and the
     // process ends without error.
     static void ExpectCleanShutdown(PeerProcess& peer) {
@@ -251,6 +267,23 @@ INSTANTIATE_TEST_SUITE_P(FindServer, KernelPeerPairTest,
                          [](const ::testing::TestParamInfo<FindBy>& info) {
                              return info.param == FindBy::kDiscovery ? "ByDiscovery" : "ByHost";
                          });
+
+TEST_F(KernelPeerTest, EachSeesTheOtherProcesssModuleStopAndStartAgain) {
+    PeerProcess* server = nullptr;
+    const std::string port = StartServer(server);
+    ASSERT_FALSE(port.empty());
+    PeerProcess& console = StartConsole();
+    const Connection connection = Connect(*server, console, "127.0.0.1", port);
+    ASSERT_FALSE(HasFailure());
+
+    ExpectModuleFollowed(*server, console, connection.computer);
+    ExpectModuleFollowed(console, *server, connection.computer);
+    // Both modules run again and still reach each other.
+    ExpectDelivery(console, *server, connection.computer, "again");
+    ExpectDelivery(*server, console, connection.computer, "again");
+    ExpectCleanShutdown(console);
+    ExpectCleanShutdown(*server);
+}
 
 TEST_F(KernelPeerTest, ConsoleHearsOfAKilledServerAndConnectsToTheNextOne) {
     PeerProcess* first = nullptr;
