@@ -1,6 +1,7 @@
 // A server and a console process of the product on this machine: they find each other, connect,
 // exchange module messages, follow each other's modules and shut down; a console hears of a
 // server that died; a server whose connection port is taken ends instead of hanging.
+#include "core/foundation/FileHandle.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -9,9 +10,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include "core/foundation/FileHandle.h"
 
 #include <chrono>
 #include <iostream>
@@ -39,7 +37,9 @@ public:
     enum class Kind { kSharedUdp, kListeningTcp };
 
     explicit HeldPort(Kind kind) {
-        m_socket.Reset(socket(AF_INET, kind == Kind::kSharedUdp ? SOCK_DGRAM : SOCK_STREAM, 0));
+        // Kept from the processes the test starts.
+        const int type = (kind == Kind::kSharedUdp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC;
+        m_socket.Reset(socket(AF_INET, type, 0));
         if (!m_socket.IsValid()) {
             return;
         }
@@ -68,8 +68,6 @@ private:
 
 // The two processes of a connection as each one sees the other.
 struct Connection {
-    std::string address;
-    std::string port;
     std::string computer;
     std::string serverPid;
     std::string consolePid;
@@ -128,8 +126,7 @@ protected:
     // Connects the console to the server; both report the other and their module.
     static Connection Connect(PeerProcess& server, PeerProcess& console, const std::string& address,
                               const std::string& port) {
-        Connection connection{
-            address, port, {}, std::to_string(server.Pid()), std::to_string(console.Pid())};
+        Connection connection{{}, std::to_string(server.Pid()), std::to_string(console.Pid())};
         const size_t serverFrom = server.Mark();
         const size_t consoleFrom = console.Mark();
         EXPECT_TRUE(console.Command("connect " + address + " " + port));

@@ -155,7 +155,8 @@ void CPeerApplication::Execute(const std::string& command) {
     } else if (verb == "stop-modules" && words.size() == 1) {
         SendRequest102A();
         return;
-    } else if (verb == "shutdown" && (words.size() == 1 || words[1] == "forced")) {
+    } else if (verb == "shutdown" &&
+               (words.size() == 1 || (words.size() == 2 && words[1] == "forced"))) {
         RequestShutdown(words.size() == 2);
         return;
     } else if (verb == "send" && words.size() == 5) {
