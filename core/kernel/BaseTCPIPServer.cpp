@@ -151,28 +151,17 @@ bool CBaseTCPIPServer::Listen() {
         errno = m_wakeEventError;
         return fail("Socket initialization failed: %d");
     }
-    m_listenSocket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!m_listenSocket.IsValid()) {
+    if (!OpenListenSocket(m_listenSocket)) {
         return fail("Socket initialization failed: %d");
     }
-    // A stopped server starts again on its port while connections of the earlier run wait out
-    // their closing time; a port that another socket listens on is still refused.
-    SetOption(m_listenSocket.Get(), SOL_SOCKET, SO_REUSEADDR, 1);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(static_cast<uint16_t>(m_port.load()));
-    if (bind(m_listenSocket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) !=
-        0) {
+    uint16_t boundPort = 0;
+    if (!BindToAnyAddress(m_listenSocket.Get(), static_cast<uint16_t>(m_port.load()), boundPort)) {
         return fail("Socket binding failed: %d");
     }
     if (listen(m_listenSocket.Get(), kListenBacklog) != 0) {
         return fail("Socket listing failed: %d");
     }
-    socklen_t length = sizeof address;
-    if (getsockname(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        m_port.store(ntohs(address.sin_port));
-    }
+    m_port.store(boundPort);
     return true;
 }
 

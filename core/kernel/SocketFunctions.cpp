@@ -81,6 +81,30 @@ uint64_t RaiseOpenFileLimit() {
     return limit.rlim_cur;
 }
 
+bool OpenListenSocket(CFileHandle& socket) {
+    socket.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.IsValid()) {
+        return false;
+    }
+    const int on = 1;
+    setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    return true;
+}
+
+bool BindToAnyAddress(int fd, uint16_t port, uint16_t& boundPort) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(port);
+    socklen_t length = sizeof local;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+        return false;
+    }
+    boundPort = ntohs(local.sin_port);
+    return true;
+}
+
 bool SetBlocking(int fd, bool blocking) {
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 &&

@@ -25,6 +25,15 @@ void StopAcceptThread(CFileHandle& listenSocket, std::thread& acceptThread);
 // force afterwards.
 uint64_t RaiseOpenFileLimit();
 
+// Makes a non-blocking IPv4 stream socket for a listening service into `socket`. A stopped
+// service starts again on its port while connections of the earlier run wait out their closing
+// time; a port that another socket listens on is still refused. False when no socket was made.
+bool OpenListenSocket(CFileHandle& socket);
+
+// Binds the socket to the port on every interface (0 picks a free port) and reads the bound
+// port back. False with errno set when either fails.
+bool BindToAnyAddress(int fd, uint16_t port, uint16_t& boundPort);
+
 bool SetBlocking(int fd, bool blocking);
 // Makes blocking reads and writes on the socket give up with EAGAIN after the time-out.
 void SetSocketTimeouts(int fd, std::chrono::milliseconds timeout);

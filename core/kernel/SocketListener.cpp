@@ -45,21 +45,13 @@ bool CSocketListener::Start(uint16_t port, std::string& error) {
     if (m_running.load()) {
         return true;
     }
-    m_listenSocket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!m_listenSocket.IsValid()) {
+    if (!OpenListenSocket(m_listenSocket)) {
         error = "Could not start the Socket Listener: creating a new socket failed";
         return false;
     }
-    const int on = 1;
-    setsockopt(m_listenSocket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(port);
-    socklen_t length = sizeof local;
-    if (bind(m_listenSocket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        listen(m_listenSocket.Get(), kBacklog) != 0 ||
-        getsockname(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    uint16_t boundPort = 0;
+    if (!BindToAnyAddress(m_listenSocket.Get(), port, boundPort) ||
+        listen(m_listenSocket.Get(), kBacklog) != 0) {
         const int errorNumber = errno;
         CloseSocketGracefully(m_listenSocket);
         DebugPrint("   - Connection service -NOT- started on port %d.\r\n", port);
@@ -70,7 +62,7 @@ bool CSocketListener::Start(uint16_t port, std::string& error) {
         error = text;
         return false;
     }
-    m_port = ntohs(local.sin_port);
+    m_port = boundPort;
     DebugPrint("   - Connection service started on port %d.\r\n", m_port);
     m_running.store(true);
     m_acceptThread = std::thread(&CSocketListener::AcceptThread, this);

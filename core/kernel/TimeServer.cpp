@@ -64,20 +64,11 @@ bool CTimeServer::Start(std::string& error) {
     if (m_running.load()) {
         return true;
     }
-    m_listenSocket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!m_listenSocket.IsValid()) {
+    if (!OpenListenSocket(m_listenSocket)) {
         error = "Could not start the Time Server: creating a new socket failed";
         return false;
     }
-    const int on = 1;
-    setsockopt(m_listenSocket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(m_port);
-    socklen_t length = sizeof local;
-    if (bind(m_listenSocket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        getsockname(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (!BindToAnyAddress(m_listenSocket.Get(), m_port, m_listenPort)) {
         const int errorNumber = errno;
         CloseSocketGracefully(m_listenSocket);
         char text[128];
@@ -87,7 +78,6 @@ bool CTimeServer::Start(std::string& error) {
         error = text;
         return false;
     }
-    m_listenPort = ntohs(local.sin_port);
     DebugPrint("   - Time-synchronization service started on port %d (RFC 868).\r\n",
                static_cast<int>(m_listenPort));
     if (listen(m_listenSocket.Get(), kBacklog) != 0) {

@@ -3,6 +3,7 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/SocketFunctions.h"
 #include "core/kernel/ZelMessageQueue.h"
 
 #include <arpa/inet.h>
@@ -183,20 +184,13 @@ bool CUDPServer::OpenSocket(std::string& error) {
         m_socket.Reset();
         return false;
     }
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(m_settings.port);
-    socklen_t length = sizeof local;
-    if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
-        getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+    if (!BindToAnyAddress(m_socket.Get(), m_settings.port, m_port)) {
         char text[64];
         std::snprintf(text, sizeof text, "bind failed (err=%d)", errno);
         error = text;
         m_socket.Reset();
         return false;
     }
-    m_port = ntohs(local.sin_port);
     return true;
 }
 
