@@ -381,7 +381,11 @@ void CXmlDocument::ResetCursor() {
     m_parent = 0;
     m_current = 0;
     m_child = 0;
-    m_nodeKind = 0;
+    ResetNode();
+}
+
+void CXmlDocument::ResetNode() {
+    m_nodeKind = m_current != 0 ? uint32_t{XmlNodeElement} : 0;
     m_nodeOffset = 0;
     m_nodeLength = 0;
 }
@@ -833,6 +837,13 @@ void CXmlDocument::SetCurrentElement(int32_t position) {
     m_nodeLength = 0;
 }
 
+void CXmlDocument::SetChildElement(int32_t position) {
+    m_child = position;
+    m_nodeKind = XmlNodeElement;
+    m_nodeOffset = 0;
+    m_nodeLength = 0;
+}
+
 bool CXmlDocument::FindElement(const char16_t* path) {
     const int32_t found = FindPath(m_parent, m_current, path != nullptr ? path : u"");
     if (found == 0) {
@@ -857,9 +868,7 @@ bool CXmlDocument::FindChildElement(const char16_t* path) {
     m_child = found;
     m_current = Entry(found).parent;
     m_parent = m_current != 0 ? Entry(m_current).parent : 0;
-    m_nodeKind = m_current != 0 ? uint32_t{XmlNodeElement} : 0;
-    m_nodeOffset = 0;
-    m_nodeLength = 0;
+    ResetNode();
     return true;
 }
 
@@ -1213,6 +1222,23 @@ int32_t CXmlDocument::InsertMarkup(int32_t parent, int32_t& after, NewNode& node
     return count;
 }
 
+// New markup goes below the current element after its child, or into the current level after
+// the current element; a node that is not an element there is where it goes.
+void CXmlDocument::InsertionPoint(bool asChild, NewNode& node, int32_t& parent,
+                                  int32_t& after) const {
+    if (asChild) {
+        parent = m_current;
+        after = m_child;
+        return;
+    }
+    parent = m_parent;
+    after = m_current;
+    if (m_nodeKind != XmlNodeElement && m_nodeLength != 0) {
+        node.offset = m_nodeOffset;
+        node.length = m_nodeLength;
+    }
+}
+
 bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, uint32_t options) {
     if (name == nullptr || !IsValidMarkupName(name)) {
         return false;
@@ -1251,17 +1277,7 @@ bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, ui
 
     int32_t parent;
     int32_t after;
-    if (asChild) {
-        parent = m_current;
-        after = m_child;
-    } else {
-        parent = m_parent;
-        after = m_current;
-        if (m_nodeKind != XmlNodeElement && m_nodeLength != 0) {
-            node.offset = m_nodeOffset;
-            node.length = m_nodeLength;
-        }
-    }
+    InsertionPoint(asChild, node, parent, after);
     if (InsertMarkup(parent, after, node) < 0) {
         return false;
     }
@@ -1274,10 +1290,7 @@ bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, ui
     e.flags = (options & XmlEditStartTagOnly) != 0 ? uint32_t{XmlEntryNoEndTag} : 0;
     AttachElement(parent, after, position);
     if (asChild) {
-        m_child = position;
-        m_nodeKind = XmlNodeElement;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        SetChildElement(position);
     } else {
         SetCurrentElement(position);
     }
@@ -1299,12 +1312,9 @@ bool CXmlDocument::InsertNodeAfter(uint32_t kind, std::u16string_view text, uint
     if (!FormatNode(kind, text, node.markup) || node.markup.empty()) {
         return false;
     }
-    const int32_t parent = m_parent;
-    int32_t after = m_current;
-    if (m_nodeKind != XmlNodeElement && m_nodeLength != 0) {
-        node.offset = m_nodeOffset;
-        node.length = m_nodeLength;
-    }
+    int32_t parent;
+    int32_t after;
+    InsertionPoint(false, node, parent, after);
     if (InsertMarkup(parent, after, node) < 0) {
         return false;
     }
@@ -1510,10 +1520,7 @@ bool CXmlDocument::FindPreviousChildElement(const char16_t* name) {
     int32_t p = m_child != 0 ? PreviousSibling(m_child) : LastChild(m_current);
     for (; p != 0; p = PreviousSibling(p)) {
         if (name == nullptr || MatchElementName(p, name)) {
-            m_child = p;
-            m_nodeKind = XmlNodeElement;
-            m_nodeOffset = 0;
-            m_nodeLength = 0;
+            SetChildElement(p);
             return true;
         }
     }
@@ -1656,15 +1663,11 @@ int32_t CXmlDocument::DeleteElementAt(int32_t position) {
         m_parent = e.parent;
         m_current = previous;
         m_child = 0;
-        m_nodeKind = previous != 0 ? uint32_t{XmlNodeElement} : 0;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        ResetNode();
     } else if (released(m_current)) {
         m_current = previous;
         m_child = 0;
-        m_nodeKind = previous != 0 ? uint32_t{XmlNodeElement} : 0;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        ResetNode();
     } else if (released(m_child)) {
         m_child = previous;
     }
@@ -1737,9 +1740,7 @@ bool CXmlDocument::DeleteNode() {
         m_nodeOffset = found;
         m_nodeLength = length;
     } else {
-        m_nodeKind = m_current != 0 ? uint32_t{XmlNodeElement} : 0;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        ResetNode();
     }
     return true;
 }
@@ -1866,9 +1867,7 @@ bool CXmlDocument::RecallPosition(const char16_t* name, int map) {
             m_current = 0;
             m_child = 0;
         }
-        m_nodeKind = m_current != 0 ? uint32_t{XmlNodeElement} : 0;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        ResetNode();
         return true;
     }
     return false;
@@ -1912,20 +1911,11 @@ bool CXmlDocument::InsertFragment(std::u16string_view markup, uint32_t options, 
     } else {
         options &= ~(XmlEditReplaceContent | XmlEditAttribute);
         node.options = options;
-        if ((options & XmlEditChild) != 0) {
-            if (!IsUsableElement(m_current)) {
-                return false;
-            }
-            parent = m_current;
-            after = m_child;
-        } else {
-            parent = m_parent;
-            after = m_current;
-            if (m_nodeKind != XmlNodeElement && m_nodeLength != 0) {
-                node.offset = m_nodeOffset;
-                node.length = m_nodeLength;
-            }
+        const bool asChild = (options & XmlEditChild) != 0;
+        if (asChild && !IsUsableElement(m_current)) {
+            return false;
         }
+        InsertionPoint(asChild, node, parent, after);
     }
     if (InsertMarkup(parent, after, node) < 0) {
         return false;
@@ -1941,10 +1931,7 @@ bool CXmlDocument::InsertFragment(std::u16string_view markup, uint32_t options, 
         return true;
     }
     if ((options & XmlEditChild) != 0) {
-        m_child = first;
-        m_nodeKind = XmlNodeElement;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        SetChildElement(first);
     } else {
         SetCurrentElement(first);
     }
@@ -1995,9 +1982,7 @@ bool CXmlDocument::SetElementValue(const char16_t* path, std::u16string_view tex
         m_parent = parent;
         m_current = LastChild(parent);
         m_child = 0;
-        m_nodeKind = m_current != 0 ? uint32_t{XmlNodeElement} : 0;
-        m_nodeOffset = 0;
-        m_nodeLength = 0;
+        ResetNode();
         if (!AddElement(segment.c_str(), {}, 0)) {
             return false;
         }

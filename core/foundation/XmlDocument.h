@@ -150,6 +150,8 @@ private:
 
     void ResetIndex();
     void ResetCursor();
+    // The cursor's node becomes its current element (none at the start of a level).
+    void ResetNode();
     int32_t AllocatePosition();
     void GrowIndex();
     void ReleaseSubtree(int32_t position);
@@ -165,8 +167,10 @@ private:
     bool MatchSegment(int32_t position, std::u16string_view segment) const;
     bool MatchElementName(int32_t position, std::u16string_view name) const;
     void SetCurrentElement(int32_t position);
+    void SetChildElement(int32_t position);
 
     bool ReplaceRange(int32_t offset, int32_t count, std::u16string_view text);
+    void InsertionPoint(bool asChild, NewNode& node, int32_t& parent, int32_t& after) const;
     int32_t InsertMarkup(int32_t parent, int32_t& after, NewNode& node);
     void AttachElement(int32_t parent, int32_t after, int32_t position);
     void DetachElement(int32_t position);
