@@ -207,50 +207,14 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
     return result;
 }
 
-// Converts UTF-8 into a code page of the C library; characters the code page lacks become its
-// question mark. Empty when the code page cannot be opened.
-std::string Utf8ToIconvCodePage(std::string_view text, const char* name) {
-    // From the C library's own form, UTF-32, each unconvertible character costs one step; from
-    // UTF-8 the C library would convert ahead and start over at every such character.
-    IconvConverter converter(name, kIconvUtf32Name);
+// Runs the whole text through the converter. Where a unit of `unitSize` bytes does not convert,
+// `appendStandIn` appends what stands for it and the unit is skipped. Empty when the converter
+// fails.
+template <typename AppendStandIn>
+std::string ConvertWithStandIns(IconvConverter& converter, std::string_view text, size_t unitSize,
+                                AppendStandIn appendStandIn) {
     std::string result;
-    if (!converter.IsOpen()) {
-        return result;
-    }
-    const std::u32string characters = Utf8ToUtf32(text);
-    std::string_view rest(reinterpret_cast<const char*>(characters.data()),
-                          characters.size() * sizeof(char32_t));
-    static constexpr char32_t kQuestionMark[] = U"?";
-    result.reserve(characters.size());
-    for (;;) {
-        const IconvConverter::Status status = converter.Convert(rest, result);
-        if (status == IconvConverter::Status::Done) {
-            break;
-        }
-        if (status == IconvConverter::Status::Failed) {
-            return {};
-        }
-        // Converted rather than appended, so that it comes out right in every target.
-        std::string_view questionMark(reinterpret_cast<const char*>(kQuestionMark),
-                                      sizeof(char32_t));
-        converter.Convert(questionMark, result);
-        rest.remove_prefix(std::min(sizeof(char32_t), rest.size()));
-    }
-    if (converter.Finish(result) == IconvConverter::Status::Failed) {
-        return {};
-    }
-    return result;
-}
-
-// Converts text of a code page of the C library into UTF-8; each byte that does not decode gives
-// U+FFFD. Empty when the code page cannot be opened.
-std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
-    IconvConverter converter("UTF-8", name);
-    std::string result;
-    if (!converter.IsOpen()) {
-        return result;
-    }
-    result.reserve(text.size());
+    result.reserve(text.size() / unitSize);
     for (;;) {
         const IconvConverter::Status status = converter.Convert(text, result);
         if (status == IconvConverter::Status::Done) {
@@ -259,8 +223,8 @@ std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
         if (status == IconvConverter::Status::Failed) {
             return {};
         }
-        result.append(kReplacementUtf8);
-        text.remove_prefix(1);
+        appendStandIn(result);
+        text.remove_prefix(std::min(unitSize, text.size()));
     }
     if (converter.Finish(result) == IconvConverter::Status::Failed) {
         return {};
@@ -268,34 +232,69 @@ std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
     return result;
 }
 
-std::string ToCodePage(std::string_view text, unsigned codePage) {
+// Converts UTF-8 into a code page of the C library; characters the code page lacks become its
+// question mark. Empty when the code page cannot be opened.
+std::string Utf8ToIconvCodePage(std::string_view text, const char* name) {
+    // From the C library's own form, UTF-32, each unconvertible character costs one step; from
+    // UTF-8 the C library would convert ahead and start over at every such character.
+    IconvConverter converter(name, kIconvUtf32Name);
+    if (!converter.IsOpen()) {
+        return {};
+    }
+    const std::u32string characters = Utf8ToUtf32(text);
+    const std::string_view units(reinterpret_cast<const char*>(characters.data()),
+                                 characters.size() * sizeof(char32_t));
+    return ConvertWithStandIns(converter, units, sizeof(char32_t), [&](std::string& result) {
+        // Converted rather than appended, so that it comes out right in every target.
+        static constexpr char32_t kQuestionMark[] = U"?";
+        std::string_view questionMark(reinterpret_cast<const char*>(kQuestionMark),
+                                      sizeof(char32_t));
+        converter.Convert(questionMark, result);
+    });
+}
+
+// Converts text of a code page of the C library into UTF-8; each byte that does not decode gives
+// U+FFFD. Empty when the code page cannot be opened.
+std::string IconvCodePageToUtf8(std::string_view text, const char* name) {
+    IconvConverter converter("UTF-8", name);
+    if (!converter.IsOpen()) {
+        return {};
+    }
+    return ConvertWithStandIns(converter, text, 1,
+                               [](std::string& result) { result.append(kReplacementUtf8); });
+}
+
+enum class Direction { ToCodePage, FromCodePage };
+
+// Converts UTF-8 into the code page or back; ill-formed input is replaced, never passed on.
+std::string ConvertCodePage(std::string_view text, unsigned codePage, Direction direction) {
+    const bool toCodePage = direction == Direction::ToCodePage;
     codePage = ResolveCodePage(codePage);
     switch (codePage) {
         case kUtf8:
             return SanitizeUtf8(text);
         case kUtf16LittleEndian:
-        case kUtf16BigEndian:
-            return Utf8ToUtf16Bytes(text, codePage == kUtf16BigEndian);
+        case kUtf16BigEndian: {
+            const bool bigEndian = codePage == kUtf16BigEndian;
+            return toCodePage ? Utf8ToUtf16Bytes(text, bigEndian)
+                              : Utf16BytesToUtf8(text, bigEndian);
+        }
         default: {
             const char* name = IconvNameOfCodePage(codePage);
-            return name == nullptr ? std::string() : Utf8ToIconvCodePage(text, name);
+            if (name == nullptr) {
+                return {};
+            }
+            return toCodePage ? Utf8ToIconvCodePage(text, name) : IconvCodePageToUtf8(text, name);
         }
     }
 }
 
+std::string ToCodePage(std::string_view text, unsigned codePage) {
+    return ConvertCodePage(text, codePage, Direction::ToCodePage);
+}
+
 std::string FromCodePage(std::string_view text, unsigned codePage) {
-    codePage = ResolveCodePage(codePage);
-    switch (codePage) {
-        case kUtf8:
-            return SanitizeUtf8(text);
-        case kUtf16LittleEndian:
-        case kUtf16BigEndian:
-            return Utf16BytesToUtf8(text, codePage == kUtf16BigEndian);
-        default: {
-            const char* name = IconvNameOfCodePage(codePage);
-            return name == nullptr ? std::string() : IconvCodePageToUtf8(text, name);
-        }
-    }
+    return ConvertCodePage(text, codePage, Direction::FromCodePage);
 }
 
 }  // namespace
