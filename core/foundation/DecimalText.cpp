@@ -2,13 +2,22 @@
 
 #include <limits>
 
-namespace {
-
-bool IsSpace(char c) {
+bool IsAsciiSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-}  // namespace
+size_t SkipSpaceAndSign(std::string_view text, bool& negative) {
+    size_t i = 0;
+    while (i < text.size() && IsAsciiSpace(text[i])) {
+        ++i;
+    }
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    return i;
+}
 
 int64_t ReadLeadingInteger(const char* text) {
     if (text == nullptr) {
@@ -21,7 +30,7 @@ int64_t ReadLeadingInteger(const char* text) {
 
 bool ScanInteger(const char*& cursor, int width, int64_t& value, int& digits) {
     const char* p = cursor;
-    while (IsSpace(*p)) {
+    while (IsAsciiSpace(*p)) {
         ++p;
     }
     const char* const end = width > 0 ? p + width : nullptr;

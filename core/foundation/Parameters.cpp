@@ -1,5 +1,6 @@
 #include "core/foundation/Parameters.h"
 
+#include "core/foundation/DecimalText.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
 
@@ -21,23 +22,11 @@ std::string IntegerText(Integer value) {
     return std::string(text, result.ptr);
 }
 
-// The blanks the C scanner skips before a number.
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads an optionally signed decimal integer at the start of the text the way the C scanner
 // reads "%d", modulo 2^64. False when the text doesn't begin with a number.
 bool ScanInteger(std::string_view text, uint64_t& value) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     if (i == text.size() || text[i] < '0' || text[i] > '9') {
         return false;
     }
@@ -52,15 +41,8 @@ bool ScanInteger(std::string_view text, uint64_t& value) {
 // Reads a floating-point number at the start of the text the way the C scanner reads "%lf",
 // always with a decimal point. False when the text doesn't begin with a number in range.
 bool ScanDouble(std::string_view text, double& value) {
-    size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     // from_chars would take a second sign that the scanner refuses.
     if (i == text.size() || text[i] == '-') {
         return false;

@@ -1,5 +1,6 @@
 #include "core/foundation/TextFunctions.h"
 
+#include "core/foundation/DecimalText.h"
 #include "core/foundation/TextEncoding.h"
 
 #include <locale.h>
@@ -44,11 +45,6 @@ char AsciiLower(char c) {
 
 bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// The white space of the "C" locale.
-bool IsAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // "%g" as printf writes it in the "C" locale.
@@ -320,15 +316,8 @@ double ParseDouble(const std::string& text) {
 double ParseFloat(std::string_view text) {
     // Exponents beyond this are infinity or zero for every mantissa a text can hold.
     constexpr int64_t kExponentLimit = 100'000'000;
-    size_t i = 0;
-    while (i < text.size() && IsAsciiSpace(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     // The digits without the decimal point, and the power of ten they are to be scaled by.
     std::string digits;
     int64_t exponent = 0;
@@ -376,15 +365,8 @@ double ParseFloat(std::string_view text) {
 }
 
 int32_t ParseInt(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsAsciiSpace(text[i])) {
-        ++i;
-    }
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipSpaceAndSign(text, negative);
     // Kept within one step of the 32-bit range, so that it never overflows.
     constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     int64_t magnitude = 0;

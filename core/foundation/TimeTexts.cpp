@@ -21,10 +21,6 @@ constexpr int64_t kMicrosPerDay = 86'400'000'000;
 constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
 constexpr int64_t kNoGap = 0x0000FFFFFFFFFFFF;
 
-bool IsSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // One reading of a text against a scanf pattern made of integer conversions (their widths) and
 // literal characters, as sscanf would do it.
 struct Reading {
@@ -35,7 +31,7 @@ struct Reading {
 
     bool AtEnd() const {
         const char* p = end;
-        while (IsSpace(*p)) {
+        while (IsAsciiSpace(*p)) {
             ++p;
         }
         return *p == '\0';
@@ -262,7 +258,7 @@ int64_t ParseSecondsText(const char* text) {
         fraction *= 10;
     }
     const char* first = text;
-    while (IsSpace(*first)) {
+    while (IsAsciiSpace(*first)) {
         ++first;
     }
     return *first == '-' ? result - fraction : result + fraction;
