@@ -214,6 +214,47 @@ int32_t ReadInstruction(XmlScanState& s, XmlNodeToken& t) {
     return Finish(s, t, XmlNodeInstruction, close + 1);
 }
 
+// A node that "<!" and two characters open and a given text closes, and the names its
+// messages use when it is cut short after the first character, when its second character is
+// wrong and when it is not closed.
+struct MarkedSection {
+    char16_t second;
+    const char16_t* terminator;
+    int32_t kind;
+    const char16_t* cutShort;
+    const char16_t* wrongTag;
+    const char16_t* unclosed;
+};
+
+constexpr MarkedSection kComment{.second = u'-',
+                                 .terminator = u"-->",
+                                 .kind = XmlNodeComment,
+                                 .cutShort = u"Comment",
+                                 .wrongTag = u"comment tag",
+                                 .unclosed = u"Comment"};
+constexpr MarkedSection kCdata{.second = u'C',
+                               .terminator = u"]]>",
+                               .kind = XmlNodeCdata,
+                               .cutShort = u"tag",
+                               .wrongTag = u"tag",
+                               .unclosed = u"CDATA Section"};
+
+// Reads the section whose first character (after "<!") stands at `at`.
+int32_t ReadMarkedSection(XmlScanState& s, XmlNodeToken& t, int32_t at,
+                          const MarkedSection& section) {
+    if (at + 1 >= s.end) {
+        return FinishError(s, t, Unterminated(section.cutShort, t.start), s.end);
+    }
+    if (s.text[at + 1] != section.second) {
+        return RejectNode(s, t, Incorrect(section.wrongTag, t.start));
+    }
+    const int32_t close = FindTerminator(s, at + 2, section.terminator);
+    if (close < 0) {
+        return FinishError(s, t, Unterminated(section.unclosed, t.start), s.end);
+    }
+    return Finish(s, t, section.kind, close + 1);
+}
+
 int32_t ReadDeclaration(XmlScanState& s, XmlNodeToken& t) {
     const int32_t at = t.start + 2;
     if (at >= s.end) {
@@ -221,30 +262,10 @@ int32_t ReadDeclaration(XmlScanState& s, XmlNodeToken& t) {
     }
     const char16_t c = s.text[at];
     if (c == u'-') {
-        if (at + 1 >= s.end) {
-            return FinishError(s, t, Unterminated(u"Comment", t.start), s.end);
-        }
-        if (s.text[at + 1] != u'-') {
-            return RejectNode(s, t, Incorrect(u"comment tag", t.start));
-        }
-        const int32_t close = FindTerminator(s, at + 2, u"-->");
-        if (close < 0) {
-            return FinishError(s, t, Unterminated(u"Comment", t.start), s.end);
-        }
-        return Finish(s, t, XmlNodeComment, close + 1);
+        return ReadMarkedSection(s, t, at, kComment);
     }
     if (c == u'[') {
-        if (at + 1 >= s.end) {
-            return FinishError(s, t, Unterminated(u"tag", t.start), s.end);
-        }
-        if (s.text[at + 1] != u'C') {
-            return RejectNode(s, t, Incorrect(u"tag", t.start));
-        }
-        const int32_t close = FindTerminator(s, at + 2, u"]]>");
-        if (close < 0) {
-            return FinishError(s, t, Unterminated(u"CDATA Section", t.start), s.end);
-        }
-        return Finish(s, t, XmlNodeCdata, close + 1);
+        return ReadMarkedSection(s, t, at, kCdata);
     }
     if (c == u'D' || c == u'E' || c == u'A' || c == u'N') {
         const int32_t close = ScanDoctype(s, at);
