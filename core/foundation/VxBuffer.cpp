@@ -1,7 +1,6 @@
 #include "core/foundation/VxBuffer.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace {
@@ -12,8 +11,8 @@ constexpr uint32_t kLargestGrowthStep = 0x80000000;
 
 }  // namespace
 
-CVxBuffer::CVxBuffer(uint32_t initialSize) : m_step(initialSize) {
-    m_data.reset(new (std::nothrow) uint8_t[initialSize]);
+CVxBuffer::CVxBuffer(uint32_t initialSize)
+    : m_data(CBlockPool::Allocate(initialSize)), m_step(initialSize) {
     if (m_data) {
         m_capacity = initialSize;
     } else {
@@ -49,7 +48,7 @@ bool CVxBuffer::CopyContentFrom(const CVxBuffer& other) {
     if (this == &other) {
         return true;
     }
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[other.m_length]);
+    CBlockPool::Block block = CBlockPool::Allocate(other.m_length);
     if (!block) {
         m_failed = true;
         return false;
@@ -232,7 +231,7 @@ bool CVxBuffer::SetSize(uint32_t size) {
 }
 
 bool CVxBuffer::Reallocate(uint32_t capacity, uint32_t keep) {
-    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[capacity]);
+    CBlockPool::Block block = CBlockPool::Allocate(capacity);
     if (!block) {
         m_failed = true;
         return false;

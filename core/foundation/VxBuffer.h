@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/BlockPool.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -161,8 +163,8 @@ private:
     bool PeekCount(uint32_t& count);
     bool Reallocate(uint32_t capacity, uint32_t keep);
 
-    std::unique_ptr<uint8_t[]> m_data;
-    uint32_t m_position = 0;  // cursor offset; never past the length
+    CBlockPool::Block m_data;  // m_capacity bytes
+    uint32_t m_position = 0;   // cursor offset; never past the length
     uint32_t m_capacity = 0;
     uint32_t m_step = 0;
     uint32_t m_length = 0;  // never past the capacity

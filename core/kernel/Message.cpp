@@ -1,6 +1,15 @@
 #include "core/kernel/Message.h"
 
+#include "core/foundation/BlockPool.h"
 #include "core/foundation/Package.h"
+
+#include <new>
+
+// A message is posted on one thread and deleted on another: its payload block is one the pool
+// recycles between threads.
+static_assert(CMessage::kInitialSize == CBlockPool::kBlockSize);
+static_assert(sizeof(CMessage) <= CBlockPool::kSmallBlockSize);
+static_assert(alignof(CMessage) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
 CMessage::CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
                    uint64_t destinationComputer)
@@ -26,6 +35,25 @@ CMessage::CMessage(uint16_t id, const CMessage& request)
       m_originComputer(request.m_sourceComputer) {}
 
 CMessage::~CMessage() = default;
+
+void* CMessage::operator new(size_t size) {
+    // Larger derived messages take the general allocator.
+    void* memory = size <= CBlockPool::kSmallBlockSize
+                       ? CBlockPool::AllocateRaw(CBlockPool::kSmallBlockSize)
+                       : ::operator new(size);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    return memory;
+}
+
+void CMessage::operator delete(void* message, size_t size) noexcept {
+    if (size <= CBlockPool::kSmallBlockSize) {
+        CBlockPool::Free(static_cast<uint8_t*>(message), CBlockPool::kSmallBlockSize);
+    } else {
+        ::operator delete(message);
+    }
+}
 
 CMessage& CMessage::CopyFrom(const CMessage& other) {
     if (&other == this) {

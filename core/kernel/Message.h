@@ -2,6 +2,7 @@
 
 #include "core/foundation/VxBuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,11 @@ public:
     // tag and query flag, with the request's source as origin; the payload starts empty.
     CMessage(uint16_t id, const CMessage& request);
     ~CMessage() override;
+
+    // Messages are made on one thread and deleted on another by the million: their memory is
+    // recycled between threads instead of contending for the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* message, size_t size) noexcept;
 
     // Takes the other's payload (exactly its length, cursor at the start), request tag and
     // origin; id, addresses, version word and flags stay this message's own. Used to forward a

@@ -1,12 +1,16 @@
 #include "core/kernel/Message.h"
 
+#include "core/foundation/BlockPool.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,59 @@ TEST(MessageTest, SourceTakesTheVersionWordOfThePackageAndRoutingMayReplaceIt) {
     message.SetRouting(1, 0, 0, 0x04010000);
     EXPECT_EQ(message.GetVersion(), 0x04010000u);
     EXPECT_EQ(message.GetQuery(), 1u);
+}
+
+using Messages = std::vector<std::unique_ptr<CMessage>>;
+
+Messages MakeMessages(size_t count) {
+    Messages messages;
+    for (size_t i = 0; i < count; ++i) {
+        messages.push_back(std::make_unique<CMessage>(1, 2, 0, 0));
+        messages.back()->PutInt32(static_cast<int32_t>(i));
+    }
+    return messages;
+}
+
+// Where the messages and their payloads lie.
+std::set<const void*> AddressesOf(const Messages& messages) {
+    std::set<const void*> addresses;
+    for (const auto& message : messages) {
+        addresses.insert(message.get());
+        addresses.insert(message->GetData());
+    }
+    return addresses;
+}
+
+TEST(MessageTest, MessagesDeletedOnAnotherThreadLendTheirMemoryToTheNextOnes) {
+    if (!CBlockPool::kRecycles) {
+        GTEST_SKIP() << "memory is not recycled in this build";
+    }
+    constexpr size_t kCount = 10;
+    Messages posted;
+    std::thread([&] { posted = MakeMessages(kCount); }).join();
+    const std::set<const void*> before = AddressesOf(posted);
+    ASSERT_EQ(before.size(), 2 * kCount);
+    std::thread([&] {
+        posted.clear();
+        const Messages again = MakeMessages(kCount);
+        EXPECT_EQ(AddressesOf(again), before);
+    }).join();
+}
+
+TEST(MessageTest, ALargerDerivedMessageTakesTheGeneralAllocator) {
+    struct CLargeMessage : CMessage {
+        CLargeMessage() : CMessage(1, 2, 0, 0) { extra[sizeof extra - 1] = 1; }
+        uint8_t extra[CBlockPool::kSmallBlockSize] = {};
+    };
+    std::unique_ptr<CMessage> message;
+    std::thread([&] { message = std::make_unique<CLargeMessage>(); }).join();
+    std::thread([&] {
+        message.reset();
+        // The payload block is recycled, the object is not.
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(CBlockPool::kSmallBlockSize), 0u);
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(CBlockPool::kBlockSize),
+                  CBlockPool::kRecycles ? 1u : 0u);
+    }).join();
 }
 
 }  // namespace

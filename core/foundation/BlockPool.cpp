@@ -1,0 +1,219 @@
+#include "core/foundation/BlockPool.h"
+
+#include <algorithm>
+#include <cassert>
+#include <mutex>
+#include <new>
+
+namespace {
+
+constexpr int kKinds = 2;
+
+// A batch of free blocks as its first block holds it. The other blocks are listed rather than
+// chained through each other: the thread that takes the batch reads them in one sweep instead of
+// waiting, block after block, for memory last touched on another processor.
+struct Batch {
+    Batch* next = nullptr;  // in the shared list
+    uint32_t count = 0;     // blocks in the batch, the first included
+    uint8_t* others[CBlockPool::kBatchBlocks - 1] = {};
+};
+static_assert(sizeof(Batch) <= CBlockPool::kSmallBlockSize);
+static_assert(CBlockPool::kSmallBlockSize <= CBlockPool::kBlockSize);
+static_assert(CBlockPool::kThreadBlocks >= CBlockPool::kBatchBlocks);
+
+uint8_t* NewBlock(uint32_t size) noexcept {
+    return new (std::nothrow) uint8_t[size];
+}
+
+void DeleteBlock(uint8_t* block) noexcept {
+    delete[] block;
+}
+
+// Makes the first of the blocks the batch of them all.
+Batch* MakeBatch(uint8_t* const* blocks, uint32_t count) noexcept {
+    assert(count > 0 && count <= CBlockPool::kBatchBlocks);
+    Batch* batch = new (blocks[0]) Batch;
+    batch->count = count;
+    std::copy(blocks + 1, blocks + count, batch->others);
+    return batch;
+}
+
+// Puts the batch's blocks into the array, the first block last.
+uint32_t OpenBatch(Batch* batch, uint8_t** blocks) noexcept {
+    const uint32_t count = batch->count;
+    std::copy(batch->others, batch->others + count - 1, blocks);
+    blocks[count - 1] = reinterpret_cast<uint8_t*>(batch);
+    return count;
+}
+
+// The free blocks of one size that every thread may take, as whole batches. The lock is held
+// only while a batch is linked in or out, never while blocks are listed or freed.
+class CSharedList {
+public:
+    // Keeps the batch, or frees its blocks when the list would grow past its bound.
+    void Give(Batch* batch) noexcept {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_blocks + batch->count <= CBlockPool::kSharedBlocks) {
+                batch->next = m_batches;
+                m_batches = batch;
+                m_blocks += batch->count;
+                return;
+            }
+        }
+        uint8_t* blocks[CBlockPool::kBatchBlocks];
+        const uint32_t count = OpenBatch(batch, blocks);
+        std::for_each(blocks, blocks + count, DeleteBlock);
+    }
+
+    // The batch given last, or null when there is none.
+    Batch* Take() noexcept {
+        std::lock_guard lock(m_mutex);
+        Batch* batch = m_batches;
+        if (batch != nullptr) {
+            m_batches = batch->next;
+            m_blocks -= batch->count;
+        }
+        return batch;
+    }
+
+    uint32_t GetBlocks() {
+        std::lock_guard lock(m_mutex);
+        return m_blocks;
+    }
+
+private:
+    std::mutex m_mutex;
+    Batch* m_batches = nullptr;  // guarded by m_mutex
+    uint32_t m_blocks = 0;       // guarded by m_mutex
+};
+
+// The index of a standard size among the kinds of block, or -1 for any other size.
+int KindOf(uint32_t size) noexcept {
+    if (!CBlockPool::kRecycles) {
+        return -1;
+    }
+    if (size == CBlockPool::kSmallBlockSize) {
+        return 0;
+    }
+    return size == CBlockPool::kBlockSize ? 1 : -1;
+}
+
+// Never destroyed: threads still give back their stocks while static objects are destroyed.
+CSharedList& Shared(int kind) {
+    static CSharedList* const lists = new CSharedList[kKinds];
+    return lists[kind];
+}
+
+// A thread's own free blocks of one size, newest last.
+struct ThreadStock {
+    uint8_t* blocks[CBlockPool::kThreadBlocks] = {};
+    uint32_t count = 0;
+    // How many blocks may be kept: 0 until the companion that gives them back at thread end is
+    // set up, and again once it has done so.
+    uint32_t room = 0;
+};
+
+// Constant-initialised and trivially destructible, so reaching them costs no check.
+struct ThreadStocks {
+    ThreadStock stocks[kKinds];
+    bool ended = false;
+};
+
+constinit thread_local ThreadStocks t_stocks;
+
+void GiveAll(ThreadStock& stock, CSharedList& shared) noexcept {
+    for (uint32_t first = 0; first < stock.count; first += CBlockPool::kBatchBlocks) {
+        const uint32_t count = std::min(CBlockPool::kBatchBlocks, stock.count - first);
+        shared.Give(MakeBatch(stock.blocks + first, count));
+    }
+    stock.count = 0;
+}
+
+struct StockReturn {
+    ~StockReturn() {
+        t_stocks.ended = true;
+        for (int kind = 0; kind < kKinds; ++kind) {
+            t_stocks.stocks[kind].room = 0;
+            GiveAll(t_stocks.stocks[kind], Shared(kind));
+        }
+    }
+};
+
+// Makes sure the thread's stock goes back at thread end before it keeps any block. False once
+// the thread is ending: its blocks then go straight to the general allocator.
+bool OpenStock(ThreadStock& stock) noexcept {
+    if (t_stocks.ended) {
+        return false;
+    }
+    if (stock.room == 0) {
+        thread_local StockReturn stockReturn;
+        (void)stockReturn;
+        stock.room = CBlockPool::kThreadBlocks;
+    }
+    return true;
+}
+
+void Refill(ThreadStock& stock, CSharedList& shared) noexcept {
+    assert(stock.count == 0);
+    if (Batch* batch = shared.Take()) {
+        stock.count = OpenBatch(batch, stock.blocks);
+    }
+}
+
+// Gives the oldest batch to the shared list; the newest blocks, likelier still in the
+// processor's cache, stay.
+void Spill(ThreadStock& stock, CSharedList& shared) noexcept {
+    shared.Give(MakeBatch(stock.blocks, CBlockPool::kBatchBlocks));
+    std::copy(stock.blocks + CBlockPool::kBatchBlocks, stock.blocks + stock.count, stock.blocks);
+    stock.count -= CBlockPool::kBatchBlocks;
+}
+
+}  // namespace
+
+uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
+    const int kind = KindOf(size);
+    if (kind < 0) {
+        return NewBlock(size);
+    }
+    ThreadStock& stock = t_stocks.stocks[kind];
+    if (stock.count == 0 && OpenStock(stock)) {
+        Refill(stock, Shared(kind));
+    }
+    if (stock.count > 0) {
+        return stock.blocks[--stock.count];
+    }
+    return NewBlock(size);
+}
+
+void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    const int kind = KindOf(size);
+    if (kind < 0) {
+        DeleteBlock(block);
+        return;
+    }
+    ThreadStock& stock = t_stocks.stocks[kind];
+    if (stock.count == stock.room) {
+        if (!OpenStock(stock)) {
+            DeleteBlock(block);
+            return;
+        }
+        if (stock.count == stock.room) {
+            Spill(stock, Shared(kind));
+        }
+    }
+    stock.blocks[stock.count++] = block;
+}
+
+uint32_t CBlockPool::GetSharedBlocks(uint32_t size) {
+    const int kind = KindOf(size);
+    return kind < 0 ? 0 : Shared(kind).GetBlocks();
+}
+
+uint32_t CBlockPool::GetThreadBlocks(uint32_t size) {
+    const int kind = KindOf(size);
+    return kind < 0 ? 0 : t_stocks.stocks[kind].count;
+}

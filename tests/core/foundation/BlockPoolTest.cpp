@@ -1,0 +1,171 @@
+#include "core/foundation/BlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Blocks = std::vector<CBlockPool::Block>;
+
+constexpr uint32_t kStandardSizes[] = {CBlockPool::kBlockSize, CBlockPool::kSmallBlockSize};
+
+// Runs the step on a thread of its own, which starts with an empty stock and gives its stock
+// back when it ends.
+template <typename Step>
+void OnNewThread(Step&& step) {
+    std::thread(std::forward<Step>(step)).join();
+}
+
+Blocks AllocateBlocks(uint32_t size, uint32_t count) {
+    Blocks blocks;
+    for (uint32_t i = 0; i < count; ++i) {
+        blocks.push_back(CBlockPool::Allocate(size));
+        EXPECT_NE(blocks.back(), nullptr);
+    }
+    return blocks;
+}
+
+std::set<const uint8_t*> AddressesOf(const Blocks& blocks) {
+    std::set<const uint8_t*> addresses;
+    for (const CBlockPool::Block& block : blocks) {
+        addresses.insert(block.get());
+    }
+    return addresses;
+}
+
+// Every test starts with empty shared lists: what earlier tests left there is held until the
+// end of the test.
+class BlockPoolTest : public ::testing::TestWithParam<uint32_t> {
+protected:
+    void SetUp() override {
+        if (!CBlockPool::kRecycles) {
+            GTEST_SKIP() << "blocks are not recycled in this build";
+        }
+        for (uint32_t size : kStandardSizes) {
+            OnNewThread([&] {
+                while (CBlockPool::GetSharedBlocks(size) > 0) {
+                    for (CBlockPool::Block& block : AllocateBlocks(size, 1)) {
+                        m_held.push_back(std::move(block));
+                    }
+                }
+                // What the thread took into its stock stays in use too.
+                while (CBlockPool::GetThreadBlocks(size) > 0) {
+                    m_held.push_back(CBlockPool::Allocate(size));
+                }
+            });
+        }
+    }
+
+    Blocks m_held;
+};
+
+TEST_P(BlockPoolTest, ABlockFreedIsTheNextOneAllocatedOnTheSameThread) {
+    const uint32_t size = GetParam();
+    OnNewThread([size] {
+        CBlockPool::Block first = CBlockPool::Allocate(size);
+        const uint8_t* address = first.get();
+        std::memset(first.get(), 0xA5, size);
+        first.reset();
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(size), 1u);
+        EXPECT_EQ(CBlockPool::Allocate(size).get(), address);
+    });
+}
+
+TEST_P(BlockPoolTest, BlocksFreedOnAnotherThreadPassInBatchesAndAreReused) {
+    const uint32_t size = GetParam();
+    const uint32_t count = 4 * CBlockPool::kBatchBlocks;
+    Blocks blocks;
+    OnNewThread([&] { blocks = AllocateBlocks(size, count); });
+    const std::set<const uint8_t*> addresses = AddressesOf(blocks);
+    ASSERT_EQ(addresses.size(), count);
+
+    OnNewThread([&] {
+        // The stock fills up first; then each block beyond it sends the oldest batch on.
+        for (uint32_t i = 0; i < CBlockPool::kThreadBlocks; ++i) {
+            blocks[i].reset();
+        }
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(size), CBlockPool::kThreadBlocks);
+        EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 0u);
+        blocks[CBlockPool::kThreadBlocks].reset();
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(size),
+                  CBlockPool::kThreadBlocks + 1 - CBlockPool::kBatchBlocks);
+        EXPECT_EQ(CBlockPool::GetSharedBlocks(size), CBlockPool::kBatchBlocks);
+        blocks.clear();
+    });
+    EXPECT_EQ(CBlockPool::GetSharedBlocks(size), count);
+
+    OnNewThread([&] {
+        const Blocks again = AllocateBlocks(size, count);
+        for (const CBlockPool::Block& block : again) {
+            EXPECT_EQ(addresses.count(block.get()), 1u);
+        }
+        EXPECT_EQ(AddressesOf(again).size(), count);
+        EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 0u);
+    });
+}
+
+TEST_P(BlockPoolTest, MemoryHeldStaysWithinTheBounds) {
+    const uint32_t size = GetParam();
+    const uint32_t count = CBlockPool::kSharedBlocks + 3 * CBlockPool::kThreadBlocks;
+    Blocks blocks;
+    OnNewThread([&] { blocks = AllocateBlocks(size, count); });
+    OnNewThread([&] {
+        for (CBlockPool::Block& block : blocks) {
+            block.reset();
+            ASSERT_LE(CBlockPool::GetThreadBlocks(size), CBlockPool::kThreadBlocks);
+            ASSERT_LE(CBlockPool::GetSharedBlocks(size), CBlockPool::kSharedBlocks);
+        }
+    });
+    EXPECT_LE(CBlockPool::GetSharedBlocks(size), CBlockPool::kSharedBlocks);
+    EXPECT_GT(CBlockPool::GetSharedBlocks(size),
+              CBlockPool::kSharedBlocks - CBlockPool::kBatchBlocks);
+}
+
+TEST_P(BlockPoolTest, AThreadGivesItsStockBackWhenItEnds) {
+    const uint32_t size = GetParam();
+    Blocks blocks;
+    OnNewThread([&] { blocks = AllocateBlocks(size, 5); });
+    OnNewThread([&] {
+        blocks.clear();
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(size), 5u);
+        EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 0u);
+    });
+    EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardSizes, BlockPoolTest, ::testing::ValuesIn(kStandardSizes));
+
+TEST(BlockPoolOtherSizesTest, BlocksOfOtherSizesBypassThePool) {
+    const uint32_t sizes[] = {0,
+                              1,
+                              CBlockPool::kSmallBlockSize - 1,
+                              CBlockPool::kSmallBlockSize + 1,
+                              CBlockPool::kBlockSize - 1,
+                              CBlockPool::kBlockSize + 1,
+                              0x8000};
+    OnNewThread([&] {
+        for (uint32_t size : sizes) {
+            SCOPED_TRACE(size);
+            std::vector<uint32_t> sharedBefore;
+            for (uint32_t standard : kStandardSizes) {
+                sharedBefore.push_back(CBlockPool::GetSharedBlocks(standard));
+            }
+            CBlockPool::Block block = CBlockPool::Allocate(size);
+            ASSERT_NE(block, nullptr);
+            std::memset(block.get(), 0x5A, size);
+            block.reset();
+            for (size_t i = 0; i < std::size(kStandardSizes); ++i) {
+                EXPECT_EQ(CBlockPool::GetThreadBlocks(kStandardSizes[i]), 0u);
+                EXPECT_EQ(CBlockPool::GetSharedBlocks(kStandardSizes[i]), sharedBefore[i]);
+            }
+        }
+    });
+}
+
+}  // namespace
