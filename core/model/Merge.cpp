@@ -12,6 +12,24 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// Reads the row count of a message about a merge's rows and calls `readRow` that many times
+// while the message reads; a message that fails is logged as refused.
+template <typename ReadRow>
+void ReadEachRow(CMessage& message, CBaseModule* module, ReadRow readRow) {
+    int32_t count = 0;
+    message.GetInt32(count);
+    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+        readRow();
+    }
+    if (message.Failed()) {
+        LogRefusedMessage(module, message, "merge row");
+    }
+}
+
+}  // namespace
+
 CMerge::CMerge(CBaseModule* module, CBaseDataCommInterface* dataStore)
     : m_module(module), m_dataStore(dataStore) {}
 
@@ -136,18 +154,13 @@ void CMerge::ReadRows(CMessage& message) {
         return;
     }
     const bool bulk = message.GetId() == kBulkLoad;
-    int32_t count = 0;
-    message.GetInt32(count);
     CObjectVector<CBaseMergeRow> updated;
-    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+    ReadEachRow(message, m_module, [&] {
         bool added = false;
         if (CBaseMergeRow* row = ReadRow(message, added)) {
             (added ? m_changedRows : updated).Add(row);
         }
-    }
-    if (message.Failed()) {
-        LogRefusedMessage(m_module, message, "merge row");
-    }
+    });
     if (bulk) {
         m_changedRows.RemoveAll();
         return;
@@ -172,29 +185,24 @@ void CMerge::ReadRowModifications(CMessage& message) {
     if (!IsOpen()) {
         return;
     }
-    int32_t count = 0;
-    message.GetInt32(count);
-    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+    ReadEachRow(message, m_module, [&] {
         uint32_t key = 0;
         message.GetUInt32(key);
         if (message.Failed()) {
-            break;
+            return;
         }
         CBaseMergeRow* row = m_rows.Lookup(key);
         if (row == nullptr) {
             // A row the merge doesn't hold is read past, so that the rows after it still apply.
             CBaseMergeRow skipped;
             ReadVxObject(message, skipped);
-            continue;
+            return;
         }
         ReadVxObject(message, *row);
         if (!message.Failed()) {
             m_changedRows.Add(row);
         }
-    }
-    if (message.Failed()) {
-        LogRefusedMessage(m_module, message, "merge row");
-    }
+    });
     if (m_changedRows.GetCount() > 0 || !message.Failed()) {
         OnRowsModified(message.GetRequestTag());
         NotifyRows(kChangeModified, message.GetRequestTag());
@@ -205,9 +213,7 @@ void CMerge::ReadRowDeletions(CMessage& message) {
     if (!IsOpen()) {
         return;
     }
-    int32_t count = 0;
-    message.GetInt32(count);
-    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+    ReadEachRow(message, m_module, [&] {
         uint32_t key = 0;
         message.GetUInt32(key);
         CBaseMergeRow* row = message.Failed() ? nullptr : m_rows.Lookup(key);
@@ -216,10 +222,7 @@ void CMerge::ReadRowDeletions(CMessage& message) {
             m_rows.RemoveKey(key);
             m_removedRows.Add(row);
         }
-    }
-    if (message.Failed()) {
-        LogRefusedMessage(m_module, message, "merge row");
-    }
+    });
     if (m_removedRows.GetCount() > 0 || !message.Failed()) {
         OnRowsRemoved(message.GetRequestTag());
         CMergeRowsSubject::Notify(kChangeRemoved, message.GetRequestTag());
@@ -228,15 +231,10 @@ void CMerge::ReadRowDeletions(CMessage& message) {
 }
 
 void CMerge::ReadAllRows(CMessage& message) {
-    int32_t count = 0;
-    message.GetInt32(count);
-    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+    ReadEachRow(message, m_module, [&] {
         bool added = false;
         ReadRow(message, added);
-    }
-    if (message.Failed()) {
-        LogRefusedMessage(m_module, message, "merge row");
-    }
+    });
 }
 
 void CMerge::NotifyRows(int32_t kind, int64_t tag) {
