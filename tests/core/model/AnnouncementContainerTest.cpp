@@ -2,6 +2,7 @@
 
 #include "core/kernel/Message.h"
 #include "core/model/AnnouncementContainerCallback.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr uint32_t kOwnerId = 0x40000002;
+constexpr int64_t kRequestNumber = 9;
 
 class Callback : public CAnnouncementContainerCallback {
 public:
@@ -42,19 +44,11 @@ Bytes AnnouncementBytes(uint32_t id, int64_t timestamp, uint8_t type, const std:
     return WireBytes().U32(id).I64(timestamp).U8(type).Text(text).Get();
 }
 
-// A data-manager message positioned after the owner id, as the data store hands it on.
-std::unique_ptr<CMessage> Message(uint16_t id, const Bytes& payload, int64_t requestNumber = 9) {
-    auto message = std::make_unique<CMessage>(id, 9, 1, 1);
-    message->SetRequestTag(requestNumber);
-    message->PutRawVector(payload);
-    message->Rewind();
-    return message;
-}
-
 class AnnouncementContainerTest : public ::testing::Test {
 protected:
     void Add(uint32_t id, const std::string& text) {
-        m_container.HandleMessage(*Message(0x0046, AnnouncementBytes(id, 100, 0, text)));
+        m_container.HandleMessage(
+            *Incoming(0x0046, AnnouncementBytes(id, 100, 0, text), kRequestNumber));
     }
 
     FakeModule m_module;
@@ -67,7 +61,7 @@ TEST_F(AnnouncementContainerTest, AnAdditionIsStoredAndReportedWithItsRequestNum
     size_t changedDuringCall = 0;
     m_callback.during = [&] { changedDuringCall = m_container.GetChanged().GetCount(); };
     m_container.HandleMessage(
-        *Message(0x0046, AnnouncementBytes(4, 1'700'000'000'000'000, 1, "Safety car"), 31));
+        *Incoming(0x0046, AnnouncementBytes(4, 1'700'000'000'000'000, 1, "Safety car"), 31));
     EXPECT_EQ(m_callback.calls, std::vector<std::string>{"added 31"});
     EXPECT_EQ(changedDuringCall, 1u);
     EXPECT_EQ(m_container.GetChanged().GetCount(), 0u);
@@ -90,9 +84,9 @@ TEST_F(AnnouncementContainerTest, AnAdditionUnderAStoredIdIsAModificationInPlace
 }
 
 TEST_F(AnnouncementContainerTest, ModificationsAndRemovalsOfUnknownIdsAreIgnored) {
-    m_container.HandleMessage(*Message(0x0047, AnnouncementBytes(5, 1, 0, "x")));
-    m_container.HandleMessage(*Message(0x0048, WireBytes().U32(5).Get()));
-    m_container.HandleMessage(*Message(0x0050, WireBytes().U32(5).Get()));
+    m_container.HandleMessage(*Incoming(0x0047, AnnouncementBytes(5, 1, 0, "x"), kRequestNumber));
+    m_container.HandleMessage(*Incoming(0x0048, WireBytes().U32(5).Get(), kRequestNumber));
+    m_container.HandleMessage(*Incoming(0x0050, WireBytes().U32(5).Get(), kRequestNumber));
     EXPECT_TRUE(m_callback.calls.empty());
     EXPECT_EQ(m_container.GetCount(), 0u);
 }
@@ -100,7 +94,7 @@ TEST_F(AnnouncementContainerTest, ModificationsAndRemovalsOfUnknownIdsAreIgnored
 TEST_F(AnnouncementContainerTest, AModificationIsReadInPlace) {
     Add(6, "old");
     const CBaseAnnouncement* held = m_container.Lookup(6);
-    m_container.HandleMessage(*Message(0x0047, AnnouncementBytes(6, 200, 1, "new"), 12));
+    m_container.HandleMessage(*Incoming(0x0047, AnnouncementBytes(6, 200, 1, "new"), 12));
     EXPECT_EQ(held->GetText(), "new");
     EXPECT_EQ(held->GetTimestamp(), 200);
     EXPECT_EQ(m_callback.calls.back(), "modified 12");
@@ -114,7 +108,7 @@ TEST_F(AnnouncementContainerTest, ARemovalReportsTheAnnouncementAliveThenDeletes
         seenDuringCall = m_container.GetRemoved().GetAt(0)->GetText();
         EXPECT_NE(m_container.Lookup(7), nullptr);
     };
-    m_container.HandleMessage(*Message(0x0048, WireBytes().U32(7).Get(), 13));
+    m_container.HandleMessage(*Incoming(0x0048, WireBytes().U32(7).Get(), 13));
     EXPECT_EQ(seenDuringCall, "going");
     EXPECT_EQ(m_container.Lookup(7), nullptr);
     EXPECT_EQ(m_container.GetRemoved().GetCount(), 0u);
@@ -124,25 +118,29 @@ TEST_F(AnnouncementContainerTest, ARemovalReportsTheAnnouncementAliveThenDeletes
 TEST_F(AnnouncementContainerTest, AFullListAddsToWhatIsStoredAndReportsOneLoad) {
     Add(1, "kept");
     m_callback.calls.clear();
-    m_container.HandleMessage(*Message(0x0049, WireBytes()
-                                                   .I32(2)
-                                                   .Append(AnnouncementBytes(3, 1, 0, "c"))
-                                                   .Append(AnnouncementBytes(2, 1, 0, "b"))
-                                                   .Get()));
+    m_container.HandleMessage(*Incoming(0x0049,
+                                        WireBytes()
+                                            .I32(2)
+                                            .Append(AnnouncementBytes(3, 1, 0, "c"))
+                                            .Append(AnnouncementBytes(2, 1, 0, "b"))
+                                            .Get(),
+                                        kRequestNumber));
     EXPECT_EQ(m_container.GetCount(), 3u);
     EXPECT_EQ(m_callback.calls, std::vector<std::string>{"loaded 9"});
 
-    m_container.HandleMessage(*Message(0x0056, WireBytes().I32(0).Get(), 4));
+    m_container.HandleMessage(*Incoming(0x0056, WireBytes().I32(0).Get(), 4));
     EXPECT_EQ(m_callback.calls.back(), "loaded 4");
 }
 
 TEST_F(AnnouncementContainerTest, AShortFullListKeepsWhatCameBeforeTheFault) {
     const Bytes second = AnnouncementBytes(2, 1, 0, "bbbb");
-    m_container.HandleMessage(*Message(0x0049, WireBytes()
-                                                   .I32(2)
-                                                   .Append(AnnouncementBytes(1, 1, 0, "a"))
-                                                   .Append(Bytes(second.begin(), second.end() - 2))
-                                                   .Get()));
+    m_container.HandleMessage(*Incoming(0x0049,
+                                        WireBytes()
+                                            .I32(2)
+                                            .Append(AnnouncementBytes(1, 1, 0, "a"))
+                                            .Append(Bytes(second.begin(), second.end() - 2))
+                                            .Get(),
+                                        kRequestNumber));
     EXPECT_EQ(m_container.GetCount(), 1u);
     EXPECT_NE(m_container.Lookup(1), nullptr);
     EXPECT_EQ(m_callback.calls, std::vector<std::string>{"loaded 9"});
@@ -152,7 +150,8 @@ TEST_F(AnnouncementContainerTest, AShortFullListKeepsWhatCameBeforeTheFault) {
 
 TEST_F(AnnouncementContainerTest, AShortAdditionIsRefusedAndLogged) {
     const Bytes form = AnnouncementBytes(8, 1, 0, "text");
-    m_container.HandleMessage(*Message(0x0046, Bytes(form.begin(), form.end() - 1)));
+    m_container.HandleMessage(
+        *Incoming(0x0046, Bytes(form.begin(), form.end() - 1), kRequestNumber));
     EXPECT_EQ(m_container.GetCount(), 0u);
     EXPECT_TRUE(m_callback.calls.empty());
     ASSERT_EQ(m_module.m_sent.size(), 1u);

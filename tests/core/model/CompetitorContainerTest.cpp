@@ -5,6 +5,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/CompetitorContainerCallback.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -84,21 +85,6 @@ Bytes IdsPayload(const std::vector<uint32_t>& ids) {
     return bytes.Get();
 }
 
-// A message as the data store hands it on: the owner id already read.
-std::unique_ptr<CMessage> Received(uint16_t id, const Bytes& payload) {
-    auto message = std::make_unique<CMessage>(id, FakeModule::kModuleId, 0, 0);
-    message->SetRequestTag(kTag);
-    if (!payload.empty()) {
-        message->PutBytes(payload.data(), payload.size());
-    }
-    message->Rewind();
-    return message;
-}
-
-Bytes Payload(const CMessage& message) {
-    return Bytes(message.GetData(), message.GetData() + message.GetLength());
-}
-
 class CompetitorContainerTest : public ::testing::Test {
 protected:
     CompetitorContainerTest() : m_container(&m_module, &m_store, &m_owner) {
@@ -106,7 +92,7 @@ protected:
     }
 
     bool Apply(uint16_t id, const Bytes& payload) {
-        auto message = Received(id, payload);
+        auto message = Incoming(id, payload, kTag);
         return m_container.HandleMessage(*message);
     }
 
@@ -252,7 +238,7 @@ TEST_P(CompetitorContainerCorruptTest, EveryShortCopyIsRefusedWithoutAChange) {
     ASSERT_GT(full.size(), 4u);
     for (size_t n = 0; n < full.size(); ++n) {
         m_module.m_sent.clear();
-        auto message = Received(GetParam().id, Bytes(full.begin(), full.begin() + n));
+        auto message = Incoming(GetParam().id, Bytes(full.begin(), full.begin() + n), kTag);
         EXPECT_FALSE(m_container.HandleMessage(*message)) << n << " bytes";
         EXPECT_TRUE(m_owner.m_calls.empty()) << n << " bytes";
         EXPECT_EQ(ShortNames(), (std::vector<std::string>{"BER", "COL", "DIA"}));
@@ -262,7 +248,7 @@ TEST_P(CompetitorContainerCorruptTest, EveryShortCopyIsRefusedWithoutAChange) {
         EXPECT_EQ(m_module.m_sent[0]->GetId(), FakeModule::kLogItem);
     }
     // The whole message applies.
-    auto message = Received(GetParam().id, full);
+    auto message = Incoming(GetParam().id, full, kTag);
     EXPECT_TRUE(m_container.HandleMessage(*message));
     EXPECT_FALSE(m_owner.m_calls.empty());
 }

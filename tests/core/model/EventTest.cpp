@@ -12,6 +12,7 @@
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/EventsObserver.h"
 #include "core/model/ModifyCompetitor.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -228,16 +229,6 @@ public:
     std::vector<std::string> m_hooks;
 };
 
-std::unique_ptr<CMessage> Received(uint16_t id, const Bytes& payload) {
-    auto message = std::make_unique<CMessage>(id, FakeModule::kModuleId, 0, 0);
-    message->SetRequestTag(kTag);
-    if (!payload.empty()) {
-        message->PutBytes(payload.data(), payload.size());
-    }
-    message->Rewind();
-    return message;
-}
-
 // The event's buffer form without its id, as the data store hands it on.
 Bytes EventBody(uint8_t flags, const std::string& name) {
     CBaseEvent event;
@@ -267,14 +258,6 @@ protected:
         m_recorder.CEventsObserver::Attach(&m_store);
     }
 
-    std::vector<uint16_t> SentIds() {
-        std::vector<uint16_t> ids;
-        for (const CMessage* message : m_module.Sent()) {
-            ids.push_back(message->GetId());
-        }
-        return ids;
-    }
-
     FakeDataStore m_store;
     FakeModule m_module;
     HookedEvent m_event;
@@ -288,7 +271,7 @@ TEST_F(LiveEventTest, ModificationsNotifyRemovalRestoreAndChange) {
         {0, kChangeModified},
     };
     for (const auto& [flags, kind] : steps) {
-        auto message = Received(Cevent::kModifyEvent, EventBody(flags, "Cup"));
+        auto message = Incoming(Cevent::kModifyEvent, EventBody(flags, "Cup"), kTag);
         ASSERT_TRUE(m_event.HandleMessage(*message));
         ASSERT_FALSE(m_recorder.m_events.empty());
         EXPECT_EQ(m_recorder.m_events.back().kind, kind);
@@ -306,7 +289,7 @@ TEST_F(LiveEventTest, AShortModificationIsRefusedAndLogged) {
     const Bytes body = EventBody(CBaseEvent::kFlagDeleted, "Cup");
     for (size_t n = 0; n < body.size(); ++n) {
         m_module.m_sent.clear();
-        auto message = Received(Cevent::kModifyEvent, Bytes(body.begin(), body.begin() + n));
+        auto message = Incoming(Cevent::kModifyEvent, Bytes(body.begin(), body.begin() + n), kTag);
         EXPECT_FALSE(m_event.HandleMessage(*message)) << n;
         EXPECT_FALSE(m_event.IsDeleted());
         EXPECT_EQ(m_event.GetEventName(), "");
@@ -317,13 +300,13 @@ TEST_F(LiveEventTest, AShortModificationIsRefusedAndLogged) {
 }
 
 TEST_F(LiveEventTest, ReadRecordNotifiesExceptForTheBulkLoad) {
-    auto bulk = Received(Cevent::kBulkLoad, EventBody(0, "Bulk"));
+    auto bulk = Incoming(Cevent::kBulkLoad, EventBody(0, "Bulk"), kTag);
     EXPECT_FALSE(m_event.ReadRecord(*bulk));
     EXPECT_EQ(m_event.GetEventName(), "Bulk");
     EXPECT_TRUE(m_recorder.m_events.empty());
     EXPECT_TRUE(m_event.m_hooks.empty());
 
-    auto added = Received(0x0031, EventBody(0, "Added"));
+    auto added = Incoming(0x0031, EventBody(0, "Added"), kTag);
     EXPECT_TRUE(m_event.ReadRecord(*added));
     ASSERT_EQ(m_recorder.m_events.size(), 1u);
     EXPECT_EQ(m_recorder.m_events[0].kind, kChangeAdded);
@@ -334,12 +317,12 @@ TEST_F(LiveEventTest, TheFirstObserverOpensTheListAndTheLastClosesIt) {
     Recorder second;
     m_recorder.CCompetitorsObserver::Attach(&m_event);
     ASSERT_NE(m_event.GetCompetitors(), nullptr);
-    ASSERT_EQ(SentIds(), std::vector<uint16_t>{Cevent::kOpenEvent});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{Cevent::kOpenEvent});
     EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kEventId).Get());
     EXPECT_TRUE(m_recorder.m_competitors.empty());
 
     second.CCompetitorsObserver::Attach(&m_event);
-    EXPECT_EQ(SentIds().size(), 1u);
+    EXPECT_EQ(SentIds(m_module).size(), 1u);
     ASSERT_EQ(second.m_competitors.size(), 1u);
     EXPECT_EQ(second.m_competitors[0].kind, kChangeReloaded);
     EXPECT_EQ(second.m_competitors[0].requestNumber, kNoRequestNumber);
@@ -348,22 +331,22 @@ TEST_F(LiveEventTest, TheFirstObserverOpensTheListAndTheLastClosesIt) {
     EXPECT_NE(m_event.GetCompetitors(), nullptr);
     second.CCompetitorsObserver::Detach(&m_event);
     EXPECT_EQ(m_event.GetCompetitors(), nullptr);
-    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{Cevent::kOpenEvent, Cevent::kCloseEvent}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{Cevent::kOpenEvent, Cevent::kCloseEvent}));
     EXPECT_EQ(Content(*m_module.Sent()[1]), WireBytes().U32(kEventId).Get());
 }
 
 TEST_F(LiveEventTest, TheOpenListFollowsTheCompetitorMessages) {
-    auto early = Received(CCompetitorContainer::kAddCompetitor, CompetitorList({1}));
+    auto early = Incoming(CCompetitorContainer::kAddCompetitor, CompetitorList({1}), kTag);
     EXPECT_TRUE(m_event.HandleMessage(*early));
     EXPECT_EQ(m_event.NewCompetitor(), nullptr);
 
     m_recorder.CCompetitorsObserver::Attach(&m_event);
-    auto reply = Received(Cevent::kOpenEvent, CompetitorList({4, 2}));
+    auto reply = Incoming(Cevent::kOpenEvent, CompetitorList({4, 2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*reply));
-    auto changed = Received(CCompetitorContainer::kModifyCompetitor, CompetitorList({2}));
+    auto changed = Incoming(CCompetitorContainer::kModifyCompetitor, CompetitorList({2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*changed));
     auto removed =
-        Received(CCompetitorContainer::kDeleteCompetitor, WireBytes().I32(1).U32(4).Get());
+        Incoming(CCompetitorContainer::kDeleteCompetitor, WireBytes().I32(1).U32(4).Get(), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*removed));
 
     ASSERT_EQ(m_recorder.m_competitors.size(), 3u);
@@ -388,7 +371,7 @@ TEST_F(LiveEventTest, CompetitorEditsWaitForTheOpenList) {
     EXPECT_TRUE(m_module.Sent().empty());
 
     m_recorder.CCompetitorsObserver::Attach(&m_event);
-    auto reply = Received(Cevent::kOpenEvent, CompetitorList({1, 2}));
+    auto reply = Incoming(Cevent::kOpenEvent, CompetitorList({1, 2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*reply));
     CVxBuffer open(64);
     m_event.WriteCompetitors(open);
@@ -404,9 +387,9 @@ TEST_F(LiveEventTest, CompetitorEditsWaitForTheOpenList) {
     m_event.DeleteCompetitor(1);
     m_event.CommitCompetitors(kTag);
     const std::vector<CMessage*> sent = m_module.Sent();
-    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{CCompetitorContainer::kAddCompetitor,
-                                                CCompetitorContainer::kModifyCompetitor,
-                                                CCompetitorContainer::kDeleteCompetitor}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{CCompetitorContainer::kAddCompetitor,
+                                                        CCompetitorContainer::kModifyCompetitor,
+                                                        CCompetitorContainer::kDeleteCompetitor}));
     for (const CMessage* message : sent) {
         EXPECT_EQ(Bytes(message->GetData(), message->GetData() + 4),
                   WireBytes().U32(kEventId).Get());

@@ -21,6 +21,7 @@
 #include "core/model/PassingsObserver.h"
 #include "core/model/RangesObserver.h"
 #include "core/model/RunsObserver.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -90,20 +91,6 @@ public:
     std::vector<std::string> m_hooks;
 };
 
-std::unique_ptr<CMessage> Received(uint16_t id, const Bytes& payload) {
-    auto message = std::make_unique<CMessage>(id, FakeModule::kModuleId, 0, 0);
-    message->SetRequestTag(kTag);
-    if (!payload.empty()) {
-        message->PutBytes(payload.data(), payload.size());
-    }
-    message->Rewind();
-    return message;
-}
-
-Bytes Payload(const CMessage& message) {
-    return Bytes(message.GetData(), message.GetData() + message.GetLength());
-}
-
 // A run modification as the data manager sends it, after the run id.
 Bytes RunBody(uint32_t flags, const std::string& name = "Race") {
     CBaseRun run;
@@ -163,16 +150,8 @@ protected:
     }
 
     bool Apply(uint16_t id, const Bytes& payload) {
-        auto message = Received(id, payload);
+        auto message = Incoming(id, payload, kTag);
         return m_run.HandleMessage(*message);
-    }
-
-    std::vector<uint16_t> SentIds() {
-        std::vector<uint16_t> ids;
-        for (const CMessage* message : m_module.Sent()) {
-            ids.push_back(message->GetId());
-        }
-        return ids;
     }
 
     std::vector<std::string> NoteList() {
@@ -210,21 +189,21 @@ TEST_F(LiveRunTest, StartsClosedWithoutPassings) {
 TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
     Recorder second;
     m_recorder.CCompetitorsObserver::Attach(&m_run);
-    ASSERT_EQ(SentIds(), std::vector<uint16_t>{CRun::kOpenRun});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kOpenRun});
     EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
     EXPECT_NE(m_run.GetCompetitors(), nullptr);
     EXPECT_NE(m_run.GetAnnouncements(), nullptr);
     EXPECT_TRUE(m_recorder.m_notes.empty());
 
     second.CCompetitorsObserver::Attach(&m_run);
-    EXPECT_EQ(SentIds().size(), 1u);
+    EXPECT_EQ(SentIds(m_module).size(), 1u);
     ASSERT_EQ(second.m_notes.size(), 1u);
     EXPECT_EQ(second.m_notes[0].kind, kChangeReloaded);
     EXPECT_EQ(second.m_notes[0].requestNumber, kNoRequestNumber);
 
     m_recorder.CCompetitorsObserver::Detach(&m_run);
     second.CCompetitorsObserver::Detach(&m_run);
-    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
     EXPECT_EQ(Payload(*m_module.Sent()[1]), WireBytes().U32(kRunId).Get());
     EXPECT_EQ(m_run.GetCompetitors(), nullptr);
     EXPECT_EQ(m_run.GetAnnouncements(), nullptr);
@@ -233,15 +212,15 @@ TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
 TEST_F(LiveRunTest, AnAnnouncementObserverAloneOpensTheListsAndEitherKeepsThemOpen) {
     Recorder competitors;
     m_recorder.CAnnouncementsObserver::Attach(&m_run);
-    EXPECT_EQ(SentIds(), std::vector<uint16_t>{CRun::kOpenRun});
+    EXPECT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kOpenRun});
     competitors.CCompetitorsObserver::Attach(&m_run);
     ASSERT_EQ(competitors.m_notes.size(), 1u);
     EXPECT_EQ(competitors.m_notes[0].what, "competitors");
     m_recorder.CAnnouncementsObserver::Detach(&m_run);
-    EXPECT_EQ(SentIds().size(), 1u);
+    EXPECT_EQ(SentIds(m_module).size(), 1u);
     EXPECT_NE(m_run.GetCompetitors(), nullptr);
     competitors.CCompetitorsObserver::Detach(&m_run);
-    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
 }
 
 TEST_F(LiveRunTest, TheOpenReplyFillsBothListsAndMessagesFollowThem) {
@@ -286,11 +265,11 @@ TEST_F(LiveRunTest, AShortListReplyIsRefused) {
 TEST_F(LiveRunTest, PassingsAreAskedForOnceAndFollowedOnlyOnceLoaded) {
     m_recorder.CPassingsObserver::Attach(&m_run);
     EXPECT_FALSE(m_run.RefreshPassings());
-    EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(SentIds(m_module).empty());
 
     m_run.RequestPassings();
     m_run.RequestPassings();
-    ASSERT_EQ(SentIds(), std::vector<uint16_t>{CRun::kGetPassings});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kGetPassings});
     EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
 
     ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({1})));
@@ -315,7 +294,7 @@ TEST_F(LiveRunTest, PassingsAreAskedForOnceAndFollowedOnlyOnceLoaded) {
     EXPECT_EQ(NoteList(), (std::vector<std::string>{"passings 0", "passings 1"}));
 
     EXPECT_TRUE(m_run.RefreshPassings());
-    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{CRun::kGetPassings, CRun::kRefreshRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kGetPassings, CRun::kRefreshRun}));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
     EXPECT_FALSE(m_run.ArePassingsLoaded());
     EXPECT_EQ(m_store.m_passingsClearedCalls, std::vector<CBaseRun*>{&m_run});
@@ -332,7 +311,7 @@ TEST_F(LiveRunTest, ARestartEmptiesThePassingsAndKeepsFollowingThem) {
     ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(CBaseRun::kFlagStarted | 0x30)));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
     EXPECT_TRUE(m_run.ArePassingsLoaded());
-    EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(SentIds(m_module).empty());
     ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({14})));
     EXPECT_EQ(m_run.GetPassingCount(), 1u);
 }
@@ -382,12 +361,12 @@ TEST_F(LiveRunTest, AShortModificationIsRefusedAndLogged) {
 }
 
 TEST_F(LiveRunTest, ReadRecordNotifiesExceptForTheBulkLoad) {
-    auto bulk = Received(CRun::kBulkLoad, RunBody(0x30, "Bulk"));
+    auto bulk = Incoming(CRun::kBulkLoad, RunBody(0x30, "Bulk"), kTag);
     EXPECT_FALSE(m_run.ReadRecord(*bulk));
     EXPECT_EQ(m_run.GetRunName(), "Bulk");
     EXPECT_EQ(m_run.GetRunId(), kRunId);
     EXPECT_TRUE(m_recorder.m_notes.empty());
-    auto added = Received(0x0041, RunBody(0x30, "Added"));
+    auto added = Incoming(0x0041, RunBody(0x30, "Added"), kTag);
     EXPECT_TRUE(m_run.ReadRecord(*added));
     EXPECT_EQ(NoteList(), std::vector<std::string>{"runs 1"});
     EXPECT_EQ(m_run.m_hooks, std::vector<std::string>{"read"});
@@ -458,11 +437,12 @@ TEST_F(LiveRunTest, ShortRangeMessagesAreRefused) {
 
 TEST_F(LiveRunTest, ReadRangesReplacesTheListWhole) {
     AddRanges({100});
-    auto full = Received(0x0041, WireBytes().I32(2).Append(Range(1, 2)).Append(Range(5, 6)).Get());
+    auto full =
+        Incoming(0x0041, WireBytes().I32(2).Append(Range(1, 2)).Append(Range(5, 6)).Get(), kTag);
     ASSERT_TRUE(m_run.ReadRanges(*full));
     ASSERT_EQ(m_run.GetRanges().GetCount(), 2u);
     EXPECT_EQ(m_run.GetRanges().GetAt(1)->GetFirst(), 5u);
-    auto shortList = Received(0x0041, WireBytes().I32(2).Append(Range(7, 8)).Get());
+    auto shortList = Incoming(0x0041, WireBytes().I32(2).Append(Range(7, 8)).Get(), kTag);
     EXPECT_FALSE(m_run.ReadRanges(*shortList));
     EXPECT_EQ(m_run.GetRanges().GetCount(), 2u);
     CVxBuffer written(64);
@@ -483,7 +463,7 @@ TEST_F(LiveRunTest, CommitRangesSendsAdditionsBeforeModifications) {
     m_module.ClearSent();
 
     m_run.CommitRanges(kTag);
-    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{CRun::kAddRange, CRun::kModifyRange}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kAddRange, CRun::kModifyRange}));
     EXPECT_EQ(Payload(*m_module.Sent()[0]),
               WireBytes().U32(kRunId).U32(400).U32(0xFFFFFFFF).U32(0).Get());
     EXPECT_EQ(Payload(*m_module.Sent()[1]),
@@ -496,7 +476,7 @@ TEST_F(LiveRunTest, CommitRangesSendsAdditionsBeforeModifications) {
     EXPECT_EQ(m_run.GetRanges().GetAt(2)->GetLast(), 399u);
     m_module.ClearSent();
     m_run.CommitRanges(kTag);
-    EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(SentIds(m_module).empty());
 }
 
 TEST_F(LiveRunTest, DeleteRangeSendsTheIndexAtOnce) {
@@ -505,7 +485,7 @@ TEST_F(LiveRunTest, DeleteRangeSendsTheIndexAtOnce) {
     m_run.DeleteRange(m_run.GetRanges().GetAt(2));
     CBaseRange stranger;
     m_run.DeleteRange(&stranger);
-    ASSERT_EQ(SentIds(), std::vector<uint16_t>{CRun::kDeleteRange});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kDeleteRange});
     EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).I32(2).Get());
     EXPECT_EQ(m_run.GetRanges().GetCount(), 3u);
 }
@@ -524,9 +504,9 @@ TEST_F(LiveRunTest, CommitChangesSendsPassingsRangesAnnouncementsThenCompetitors
     ASSERT_NE(m_run.ModifyPassing(10), nullptr);
     EXPECT_EQ(m_run.ModifyPassing(99), nullptr);
     m_run.CommitChanges(kTag);
-    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{CRun::kAddPassings, CRun::kModifyPassings,
-                                                CRun::kModifyRange, CRun::kAddAnnouncement,
-                                                CCompetitorContainer::kAddCompetitor}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kAddPassings, CRun::kModifyPassings,
+                                                        CRun::kModifyRange, CRun::kAddAnnouncement,
+                                                        CCompetitorContainer::kAddCompetitor}));
 }
 
 TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
@@ -540,7 +520,7 @@ TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
     CVxBuffer competitors(64);
     m_run.WriteCompetitors(competitors);
     EXPECT_EQ(competitors.GetLength(), 0u);
-    EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(SentIds(m_module).empty());
 
     m_recorder.CCompetitorsObserver::Attach(&m_run);
     Bytes reply = Competitors({2});
@@ -556,7 +536,7 @@ TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
     m_module.ClearSent();
     m_run.ModifyCompetitor(2)->SetNumber("5");
     m_run.CommitCompetitors(kTag);
-    ASSERT_EQ(SentIds(), std::vector<uint16_t>{CCompetitorContainer::kModifyCompetitor});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CCompetitorContainer::kModifyCompetitor});
     EXPECT_EQ(Bytes(m_module.Sent()[0]->GetData(), m_module.Sent()[0]->GetData() + 4),
               WireBytes().U32(kRunId).Get());
 }

@@ -10,6 +10,7 @@
 #include "core/model/MergesObserver.h"
 #include "core/model/ModifyMerge.h"
 #include "core/model/ModifyVector.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -26,14 +27,6 @@ namespace {
 constexpr uint32_t kMergeId = 0x20000005;
 constexpr int64_t kTag = 0x0102030405060708;
 constexpr uint16_t kLogItem = 0x3A;
-
-std::unique_ptr<CMessage> Incoming(uint16_t id, const Bytes& payload, int64_t tag = kTag) {
-    auto message = std::make_unique<CMessage>(id, 4, 0, 0);
-    message->SetRequestTag(tag);
-    message->PutRawVector(payload);
-    message->Rewind();
-    return message;
-}
 
 // A row of the merge's written form, key first, with one cell of the run.
 Bytes RowForm(uint32_t key, const std::string& number, uint32_t runId = 0x40000001) {
@@ -303,7 +296,7 @@ TEST_F(MergeTest, DeletedRowsAreAliveDuringTheNotificationOnly) {
 TEST_F(MergeTest, AShortRowMessageKeepsAndReportsWhatWasRead) {
     Open();
     const Bytes whole = Rows({RowForm(1, "11"), RowForm(2, "22")});
-    auto message = Incoming(0x0054, Bytes(whole.begin(), whole.end() - 1));
+    auto message = Incoming(0x0054, Bytes(whole.begin(), whole.end() - 1), kTag);
     merge.HandleMessage(*message);
     EXPECT_TRUE(message->Failed());
     EXPECT_EQ(rows.changes, (std::vector<RowsChange>{{kChangeModified, {"11"}, kTag}}));
@@ -311,7 +304,7 @@ TEST_F(MergeTest, AShortRowMessageKeepsAndReportsWhatWasRead) {
     EXPECT_EQ(LogItems(), 1u);
 
     for (size_t length = 0; length < 4; ++length) {
-        auto empty = Incoming(0x0053, Bytes(whole.begin(), whole.begin() + length));
+        auto empty = Incoming(0x0053, Bytes(whole.begin(), whole.begin() + length), kTag);
         merge.HandleMessage(*empty);
         EXPECT_TRUE(empty->Failed());
     }
@@ -331,13 +324,13 @@ TEST_F(MergeTest, TheMergeIsReadAndItsLinksResolved) {
     MergesRecorder merges;
     merges.Attach(&store);
 
-    auto bulk = Incoming(0x0003, MergeForm(0, 0x80000003));
+    auto bulk = Incoming(0x0003, MergeForm(0, 0x80000003), kTag);
     EXPECT_FALSE(merge.ReadNewMerge(*bulk));
     EXPECT_EQ(merge.GetEvent(), &event);
     EXPECT_EQ(merge.GetTrack(), &track);
     EXPECT_TRUE(merges.changes.empty());
 
-    auto added = Incoming(0x0051, MergeForm(0, 0x80000003));
+    auto added = Incoming(0x0051, MergeForm(0, 0x80000003), kTag);
     EXPECT_TRUE(merge.ReadNewMerge(*added));
 
     Apply(0x0052, MergeForm(0x02, 0x80000009), 1);

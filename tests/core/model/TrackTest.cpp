@@ -9,6 +9,7 @@
 #include "core/model/TrackRecord.h"
 #include "core/model/TrackRecordsObserver.h"
 #include "core/model/TracksObserver.h"
+#include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -31,14 +32,6 @@ constexpr uint8_t kFeed = 0x01;
 constexpr uint8_t kPitLane = 0x04;
 constexpr uint8_t kPitIn = 0x08;
 constexpr uint8_t kFirstAfterPitOut = 0x20;
-
-std::unique_ptr<CMessage> Incoming(uint16_t id, const Bytes& payload, int64_t tag = kTag) {
-    auto message = std::make_unique<CMessage>(id, 4, 0, 0);
-    message->SetRequestTag(tag);
-    message->PutRawVector(payload);
-    message->Rewind();
-    return message;
-}
 
 Bytes TimelineForm(uint32_t id, uint8_t flags, uint8_t order, const std::string& name = "") {
     return WireBytes()
@@ -208,20 +201,20 @@ TEST_F(TrackTest, TheBulkLoadChangesTheCollectionsSilently) {
                          .Text("")
                          .I32(0)
                          .Get();
-    auto bulk = Incoming(kBulkLoad, trackForm);
+    auto bulk = Incoming(kBulkLoad, trackForm, kTag);
     EXPECT_FALSE(track.ReadNewTrack(*bulk));
     EXPECT_EQ(track.GetName(), "Ring");
-    auto timeline = Incoming(kBulkLoad, TimelineForm(0x0101, kFeed, 0));
+    auto timeline = Incoming(kBulkLoad, TimelineForm(0x0101, kFeed, 0), kTag);
     track.ReadTimeline(*timeline);
-    auto section = Incoming(kBulkLoad, SectionForm(1, kFeed, 0x0101, 0x0101, 0));
+    auto section = Incoming(kBulkLoad, SectionForm(1, kFeed, 0x0101, 0x0101, 0), kTag);
     track.ReadSection(*section);
-    auto record = Incoming(kBulkLoad, TrackRecordForm(1, "A", 50'000'000));
+    auto record = Incoming(kBulkLoad, TrackRecordForm(1, "A", 50'000'000), kTag);
     track.ReadTrackRecord(*record);
     EXPECT_EQ(track.GetTrackSections().GetCount(), 1u);
     EXPECT_EQ(track.GetTrackRecords().GetCount(), 1u);
     EXPECT_TRUE(recorder.changes.empty());
 
-    auto added = Incoming(0x0020, trackForm);
+    auto added = Incoming(0x0020, trackForm, kTag);
     EXPECT_TRUE(track.ReadNewTrack(*added));
     EXPECT_EQ(recorder.changes, (std::vector<Change>{{'t', kChangeAdded, kTrackId, kTag}}));
 }
@@ -450,7 +443,7 @@ TEST_F(TrackTest, ShortOrCorruptMessagesChangeNothing) {
     };
     for (const auto& [id, payload] : messages) {
         for (size_t length = 0; length < payload.size(); ++length) {
-            auto message = Incoming(id, Bytes(payload.begin(), payload.begin() + length));
+            auto message = Incoming(id, Bytes(payload.begin(), payload.begin() + length), kTag);
             track.HandleMessage(*message);
             EXPECT_TRUE(message->Failed()) << "message " << id << " length " << length;
         }

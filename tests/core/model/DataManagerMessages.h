@@ -1,0 +1,20 @@
+#pragma once
+
+#include "tests/core/model/WireBytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CMessage;
+class FakeModule;
+
+// The records' traffic with the data manager as the tests build and read it.
+
+// A message of the data manager as the data store hands it on, its owner id already read: the
+// request tag set, the payload as its content and the cursor at the start.
+std::unique_ptr<CMessage> Incoming(uint16_t id, const Bytes& payload, int64_t tag);
+// The content of a message.
+Bytes Payload(const CMessage& message);
+// The ids of the messages the module sent, in order.
+std::vector<uint16_t> SentIds(const FakeModule& module);
