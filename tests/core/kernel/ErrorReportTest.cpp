@@ -4,6 +4,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ReportText.h"
 #include "core/kernel/ZelMessageQueue.h"
+#include "tests/core/kernel/TestFiles.h"
 #include "tests/core/kernel/XmlCheck.h"
 #include "tests/support/TempDir.h"
 
@@ -26,13 +27,6 @@
 extern char** environ;
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::vector<std::filesystem::path> ReportFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;

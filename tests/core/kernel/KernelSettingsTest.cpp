@@ -1,6 +1,7 @@
 #include "core/kernel/KernelSettings.h"
 
 #include "core/kernel/RemotePassword.h"
+#include "tests/core/kernel/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(KernelSettingsTest, FileNameFollowsProcessKind) {
     EXPECT_EQ(CKernelSettings::GetFileName(0), "Server.xml");

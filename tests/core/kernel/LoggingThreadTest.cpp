@@ -8,6 +8,7 @@
 #include "core/kernel/ZelMessageQueue.h"
 #include "tests/core/kernel/CountedMessage.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/core/kernel/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ constexpr int64_t kOctober24 = 19'289 * kDay;  // 2022-10-24, local midnight
 constexpr int64_t kMorning = kOctober24 + (9 * 3600 + 5 * 60 + 3) * kSecond + 120'000;
 
 std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    const std::string text = ReadFile(path);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {

@@ -13,6 +13,7 @@
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
+#include "tests/core/kernel/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -73,13 +74,6 @@ private:
     std::condition_variable m_written;
     std::vector<std::string> m_lines;  // guarded by m_mutex
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
 
 // A message of the kernel to a module of the own process.
 std::unique_ptr<CMessage> FromKernel(uint16_t id, uint16_t module) {
@@ -143,6 +137,24 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         FAIL() << "no stop report";
+    }
+
+    // The module passes the probe's gate when it handles message 0x700.
+    static void PassGateOnMessage0x700(CModuleProbe& probe) {
+        probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
+            if (message.GetId() == 0x700) {
+                probe.Pass();
+            }
+            return nullptr;
+        };
+    }
+
+    // Closes the gate and waits until the module is held at it, inside the handling of 0x700
+    // from a stranger module.
+    void HoldModule(CModuleContainer& container, CModuleProbe& probe) {
+        probe.CloseGate();
+        container.PostMessage(FromModule(0x700, kStranger, container.GetModuleId()));
+        ASSERT_TRUE(probe.WaitFor("held"));
     }
 
     // Posts a message from a stranger module and waits until the module has handled it, so that
@@ -217,17 +229,10 @@ TEST_F(ModuleContainerTest, StoppingAnInactiveContainerReportsNothing) {
 // The kernel forces the stop of a module that has not reported it by the stop deadline.
 TEST_F(ModuleContainerTest, ModuleThatNeverConfirmsItsStopIsForced) {
     CModuleProbe& probe = NewProbe();
-    probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
-        if (message.GetId() == 0x700) {
-            probe.Pass();
-        }
-        return nullptr;
-    };
+    PassGateOnMessage0x700(probe);
     CModuleContainer& container = AddContainer(kModuleA, probe);
     Start(container, probe);
-    probe.CloseGate();
-    container.PostMessage(FromModule(0x700, kStranger, kModuleA));
-    ASSERT_TRUE(probe.WaitFor("held"));
+    HoldModule(container, probe);
     container.PostMessage(FromKernel(0x1014, kModuleA));
 
     EXPECT_TRUE(container.ForceStop());
@@ -508,17 +513,10 @@ TEST_F(ModuleContainerTest, MessagesToAContainerThatDoesNotRunAreDeleted) {
 // queued with a log line, the rest are dropped again until the module handles a tick.
 TEST_F(ModuleContainerTest, TimerTicksPilingUpAreCoalesced) {
     CModuleProbe& probe = NewProbe();
-    probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
-        if (message.GetId() == 0x700) {
-            probe.Pass();
-        }
-        return nullptr;
-    };
+    PassGateOnMessage0x700(probe);
     CModuleContainer& container = AddContainer(kModuleA, probe);
     Start(container, probe);
-    probe.CloseGate();
-    container.PostMessage(FromModule(0x700, kStranger, kModuleA));
-    ASSERT_TRUE(probe.WaitFor("held"));
+    HoldModule(container, probe);
     for (int i = 0; i < 40; ++i) {
         auto tick = FromKernel(0x31, kModuleA);
         tick->PutInt64(7);
@@ -586,18 +584,11 @@ TEST_F(TimerServiceTest, TicksArriveAtTheRequestedInterval) {
 TEST_F(TimerServiceTest, TicksOfABusyModuleAreCoalesced) {
     CModuleProbe& probe = NewProbe();
     probe.onStart = [](CBaseModule& module) { module.SendRequest30(100); };
-    probe.onMessage = [&probe](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
-        if (message.GetId() == 0x700) {
-            probe.Pass();
-        }
-        return nullptr;
-    };
+    PassGateOnMessage0x700(probe);
     CModuleContainer& container = AddContainer(kModuleA, probe);
     Start(container, probe);
     ASSERT_TRUE(probe.WaitFor("timer", 1));
-    probe.CloseGate();
-    container.PostMessage(FromModule(0x700, kStranger, kModuleA));
-    ASSERT_TRUE(probe.WaitFor("held"));
+    HoldModule(container, probe);
     const size_t before = TicksSent();
     for (size_t i = 1; i <= 40; ++i) {
         MoveClockTo(kStart + static_cast<int64_t>(i) * 100'000);

@@ -1,5 +1,6 @@
 #include "core/kernel/ZelSettings.h"
 
+#include "tests/core/kernel/TestFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 #include <string>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 class ZelSettingsTest : public ::testing::Test {
 protected:
