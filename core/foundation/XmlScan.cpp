@@ -46,6 +46,24 @@ bool EndsAttributeName(char16_t c) {
     return IsXmlSpace(c) || c == u'=' || c == u'>' || c == u'/' || c == u'?';
 }
 
+// The first position from `i` that is not white space, or the end.
+int32_t SkipXmlSpace(const XmlScanState& s, int32_t i) {
+    while (i < s.end && IsXmlSpace(s.text[i])) {
+        ++i;
+    }
+    return i;
+}
+
+// The end of the name run from `i` up to the first character that `ends` is true for, or the
+// end; an empty run is the one delimiter character.
+int32_t NameRunEnd(const XmlScanState& s, int32_t i, bool (*ends)(char16_t)) {
+    int32_t j = i;
+    while (j < s.end && !ends(s.text[j])) {
+        ++j;
+    }
+    return j == i ? i + 1 : j;
+}
+
 std::u16string Incorrect(const char16_t* what, int32_t offset) {
     return std::u16string(u"Incorrect ") + what + u" at offset " + XmlDecimalText(offset);
 }
@@ -282,10 +300,7 @@ int32_t ReadDeclaration(XmlScanState& s, XmlNodeToken& t) {
 // one delimiter character, an empty value run an empty value.
 bool ReadTagWord(XmlScanState& s, bool value) {
     s.flags &= ~kXmlScanQuoted;
-    int32_t i = s.cursor;
-    while (i < s.end && IsXmlSpace(s.text[i])) {
-        ++i;
-    }
+    const int32_t i = SkipXmlSpace(s, s.cursor);
     s.wordStart = i;
     s.wordEnd = i - 1;
     s.cursor = i;
@@ -307,12 +322,7 @@ bool ReadTagWord(XmlScanState& s, bool value) {
             ++j;
         }
     } else {
-        while (j < s.end && !EndsAttributeName(s.text[j])) {
-            ++j;
-        }
-        if (j == i) {
-            j = i + 1;
-        }
+        j = NameRunEnd(s, i, EndsAttributeName);
     }
     s.wordEnd = j - 1;
     s.cursor = j;
@@ -390,9 +400,7 @@ int32_t NextNode(XmlScanState& s, XmlNodeToken& t) {
     }
     if (s.text[i] != u'<') {
         int32_t kind = XmlNodeWhitespace;
-        while (i < s.end && IsXmlSpace(s.text[i])) {
-            ++i;
-        }
+        i = SkipXmlSpace(s, i);
         if (i < s.end && s.text[i] != u'<') {
             kind = XmlNodeText;
             while (i < s.end && s.text[i] != u'<') {
@@ -421,23 +429,14 @@ int32_t NextNode(XmlScanState& s, XmlNodeToken& t) {
 }
 
 bool ReadNameWord(XmlScanState& s) {
-    int32_t i = s.cursor;
-    while (i < s.end && IsXmlSpace(s.text[i])) {
-        ++i;
-    }
+    const int32_t i = SkipXmlSpace(s, s.cursor);
     s.wordStart = i;
     if (i >= s.end) {
         s.wordEnd = i - 1;
         s.cursor = i;
         return false;
     }
-    int32_t j = i;
-    while (j < s.end && !EndsNameWord(s.text[j])) {
-        ++j;
-    }
-    if (j == i) {
-        j = i + 1;
-    }
+    const int32_t j = NameRunEnd(s, i, EndsNameWord);
     s.wordEnd = j - 1;
     s.cursor = j;
     return true;
