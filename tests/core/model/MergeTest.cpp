@@ -28,6 +28,27 @@ constexpr uint32_t kMergeId = 0x20000005;
 constexpr int64_t kTag = 0x0102030405060708;
 constexpr uint16_t kLogItem = 0x3A;
 
+// A cell of the merge's written form with the run, rank and first time, no second id, every other
+// field zero or empty.
+Bytes CellForm(uint32_t runId, int16_t rank, int64_t timeA) {
+    return WireBytes()
+        .U32(runId)
+        .U32(0xFFFFFFFF)
+        .I16(rank)
+        .I64(timeA)
+        .I16(0)
+        .Double(0)
+        .I64(0)
+        .I16(0)
+        .Double(0)
+        .I16(0)
+        .I64(0)
+        .Double(0)
+        .Double(0)
+        .Text("")
+        .Get();
+}
+
 // A row of the merge's written form, key first, with one cell of the run.
 Bytes RowForm(uint32_t key, const std::string& number, uint32_t runId = 0x40000001) {
     return WireBytes()
@@ -36,35 +57,9 @@ Bytes RowForm(uint32_t key, const std::string& number, uint32_t runId = 0x400000
         .U8(1)
         .I64(0)
         .I64(0)
-        .U32(0xFFFFFFFF)  // main cell
-        .U32(0xFFFFFFFF)
-        .I16(-1)
-        .I64(0)
-        .I16(0)
-        .Double(0)
-        .I64(0)
-        .I16(0)
-        .Double(0)
-        .I16(0)
-        .I64(0)
-        .Double(0)
-        .Double(0)
-        .Text("")
-        .U32(1)  // one cell
-        .U32(runId)
-        .U32(0xFFFFFFFF)
-        .I16(1)
-        .I64(60'000'000)
-        .I16(0)
-        .Double(0)
-        .I64(0)
-        .I16(0)
-        .Double(0)
-        .I16(0)
-        .I64(0)
-        .Double(0)
-        .Double(0)
-        .Text("")
+        .Append(CellForm(0xFFFFFFFF, -1, 0))  // main cell
+        .U32(1)                               // one cell
+        .Append(CellForm(runId, 1, 60'000'000))
         .Text("")  // registration
         .Text("")
         .Text(number)
