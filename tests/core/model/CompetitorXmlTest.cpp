@@ -4,6 +4,7 @@
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/XmlDocument.h"
+#include "tests/core/model/RecordXml.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,12 @@ namespace {
 
 constexpr uint32_t kLetterCode = 0x6000000 + 1'712'345;  // FG-12345
 
-CXmlDocument CompetitorElement(const std::string& text) {
-    CXmlDocument document;
-    EXPECT_TRUE(document.SetDocumentUtf8(text));
-    EXPECT_TRUE(document.FindElement(u"competitor"));
-    return document;
-}
-
 std::string Written(CBaseCompetitor& competitor) {
-    CXmlDocument document = CompetitorElement("<competitor/>");
-    competitor.SerializeXml(document, false);
-    return document.GetDocumentUtf8();
+    return WrittenXml(competitor, "competitor");
 }
 
 CBaseCompetitor Read(const std::string& attributes, CBaseCompetitor competitor = {}) {
-    CXmlDocument document = CompetitorElement("<competitor " + attributes + "/>");
-    competitor.SerializeXml(document, true);
+    ReadXml(competitor, "competitor", attributes);
     return competitor;
 }
 
@@ -74,10 +65,8 @@ TEST(CompetitorXml, AnEmptyEntryWritesNoListsAndNoSelection) {
 
 TEST(CompetitorXml, ReadsBackWhatItWrote) {
     CBaseCompetitor source = Filled();
-    CXmlDocument document = CompetitorElement("<competitor/>");
-    source.SerializeXml(document, false);
     CBaseCompetitor read;
-    CXmlDocument again = CompetitorElement(document.GetDocumentUtf8());
+    CXmlDocument again = ElementDocument(WrittenXml(source, "competitor"), "competitor");
     read.SerializeXml(again, true);
     EXPECT_EQ(read.GetNumber(), "17");
     EXPECT_EQ(read.GetClass(), "Senior");
@@ -99,7 +88,7 @@ TEST(CompetitorXml, TwoNumericCodesRoundTrip) {
     source.SetTransponderAt(0, 1234);
     source.SetTransponderAt(1, 5678);
     EXPECT_NE(Written(source).find("transponders=\"1234, 5678\""), std::string::npos);
-    CXmlDocument document = CompetitorElement(Written(source));
+    CXmlDocument document = ElementDocument(Written(source), "competitor");
     CBaseCompetitor read;
     read.SerializeXml(document, true);
     EXPECT_EQ(read.GetTransponders(), (std::vector<uint32_t>{1234, 5678}));

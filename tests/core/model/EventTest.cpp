@@ -13,6 +13,7 @@
 #include "core/model/EventsObserver.h"
 #include "core/model/ModifyCompetitor.h"
 #include "tests/core/model/DataManagerMessages.h"
+#include "tests/core/model/RecordXml.h"
 #include "tests/core/model/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -144,36 +145,22 @@ TEST(EventRecord, CopyTakesEveryField) {
     EXPECT_EQ(Stored(copy), Stored(source));
 }
 
-// A document whose current element is the one event element.
-CXmlDocument EventElement(const std::string& text) {
-    CXmlDocument document;
-    EXPECT_TRUE(document.SetDocumentUtf8(text));
-    EXPECT_TRUE(document.FindElement(u"event"));
-    return document;
-}
-
 TEST(EventXml, WritesTheNameAndADescriptionThatIsThere) {
     CBaseEvent event;
     FillEvent(event);
     event.SetEventName("Cup & <Co>");
-    CXmlDocument document = EventElement("<event/>");
-    event.SerializeXml(document, false);
-    EXPECT_EQ(document.GetDocumentUtf8(),
+    EXPECT_EQ(WrittenXml(event, "event"),
               "<event name=\"Cup &amp; &lt;Co&gt;\" description=\"Round 1\"/>");
 
     event.SetDescription("");
-    CXmlDocument bare = EventElement("<event/>");
-    event.SerializeXml(bare, false);
-    EXPECT_EQ(bare.GetDocumentUtf8(), "<event name=\"Cup &amp; &lt;Co&gt;\"/>");
+    EXPECT_EQ(WrittenXml(event, "event"), "<event name=\"Cup &amp; &lt;Co&gt;\"/>");
 }
 
 TEST(EventXml, ReadsBackWhatItWrote) {
     CBaseEvent source;
     FillEvent(source);
-    CXmlDocument document = EventElement("<event/>");
-    source.SerializeXml(document, false);
     CBaseEvent read;
-    CXmlDocument again = EventElement(document.GetDocumentUtf8());
+    CXmlDocument again = ElementDocument(WrittenXml(source, "event"), "event");
     read.SerializeXml(again, true);
     EXPECT_EQ(read.GetEventName(), "Spring Cup");
     EXPECT_EQ(read.GetDescription(), "Round 1");
@@ -182,12 +169,10 @@ TEST(EventXml, ReadsBackWhatItWrote) {
 TEST(EventXml, AMissingDescriptionStaysAndAMissingNameEmpties) {
     CBaseEvent event;
     FillEvent(event);
-    CXmlDocument document = EventElement("<event other=\"1\"/>");
-    event.SerializeXml(document, true);
+    ReadXml(event, "event", "other=\"1\"");
     EXPECT_EQ(event.GetEventName(), "");
     EXPECT_EQ(event.GetDescription(), "Round 1");
-    CXmlDocument empty = EventElement("<event description=\"\"/>");
-    event.SerializeXml(empty, true);
+    ReadXml(event, "event", "description=\"\"");
     EXPECT_EQ(event.GetDescription(), "");
 }
 

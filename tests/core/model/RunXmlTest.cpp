@@ -3,6 +3,7 @@
 
 #include "core/foundation/Parameters.h"
 #include "core/foundation/XmlDocument.h"
+#include "tests/core/model/RecordXml.h"
 #include "tests/fakes/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +44,12 @@ private:
     std::optional<std::string> m_previous;
 };
 
-CXmlDocument RunElement(const std::string& text) {
-    CXmlDocument document;
-    EXPECT_TRUE(document.SetDocumentUtf8(text));
-    EXPECT_TRUE(document.FindElement(u"run"));
-    return document;
-}
-
 std::string Written(CBaseRun& run) {
-    CXmlDocument document = RunElement("<run/>");
-    run.SerializeXml(document, false);
-    return document.GetDocumentUtf8();
+    return WrittenXml(run, "run");
 }
 
 void Read(CBaseRun& run, const std::string& attributes) {
-    CXmlDocument document = RunElement("<run " + attributes + "/>");
-    run.SerializeXml(document, true);
+    ReadXml(run, "run", attributes);
 }
 
 std::map<std::string, std::string> Stored(CBaseRun& run) {
@@ -114,10 +105,8 @@ TEST(RunXml, ReadsBackWhatItWrote) {
     EastZone zone;
     CBaseRun source;
     FillRun(source);
-    CXmlDocument document = RunElement("<run/>");
-    source.SerializeXml(document, false);
     CBaseRun read;
-    CXmlDocument again = RunElement(document.GetDocumentUtf8());
+    CXmlDocument again = ElementDocument(WrittenXml(source, "run"), "run");
     read.SerializeXml(again, true);
     EXPECT_EQ(Stored(read), Stored(source));
     EXPECT_EQ(read.GetFlags(), source.GetFlags());
@@ -221,7 +210,7 @@ TEST_P(RunQualificationTest, WritesAndReadsTheRule) {
         << written;
     CBaseRun read;
     read.SetQualificationValue(-1);
-    CXmlDocument document = RunElement(written);
+    CXmlDocument document = ElementDocument(written, "run");
     read.SerializeXml(document, true);
     EXPECT_EQ(read.GetQualificationType(), c.type);
     EXPECT_EQ(read.GetQualificationValue(), c.readBack);
