@@ -3,6 +3,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/Message.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/TestModule.h"
 
@@ -15,27 +16,17 @@
 
 namespace {
 
-// Collects the debug output of one test.
-class DebugLines {
-public:
-    DebugLines() {
-        SetDebugSink([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~DebugLines() { SetDebugSink({}); }
-    std::vector<std::string> lines;
-};
-
 TEST(BaseModuleTest, WithoutContainerSendingWritesTheErrorAndDeletesTheMessage) {
-    DebugLines debug;
+    DebugCapture debug;
     CTestModule module;
     EXPECT_EQ(module.KernelSendMessage(std::make_unique<CMessage>(1, 0, 0, 0)), 0u);
-    ASSERT_EQ(debug.lines.size(), 1u);
-    EXPECT_EQ(debug.lines[0], "Error: m_pContainer not assigned\n");
+    ASSERT_EQ(debug.Lines().size(), 1u);
+    EXPECT_EQ(debug.Lines()[0], "Error: m_pContainer not assigned\n");
 
     auto query = std::make_unique<CMessage>(2, 0, 0, 0);
     EXPECT_FALSE(module.KernelQuery(query));
     EXPECT_TRUE(query);  // still the caller's
-    EXPECT_EQ(debug.lines.size(), 1u);
+    EXPECT_EQ(debug.Lines().size(), 1u);
 
     auto own = std::make_unique<CMessage>(3, 0, 0, 0);
     EXPECT_FALSE(module.ThreadSendMessage(own));
@@ -46,7 +37,7 @@ TEST(BaseModuleTest, WithoutContainerSendingWritesTheErrorAndDeletesTheMessage) 
 }
 
 TEST(BaseModuleTest, MissingHookIsNamedInTheErrorLine) {
-    DebugLines debug;
+    DebugCapture debug;
     CTestModule module;
     module.Bind(reinterpret_cast<CModuleContainer*>(&module), 5, {});
     module.KernelSendMessage(std::make_unique<CMessage>(1, 0, 0, 0));
@@ -57,7 +48,7 @@ TEST(BaseModuleTest, MissingHookIsNamedInTheErrorLine) {
     module.KernelSetSetting("a", "b");
     module.KernelStartStopModule(7, true);
     EXPECT_EQ(
-        debug.lines,
+        debug.Lines(),
         (std::vector<std::string>{
             "Error: KernelSendMessage not assigned\n", "Error: ThreadSendMessage not assigned\n",
             "Error: KernelGetSetting not assigned\n", "Error: KernelSetSetting not assigned\n",

@@ -9,6 +9,7 @@
 #include "core/kernel/Process.h"
 #include "core/kernel/SocketListener.h"
 #include "core/kernel/SocketPair.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/ModuleProbe.h"
@@ -182,27 +183,6 @@ TEST_F(ComputerTest, FindModuleTakesTheLowestProcessForAnyProcess) {
     EXPECT_EQ(added->GetModuleName(), CZelModule::kUnknownName);
     EXPECT_EQ(computer.AddRemoteModule(30, 7), nullptr);
 }
-
-// The debug lines written while it lives; any thread may write.
-class DebugCapture {
-public:
-    DebugCapture() {
-        SetDebugSink([this](std::string_view line) {
-            std::lock_guard lock(m_mutex);
-            m_lines.emplace_back(line);
-        });
-    }
-    ~DebugCapture() { SetDebugSink({}); }
-
-    size_t Count(const std::string& line) {
-        std::lock_guard lock(m_mutex);
-        return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_lines;  // guarded by m_mutex
-};
 
 TEST_F(ComputerTest, OwnModulesAreAddedOnceAndReachedThroughProcessZero) {
     CKernelTestEnvironment environment;

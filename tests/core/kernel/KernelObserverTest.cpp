@@ -3,6 +3,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/Message.h"
+#include "tests/core/kernel/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +65,6 @@ std::unique_ptr<CMessage> Notification(uint16_t id) {
 
 class KernelObserverTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousSink = SetDebugSink([this](std::string_view line) { debug.emplace_back(line); });
-    }
-    void TearDown() override { SetDebugSink(m_previousSink); }
-
     // Posts the notification and dispatches what the queue gives back, as the application does.
     void Deliver(std::unique_ptr<CMessage> message) {
         observer.PostMessage(std::move(message));
@@ -78,12 +74,9 @@ protected:
 
     std::unique_ptr<CMessage> TakeRequest() { return kernel.GetMessage(false); }
 
-    std::vector<std::string> debug;
+    DebugCapture debug;
     CZelMessageQueue kernel;
     RecordingObserver observer{&kernel};
-
-private:
-    DebugSink m_previousSink;
 };
 
 }  // namespace
@@ -143,7 +136,7 @@ TEST_F(KernelObserverTest, EveryNotificationCallsItsOperation) {
     };
     EXPECT_EQ(observer.calls, expected);
     EXPECT_EQ(observer.posted, 12);
-    EXPECT_TRUE(debug.empty());
+    EXPECT_TRUE(debug.Lines().empty());
 }
 
 TEST_F(KernelObserverTest, UnknownNotificationIsReportedAndCallsNothing) {
@@ -152,7 +145,7 @@ TEST_F(KernelObserverTest, UnknownNotificationIsReportedAndCallsNothing) {
     Deliver(std::move(unknown));
     EXPECT_TRUE(observer.calls.empty());
     EXPECT_EQ(
-        debug,
+        debug.Lines(),
         (std::vector<std::string>{"Message 0x0000000C not implemented (0x0005 -> 0x0000)!\r\n"}));
 }
 
@@ -164,7 +157,7 @@ TEST_F(KernelObserverTest, ShortPayloadCallsNothing) {
     ready->PutUInt8(1);
     Deliver(std::move(ready));
     EXPECT_TRUE(observer.calls.empty());
-    EXPECT_EQ(debug.size(), 2u);
+    EXPECT_EQ(debug.Lines().size(), 2u);
 }
 
 TEST_F(KernelObserverTest, StartStopModuleAddressesTheModule) {

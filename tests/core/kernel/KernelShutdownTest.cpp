@@ -2,6 +2,7 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/Message.h"
+#include "tests/core/kernel/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,24 +43,16 @@ public:
 
 class KernelShutdownTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previousSink = SetDebugSink([this](std::string_view line) { debug.emplace_back(line); });
-    }
-    void TearDown() override { SetDebugSink(m_previousSink); }
-
     static std::unique_ptr<CMessage> FromModule(uint16_t id, uint16_t module) {
         auto message = std::make_unique<CMessage>(id, 0, 0, 0);
         message->SetSource(module, 0, 0);
         return message;
     }
 
-    std::vector<std::string> debug;
+    DebugCapture debug;
     RecordingHost host;
     CKernelShutdown shutdown{host};
     Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
-
-private:
-    DebugSink m_previousSink;
 };
 
 }  // namespace
@@ -71,7 +64,7 @@ TEST_F(KernelShutdownTest, WithoutActiveModulesTheStopIsReportedAtOnce) {
     EXPECT_TRUE(host.sent.empty());
     EXPECT_EQ(host.stopListening, 1);
     EXPECT_EQ(host.tickRequests, 0);
-    EXPECT_EQ(debug,
+    EXPECT_EQ(debug.Lines(),
               (std::vector<std::string>{"   - Stopping modules:\r\n",
                                         "   - All modules have stopped, shutting down.\r\n"}));
 }
@@ -81,8 +74,8 @@ TEST_F(KernelShutdownTest, QuestionThenStopOnceEveryModuleAgreed) {
     shutdown.Request(false, now);
     EXPECT_FALSE(shutdown.IsStopping());
     EXPECT_EQ(host.sent, (std::vector<std::pair<uint16_t, uint16_t>>{{6, 0x10}, {6, 0x20}}));
-    EXPECT_EQ(debug[0], "     + Request for shutdown: 0x0010 (Data)\r\n");
-    EXPECT_EQ(debug[1], "     + Request for shutdown: 0x0020 (Timing)\r\n");
+    EXPECT_EQ(debug.Lines()[0], "     + Request for shutdown: 0x0010 (Data)\r\n");
+    EXPECT_EQ(debug.Lines()[1], "     + Request for shutdown: 0x0020 (Timing)\r\n");
 
     shutdown.OnAnswer(0x20, now);
     EXPECT_FALSE(shutdown.IsStopping());
@@ -103,16 +96,17 @@ TEST_F(KernelShutdownTest, ForcedStopOfThreeModulesReportsInTheirOrder) {
     ASSERT_TRUE(shutdown.IsStopping());
     EXPECT_EQ(host.sent,
               (std::vector<std::pair<uint16_t, uint16_t>>{{0x1014, 1}, {0x1014, 2}, {0x1014, 3}}));
-    debug.clear();
+    debug.Clear();
     for (uint16_t module : {3, 1, 2}) {
         auto report = FromModule(0x1016, module);
         report->PutInt32(0);
         shutdown.HandleWhileStopping(std::move(report), now);
     }
-    EXPECT_EQ(debug, (std::vector<std::string>{
-                         "     + Module stopped : 0x0003\r\n", "     + Module stopped : 0x0001\r\n",
-                         "     + Module stopped : 0x0002\r\n",
-                         "   - All modules have stopped, shutting down.\r\n"}));
+    EXPECT_EQ(debug.Lines(),
+              (std::vector<std::string>{"     + Module stopped : 0x0003\r\n",
+                                        "     + Module stopped : 0x0001\r\n",
+                                        "     + Module stopped : 0x0002\r\n",
+                                        "   - All modules have stopped, shutting down.\r\n"}));
     EXPECT_EQ(host.reports, 1);
     auto late = FromModule(0x1016, 2);
     shutdown.HandleWhileStopping(std::move(late), now);

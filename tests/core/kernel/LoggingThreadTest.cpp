@@ -7,6 +7,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ZelMessageQueue.h"
 #include "tests/core/kernel/CountedMessage.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/TestFiles.h"
 
@@ -188,12 +189,7 @@ TEST_F(LoggingThreadTest, ItemsPostedBeforeTheStopAreWritten) {
 }
 
 TEST_F(LoggingThreadTest, FailedOpenIsToldOnceAndRetriedWithTheNextItem) {
-    std::mutex linesMutex;
-    std::vector<std::string> debug;
-    SetDebugSink([&](std::string_view line) {
-        std::lock_guard lock(linesMutex);
-        debug.emplace_back(line);
-    });
+    DebugCapture debug;
     // A folder where the day's file belongs makes the open fail.
     std::filesystem::create_directories(LogFile("2022-10-24"));
     m_logging->Start();
@@ -211,13 +207,12 @@ TEST_F(LoggingThreadTest, FailedOpenIsToldOnceAndRetriedWithTheNextItem) {
     PostItem(1, "kept");
     ExpectRelays("kept");
     m_logging->Stop();
-    SetDebugSink({});
 
     const std::vector<std::string> lines = ReadLines(LogFile("2022-10-24"));
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(Columns(lines[9])[5], "kept");
     int told = 0;
-    for (const std::string& line : debug) {
+    for (const std::string& line : debug.Lines()) {
         told += line.find("Unable to open log file") != std::string::npos ? 1 : 0;
     }
     EXPECT_EQ(told, 1);

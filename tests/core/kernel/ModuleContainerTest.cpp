@@ -9,6 +9,7 @@
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/TimerThread.h"
 #include "tests/core/kernel/CountedMessage.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/FakeKernel.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/ModuleProbe.h"
@@ -39,41 +40,6 @@ constexpr uint64_t kComputer = CFakeKernel::kComputerId;
 constexpr uint16_t kModuleA = 0x10;
 constexpr uint16_t kModuleB = 0x11;
 constexpr uint16_t kStranger = 0x55;
-
-// Collects the debug output of one test; any thread may write.
-class DebugLines {
-public:
-    DebugLines() {
-        SetDebugSink([this](std::string_view line) {
-            std::lock_guard lock(m_mutex);
-            m_lines.emplace_back(line);
-            m_written.notify_all();
-        });
-    }
-    ~DebugLines() { SetDebugSink({}); }
-
-    size_t Count(const std::string& line) {
-        std::lock_guard lock(m_mutex);
-        return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line));
-    }
-    // Waits (bounded) until the line was written.
-    bool WaitFor(const std::string& line) {
-        std::unique_lock lock(m_mutex);
-        return m_written.wait_for(lock, std::chrono::seconds(10), [&] {
-            return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
-        });
-    }
-    bool AnyStartsWith(const std::string& prefix) {
-        std::lock_guard lock(m_mutex);
-        return std::any_of(m_lines.begin(), m_lines.end(),
-                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_written;
-    std::vector<std::string> m_lines;  // guarded by m_mutex
-};
 
 // A message of the kernel to a module of the own process.
 std::unique_ptr<CMessage> FromKernel(uint16_t id, uint16_t module) {
@@ -167,7 +133,7 @@ protected:
     }
 
     CKernelTestEnvironment m_environment;
-    DebugLines m_debug;
+    DebugCapture m_debug;
     CFakeKernel m_kernel;
     std::deque<CModuleProbe> m_probes;
     std::vector<std::unique_ptr<CModuleContainer>> m_containers;

@@ -15,6 +15,7 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/LoopbackClient.h"
 #include "tests/core/kernel/RecordingLogWriter.h"
 
@@ -38,26 +39,6 @@ std::string Record(int number, size_t length = 40) {
     record.resize(length - 2, '.');
     return record + "\r\n";
 }
-
-// Collects the debug output while it lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        SetDebugSink([this](std::string_view line) {
-            std::lock_guard lock(m_mutex);
-            m_text.append(line);
-        });
-    }
-    ~DebugCapture() { SetDebugSink(nullptr); }
-    std::string Text() {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::string m_text;  // guarded by m_mutex
-};
 
 class TCPIPServerTest : public testing::Test {
 protected:

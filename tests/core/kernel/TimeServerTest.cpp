@@ -3,6 +3,7 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/SystemFunctions.h"
+#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -113,27 +114,12 @@ private:
 
 class TimeServerTest : public ::testing::Test {
 protected:
-    TimeServerTest() {
-        CClock::SetCurrent(&m_clock);
-        SetDebugSink([this](std::string_view line) {
-            std::lock_guard lock(m_mutex);
-            m_debug.emplace_back(line);
-        });
-    }
-    ~TimeServerTest() override {
-        SetDebugSink({});
-        CClock::SetCurrent(nullptr);
-    }
-
-    std::vector<std::string> Debug() {
-        std::lock_guard lock(m_mutex);
-        return m_debug;
-    }
+    TimeServerTest() { CClock::SetCurrent(&m_clock); }
+    ~TimeServerTest() override { CClock::SetCurrent(nullptr); }
 
     CKernelTestEnvironment m_environment;
     CZoneClock m_clock;
-    std::mutex m_mutex;
-    std::vector<std::string> m_debug;  // guarded by m_mutex
+    DebugCapture m_debug;
 };
 
 TEST_F(TimeServerTest, ReplyIsTheClockInThreeForms) {
@@ -155,7 +141,7 @@ TEST_F(TimeServerTest, ReplyIsTheClockInThreeForms) {
               (std::vector<uint8_t>{0xE8, 0xFE, 0x6F, 0x81}));
 
     server.Stop();
-    const std::vector<std::string> debug = Debug();
+    const std::vector<std::string> debug = m_debug.Lines();
     ASSERT_EQ(debug.size(), 2u);
     EXPECT_EQ(debug[0], "   - Time-synchronization service started on port " +
                             std::to_string(port) + " (RFC 868).\r\n");
@@ -277,7 +263,7 @@ TEST_F(TimeServerTest, PortInUseIsReported) {
                          ": bind failed, error 98");
     EXPECT_EQ(server.GetPort(), 0);
     server.Stop();
-    EXPECT_TRUE(Debug().empty());
+    EXPECT_TRUE(m_debug.Lines().empty());
 }
 
 TEST_F(TimeServerTest, StoppedServiceAnswersNoMore) {
