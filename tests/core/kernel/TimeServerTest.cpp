@@ -5,6 +5,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/core/kernel/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-
 // A clock with a time-zone bias, moved by hand.
 class CZoneClock : public CClock {
 public:
@@ -40,22 +39,6 @@ public:
     std::atomic<int64_t> m_counter{0};
     std::atomic<int64_t> m_bias{0};
 };
-
-// A listening socket on a free loopback port.
-CFileHandle Listen(uint16_t& port) {
-    CFileHandle socketHandle(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = kLoopback;
-    socklen_t length = sizeof local;
-    if (bind(socketHandle.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        listen(socketHandle.Get(), 4) != 0 ||
-        getsockname(socketHandle.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-        return CFileHandle();
-    }
-    port = ntohs(local.sin_port);
-    return socketHandle;
-}
 
 // Everything a connection to the port sends until it closes.
 std::vector<uint8_t> ReadAll(uint16_t port) {
@@ -92,7 +75,7 @@ size_t OpenDescriptors() {
 // A peer that accepts one connection and does with it what the test says.
 class FakePeer {
 public:
-    explicit FakePeer(std::function<void(int)> serve) : m_listen(Listen(m_port)) {
+    explicit FakePeer(std::function<void(int)> serve) : m_listen(ListenOnLoopback(m_port)) {
         m_thread = std::thread([this, serve] {
             CFileHandle connection(accept4(m_listen.Get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (connection.IsValid()) {
@@ -242,7 +225,7 @@ TEST_F(TimeServerTest, ShortAnswerIsNoAnswer) {
 
 TEST_F(TimeServerTest, RefusedConnectionLeavesNoSocketBehind) {
     uint16_t port = 0;
-    Listen(port);  // closed again at once: nothing listens on the port
+    ListenOnLoopback(port);  // closed again at once: nothing listens on the port
     CTimeServer client(port);
     const size_t descriptors = OpenDescriptors();
     int64_t clockUs = 0;
@@ -255,7 +238,7 @@ TEST_F(TimeServerTest, RefusedConnectionLeavesNoSocketBehind) {
 
 TEST_F(TimeServerTest, PortInUseIsReported) {
     uint16_t port = 0;
-    CFileHandle taken = Listen(port);
+    CFileHandle taken = ListenOnLoopback(port);
     CTimeServer server(port);
     std::string error;
     EXPECT_FALSE(server.Start(error));
