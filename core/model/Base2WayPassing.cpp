@@ -3,13 +3,9 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/model/PassingTimes.h"
 
 namespace {
-
-// Received clock values may be anything: the sum wraps instead of overflowing.
-int64_t AddTimes(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
 
 // The text of a label in the process's translation table.
 std::string Label(const char* key) {
@@ -46,8 +42,7 @@ void CBase2WayPassing::Serialize(CVxBuffer& buffer, bool read) {
 }
 
 void CBase2WayPassing::ComputeTimeOfDay(bool useUtc) {
-    m_timeOfDay = useUtc && m_utcTime != 0 ? AddTimes(m_utcTime, m_utcOffsetTime)
-                                           : AddTimes(m_rtcTime, m_offsetTime);
+    m_timeOfDay = PassingTimeOfDay(useUtc, m_rtcTime, m_offsetTime, m_utcTime, m_utcOffsetTime);
 }
 
 int CBase2WayPassing::GetQualityLevel() const {

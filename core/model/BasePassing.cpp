@@ -2,6 +2,7 @@
 
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/model/PassingTimes.h"
 
 namespace {
 
@@ -11,12 +12,6 @@ void GetUInt32(const CParameters& params, const char* key, uint32_t& target) {
     if (params.GetInt(key, value)) {
         target = static_cast<uint32_t>(value);
     }
-}
-
-// The sum of two clock values. Received values are not trusted to stay in range: the sum wraps
-// instead of overflowing.
-int64_t AddTimes(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
 }  // namespace
@@ -91,8 +86,8 @@ void CBasePassing::Serialize(CVxBuffer& buffer, bool read) {
 }
 
 void CBasePassing::ComputeTimeOfDay(bool useUtc) {
-    const int64_t time = useUtc && m_utcTime != 0 ? AddTimes(m_utcTime, m_utcOffsetTime)
-                                                  : AddTimes(m_rtcTime, m_offsetTime);
+    const int64_t time =
+        PassingTimeOfDay(useUtc, m_rtcTime, m_offsetTime, m_utcTime, m_utcOffsetTime);
     m_timeOfDay = time - time % kTimingResolutionUs;
 }
 
