@@ -224,16 +224,13 @@ Bytes EventBody(uint8_t flags, const std::string& name) {
     return Bytes(bytes.begin() + 4, bytes.end());
 }
 
-Bytes CompetitorList(std::vector<uint32_t> ids) {
-    CVxBuffer buffer(64);
-    buffer.PutInt32(static_cast<int32_t>(ids.size()));
-    for (const uint32_t id : ids) {
+Bytes CompetitorList(const std::vector<uint32_t>& ids) {
+    return RecordList(ids, [](uint32_t id) {
         CBaseCompetitor c;
         c.SetId(id);
         c.SetLastName("Name" + std::to_string(id));
-        c.Serialize(buffer, false);
-    }
-    return Content(buffer);
+        return c;
+    });
 }
 
 class LiveEventTest : public ::testing::Test {

@@ -104,38 +104,26 @@ Bytes RunBody(uint32_t flags, const std::string& name = "Race") {
     return Bytes(bytes.begin() + 4, bytes.end());
 }
 
-Bytes Passings(std::vector<uint32_t> ids) {
-    CVxBuffer buffer(64);
-    buffer.PutUInt32(static_cast<uint32_t>(ids.size()));
-    for (const uint32_t id : ids) {
-        CBasePassing passing(id);
-        passing.Serialize(buffer, false);
-    }
-    return Content(buffer);
+Bytes Passings(const std::vector<uint32_t>& ids) {
+    return RecordList(ids, [](uint32_t id) { return CBasePassing(id); });
 }
 
-Bytes Competitors(std::vector<uint32_t> ids) {
-    CVxBuffer buffer(64);
-    buffer.PutInt32(static_cast<int32_t>(ids.size()));
-    for (const uint32_t id : ids) {
+Bytes Competitors(const std::vector<uint32_t>& ids) {
+    return RecordList(ids, [](uint32_t id) {
         CBaseCompetitor competitor;
         competitor.SetId(id);
         competitor.SetLastName("Driver" + std::to_string(id));
-        competitor.Serialize(buffer, false);
-    }
-    return Content(buffer);
+        return competitor;
+    });
 }
 
-Bytes Announcements(std::vector<uint32_t> ids) {
-    CVxBuffer buffer(64);
-    buffer.PutInt32(static_cast<int32_t>(ids.size()));
-    for (const uint32_t id : ids) {
+Bytes Announcements(const std::vector<uint32_t>& ids) {
+    return RecordList(ids, [](uint32_t id) {
         CBaseAnnouncement announcement;
         announcement.SetId(id);
         announcement.SetText("text");
-        announcement.Serialize(buffer, false);
-    }
-    return Content(buffer);
+        return announcement;
+    });
 }
 
 Bytes Range(uint32_t first, uint32_t last) {
