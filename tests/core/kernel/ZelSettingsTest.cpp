@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,46 +21,53 @@ protected:
     TempDir m_folder;
 };
 
-TEST_F(ZelSettingsTest, KeysWithSlashesBecomeNestedElementsInTheOrderFirstSet) {
+struct WrittenFile {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> settings;  // set in this order
+    const char* expected;
+};
+
+class ZelSettingsWrittenFileTest : public ZelSettingsTest,
+                                   public ::testing::WithParamInterface<WrittenFile> {};
+
+// Keys with slashes become nested elements in the order first set; setting a key again replaces
+// its text only.
+TEST_P(ZelSettingsWrittenFileTest, HoldsTheSettingsInTheOrderFirstSet) {
+    const std::string path = File("Module0010.xml");
     CZelSettings settings;
-    ASSERT_TRUE(settings.Load(File("Module0010.xml")));
+    ASSERT_TRUE(settings.Load(path));
     EXPECT_TRUE(settings.GetLoadFailure().empty());
-    ASSERT_TRUE(settings.SetString("Mode", "2"));
-    ASSERT_TRUE(settings.SetString("KTX/Decoders/Count", "4"));
-    ASSERT_TRUE(settings.Save(File("Module0010.xml")));
-    EXPECT_EQ(ReadFile(File("Module0010.xml")),
-              "<?xml version=\"1.0\"?>\r\n"
-              "<settings>\r\n"
-              "<Mode>2</Mode>\r\n"
-              "<KTX>\r\n"
-              "<Decoders>\r\n"
-              "<Count>4</Count>\r\n"
-              "</Decoders>\r\n"
-              "</KTX>\r\n"
-              "</settings>\r\n");
+    for (const auto& [key, value] : GetParam().settings) {
+        ASSERT_TRUE(settings.SetString(key, value));
+    }
+    ASSERT_TRUE(settings.Save(path));
+    EXPECT_EQ(ReadFile(path), GetParam().expected);
 }
 
-TEST_F(ZelSettingsTest, NewFileWithOneNestedKey) {
-    CZelSettings settings;
-    ASSERT_TRUE(settings.Load(File("new.xml")));
-    ASSERT_TRUE(settings.SetString("A/B", "1"));
-    ASSERT_TRUE(settings.Save(File("new.xml")));
-    EXPECT_EQ(
-        ReadFile(File("new.xml")),
-        "<?xml version=\"1.0\"?>\r\n<settings>\r\n<A>\r\n<B>1</B>\r\n</A>\r\n</settings>\r\n");
-}
-
-TEST_F(ZelSettingsTest, SettingAnExistingKeyReplacesItsTextOnly) {
-    CZelSettings settings;
-    ASSERT_TRUE(settings.Load(File("m.xml")));
-    ASSERT_TRUE(settings.SetString("KTX/Hostname", "first"));
-    ASSERT_TRUE(settings.SetString("Other", "x"));
-    ASSERT_TRUE(settings.SetString("KTX/Hostname", "second"));
-    ASSERT_TRUE(settings.Save(File("m.xml")));
-    EXPECT_EQ(ReadFile(File("m.xml")),
-              "<?xml version=\"1.0\"?>\r\n<settings>\r\n<KTX>\r\n<Hostname>second</Hostname>\r\n"
-              "</KTX>\r\n<Other>x</Other>\r\n</settings>\r\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZelSettingsWrittenFileTest,
+    ::testing::Values(
+        WrittenFile{"KeysWithSlashesBecomeNestedElements",
+                    {{"Mode", "2"}, {"KTX/Decoders/Count", "4"}},
+                    "<?xml version=\"1.0\"?>\r\n"
+                    "<settings>\r\n"
+                    "<Mode>2</Mode>\r\n"
+                    "<KTX>\r\n"
+                    "<Decoders>\r\n"
+                    "<Count>4</Count>\r\n"
+                    "</Decoders>\r\n"
+                    "</KTX>\r\n"
+                    "</settings>\r\n"},
+        WrittenFile{"NewFileWithOneNestedKey",
+                    {{"A/B", "1"}},
+                    "<?xml version=\"1.0\"?>\r\n<settings>\r\n<A>\r\n<B>1</B>\r\n</A>\r\n"
+                    "</settings>\r\n"},
+        WrittenFile{"SettingAnExistingKeyReplacesItsTextOnly",
+                    {{"KTX/Hostname", "first"}, {"Other", "x"}, {"KTX/Hostname", "second"}},
+                    "<?xml version=\"1.0\"?>\r\n<settings>\r\n<KTX>\r\n"
+                    "<Hostname>second</Hostname>\r\n</KTX>\r\n<Other>x</Other>\r\n"
+                    "</settings>\r\n"}),
+    [](const ::testing::TestParamInfo<WrittenFile>& info) { return info.param.name; });
 
 TEST_F(ZelSettingsTest, WhatOneRunWritesTheNextReads) {
     {
