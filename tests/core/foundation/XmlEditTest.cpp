@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string Text(const CXmlDocument& document) {
-    return document.GetDocumentUtf8();
-}
-
 TEST(XmlEditTest, ChildOfAnEmptyElementExpandsIt) {
     CXmlDocument document = ParsedDocument("<a/>");
     ASSERT_TRUE(document.FindElement(u"a"));

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string Text(const CXmlDocument& document) {
-    return document.GetDocumentUtf8();
-}
-
 TEST(XmlFurtherTest, ElementPathsCountSiblingsOfTheSameName) {
     CXmlDocument document = ParsedDocument("<a><b/><c/><b><d/></b></a>");
     ASSERT_TRUE(document.FindElement(u"/a/b[2]/d"));

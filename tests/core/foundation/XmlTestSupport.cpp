@@ -15,6 +15,10 @@ std::u16string U16(const std::string& text) {
     return Utf8StringToWide(text);
 }
 
+std::string Text(const CXmlDocument& document) {
+    return document.GetDocumentUtf8();
+}
+
 CXmlDocument ParsedDocument(const std::string& text) {
     CXmlDocument document;
     document.SetDocumentUtf8(text);

@@ -12,6 +12,9 @@
 std::string U8(const std::u16string& text);
 std::u16string U16(const std::string& text);
 
+// The document's text in UTF-8.
+std::string Text(const CXmlDocument& document);
+
 // A document parsed from a UTF-8 text.
 CXmlDocument ParsedDocument(const std::string& text);
 
