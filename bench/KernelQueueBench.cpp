@@ -84,4 +84,63 @@ BENCHMARK(BM_MessagesThroughOneThread)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The life of a message alone, without the queue: made on one thread, deleted on another.
+// Messages change hands a few hundred at a time, so the hand-over costs next to nothing.
+void BM_MessagesMadeOnOneThreadDeletedOnAnother(benchmark::State& state) {
+    constexpr size_t kHandOver = 256;
+    using Messages = std::vector<std::unique_ptr<CMessage>>;
+    std::mutex mutex;
+    std::condition_variable changed;
+    Messages handedOver;  // guarded by mutex
+    bool done = false;    // guarded by mutex
+    std::thread deleter([&] {
+        Messages doomed;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !handedOver.empty() || done; });
+                if (handedOver.empty()) {
+                    return;
+                }
+                doomed.swap(handedOver);
+            }
+            changed.notify_all();
+            doomed.clear();
+        }
+    });
+    int64_t total = 0;
+    for (auto _ : state) {
+        Messages made;
+        for (int64_t i = 0; i < kMessagesPerRound; ++i) {
+            auto message = std::make_unique<CMessage>(1, 1, 0, 0);
+            message->PutInt32(static_cast<int32_t>(i));
+            made.push_back(std::move(message));
+            if (made.size() == kHandOver) {
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return handedOver.empty(); });
+                    handedOver.swap(made);
+                }
+                changed.notify_all();
+            }
+        }
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return handedOver.empty(); });
+            handedOver.swap(made);
+        }
+        changed.notify_all();
+        total += kMessagesPerRound;
+    }
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    deleter.join();
+    state.counters["messages_per_second"] =
+        benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MessagesMadeOnOneThreadDeletedOnAnother)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
