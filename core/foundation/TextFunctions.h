@@ -78,3 +78,6 @@ double ParseFloat(std::string_view text);
 // digits up to the first other character; 0 when there are none. Values beyond the 32-bit
 // range give its nearest end.
 int32_t ParseInt(std::string_view text);
+// The length of the longest prefix of at most maxBytes bytes that does not end inside a UTF-8
+// character.
+size_t Utf8Prefix(std::string_view text, size_t maxBytes);

@@ -228,7 +228,8 @@ bool CKernelThread::SetSetting(const std::string& key, const std::string& value)
 }
 
 void CKernelThread::WriteLog(const std::string& category, const std::string& text, int level) {
-    CLogItem item(category, text.substr(0, kMaxLogText), static_cast<uint8_t>(level), 0);
+    CLogItem item(category, text.substr(0, Utf8Prefix(text, kMaxLogText)),
+                  static_cast<uint8_t>(level), 0);
     auto message = std::make_unique<CMessage>(kLogItem, 0, 0, 0);
     WriteVxObject(*message, item);
     PostMessage(std::move(message));

@@ -3,6 +3,7 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/foundation/VxBuffer.h"
 
@@ -32,18 +33,6 @@ void AppendNumber(std::string& line, Integer value, int base, bool upper) {
     for (char* c = digits; c != result.ptr; ++c) {
         line += upper && *c >= 'a' && *c <= 'f' ? static_cast<char>(*c - 'a' + 'A') : *c;
     }
-}
-
-// The longest prefix of at most maxBytes bytes that does not end inside a UTF-8 character.
-size_t Utf8Prefix(const std::string& text, size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return text.size();
-    }
-    size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return end;
 }
 
 }  // namespace

@@ -452,4 +452,16 @@ TEST_F(CommaLocaleTest, CaseMappingStaysAscii) {
     EXPECT_EQ(CompareNoCase("\xC3\xA9", "\xC3\x89"), 1);
 }
 
+TEST(Utf8PrefixTest, NeverEndsInsideACharacter) {
+    // "a", then e-acute (2 bytes), then the euro sign (3 bytes): 6 bytes in all.
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC";
+    const struct {
+        size_t maxBytes;
+        size_t expected;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {100, 6}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8Prefix(text, c.maxBytes), c.expected) << c.maxBytes;
+    }
+}
+
 }  // namespace
