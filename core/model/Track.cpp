@@ -163,209 +163,216 @@ void CTrack::ReadTrackModification(CMessage& message) {
     m_data->CTracksSubject::Notify(kind, this, tag);
 }
 
-void CTrack::ReadTimeline(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    auto timeline = std::make_unique<CTimeline>();
-    timeline->SetId(id);
-    ReadVxObject(message, *timeline);
+// What differs between the kinds of children: where the track holds them, how their id is
+// sent, how the lists are put in order again after a change, and whom a change is told.
+
+struct CTrack::TimelineKind {
+    using Id = uint32_t;
+    using Base = CBaseTimeline;
+    using Live = CTimeline;
+    using Modify = CModifyTimeline;
+    // Observers hear of a removal once the derived lists no longer hold the timeline.
+    static constexpr bool kToldBeforeRemoval = false;
+
+    static void ReadId(CMessage& message, Id& id) { message.GetUInt32(id); }
+    static void PutId(CMessage& message, Id id) { message.PutUInt32(id); }
+    static CObjectMap<uint32_t, CBaseTimeline>& Map(CTrack& track) { return track.m_timelineMap; }
+    static CObjectVector<CBaseTimeline>& List(CTrack& track) { return track.m_timelines; }
+    // A timeline's flags decide whether its sections are pit sections, and sections that started
+    // or ended at a removed one lose their link and leave the derived lists.
+    static void Rearrange(CTrack& track) { track.Restructure(); }
+    static void OnAdded(CTrack& track, Live* child, int64_t tag) {
+        track.OnTimelineAdded(child, tag);
+    }
+    static void OnBeforeModified(CTrack& track, Live* child, int64_t) {
+        track.OnBeforeTimelineModified(child);
+    }
+    static void OnModified(CTrack& track, Live* child, int64_t tag) {
+        track.OnTimelineModified(child, tag);
+    }
+    static void OnRemoved(CTrack& track, Live* child, int64_t tag) {
+        track.OnTimelineRemoved(child, tag);
+    }
+    static void Notify(CTrack& track, int32_t kind, Live* child, int64_t tag) {
+        track.CTimelinesSubject::Notify(kind, child, tag);
+    }
+};
+
+struct CTrack::SectionKind {
+    using Id = uint8_t;
+    using Base = CBaseSection;
+    using Live = CSection;
+    using Modify = CModifySection;
+    static constexpr bool kToldBeforeRemoval = false;
+
+    static void ReadId(CMessage& message, Id& id) { message.GetUInt8(id); }
+    static void PutId(CMessage& message, Id id) { message.PutUInt8(id); }
+    static CObjectMap<uint32_t, CBaseSection>& Map(CTrack& track) { return track.m_sectionMap; }
+    static CObjectVector<CBaseSection>& List(CTrack& track) { return track.m_sections; }
+    // A changed entry or exit moves the section between the timelines' lists as well.
+    static void Rearrange(CTrack& track) { track.Restructure(); }
+    static void OnAdded(CTrack& track, Live* child, int64_t tag) {
+        track.OnSectionAdded(child, tag);
+    }
+    static void OnBeforeModified(CTrack& track, Live* child, int64_t tag) {
+        track.OnBeforeSectionModified(child, tag);
+    }
+    static void OnModified(CTrack& track, Live* child, int64_t tag) {
+        track.OnSectionModified(child, tag);
+    }
+    static void OnRemoved(CTrack& track, Live* child, int64_t tag) {
+        track.OnSectionRemoved(child, tag);
+    }
+    static void Notify(CTrack& track, int32_t kind, Live* child, int64_t tag) {
+        track.CSectionsSubject::Notify(kind, child, tag);
+    }
+};
+
+struct CTrack::TrackRecordKind {
+    using Id = uint32_t;
+    using Base = CBaseTrackRecord;
+    using Live = CTrackRecord;
+    using Modify = CModifyTrackRecord;
+    // Observers hear of a removal while the track still lists the record.
+    static constexpr bool kToldBeforeRemoval = true;
+
+    static void ReadId(CMessage& message, Id& id) { message.GetUInt32(id); }
+    static void PutId(CMessage& message, Id id) { message.PutUInt32(id); }
+    static CObjectMap<uint32_t, CBaseTrackRecord>& Map(CTrack& track) {
+        return track.m_trackRecordMap;
+    }
+    static CObjectVector<CBaseTrackRecord>& List(CTrack& track) { return track.m_trackRecords; }
+    static void Rearrange(CTrack& track) { SortVector(track.m_trackRecords, ByLapTime); }
+    static void OnAdded(CTrack& track, Live* child, int64_t tag) {
+        track.OnTrackRecordAdded(child, tag);
+    }
+    static void OnBeforeModified(CTrack& track, Live* child, int64_t) {
+        track.OnBeforeTrackRecordModified(child);
+    }
+    static void OnModified(CTrack& track, Live* child, int64_t tag) {
+        track.OnTrackRecordModified(child, tag);
+    }
+    static void OnRemoved(CTrack& track, Live* child, int64_t tag) {
+        track.OnTrackRecordRemoved(child, tag);
+    }
+    static void Notify(CTrack& track, int32_t kind, Live* child, int64_t tag) {
+        track.CTrackRecordsSubject::Notify(kind, child, tag);
+    }
+};
+
+template <typename Kind>
+void CTrack::ReadChild(CMessage& message) {
+    typename Kind::Id id = 0;
+    Kind::ReadId(message, id);
+    auto child = std::make_unique<typename Kind::Live>();
+    child->SetId(id);
+    ReadVxObject(message, *child);
     if (Refused(message)) {
         return;
     }
-    if (CBaseTimeline* existing = m_timelineMap.Lookup(id)) {
-        ApplyTimeline(*Live(existing), *timeline, message);
+    if (auto* existing = Kind::Map(*this).Lookup(id)) {
+        ApplyChild<Kind>(*Live(existing), *child, message);
         return;
     }
-    CTimeline* added = timeline.release();
-    m_timelineMap.SetAt(id, added);
-    m_timelines.Add(added);
-    Restructure();
+    typename Kind::Live* added = child.release();
+    Kind::Map(*this).SetAt(id, added);
+    Kind::List(*this).Add(added);
+    Kind::Rearrange(*this);
     if (!IsBulkLoad(message)) {
-        OnTimelineAdded(added, message.GetRequestTag());
-        CTimelinesSubject::Notify(kChangeAdded, added, message.GetRequestTag());
+        Kind::OnAdded(*this, added, message.GetRequestTag());
+        Kind::Notify(*this, kChangeAdded, added, message.GetRequestTag());
     }
+}
+
+template <typename Kind>
+void CTrack::ReadChildModification(CMessage& message) {
+    typename Kind::Id id = 0;
+    Kind::ReadId(message, id);
+    typename Kind::Modify fields;
+    fields.SetId(id);
+    ReadVxObject(message, fields);
+    if (Refused(message)) {
+        return;
+    }
+    if (auto* child = Kind::Map(*this).Lookup(id)) {
+        ApplyChild<Kind>(*Live(child), fields, message);
+    }
+}
+
+template <typename Kind>
+void CTrack::ReadChildDeletion(CMessage& message) {
+    typename Kind::Id id = 0;
+    Kind::ReadId(message, id);
+    auto* found = Refused(message) ? nullptr : Kind::Map(*this).Lookup(id);
+    if (found == nullptr) {
+        return;
+    }
+    std::unique_ptr<typename Kind::Live> child(Live(found));
+    const bool tell = !IsBulkLoad(message);
+    if (tell && Kind::kToldBeforeRemoval) {
+        Kind::OnRemoved(*this, child.get(), message.GetRequestTag());
+        Kind::Notify(*this, kChangeRemoved, child.get(), message.GetRequestTag());
+    }
+    Kind::List(*this).Remove(found);
+    Kind::Map(*this).RemoveKey(id);
+    if (!Kind::kToldBeforeRemoval) {
+        Kind::Rearrange(*this);
+        if (tell) {
+            Kind::OnRemoved(*this, child.get(), message.GetRequestTag());
+            Kind::Notify(*this, kChangeRemoved, child.get(), message.GetRequestTag());
+        }
+    }
+}
+
+template <typename Kind>
+void CTrack::ApplyChild(typename Kind::Live& child, const typename Kind::Base& fields,
+                        const CMessage& message) {
+    const bool bulk = IsBulkLoad(message);
+    if (!bulk) {
+        Kind::OnBeforeModified(*this, &child, message.GetRequestTag());
+    }
+    static_cast<typename Kind::Base&>(child) = fields;
+    Kind::Rearrange(*this);
+    if (!bulk) {
+        Kind::OnModified(*this, &child, message.GetRequestTag());
+        Kind::Notify(*this, kChangeModified, &child, message.GetRequestTag());
+    }
+}
+
+void CTrack::ReadTimeline(CMessage& message) {
+    ReadChild<TimelineKind>(message);
 }
 
 void CTrack::ReadTimelineModification(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    CModifyTimeline fields;
-    fields.SetId(id);
-    ReadVxObject(message, fields);
-    if (Refused(message)) {
-        return;
-    }
-    if (CBaseTimeline* timeline = m_timelineMap.Lookup(id)) {
-        ApplyTimeline(*Live(timeline), fields, message);
-    }
+    ReadChildModification<TimelineKind>(message);
 }
 
 void CTrack::ReadTimelineDeletion(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    CBaseTimeline* found = Refused(message) ? nullptr : m_timelineMap.Lookup(id);
-    if (found == nullptr) {
-        return;
-    }
-    std::unique_ptr<CTimeline> timeline(Live(found));
-    m_timelines.Remove(found);
-    m_timelineMap.RemoveKey(id);
-    // Sections that started or ended here lose their link and leave the derived lists.
-    Restructure();
-    if (!IsBulkLoad(message)) {
-        OnTimelineRemoved(timeline.get(), message.GetRequestTag());
-        CTimelinesSubject::Notify(kChangeRemoved, timeline.get(), message.GetRequestTag());
-    }
-}
-
-void CTrack::ApplyTimeline(CTimeline& timeline, const CBaseTimeline& fields,
-                           const CMessage& message) {
-    const bool bulk = IsBulkLoad(message);
-    if (!bulk) {
-        OnBeforeTimelineModified(&timeline);
-    }
-    static_cast<CBaseTimeline&>(timeline) = fields;
-    // A timeline's flags decide whether its sections are pit sections.
-    Restructure();
-    if (!bulk) {
-        OnTimelineModified(&timeline, message.GetRequestTag());
-        CTimelinesSubject::Notify(kChangeModified, &timeline, message.GetRequestTag());
-    }
+    ReadChildDeletion<TimelineKind>(message);
 }
 
 void CTrack::ReadSection(CMessage& message) {
-    uint8_t id = 0;
-    message.GetUInt8(id);
-    auto section = std::make_unique<CSection>();
-    section->SetId(id);
-    ReadVxObject(message, *section);
-    if (Refused(message)) {
-        return;
-    }
-    if (CBaseSection* existing = m_sectionMap.Lookup(id)) {
-        ApplySection(*Live(existing), *section, message);
-        return;
-    }
-    CSection* added = section.release();
-    m_sectionMap.SetAt(id, added);
-    m_sections.Add(added);
-    Restructure();
-    if (!IsBulkLoad(message)) {
-        OnSectionAdded(added, message.GetRequestTag());
-        CSectionsSubject::Notify(kChangeAdded, added, message.GetRequestTag());
-    }
+    ReadChild<SectionKind>(message);
 }
 
 void CTrack::ReadSectionModification(CMessage& message) {
-    uint8_t id = 0;
-    message.GetUInt8(id);
-    CModifySection fields;
-    fields.SetId(id);
-    ReadVxObject(message, fields);
-    if (Refused(message)) {
-        return;
-    }
-    if (CBaseSection* section = m_sectionMap.Lookup(id)) {
-        ApplySection(*Live(section), fields, message);
-    }
+    ReadChildModification<SectionKind>(message);
 }
 
 void CTrack::ReadSectionDeletion(CMessage& message) {
-    uint8_t id = 0;
-    message.GetUInt8(id);
-    CBaseSection* found = Refused(message) ? nullptr : m_sectionMap.Lookup(id);
-    if (found == nullptr) {
-        return;
-    }
-    std::unique_ptr<CSection> section(Live(found));
-    m_sections.Remove(found);
-    m_sectionMap.RemoveKey(id);
-    Restructure();
-    if (!IsBulkLoad(message)) {
-        OnSectionRemoved(section.get(), message.GetRequestTag());
-        CSectionsSubject::Notify(kChangeRemoved, section.get(), message.GetRequestTag());
-    }
-}
-
-void CTrack::ApplySection(CSection& section, const CBaseSection& fields, const CMessage& message) {
-    const bool bulk = IsBulkLoad(message);
-    if (!bulk) {
-        OnBeforeSectionModified(&section, message.GetRequestTag());
-    }
-    static_cast<CBaseSection&>(section) = fields;
-    // A changed entry or exit moves the section between the timelines' lists as well.
-    Restructure();
-    if (!bulk) {
-        OnSectionModified(&section, message.GetRequestTag());
-        CSectionsSubject::Notify(kChangeModified, &section, message.GetRequestTag());
-    }
+    ReadChildDeletion<SectionKind>(message);
 }
 
 void CTrack::ReadTrackRecord(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    auto record = std::make_unique<CTrackRecord>();
-    record->SetId(id);
-    ReadVxObject(message, *record);
-    if (Refused(message)) {
-        return;
-    }
-    if (CBaseTrackRecord* existing = m_trackRecordMap.Lookup(id)) {
-        ApplyTrackRecord(*Live(existing), *record, message);
-        return;
-    }
-    CTrackRecord* added = record.release();
-    m_trackRecordMap.SetAt(id, added);
-    m_trackRecords.Add(added);
-    SortVector(m_trackRecords, ByLapTime);
-    if (!IsBulkLoad(message)) {
-        OnTrackRecordAdded(added, message.GetRequestTag());
-        CTrackRecordsSubject::Notify(kChangeAdded, added, message.GetRequestTag());
-    }
+    ReadChild<TrackRecordKind>(message);
 }
 
 void CTrack::ReadTrackRecordModification(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    CModifyTrackRecord fields;
-    fields.SetId(id);
-    ReadVxObject(message, fields);
-    if (Refused(message)) {
-        return;
-    }
-    if (CBaseTrackRecord* record = m_trackRecordMap.Lookup(id)) {
-        ApplyTrackRecord(*Live(record), fields, message);
-    }
+    ReadChildModification<TrackRecordKind>(message);
 }
 
 void CTrack::ReadTrackRecordDeletion(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    CBaseTrackRecord* found = Refused(message) ? nullptr : m_trackRecordMap.Lookup(id);
-    if (found == nullptr) {
-        return;
-    }
-    std::unique_ptr<CTrackRecord> record(Live(found));
-    if (!IsBulkLoad(message)) {
-        OnTrackRecordRemoved(record.get(), message.GetRequestTag());
-        CTrackRecordsSubject::Notify(kChangeRemoved, record.get(), message.GetRequestTag());
-    }
-    m_trackRecords.Remove(found);
-    m_trackRecordMap.RemoveKey(id);
-}
-
-void CTrack::ApplyTrackRecord(CTrackRecord& record, const CBaseTrackRecord& fields,
-                              const CMessage& message) {
-    const bool bulk = IsBulkLoad(message);
-    if (!bulk) {
-        OnBeforeTrackRecordModified(&record);
-    }
-    static_cast<CBaseTrackRecord&>(record) = fields;
-    SortVector(m_trackRecords, ByLapTime);
-    if (!bulk) {
-        OnTrackRecordModified(&record, message.GetRequestTag());
-        CTrackRecordsSubject::Notify(kChangeModified, &record, message.GetRequestTag());
-    }
+    ReadChildDeletion<TrackRecordKind>(message);
 }
 
 CModifyTimeline* CTrack::CreateNewTimeline() {
@@ -400,25 +407,24 @@ std::unique_ptr<CMessage> CTrack::NewTrackMessage(uint16_t id) {
     return message;
 }
 
-void CTrack::DeleteTimeline(const CBaseTimeline& timeline) {
-    if (auto message = NewTrackMessage(kDeleteTimeline)) {
-        message->PutUInt32(timeline.GetId());
+template <typename Kind>
+void CTrack::DeleteChild(const typename Kind::Base& child, uint16_t id) {
+    if (auto message = NewTrackMessage(id)) {
+        Kind::PutId(*message, child.GetId());
         m_module->KernelSendMessage(std::move(message));
     }
+}
+
+void CTrack::DeleteTimeline(const CBaseTimeline& timeline) {
+    DeleteChild<TimelineKind>(timeline, kDeleteTimeline);
 }
 
 void CTrack::DeleteSection(const CBaseSection& section) {
-    if (auto message = NewTrackMessage(kDeleteSection)) {
-        message->PutUInt8(section.GetId());
-        m_module->KernelSendMessage(std::move(message));
-    }
+    DeleteChild<SectionKind>(section, kDeleteSection);
 }
 
 void CTrack::DeleteTrackRecord(const CBaseTrackRecord& record) {
-    if (auto message = NewTrackMessage(kDeleteTrackRecord)) {
-        message->PutUInt32(record.GetId());
-        m_module->KernelSendMessage(std::move(message));
-    }
+    DeleteChild<TrackRecordKind>(record, kDeleteTrackRecord);
 }
 
 void CTrack::CommitChildren(int64_t tag) {

@@ -113,10 +113,23 @@ private:
     void LinkSection(CSection& section);
     // After any change of timelines or sections: links, derived lists and counters anew.
     void Restructure();
-    void ApplyTimeline(CTimeline& timeline, const CBaseTimeline& fields, const CMessage& message);
-    void ApplySection(CSection& section, const CBaseSection& fields, const CMessage& message);
-    void ApplyTrackRecord(CTrackRecord& record, const CBaseTrackRecord& fields,
-                          const CMessage& message);
+    // The kinds of children; each says where the track holds them, how their id is sent, how
+    // the lists are put in order again and whom a change is told.
+    struct TimelineKind;
+    struct SectionKind;
+    struct TrackRecordKind;
+    // An added child whose id the track holds already is applied to it as a modification.
+    template <typename Kind>
+    void ReadChild(CMessage& message);
+    template <typename Kind>
+    void ReadChildModification(CMessage& message);
+    template <typename Kind>
+    void ReadChildDeletion(CMessage& message);
+    template <typename Kind>
+    void ApplyChild(typename Kind::Live& child, const typename Kind::Base& fields,
+                    const CMessage& message);
+    template <typename Kind>
+    void DeleteChild(const typename Kind::Base& child, uint16_t id);
     template <typename TBase, typename TModify>
     void CommitKind(CModifyVector<TBase, TModify>& pending, uint16_t addId, uint16_t modifyId,
                     int64_t tag);
