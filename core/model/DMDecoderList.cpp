@@ -4,6 +4,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/DMCommObserver.h"
 #include "core/model/DMStatus.h"
+#include "core/model/KeyedRecords.h"
 #include "core/model/RecordMessages.h"
 
 #include <memory>
@@ -44,24 +45,19 @@ void CDMDecoderList::AddStatus(const CDMStatus& status) {
 }
 
 CDMDecoder* CDMDecoderList::ReadDecoder(CMessage& message) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    if (message.Failed()) {
-        return nullptr;
+    bool added = false;
+    CDMDecoder* decoder = ReadKeyedRecord(
+        message, m_decoders, added,
+        [](uint32_t id) {
+            auto made = std::make_unique<CDMDecoder>();
+            made->SetId(id);
+            return made;
+        },
+        [&message](CDMDecoder& read) { read.Read(message); });
+    if (added) {
+        m_order.Add(decoder);
     }
-    if (CDMDecoder* held = m_decoders.Lookup(id)) {
-        held->Read(message);
-        return message.Failed() ? nullptr : held;
-    }
-    auto decoder = std::make_unique<CDMDecoder>();
-    decoder->SetId(id);
-    decoder->Read(message);
-    if (message.Failed()) {
-        return nullptr;
-    }
-    m_decoders.SetAt(id, decoder.get());
-    m_order.Add(decoder.get());
-    return decoder.release();
+    return decoder;
 }
 
 void CDMDecoderList::ReadDecoderChange(CMessage& message) {

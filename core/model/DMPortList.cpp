@@ -3,6 +3,7 @@
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/DMCommObserver.h"
+#include "core/model/KeyedRecords.h"
 #include "core/model/RecordMessages.h"
 
 #include <memory>
@@ -46,25 +47,14 @@ void CDMPortList::SendPortMessage(uint16_t id, uint32_t portId, const int32_t* v
 }
 
 CDMPort* CDMPortList::ReadPort(CMessage& message, bool& added) {
-    uint32_t id = 0;
-    message.GetUInt32(id);
-    if (message.Failed()) {
-        return nullptr;
-    }
-    if (CDMPort* held = m_ports.Lookup(id)) {
-        held->Read(message);
-        added = false;
-        return message.Failed() ? nullptr : held;
-    }
-    auto port = std::make_unique<CDMPort>();
-    port->SetId(id);
-    port->Read(message);
-    if (message.Failed()) {
-        return nullptr;
-    }
-    m_ports.SetAt(id, port.get());
-    added = true;
-    return port.release();
+    return ReadKeyedRecord(
+        message, m_ports, added,
+        [](uint32_t id) {
+            auto made = std::make_unique<CDMPort>();
+            made->SetId(id);
+            return made;
+        },
+        [&message](CDMPort& read) { read.Read(message); });
 }
 
 void CDMPortList::HandleMessage(CMessage& message) {

@@ -6,6 +6,7 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/ChangeKinds.h"
+#include "core/model/KeyedRecords.h"
 #include "core/model/ModifyMerge.h"
 #include "core/model/RecordMessages.h"
 
@@ -125,28 +126,19 @@ void CMerge::ResolveLinks() {
 }
 
 CBaseMergeRow* CMerge::ReadRow(CMessage& message, bool& added) {
-    uint32_t key = 0;
-    message.GetUInt32(key);
-    if (message.Failed()) {
-        return nullptr;
+    // A key already held is applied to its row in place, so that the row order holds it once.
+    CBaseMergeRow* row = ReadKeyedRecord(
+        message, m_rows, added,
+        [](uint32_t key) {
+            auto made = std::make_unique<CBaseMergeRow>();
+            made->SetRowKey(key);
+            return made;
+        },
+        [&message](CBaseMergeRow& read) { ReadVxObject(message, read); });
+    if (row != nullptr && added) {
+        m_rowOrder.Add(row);
     }
-    // A key already held is applied to its row in place, so that observers holding the row
-    // keep a valid one and the row order holds it once.
-    if (CBaseMergeRow* held = m_rows.Lookup(key)) {
-        ReadVxObject(message, *held);
-        added = false;
-        return message.Failed() ? nullptr : held;
-    }
-    auto row = std::make_unique<CBaseMergeRow>();
-    ReadVxObject(message, *row);
-    if (message.Failed()) {
-        return nullptr;
-    }
-    row->SetRowKey(key);
-    m_rows.SetAt(key, row.get());
-    m_rowOrder.Add(row.get());
-    added = true;
-    return row.release();
+    return row;
 }
 
 void CMerge::ReadRows(CMessage& message) {
