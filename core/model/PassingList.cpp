@@ -69,17 +69,7 @@ void CPassingList::OnPassings(CMessage& message) {
     message.GetUInt32(count);
     CObjectVector<CBasePassing> added;
     CObjectVector<CBasePassing> modified;
-    uint32_t applied = 0;
-    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
-        bool isNew = false;
-        if (CBasePassing* passing = ReadPassing(message, true, isNew)) {
-            (isNew ? added : modified).Add(passing);
-            ++applied;
-        }
-    }
-    if (message.Failed()) {
-        ReportCorrupt(message, applied);
-    }
+    ReadPassings(message, count, true, added, modified);
     const int64_t requestNumber = message.GetRequestTag();
     if (reload) {
         m_owner->Notify(kChangeReloaded, nullptr, requestNumber);
@@ -91,6 +81,22 @@ void CPassingList::OnPassings(CMessage& message) {
     }
 }
 
+void CPassingList::ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
+                                CObjectVector<CBasePassing>& added,
+                                CObjectVector<CBasePassing>& modified) {
+    uint32_t applied = 0;
+    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
+        bool isNew = false;
+        if (CBasePassing* passing = ReadPassing(message, dropNotKept, isNew)) {
+            (isNew ? added : modified).Add(passing);
+            ++applied;
+        }
+    }
+    if (message.Failed()) {
+        ReportCorrupt(message, applied);
+    }
+}
+
 void CPassingList::OnPassingsModified(CMessage& message) {
     if (m_owner == nullptr) {
         return;
@@ -99,17 +105,7 @@ void CPassingList::OnPassingsModified(CMessage& message) {
     message.GetInt32(count);
     CObjectVector<CBasePassing> added;
     CObjectVector<CBasePassing> modified;
-    uint32_t applied = 0;
-    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
-        bool isNew = false;
-        if (CBasePassing* passing = ReadPassing(message, false, isNew)) {
-            (isNew ? added : modified).Add(passing);
-            ++applied;
-        }
-    }
-    if (message.Failed()) {
-        ReportCorrupt(message, applied);
-    }
+    ReadPassings(message, count > 0 ? static_cast<uint32_t>(count) : 0, false, added, modified);
     const int64_t requestNumber = message.GetRequestTag();
     if (added.GetCount() > 0) {
         m_owner->Notify(kChangeAdded, &added, requestNumber);

@@ -66,6 +66,10 @@ private:
     // the buffer ran short or the passing is of a type not kept (dropNotKept).
     CBasePassing* ReadPassing(CMessage& message, bool dropNotKept, bool& added);
     void ReportCorrupt(const CMessage& message, uint32_t applied);
+    // Reads `count` passings (fewer when the message fails, which is reported) and sorts them
+    // into the new and the changed ones.
+    void ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
+                      CObjectVector<CBasePassing>& added, CObjectVector<CBasePassing>& modified);
     void Send(uint16_t id, CObjectVector<CModifyPassing>& passings);
 
     CBaseModule* m_module;
