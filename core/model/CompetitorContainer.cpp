@@ -118,10 +118,7 @@ bool CCompetitorContainer::ReadAdditions(CMessage& message) {
     for (auto& entry : entries) {
         CBaseCompetitor* held = Lookup(entry->GetId());
         if (held != nullptr) {
-            *held = std::move(*entry);
-            if (held->GetShortName().empty()) {
-                AssignShortName(*held);
-            }
+            Update(*held, std::move(*entry));
             modified.Add(held);
             continue;
         }
@@ -157,10 +154,7 @@ bool CCompetitorContainer::ReadModifications(CMessage& message) {
         if (held == nullptr) {
             continue;
         }
-        *held = std::move(*entry);
-        if (held->GetShortName().empty()) {
-            AssignShortName(*held);
-        }
+        Update(*held, std::move(*entry));
         m_changed.Add(held);
     }
     if (m_changed.GetCount() == 0) {
@@ -194,6 +188,13 @@ bool CCompetitorContainer::ReadRemovals(CMessage& message) {
     m_removed.DeleteAll();
     RebuildTransponderIndex();
     return true;
+}
+
+void CCompetitorContainer::Update(CBaseCompetitor& held, CBaseCompetitor&& entry) {
+    held = std::move(entry);
+    if (held.GetShortName().empty()) {
+        AssignShortName(held);
+    }
 }
 
 void CCompetitorContainer::AssignShortName(CBaseCompetitor& competitor) {

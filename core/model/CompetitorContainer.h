@@ -66,6 +66,9 @@ private:
     // A count and that many entries of an id and a competitor, each read into a copy of the
     // held competitor of that id (a new competitor for an id not held).
     bool ReadEntries(CMessage& message, Incoming& entries);
+    // Changes the held competitor in place, so that whoever points at it sees the new fields;
+    // one left without a short name gets one.
+    void Update(CBaseCompetitor& held, CBaseCompetitor&& entry);
     void SendList(uint16_t id, CObjectVector<CModifyCompetitor>& list, uint32_t ownerId,
                   int64_t requestNumber, bool idsOnly);
 
