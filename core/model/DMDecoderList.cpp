@@ -62,8 +62,7 @@ CDMDecoder* CDMDecoderList::ReadDecoder(CMessage& message) {
 
 void CDMDecoderList::ReadDecoderChange(CMessage& message) {
     uint32_t id = 0;
-    message.GetUInt32(id);
-    CDMDecoder* decoder = message.Failed() ? nullptr : m_decoders.Lookup(id);
+    CDMDecoder* decoder = FindKeyedRecord(message, m_decoders, id);
     if (decoder == nullptr) {
         return;
     }
@@ -111,8 +110,7 @@ void CDMDecoderList::HandleMessage(CMessage& message) {
             break;
         case kDecoderStateChanged: {
             uint32_t id = 0;
-            message.GetUInt32(id);
-            CDMDecoder* decoder = message.Failed() ? nullptr : m_decoders.Lookup(id);
+            CDMDecoder* decoder = FindKeyedRecord(message, m_decoders, id);
             if (decoder != nullptr) {
                 decoder->ReadTimeBlock(message);
                 if (!message.Failed()) {

@@ -84,8 +84,7 @@ void CDMPortList::HandleMessage(CMessage& message) {
         }
         case kPortChanged: {
             uint32_t id = 0;
-            message.GetUInt32(id);
-            CDMPort* port = message.Failed() ? nullptr : m_ports.Lookup(id);
+            CDMPort* port = FindKeyedRecord(message, m_ports, id);
             if (port != nullptr) {
                 port->Read(message);
                 if (!message.Failed()) {
@@ -97,8 +96,7 @@ void CDMPortList::HandleMessage(CMessage& message) {
         }
         case kClosePort: {
             uint32_t id = 0;
-            message.GetUInt32(id);
-            CDMPort* port = message.Failed() ? nullptr : m_ports.Lookup(id);
+            CDMPort* port = FindKeyedRecord(message, m_ports, id);
             if (port != nullptr) {
                 NotifyDMCommObservers(*m_comm,
                                       [port](CDMCommObserver& o) { o.OnPortRemoved(port); });

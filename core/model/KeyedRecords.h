@@ -33,3 +33,11 @@ Record* ReadKeyedRecord(CMessage& message, CObjectMap<uint32_t, Record>& map, bo
     added = true;
     return record.release();
 }
+
+// Reads a record's 32-bit id into `id`: the record the map holds under it, or null when the
+// message ran short or the map holds none.
+template <typename Record>
+Record* FindKeyedRecord(CMessage& message, const CObjectMap<uint32_t, Record>& map, uint32_t& id) {
+    message.GetUInt32(id);
+    return message.Failed() ? nullptr : map.Lookup(id);
+}

@@ -207,8 +207,7 @@ void CMerge::ReadRowDeletions(CMessage& message) {
     }
     ReadEachRow(message, m_module, [&] {
         uint32_t key = 0;
-        message.GetUInt32(key);
-        CBaseMergeRow* row = message.Failed() ? nullptr : m_rows.Lookup(key);
+        CBaseMergeRow* row = FindKeyedRecord(message, m_rows, key);
         if (row != nullptr) {
             m_rowOrder.Remove(row);
             m_rows.RemoveKey(key);
