@@ -1,5 +1,7 @@
 #include "core/foundation/AtomicFileWriter.h"
 
+#include "core/foundation/FileFunctions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,19 +69,7 @@ bool CAtomicFileWriter::Write(const void* data, size_t size) {
         errno = EBADF;
         return false;
     }
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(m_file.Get(), bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
+    return WriteAllBytes(m_file.Get(), data, size);
 }
 
 bool CAtomicFileWriter::Commit() {

@@ -83,19 +83,27 @@ int WriteFileData(const CFileHandle& handle, const void* buffer, int count) {
     if (count < 0) {
         return -1;
     }
-    const auto* bytes = static_cast<const char*>(buffer);
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = write(handle.Get(), bytes + done, static_cast<size_t>(count - done));
+    return WriteAllBytes(handle.Get(), buffer, static_cast<size_t>(count)) ? count : -1;
+}
+
+bool WriteAllBytes(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            return -1;
+        if (n < 0) {
+            return false;
         }
-        done += static_cast<int>(n);
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
     }
-    return done;
+    return true;
 }
 
 int WriteUtf8Bom(const CFileHandle& handle) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,9 @@ bool FileExists(const std::string& name);
 int ReadFileData(const CFileHandle& handle, void* buffer, int count);
 // The bytes written (all of them), or -1.
 int WriteFileData(const CFileHandle& handle, const void* buffer, int count);
+// Writes all the bytes to the descriptor, going on after interruptions; false, with errno set,
+// when a write fails. It uses nothing but write, so that a signal handler may call it.
+bool WriteAllBytes(int fd, const void* data, size_t size);
 // Writes EF BB BF; 3 or -1.
 int WriteUtf8Bom(const CFileHandle& handle);
 // Writes the file's data through to the disk.

@@ -1,5 +1,6 @@
 #include "core/kernel/ErrorReport.h"
 
+#include "core/foundation/FileFunctions.h"
 #include "core/kernel/CallStack.h"
 #include "core/kernel/MachineContext.h"
 #include "core/kernel/Message.h"
@@ -190,17 +191,7 @@ uint64_t ProcessVirtualBytes() {
 }
 
 bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
+    return WriteAllBytes(fd, data.data(), data.size());
 }
 
 // Fills a text of the given capacity on the heap: for reports built outside signal handlers.
