@@ -61,22 +61,29 @@ int ReadFileData(const CFileHandle& handle, void* buffer, int count) {
     if (count < 0) {
         return -1;
     }
-    auto* bytes = static_cast<char*>(buffer);
-    int done = 0;
-    while (done < count) {
-        const ssize_t n = read(handle.Get(), bytes + done, static_cast<size_t>(count - done));
+    size_t done = 0;
+    return ReadAllBytes(handle.Get(), buffer, static_cast<size_t>(count), done)
+               ? static_cast<int>(done)
+               : -1;
+}
+
+bool ReadAllBytes(int fd, void* data, size_t size, size_t& done) {
+    auto* bytes = static_cast<char*>(data);
+    done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            return -1;
+            return false;
         }
         if (n == 0) {
             break;
         }
-        done += static_cast<int>(n);
+        done += static_cast<size_t>(n);
     }
-    return done;
+    return true;
 }
 
 int WriteFileData(const CFileHandle& handle, const void* buffer, int count) {

@@ -28,6 +28,9 @@ bool FileExists(const std::string& name);
 int ReadFileData(const CFileHandle& handle, void* buffer, int count);
 // The bytes written (all of them), or -1.
 int WriteFileData(const CFileHandle& handle, const void* buffer, int count);
+// Reads from the descriptor until `size` bytes have come or the file ends, going on after
+// interruptions; `done` tells how many came. False, with errno set, when a read fails.
+bool ReadAllBytes(int fd, void* data, size_t size, size_t& done);
 // Writes all the bytes to the descriptor, going on after interruptions; false, with errno set,
 // when a write fails. It uses nothing but write, so that a signal handler may call it.
 bool WriteAllBytes(int fd, const void* data, size_t size);

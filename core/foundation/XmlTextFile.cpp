@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/foundation/FileFunctions.h"
 #include "core/foundation/TextEncoding.h"
 #include "core/foundation/XmlCodePoints.h"
 #include "core/foundation/XmlConvert.h"
@@ -40,22 +41,9 @@ bool ReadBytes(int fd, std::string& buffer, size_t count) {
     const size_t start = buffer.size();
     buffer.resize(start + count);
     size_t done = 0;
-    while (done < count) {
-        const ssize_t got = read(fd, buffer.data() + start + done, count - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            buffer.resize(start + done);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<size_t>(got);
-    }
+    const bool succeeded = ReadAllBytes(fd, buffer.data() + start, count, done);
     buffer.resize(start + done);
-    return true;
+    return succeeded;
 }
 
 }  // namespace
