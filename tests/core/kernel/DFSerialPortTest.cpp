@@ -15,6 +15,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/RecordingLogWriter.h"
+#include "tests/core/kernel/WaitUntil.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
 
@@ -41,17 +42,6 @@ Throughput ReadThroughput(CDFSerialPort& port) {
     EXPECT_FALSE(buffer.Failed());
     EXPECT_EQ(buffer.GetLength(), 16u);
     return result;
-}
-
-bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 // COM5 is a pseudo-terminal whose far end the test reads.

@@ -18,21 +18,11 @@
 #include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/LoopbackClient.h"
 #include "tests/core/kernel/RecordingLogWriter.h"
+#include "tests/core/kernel/WaitUntil.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 std::string Record(int number, size_t length = 40) {
     std::string record = "record " + std::to_string(number) + " ";

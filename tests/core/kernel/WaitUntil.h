@@ -1,0 +1,8 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Polls the condition every 2 ms until it holds (true) or the time-out passes (false).
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
