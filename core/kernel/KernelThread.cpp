@@ -247,7 +247,7 @@ void CKernelThread::OnThreadStart() {
     m_threadId.store(std::this_thread::get_id());
     std::string failure;
     if (StartServices(failure)) {
-        Notify(NewNotification(CKernelObserver::kKernelReady));
+        Notify(NewKernelMessage(CKernelObserver::kKernelReady));
         return;
     }
     ServicesError(failure);
@@ -394,7 +394,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             OnTopologyRequest(m);
             return;
         case kModuleReady: {
-            auto notification = NewNotification(CKernelObserver::kModuleReady);
+            auto notification = NewKernelMessage(CKernelObserver::kModuleReady);
             notification->PutUInt16(m.GetSourceModule());
             Notify(std::move(notification));
             return;
@@ -420,7 +420,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             if (m.Failed())
                 return;
             SendToLocalModules(m, kKernelFound);
-            auto notification = NewNotification(CKernelObserver::kKernelFound);
+            auto notification = NewKernelMessage(CKernelObserver::kKernelFound);
             info.Serialize(*notification, false);
             Notify(std::move(notification));
             return;
@@ -554,10 +554,6 @@ void CKernelThread::Notify(std::unique_ptr<CMessage> notification) {
     m_observer.PostMessage(std::move(notification));
 }
 
-std::unique_ptr<CMessage> CKernelThread::NewNotification(uint16_t id) const {
-    return std::make_unique<CMessage>(id, 0, 0, 0);
-}
-
 std::unique_ptr<CMessage> CKernelThread::NewKernelMessage(uint16_t id) const {
     return std::make_unique<CMessage>(id, 0, 0, 0);
 }
@@ -668,7 +664,7 @@ void CKernelThread::OnLinkUp(CMessage& message) {
             ++m_remoteConnections;
     }
 
-    auto notification = NewNotification(CKernelObserver::kProcessConnected);
+    auto notification = NewKernelMessage(CKernelObserver::kProcessConnected);
     notification->PutUInt8(link.productNumber)
         .PutUInt32(static_cast<uint32_t>(link.processKind))
         .PutString(link.hostName)
@@ -704,7 +700,7 @@ void CKernelThread::OnLinkDown(CMessage& message) {
             m_followedTimeServer = -1;
     }
 
-    auto notification = NewNotification(CKernelObserver::kProcessDisconnected);
+    auto notification = NewKernelMessage(CKernelObserver::kProcessDisconnected);
     notification->PutUInt8(link.productNumber)
         .PutUInt32(static_cast<uint32_t>(link.processKind))
         .PutString(link.hostName)
@@ -799,11 +795,11 @@ void CKernelThread::OnLinkFailed(CMessage& message) {
     const uint32_t address = pending.link->GetPeer().address;
     const uint32_t packageWord = pending.link->GetPeerPackageWord();
     if (packageWord != 0) {
-        auto notification = NewNotification(CKernelObserver::kVersionMismatch);
+        auto notification = NewKernelMessage(CKernelObserver::kVersionMismatch);
         notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(notified.productNumber);
         Notify(std::move(notification));
     } else {
-        auto notification = NewNotification(CKernelObserver::kConnectionFailed);
+        auto notification = NewKernelMessage(CKernelObserver::kConnectionFailed);
         notification->PutUInt32(address).PutInt32(pending.port);
         Notify(std::move(notification));
         CMessage local(kConnectFailedReport, 0, 0, 0);
@@ -849,7 +845,7 @@ void CKernelThread::OnPeerDescription(CMessage& message) {
     computer->WriteProcessDescription(known, process, false);
     SendToLocalModules(known, kTopology);
 
-    auto notification = NewNotification(CKernelObserver::kConnectionReady);
+    auto notification = NewKernelMessage(CKernelObserver::kConnectionReady);
     notification->PutInt64(computerId).PutUInt32(process);
     Notify(std::move(notification));
 }
@@ -938,7 +934,7 @@ void CKernelThread::OnSelectLanguage(CMessage& message) {
         forward.PutUInt32(language);
         SendToKernels(forward);
     }
-    auto notification = NewNotification(CKernelObserver::kLanguageSelected);
+    auto notification = NewKernelMessage(CKernelObserver::kLanguageSelected);
     notification->PutUInt32(language);
     Notify(std::move(notification));
 }
@@ -990,7 +986,7 @@ void CKernelThread::OnClockTick() {
 
 void CKernelThread::FollowServerClock(uint32_t address) {
     const uint32_t seconds = m_timeServer->SyncWithServer(address);
-    auto notification = NewNotification(CKernelObserver::kTimeSynchronised);
+    auto notification = NewKernelMessage(CKernelObserver::kTimeSynchronised);
     notification->PutUInt32(seconds);
     Notify(std::move(notification));
 }
@@ -1036,7 +1032,7 @@ void CKernelThread::RequestTicks() {
 }
 
 void CKernelThread::ReportAllStopped() {
-    Notify(NewNotification(CKernelObserver::kAllModulesStopped));
+    Notify(NewKernelMessage(CKernelObserver::kAllModulesStopped));
 }
 
 void CKernelThread::ForceStopModule(uint16_t module) {

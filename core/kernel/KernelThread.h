@@ -143,7 +143,8 @@ private:
     void ForwardToServer(std::unique_ptr<CMessage> message);
     void PostToSelf(std::unique_ptr<CMessage> message);
     void Notify(std::unique_ptr<CMessage> notification);
-    std::unique_ptr<CMessage> NewNotification(uint16_t id) const;
+    // A message to module 0 of process 0 on computer 0: a request to this kernel or a
+    // notification to the observer.
     std::unique_ptr<CMessage> NewKernelMessage(uint16_t id) const;
     CComputer* FindComputer(uint64_t computerId) const;
     CComputer& FindOrAddComputer(uint64_t computerId, uint32_t address);
