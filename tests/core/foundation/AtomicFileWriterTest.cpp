@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/core/foundation/XmlTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -21,15 +21,15 @@ size_t FilesIn(const std::filesystem::path& folder) {
 TEST(AtomicFileWriterTest, ReplacesTheFileOnlyOnCommit) {
     TempDir folder;
     const auto file = folder.Path() / "data.xml";
-    WriteBytes(file, "old");
+    WriteFile(file, "old");
     CAtomicFileWriter writer;
     ASSERT_TRUE(writer.Open(file));
     ASSERT_TRUE(writer.Write("new ", 4));
     ASSERT_TRUE(writer.Write("text", 4));
-    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(ReadFile(file), "old");
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
     ASSERT_TRUE(writer.Commit());
-    EXPECT_EQ(ReadBytes(file), "new text");
+    EXPECT_EQ(ReadFile(file), "new text");
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
     EXPECT_FALSE(writer.Write("x", 1));
 }
@@ -37,13 +37,13 @@ TEST(AtomicFileWriterTest, ReplacesTheFileOnlyOnCommit) {
 TEST(AtomicFileWriterTest, AbandonedWriteLeavesTheOldFile) {
     TempDir folder;
     const auto file = folder.Path() / "data.xml";
-    WriteBytes(file, "old");
+    WriteFile(file, "old");
     {
         CAtomicFileWriter writer;
         ASSERT_TRUE(writer.Open(file));
         ASSERT_TRUE(writer.Write("half", 4));
     }
-    EXPECT_EQ(ReadBytes(file), "old");
+    EXPECT_EQ(ReadFile(file), "old");
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
 }
 
@@ -54,7 +54,7 @@ TEST(AtomicFileWriterTest, CreatesANewFile) {
     ASSERT_TRUE(writer.Open(file));
     ASSERT_TRUE(writer.Commit());
     EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(ReadBytes(file), "");
+    EXPECT_EQ(ReadFile(file), "");
     EXPECT_FALSE(writer.Commit());
 }
 

@@ -5,24 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 struct JoinCase {
     const char* folder;
@@ -53,7 +44,7 @@ protected:
 };
 
 TEST_F(FileFunctionsTest, OpenForWriteTruncatesOnlyWithTheFlag) {
-    WriteText(Path("ten"), "0123456789");
+    WriteFile(Path("ten"), "0123456789");
     for (bool truncate : {false, true}) {
         CFileHandle handle;
         ASSERT_EQ(OpenFileForWrite(handle, Path("ten"), truncate), 0);
@@ -74,7 +65,7 @@ TEST_F(FileFunctionsTest, OpenForWriteCreatesAMissingFile) {
     EXPECT_EQ(WriteFileData(handle, "abc", 3), 3);
     CloseFile(handle);
     EXPECT_FALSE(handle.IsValid());
-    EXPECT_EQ(ReadText(Path("new")), "abc");
+    EXPECT_EQ(ReadFile(Path("new")), "abc");
 }
 
 TEST_F(FileFunctionsTest, OpenForReadReportsTheError) {
@@ -82,7 +73,7 @@ TEST_F(FileFunctionsTest, OpenForReadReportsTheError) {
     EXPECT_EQ(OpenFileForRead(handle, Path("missing")), ENOENT);
     EXPECT_FALSE(handle.IsValid());
     EXPECT_FALSE(FileExists(Path("missing")));
-    WriteText(Path("there"), "x");
+    WriteFile(Path("there"), "x");
     EXPECT_TRUE(FileExists(Path("there")));
 }
 
@@ -105,7 +96,7 @@ TEST_F(FileFunctionsTest, PositionsLengthAndTruncation) {
     ASSERT_EQ(SeekFileEnd(handle), 0);
     EXPECT_EQ(WriteFileData(handle, "!", 1), 1);
     EXPECT_EQ(FlushFile(handle), 0);
-    EXPECT_EQ(ReadText(Path("f")), "\xEF\xBB\xBFhello!");
+    EXPECT_EQ(ReadFile(Path("f")), "\xEF\xBB\xBFhello!");
     ASSERT_EQ(SeekFile(handle, 6), 0);
     EXPECT_EQ(ReadFileData(handle, buffer, 16), 3);  // fewer at the end
     EXPECT_EQ(ReadFileData(handle, buffer, 16), 0);
@@ -125,21 +116,21 @@ TEST_F(FileFunctionsTest, FailuresOnAnInvalidHandle) {
 }
 
 TEST_F(FileFunctionsTest, DeleteAndMove) {
-    WriteText(Path("a"), "a");
-    WriteText(Path("b"), "b");
+    WriteFile(Path("a"), "a");
+    WriteFile(Path("b"), "b");
     EXPECT_EQ(MoveFileUtf8(Path("a"), Path("b")), EEXIST);
-    EXPECT_EQ(ReadText(Path("b")), "b");
+    EXPECT_EQ(ReadFile(Path("b")), "b");
     EXPECT_EQ(MoveFileUtf8(Path("a"), Path("c")), 0);
-    EXPECT_EQ(ReadText(Path("c")), "a");
+    EXPECT_EQ(ReadFile(Path("c")), "a");
     EXPECT_EQ(DeleteFileUtf8(Path("c")), 0);
     EXPECT_EQ(DeleteFileUtf8(Path("c")), ENOENT);
 }
 
 TEST_F(FileFunctionsTest, ReplaceFileContentSwapsTheWholeFile) {
-    WriteText(Path("settings"), "old content that is longer");
+    WriteFile(Path("settings"), "old content that is longer");
     fs::permissions(Path("settings"), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReplaceFileContent(Path("settings"), "new", 3), 0);
-    EXPECT_EQ(ReadText(Path("settings")), "new");
+    EXPECT_EQ(ReadFile(Path("settings")), "new");
     EXPECT_EQ(fs::status(Path("settings")).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReplaceFileContent(Path("fresh"), "", 0), 0);
@@ -150,9 +141,9 @@ TEST_F(FileFunctionsTest, ReplaceFileContentSwapsTheWholeFile) {
 }
 
 TEST_F(FileFunctionsTest, SearchEndsWithAClosedHandle) {
-    WriteText(Path("one.lang"), "1");
-    WriteText(Path("two.LANG"), "2");
-    WriteText(Path("three.txt"), "3");
+    WriteFile(Path("one.lang"), "1");
+    WriteFile(Path("two.LANG"), "2");
+    WriteFile(Path("three.txt"), "3");
     fs::create_directory(Path("sub.lang"));
     std::set<std::string> names;
     std::set<std::string> folders;
@@ -171,9 +162,9 @@ TEST_F(FileFunctionsTest, SearchEndsWithAClosedHandle) {
 }
 
 TEST_F(FileFunctionsTest, DeleteMatchingFilesLeavesTheRest) {
-    WriteText(Path("x.log"), "");
-    WriteText(Path("y.log"), "");
-    WriteText(Path("z.xml"), "");
+    WriteFile(Path("x.log"), "");
+    WriteFile(Path("y.log"), "");
+    WriteFile(Path("z.xml"), "");
     fs::create_directory(Path("d.log"));
     EXPECT_EQ(DeleteMatchingFiles(m_dir.Path().string(), "*.log"), 0);
     EXPECT_FALSE(fs::exists(Path("x.log")));
@@ -185,36 +176,36 @@ TEST_F(FileFunctionsTest, DeleteMatchingFilesLeavesTheRest) {
 TEST_F(FileFunctionsTest, CopyKeepsExistingFilesWithoutOverwrite) {
     fs::create_directory(Path("src"));
     fs::create_directory(Path("dst"));
-    WriteText(Path("src/a.xml"), "new a");
-    WriteText(Path("src/b.xml"), "new b");
-    WriteText(Path("src/c.txt"), "c");
+    WriteFile(Path("src/a.xml"), "new a");
+    WriteFile(Path("src/b.xml"), "new b");
+    WriteFile(Path("src/c.txt"), "c");
     fs::create_directory(Path("src/sub.xml"));
-    WriteText(Path("dst/a.xml"), "old a");
+    WriteFile(Path("dst/a.xml"), "old a");
 
     EXPECT_EQ(CopyFolderFiles(Path("src"), Path("dst"), "*.xml", false), EEXIST);
-    EXPECT_EQ(ReadText(Path("dst/a.xml")), "old a");
-    EXPECT_EQ(ReadText(Path("dst/b.xml")), "new b");
+    EXPECT_EQ(ReadFile(Path("dst/a.xml")), "old a");
+    EXPECT_EQ(ReadFile(Path("dst/b.xml")), "new b");
     EXPECT_FALSE(fs::exists(Path("dst/c.txt")));
     EXPECT_FALSE(fs::exists(Path("dst/sub.xml")));
 
     EXPECT_EQ(CopyFolderFiles(Path("src"), Path("dst"), "*.xml", true), 0);
-    EXPECT_EQ(ReadText(Path("dst/a.xml")), "new a");
+    EXPECT_EQ(ReadFile(Path("dst/a.xml")), "new a");
 
     EXPECT_EQ(CopyFolderFiles(Path("src"), Path("fresh"), "*", false), 0);
-    EXPECT_EQ(ReadText(Path("fresh/c.txt")), "c");
+    EXPECT_EQ(ReadFile(Path("fresh/c.txt")), "c");
     EXPECT_EQ(CopyFolderFiles(Path("src"), Path("no/such/parent"), "*", false), -1);
 }
 
 TEST_F(FileFunctionsTest, DeleteFolderFilesReportsAFolderThatStays) {
     fs::create_directory(Path("full"));
-    WriteText(Path("full/a"), "");
+    WriteFile(Path("full/a"), "");
     fs::create_directory(Path("full/sub"));
     EXPECT_EQ(DeleteFolderFiles(Path("full")), ENOTEMPTY);
     EXPECT_FALSE(fs::exists(Path("full/a")));
     EXPECT_TRUE(fs::exists(Path("full/sub")));
 
     fs::create_directory(Path("plain"));
-    WriteText(Path("plain/a"), "");
+    WriteFile(Path("plain/a"), "");
     EXPECT_EQ(DeleteFolderFiles(Path("plain")), 0);
     EXPECT_FALSE(fs::exists(Path("plain")));
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,7 +12,9 @@
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -55,20 +56,6 @@ private:
     std::string m_bytes;
 };
 
-// Collects the debug lines for one test.
-class DebugCapture {
-public:
-    DebugCapture() {
-        m_previous = SetDebugSink([this](std::string_view line) { m_lines.emplace_back(line); });
-    }
-    ~DebugCapture() { SetDebugSink(std::move(m_previous)); }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    DebugSink m_previous;
-    std::vector<std::string> m_lines;
-};
-
 class LanguagesTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directory(m_dir.Path() / "Languages"); }
@@ -77,7 +64,7 @@ protected:
         return (m_dir.Path() / "Languages" / name).string();
     }
     void WriteRaw(const char* name, const std::string& bytes) const {
-        std::ofstream(FilePath(name), std::ios::binary) << bytes;
+        WriteFile(FilePath(name), bytes);
     }
     void WriteDutch(const char* name = "nl.lang") const {
         ASSERT_EQ(CLanguages::WriteLanguageFile(FilePath(name), 5, kDutch, "Nederlands",

@@ -3,23 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "tests/support/DebugCapture.h"
 
 namespace {
-
-// Collects the debug lines for one test.
-class DebugCapture {
-public:
-    DebugCapture() {
-        m_previous = SetDebugSink([this](std::string_view line) { m_lines.emplace_back(line); });
-    }
-    ~DebugCapture() { SetDebugSink(std::move(m_previous)); }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-
-private:
-    DebugSink m_previous;
-    std::vector<std::string> m_lines;
-};
 
 TEST(SystemFunctionsTest, DebugPrintFormatsIntoTheSink) {
     DebugCapture capture;

@@ -16,6 +16,7 @@
 #include "core/foundation/XmlDocument.h"
 #include "tests/core/foundation/XmlTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ struct CorpusCase {
 };
 
 std::u16string FixtureText(const CorpusCase& c) {
-    const std::string bytes = ReadBytes(XmlTestData(c.file));
+    const std::string bytes = ReadFile(XmlTestData(c.file));
     std::u16string text =
         c.latin1Fixture ? Utf8StringToWide(CodePageStringToUtf8(bytes, 28591)) : U16(bytes);
     if (c.htmlCharset != nullptr) {
@@ -81,17 +82,17 @@ TEST_P(XmlCorpusTest, LoadAndSaveGiveTheSameBytes) {
     const std::string bytes = std::string(c.mark) + Encode(c, text);
     const auto original = m_folder.Path() / "original";
     const auto copy = m_folder.Path() / "copy";
-    WriteBytes(original, bytes);
+    WriteFile(original, bytes);
 
     CXmlDocument document;
     EXPECT_EQ(document.Load(original), c.wellFormed) << U8(document.GetResultText());
     EXPECT_EQ(document.GetDocumentText(), text);
     EXPECT_EQ(U8(document.GetResultText()).substr(0, std::string(c.report).size()), c.report);
     ASSERT_TRUE(document.Save(copy)) << U8(document.GetResultText());
-    EXPECT_EQ(ReadBytes(copy), bytes);
+    EXPECT_EQ(ReadFile(copy), bytes);
     // Saving over the file itself keeps it too.
     ASSERT_TRUE(document.Save(original));
-    EXPECT_EQ(ReadBytes(original), bytes);
+    EXPECT_EQ(ReadFile(original), bytes);
 }
 
 TEST_P(XmlCorpusTest, EditingOneAttributeChangesOnlyThatAttribute) {
@@ -99,7 +100,7 @@ TEST_P(XmlCorpusTest, EditingOneAttributeChangesOnlyThatAttribute) {
     const std::u16string text = FixtureText(c);
     const std::string bytes = std::string(c.mark) + Encode(c, text);
     const auto file = m_folder.Path() / "file";
-    WriteBytes(file, bytes);
+    WriteFile(file, bytes);
 
     CXmlDocument document;
     document.Load(file);
@@ -123,7 +124,7 @@ TEST_P(XmlCorpusTest, EditingOneAttributeChangesOnlyThatAttribute) {
     ASSERT_EQ(bytes.substr(head.size(), oldBytes.size()), oldBytes);
     const std::string expected = head + Encode(c, attribute + u"=\"N\u00e9w\"") +
                                  bytes.substr(head.size() + oldBytes.size());
-    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(ReadFile(file), expected);
     EXPECT_EQ(Encode(c, after), bytes.substr(head.size() + oldBytes.size()));
 }
 
@@ -155,7 +156,7 @@ protected:
 
     // Writes the bytes and loads them; returns the load report (the result text's first part).
     CXmlDocument LoadBytes(const std::string& bytes, bool* loaded = nullptr) {
-        WriteBytes(File("in.xml"), bytes);
+        WriteFile(File("in.xml"), bytes);
         CXmlDocument document;
         const bool ok = document.Load(File("in.xml"));
         if (loaded != nullptr) {
@@ -180,7 +181,7 @@ TEST_F(XmlFileTest, Utf8AfterABlankLineIsDetected) {
     EXPECT_EQ(document.GetDocumentUtf8(), bytes);
     // It is written back as UTF-8, not in the ANSI code page.
     ASSERT_TRUE(document.Save(File("out.xml")));
-    EXPECT_EQ(ReadBytes(File("out.xml")), bytes);
+    EXPECT_EQ(ReadFile(File("out.xml")), bytes);
     EXPECT_EQ(U8(document.GetResultText()), "UTF-8 length 11 from wide length 10 ");
 }
 
@@ -191,7 +192,7 @@ TEST_F(XmlFileTest, InvalidUtf8IsReadInTheAnsiCodePage) {
               "ANSI length 14 (used UTF-8 detection) to 14 wide chars ");
     EXPECT_EQ(document.GetDocumentText(), u" <a>caf\u00e9 \u20ac</a>");
     ASSERT_TRUE(document.Save(File("out.xml")));
-    EXPECT_EQ(ReadBytes(File("out.xml")), bytes);
+    EXPECT_EQ(ReadFile(File("out.xml")), bytes);
 }
 
 TEST_F(XmlFileTest, DeclaredEncodingsPickTheCodePage) {
@@ -219,10 +220,10 @@ TEST_F(XmlFileTest, HtmlMetaCharsetIsFound) {
 
 TEST_F(XmlFileTest, SecondLoadReplacesTheMarkFlags) {
     CXmlDocument document;
-    WriteBytes(File("be.xml"), "\xFE\xFF" + Utf16(u"<a/>", true));
+    WriteFile(File("be.xml"), "\xFE\xFF" + Utf16(u"<a/>", true));
     ASSERT_TRUE(document.Load(File("be.xml")));
     EXPECT_EQ(document.GetDocumentFlags(), static_cast<uint32_t>(XmlDocUtf16BigEndian));
-    WriteBytes(File("u8.xml"), "<b>\xC3\xA9</b>");
+    WriteFile(File("u8.xml"), "<b>\xC3\xA9</b>");
     ASSERT_TRUE(document.Load(File("u8.xml")));
     EXPECT_EQ(document.GetDocumentFlags(), 0u);
     EXPECT_EQ(document.GetDocumentText(), u"<b>\u00e9</b>");
@@ -247,7 +248,7 @@ TEST_F(XmlFileTest, Utf16LittleEndianIsWrittenUnchanged) {
     const std::string bytes = "\xFF\xFE" + Utf16(u"<a>\u00e9\U0001F600</a>", false);
     CXmlDocument document = LoadBytes(bytes);
     ASSERT_TRUE(document.Save(File("out.xml")));
-    EXPECT_EQ(ReadBytes(File("out.xml")), bytes);
+    EXPECT_EQ(ReadFile(File("out.xml")), bytes);
     EXPECT_EQ(U8(document.GetResultText()), "UTF-16LE BOM + length 10 ");
     EXPECT_EQ(document.GetDocumentFlags(), static_cast<uint32_t>(XmlDocUtf16LittleEndian));
 }
@@ -273,14 +274,14 @@ TEST_F(XmlFileTest, SavedFilesTakeTheDeclaredEncoding) {
     document.SetDocumentUtf8(
         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\xE2\x82\xAC\xC3\xA9</a>");
     ASSERT_TRUE(document.Save(File("out.xml")));
-    EXPECT_EQ(ReadBytes(File("out.xml")),
+    EXPECT_EQ(ReadFile(File("out.xml")),
               "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80\xE9</a>");
     EXPECT_EQ(U8(document.GetResultText()), "windows-1252 length 54 from wide length 54 ");
 
     // A character the code page lacks is written as "?", and said so.
     document.SetDocumentUtf8("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>\xE2\x82\xAC</a>");
     ASSERT_TRUE(document.Save(File("lost.xml")));
-    EXPECT_EQ(ReadBytes(File("lost.xml")),
+    EXPECT_EQ(ReadFile(File("lost.xml")),
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>?</a>");
     EXPECT_EQ(U8(document.GetResultText()),
               "iso-8859-1 length 51 from wide length 51 (chars lost in conversion!) ");
@@ -288,17 +289,17 @@ TEST_F(XmlFileTest, SavedFilesTakeTheDeclaredEncoding) {
     // Without declaration, mark or leading "<": the ANSI code page.
     document.SetDocumentUtf8(" <a>\xC3\xA9</a>");
     ASSERT_TRUE(document.Save(File("ansi.xml")));
-    EXPECT_EQ(ReadBytes(File("ansi.xml")), " <a>\xE9</a>");
+    EXPECT_EQ(ReadFile(File("ansi.xml")), " <a>\xE9</a>");
     EXPECT_EQ(U8(document.GetResultText()), "length 9 from wide length 9 ");
 
     document.SetDocumentString(u"");
     ASSERT_TRUE(document.Save(File("empty.xml")));
-    EXPECT_EQ(ReadBytes(File("empty.xml")), "");
+    EXPECT_EQ(ReadFile(File("empty.xml")), "");
     EXPECT_EQ(U8(document.GetResultText()), "0 length ");
 }
 
 TEST_F(XmlFileTest, ForcedEncodingReplacesTheFoundOne) {
-    WriteBytes(File("in.xml"), "<a>\xE9</a>");
+    WriteFile(File("in.xml"), "<a>\xE9</a>");
     std::u16string text;
     std::u16string report;
     uint32_t flags = 0;
@@ -306,7 +307,7 @@ TEST_F(XmlFileTest, ForcedEncodingReplacesTheFoundOne) {
     EXPECT_EQ(text, u"<a>\u00e9</a>");
     EXPECT_EQ(U8(report), "UTF-8 forced ISO-8859-1 length 8 to 8 wide chars ");
     ASSERT_TRUE(WriteXmlFile(File("out.xml"), u"<a>\u00e9</a>", report, flags, u"UTF-32"));
-    EXPECT_EQ(ReadBytes(File("out.xml")),
+    EXPECT_EQ(ReadFile(File("out.xml")),
               std::string("<\0\0\0a\0\0\0>\0\0\0\xE9\0\0\0<\0\0\0/\0\0\0a"
                           "\0\0\0>\0\0\0",
                           32));
@@ -373,12 +374,12 @@ TEST(ConvertTextTest, UnsupportedCodePagesFallBackToAnsi) {
 class XmlSaveFailureTest : public XmlFileTest {
 protected:
     void SetUp() override {
-        WriteBytes(File("settings.xml"), "<old/>");
+        WriteFile(File("settings.xml"), "<old/>");
         m_document.SetDocumentUtf8("<new>" + std::string(4096, 'x') + "</new>");
     }
 
     void ExpectOldFileAndNoLeftovers() {
-        EXPECT_EQ(ReadBytes(File("settings.xml")), "<old/>");
+        EXPECT_EQ(ReadFile(File("settings.xml")), "<old/>");
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path())) {
             files += entry.is_regular_file() ? 1 : 0;
@@ -419,9 +420,9 @@ TEST_F(XmlSaveFailureTest, WriteThatRunsOutOfRoom) {
 
 TEST_F(XmlSaveFailureTest, FolderInTheWayOfTheFile) {
     std::filesystem::create_directory(File("folder.xml"));
-    WriteBytes(File("folder.xml") / "inside", "keep");
+    WriteFile(File("folder.xml") / "inside", "keep");
     EXPECT_FALSE(m_document.Save(File("folder.xml")));
-    EXPECT_EQ(ReadBytes(File("folder.xml") / "inside"), "keep");
+    EXPECT_EQ(ReadFile(File("folder.xml") / "inside"), "keep");
     ExpectOldFileAndNoLeftovers();
 }
 
@@ -432,12 +433,12 @@ TEST_F(XmlSaveFailureTest, MissingFolder) {
 }
 
 TEST_F(XmlFileTest, SavedFileKeepsThePermissionsOfTheOldOne) {
-    WriteBytes(File("settings.xml"), "<old/>");
+    WriteFile(File("settings.xml"), "<old/>");
     std::filesystem::permissions(File("settings.xml"), std::filesystem::perms::owner_read |
                                                            std::filesystem::perms::owner_write);
     CXmlDocument document = ParsedDocument("<new/>");
     ASSERT_TRUE(document.Save(File("settings.xml")));
-    EXPECT_EQ(ReadBytes(File("settings.xml")), "<new/>");
+    EXPECT_EQ(ReadFile(File("settings.xml")), "<new/>");
     EXPECT_EQ(std::filesystem::status(File("settings.xml")).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

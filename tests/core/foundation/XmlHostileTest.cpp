@@ -11,6 +11,7 @@
 
 #include "tests/core/foundation/XmlTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ TEST(XmlHostileTest, HugeTagsAndNames) {
 
 TEST(XmlHostileTest, EveryPrefixOfARealFileParses) {
     const std::string bytes =
-        ReadBytes(XmlTestData("RunDefinition.xml")) + ReadBytes(XmlTestData("Results.html"));
+        ReadFile(XmlTestData("RunDefinition.xml")) + ReadFile(XmlTestData("Results.html"));
     const std::u16string text = U16(bytes);
     for (size_t length = 0; length <= text.size(); ++length) {
         CXmlDocument document;
@@ -219,7 +220,7 @@ TEST(XmlHostileTest, CutOffFiles) {
         "\xFF\xFE",
     };
     for (const std::string& bytes : cases) {
-        WriteBytes(file, bytes);
+        WriteFile(file, bytes);
         CXmlDocument document;
         document.Load(file);
         Exercise(document);

@@ -1,7 +1,5 @@
 #include "tests/core/foundation/XmlTestSupport.h"
 
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -83,16 +81,6 @@ void ExpectIndexMatchesText(const CXmlDocument& document) {
         EXPECT_EQ(indexOf(editedOrder, a.nextSibling), indexOf(readOrder, b.nextSibling));
         EXPECT_EQ(indexOf(editedOrder, a.previousSibling), indexOf(readOrder, b.previousSibling));
     }
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::filesystem::path XmlTestData(const std::string& name) {

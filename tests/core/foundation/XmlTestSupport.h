@@ -23,6 +23,4 @@ CXmlDocument ParsedDocument(const std::string& text);
 // in step with the text; this is how the tests see that it did.
 void ExpectIndexMatchesText(const CXmlDocument& document);
 
-std::string ReadBytes(const std::filesystem::path& path);
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::filesystem::path XmlTestData(const std::string& name);

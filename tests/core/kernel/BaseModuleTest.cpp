@@ -3,9 +3,9 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/TestModule.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

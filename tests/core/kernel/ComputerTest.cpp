@@ -9,12 +9,12 @@
 #include "core/kernel/Process.h"
 #include "core/kernel/SocketListener.h"
 #include "core/kernel/SocketPair.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ReportText.h"
 #include "core/kernel/ZelMessageQueue.h"
-#include "tests/core/kernel/TestFiles.h"
 #include "tests/core/kernel/XmlCheck.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

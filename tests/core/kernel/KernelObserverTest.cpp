@@ -3,7 +3,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/DebugCapture.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

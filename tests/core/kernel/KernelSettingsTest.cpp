@@ -1,8 +1,8 @@
 #include "core/kernel/KernelSettings.h"
 
 #include "core/kernel/RemotePassword.h"
-#include "tests/core/kernel/TestFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,6 @@
 
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/Languages.h"
-#include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelSettings.h"
 #include "core/kernel/Message.h"
@@ -12,6 +11,8 @@
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -26,9 +27,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -136,15 +135,10 @@ protected:
         m_languages.LoadLanguages(GetEnglishTexts().data(), GetEnglishTexts().size(),
                                   folder.string());
         CLanguages::SetCurrent(&m_languages);
-        m_previousSink = SetDebugSink([this](std::string_view line) {
-            std::lock_guard lock(m_debugMutex);
-            m_debug.emplace_back(line);
-        });
     }
 
     void TearDown() override {
         m_kernel.reset();
-        SetDebugSink(m_previousSink);
         CLanguages::SetCurrent(nullptr);
     }
 
@@ -180,9 +174,8 @@ protected:
             id, name, false, [&probe] { return std::make_unique<CProbeModule>(probe); }});
     }
 
-    bool DebugContains(const std::string& text) {
-        std::lock_guard lock(m_debugMutex);
-        for (const std::string& line : m_debug) {
+    bool DebugContains(const std::string& text) const {
+        for (const std::string& line : m_debug.Lines()) {
             if (line.find(text) != std::string::npos)
                 return true;
         }
@@ -210,11 +203,9 @@ protected:
     CLanguages m_languages;
     std::deque<CModuleProbe> m_probes;
     TestObserver observer;
+    // Declared before the kernel, so that it still collects what the kernel writes as it goes.
+    DebugCapture m_debug;
     std::unique_ptr<CKernelThread> m_kernel;
-
-    DebugSink m_previousSink;
-    std::mutex m_debugMutex;
-    std::vector<std::string> m_debug;
 };
 
 TEST_F(KernelThreadTest, ConsoleStartsWithoutConfigurationAndWritesItWhenItEnds) {
@@ -495,8 +486,7 @@ TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
     std::string text;
     for (const auto& entry :
          std::filesystem::directory_iterator(m_environment.Data().Path() / "Log")) {
-        std::ifstream file(entry.path());
-        text += std::string(std::istreambuf_iterator<char>(file), {});
+        text += ReadFile(entry.path());
     }
     EXPECT_NE(text.find("Hello from the probe"), std::string::npos);
     EXPECT_NE(text.find("The 'Writer' module [32] is started"), std::string::npos);

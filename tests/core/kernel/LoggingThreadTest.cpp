@@ -7,9 +7,9 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ZelMessageQueue.h"
 #include "tests/core/kernel/CountedMessage.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
-#include "tests/core/kernel/TestFiles.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

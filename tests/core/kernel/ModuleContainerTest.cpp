@@ -9,12 +9,12 @@
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/TimerThread.h"
 #include "tests/core/kernel/CountedMessage.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/FakeKernel.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
-#include "tests/core/kernel/TestFiles.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,6 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -757,9 +756,9 @@ TEST_F(ModuleContainerTest, SettingsWrittenByOneRunAreReadByTheNext) {
 }
 
 TEST_F(ModuleContainerTest, MaximumLogPriorityComesFromTheSettings) {
-    std::ofstream(ConfigFolder() / "Module0010.xml")
-        << "<?xml version=\"1.0\"?>\r\n<settings>\r\n<maxpriority>30</maxpriority>\r\n"
-           "</settings>\r\n";
+    WriteFile(ConfigFolder() / "Module0010.xml",
+              "<?xml version=\"1.0\"?>\r\n<settings>\r\n<maxpriority>30</maxpriority>\r\n"
+              "</settings>\r\n");
     const auto recordingStart = [](CModuleProbe& probe) {
         return [&probe](CBaseModule& module) {
             probe.Record("priority " + std::to_string(module.GetMaxLogPriority()));
@@ -780,7 +779,7 @@ TEST_F(ModuleContainerTest, MaximumLogPriorityComesFromTheSettings) {
 
 TEST_F(ModuleContainerTest, UnreadableSettingsFileIsLoggedAndSetAside) {
     const std::filesystem::path file = ConfigFolder() / "Module0010.xml";
-    std::ofstream(file) << "<settings><Mode>1</Mode>";
+    WriteFile(file, "<settings><Mode>1</Mode>");
     CModuleProbe& probe = NewProbe();
     probe.onStart = [](CBaseModule& module) { module.KernelSetSetting("Mode", "2"); };
     CModuleContainer& container = AddContainer(kModuleA, probe);

@@ -15,10 +15,10 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/LoopbackClient.h"
 #include "tests/core/kernel/RecordingLogWriter.h"
 #include "tests/core/kernel/WaitUntil.h"
+#include "tests/support/DebugCapture.h"
 
 namespace {
 

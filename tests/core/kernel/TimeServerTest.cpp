@@ -3,9 +3,9 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/SystemFunctions.h"
-#include "tests/core/kernel/DebugCapture.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/LinkTestSupport.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/kernel/ZelSettings.h"
 
-#include "tests/core/kernel/TestFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 

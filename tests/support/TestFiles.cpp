@@ -1,4 +1,4 @@
-#include "tests/core/kernel/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +11,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& content) {
-    std::filesystem::create_directories(path.parent_path());
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path());
+    }
     std::ofstream(path, std::ios::binary) << content;
 }

@@ -1,4 +1,4 @@
-#include "tests/core/kernel/DebugCapture.h"
+#include "tests/support/DebugCapture.h"
 
 #include <algorithm>
 #include <chrono>
