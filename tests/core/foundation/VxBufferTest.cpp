@@ -8,23 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/BufferContent.h"
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Content(const CVxBuffer& buffer) {
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
-}
-
-// A fixed buffer holding exactly the given bytes, cursor at the start.
-CVxBuffer Received(const Bytes& bytes) {
-    CVxBuffer buffer(4096);
-    buffer.SetSize(static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) {
-        std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
-    }
-    return buffer;
-}
 
 struct WriteCase {
     const char* name;

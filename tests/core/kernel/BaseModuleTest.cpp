@@ -5,6 +5,7 @@
 #include "core/kernel/Message.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/TestModule.h"
+#include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -170,9 +171,7 @@ TEST(BaseModuleTest, KernelRequestsCarryTheirPayloads) {
         EXPECT_EQ(message.GetDestinationModule(), 0);
         EXPECT_EQ(message.GetDestinationProcess(), 0u);
         EXPECT_EQ(message.GetDestinationComputer(), 0u);
-        EXPECT_EQ(std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetLength()),
-                  expected[i].second)
-            << std::hex << expected[i].first;
+        EXPECT_EQ(Content(message), expected[i].second) << std::hex << expected[i].first;
     }
 
     // The timer token is the module's own address, then the interval.

@@ -14,6 +14,7 @@
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +26,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 constexpr uint32_t kServerPid = 0x1111;
 constexpr int64_t kServerComputer = 0x0000AABBCCDDEEFF;
 constexpr uint32_t kServerAddress = 0x0A00000A;  // 10.0.0.10
 constexpr int64_t kConsoleComputer = 0x0000112233445566;
-
-Bytes BufferBytes(const CVxBuffer& buffer) {
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength());
-}
 
 void AppendDescriptor(Bytes& bytes, uint16_t id, const std::string& name, int32_t withoutThread,
                       int32_t active) {
@@ -100,7 +95,7 @@ TEST_F(ComputerTest, DescriptionsFollowTheirLayoutsAndReadBack) {
     AppendDescriptor(expected, 8, "Results", 1, 1);
     expected.insert(expected.end(), {0x14, 0x00, 0x00, 0x00, 0x16, 0x01, 0x00, 0x00, 0x00});
     AppendDescriptor(expected, 7, "Timing", 0, 1);
-    EXPECT_EQ(BufferBytes(written), expected);
+    EXPECT_EQ(Content(written), expected);
 
     // One process, marked as stopped; an unknown one is written as absent.
     CVxBuffer stopped(64);
@@ -109,10 +104,10 @@ TEST_F(ComputerTest, DescriptionsFollowTheirLayoutsAndReadBack) {
                              0x00, 0x00, 0x0B, 0x00, 0x00, 0x0A, 0x01, 0x00, 0x00, 0x00,
                              0x14, 0x00, 0x00, 0x00, 0x16, 0x01, 0x00, 0x00, 0x00};
     AppendDescriptor(expectedStopped, 7, "Timing", 0, 0);
-    EXPECT_EQ(BufferBytes(stopped), expectedStopped);
+    EXPECT_EQ(Content(stopped), expectedStopped);
     CVxBuffer unknown(64);
     computer.WriteProcessDescription(unknown, 99, false);
-    EXPECT_EQ(BufferBytes(unknown),
+    EXPECT_EQ(Content(unknown),
               (Bytes{0x01, 0x00, 0x00, 0x00, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
                      0x00, 0x00, 0x0B, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
 }
@@ -121,12 +116,12 @@ TEST_F(ComputerTest, OwnOnlyDescriptionHoldsTheOwnProcess) {
     CComputer computer(&m_kernel, nullptr, kServerComputer, kServerAddress, m_settings);
     CVxBuffer none(64);
     computer.WriteDescription(none, true);
-    EXPECT_EQ(BufferBytes(none), (Bytes{0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x00, 0x00, 0x0A, 0x00,
-                                        0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(Content(none), (Bytes{0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x00, 0x00, 0x0A, 0x00,
+                                    0x00, 0x0A, 0x00, 0x00, 0x00, 0x00}));
     computer.AddOwnProcess();
     CVxBuffer own(64);
     computer.WriteDescription(own, true);
-    EXPECT_EQ(BufferBytes(own),
+    EXPECT_EQ(Content(own),
               (Bytes{0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x0A, 0x01,
                      0x00, 0x00, 0x00, 0x11, 0x11, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00, 0x00}));
 }

@@ -3,6 +3,7 @@
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
+#include "tests/support/BufferContent.h"
 
 #include <cstring>
 #include <utility>
@@ -62,7 +63,7 @@ void CFakeKernel::HandleMessage(std::unique_ptr<CMessage> message) {
     seen.destinationProcess = message->GetDestinationProcess();
     seen.query = message->GetQuery();
     seen.emptyAnswer = message->GetEmptyAnswer();
-    seen.payload.assign(message->GetData(), message->GetData() + message->GetLength());
+    seen.payload = Content(*message);
     if (seen.destinationModule == 0 && seen.id == kLogItem) {
         CLogItem item;
         uint32_t reserved = 0;

@@ -1,6 +1,7 @@
 #include "core/kernel/K5Parser.h"
 
 #include "core/foundation/Crc16.h"
+#include "tests/support/BufferContent.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // The record of type 1 with one field of type 2 holding 8E 41: unescaped and on the wire.
 const Bytes kExampleRaw = {0x8E, 0x00, 0x0F, 0x00, 0xFB, 0x67, 0x00, 0x00,
@@ -36,10 +35,7 @@ protected:
 };
 
 Bytes FieldBytes(CK5Field* field) {
-    if (field == nullptr) {
-        return {};
-    }
-    return Bytes(field->GetData(), field->GetData() + field->GetLength());
+    return field == nullptr ? Bytes{} : Content(*field);
 }
 
 // Frames hand-made record content: header with the given flags and type, the field bytes as

@@ -3,6 +3,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/Message.h"
+#include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
@@ -213,8 +214,7 @@ TEST_F(KernelObserverTest, RequestsCarryTheirPayloadsToTheKernel) {
         EXPECT_EQ(request->GetDestinationModule(), 0);
         EXPECT_EQ(request->GetDestinationProcess(), 0u);
         EXPECT_EQ(request->GetDestinationComputer(), 0u);
-        std::vector<uint8_t> payload(request->GetData(), request->GetData() + request->GetLength());
-        EXPECT_EQ(payload, e.payload) << std::hex << e.id;
+        EXPECT_EQ(Content(*request), e.payload) << std::hex << e.id;
     }
     EXPECT_FALSE(TakeRequest());
 }

@@ -13,6 +13,7 @@
 #include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
+#include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TestFiles.h"
 
@@ -803,8 +804,7 @@ TEST_F(ModuleContainerTest, DescriptorForm) {
     const std::vector<uint8_t> expected = {0x10, 0x00, 0x07, 0x00, 0x00, 0x00, 'U',
                                            'n',  'k',  'n',  'o',  'w',  'n',  0x00,
                                            0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    EXPECT_EQ(std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetLength()),
-              expected);
+    EXPECT_EQ(Content(buffer), expected);
 
     CVxBuffer remote(64);
     remote.PutString("Timing").PutInt32(1).PutInt32(1);

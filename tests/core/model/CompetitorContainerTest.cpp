@@ -386,9 +386,9 @@ TEST_F(CompetitorContainerTest, CommitSendsAdditionsModificationsAndDeletionsInO
         EXPECT_EQ(message->GetRequestTag(), kTag);
         EXPECT_EQ(message->GetDestinationModule(), FakeDataStore::kDataManagerModule);
     }
-    EXPECT_EQ(Payload(*sent[0]), Content(expectedAdd));
-    EXPECT_EQ(Payload(*sent[1]), Content(expectedModify));
-    EXPECT_EQ(Payload(*sent[2]), expectedDelete);
+    EXPECT_EQ(Content(*sent[0]), Content(expectedAdd));
+    EXPECT_EQ(Content(*sent[1]), Content(expectedModify));
+    EXPECT_EQ(Content(*sent[2]), expectedDelete);
     // The held competitors change only with the echo.
     EXPECT_EQ(m_container.Lookup(1)->GetNumber(), "");
     EXPECT_NE(m_container.Lookup(2), nullptr);

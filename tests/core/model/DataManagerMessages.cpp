@@ -13,10 +13,6 @@ std::unique_ptr<CMessage> Incoming(uint16_t id, const Bytes& payload, int64_t ta
     return message;
 }
 
-Bytes Payload(const CMessage& message) {
-    return Bytes(message.GetData(), message.GetData() + message.GetLength());
-}
-
 std::vector<uint16_t> SentIds(const FakeModule& module) {
     std::vector<uint16_t> ids;
     for (const CMessage* message : module.Sent()) {

@@ -14,8 +14,6 @@ class FakeModule;
 // A message of the data manager as the data store hands it on, its owner id already read: the
 // request tag set, the payload as its content and the cursor at the start.
 std::unique_ptr<CMessage> Incoming(uint16_t id, const Bytes& payload, int64_t tag);
-// The content of a message.
-Bytes Payload(const CMessage& message);
 // The ids of the messages the module sent, in order.
 std::vector<uint16_t> SentIds(const FakeModule& module);
 

@@ -178,7 +178,7 @@ TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
     Recorder second;
     m_recorder.CCompetitorsObserver::Attach(&m_run);
     ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kOpenRun});
-    EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
+    EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
     EXPECT_NE(m_run.GetCompetitors(), nullptr);
     EXPECT_NE(m_run.GetAnnouncements(), nullptr);
     EXPECT_TRUE(m_recorder.m_notes.empty());
@@ -192,7 +192,7 @@ TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
     m_recorder.CCompetitorsObserver::Detach(&m_run);
     second.CCompetitorsObserver::Detach(&m_run);
     EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
-    EXPECT_EQ(Payload(*m_module.Sent()[1]), WireBytes().U32(kRunId).Get());
+    EXPECT_EQ(Content(*m_module.Sent()[1]), WireBytes().U32(kRunId).Get());
     EXPECT_EQ(m_run.GetCompetitors(), nullptr);
     EXPECT_EQ(m_run.GetAnnouncements(), nullptr);
 }
@@ -258,7 +258,7 @@ TEST_F(LiveRunTest, PassingsAreAskedForOnceAndFollowedOnlyOnceLoaded) {
     m_run.RequestPassings();
     m_run.RequestPassings();
     ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kGetPassings});
-    EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
+    EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
 
     ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({1})));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
@@ -452,9 +452,9 @@ TEST_F(LiveRunTest, CommitRangesSendsAdditionsBeforeModifications) {
 
     m_run.CommitRanges(kTag);
     ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kAddRange, CRun::kModifyRange}));
-    EXPECT_EQ(Payload(*m_module.Sent()[0]),
+    EXPECT_EQ(Content(*m_module.Sent()[0]),
               WireBytes().U32(kRunId).U32(400).U32(0xFFFFFFFF).U32(0).Get());
-    EXPECT_EQ(Payload(*m_module.Sent()[1]),
+    EXPECT_EQ(Content(*m_module.Sent()[1]),
               WireBytes().U32(kRunId).I32(2).U32(300).U32(310).U32(0).Get());
     for (const CMessage* message : m_module.Sent()) {
         EXPECT_EQ(message->GetRequestTag(), kTag);
@@ -474,7 +474,7 @@ TEST_F(LiveRunTest, DeleteRangeSendsTheIndexAtOnce) {
     CBaseRange stranger;
     m_run.DeleteRange(&stranger);
     ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kDeleteRange});
-    EXPECT_EQ(Payload(*m_module.Sent()[0]), WireBytes().U32(kRunId).I32(2).Get());
+    EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).I32(2).Get());
     EXPECT_EQ(m_run.GetRanges().GetCount(), 3u);
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "core/foundation/VxBuffer.h"
-
 #include <cstdint>
 #include <string>
-#include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "tests/support/BufferContent.h"
 
 // Builds the bytes a peer sends, field by field and little-endian, independently of the buffer
 // under test, so that fixtures follow the documented layouts.
@@ -32,8 +29,3 @@ private:
 
     Bytes m_bytes;
 };
-
-// The content of a buffer up to its length.
-Bytes Content(const CVxBuffer& buffer);
-// A buffer as a reader receives it: fixed to the bytes, cursor at the start.
-CVxBuffer Received(const Bytes& bytes);
