@@ -81,4 +81,8 @@ private:
     uint32_t m_originProcess = 0;
     uint64_t m_originComputer = 0;
     bool m_fromLink = false;
+
+    // The next older message while the message waits in a queue's list of posts.
+    friend class CZelMessageQueue;
+    CMessage* m_queueNext = nullptr;
 };

@@ -16,106 +16,134 @@ CZelMessageQueue::~CZelMessageQueue() {
 }
 
 void CZelMessageQueue::PostMessage(std::unique_ptr<CMessage> message) {
-    if (!message) {
+    if (!message || !m_accepting.load(std::memory_order_acquire)) {
+        // A message that nobody will take is deleted on return.
         return;
     }
-    std::shared_ptr<const std::function<void()>> wakeUp;
-    bool wakeReader = false;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_accepting) {
-            // The message is deleted on return, after the lock is released.
+    CMessage* posted = message.release();
+    CMessage* newest = m_posts.load(std::memory_order_relaxed);
+    do {
+        posted->m_queueNext = newest;
+    } while (!m_posts.compare_exchange_weak(newest, posted, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed));
+    // Only a post to an empty list can find the owner asleep: it went to sleep on that list.
+    if (newest == nullptr && m_sleeping.load(std::memory_order_seq_cst)) {
+        m_signal.fetch_add(1, std::memory_order_seq_cst);
+        m_signal.notify_one();
+    }
+    if (m_hasWakeUp.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<void()>> wakeUp;
+        {
+            std::lock_guard lock(m_wakeUpMutex);
+            wakeUp = m_wakeUp;
+        }
+        if (wakeUp) {
+            (*wakeUp)();
+        }
+    }
+}
+
+void CZelMessageQueue::TakePosts() {
+    CMessage* newest = m_posts.exchange(nullptr, std::memory_order_acquire);
+    // Reverse the list so that it runs oldest first.
+    CMessage* oldest = nullptr;
+    while (newest != nullptr) {
+        CMessage* next = newest->m_queueNext;
+        newest->m_queueNext = oldest;
+        oldest = newest;
+        newest = next;
+    }
+    while (oldest != nullptr) {
+        CMessage* next = oldest->m_queueNext;
+        oldest->m_queueNext = nullptr;
+        m_taken.emplace_back(oldest);
+        oldest = next;
+    }
+}
+
+void CZelMessageQueue::WaitForPost() {
+    // A busy producer usually posts again within microseconds: looking a few times before
+    // sleeping spares it the system call that wakes a sleeping owner.
+    for (int i = 0;
+         i < kSpinsBeforeSleep && !HasPosts() && m_accepting.load(std::memory_order_acquire); ++i) {
+        std::this_thread::yield();
+    }
+    while (true) {
+        const uint32_t signal = m_signal.load(std::memory_order_seq_cst);
+        m_sleeping.store(true, std::memory_order_seq_cst);
+        // Checked after announcing the sleep: a post that this check misses sees the
+        // announcement and changes the signal, so the wait below returns at once.
+        if (m_posts.load(std::memory_order_seq_cst) != nullptr ||
+            !m_accepting.load(std::memory_order_seq_cst)) {
+            m_sleeping.store(false, std::memory_order_relaxed);
             return;
         }
-        // A reader waits only on an empty list, and the post that filled the list has woken it
-        // already: one wake-up per batch instead of one system call per message.
-        wakeReader = m_messages.empty() && m_waiters != 0;
-        m_messages.push_back(std::move(message));
-        m_queued.store(m_messages.size(), std::memory_order_relaxed);
-        wakeUp = m_wakeUp;
-    }
-    if (wakeReader) {
-        m_available.notify_one();
-    }
-    if (wakeUp) {
-        (*wakeUp)();
+        m_signal.wait(signal, std::memory_order_seq_cst);
+        m_sleeping.store(false, std::memory_order_relaxed);
     }
 }
 
 std::unique_ptr<CMessage> CZelMessageQueue::GetMessage(bool wait) {
-    std::unique_ptr<CMessage> message;
-    {
-        std::unique_lock lock(m_mutex);
-        if (wait) {
-            ++m_waiters;
-            m_available.wait(lock, [this] { return !m_messages.empty() || !m_accepting; });
-            --m_waiters;
-        }
-        if (m_messages.empty()) {
-            return nullptr;
-        }
-        message = std::move(m_messages.front());
-        m_messages.pop_front();
-        m_queued.store(m_messages.size(), std::memory_order_relaxed);
+    if (m_taken.empty()) {
+        TakePosts();
     }
+    while (wait && m_taken.empty() && m_accepting.load(std::memory_order_acquire)) {
+        WaitForPost();
+        TakePosts();
+    }
+    if (m_taken.empty()) {
+        return nullptr;
+    }
+    std::unique_ptr<CMessage> message = std::move(m_taken.front());
+    m_taken.pop_front();
     message->Rewind();
     return message;
 }
 
 void CZelMessageQueue::Clear() {
+    TakePosts();
     MessageList doomed;
-    {
-        std::lock_guard lock(m_mutex);
-        doomed.swap(m_messages);
-        m_queued.store(0, std::memory_order_relaxed);
-    }
+    doomed.swap(m_taken);
 }
 
 void CZelMessageQueue::SetWakeUpCallback(std::function<void()> callback) {
     auto shared =
         callback ? std::make_shared<const std::function<void()>>(std::move(callback)) : nullptr;
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_wakeUpMutex);
+    m_hasWakeUp.store(shared != nullptr, std::memory_order_release);
     m_wakeUp = std::move(shared);
 }
 
 void CZelMessageQueue::SetAccepting(bool accepting) {
-    std::lock_guard lock(m_mutex);
-    m_accepting = accepting;
+    m_accepting.store(accepting, std::memory_order_seq_cst);
     if (!accepting) {
-        m_available.notify_all();
+        m_signal.fetch_add(1, std::memory_order_seq_cst);
+        m_signal.notify_all();
     }
 }
 
 bool CZelMessageQueue::WaitAndTakeAll(MessageList& batch) {
-    // A busy producer usually posts again within microseconds: looking a few times before
-    // sleeping spares it the system call that wakes a sleeping reader.
-    for (int i = 0; i < kSpinsBeforeSleep && m_queued.load(std::memory_order_relaxed) == 0; ++i) {
-        std::this_thread::yield();
+    while (m_taken.empty() && !HasPosts() && m_accepting.load(std::memory_order_acquire)) {
+        WaitForPost();
     }
-    std::unique_lock lock(m_mutex);
-    ++m_waiters;
-    m_available.wait(lock, [this] { return !m_messages.empty() || !m_accepting; });
-    --m_waiters;
-    if (!m_accepting) {
+    if (!m_accepting.load(std::memory_order_acquire)) {
         return false;
     }
+    TakePosts();
     if (batch.empty()) {
-        batch.swap(m_messages);
+        batch.swap(m_taken);
     } else {
-        for (auto& message : m_messages) {
+        for (auto& message : m_taken) {
             batch.push_back(std::move(message));
         }
-        m_messages.clear();
+        m_taken.clear();
     }
-    m_queued.store(0, std::memory_order_relaxed);
     return true;
 }
 
 void CZelMessageQueue::PutBack(MessageList& batch) {
-    std::lock_guard lock(m_mutex);
     while (!batch.empty()) {
-        m_messages.push_front(std::move(batch.back()));
+        m_taken.push_front(std::move(batch.back()));
         batch.pop_back();
     }
-    m_queued.store(m_messages.size(), std::memory_order_relaxed);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -12,8 +12,11 @@ class CMessage;
 
 // Thread-safe first-in, first-out queue of kernel messages. Any thread may post; one thread,
 // the owner, takes messages out. The queue owns what it holds and deletes it when cleared or
-// destroyed. The lock is held only while the list changes: never while a callback or a message
-// handler runs.
+// destroyed.
+//
+// Posting takes no lock: a post links the message into a list of posts with one atomic
+// exchange, and the owner takes the whole list at once. The owner sleeps only on an empty list
+// and only the post that fills it wakes it, so a busy producer makes no system call per message.
 class CZelMessageQueue {
 public:
     CZelMessageQueue();
@@ -30,12 +33,12 @@ public:
     // once when the queue is empty. Owner's thread only.
     std::unique_ptr<CMessage> GetMessage(bool wait);
 
-    // Deletes every queued message.
+    // Deletes every queued message. Owner's thread, or when no thread takes messages.
     void Clear();
 
-    // Called once per posted message, on the posting thread, outside the lock: the way a user
-    // interface's event loop learns that its queue has work. An empty function removes it. Any
-    // thread; a post running concurrently may still call the previous callback.
+    // Called once per posted message, on the posting thread: the way a user interface's event
+    // loop learns that its queue has work. An empty function removes it. Any thread; a post
+    // running concurrently may still call the previous callback.
     void SetWakeUpCallback(std::function<void()> callback);
 
 protected:
@@ -45,18 +48,29 @@ protected:
     // queue always accepts; a message thread accepts only while it runs.
     void SetAccepting(bool accepting);
     // Waits until messages are queued or the queue stops accepting; moves every queued message
-    // to the back of batch. False when the queue stopped accepting and holds nothing.
+    // to the back of batch. False when the queue stopped accepting. Owner's thread.
     bool WaitAndTakeAll(MessageList& batch);
-    // Puts messages taken but not handled back at the front, in their order.
+    // Puts messages taken but not handled back at the front, in their order. Owner's thread.
     void PutBack(MessageList& batch);
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_available;
-    MessageList m_messages;  // guarded by m_mutex
-    // The list's length, written under m_mutex; read without it only as a hint.
-    std::atomic<size_t> m_queued{0};
-    size_t m_waiters = 0;                                   // guarded by m_mutex
-    bool m_accepting = true;                                // guarded by m_mutex
-    std::shared_ptr<const std::function<void()>> m_wakeUp;  // guarded by m_mutex
+    // Moves the posts, oldest first, to the back of the owner's list.
+    void TakePosts();
+    // Sleeps until a post arrives or the queue stops accepting (returns at once when either is
+    // the case already).
+    void WaitForPost();
+    bool HasPosts() const { return m_posts.load(std::memory_order_acquire) != nullptr; }
+
+    // The posts not yet taken, newest first, linked through the messages.
+    std::atomic<CMessage*> m_posts{nullptr};
+    std::atomic<bool> m_accepting{true};
+    // The owner sleeps on the signal while it announces itself in m_sleeping.
+    std::atomic<uint32_t> m_signal{0};
+    std::atomic<bool> m_sleeping{false};
+    // Owner's thread: messages taken from the posts and not yet handed out.
+    MessageList m_taken;
+
+    std::atomic<bool> m_hasWakeUp{false};
+    std::mutex m_wakeUpMutex;
+    std::shared_ptr<const std::function<void()>> m_wakeUp;  // guarded by m_wakeUpMutex
 };

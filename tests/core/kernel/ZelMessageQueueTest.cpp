@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -127,6 +128,35 @@ TEST(ZelMessageQueueTest, KeepsEachProducersOrderUnderSeveralProducers) {
         producer.join();
     }
     EXPECT_FALSE(queue.GetMessage(false));
+}
+
+TEST(ZelMessageQueueTest, EveryPostToASleepingReaderWakesIt) {
+    // Post, then wait until the reader has taken the message and gone back to sleep on the empty
+    // queue: each round crosses the reader's way to sleep at another moment, and a wake-up that
+    // got lost would leave the producer waiting for good.
+    constexpr int kRounds = 3000;
+    CZelMessageQueue queue;
+    std::atomic<int> taken{0};
+    std::thread reader([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            if (!queue.GetMessage(true))
+                return;
+            taken.store(i + 1, std::memory_order_release);
+            taken.notify_one();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i) {
+        queue.PostMessage(MessageWith(1, i));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (taken.load(std::memory_order_acquire) <= i) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "round " << i;
+            std::this_thread::yield();
+        }
+        // Give the reader more time each round to get further on its way to sleep.
+        if (i % 40 != 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 40));
+    }
+    reader.join();
 }
 
 }  // namespace
