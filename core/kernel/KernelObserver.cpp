@@ -4,30 +4,9 @@
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/ProcessNotification.h"
 
-namespace {
-
-// The fields of notifications 3 and 5.
-struct ProcessDescription {
-    uint8_t product = 0;
-    uint32_t processKind = 0;
-    std::string host;
-    int64_t computer = 0;
-    uint32_t address = 0;
-    uint32_t process = 0;
-};
-
-bool ReadProcessDescription(CMessage& message, ProcessDescription& description) {
-    message.GetUInt8(description.product)
-        .GetUInt32(description.processKind)
-        .GetString(description.host)
-        .GetInt64(description.computer)
-        .GetUInt32(description.address)
-        .GetUInt32(description.process);
-    return !message.Failed();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CKernelObserver::CKernelObserver() = default;
 
@@ -92,8 +71,8 @@ int CKernelObserver::Dispatch(CMessage& message) {
         }
         case kProcessConnected:
         case kProcessDisconnected: {
-            ProcessDescription d;
-            if ((read = ReadProcessDescription(message, d))) {
+            ProcessNotification d;
+            if ((read = d.Read(message))) {
                 const uint64_t computer = static_cast<uint64_t>(d.computer);
                 if (message.GetId() == kProcessConnected) {
                     OnProcessConnected(d.product, d.processKind, d.host, computer, d.address,

@@ -24,6 +24,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/Process.h"
+#include "core/kernel/ProcessNotification.h"
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/SocketListener.h"
 #include "core/kernel/SocketPair.h"
@@ -588,6 +589,27 @@ void CKernelThread::ReleaseQueriesTo(uint32_t processId, uint64_t computerId) {
     }
 }
 
+void CKernelThread::TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
+                                      const LinkNotification& link, uint32_t address) {
+    ProcessNotification process;
+    process.product = link.productNumber;
+    process.processKind = static_cast<uint32_t>(link.processKind);
+    process.host = link.hostName;
+    process.computer = link.computerId;
+    process.address = address;
+    process.process = link.processId;
+    auto notification = NewKernelMessage(notificationId);
+    process.Write(*notification);
+    Notify(std::move(notification));
+
+    CMessage local(moduleMessageId, 0, 0, 0);
+    local.PutUInt8(process.product)
+        .PutInt64(process.computer)
+        .PutUInt32(process.address)
+        .PutUInt32(process.process);
+    SendToLocalModules(local, moduleMessageId);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Kernel messages
 
@@ -664,21 +686,7 @@ void CKernelThread::OnLinkUp(CMessage& message) {
             ++m_remoteConnections;
     }
 
-    auto notification = NewKernelMessage(CKernelObserver::kProcessConnected);
-    notification->PutUInt8(link.productNumber)
-        .PutUInt32(static_cast<uint32_t>(link.processKind))
-        .PutString(link.hostName)
-        .PutInt64(link.computerId)
-        .PutUInt32(link.address)
-        .PutUInt32(link.processId);
-    Notify(std::move(notification));
-
-    CMessage local(kLinkUp, 0, 0, 0);
-    local.PutUInt8(link.productNumber)
-        .PutInt64(link.computerId)
-        .PutUInt32(link.address)
-        .PutUInt32(link.processId);
-    SendToLocalModules(local, kLinkUp);
+    TellProcessChange(CKernelObserver::kProcessConnected, kLinkUp, link, link.address);
 }
 
 void CKernelThread::OnLinkDown(CMessage& message) {
@@ -700,21 +708,7 @@ void CKernelThread::OnLinkDown(CMessage& message) {
             m_followedTimeServer = -1;
     }
 
-    auto notification = NewKernelMessage(CKernelObserver::kProcessDisconnected);
-    notification->PutUInt8(link.productNumber)
-        .PutUInt32(static_cast<uint32_t>(link.processKind))
-        .PutString(link.hostName)
-        .PutInt64(link.computerId)
-        .PutUInt32(address)
-        .PutUInt32(link.processId);
-    Notify(std::move(notification));
-
-    CMessage local(kLinkDown, 0, 0, 0);
-    local.PutUInt8(link.productNumber)
-        .PutInt64(link.computerId)
-        .PutUInt32(address)
-        .PutUInt32(link.processId);
-    SendToLocalModules(local, kLinkDown);
+    TellProcessChange(CKernelObserver::kProcessDisconnected, kLinkDown, link, address);
     ReleaseQueriesTo(link.processId, static_cast<uint64_t>(link.computerId));
     WriteLog("connectionclosed",
              FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);

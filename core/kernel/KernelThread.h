@@ -150,6 +150,10 @@ private:
     CComputer& FindOrAddComputer(uint64_t computerId, uint32_t address);
     CComputer& OwnComputer() const { return *m_ownComputer; }
     bool IsOwnProcess(uint64_t computerId, uint32_t processId) const;
+    // Notification 3 or 5 to the observer and 0x1003 or 0x1005 to the own modules: a link to the
+    // process came up or ended.
+    void TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
+                           const LinkNotification& link, uint32_t address);
     // A process went away: no module waits for its answers any longer.
     void ReleaseQueriesTo(uint32_t processId, uint64_t computerId);
 
