@@ -1,6 +1,7 @@
 #include "core/kernel/BaseModule.h"
 
 #include "core/foundation/SystemFunctions.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr uint16_t kKernelModule = 0;
-constexpr uint16_t kMessageLogItem = 0x3A;
-constexpr uint16_t kMessageOpenConnection = 0x1002;
-constexpr uint16_t kMessageCloseConnection = 0x1006;
-constexpr uint16_t kMessageSetTimer = 0x30;
-constexpr uint16_t kMessageHotKey = 0x32;
-constexpr uint16_t kMessage34 = 0x34;
-constexpr uint16_t kMessageLogRequest = 0x39;
 
 std::unique_ptr<CMessage> KernelRequest(uint16_t id) {
     return std::make_unique<CMessage>(id, kKernelModule, 0, 0);
@@ -71,7 +65,7 @@ void CBaseModule::WriteLog(const std::string& category, const std::string& text,
         return;
     }
     CLogItem item(category, text, level, context);
-    auto message = KernelRequest(kMessageLogItem);
+    auto message = KernelRequest(KernelMessageId::kLogItem);
     WriteVxObject(*message, item);
     KernelSendMessage(std::move(message));
 }
@@ -196,38 +190,38 @@ bool CBaseModule::KernelSetSettingBool(const std::string& key, bool value) {
 }
 
 void CBaseModule::OpenConnection(uint32_t address, uint16_t port) {
-    auto message = KernelRequest(kMessageOpenConnection);
+    auto message = KernelRequest(KernelMessageId::kOpenConnection);
     message->PutUInt32(address).PutUInt16(port);
     KernelSendMessage(std::move(message));
 }
 
 void CBaseModule::CloseConnection(uint64_t computerId, uint32_t processId) {
-    auto message = KernelRequest(kMessageCloseConnection);
+    auto message = KernelRequest(KernelMessageId::kCloseConnection);
     message->PutInt64(static_cast<int64_t>(computerId)).PutUInt32(processId);
     KernelSendMessage(std::move(message));
 }
 
 void CBaseModule::SendRequest30(int32_t intervalMs) {
-    auto message = KernelRequest(kMessageSetTimer);
+    auto message = KernelRequest(KernelMessageId::kSetTimer);
     // The module's own address identifies its timer.
     message->PutInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(this))).PutInt32(intervalMs);
     KernelSendMessage(std::move(message));
 }
 
 void CBaseModule::SendRequest32(bool subscribe, uint32_t key) {
-    auto message = KernelRequest(kMessageHotKey);
+    auto message = KernelRequest(KernelMessageId::kHotKeySubscribe);
     message->PutInt32(subscribe ? 1 : 0).PutUInt32(key);
     KernelSendMessage(std::move(message));
 }
 
 void CBaseModule::SendRequest34(int32_t flag) {
-    auto message = KernelRequest(kMessage34);
+    auto message = KernelRequest(KernelMessageId::kRequest34);
     message->PutInt32(flag);
     KernelSendMessage(std::move(message));
 }
 
 void CBaseModule::SendRequest39(uint32_t value) {
-    auto message = KernelRequest(kMessageLogRequest);
+    auto message = KernelRequest(KernelMessageId::kLogRequest);
     message->PutUInt32(value);
     KernelSendMessage(std::move(message));
 }

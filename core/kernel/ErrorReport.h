@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kernel/KernelMessageIds.h"
+
 #include <ucontext.h>
 
 #include <cstddef>
@@ -17,7 +19,7 @@ class CZelMessageQueue;
 // reported by the handler of FatalSignals.h, which writes the file itself. Every function here
 // except WriteErrorReport and SetErrorReportSetup is async-signal-safe.
 
-constexpr uint16_t kErrorReportMessageId = 0x3C;
+constexpr uint16_t kErrorReportMessageId = KernelMessageId::kErrorReport;
 // The code under which exceptions thrown by the program's own code are reported.
 constexpr uint32_t kCppExceptionCode = 0xE06D7363;
 

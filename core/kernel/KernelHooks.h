@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KeyClient.h"
 
 #include <cstdint>
@@ -21,8 +22,8 @@ class CZelMessageQueue;
 // thread.
 class CKernelHooks {
 public:
-    static constexpr uint16_t kSubscribe = 0x32;
-    static constexpr uint16_t kHotKey = 0x33;
+    static constexpr uint16_t kSubscribe = KernelMessageId::kHotKeySubscribe;
+    static constexpr uint16_t kHotKey = KernelMessageId::kHotKey;
     static constexpr uint32_t kCtrl = 0x10000;
     static constexpr uint32_t kAlt = 0x20000;
     static constexpr uint32_t kVirtualKeyF4 = 0x73;

@@ -2,6 +2,7 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelInfo.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ProcessNotification.h"
@@ -147,59 +148,59 @@ void CKernelObserver::Send(std::unique_ptr<CMessage> message) {
 }
 
 void CKernelObserver::OpenConnection(uint32_t address, uint16_t port) {
-    auto message = NewRequest(0x1002);
+    auto message = NewRequest(KernelMessageId::kOpenConnection);
     message->PutUInt32(address).PutUInt16(port);
     Send(std::move(message));
 }
 
 void CKernelObserver::CloseAllConnections() {
-    Send(NewRequest(0x1007));
+    Send(NewRequest(KernelMessageId::kCloseAll));
 }
 
 void CKernelObserver::StopListening() {
-    Send(NewRequest(0x1008));
+    Send(NewRequest(KernelMessageId::kStopListening));
 }
 
 void CKernelObserver::RequestShutdown(bool forced) {
-    auto message = NewRequest(0x1010);
+    auto message = NewRequest(KernelMessageId::kShutdown);
     message->PutInt32(forced ? 1 : 0);
     Send(std::move(message));
 }
 
 void CKernelObserver::SendRequest1012() {
-    Send(NewRequest(0x1012));
+    Send(NewRequest(KernelMessageId::kStartAll));
 }
 
 void CKernelObserver::StartStopModule(uint16_t module, bool start) {
-    Send(NewRequest(start ? 0x1013 : 0x1014, module));
+    Send(NewRequest(start ? KernelMessageId::kStartModule : KernelMessageId::kStopModule, module));
 }
 
 void CKernelObserver::SelectLanguage(uint32_t language) {
-    auto message = NewRequest(0x101B);
+    auto message = NewRequest(KernelMessageId::kSelectLanguage);
     message->PutUInt32(language);
     Send(std::move(message));
 }
 
 void CKernelObserver::SendRequest101C(const std::string& password, const std::string& oldPassword) {
-    auto message = NewRequest(0x101C);
+    auto message = NewRequest(KernelMessageId::kRemotePassword);
     message->PutString(password).PutString(oldPassword);
     Send(std::move(message));
 }
 
 void CKernelObserver::SendRequest1020(int32_t value) {
-    auto message = NewRequest(0x1020);
+    auto message = NewRequest(KernelMessageId::kShutdownServers);
     message->PutInt32(value);
     Send(std::move(message));
 }
 
 void CKernelObserver::SetKtxConnection(bool enabled) {
-    auto message = NewRequest(0x1022);
+    auto message = NewRequest(KernelMessageId::kKtxConnection);
     message->PutInt32(enabled ? 1 : 0);
     Send(std::move(message));
 }
 
 void CKernelObserver::SendRequest102A() {
-    Send(NewRequest(0x102A));
+    Send(NewRequest(KernelMessageId::kStopAll));
 }
 
 void CKernelObserver::SendRequest36() {

@@ -1,5 +1,6 @@
 #include "core/kernel/KernelRouting.h"
 
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/Message.h"
 
 KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProcess,
@@ -22,16 +23,16 @@ KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProc
 
 bool IsInterKernelMessage(uint16_t id) {
     switch (id) {
-        case 0x0039:
-        case 0x003A:
-        case 0x003B:
-        case 0x003C:
-        case 0x1010:
-        case 0x1011:
-        case 0x1015:
-        case 0x101B:
-        case 0x101C:
-        case 0x1022:
+        case KernelMessageId::kLogRequest:
+        case KernelMessageId::kLogItem:
+        case KernelMessageId::kRelayedLogItem:
+        case KernelMessageId::kErrorReport:
+        case KernelMessageId::kShutdown:
+        case KernelMessageId::kPeerDescription:
+        case KernelMessageId::kRemoteModuleState:
+        case KernelMessageId::kSelectLanguage:
+        case KernelMessageId::kRemotePassword:
+        case KernelMessageId::kKtxConnection:
             return true;
         default:
             return false;

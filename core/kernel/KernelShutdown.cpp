@@ -1,20 +1,13 @@
 #include "core/kernel/KernelShutdown.h"
 
 #include "core/foundation/SystemFunctions.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/Message.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-constexpr uint16_t kMayStop = 0x0006;
-constexpr uint16_t kTick = 0x0031;
-constexpr uint16_t kLogItem = 0x003A;
-constexpr uint16_t kStop = 0x1014;
-constexpr uint16_t kModuleState = 0x1016;
-
-}  // namespace
+using namespace KernelMessageId;
 
 void CKernelShutdown::Request(bool forced, std::chrono::steady_clock::time_point now) {
     m_answersAwaited.clear();
@@ -50,7 +43,7 @@ void CKernelShutdown::BeginStop(std::chrono::steady_clock::time_point now) {
     DebugPrint("   - Stopping modules:\r\n");
     for (const Module& module : m_host.GetActiveModules()) {
         m_modulesStopping.push_back(module.id);
-        m_host.SendToModule(kStop, module.id);
+        m_host.SendToModule(kStopModule, module.id);
         DebugPrint("     + Request for stop: 0x%04X (%s)\r\n", module.id, module.name.c_str());
     }
     if (!m_modulesStopping.empty())
@@ -66,14 +59,14 @@ void CKernelShutdown::HandleWhileStopping(std::unique_ptr<CMessage> message,
         case kLogItem:
             m_host.ForwardLogItem(std::move(message));
             return;
-        case kModuleState: {
+        case kOwnModuleState: {
             const uint16_t module = message->GetSourceModule();
             std::erase(m_modulesStopping, module);
             DebugPrint("     + Module stopped : 0x%04X\r\n", module);
             CheckCompletion();
             return;
         }
-        case kTick:
+        case kTimerTick:
             CheckDeadline(now);
             return;
         default:

@@ -37,13 +37,14 @@
 #include <optional>
 #include <string>
 
+using namespace KernelMessageId;
+
 namespace {
 
 constexpr const char* kRootKey = "root";
 constexpr int kServiceLogLevel = 10;
 constexpr int kKernelLogLevel = 100;
 constexpr size_t kMaxLogText = 127;
-constexpr uint64_t kNoComputer = 0x7FFFFFFFFFFFFFFF;
 constexpr int32_t kShutdownTickMs = 1000;
 
 std::chrono::steady_clock::time_point Now() {
@@ -53,7 +54,7 @@ std::chrono::steady_clock::time_point Now() {
 // The accepted socket in a connection announcement, which nobody else will close when the
 // announcement is dropped.
 void CloseAnnouncedSocket(CMessage& message) {
-    if (message.GetId() == CSocketListener::kNewConnectionId && !message.IsFromLink())
+    if (message.GetId() == kNewConnection && !message.IsFromLink())
         ConnectionAnnouncement::CloseSocket(message);
 }
 
@@ -274,7 +275,7 @@ bool CKernelThread::StartServices(std::string& failure) {
     if (m_processKind == kConsoleKind) {
         m_hooks->Install();
         m_discovery->RequestSearch();
-        auto request = NewKernelMessage(kTimerRequest);
+        auto request = NewKernelMessage(kSetTimer);
         request->PutInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(this)))
             .PutInt32(kClockFollowIntervalMs);
         m_timer->PostMessage(std::move(request));
@@ -403,13 +404,13 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
         case kMayStop:
             m_shutdown.OnAnswer(m.GetSourceModule(), Now());
             return;
-        case kTimerRequest:
+        case kSetTimer:
             m_timer->PostMessage(std::move(message));
             return;
         case kTimerTick:
             OnClockTick();
             return;
-        case kHotKeyRequest:
+        case kHotKeySubscribe:
             m_hooks->HandleSubscription(m);
             return;
         case kSearch:
@@ -796,9 +797,9 @@ void CKernelThread::OnLinkFailed(CMessage& message) {
         auto notification = NewKernelMessage(CKernelObserver::kConnectionFailed);
         notification->PutUInt32(address).PutInt32(pending.port);
         Notify(std::move(notification));
-        CMessage local(kConnectFailedReport, 0, 0, 0);
+        CMessage local(kConnectionFailed, 0, 0, 0);
         local.PutUInt32(address).PutInt32(pending.port);
-        SendToLocalModules(local, kConnectFailedReport);
+        SendToLocalModules(local, kConnectionFailed);
     }
     WriteLog(
         "connectionopenfailed",
@@ -885,10 +886,10 @@ void CKernelThread::OnRemoteModuleState(CMessage& message) {
     message.SetPosition(descriptor);
     container->Serialize(message, true);
 
-    CMessage state(kModuleStateReport, 0, 0, 0);
+    CMessage state(kModuleState, 0, 0, 0);
     state.PutInt64(computerId).PutUInt32(address).PutUInt32(process);
     container->Serialize(state, false);
-    SendToLocalModules(state, kModuleStateReport);
+    SendToLocalModules(state, kModuleState);
 }
 
 void CKernelThread::OnOwnModuleState(CMessage& message) {
@@ -905,12 +906,12 @@ void CKernelThread::OnOwnModuleState(CMessage& message) {
         container->Serialize(*reply, false);
         PostToSelf(std::move(reply));
     }
-    CMessage state(kModuleStateReport, 0, 0, 0);
+    CMessage state(kModuleState, 0, 0, 0);
     state.PutInt64(m_services.link.own.computerId)
         .PutUInt32(m_services.link.ownAddress)
         .PutUInt32(m_services.link.own.processId);
     container->Serialize(state, false);
-    SendToLocalModules(state, kModuleStateReport);
+    SendToLocalModules(state, kModuleState);
     CMessage remote(kRemoteModuleState, 0, 0, 0);
     remote.CopyFrom(state);
     SendToKernels(remote);
@@ -1019,7 +1020,7 @@ void CKernelThread::ForwardLogItem(std::unique_ptr<CMessage> message) {
 }
 
 void CKernelThread::RequestTicks() {
-    auto request = NewKernelMessage(kTimerRequest);
+    auto request = NewKernelMessage(kSetTimer);
     request->PutInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(this)))
         .PutInt32(kShutdownTickMs);
     m_timer->PostMessage(std::move(request));

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Kernel.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelServiceSettings.h"
 #include "core/kernel/KernelShutdown.h"
 
@@ -41,45 +42,6 @@ struct LinkNotification;
 // are carried out on the kernel's thread).
 class CKernelThread : public CKernel, private CKernelShutdown::Host {
 public:
-    // Kernel messages this class sends or takes beyond those of the services.
-    static constexpr uint16_t kTopology = 0x0001;
-    static constexpr uint16_t kModuleStateReport = 0x0002;
-    static constexpr uint16_t kModuleStarted = 0x0003;
-    static constexpr uint16_t kModuleReady = 0x0004;
-    static constexpr uint16_t kMayStop = 0x0006;
-    static constexpr uint16_t kTimerRequest = 0x0030;
-    static constexpr uint16_t kTimerTick = 0x0031;
-    static constexpr uint16_t kHotKeyRequest = 0x0032;
-    static constexpr uint16_t kSearch = 0x0036;
-    static constexpr uint16_t kKernelFound = 0x0037;
-    static constexpr uint16_t kLogRequest = 0x0039;
-    static constexpr uint16_t kLogItem = 0x003A;
-    static constexpr uint16_t kRelayedLogItem = 0x003B;
-    static constexpr uint16_t kErrorReport = 0x003C;
-    static constexpr uint16_t kNewConnection = 0x1001;
-    static constexpr uint16_t kOpenConnection = 0x1002;
-    static constexpr uint16_t kLinkUp = 0x1003;
-    static constexpr uint16_t kConnectFailedReport = 0x1004;
-    static constexpr uint16_t kLinkDown = 0x1005;
-    static constexpr uint16_t kCloseConnection = 0x1006;
-    static constexpr uint16_t kCloseAll = 0x1007;
-    static constexpr uint16_t kStopListening = 0x1008;
-    static constexpr uint16_t kLinkOpened = 0x1009;
-    static constexpr uint16_t kLinkFailed = 0x100A;
-    static constexpr uint16_t kShutdown = 0x1010;
-    static constexpr uint16_t kPeerDescription = 0x1011;
-    static constexpr uint16_t kStartAll = 0x1012;
-    static constexpr uint16_t kStartModule = 0x1013;
-    static constexpr uint16_t kStopModule = 0x1014;
-    static constexpr uint16_t kRemoteModuleState = 0x1015;
-    static constexpr uint16_t kOwnModuleState = 0x1016;
-    static constexpr uint16_t kSelectLanguage = 0x101B;
-    static constexpr uint16_t kRemotePassword = 0x101C;
-    static constexpr uint16_t kRelayToModules = 0x101D;
-    static constexpr uint16_t kRelayToProcesses = 0x101E;
-    static constexpr uint16_t kShutdownServers = 0x1020;
-    static constexpr uint16_t kKtxConnection = 0x1022;
-    static constexpr uint16_t kStopAll = 0x102A;
     // Work handed to the kernel's thread by the module operations; never accepted from a link.
     static constexpr uint16_t kRunTasks = 0x1FFF;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/ZelMessageThread.h"
 
 #include <cstdint>
@@ -17,10 +18,10 @@ class CMessage;
 // service that is not started deletes what it is sent. Only its own thread touches the file.
 class CLoggingThread : public CZelMessageThread {
 public:
-    static constexpr uint16_t kMessageLogRequest = 0x39;
-    static constexpr uint16_t kMessageLogItem = 0x3A;
-    static constexpr uint16_t kMessageRelayToModules = 0x101D;
-    static constexpr uint16_t kMessageRelayToProcesses = 0x101E;
+    static constexpr uint16_t kMessageLogRequest = KernelMessageId::kLogRequest;
+    static constexpr uint16_t kMessageLogItem = KernelMessageId::kLogItem;
+    static constexpr uint16_t kMessageRelayToModules = KernelMessageId::kRelayToModules;
+    static constexpr uint16_t kMessageRelayToProcesses = KernelMessageId::kRelayToProcesses;
 
     // kernel: receives the written items and the answers; it outlives the service. The log
     // folder is the process package's data folder followed by "Log/"; times and day changes come

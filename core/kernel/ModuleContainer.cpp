@@ -8,6 +8,8 @@
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelLogItem.h"
+#include "core/kernel/KernelMessageIds.h"
+#include "core/kernel/KernelObserver.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
@@ -18,30 +20,9 @@
 #include <utility>
 #include <vector>
 
+using namespace KernelMessageId;
+
 namespace {
-
-// Messages of the kernel to a container (source module 0).
-constexpr uint16_t kTopology = 0x01;
-constexpr uint16_t kModuleState = 0x02;
-constexpr uint16_t kStartConfirmed = 0x03;
-constexpr uint16_t kMayStop = 0x06;
-constexpr uint16_t kTimerTick = 0x31;
-constexpr uint16_t kHotKey = 0x33;
-constexpr uint16_t kKernelFound = 0x37;
-constexpr uint16_t kLogItems = 0x39;
-constexpr uint16_t kLogItem = 0x3A;
-constexpr uint16_t kProcessConnected = 0x1003;
-constexpr uint16_t kConnectionFailed = 0x1004;
-constexpr uint16_t kProcessDisconnected = 0x1005;
-constexpr uint16_t kStart = 0x1013;
-constexpr uint16_t kStop = 0x1014;
-
-// Messages of a container to the kernel (destination module 0).
-constexpr uint16_t kTopologyRequest = 0x01;
-constexpr uint16_t kModuleMessagesWaiting = 0x02;
-constexpr uint16_t kModuleReady = 0x04;
-constexpr uint16_t kMayStopAnswer = 0x06;
-constexpr uint16_t kOwnModuleState = 0x1016;
 
 constexpr uint16_t kKernelModule = 0;
 constexpr uint8_t kForcedLevel = 10;
@@ -138,7 +119,7 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
     }
     if (m_withoutThread && m_owner != nullptr) {
         CZelMessageQueue::PostMessage(std::move(message));
-        auto waiting = KernelMessage(kModuleMessagesWaiting);
+        auto waiting = KernelMessage(CKernelObserver::kModuleMessages);
         waiting->PutUInt16(m_moduleId);
         m_owner->PostMessage(std::move(waiting));
         return;
@@ -234,12 +215,12 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
         case kModuleState:
             HandleModuleState(message);
             return;
-        case kStartConfirmed:
+        case kModuleStarted:
             CreateModule(message);
             return;
         case kMayStop:
             if (!m_module || m_module->CanStop()) {
-                SendToKernel(KernelMessage(kMayStopAnswer));
+                SendToKernel(KernelMessage(kMayStop));
             }
             return;
         case kTimerTick:
@@ -269,7 +250,7 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             }
             return;
         }
-        case kLogItems:
+        case kLogRequest:
             HandleLogItems(message);
             return;
         case kLogItem: {
@@ -284,8 +265,8 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             }
             return;
         }
-        case kProcessConnected:
-        case kProcessDisconnected: {
+        case kLinkUp:
+        case kLinkDown: {
             uint8_t product = 0;
             uint64_t computerId = 0;
             uint32_t address = 0;
@@ -295,7 +276,7 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             computerId = static_cast<uint64_t>(computer);
             if (message.Failed()) {
                 ReportMalformed(message);
-            } else if (m_module && message.GetId() == kProcessConnected) {
+            } else if (m_module && message.GetId() == kLinkUp) {
                 m_module->OnProcessConnected(product, computerId, address, processId);
             } else if (m_module) {
                 m_module->OnProcessDisconnected(product, computerId, address, processId);
@@ -313,10 +294,10 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             }
             return;
         }
-        case kStart:
+        case kStartModule:
             StartModule();
             return;
-        case kStop:
+        case kStopModule:
             StopSequence();
             return;
         default:
@@ -475,11 +456,12 @@ void CModuleContainer::CreateModule(CMessage& confirmation) {
         return m_settings.SetString(key, value);
     };
     hooks.kernelStartStopModule = [this](uint16_t moduleId, bool start) {
-        PostToKernel(std::make_unique<CMessage>(start ? kStart : kStop, moduleId, 0, 0));
+        PostToKernel(
+            std::make_unique<CMessage>(start ? kStartModule : kStopModule, moduleId, 0, 0));
     };
     m_module->Bind(this, m_moduleId, std::move(hooks));
 
-    SendToKernel(KernelMessage(kTopologyRequest));
+    SendToKernel(KernelMessage(kTopology));
     std::string maxPriority;
     m_settings.GetString("maxpriority", maxPriority, std::to_string(kDefaultMaxPriority));
     m_module->SetMaxLogPriority(ParseMaxPriority(maxPriority));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LinkSettings.h"
 
 #include <atomic>
@@ -22,7 +23,7 @@ class CZelMessageQueue;
 // Start and Stop are called by the kernel thread.
 class CSocketListener {
 public:
-    static constexpr uint16_t kNewConnectionId = 0x1001;
+    static constexpr uint16_t kNewConnectionId = KernelMessageId::kNewConnection;
     // Handshakes in progress at most; further clients wait in the listen backlog.
     static constexpr size_t kMaxPendingHandshakes = 64;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LinkSettings.h"
 #include "core/kernel/PeerDescription.h"
 #include "core/kernel/ZelMessageQueue.h"
@@ -28,14 +29,14 @@ class CVxBuffer;
 class CSocketPair : public CZelMessageQueue {
 public:
     // Ids of the link's own messages.
-    static constexpr uint16_t kKeepAliveId = 0x1000;
+    static constexpr uint16_t kKeepAliveId = KernelMessageId::kKeepAlive;
     // Notifications to the own kernel thread.
-    static constexpr uint16_t kLinkUpId = 0x1003;
-    static constexpr uint16_t kLinkClosedId = 0x1005;
-    static constexpr uint16_t kLinkFailedId = 0x1006;
-    static constexpr uint16_t kConnectedId = 0x1009;
-    static constexpr uint16_t kConnectFailedId = 0x100A;
-    static constexpr uint16_t kLogItemId = 0x3A;
+    static constexpr uint16_t kLinkUpId = KernelMessageId::kLinkUp;
+    static constexpr uint16_t kLinkClosedId = KernelMessageId::kLinkDown;
+    static constexpr uint16_t kLinkFailedId = KernelMessageId::kCloseConnection;
+    static constexpr uint16_t kConnectedId = KernelMessageId::kLinkOpened;
+    static constexpr uint16_t kConnectFailedId = KernelMessageId::kLinkFailed;
+    static constexpr uint16_t kLogItemId = KernelMessageId::kLogItem;
 
     CSocketPair(PeerDescription peer, const LinkSettings& settings);
     // Joins every thread of the pair; a pair whose link is up is closed first (without

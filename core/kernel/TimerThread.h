@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/TimerClient.h"
 #include "core/kernel/ZelMessageThread.h"
 
@@ -15,8 +16,8 @@
 // 0x30. Ticks leave through the kernel thread's queue.
 class CTimerThread : public CZelMessageThread {
 public:
-    static constexpr uint16_t kSubscribe = 0x30;
-    static constexpr uint16_t kTick = 0x31;
+    static constexpr uint16_t kSubscribe = KernelMessageId::kSetTimer;
+    static constexpr uint16_t kTick = KernelMessageId::kTimerTick;
     static constexpr int32_t kMinimumIntervalMs = 100;
 
     // Ticks are posted to the kernel queue with module 0 of the own process and computer as

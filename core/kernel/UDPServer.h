@@ -4,6 +4,7 @@
 #include "core/kernel/DiscoverySettings.h"
 #include "core/kernel/K5Parser.h"
 #include "core/kernel/KernelInfo.h"
+#include "core/kernel/KernelMessageIds.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +24,7 @@ class CZelMessageQueue;
 // answer with a field too short for its value is dropped. The list of kernels found is capped.
 class CUDPServer : public CK5Parser {
 public:
-    static constexpr uint16_t kKernelFoundId = 0x37;
+    static constexpr uint16_t kKernelFoundId = KernelMessageId::kKernelFound;
     static constexpr uint16_t kRecordType = 1;
     static constexpr uint8_t kFirstField = 1;
     static constexpr uint8_t kStampField = 15;

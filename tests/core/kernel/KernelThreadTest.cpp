@@ -302,7 +302,7 @@ TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownCo
     unknown->SetSource(0x20, 0, 0);
     kernel.PostMessage(std::move(unknown));
     // A kernel message for process 0 is the own kernel's, whatever computer it names.
-    auto language = std::make_unique<CMessage>(CKernelThread::kSelectLanguage, 0, 0, 0x55);
+    auto language = std::make_unique<CMessage>(KernelMessageId::kSelectLanguage, 0, 0, 0x55);
     language->PutUInt32(kDutch);
     kernel.PostMessage(std::move(language));
     ASSERT_TRUE(observer.WaitFor(CKernelObserver::kLanguageSelected));
@@ -409,7 +409,7 @@ TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
     const int64_t computer = static_cast<int64_t>(m_environment.Package().GetMacAddress());
 
     // Another kernel's report that the own module stopped changes nothing here.
-    auto state = std::make_unique<CMessage>(CKernelThread::kRemoteModuleState, 0, 0, 0);
+    auto state = std::make_unique<CMessage>(KernelMessageId::kRemoteModuleState, 0, 0, 0);
     state->PutInt64(computer)
         .PutUInt32(0)
         .PutUInt32(process)
@@ -419,11 +419,11 @@ TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
         .PutInt32(0);
     kernel.PostMessage(std::move(state));
     // Closing "the connection" to the own process would delete the own modules.
-    auto close = std::make_unique<CMessage>(CKernelThread::kCloseConnection, 0, 0, 0);
+    auto close = std::make_unique<CMessage>(KernelMessageId::kCloseConnection, 0, 0, 0);
     close->PutInt64(computer).PutUInt32(process);
     kernel.PostMessage(std::move(close));
     // A kernel message that may only come from inside the process, arriving over a link.
-    auto forged = std::make_unique<CMessage>(CKernelThread::kStopAll, 0, 0, 0);
+    auto forged = std::make_unique<CMessage>(KernelMessageId::kStopAll, 0, 0, 0);
     forged->SetFromLink(true);
     kernel.PostMessage(std::move(forged));
 
@@ -449,7 +449,7 @@ TEST_F(KernelThreadTest, ConnectionAnnouncedDuringTheStopIsClosed) {
 
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-    auto announcement = std::make_unique<CMessage>(CKernelThread::kNewConnection, 0, 0, 0);
+    auto announcement = std::make_unique<CMessage>(KernelMessageId::kNewConnection, 0, 0, 0);
     announcement->PutUInt32(0)
         .PutUInt8(22)
         .PutInt32(3)
@@ -504,7 +504,7 @@ TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     char expected[96];
 
     // A process on this computer describes itself with one running module.
-    auto description = std::make_unique<CMessage>(CKernelThread::kPeerDescription, 0, 0, 0);
+    auto description = std::make_unique<CMessage>(KernelMessageId::kPeerDescription, 0, 0, 0);
     description->SetSource(0, kPeer, static_cast<uint64_t>(computer));
     description->PutInt64(computer).PutUInt32(htonl(INADDR_LOOPBACK)).PutUInt32(1);
     description->PutUInt32(kPeer).PutUInt8(22).PutUInt32(1);
@@ -517,7 +517,7 @@ TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     EXPECT_TRUE(probe.WaitFor(expected));
 
     // Its kernel reports that the module stopped.
-    auto state = std::make_unique<CMessage>(CKernelThread::kRemoteModuleState, 0, 0, 0);
+    auto state = std::make_unique<CMessage>(KernelMessageId::kRemoteModuleState, 0, 0, 0);
     state->PutInt64(computer).PutUInt32(htonl(INADDR_LOOPBACK)).PutUInt32(kPeer);
     state->PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(0);
     kernel.PostMessage(std::move(state));
