@@ -209,6 +209,11 @@ bool CK5Parser::Finish(CK5Record& record) {
     std::vector<uint8_t>& raw = record.m_raw;
     const bool longLengths = (record.m_flags & CK5Record::kLongFieldLengths) != 0;
     for (const auto& [type, field] : record.m_fields) {
+        // The reader stops at an end byte where it expects a field type, so a field of that
+        // type could never be read back.
+        if (type == kEndByte) {
+            return false;
+        }
         const uint32_t length = field->GetLength();
         raw.push_back(type);
         if (longLengths) {

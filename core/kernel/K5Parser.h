@@ -47,7 +47,8 @@ public:
     // to the returned record. Null while another record is being built (the parser keeps it).
     CK5Record* NewRecord(uint16_t type, uint16_t flags);
     // Finishes the record being built, escapes it and returns its bytes; the record is deleted.
-    // Empty when no record is being built, or when the record cannot be framed: a field longer
+    // Empty when no record is being built, or when the record cannot be framed: a field of type
+    // 0x8F (the end byte, which the reader takes for the end of the fields), a field longer
     // than 255 bytes without flags bit 0, or a record longer than 65535 bytes.
     std::vector<uint8_t> TakeRecordBytes();
 

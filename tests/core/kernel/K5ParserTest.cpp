@@ -250,6 +250,25 @@ TEST(K5ParserTest, LongFieldNeedsFourByteLengths) {
     EXPECT_EQ(FieldBytes(parser.records[0]->GetField(1)), data);
 }
 
+TEST(K5ParserTest, FieldOfTheEndByteTypeIsRefusedSinceItCannotBeReadBack) {
+    TestParser parser;
+    CK5Record* record = parser.NewRecord(1, 0);
+    record->AddField(0x8E)->PutRawVector({1});
+    record->AddField(0x8F)->PutRawVector({2});
+    EXPECT_TRUE(parser.TakeRecordBytes().empty());
+
+    // Every other type, framing bytes too, comes back as built.
+    record = parser.NewRecord(1, 0);
+    for (const uint8_t type : {0x00, 0x8D, 0x8E, 0x90, 0xFF}) {
+        record->AddField(type)->PutRawVector({type});
+    }
+    parser.Feed(parser.TakeRecordBytes());
+    ASSERT_EQ(parser.records.size(), 1u);
+    for (const uint8_t type : {0x00, 0x8D, 0x8E, 0x90, 0xFF}) {
+        EXPECT_EQ(FieldBytes(parser.records[0]->GetField(type)), Bytes{type});
+    }
+}
+
 TEST(K5ParserTest, LargestRecordFullyEscapedIsDecodedAcrossCalls) {
     // 65535 bytes: 10 header bytes, type and 4-byte length, the data and the end byte.
     const Bytes data(0xFFFF - 10 - 5 - 1, 0x8D);
