@@ -17,7 +17,7 @@ bool IsEightBit(uint32_t flags) {
 // An encoding forced by the caller replaces the one found for an 8-bit file.
 void ForceEncoding(XmlTextFile& file, std::u16string_view encoding, std::u16string& head) {
     if (!encoding.empty() && IsEightBit(file.Flags()) && encoding != file.Encoding()) {
-        file.SetEncoding(std::u16string(encoding));
+        file.SetEncoding(std::u16string(encoding), true);
         head += u"forced " + std::u16string(encoding) + u" ";
     }
 }

@@ -11,6 +11,7 @@
 
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/TextEncoding.h"
+#include "core/foundation/XmlCodePage.h"
 #include "core/foundation/XmlCodePoints.h"
 #include "core/foundation/XmlConvert.h"
 #include "core/foundation/XmlFile.h"
@@ -44,6 +45,34 @@ bool ReadBytes(int fd, std::string& buffer, size_t count) {
     const bool succeeded = ReadAllBytes(fd, buffer.data() + start, count, done);
     buffer.resize(start + done);
     return succeeded;
+}
+
+// The encoding that a reader takes for a file beginning with these bytes (at most the first
+// kDetectionBytes): a byte-order mark's (then `mark` is set), else the declared one, else UTF-8
+// for a first "<"; empty when it has to look at the whole text.
+std::u16string DetectEncoding(std::string_view head, const ByteOrderMark*& mark) {
+    mark = nullptr;
+    for (const ByteOrderMark& bom : kByteOrderMarks) {
+        if (head.starts_with(bom.bytes)) {
+            mark = &bom;
+            return bom.encoding;
+        }
+    }
+    head = head.substr(0, kDetectionBytes);
+    std::u16string encoding = FindDeclaredEncoding(Utf8StringToWide(std::string(head)));
+    if (encoding.empty() && !head.empty() && head[0] == '<') {
+        encoding = u"UTF-8";
+    }
+    return encoding;
+}
+
+// The encoding of an 8-bit text that names none: UTF-8 when it is valid UTF-8, else ANSI.
+bool DetectsAsUtf8(const std::string& bytes) {
+    return IsValidUtf8(bytes.data(), bytes.size(), nullptr);
+}
+
+bool IsUtf8(std::u16string_view encoding) {
+    return GetCodePage(encoding) == kCodePageUtf8;
 }
 
 }  // namespace
@@ -108,22 +137,14 @@ bool XmlTextFile::OpenXmlFile(const std::filesystem::path& path) {
         m_flags &= ~kXmlDocEncodingFlags;
         m_unitSize = 1;
         m_markLength = 0;
-        for (const ByteOrderMark& bom : kByteOrderMarks) {
-            if (std::string_view(m_bytes).starts_with(bom.bytes)) {
-                m_flags |= bom.flag;
-                m_markLength = bom.bytes.size();
-                m_byteLength -= static_cast<int64_t>(m_markLength);
-                m_encoding = bom.encoding;
-                m_unitSize = bom.bytes.size() == 2 ? 2 : 1;
-                mark = true;
-                break;
-            }
-        }
-        if (!mark) {
-            m_encoding = FindDeclaredEncoding(Utf8StringToWide(m_bytes));
-            if (m_encoding.empty() && !m_bytes.empty() && m_bytes[0] == '<') {
-                m_encoding = u"UTF-8";
-            }
+        const ByteOrderMark* bom = nullptr;
+        m_encoding = DetectEncoding(m_bytes, bom);
+        if (bom != nullptr) {
+            m_flags |= bom->flag;
+            m_markLength = bom->bytes.size();
+            m_byteLength -= static_cast<int64_t>(m_markLength);
+            m_unitSize = bom->bytes.size() == 2 ? 2 : 1;
+            mark = true;
         }
     }
     if (!m_encoding.empty()) {
@@ -192,7 +213,7 @@ bool XmlTextFile::ReadFileText(std::u16string& text) {
         return true;
     }
     if (m_encoding.empty()) {
-        if (IsValidUtf8(bytes.data(), bytes.size(), nullptr)) {
+        if (DetectsAsUtf8(bytes)) {
             m_encoding = u"UTF-8";
             m_flags |= XmlDocDetectedUtf8;
         }
@@ -226,6 +247,26 @@ bool XmlTextFile::WriteDocumentText(const std::u16string& text) {
     } else {
         bool lost = false;
         bytes = ConvertText(text, m_encoding, lost);
+        if ((m_flags & XmlDocUtf8Bom) == 0 && !m_encodingForced && !lost &&
+            !ReadsBackAs(bytes, text)) {
+            // Without a mark the next load would take these bytes for something else: text
+            // that begins like a mark, or an encoding whose declaration does not survive it.
+            // UTF-8 and undeclared ANSI text are written in UTF-8 after a mark, which the
+            // reader trusts before anything else; other encodings cannot be saved faithfully.
+            // An encoding forced by the caller is read back with the same force.
+            if (!m_encoding.empty() && !IsUtf8(m_encoding)) {
+                m_report = u"encoding " + m_encoding + u" cannot be read back ";
+                return false;
+            }
+            if (!m_writer.Write(kByteOrderMarks[0].bytes.data(), kByteOrderMarks[0].bytes.size())) {
+                m_report = GetSystemErrorText();
+                return false;
+            }
+            m_flags |= XmlDocUtf8Bom;
+            m_encoding = kByteOrderMarks[0].encoding;
+            bytes = WStringToUtf8(text);
+            m_report += u"UTF-8 BOM + ";
+        }
         m_unitCount = static_cast<int64_t>(bytes.size());
         conversion =
             u"from wide length " + XmlDecimalText(static_cast<int64_t>(text.size())) + u" ";
@@ -239,6 +280,23 @@ bool XmlTextFile::WriteDocumentText(const std::u16string& text) {
     }
     m_report += u"length " + XmlDecimalText(m_unitCount) + u" " + conversion;
     return true;
+}
+
+bool XmlTextFile::ReadsBackAs(const std::string& bytes, const std::u16string& text) const {
+    const ByteOrderMark* mark = nullptr;
+    std::u16string encoding = DetectEncoding(bytes, mark);
+    if (mark != nullptr) {
+        return false;
+    }
+    // As the reader does: zero bytes are dropped, an undeclared text is UTF-8 when it can be.
+    std::string kept = bytes;
+    std::erase(kept, '\0');
+    if (encoding.empty() && DetectsAsUtf8(kept)) {
+        encoding = u"UTF-8";
+    }
+    std::u16string expected = text;
+    std::erase(expected, u'\0');
+    return ConvertText(kept, encoding) == expected;
 }
 
 bool XmlTextFile::CloseFile() {

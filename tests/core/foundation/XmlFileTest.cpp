@@ -298,6 +298,52 @@ TEST_F(XmlFileTest, SavedFilesTakeTheDeclaredEncoding) {
     EXPECT_EQ(U8(document.GetResultText()), "0 length ");
 }
 
+// Save then load gives the document that was saved, also where the saved bytes alone would
+// be read in another encoding.
+TEST_F(XmlFileTest, SavedDocumentLoadsBackTheSame) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::u16string text;
+        std::string saved;
+    };
+    const Case cases[] = {
+        // ANSI text whose first bytes are a UTF-16 mark: written in UTF-8 after a mark.
+        {"AnsiLikeAMark", std::string("\xFF\0\xFE<a/>", 7), u"\u00ff\u00fe<a/>",
+         "\xEF\xBB\xBF\xC3\xBF\xC3\xBE<a/>"},
+        // UTF-8 text beginning with U+FEFF: a mark before it keeps it.
+        {"Utf8StartingWithFeff", std::string("\0\xEF\xBB\xBF<a/>", 8), u"\ufeff<a/>",
+         "\xEF\xBB\xBF\xEF\xBB\xBF<a/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CXmlDocument document = LoadBytes(c.file);
+        ASSERT_EQ(document.GetDocumentText(), c.text);
+        ASSERT_TRUE(document.Save(File("out.xml")));
+        EXPECT_EQ(ReadFile(File("out.xml")), c.saved);
+        EXPECT_EQ(document.GetDocumentFlags() & XmlDocUtf8Bom,
+                  static_cast<uint32_t>(XmlDocUtf8Bom));
+        CXmlDocument again;
+        ASSERT_TRUE(again.Load(File("out.xml")));
+        EXPECT_EQ(again.GetDocumentText(), c.text);
+    }
+}
+
+TEST_F(XmlFileTest, EncodingThatHidesItsOwnDeclarationIsNotSaved) {
+    // UTF-7 writes "<" as "+ADw-": the next load would find no declaration and read UTF-8.
+    const std::string utf7 = "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>+AOk-</a>";
+    CXmlDocument document = LoadBytes(utf7);
+    ASSERT_EQ(document.GetDocumentText(),
+              u"<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>\u00e9</a>");
+    WriteFile(File("out.xml"), "old");
+    EXPECT_FALSE(document.Save(File("out.xml")));
+    EXPECT_EQ(U8(document.GetResultText()), "UTF-7 encoding UTF-7 cannot be read back ");
+    EXPECT_EQ(ReadFile(File("out.xml")), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
 TEST_F(XmlFileTest, ForcedEncodingReplacesTheFoundOne) {
     WriteFile(File("in.xml"), "<a>\xE9</a>");
     std::u16string text;
