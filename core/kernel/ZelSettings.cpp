@@ -133,8 +133,10 @@ bool CZelSettings::GetString(const std::string& key, std::string& target,
 }
 
 bool CZelSettings::SetString(const std::string& key, const std::string& value) {
+    // No settings file can carry a zero byte (loading drops it), so such a value would read
+    // back differently after a restart than before it.
     std::string path;
-    if (!KeyPath(key, path)) {
+    if (value.find('\0') != std::string::npos || !KeyPath(key, path)) {
         return false;
     }
     if (!m_document->FindElementUtf8(path) && !MakePath(path)) {

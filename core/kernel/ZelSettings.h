@@ -36,8 +36,9 @@ public:
     // The element's text into target and true; the default and false when the key has no
     // element (or the key is too long or has a level that is no element name).
     bool GetString(const std::string& key, std::string& target, const std::string& defaultValue);
-    // Sets the element's text, making the elements of the key's levels that are missing. False
-    // when the key is too long or has a level (empty ones too) that is no element name.
+    // Sets the element's text, making the elements of the key's levels that are missing. False,
+    // and nothing changed, when the key is too long or has a level (empty ones too) that is no
+    // element name, or when the value holds a zero byte.
     bool SetString(const std::string& key, const std::string& value);
 
     bool IsModified() const { return m_modified; }

@@ -246,6 +246,9 @@ TEST_F(ZelSettingsTest, RefusedKeysChangeNothing) {
         EXPECT_FALSE(other.SetString(key, "1")) << key;
         EXPECT_FALSE(other.GetString(key, value, "default")) << key;
     }
+    // A zero byte would be lost by the file: the value is refused, in memory and on disk alike.
+    EXPECT_FALSE(other.SetString("z", std::string("a\0b", 3)));
+    EXPECT_FALSE(other.GetString("z", value, "default"));
     EXPECT_FALSE(other.IsModified());
     // Nothing of the refused keys was made.
     ASSERT_TRUE(other.SetString("b", "2"));
