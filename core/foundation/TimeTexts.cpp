@@ -150,7 +150,11 @@ int64_t ParseIsoDate(const char* text) {
     if (seconds == static_cast<time_t>(-1)) {
         return 0;
     }
-    return static_cast<int64_t>(seconds) * kMicrosPerSecond;
+    int64_t micros = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(seconds), kMicrosPerSecond, &micros)) {
+        return 0;
+    }
+    return micros;
 }
 
 bool FormatDateNumber(char* buffer, size_t size, int64_t dateNumber) {
@@ -261,7 +265,11 @@ int64_t ParseSecondsText(const char* text) {
     while (IsAsciiSpace(*first)) {
         ++first;
     }
-    return *first == '-' ? result - fraction : result + fraction;
+    if (*first == '-' ? __builtin_sub_overflow(result, fraction, &result)
+                      : __builtin_add_overflow(result, fraction, &result)) {
+        return 0;
+    }
+    return result;
 }
 
 char* FormatDiffTime(char* buffer, size_t size, int64_t gap, bool plus, int compact,

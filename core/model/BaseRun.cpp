@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -405,7 +406,13 @@ void CBaseRun::ReadXml(const CXmlDocument& document) {
     s.shortName = document.GetAttributeUtf8("shortname");
     const int64_t date = ParseIsoDate(document.GetAttributeUtf8("date").c_str());
     const int64_t time = ParseTimeText((document.GetAttributeUtf8("time") + ".000").c_str());
-    s.dateTime = static_cast<uint32_t>((date + time) / 1'000'000);
+    // A sum beyond the 32-bit seconds of the record is read as no date, as an absent one is.
+    int64_t dateTime = 0;
+    if (__builtin_add_overflow(date, time, &dateTime) || dateTime < 0 ||
+        dateTime / 1'000'000 > std::numeric_limits<uint32_t>::max()) {
+        dateTime = 0;
+    }
+    s.dateTime = static_cast<uint32_t>(dateTime / 1'000'000);
 
     const std::string type = document.GetAttributeUtf8("type");
     s.type = type == "race" ? kTypeRace : type == "qualify" ? kTypeQualifying : kTypePractice;

@@ -100,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseSecondsTextTest,
                                            ParseCase{"3.1234567", 3'123'456},
                                            ParseCase{"-1.5", -1'500'000},
                                            ParseCase{" -0.25", -250'000}, ParseCase{".5", 500'000},
-                                           ParseCase{"abc", 0}, ParseCase{"99999999999999", 0}));
+                                           ParseCase{"abc", 0}, ParseCase{"99999999999999", 0},
+                                           // The fraction would carry the sum past the range.
+                                           ParseCase{"9223372036854.9", 0},
+                                           ParseCase{"-9223372036854.9", 0},
+                                           ParseCase{"9223372036854.775807",
+                                                     9'223'372'036'854'775'807}));
 
 struct GapCase {
     int64_t gap;
@@ -179,7 +184,9 @@ TEST(TimeTextsTest, ParseIsoDateGivesLocalMidnight) {
                   const bool ok = ParseIsoDate("2024-03-01") == (19'783 * kDay - kHour) &&
                                   ParseIsoDate("1970-01-02") == kDay - kHour &&
                                   ParseIsoDate("2024-03") == 0 && ParseIsoDate("x") == 0 &&
-                                  ParseIsoDate("99999999999-1-1") == 0;
+                                  ParseIsoDate("99999999999-1-1") == 0 &&
+                                  // Seconds that fit, microseconds that would not.
+                                  ParseIsoDate("2000-4000000-1") == 0;
                   return ok ? 0 : 1;
               }),
               0);

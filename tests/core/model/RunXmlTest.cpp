@@ -251,6 +251,14 @@ TEST(RunXml, NamesDateAndTimeAreAlwaysRead) {
     EXPECT_EQ(run.GetType(), CBaseRun::kTypePractice);
     Read(run, "");
     EXPECT_EQ(run.GetDateTime(), 0u);
+    // Beyond the range of the record's seconds: no date, like an absent one.
+    for (const char* attributes : {"date=\"2000-01-01\" time=\"2562047788:00:00\"",
+                                   "date=\"2200-01-01\" time=\"0:00:00\"",
+                                   "date=\"1960-01-01\" time=\"0:00:00\""}) {
+        Read(run, "date=\"2024-03-01\" time=\"10:30:00\"");
+        Read(run, attributes);
+        EXPECT_EQ(run.GetDateTime(), 0u) << attributes;
+    }
 }
 
 }  // namespace
