@@ -22,6 +22,8 @@
 namespace {
 
 constexpr size_t kReceiveBufferSize = 64 * 1024;
+// The room a payload gets before any of it arrived; it doubles as the bytes come.
+constexpr uint32_t kFirstPayloadStep = 64 * 1024;
 // Frames per system call: two pieces each, within the system's limit of pieces.
 constexpr size_t kFramesPerWrite = IOV_MAX / 2;
 constexpr size_t kMaxLogText = 127;
@@ -315,21 +317,35 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
     }
     int32_t length = 0;
     std::unique_ptr<CMessage> message = DecodeLinkFrameHeader(header, length);
-    if (length < 0 || length > kMaxLinkPayload ||
-        (length > 0 && !message->SetSize(static_cast<uint32_t>(length)))) {
-        // Nothing after this header can be trusted to start a frame.
-        m_receiveFailures.fetch_add(1);
-        if (!m_closing.load()) {
-            m_connected.store(false, std::memory_order_release);
-        }
+    if (length < 0 || length > kMaxLinkPayload) {
+        FailFrame();
         return nullptr;
     }
-    if (length > 0 &&
-        ReadExact(message->GetData(), static_cast<size_t>(length)) != ReadResult::kDone) {
-        return nullptr;
+    // The payload's room grows with the bytes that arrived, so that a peer announcing large
+    // frames and sending nothing holds little memory.
+    const auto total = static_cast<uint32_t>(length);
+    uint32_t received = 0;
+    while (received < total) {
+        const uint32_t room = std::min(total, received == 0 ? kFirstPayloadStep : 2 * received);
+        if (!message->SetSize(room)) {
+            FailFrame();
+            return nullptr;
+        }
+        if (ReadExact(message->GetData() + received, room - received) != ReadResult::kDone) {
+            return nullptr;
+        }
+        received = room;
     }
     m_messagesReceived.fetch_add(1);
     return message;
+}
+
+void CSocketPair::FailFrame() {
+    // Nothing after this header can be trusted to start a frame.
+    m_receiveFailures.fetch_add(1);
+    if (!m_closing.load()) {
+        m_connected.store(false, std::memory_order_release);
+    }
 }
 
 CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size) {

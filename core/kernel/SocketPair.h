@@ -86,6 +86,8 @@ private:
 
     std::unique_ptr<CMessage> ReadFrame();
     ReadResult ReadExact(uint8_t* data, size_t size);
+    // Counts a frame that cannot be read and takes the link down.
+    void FailFrame();
     // One tick without data: keep-alive requests and the silence limit.
     void SilentTick();
     std::unique_ptr<CMessage> MakeKeepAlive(bool request) const;

@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -292,6 +295,88 @@ TEST_F(ConnectedPairTest, BrokenFramesTakeTheLinkDown) {
         EXPECT_EQ(m_pair->GetMessagesReceived(), 0);
         m_pair->Close(false);
         EXPECT_EQ(m_kernel.Count(0x0102), 0u);
+    }
+}
+
+TEST_F(ConnectedPairTest, LargePayloadArrivingInPiecesIsReadWhole) {
+    ASSERT_TRUE(BringUp());
+    CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
+    Bytes payload(700 * 1024);
+    for (size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    }
+    message.PutBytes(payload.data(), payload.size());
+    const Bytes frame = FrameOf(message);
+    // The header, then pieces of the payload across the steps in which its room grows.
+    const size_t pieces[] = {kLinkFrameHeaderSize, 1, 65535, 2, 200000};
+    size_t sent = 0;
+    for (const size_t piece : pieces) {
+        WriteBytes(m_peer.Get(), Bytes(frame.begin() + sent, frame.begin() + sent + piece));
+        sent += piece;
+        std::this_thread::sleep_for(5ms);
+    }
+    WriteBytes(m_peer.Get(), Bytes(frame.begin() + sent, frame.end()));
+    std::unique_ptr<CMessage> received = m_kernel.WaitFor(0x0102);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(Bytes(received->GetData(), received->GetData() + received->GetLength()), payload);
+}
+
+// Virtual and resident size of this process in bytes, from /proc/self/statm.
+std::pair<int64_t, int64_t> ProcessMemory() {
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0;
+    int64_t resident = 0;
+    statm >> pages >> resident;
+    const int64_t pageSize = sysconf(_SC_PAGESIZE);
+    return {pages * pageSize, resident * pageSize};
+}
+
+TEST(SocketPairMemoryTest, PeersAnnouncingLargestFramesAndFallingSilentHoldLittleMemory) {
+    constexpr int kPeers = 20;
+    LinkSettings settings = TestSettings(kOwnPid, kOwnComputer, "console-host");
+    // The links stay up (keep-alives unanswered) long enough to be measured.
+    settings.silenceTicks = 1000;
+    uint16_t port = 0;
+    CFileHandle listener = ListenOnLoopback(port);
+    RecordingQueue kernel;
+    std::vector<std::unique_ptr<CSocketPair>> pairs;
+    std::vector<CFileHandle> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        PeerDescription description;
+        description.address = kLoopback;
+        description.kernel = &kernel;
+        pairs.push_back(std::make_unique<CSocketPair>(description, settings));
+        ASSERT_TRUE(pairs.back()->Connect(port));
+        peers.push_back(AcceptWithin(listener.Get()));
+        ASSERT_TRUE(peers.back().IsValid());
+        ASSERT_EQ(ReadBytes(peers.back().Get(), LinkHandshake::kSize).size(),
+                  LinkHandshake::kSize);
+        const LinkHandshake::Bytes answer = PeerHandshake().Encode();
+        WriteBytes(peers.back().Get(), Bytes(answer.begin(), answer.end()));
+        ASSERT_TRUE(kernel.WaitFor(CSocketPair::kLinkUpId));
+    }
+
+    const auto [virtualBefore, residentBefore] = ProcessMemory();
+    CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
+    message.PutInt32(1);
+    Bytes header = FrameOf(message);
+    header.resize(kLinkFrameHeaderSize + 1);
+    for (int i = 0; i < 4; ++i) {
+        header[59 + i] = static_cast<uint8_t>(static_cast<uint32_t>(kMaxLinkPayload) >> (8 * i));
+    }
+    for (const CFileHandle& peer : peers) {
+        WriteBytes(peer.Get(), header);
+    }
+    // Time for every link to read its header and wait for the rest.
+    std::this_thread::sleep_for(500ms);
+    const auto [virtualAfter, residentAfter] = ProcessMemory();
+    constexpr int64_t kSlack = 64 * 1024 * 1024;
+    EXPECT_LT(virtualAfter - virtualBefore, kSlack);
+    EXPECT_LT(residentAfter - residentBefore, kSlack);
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(pair->IsConnected());
+        EXPECT_EQ(pair->GetMessagesReceived(), 0);
+        pair->Close(false);
     }
 }
 
