@@ -11,6 +11,10 @@ KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProc
     const uint16_t module = message.GetDestinationModule();
     if (module != 0 && computer == 0)
         computer = ownComputer;
+    // A module takes whatever names module 0 as its source for a command of its own kernel.
+    if (module != 0 && computer == ownComputer && message.IsFromLink() &&
+        message.GetSourceModule() == 0)
+        return {};
     if (module == 0 && (process == 0 || process == ownProcess)) {
         if (message.IsFromLink() && !IsInterKernelMessage(message.GetId()))
             return {};

@@ -24,7 +24,9 @@ struct KernelRouteDecision {
 //
 // A message that arrived over a kernel link reaches the own kernel only when it is one of the
 // messages that kernels send each other (IsInterKernelMessage); the others carry sockets or
-// in-process references and are trusted only from inside the process.
+// in-process references and are trusted only from inside the process. Nor does a message from a
+// link that names module 0 as its source reach a module here: modules take those for commands
+// of their own kernel (stop, topology ...).
 KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProcess,
                                        uint64_t ownComputer,
                                        const std::function<bool(uint64_t)>& isKnownComputer);

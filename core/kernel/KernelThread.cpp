@@ -33,6 +33,7 @@
 #include "core/kernel/UDPServer.h"
 
 #include <clocale>
+#include <cstdio>
 #include <future>
 #include <optional>
 #include <string>
@@ -383,10 +384,25 @@ void CKernelThread::Route(std::unique_ptr<CMessage> message) {
             FindComputer(decision.computer)->Deliver(std::move(message));
             return;
         case KernelRoute::Drop:
+            if (message->IsFromLink())
+                LogRefusedFromLink(*message);
             if (message->GetDestinationModule() == 0)
                 CloseAnnouncedSocket(*message);
             return;
     }
+}
+
+void CKernelThread::LogRefusedFromLink(const CMessage& message) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Refused message 0x%04X from module 0x%04X of process %u on computer 0x%012llX "
+                  "to module 0x%04X: not accepted from a link",
+                  static_cast<unsigned>(message.GetId()),
+                  static_cast<unsigned>(message.GetSourceModule()),
+                  static_cast<unsigned>(message.GetSourceProcess()),
+                  static_cast<unsigned long long>(message.GetSourceComputer()),
+                  static_cast<unsigned>(message.GetDestinationModule()));
+    WriteLog("refusedmessage", text, kKernelLogLevel);
 }
 
 void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {

@@ -99,6 +99,7 @@ private:
     // Routing and the kernel's own messages.
     void Route(std::unique_ptr<CMessage> message);
     void HandleKernelMessage(std::unique_ptr<CMessage> message);
+    void LogRefusedFromLink(const CMessage& message);
     // A copy with the id to every active module of the own process.
     void SendToLocalModules(const CMessage& message, uint16_t id);
     void SendToKernels(const CMessage& message);

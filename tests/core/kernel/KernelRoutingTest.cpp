@@ -22,6 +22,7 @@ struct RouteCase {
     bool fromLink;
     KernelRoute route;
     uint64_t routedComputer;
+    uint16_t sourceModule = 0x21;
 };
 
 const RouteCase kCases[] = {
@@ -46,7 +47,16 @@ const RouteCase kCases[] = {
     {"forged socket from link", 0x1001, 0, 0, 0, true, KernelRoute::Drop, 0},
     {"forged link notice from link", 0x1009, 0, kOwnProcess, 0, true, KernelRoute::Drop, 0},
     {"module request from link", 0x0100, 5, kOwnProcess, kOwnComputer, true, KernelRoute::Deliver,
-     kOwnComputer},
+     kOwnComputer, 0x21},
+    // Modules take a message from module 0 for their own kernel's command.
+    {"kernel command to a module from link", 0x1014, 5, kOwnProcess, kOwnComputer, true,
+     KernelRoute::Drop, 0, 0},
+    {"kernel command to a module, computer 0, from link", 0x1014, 5, 0, 0, true,
+     KernelRoute::Drop, 0, 0},
+    {"kernel command to a module from inside", 0x1014, 5, kOwnProcess, kOwnComputer, false,
+     KernelRoute::Deliver, kOwnComputer, 0},
+    {"kernel command to another computer's module from link", 0x1014, 5, 77, kOtherComputer,
+     true, KernelRoute::Deliver, kOtherComputer, 0},
 };
 
 }  // namespace
@@ -57,6 +67,7 @@ TEST(KernelRoutingTest, Table) {
     for (const RouteCase& c : kCases) {
         CMessage message(c.id, c.module, c.process, c.computer);
         message.SetFromLink(c.fromLink);
+        message.SetSource(c.sourceModule, 0, 0);
         const KernelRouteDecision decision =
             ResolveKernelRoute(message, kOwnProcess, kOwnComputer, isKnown);
         EXPECT_EQ(decision.route, c.route) << c.name;

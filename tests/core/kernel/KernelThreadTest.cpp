@@ -8,7 +8,10 @@
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/RemotePassword.h"
+#include "core/kernel/KernelMessageIds.h"
+#include "core/kernel/LinkHandshake.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
 #include "tests/support/DebugCapture.h"
@@ -435,6 +438,53 @@ TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
     message->SetSource(0x21, 0, 0);
     kernel.PostMessage(std::move(message));
     EXPECT_TRUE(probe.WaitFor("message 4711 from 21"));
+    EXPECT_EQ(probe.Count("deleted"), 0u);
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+}
+
+TEST_F(KernelThreadTest, KernelCommandsFromAPeerNeverReachTheModules) {
+    const KernelServiceSettings services = Services(CKernelThread::kServerKind);
+    CKernelThread& kernel = Start(services);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Own");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    const uint64_t computer = m_environment.Package().GetMacAddress();
+
+    // A console's kernel, played by a raw socket.
+    LinkHandshake peer = services.link.own;
+    peer.processKind = CKernelThread::kConsoleKind;
+    peer.computerId = 0x0000112233445566;
+    peer.processId = 4242;
+    peer.hostName = "peer";
+    const CFileHandle socket = ConnectToLoopback(kernel.GetConnectionPort());
+    ASSERT_TRUE(socket.IsValid());
+    const LinkHandshake::Bytes hello = peer.Encode();
+    WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
+    ASSERT_EQ(ReadBytes(socket.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
+
+    // A module's own kernel's command to stop, with module 0 as its source, then a module's
+    // message.
+    CMessage command(KernelMessageId::kStopModule, 0x20, 0, computer);
+    command.SetSource(0, peer.processId, static_cast<uint64_t>(peer.computerId));
+    std::vector<uint8_t> frames = FrameOf(command);
+    CMessage message(0x4711, 0x20, 0, computer);
+    message.SetSource(0x21, peer.processId, static_cast<uint64_t>(peer.computerId));
+    const std::vector<uint8_t> frame = FrameOf(message);
+    frames.insert(frames.end(), frame.begin(), frame.end());
+    WriteBytes(socket.Get(), frames);
+
+    // Frames of one link are handled in order: the module's message comes after the commands.
+    EXPECT_TRUE(probe.WaitFor("message 4711 from 21"));
+    EXPECT_TRUE(probe.WaitFor("logitem Refused message 0x1014 from module 0x0000 of process 4242"
+                              " on computer 0x112233445566 to module 0x0020: not accepted from a "
+                              "link"));
+    CModuleContainer* container = kernel.FindModule(0x20);
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsActive());
     EXPECT_EQ(probe.Count("deleted"), 0u);
     observer.RequestShutdown(true);
     ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
