@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+using namespace DecoderManagerMessageIds;
+
 CDMDecoderList::CDMDecoderList(CBaseModule* module, CDMCommInterface* comm)
     : m_module(module), m_comm(comm) {}
 
@@ -18,12 +20,12 @@ CDMDecoderList::~CDMDecoderList() {
 }
 
 void CDMDecoderList::RequestDecoders() {
-    SendDecoderMessage(kGetDecoders, nullptr);
+    SendDecoderMessage(VDM_GetDecoders, nullptr);
 }
 
-void CDMDecoderList::SendDecoderRequest(uint32_t decoderId) {
+void CDMDecoderList::SendDecoderRequest(uint16_t id, uint32_t decoderId) {
     if (FindDecoder(decoderId) != nullptr) {
-        SendDecoderMessage(kDecoderRequest, &decoderId);
+        SendDecoderMessage(id, &decoderId);
     }
 }
 
@@ -89,7 +91,7 @@ void CDMDecoderList::ReadDecoderChange(CMessage& message) {
 
 void CDMDecoderList::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kGetDecoders: {
+        case VDM_GetDecoders: {
             int32_t count = 0;
             message.GetInt32(count);
             for (int32_t i = 0; i < count && !message.Failed(); ++i) {
@@ -99,16 +101,16 @@ void CDMDecoderList::HandleMessage(CMessage& message) {
             }
             break;
         }
-        case kDecoderAdded:
+        case VDM_DecoderAdded:
             if (CDMDecoder* decoder = ReadDecoder(message)) {
                 NotifyDMCommObservers(*m_comm,
                                       [decoder](CDMCommObserver& o) { o.OnDecoderAdded(decoder); });
             }
             break;
-        case kDecoderChanged:
+        case VDM_DecoderChanged:
             ReadDecoderChange(message);
             break;
-        case kDecoderStateChanged: {
+        case VDM_DecoderStateChanged: {
             uint32_t id = 0;
             CDMDecoder* decoder = FindKeyedRecord(message, m_decoders, id);
             if (decoder != nullptr) {
@@ -137,7 +139,7 @@ CModifyDecoder* CDMDecoderList::CreateModifyDecoder(uint32_t decoderId) {
 void CDMDecoderList::CommitDecoders() {
     CObjectVector<CModifyDecoder>& modified = m_pending.GetModifications();
     for (size_t i = 0; i < modified.GetCount(); ++i) {
-        if (std::unique_ptr<CMessage> message = m_comm->NewMessage(kDecoderChanged)) {
+        if (std::unique_ptr<CMessage> message = m_comm->NewMessage(VDM_DecoderChanged)) {
             modified.GetAt(i)->WriteSettings(*message);
             m_module->KernelSendMessage(std::move(message));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comm/DecoderManagerMessageIds.h"
 #include "core/model/DMDecoder.h"
 #include "core/model/ModifyDecoder.h"
 #include "core/model/ModifyVector.h"
@@ -18,12 +19,6 @@ class CMessage;
 // that dialogs change and sends them. Used on the thread of the client's module.
 class CDMDecoderList {
 public:
-    static constexpr uint16_t kGetDecoders = 0x0040;
-    static constexpr uint16_t kDecoderAdded = 0x0041;
-    static constexpr uint16_t kDecoderChanged = 0x0042;
-    static constexpr uint16_t kDecoderStateChanged = 0x0047;
-    static constexpr uint16_t kDecoderRequest = 0x0048;
-
     // Neither is owned.
     CDMDecoderList(CBaseModule* module, CDMCommInterface* comm);
     // Deletes every decoder and pending decoder.
@@ -32,8 +27,9 @@ public:
     CDMDecoderList& operator=(const CDMDecoderList&) = delete;
 
     void RequestDecoders();
-    // Sends nothing for a decoder the list doesn't hold.
-    void SendDecoderRequest(uint32_t decoderId);
+    // A request that carries the decoder id alone (power off, reset, clear memory, delete);
+    // sends nothing for a decoder the list doesn't hold.
+    void SendDecoderRequest(uint16_t id, uint32_t decoderId);
     // Appends the status entry to its decoder, found through the client; nothing when there
     // is none.
     void AddStatus(const CDMStatus& status);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+using namespace DecoderManagerMessageIds;
+
 CDMPortList::CDMPortList(CBaseModule* module, CDMCommInterface* comm)
     : m_module(module), m_comm(comm) {}
 
@@ -17,18 +19,18 @@ CDMPortList::~CDMPortList() {
 }
 
 void CDMPortList::RequestPorts() {
-    SendPortMessage(kPortList, 0, nullptr);
+    SendPortMessage(VDM_PortList, 0, nullptr);
 }
 
 void CDMPortList::ClosePort(uint32_t portId) {
     if (FindPort(portId) != nullptr) {
-        SendPortMessage(kClosePort, portId, nullptr);
+        SendPortMessage(VDM_ClosePort, portId, nullptr);
     }
 }
 
 void CDMPortList::SetPortValue(uint32_t portId, int32_t value) {
     if (FindPort(portId) != nullptr) {
-        SendPortMessage(kSetPortValue, portId, &value);
+        SendPortMessage(VDM_SetPortValue, portId, &value);
     }
 }
 
@@ -37,7 +39,7 @@ void CDMPortList::SendPortMessage(uint16_t id, uint32_t portId, const int32_t* v
     if (!message) {
         return;
     }
-    if (id != kPortList) {
+    if (id != VDM_PortList) {
         message->PutUInt32(portId);
     }
     if (value != nullptr) {
@@ -59,7 +61,7 @@ CDMPort* CDMPortList::ReadPort(CMessage& message, bool& added) {
 
 void CDMPortList::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kPortList: {
+        case VDM_PortList: {
             int32_t count = 0;
             message.GetInt32(count);
             for (int32_t i = 0; i < count && !message.Failed(); ++i) {
@@ -69,7 +71,7 @@ void CDMPortList::HandleMessage(CMessage& message) {
             NotifyDMCommObservers(*m_comm, [](CDMCommObserver& o) { o.OnPortsRefreshed(); });
             break;
         }
-        case kPortAdded: {
+        case VDM_PortAdded: {
             bool added = false;
             if (CDMPort* port = ReadPort(message, added)) {
                 NotifyDMCommObservers(*m_comm, [port, added](CDMCommObserver& o) {
@@ -82,7 +84,7 @@ void CDMPortList::HandleMessage(CMessage& message) {
             }
             break;
         }
-        case kPortChanged: {
+        case VDM_PortChanged: {
             uint32_t id = 0;
             CDMPort* port = FindKeyedRecord(message, m_ports, id);
             if (port != nullptr) {
@@ -94,7 +96,7 @@ void CDMPortList::HandleMessage(CMessage& message) {
             }
             break;
         }
-        case kClosePort: {
+        case VDM_ClosePort: {
             uint32_t id = 0;
             CDMPort* port = FindKeyedRecord(message, m_ports, id);
             if (port != nullptr) {
@@ -124,7 +126,7 @@ CModifyPort* CDMPortList::CreateModifyPort(uint32_t portId) {
 
 void CDMPortList::CommitPorts() {
     const std::pair<CObjectVector<CModifyPort>*, uint16_t> lists[] = {
-        {&m_pending.GetAdditions(), kPortAdded}, {&m_pending.GetModifications(), kPortChanged}};
+        {&m_pending.GetAdditions(), VDM_PortAdded}, {&m_pending.GetModifications(), VDM_PortChanged}};
     for (const auto& [list, id] : lists) {
         for (size_t i = 0; i < list->GetCount(); ++i) {
             if (std::unique_ptr<CMessage> message = m_comm->NewMessage(id)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comm/DecoderManagerMessageIds.h"
 #include "core/model/DMPort.h"
 #include "core/model/ModifyPort.h"
 #include "core/model/ModifyVector.h"
@@ -17,12 +18,6 @@ class CMessage;
 // of dialogs and sends them. Used on the thread of the client's module.
 class CDMPortList {
 public:
-    static constexpr uint16_t kPortList = 0x0020;
-    static constexpr uint16_t kPortAdded = 0x0021;
-    static constexpr uint16_t kPortChanged = 0x0022;
-    static constexpr uint16_t kClosePort = 0x0023;
-    static constexpr uint16_t kSetPortValue = 0x0024;
-
     // Neither is owned.
     CDMPortList(CBaseModule* module, CDMCommInterface* comm);
     // Deletes every port and pending port.

@@ -119,8 +119,8 @@ TEST_F(DMDecoderListTest, ClockValuesOfAHeldDecoder) {
 TEST_F(DMDecoderListTest, RequestsAndCommits) {
     AddDecoder(7);
     decoders.RequestDecoders();
-    decoders.SendDecoderRequest(7);
-    decoders.SendDecoderRequest(8);
+    decoders.SendDecoderRequest(0x0048, 7);
+    decoders.SendDecoderRequest(0x0048, 8);
     CModifyDecoder* changed = decoders.CreateModifyDecoder(7);
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(decoders.CreateModifyDecoder(8), nullptr);
