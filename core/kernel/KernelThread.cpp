@@ -26,6 +26,7 @@
 #include "core/kernel/Process.h"
 #include "core/kernel/ProcessNotification.h"
 #include "core/kernel/RemotePassword.h"
+#include "core/kernel/RemotePasswordExchange.h"
 #include "core/kernel/SocketListener.h"
 #include "core/kernel/SocketPair.h"
 #include "core/kernel/TimeServer.h"
@@ -951,17 +952,44 @@ void CKernelThread::OnSelectLanguage(CMessage& message) {
 }
 
 void CKernelThread::OnRemotePassword(CMessage& message) {
-    if (m_processKind == kConsoleKind) {
-        // The console only passes the request on; the servers check and keep the password.
-        SendToKernels(message);
+    if (!m_passwordExchange) {
+        m_passwordExchange = std::make_unique<CRemotePasswordExchange>(
+            CRemotePasswordExchange::Process{static_cast<uint64_t>(m_services.link.own.computerId),
+                                             m_services.link.own.processId});
+    }
+    const bool server = m_processKind != kConsoleKind;
+    if (!message.IsFromLink() && !server) {
+        // The console asks its servers for a challenge and proves the old password to each;
+        // neither password crosses a link.
+        std::string password;
+        std::string oldPassword;
+        if (message.GetString(password).GetString(oldPassword).Failed())
+            return;
+        SendToKernels(*m_passwordExchange->Request(std::move(password), std::move(oldPassword)));
         return;
     }
     std::string stored;
     m_parameters.GetString(kRootKey, stored);
-    if (ApplyRemotePasswordRequest(message, stored)) {
+    bool changed = false;
+    bool refused = false;
+    if (message.IsFromLink()) {
+        CRemotePasswordExchange::Outcome outcome = CRemotePasswordExchange::Outcome::kNone;
+        std::unique_ptr<CMessage> answer =
+            m_passwordExchange->OnLinkMessage(message, server, stored, outcome);
+        if (answer) {
+            if (CComputer* computer = FindComputer(answer->GetDestinationComputer()))
+                computer->Deliver(std::move(answer));
+        }
+        changed = outcome == CRemotePasswordExchange::Outcome::kChanged;
+        refused = outcome == CRemotePasswordExchange::Outcome::kRefused;
+    } else {
+        changed = ApplyRemotePasswordRequest(message, stored);
+        refused = !changed;
+    }
+    if (changed) {
         m_parameters.SetString(kRootKey, stored);
         WriteLog("remotepassword", "Remote password changed", kKernelLogLevel);
-    } else {
+    } else if (refused) {
         WriteLog("remotepassword", "Remote password not changed: the old password is wrong",
                  kKernelLogLevel);
     }

@@ -22,6 +22,7 @@ class CKernelSettings;
 class CLoggingThread;
 class CMessage;
 class CPackage;
+class CRemotePasswordExchange;
 class CSocketListener;
 class CSocketPair;
 class CTimeServer;
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<CTimerThread> m_timer;
     std::unique_ptr<CSocketListener> m_listener;
     std::unique_ptr<CLoggingThread> m_logging;
+    std::unique_ptr<CRemotePasswordExchange> m_passwordExchange;
 
     std::atomic<uint16_t> m_listeningPort{0};
     mutable std::mutex m_failureMutex;

@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <array>
@@ -89,6 +90,20 @@ bool Derive(std::string_view password, const std::vector<unsigned char>& salt, i
                              static_cast<int>(kHashBytes), out) == 1;
 }
 
+// The key's HMAC-SHA256 over the challenge, in hex; empty when it cannot be computed.
+std::string Mac(const unsigned char* key, size_t keyLength, std::string_view challenge) {
+    std::array<unsigned char, kHashBytes> mac{};
+    unsigned int length = 0;
+    static const unsigned char kNoKey = 0;
+    if (HMAC(EVP_sha256(), keyLength > 0 ? key : &kNoKey, static_cast<int>(keyLength),
+             reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), mac.data(),
+             &length) == nullptr ||
+        length != kHashBytes) {
+        return {};
+    }
+    return ToHex(mac.data(), mac.size());
+}
+
 }  // namespace
 
 std::string HashRemotePassword(std::string_view password) {
@@ -136,4 +151,34 @@ bool ApplyRemotePasswordRequest(CMessage& message, std::string& stored) {
         return false;
     stored = HashRemotePassword(password);
     return true;
+}
+
+std::string RemotePasswordParameters(std::string_view stored) {
+    if (!ParseStored(stored))
+        return {};
+    return std::string(stored.substr(0, stored.rfind('$')));
+}
+
+std::string ProveRemotePassword(std::string_view parameters, std::string_view password,
+                                std::string_view challenge) {
+    if (parameters.empty())
+        return password.empty() ? Mac(nullptr, 0, challenge) : std::string();
+    // The parameters with any hash of the right size read as a stored value.
+    const auto parsed = ParseStored(std::string(parameters) + "$" + std::string(kHashBytes * 2, '0'));
+    std::array<unsigned char, kHashBytes> key{};
+    if (!parsed || !Derive(password, parsed->salt, parsed->iterations, key.data()))
+        return {};
+    return Mac(key.data(), key.size(), challenge);
+}
+
+bool CheckRemotePasswordProof(std::string_view stored, std::string_view challenge,
+                              std::string_view proof) {
+    std::string expected;
+    if (stored.empty()) {
+        expected = Mac(nullptr, 0, challenge);
+    } else if (const auto parsed = ParseStored(stored)) {
+        expected = Mac(parsed->hash.data(), parsed->hash.size(), challenge);
+    }
+    return !expected.empty() && proof.size() == expected.size() &&
+           CRYPTO_memcmp(proof.data(), expected.data(), expected.size()) == 0;
 }

@@ -28,3 +28,16 @@ bool VerifyRemotePassword(std::string_view stored, std::string_view password);
 // stored value changes only when the old password matches it; false, with nothing changed, when
 // it does not or the payload is short.
 bool ApplyRemotePasswordRequest(CMessage& message, std::string& stored);
+
+// Proof of a password without sending it: the stored value's scheme, iterations and salt
+// ("pbkdf2-sha256$<iterations>$<salt>", empty when no password is set) let the other end derive
+// the same key from the password it was told; the proof is that key's HMAC-SHA256 (hex) over a
+// challenge text that only serves once.
+std::string RemotePasswordParameters(std::string_view stored);
+// The proof of the password for the parameters and challenge; empty when the password cannot
+// match (a password given where none is set, or parameters that are no stored form).
+std::string ProveRemotePassword(std::string_view parameters, std::string_view password,
+                                std::string_view challenge);
+// True when the proof was made with the stored value's password.
+bool CheckRemotePasswordProof(std::string_view stored, std::string_view challenge,
+                              std::string_view proof);

@@ -8,6 +8,7 @@
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/RemotePassword.h"
+#include "core/kernel/RemotePasswordExchange.h"
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LinkHandshake.h"
 #include "tests/core/kernel/KernelTestEnvironment.h"
@@ -199,6 +200,28 @@ protected:
         return value;
     }
 
+    // A console's kernel, to be played by a raw socket.
+    static LinkHandshake ConsolePeer(const KernelServiceSettings& services) {
+        LinkHandshake peer = services.link.own;
+        peer.processKind = CKernelThread::kConsoleKind;
+        peer.computerId = 0x0000112233445566;
+        peer.processId = 4242;
+        peer.hostName = "peer";
+        return peer;
+    }
+
+    // A raw socket linked to the kernel as the peer: handshakes exchanged; invalid on failure.
+    static CFileHandle ConnectRawPeer(CKernelThread& kernel, const LinkHandshake& peer) {
+        CFileHandle socket = ConnectToLoopback(kernel.GetConnectionPort());
+        if (!socket.IsValid())
+            return socket;
+        const LinkHandshake::Bytes hello = peer.Encode();
+        WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
+        if (ReadBytes(socket.Get(), LinkHandshake::kSize).size() != LinkHandshake::kSize)
+            return CFileHandle();
+        return socket;
+    }
+
     // Probes outlive the kernel, whose modules report to them until it is deleted.
     CModuleProbe& NewProbe() { return m_probes.emplace_back(); }
 
@@ -378,6 +401,106 @@ TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne
     EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "second"));
 }
 
+TEST_F(KernelThreadTest, ConsoleOverALinkChangesThePasswordByProofAlone) {
+    const KernelServiceSettings services = Services(CKernelThread::kServerKind);
+    CKernelThread& kernel = Start(services);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    // The kernel's log lines reach the modules: a probe hears of each change.
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Listener");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    observer.SendRequest101C("first", "");
+    ASSERT_TRUE(probe.WaitFor("logitem Remote password changed"));
+    const LinkHandshake peer = ConsolePeer(services);
+    const CFileHandle socket = ConnectRawPeer(kernel, peer);
+    ASSERT_TRUE(socket.IsValid());
+    const CRemotePasswordExchange::Process console{static_cast<uint64_t>(peer.computerId),
+                                                   peer.processId};
+    CRemotePasswordExchange exchange(console);
+    std::string none;
+
+    // One change: ask, take the challenge, answer it.
+    auto change = [&](const std::string& password, const std::string& old) {
+        std::unique_ptr<CMessage> ask = exchange.Request(password, old);
+        ask->SetSource(0, peer.processId, static_cast<uint64_t>(peer.computerId));
+        WriteBytes(socket.Get(), FrameOf(*ask));
+        std::unique_ptr<CMessage> challenge;
+        while ((challenge = ReadFrameFrom(socket.Get())) && challenge->GetId() != 0x101C) {
+        }
+        if (!challenge)
+            return false;
+        challenge->Rewind();
+        CRemotePasswordExchange::Outcome outcome{};
+        std::unique_ptr<CMessage> answer =
+            exchange.OnLinkMessage(*challenge, false, none, outcome);
+        if (!answer)
+            return false;
+        WriteBytes(socket.Get(), FrameOf(*answer));
+        return true;
+    };
+    ASSERT_TRUE(change("second", "wrong"));
+    ASSERT_TRUE(probe.WaitFor("logitem Remote password not changed: the old password is wrong"));
+    ASSERT_TRUE(change("second", "first"));
+    ASSERT_TRUE(probe.WaitFor("logitem Remote password changed", 2));
+    observer.SendRequest101C("third", "second");
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+    EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "third"));
+}
+
+TEST_F(KernelThreadTest, ConsoleProvesTheOldPasswordToItsServerWithoutSendingIt) {
+    const KernelServiceSettings services = Services(CKernelThread::kConsoleKind);
+    Start(services);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    // A server's kernel, played by a raw socket.
+    LinkHandshake server = services.link.own;
+    server.processKind = CKernelThread::kServerKind;
+    server.computerId = 0x0000A1B2C3D4E5F6;
+    server.processId = 4100;
+    server.hostName = "server";
+    uint16_t port = 0;
+    const CFileHandle listener = ListenOnLoopback(port);
+    observer.OpenConnection(htonl(INADDR_LOOPBACK), port);
+    const CFileHandle socket = AcceptWithin(listener.Get());
+    ASSERT_TRUE(socket.IsValid());
+    ASSERT_EQ(ReadBytes(socket.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
+    const LinkHandshake::Bytes hello = server.Encode();
+    WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kProcessConnected));
+
+    CRemotePasswordExchange exchange(
+        {static_cast<uint64_t>(server.computerId), server.processId});
+    std::string stored = HashRemotePassword("first");
+    auto next101C = [&] {
+        std::unique_ptr<CMessage> message;
+        while ((message = ReadFrameFrom(socket.Get())) && message->GetId() != 0x101C) {
+        }
+        if (message)
+            message->Rewind();
+        return message;
+    };
+    observer.SendRequest101C("second", "first");
+    std::unique_ptr<CMessage> ask = next101C();
+    ASSERT_TRUE(ask);
+    CRemotePasswordExchange::Outcome outcome{};
+    std::unique_ptr<CMessage> challenge = exchange.OnLinkMessage(*ask, true, stored, outcome);
+    ASSERT_TRUE(challenge);
+    WriteBytes(socket.Get(), FrameOf(*challenge));
+    std::unique_ptr<CMessage> answer = next101C();
+    ASSERT_TRUE(answer);
+    const std::string sent(reinterpret_cast<const char*>(answer->GetData()), answer->GetLength());
+    EXPECT_EQ(sent.find("first"), std::string::npos);
+    EXPECT_EQ(sent.find("second"), std::string::npos);
+    EXPECT_EQ(exchange.OnLinkMessage(*answer, true, stored, outcome), nullptr);
+    EXPECT_EQ(outcome, CRemotePasswordExchange::Outcome::kChanged);
+    EXPECT_TRUE(VerifyRemotePassword(stored, "second"));
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    End();
+}
+
 TEST_F(KernelThreadTest, FailedConnectionIsToldToTheApplicationAndTheModules) {
     Start(CKernelThread::kConsoleKind);
     ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
@@ -454,17 +577,9 @@ TEST_F(KernelThreadTest, KernelCommandsFromAPeerNeverReachTheModules) {
     ASSERT_TRUE(probe.WaitFor("start"));
     const uint64_t computer = m_environment.Package().GetMacAddress();
 
-    // A console's kernel, played by a raw socket.
-    LinkHandshake peer = services.link.own;
-    peer.processKind = CKernelThread::kConsoleKind;
-    peer.computerId = 0x0000112233445566;
-    peer.processId = 4242;
-    peer.hostName = "peer";
-    const CFileHandle socket = ConnectToLoopback(kernel.GetConnectionPort());
+    const LinkHandshake peer = ConsolePeer(services);
+    const CFileHandle socket = ConnectRawPeer(kernel, peer);
     ASSERT_TRUE(socket.IsValid());
-    const LinkHandshake::Bytes hello = peer.Encode();
-    WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
-    ASSERT_EQ(ReadBytes(socket.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
 
     // A module's own kernel's command to stop, with module 0 as its source, then a module's
     // message.

@@ -1,10 +1,13 @@
 #include "core/kernel/RemotePassword.h"
 
 #include "core/kernel/Message.h"
+#include "core/kernel/RemotePasswordExchange.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(RemotePasswordTest, HashVerifiesOnlyItsOwnPassword) {
     const std::string stored = HashRemotePassword("s3cret");
@@ -88,4 +91,137 @@ TEST(RemotePasswordTest, ShortRequestChangesNothing) {
     message->Rewind();
     EXPECT_FALSE(ApplyRemotePasswordRequest(*message, stored));
     EXPECT_EQ(stored, "");
+}
+
+namespace {
+
+using Process = CRemotePasswordExchange::Process;
+using Outcome = CRemotePasswordExchange::Outcome;
+
+constexpr Process kServer{0x0000A1B2C3D4E5F6, 4100};
+constexpr Process kConsole{0x0000112233445566, 4242};
+
+// The message as the other end reads it: from `from`, rewound.
+std::unique_ptr<CMessage> Arrived(const CMessage& sent, Process from) {
+    auto message = std::make_unique<CMessage>(sent.GetId(), 0, 0, 0);
+    message->CopyFrom(sent);
+    message->SetSource(0, from.process, from.computer);
+    message->Rewind();
+    return message;
+}
+
+// A console and a server exchanging 0x101C over a link, as their kernels do.
+struct PasswordExchange {
+    CRemotePasswordExchange console{kConsole};
+    CRemotePasswordExchange server{kServer};
+    std::string consoleStored;  // a console keeps none
+    std::string stored;
+
+    // Steps 1 and 2; the console's step 3, not yet delivered.
+    std::unique_ptr<CMessage> ChangeFor(const std::string& password, const std::string& old) {
+        Outcome outcome = Outcome::kNone;
+        const std::unique_ptr<CMessage> ask = console.Request(password, old);
+        const std::unique_ptr<CMessage> challenge =
+            server.OnLinkMessage(*Arrived(*ask, kConsole), true, stored, outcome);
+        EXPECT_EQ(outcome, Outcome::kChallenged);
+        if (!challenge)
+            return nullptr;
+        EXPECT_EQ(challenge->GetDestinationProcess(), kConsole.process);
+        EXPECT_EQ(challenge->GetDestinationComputer(), kConsole.computer);
+        return console.OnLinkMessage(*Arrived(*challenge, kServer), false, consoleStored, outcome);
+    }
+
+    Outcome Deliver(const CMessage& change, Process from = kConsole) {
+        Outcome outcome = Outcome::kNone;
+        EXPECT_EQ(server.OnLinkMessage(*Arrived(change, from), true, stored, outcome), nullptr);
+        return outcome;
+    }
+};
+
+std::string PayloadText(const CMessage& message) {
+    return std::string(reinterpret_cast<const char*>(message.GetData()), message.GetLength());
+}
+
+}  // namespace
+
+TEST(RemotePasswordExchangeTest, PasswordsChangeWithoutCrossingTheLink) {
+    PasswordExchange link;
+    std::unique_ptr<CMessage> change = link.ChangeFor("first", "");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(PayloadText(*change).find("first"), std::string::npos);
+    EXPECT_EQ(link.Deliver(*change), Outcome::kChanged);
+    EXPECT_TRUE(VerifyRemotePassword(link.stored, "first"));
+
+    change = link.ChangeFor("second", "first");
+    ASSERT_TRUE(change);
+    const std::string sent = PayloadText(*change);
+    EXPECT_EQ(sent.find("first"), std::string::npos);
+    EXPECT_EQ(sent.find("second"), std::string::npos);
+    EXPECT_EQ(link.Deliver(*change), Outcome::kChanged);
+    EXPECT_TRUE(VerifyRemotePassword(link.stored, "second"));
+
+    // Clearing it needs it too.
+    change = link.ChangeFor("", "second");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(link.Deliver(*change), Outcome::kChanged);
+    EXPECT_EQ(link.stored, "");
+}
+
+TEST(RemotePasswordExchangeTest, WrongReplayedOrMisdirectedProofsChangeNothing) {
+    PasswordExchange link;
+    ASSERT_EQ(link.Deliver(*link.ChangeFor("first", "")), Outcome::kChanged);
+    const std::string kept = link.stored;
+
+    std::unique_ptr<CMessage> change = link.ChangeFor("taken", "wrong");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(link.Deliver(*change), Outcome::kRefused);
+    EXPECT_EQ(link.stored, kept);
+
+    // A challenge serves once.
+    change = link.ChangeFor("second", "first");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(link.Deliver(*change), Outcome::kChanged);
+    const std::string second = link.stored;
+    EXPECT_EQ(link.Deliver(*change), Outcome::kRefused);
+    EXPECT_EQ(link.stored, second);
+
+    // Another process may not use the challenge a console was given.
+    change = link.ChangeFor("third", "second");
+    ASSERT_TRUE(change);
+    EXPECT_EQ(link.Deliver(*change, Process{kConsole.computer, kConsole.process + 1}),
+              Outcome::kRefused);
+    EXPECT_EQ(link.stored, second);
+
+    // A new stored value that is no stored form is refused even with a good proof.
+    change = link.ChangeFor("third", "second");
+    ASSERT_TRUE(change);
+    RemotePasswordStep step;
+    ASSERT_TRUE(step.Read(*Arrived(*change, kConsole)));
+    step.newStored = "third";
+    CMessage forged(0x101C, 0, 0, 0);
+    step.Write(forged);
+    EXPECT_EQ(link.Deliver(forged), Outcome::kRefused);
+    EXPECT_EQ(link.stored, second);
+}
+
+TEST(RemotePasswordExchangeTest, StepsOnTheWire) {
+    PasswordExchange link;
+    const std::unique_ptr<CMessage> ask = link.console.Request("new", "old");
+    EXPECT_EQ(ask->GetId(), 0x101C);
+    EXPECT_EQ(ask->GetLength(), 4u);
+    EXPECT_EQ(ask->GetData()[0], 1);
+
+    // Short or unknown steps are refused and change nothing.
+    for (const std::vector<uint8_t>& payload :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{3, 0, 0, 0}, std::vector<uint8_t>{9, 0, 0, 0},
+          std::vector<uint8_t>{3, 0, 0, 0, 'n', 'e', 'w', 3, 0, 0, 0, 'o', 'l', 'd'}}) {
+        CMessage message(0x101C, 0, 0, 0);
+        message.PutBytes(payload.data(), payload.size());
+        Outcome outcome = Outcome::kNone;
+        std::string stored = "kept";
+        EXPECT_EQ(link.server.OnLinkMessage(*Arrived(message, kConsole), true, stored, outcome),
+                  nullptr);
+        EXPECT_NE(outcome, Outcome::kChanged);
+        EXPECT_EQ(stored, "kept");
+    }
 }
