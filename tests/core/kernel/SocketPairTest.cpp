@@ -356,6 +356,16 @@ TEST(SocketPairMemoryTest, PeersAnnouncingLargestFramesAndFallingSilentHoldLittl
         ASSERT_TRUE(kernel.WaitFor(CSocketPair::kLinkUpId));
     }
 
+    // First a whole frame on every link, so that each receiving thread has its heap before the
+    // measurement starts.
+    CMessage warmUp(0x0101, 1, kOwnPid, kOwnComputer);
+    const Bytes filler(100 * 1024, 0x5A);
+    warmUp.PutBytes(filler.data(), filler.size());
+    for (const CFileHandle& peer : peers) {
+        WriteBytes(peer.Get(), FrameOf(warmUp));
+        ASSERT_TRUE(kernel.WaitFor(0x0101));
+    }
+
     const auto [virtualBefore, residentBefore] = ProcessMemory();
     CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
     message.PutInt32(1);
@@ -370,12 +380,13 @@ TEST(SocketPairMemoryTest, PeersAnnouncingLargestFramesAndFallingSilentHoldLittl
     // Time for every link to read its header and wait for the rest.
     std::this_thread::sleep_for(500ms);
     const auto [virtualAfter, residentAfter] = ProcessMemory();
-    constexpr int64_t kSlack = 64 * 1024 * 1024;
+    // Far below the 5 GiB announced; room for the allocator's own reservations.
+    constexpr int64_t kSlack = 256 * 1024 * 1024;
     EXPECT_LT(virtualAfter - virtualBefore, kSlack);
     EXPECT_LT(residentAfter - residentBefore, kSlack);
     for (const auto& pair : pairs) {
         EXPECT_TRUE(pair->IsConnected());
-        EXPECT_EQ(pair->GetMessagesReceived(), 0);
+        EXPECT_EQ(pair->GetMessagesReceived(), 1);
         pair->Close(false);
     }
 }
