@@ -57,6 +57,7 @@ public:
     CVxBuffer& PutInt32(int32_t value) { return PutValue(value); }
     CVxBuffer& PutUInt32(uint32_t value) { return PutValue(value); }
     CVxBuffer& PutInt64(int64_t value) { return PutValue(value); }
+    CVxBuffer& PutUInt64(uint64_t value) { return PutValue(value); }
     CVxBuffer& PutDouble(double value) { return PutValue(value); }
     CVxBuffer& PutString(const std::string& value) {
         return PutCounted(value.data(), value.size());
@@ -79,6 +80,7 @@ public:
     CVxBuffer& GetInt32(int32_t& target) { return GetValue(target); }
     CVxBuffer& GetUInt32(uint32_t& target) { return GetValue(target); }
     CVxBuffer& GetInt64(int64_t& target) { return GetValue(target); }
+    CVxBuffer& GetUInt64(uint64_t& target) { return GetValue(target); }
     CVxBuffer& GetDouble(double& target) { return GetValue(target); }
     // Replaces the whole content of the target.
     CVxBuffer& GetString(std::string& target);

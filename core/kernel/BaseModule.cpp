@@ -4,6 +4,8 @@
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/OpenConnectionRequest.h"
+#include "core/kernel/ProcessAddress.h"
 
 #include <charconv>
 #include <utility>
@@ -191,13 +193,13 @@ bool CBaseModule::KernelSetSettingBool(const std::string& key, bool value) {
 
 void CBaseModule::OpenConnection(uint32_t address, uint16_t port) {
     auto message = KernelRequest(KernelMessageId::kOpenConnection);
-    message->PutUInt32(address).PutUInt16(port);
+    OpenConnectionRequest{address, port}.WriteTo(*message);
     KernelSendMessage(std::move(message));
 }
 
-void CBaseModule::CloseConnection(uint64_t computerId, uint32_t processId) {
+void CBaseModule::CloseConnection(ComputerId computerId, uint32_t processId) {
     auto message = KernelRequest(KernelMessageId::kCloseConnection);
-    message->PutInt64(static_cast<int64_t>(computerId)).PutUInt32(processId);
+    ProcessAddress{computerId, processId}.WriteTo(*message);
     KernelSendMessage(std::move(message));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
 #include "core/kernel/VxLogWriter.h"
 #include "core/model/ObjectVector.h"
 
@@ -61,12 +62,12 @@ public:
 
     virtual void OnStart() {}
     virtual void OnModuleInfo(uint16_t /*moduleId*/, uint32_t /*processId*/,
-                              uint64_t /*computerId*/, uint32_t /*active*/) {}
+                              ComputerId /*computerId*/, uint32_t /*active*/) {}
     virtual void OnKernelInfo(const CKernelInfo& /*info*/) {}
-    virtual void OnProcessConnected(uint8_t /*product*/, uint64_t /*computerId*/,
+    virtual void OnProcessConnected(uint8_t /*product*/, ComputerId /*computerId*/,
                                     uint32_t /*address*/, uint32_t /*processId*/) {}
     virtual void OnConnectionFailed(uint32_t /*address*/, uint16_t /*port*/) {}
-    virtual void OnProcessDisconnected(uint8_t /*product*/, uint64_t /*computerId*/,
+    virtual void OnProcessDisconnected(uint8_t /*product*/, ComputerId /*computerId*/,
                                        uint32_t /*address*/, uint32_t /*processId*/) {}
     virtual void OnTimer() {}
     virtual void OnLogItem(const CLogItem& /*item*/) {}
@@ -108,7 +109,7 @@ public:
 
     // Requests to the kernel of this process.
     void OpenConnection(uint32_t address, uint16_t port);  // address in network byte order
-    void CloseConnection(uint64_t computerId, uint32_t processId);
+    void CloseConnection(ComputerId computerId, uint32_t processId);
     // Has the timer service send message 0x31 to the module every intervalMs.
     void SendRequest30(int32_t intervalMs);
     // Subscribes to (subscribe true) or leaves the hot key; the keys then arrive as 0x33.

@@ -1,6 +1,5 @@
 #include "core/kernel/Computer.h"
 
-#include "core/foundation/VxBuffer.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/Process.h"
@@ -10,12 +9,10 @@
 namespace {
 
 constexpr uint32_t kAnyProcess = 0xFFFFFFFF;
-// The fewest bytes a process description takes after its id: product number, module count.
-constexpr uint32_t kMinProcessBytes = 4 + 1 + 4;
 
 }  // namespace
 
-CComputer::CComputer(CZelMessageQueue* kernel, CZelMessageQueue* observer, int64_t computerId,
+CComputer::CComputer(CZelMessageQueue* kernel, CZelMessageQueue* observer, ComputerId computerId,
                      uint32_t address, const LinkSettings& settings)
     : m_kernel(kernel),
       m_observer(observer),
@@ -50,7 +47,7 @@ bool CComputer::AcceptConnection(const PeerDescription& peer, CFileHandle socket
 }
 
 bool CComputer::AddProcessFromLink(std::unique_ptr<CSocketPair> link) {
-    const PeerDescription peer = link->GetPeer();
+    const PeerIdentity peer = link->GetPeer();
     m_computerId = peer.computerId;
     // The entry replaced, if any, closes its link as it goes.
     m_processes[peer.processId] = std::make_unique<CProcess>(peer.processId, peer.productNumber,
@@ -95,10 +92,10 @@ void CComputer::SendToProcesses(const CMessage& message) {
             continue;
         }
         auto copy = std::make_unique<CMessage>(message.GetId(), 0, processId,
-                                               static_cast<uint64_t>(m_computerId));
+                                               m_computerId);
         copy->CopyFrom(message);
         copy->SetSource(0, m_settings.own.processId,
-                        static_cast<uint64_t>(m_settings.own.computerId));
+                        m_settings.own.computerId);
         process->Deliver(std::move(copy));
     }
 }
@@ -139,70 +136,72 @@ CModuleContainer* CComputer::GetNextOwnModule() {
 CModuleContainer* CComputer::AddRemoteModule(uint32_t processId, uint16_t moduleId) {
     CProcess* process = GetProcess(processId);
     return process != nullptr
-               ? process->AddRemoteModule(static_cast<uint64_t>(m_computerId), moduleId)
+               ? process->AddRemoteModule(m_computerId, moduleId)
                : nullptr;
 }
 
 CModuleContainer* CComputer::AddLocalModule(const ModuleDefinition& definition) {
     return m_ownProcess != nullptr
-               ? m_ownProcess->AddLocalModule(static_cast<uint64_t>(m_computerId), definition)
+               ? m_ownProcess->AddLocalModule(m_computerId, definition)
                : nullptr;
 }
 
-void CComputer::WriteDescription(CVxBuffer& buffer, bool ownOnly) {
-    buffer.PutInt64(m_computerId).PutUInt32(m_address);
+KernelTopology::Computer CComputer::Describe(bool ownOnly) {
+    KernelTopology::Computer description{m_computerId, m_address, {}};
     if (ownOnly) {
-        buffer.PutUInt32(m_ownProcess != nullptr ? 1 : 0);
         if (m_ownProcess != nullptr) {
-            m_ownProcess->WriteDescription(buffer, false);
+            description.processes.push_back(m_ownProcess->Describe(false));
         }
-        return;
+        return description;
     }
-    buffer.PutUInt32(static_cast<uint32_t>(m_processes.size()));
     for (auto& [processId, process] : m_processes) {
-        process->WriteDescription(buffer, false);
+        description.processes.push_back(process->Describe(false));
     }
+    return description;
 }
 
-void CComputer::WriteProcessDescription(CVxBuffer& buffer, uint32_t processId, bool stopped) {
-    buffer.PutUInt32(1).PutInt64(m_computerId).PutUInt32(m_address);
-    CProcess* process = GetProcess(processId);
-    buffer.PutUInt32(process != nullptr ? 1 : 0);
-    if (process != nullptr) {
-        process->WriteDescription(buffer, stopped);
+KernelTopology::Computer CComputer::DescribeProcess(uint32_t processId, bool stopped) {
+    KernelTopology::Computer description{m_computerId, m_address, {}};
+    if (CProcess* process = GetProcess(processId)) {
+        description.processes.push_back(process->Describe(stopped));
     }
+    return description;
 }
 
-bool CComputer::ReadDescription(CVxBuffer& buffer) {
-    uint32_t address = 0;
-    uint32_t count = 0;
-    buffer.GetUInt32(address).GetUInt32(count);
-    if (buffer.Failed() || count > (buffer.GetLength() - buffer.GetPosition()) / kMinProcessBytes) {
-        return false;
-    }
-    m_address = address;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t processId = 0;
-        if (buffer.GetUInt32(processId).Failed()) {
-            return false;
-        }
-        std::unique_ptr<CProcess>& entry = m_processes[processId];
+void CComputer::Apply(const KernelTopology::Computer& description) {
+    m_address = description.address;
+    for (const KernelTopology::Process& described : description.processes) {
+        std::unique_ptr<CProcess>& entry = m_processes[described.processId];
         if (entry.get() == m_ownProcess && m_ownProcess != nullptr) {
-            // What a peer says of this process is read past, never taken.
-            CProcess scratch(processId, CProcess::kUnknownProductNumber, nullptr, nullptr, nullptr);
-            if (!scratch.ReadDescription(static_cast<uint64_t>(m_computerId), buffer)) {
-                return false;
-            }
+            // What a peer says of this process is never taken.
             continue;
         }
         if (!entry) {
-            entry = std::make_unique<CProcess>(processId, CProcess::kUnknownProductNumber, m_kernel,
+            entry = std::make_unique<CProcess>(described.processId,
+                                               CProcess::kUnknownProductNumber, m_kernel,
                                                m_observer, nullptr);
         }
-        if (!entry->ReadDescription(static_cast<uint64_t>(m_computerId), buffer)) {
-            return false;
-        }
+        entry->Apply(m_computerId, described);
     }
+}
+
+void CComputer::WriteDescription(CVxBuffer& buffer, bool ownOnly) {
+    Describe(ownOnly).WriteTo(buffer);
+}
+
+void CComputer::WriteProcessDescription(CVxBuffer& buffer, uint32_t processId, bool stopped) {
+    KernelTopology topology;
+    topology.computers.push_back(DescribeProcess(processId, stopped));
+    topology.WriteTo(buffer);
+}
+
+bool CComputer::ReadDescription(CVxBuffer& buffer) {
+    KernelTopology::Computer description;
+    description.computerId = m_computerId;
+    if (!description.ReadBodyFrom(buffer)) {
+        return false;
+    }
+    Apply(description);
     return true;
 }
 

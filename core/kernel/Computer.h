@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/kernel/ComputerId.h"
+#include "core/kernel/KernelTopology.h"
 #include "core/kernel/LinkSettings.h"
 #include "core/kernel/PeerDescription.h"
 
@@ -23,7 +25,7 @@ class CComputer {
 public:
     // kernel: the own kernel thread; observer: the kernel observer's queue on the own computer,
     // null on every other; settings: the own process and the timings of its links.
-    CComputer(CZelMessageQueue* kernel, CZelMessageQueue* observer, int64_t computerId,
+    CComputer(CZelMessageQueue* kernel, CZelMessageQueue* observer, ComputerId computerId,
               uint32_t address, const LinkSettings& settings);
     // Deletes every process, each closing its link first.
     virtual ~CComputer();
@@ -63,17 +65,26 @@ public:
     CModuleContainer* AddRemoteModule(uint32_t processId, uint16_t moduleId);
     CModuleContainer* AddLocalModule(const ModuleDefinition& definition);
 
-    // Computer id, address, then with ownOnly 1 and the own process's description (0 without
-    // one), otherwise the count and description of every process.
-    void WriteDescription(CVxBuffer& buffer, bool ownOnly);
-    // 1, computer id, address, then 1 and the process's description, or 0 when it is unknown.
-    void WriteProcessDescription(CVxBuffer& buffer, uint32_t processId, bool stopped);
-    // What WriteDescription (without ownOnly) wrote after the computer id. Processes not known
+    // Computer id, address and with ownOnly the own process (none without one), otherwise every
+    // process.
+    KernelTopology::Computer Describe(bool ownOnly);
+    // The computer with one process, none when the process is unknown; with `stopped` its
+    // modules are marked inactive first.
+    KernelTopology::Computer DescribeProcess(uint32_t processId, bool stopped);
+    // Takes a peer's description of the computer: its address and processes. Processes not known
     // yet are added without a link; the own process is never changed by a peer's description.
-    // False when the buffer ends early or holds more than it has room for.
+    void Apply(const KernelTopology::Computer& description);
+
+    // Describe written out.
+    void WriteDescription(CVxBuffer& buffer, bool ownOnly);
+    // A topology of this computer alone: DescribeProcess written out.
+    void WriteProcessDescription(CVxBuffer& buffer, uint32_t processId, bool stopped);
+    // What WriteDescription (without ownOnly) wrote after the computer id, read whole and then
+    // applied. False, with nothing changed, when the buffer ends early or holds more than it has
+    // room for.
     bool ReadDescription(CVxBuffer& buffer);
 
-    int64_t GetComputerId() const { return m_computerId; }
+    ComputerId GetComputerId() const { return m_computerId; }
     uint32_t GetAddress() const { return m_address; }
     CProcess* GetProcess(uint32_t processId) const;
     CProcess* GetOwnProcess() const { return m_ownProcess; }
@@ -82,7 +93,7 @@ private:
     CZelMessageQueue* const m_kernel;
     CZelMessageQueue* const m_observer;
     const LinkSettings m_settings;
-    int64_t m_computerId;
+    ComputerId m_computerId;
     uint32_t m_address;
     CProcess* m_ownProcess = nullptr;
     std::map<uint32_t, std::unique_ptr<CProcess>> m_processes;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/kernel/PeerDescription.h"
+#include "core/kernel/PeerIdentity.h"
 
 #include <cstdint>
 
@@ -12,12 +12,12 @@ class CVxBuffer;
 // the socket (CloseSocket), as nobody else will.
 struct ConnectionAnnouncement {
     uint32_t packageWord = 0;
-    PeerDescription peer;  // without the kernel
+    PeerIdentity peer;
     int32_t socket = -1;
 
-    void Write(CVxBuffer& buffer) const;
+    void WriteTo(CVxBuffer& buffer) const;
     // False (and the buffer's error set) when the buffer ends early.
-    bool Read(CVxBuffer& buffer);
+    bool ReadFrom(CVxBuffer& buffer);
 
     // Closes the socket of an announcement that is dropped unread (read from its start).
     static void CloseSocket(CVxBuffer& buffer);

@@ -1,13 +1,14 @@
 #include "core/kernel/KernelObserver.h"
 
 #include "core/foundation/SystemFunctions.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/OpenConnectionRequest.h"
+#include "core/kernel/ProcessAddress.h"
 #include "core/kernel/ProcessNotification.h"
-
-namespace {}  // namespace
 
 CKernelObserver::CKernelObserver() = default;
 
@@ -35,13 +36,13 @@ void CKernelObserver::PostMessage(std::unique_ptr<CMessage> message) {
     OnMessagePosted();
 }
 
-void CKernelObserver::OnProcessConnected(uint8_t, uint32_t, const std::string&, uint64_t, uint32_t,
+void CKernelObserver::OnProcessConnected(uint8_t, uint32_t, const std::string&, ComputerId, uint32_t,
                                          uint32_t) {}
 
-void CKernelObserver::OnProcessDisconnected(uint8_t, uint32_t, const std::string&, uint64_t,
+void CKernelObserver::OnProcessDisconnected(uint8_t, uint32_t, const std::string&, ComputerId,
                                             uint32_t, uint32_t) {}
 
-void CKernelObserver::OnConnectionReady(uint64_t, uint32_t) {}
+void CKernelObserver::OnConnectionReady(ComputerId, uint32_t) {}
 
 void CKernelObserver::OnVersionMismatch(uint32_t, uint32_t, uint8_t) {}
 
@@ -72,25 +73,24 @@ int CKernelObserver::Dispatch(CMessage& message) {
         }
         case kProcessConnected:
         case kProcessDisconnected: {
-            ProcessNotification d;
-            if ((read = d.Read(message))) {
-                const uint64_t computer = static_cast<uint64_t>(d.computer);
+            ProcessNotification notification;
+            if ((read = notification.ReadFrom(message))) {
+                const PeerIdentity& p = notification.process;
+                const auto kind = static_cast<uint32_t>(p.processKind);
                 if (message.GetId() == kProcessConnected) {
-                    OnProcessConnected(d.product, d.processKind, d.host, computer, d.address,
-                                       d.process);
+                    OnProcessConnected(p.productNumber, kind, p.hostName, p.computerId, p.address,
+                                       p.processId);
                 } else {
-                    OnProcessDisconnected(d.product, d.processKind, d.host, computer, d.address,
-                                          d.process);
+                    OnProcessDisconnected(p.productNumber, kind, p.hostName, p.computerId,
+                                          p.address, p.processId);
                 }
             }
             break;
         }
         case kConnectionFailed: {
-            uint32_t address = 0;
-            int32_t port = 0;
-            if ((read = !message.GetUInt32(address).GetInt32(port).Failed())) {
-                OnConnectionFailed(address);
-            }
+            ConnectionFailure failure;
+            if ((read = failure.ReadFrom(message)))
+                OnConnectionFailed(failure.address);
             break;
         }
         case kTimeSynchronised: {
@@ -103,11 +103,9 @@ int CKernelObserver::Dispatch(CMessage& message) {
             OnAllModulesStopped();
             break;
         case kConnectionReady: {
-            int64_t computer = 0;
-            uint32_t process = 0;
-            if ((read = !message.GetInt64(computer).GetUInt32(process).Failed())) {
-                OnConnectionReady(static_cast<uint64_t>(computer), process);
-            }
+            ProcessAddress ready;
+            if ((read = ready.ReadFrom(message)))
+                OnConnectionReady(ready.computerId, ready.processId);
             break;
         }
         case kVersionMismatch: {
@@ -149,7 +147,7 @@ void CKernelObserver::Send(std::unique_ptr<CMessage> message) {
 
 void CKernelObserver::OpenConnection(uint32_t address, uint16_t port) {
     auto message = NewRequest(KernelMessageId::kOpenConnection);
-    message->PutUInt32(address).PutUInt16(port);
+    OpenConnectionRequest{address, port}.WriteTo(*message);
     Send(std::move(message));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
 #include "core/kernel/ZelMessageQueue.h"
 
 #include <atomic>
@@ -55,17 +56,17 @@ public:
     virtual void OnKernelReady() {}
     virtual void OnModuleMessages(uint16_t module) { (void)module; }
     virtual void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
-                                    uint64_t computer, uint32_t address, uint32_t process);
+                                    ComputerId computer, uint32_t address, uint32_t process);
     virtual void OnConnectionFailed(uint32_t address) { (void)address; }
     virtual void OnProcessDisconnected(uint8_t product, uint32_t processKind,
-                                       const std::string& host, uint64_t computer, uint32_t address,
+                                       const std::string& host, ComputerId computer, uint32_t address,
                                        uint32_t process);
     // The server's clock in whole seconds after a synchronisation, 0 when it failed.
     virtual void OnTimeSynchronised(uint32_t serverSeconds) { (void)serverSeconds; }
     virtual void OnModuleReady(uint16_t module) { (void)module; }
     virtual void OnAllModulesStopped() {}
     // The peer kernel described itself: the link to it can be used.
-    virtual void OnConnectionReady(uint64_t computer, uint32_t process);
+    virtual void OnConnectionReady(ComputerId computer, uint32_t process);
     virtual void OnVersionMismatch(uint32_t address, uint32_t packageWord, uint8_t product);
     virtual void OnKernelInfo(const CKernelInfo& info) { (void)info; }
     virtual void OnLanguageSelected(uint32_t language) { (void)language; }

@@ -50,7 +50,7 @@ KernelServiceSettings KernelServiceSettings::FromEnvironment(const CPackage& pac
     own.packageWord = package.GetLinkVersion();
     own.productNumber = static_cast<uint8_t>(package.GetProductNumber());
     own.processKind = kind;
-    own.computerId = static_cast<int64_t>(package.GetMacAddress());
+    own.computerId = package.GetMacAddress();
     own.processId = package.GetProcessId();
     own.hostName = package.GetHostName();
     settings.link.ownAddress = package.GetAddress();

@@ -9,6 +9,7 @@
 #include "core/foundation/UserNotifier.h"
 #include "core/kernel/Computer.h"
 #include "core/kernel/ConnectionAnnouncement.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/FatalSignals.h"
 #include "core/kernel/KernelClock.h"
@@ -17,13 +18,18 @@
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelRouting.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/KernelTopology.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LocaleLanguage.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/LoggingThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
+#include "core/kernel/ModuleState.h"
+#include "core/kernel/OpenConnectionRequest.h"
 #include "core/kernel/Process.h"
+#include "core/kernel/ProcessAddress.h"
+#include "core/kernel/ProcessLinkChange.h"
 #include "core/kernel/ProcessNotification.h"
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
@@ -103,14 +109,14 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
         std::make_unique<CComputer>(this, &m_observer, link.own.computerId, link.ownAddress, link);
     own->AddOwnProcess();
     m_ownComputer = own.get();
-    m_computers[static_cast<uint64_t>(link.own.computerId)] = std::move(own);
+    m_computers[link.own.computerId] = std::move(own);
 
     m_hooks = std::make_unique<CKernelHooks>(this);
     m_timeServer = std::make_unique<CTimeServer>(m_services.timeServicePort);
     m_discovery =
         std::make_unique<CUDPServer>(this, m_services.discovery, [this] { return DescribeSelf(); });
     m_timer = std::make_unique<CTimerThread>(this, link.own.processId,
-                                             static_cast<uint64_t>(link.own.computerId));
+                                             link.own.computerId);
     m_listener = std::make_unique<CSocketListener>(this, link);
     m_logging = std::make_unique<CLoggingThread>(*this);
     SetErrorReportQueue(this);
@@ -338,7 +344,7 @@ CKernelInfo CKernelThread::DescribeSelf() const {
     info.m_netmask = m_package.GetNetmask();
     const uint16_t listening = m_listeningPort.load();
     info.m_port = listening != 0 ? listening : m_services.connectionPort;
-    info.m_computerId = static_cast<uint64_t>(m_services.link.own.computerId);
+    info.m_computerId = m_services.link.own.computerId;
     info.m_productNumber = static_cast<uint8_t>(m_package.GetProductNumber());
     if (const CLanguages* languages = CLanguages::Current())
         info.m_languageNumber = static_cast<uint32_t>(languages->GetSelectedLanguage());
@@ -373,10 +379,10 @@ void CKernelThread::HandleMessage(std::unique_ptr<CMessage> message) {
 
 void CKernelThread::Route(std::unique_ptr<CMessage> message) {
     const uint32_t ownProcess = m_services.link.own.processId;
-    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
+    const ComputerId ownComputer = m_services.link.own.computerId;
     const KernelRouteDecision decision =
         ResolveKernelRoute(*message, ownProcess, ownComputer,
-                           [this](uint64_t computer) { return FindComputer(computer) != nullptr; });
+                           [this](ComputerId computer) { return FindComputer(computer) != nullptr; });
     switch (decision.route) {
         case KernelRoute::Kernel:
             HandleKernelMessage(std::move(message));
@@ -531,7 +537,7 @@ void CKernelThread::SendToLocalModules(const CMessage& message, uint16_t id) {
     if (own == nullptr)
         return;
     const uint32_t ownProcess = m_services.link.own.processId;
-    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
+    const ComputerId ownComputer = m_services.link.own.computerId;
     std::vector<uint16_t> modules;
     for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
          container = own->GetNextModule()) {
@@ -577,27 +583,27 @@ std::unique_ptr<CMessage> CKernelThread::NewKernelMessage(uint16_t id) const {
     return std::make_unique<CMessage>(id, 0, 0, 0);
 }
 
-CComputer* CKernelThread::FindComputer(uint64_t computerId) const {
+CComputer* CKernelThread::FindComputer(ComputerId computerId) const {
     const auto it = m_computers.find(computerId);
     return it != m_computers.end() ? it->second.get() : nullptr;
 }
 
-CComputer& CKernelThread::FindOrAddComputer(uint64_t computerId, uint32_t address) {
+CComputer& CKernelThread::FindOrAddComputer(ComputerId computerId, uint32_t address) {
     if (CComputer* known = FindComputer(computerId))
         return *known;
-    auto computer = std::make_unique<CComputer>(this, nullptr, static_cast<int64_t>(computerId),
-                                                address, m_services.link);
+    auto computer =
+        std::make_unique<CComputer>(this, nullptr, computerId, address, m_services.link);
     CComputer& added = *computer;
     m_computers[computerId] = std::move(computer);
     return added;
 }
 
-bool CKernelThread::IsOwnProcess(uint64_t computerId, uint32_t processId) const {
+bool CKernelThread::IsOwnProcess(ComputerId computerId, uint32_t processId) const {
     return processId == m_services.link.own.processId &&
-           computerId == static_cast<uint64_t>(m_services.link.own.computerId);
+           computerId == m_services.link.own.computerId;
 }
 
-void CKernelThread::ReleaseQueriesTo(uint32_t processId, uint64_t computerId) {
+void CKernelThread::ReleaseQueriesTo(uint32_t processId, ComputerId computerId) {
     CProcess* own = OwnComputer().GetOwnProcess();
     if (own == nullptr)
         return;
@@ -609,22 +615,15 @@ void CKernelThread::ReleaseQueriesTo(uint32_t processId, uint64_t computerId) {
 
 void CKernelThread::TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
                                       const LinkNotification& link, uint32_t address) {
-    ProcessNotification process;
-    process.product = link.productNumber;
-    process.processKind = static_cast<uint32_t>(link.processKind);
-    process.host = link.hostName;
-    process.computer = link.computerId;
-    process.address = address;
-    process.process = link.processId;
+    ProcessNotification process{link.peer};
+    process.process.address = address;
     auto notification = NewKernelMessage(notificationId);
-    process.Write(*notification);
+    process.WriteTo(*notification);
     Notify(std::move(notification));
 
     CMessage local(moduleMessageId, 0, 0, 0);
-    local.PutUInt8(process.product)
-        .PutInt64(process.computer)
-        .PutUInt32(process.address)
-        .PutUInt32(process.process);
+    ProcessLinkChange{link.peer.productNumber, link.peer.computerId, address, link.peer.processId}
+        .WriteTo(local);
     SendToLocalModules(local, moduleMessageId);
 }
 
@@ -634,60 +633,61 @@ void CKernelThread::TellProcessChange(uint16_t notificationId, uint16_t moduleMe
 void CKernelThread::OnTopologyRequest(CMessage& message) {
     auto reply = std::make_unique<CMessage>(kTopology, message);
     reply->SetSource(0, 0, 0);
-    reply->PutUInt32(static_cast<uint32_t>(m_computers.size()));
+    KernelTopology topology;
     for (const auto& [id, computer] : m_computers)
-        computer->WriteDescription(*reply, false);
+        topology.computers.push_back(computer->Describe(false));
+    topology.WriteTo(*reply);
     PostToSelf(std::move(reply));
 }
 
 void CKernelThread::OnNewConnection(CMessage& message) {
     ConnectionAnnouncement announcement;
-    if (!announcement.Read(message) || announcement.socket < 0)
+    if (!announcement.ReadFrom(message) || announcement.socket < 0)
         return;
     CFileHandle socket(announcement.socket);
-    PeerDescription& peer = announcement.peer;
-    if (IsOwnProcess(static_cast<uint64_t>(peer.computerId), peer.processId))
+    PeerDescription peer{announcement.peer};
+    if (IsOwnProcess(peer.computerId, peer.processId))
         return;
     peer.kernel = this;
-    CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
+    CComputer& computer = FindOrAddComputer(peer.computerId, peer.address);
     computer.AcceptConnection(peer, std::move(socket));
 }
 
 void CKernelThread::OnOpenConnection(CMessage& message) {
-    uint32_t address = 0;
-    uint16_t port = 0;
-    if (message.GetUInt32(address).GetUInt16(port).Failed())
+    OpenConnectionRequest request;
+    if (!request.ReadFrom(message))
         return;
     if (std::unique_ptr<CSocketPair> link =
-            CComputer::OpenConnection(this, address, port, m_services.link)) {
+            CComputer::OpenConnection(this, request.address, request.port, m_services.link)) {
         const uint32_t linkId = link->GetLinkId();
-        m_pendingLinks[linkId] = PendingLink{std::move(link), port};
+        m_pendingLinks[linkId] = PendingLink{std::move(link), request.port};
     }
     WriteLog("openconnection",
-             FormatLog("Open connection to %s (%d)", FormatIpAddress(address), port),
+             FormatLog("Open connection to %s (%d)", FormatIpAddress(request.address),
+                       request.port),
              kKernelLogLevel);
 }
 
 void CKernelThread::OnLinkUp(CMessage& message) {
     LinkNotification link;
-    if (!link.Read(message))
+    if (!link.ReadFrom(message))
         return;
     const int ownProduct = m_package.GetProductNumber();
-    const bool sameProduct = link.productNumber == ownProduct;
-    if (sameProduct && (link.processKind == kServerKind ||
-                        (link.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
-        m_connectedServerProcess = static_cast<int32_t>(link.processId);
-        m_connectedServerComputer = static_cast<uint64_t>(link.computerId);
+    const bool sameProduct = link.peer.productNumber == ownProduct;
+    if (sameProduct && (link.peer.processKind == kServerKind ||
+                        (link.peer.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
+        m_connectedServerProcess = static_cast<int32_t>(link.peer.processId);
+        m_connectedServerComputer = link.peer.computerId;
     }
 
     const uint32_t ownProcess = m_services.link.own.processId;
-    const uint64_t ownComputer = static_cast<uint64_t>(m_services.link.own.computerId);
-    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.processId,
-                                                  static_cast<uint64_t>(link.computerId));
+    const ComputerId ownComputer = m_services.link.own.computerId;
+    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.peer.processId,
+                                                  link.peer.computerId);
     description->SetSource(0, ownProcess, ownComputer);
     OwnComputer().WriteDescription(*description, true);
     const bool withParameters =
-        m_processKind != kConsoleKind && sameProduct && link.processKind != kServerKind;
+        m_processKind != kConsoleKind && sameProduct && link.peer.processKind != kServerKind;
     description->PutInt32(withParameters ? 1 : 0);
     if (withParameters) {
         // The remote-access password stays with the server that checks it.
@@ -698,26 +698,26 @@ void CKernelThread::OnLinkUp(CMessage& message) {
     PostToSelf(std::move(description));
 
     if (sameProduct) {
-        if (static_cast<uint64_t>(link.computerId) == ownComputer)
+        if (link.peer.computerId == ownComputer)
             ++m_localConnections;
         else
             ++m_remoteConnections;
     }
 
-    TellProcessChange(CKernelObserver::kProcessConnected, kLinkUp, link, link.address);
+    TellProcessChange(CKernelObserver::kProcessConnected, kLinkUp, link, link.peer.address);
 }
 
 void CKernelThread::OnLinkDown(CMessage& message) {
     LinkNotification link;
-    if (!link.Read(message))
+    if (!link.ReadFrom(message))
         return;
-    CComputer* computer = FindComputer(static_cast<uint64_t>(link.computerId));
+    CComputer* computer = FindComputer(link.peer.computerId);
     if (computer == nullptr)
         return;
     const uint32_t address = computer->GetAddress();
-    if (link.productNumber == m_package.GetProductNumber()) {
-        std::atomic<int32_t>& count = static_cast<uint64_t>(link.computerId) ==
-                                              static_cast<uint64_t>(m_services.link.own.computerId)
+    if (link.peer.productNumber == m_package.GetProductNumber()) {
+        std::atomic<int32_t>& count = link.peer.computerId ==
+                                              m_services.link.own.computerId
                                           ? m_localConnections
                                           : m_remoteConnections;
         if (count.load() > 0)
@@ -727,24 +727,25 @@ void CKernelThread::OnLinkDown(CMessage& message) {
     }
 
     TellProcessChange(CKernelObserver::kProcessDisconnected, kLinkDown, link, address);
-    ReleaseQueriesTo(link.processId, static_cast<uint64_t>(link.computerId));
+    ReleaseQueriesTo(link.peer.processId, link.peer.computerId);
     WriteLog("connectionclosed",
              FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
 }
 
 void CKernelThread::OnCloseConnection(CMessage& message) {
-    int64_t computerId = 0;
-    uint32_t process = 0;
-    if (message.GetInt64(computerId).GetUInt32(process).Failed())
+    ProcessAddress closing;
+    if (!closing.ReadFrom(message))
         return;
-    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
-    if (computer == nullptr || IsOwnProcess(static_cast<uint64_t>(computerId), process))
+    const ComputerId computerId = closing.computerId;
+    const uint32_t process = closing.processId;
+    CComputer* computer = FindComputer(computerId);
+    if (computer == nullptr || IsOwnProcess(computerId, process))
         return;
     CMessage stopped(kTopology, 0, 0, 0);
     computer->WriteProcessDescription(stopped, process, true);
     SendToLocalModules(stopped, kTopology);
     // Queries to the process would wait for answers that can no longer come.
-    ReleaseQueriesTo(process, static_cast<uint64_t>(computerId));
+    ReleaseQueriesTo(process, computerId);
     computer->RemoveProcess(process, true);
     WriteLog("connectionclose",
              FormatLog("Close connection %s", FormatIpAddress(computer->GetAddress()), 0),
@@ -768,7 +769,7 @@ void CKernelThread::OnStopListening() {
 
 std::optional<CKernelThread::PendingLink> CKernelThread::TakePendingLink(
     CMessage& message, LinkNotification& notified) {
-    if (!notified.Read(message))
+    if (!notified.ReadFrom(message))
         return std::nullopt;
     const auto it = m_pendingLinks.find(notified.linkId);
     if (it == m_pendingLinks.end())
@@ -784,8 +785,8 @@ void CKernelThread::OnLinkOpened(CMessage& message) {
     if (!taken)
         return;
     PendingLink& pending = *taken;
-    const PeerDescription peer = pending.link->GetPeer();
-    CComputer& computer = FindOrAddComputer(static_cast<uint64_t>(peer.computerId), peer.address);
+    const PeerIdentity peer = pending.link->GetPeer();
+    CComputer& computer = FindOrAddComputer(peer.computerId, peer.address);
     computer.AddProcessFromLink(std::move(pending.link));
     WriteLog("connectionopensucces",
              FormatLog("Succesfully opened connection to %s (%d)", FormatIpAddress(peer.address),
@@ -808,14 +809,16 @@ void CKernelThread::OnLinkFailed(CMessage& message) {
     const uint32_t packageWord = pending.link->GetPeerPackageWord();
     if (packageWord != 0) {
         auto notification = NewKernelMessage(CKernelObserver::kVersionMismatch);
-        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(notified.productNumber);
+        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(
+            notified.peer.productNumber);
         Notify(std::move(notification));
     } else {
+        const ConnectionFailure failure{address, pending.port};
         auto notification = NewKernelMessage(CKernelObserver::kConnectionFailed);
-        notification->PutUInt32(address).PutInt32(pending.port);
+        failure.WriteTo(*notification);
         Notify(std::move(notification));
         CMessage local(kConnectionFailed, 0, 0, 0);
-        local.PutUInt32(address).PutInt32(pending.port);
+        failure.WriteTo(local);
         SendToLocalModules(local, kConnectionFailed);
     }
     WriteLog(
@@ -827,19 +830,12 @@ void CKernelThread::OnLinkFailed(CMessage& message) {
 }
 
 void CKernelThread::OnPeerDescription(CMessage& message) {
-    int64_t computerId = 0;
-    if (message.GetInt64(computerId).Failed())
+    KernelTopology::Computer described;
+    if (!described.ReadFrom(message))
         return;
-    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
-    bool read = false;
-    if (computer != nullptr) {
-        read = computer->ReadDescription(message);
-    } else {
-        CComputer unknown(this, nullptr, computerId, 0, m_services.link);
-        read = unknown.ReadDescription(message);
-    }
-    if (!read)
-        return;
+    CComputer* computer = FindComputer(described.computerId);
+    if (computer != nullptr)
+        computer->Apply(described);
     int32_t flag = 0;
     if (!message.GetInt32(flag).Failed() && flag == 1) {
         CParameters received;
@@ -858,7 +854,7 @@ void CKernelThread::OnPeerDescription(CMessage& message) {
     SendToLocalModules(known, kTopology);
 
     auto notification = NewKernelMessage(CKernelObserver::kConnectionReady);
-    notification->PutInt64(computerId).PutUInt32(process);
+    ProcessAddress{described.computerId, process}.WriteTo(*notification);
     Notify(std::move(notification));
 }
 
@@ -879,34 +875,25 @@ void CKernelThread::OnStartStopAll(uint16_t id) {
 }
 
 void CKernelThread::OnRemoteModuleState(CMessage& message) {
-    int64_t computerId = 0;
-    uint32_t address = 0;
-    uint32_t process = 0;
-    uint16_t module = 0;
-    message.GetInt64(computerId).GetUInt32(address).GetUInt32(process).GetUInt16(module);
-    const uint32_t descriptor = message.GetPosition();
-    std::string name;
-    int32_t withoutThread = 0;
-    int32_t active = 0;
-    if (message.Failed() || !CZelModule::ReadDescriptorFields(message, name, withoutThread, active))
+    ModuleState state;
+    if (!state.ReadFrom(message))
         return;
-    CComputer* computer = FindComputer(static_cast<uint64_t>(computerId));
+    CComputer* computer = FindComputer(state.computerId);
     // Another kernel speaks for its own modules, never for this process's.
-    if (computer == nullptr || process == 0 ||
-        IsOwnProcess(static_cast<uint64_t>(computerId), process))
+    if (computer == nullptr || state.processId == 0 ||
+        IsOwnProcess(state.computerId, state.processId))
         return;
-    CModuleContainer* container = computer->FindModule(process, module);
+    CModuleContainer* container = computer->FindModule(state.processId, state.module.moduleId);
     if (container == nullptr)
-        container = computer->AddRemoteModule(process, module);
+        container = computer->AddRemoteModule(state.processId, state.module.moduleId);
     if (container == nullptr)
         return;
-    message.SetPosition(descriptor);
-    container->Serialize(message, true);
+    container->SetDescriptor(state.module);
 
-    CMessage state(kModuleState, 0, 0, 0);
-    state.PutInt64(computerId).PutUInt32(address).PutUInt32(process);
-    container->Serialize(state, false);
-    SendToLocalModules(state, kModuleState);
+    CMessage local(kModuleState, 0, 0, 0);
+    ModuleState{state.computerId, state.address, state.processId, container->GetDescriptor()}
+        .WriteTo(local);
+    SendToLocalModules(local, kModuleState);
 }
 
 void CKernelThread::OnOwnModuleState(CMessage& message) {
@@ -918,19 +905,19 @@ void CKernelThread::OnOwnModuleState(CMessage& message) {
         own != nullptr ? own->FindModule(message.GetSourceModule()) : nullptr;
     if (container == nullptr)
         return;
+    const ModuleDescriptor descriptor = container->GetDescriptor();
     if (started == 1) {
         auto reply = std::make_unique<CMessage>(kModuleStarted, message);
-        container->Serialize(*reply, false);
+        descriptor.WriteTo(*reply);
         PostToSelf(std::move(reply));
     }
-    CMessage state(kModuleState, 0, 0, 0);
-    state.PutInt64(m_services.link.own.computerId)
-        .PutUInt32(m_services.link.ownAddress)
-        .PutUInt32(m_services.link.own.processId);
-    container->Serialize(state, false);
-    SendToLocalModules(state, kModuleState);
+    const ModuleState state{m_services.link.own.computerId, m_services.link.ownAddress,
+                            m_services.link.own.processId, descriptor};
+    CMessage local(kModuleState, 0, 0, 0);
+    state.WriteTo(local);
+    SendToLocalModules(local, kModuleState);
     CMessage remote(kRemoteModuleState, 0, 0, 0);
-    remote.CopyFrom(state);
+    state.WriteTo(remote);
     SendToKernels(remote);
 }
 
@@ -1049,7 +1036,7 @@ std::vector<CKernelShutdown::Module> CKernelThread::GetActiveModules() {
 void CKernelThread::SendToModule(uint16_t messageId, uint16_t module) {
     auto message =
         std::make_unique<CMessage>(messageId, module, m_services.link.own.processId,
-                                   static_cast<uint64_t>(m_services.link.own.computerId));
+                                   m_services.link.own.computerId);
     if (messageId == kMayStop)
         message->SetRouting(0, 0, 0, m_package.GetVersion());
     OwnComputer().Deliver(std::move(message));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/Parameters.h"
+#include "core/kernel/ComputerId.h"
 #include "core/kernel/Kernel.h"
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelServiceSettings.h"
@@ -110,16 +111,16 @@ private:
     // A message to module 0 of process 0 on computer 0: a request to this kernel or a
     // notification to the observer.
     std::unique_ptr<CMessage> NewKernelMessage(uint16_t id) const;
-    CComputer* FindComputer(uint64_t computerId) const;
-    CComputer& FindOrAddComputer(uint64_t computerId, uint32_t address);
+    CComputer* FindComputer(ComputerId computerId) const;
+    CComputer& FindOrAddComputer(ComputerId computerId, uint32_t address);
     CComputer& OwnComputer() const { return *m_ownComputer; }
-    bool IsOwnProcess(uint64_t computerId, uint32_t processId) const;
+    bool IsOwnProcess(ComputerId computerId, uint32_t processId) const;
     // Notification 3 or 5 to the observer and 0x1003 or 0x1005 to the own modules: a link to the
     // process came up or ended.
     void TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
                            const LinkNotification& link, uint32_t address);
     // A process went away: no module waits for its answers any longer.
-    void ReleaseQueriesTo(uint32_t processId, uint64_t computerId);
+    void ReleaseQueriesTo(uint32_t processId, ComputerId computerId);
 
     void OnTopologyRequest(CMessage& message);
     void OnNewConnection(CMessage& message);
@@ -165,12 +166,12 @@ private:
     std::unique_ptr<CKernelSettings> m_settings;
     CKernelShutdown m_shutdown;
 
-    std::map<uint64_t, std::unique_ptr<CComputer>> m_computers;
+    std::map<ComputerId, std::unique_ptr<CComputer>> m_computers;
     CComputer* m_ownComputer = nullptr;
     std::map<uint32_t, PendingLink> m_pendingLinks;
     int32_t m_followedTimeServer = -1;
     int32_t m_connectedServerProcess = -1;
-    uint64_t m_connectedServerComputer = 0x7FFFFFFFFFFFFFFF;
+    ComputerId m_connectedServerComputer = kUnknownComputerId;
 
     std::unique_ptr<CKernelHooks> m_hooks;
     std::unique_ptr<CTimeServer> m_timeServer;

@@ -52,9 +52,13 @@ LinkHandshake LinkHandshake::Decode(const Bytes& bytes) {
     handshake.packageWord = Get<uint32_t>(bytes, kPackageWordOffset);
     handshake.productNumber = Get<uint8_t>(bytes, kProductNumberOffset);
     handshake.processKind = Get<int32_t>(bytes, kProcessKindOffset);
-    handshake.computerId = Get<int64_t>(bytes, kComputerIdOffset);
+    handshake.computerId = Get<ComputerId>(bytes, kComputerIdOffset);
     handshake.processId = Get<uint32_t>(bytes, kProcessIdOffset);
     const auto* name = reinterpret_cast<const char*>(bytes.data() + kHostNameOffset);
     handshake.hostName.assign(name, strnlen(name, kHostNameSize));
     return handshake;
+}
+
+PeerIdentity LinkHandshake::Identity(uint32_t address) const {
+    return {productNumber, processKind, hostName, computerId, address, processId};
 }

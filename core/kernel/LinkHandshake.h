@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
+#include "core/kernel/PeerIdentity.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +20,7 @@ struct LinkHandshake {
     uint32_t packageWord = 0;
     uint8_t productNumber = 0;
     int32_t processKind = 0;
-    int64_t computerId = 0;
+    ComputerId computerId = 0;
     uint32_t processId = 0;
     std::string hostName;
 
@@ -26,4 +29,7 @@ struct LinkHandshake {
     Bytes Encode() const;
     // The host name is taken up to the first zero, and is at most the 32 bytes of its field.
     static LinkHandshake Decode(const Bytes& bytes);
+
+    // The process this handshake describes, reached at the address.
+    PeerIdentity Identity(uint32_t address) const;
 };

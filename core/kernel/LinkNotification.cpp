@@ -2,25 +2,12 @@
 
 #include "core/foundation/VxBuffer.h"
 
-void LinkNotification::Write(CVxBuffer& buffer) const {
-    buffer.PutUInt32(linkId)
-        .PutUInt32(packageWord)
-        .PutUInt8(productNumber)
-        .PutInt32(processKind)
-        .PutString(hostName)
-        .PutInt64(computerId)
-        .PutUInt32(address)
-        .PutUInt32(processId);
+void LinkNotification::WriteTo(CVxBuffer& buffer) const {
+    buffer.PutUInt32(linkId).PutUInt32(packageWord);
+    peer.WriteTo(buffer);
 }
 
-bool LinkNotification::Read(CVxBuffer& buffer) {
-    buffer.GetUInt32(linkId)
-        .GetUInt32(packageWord)
-        .GetUInt8(productNumber)
-        .GetInt32(processKind)
-        .GetString(hostName)
-        .GetInt64(computerId)
-        .GetUInt32(address)
-        .GetUInt32(processId);
-    return !buffer.Failed();
+bool LinkNotification::ReadFrom(CVxBuffer& buffer) {
+    buffer.GetUInt32(linkId).GetUInt32(packageWord);
+    return peer.ReadFrom(buffer);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/kernel/PeerIdentity.h"
+
 #include <cstdint>
-#include <string>
 
 class CVxBuffer;
 
@@ -11,14 +12,9 @@ class CVxBuffer;
 struct LinkNotification {
     uint32_t linkId = 0;
     uint32_t packageWord = 0;
-    uint8_t productNumber = 0;
-    int32_t processKind = 0;
-    std::string hostName;
-    int64_t computerId = 0;
-    uint32_t address = 0;
-    uint32_t processId = 0;
+    PeerIdentity peer;
 
-    void Write(CVxBuffer& buffer) const;
+    void WriteTo(CVxBuffer& buffer) const;
     // False (and the buffer's error set) when the buffer ends early.
-    bool Read(CVxBuffer& buffer);
+    bool ReadFrom(CVxBuffer& buffer);
 };

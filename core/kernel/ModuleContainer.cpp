@@ -9,10 +9,14 @@
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/KernelMessageIds.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/KernelObserver.h"
+#include "core/kernel/KernelTopology.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
+#include "core/kernel/ModuleState.h"
+#include "core/kernel/ProcessLinkChange.h"
 #include "core/model/ObjectVector.h"
 
 #include <charconv>
@@ -57,7 +61,7 @@ void ReportMalformed(const CMessage& message) {
 
 }  // namespace
 
-CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t processId, uint64_t computerId,
+CModuleContainer::CModuleContainer(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                                    CZelMessageQueue* kernel, CZelMessageQueue* owner)
     : CZelModule(moduleId, processId, computerId),
       m_kernel(kernel),
@@ -267,30 +271,25 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
         }
         case kLinkUp:
         case kLinkDown: {
-            uint8_t product = 0;
-            uint64_t computerId = 0;
-            uint32_t address = 0;
-            uint32_t processId = 0;
-            int64_t computer = 0;
-            message.GetUInt8(product).GetInt64(computer).GetUInt32(address).GetUInt32(processId);
-            computerId = static_cast<uint64_t>(computer);
-            if (message.Failed()) {
+            ProcessLinkChange change;
+            if (!change.ReadFrom(message)) {
                 ReportMalformed(message);
             } else if (m_module && message.GetId() == kLinkUp) {
-                m_module->OnProcessConnected(product, computerId, address, processId);
+                m_module->OnProcessConnected(change.productNumber, change.computerId,
+                                             change.address, change.processId);
             } else if (m_module) {
-                m_module->OnProcessDisconnected(product, computerId, address, processId);
+                m_module->OnProcessDisconnected(change.productNumber, change.computerId,
+                                                change.address, change.processId);
             }
             return;
         }
         case kConnectionFailed: {
-            uint32_t address = 0;
-            int32_t port = 0;
-            message.GetUInt32(address).GetInt32(port);
-            if (message.Failed()) {
+            ConnectionFailure failure;
+            if (!failure.ReadFrom(message)) {
                 ReportMalformed(message);
             } else if (m_module) {
-                m_module->OnConnectionFailed(address, static_cast<uint16_t>(port & 0xFFFF));
+                m_module->OnConnectionFailed(failure.address,
+                                             static_cast<uint16_t>(failure.port & 0xFFFF));
             }
             return;
         }
@@ -306,67 +305,35 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
 }
 
 void CModuleContainer::HandleTopology(CMessage& message) {
-    struct Listed {
-        uint16_t module;
-        uint32_t process;
-        uint64_t computer;
-        int32_t active;
-    };
     // Read whole before anything is reported, so that a corrupt list reports nothing.
-    std::vector<Listed> listed;
-    uint32_t computers = 0;
-    message.GetUInt32(computers);
-    for (uint32_t c = 0; c < computers && !message.Failed(); ++c) {
-        int64_t computer = 0;
-        uint32_t address = 0;
-        uint32_t processes = 0;
-        message.GetInt64(computer).GetUInt32(address).GetUInt32(processes);
-        for (uint32_t p = 0; p < processes && !message.Failed(); ++p) {
-            uint32_t process = 0;
-            uint8_t product = 0;
-            uint32_t modules = 0;
-            message.GetUInt32(process).GetUInt8(product).GetUInt32(modules);
-            for (uint32_t m = 0; m < modules && !message.Failed(); ++m) {
-                uint16_t module = 0;
-                std::string name;
-                int32_t withoutThread = 0;
-                int32_t active = 0;
-                message.GetUInt16(module);
-                if (ReadDescriptorFields(message, name, withoutThread, active)) {
-                    listed.push_back({module, process, static_cast<uint64_t>(computer), active});
-                }
-            }
-        }
-    }
-    if (message.Failed()) {
+    KernelTopology topology;
+    if (!topology.ReadFrom(message)) {
         ReportMalformed(message);
         return;
     }
     m_topologyReceived = true;
-    if (m_module) {
-        for (const Listed& entry : listed) {
-            m_module->OnModuleInfo(entry.module, entry.process, entry.computer,
-                                   static_cast<uint32_t>(entry.active));
+    if (!m_module) {
+        return;
+    }
+    for (const KernelTopology::Computer& computer : topology.computers) {
+        for (const KernelTopology::Process& process : computer.processes) {
+            for (const ModuleDescriptor& module : process.modules) {
+                m_module->OnModuleInfo(module.moduleId, process.processId, computer.computerId,
+                                       static_cast<uint32_t>(module.active));
+            }
         }
     }
 }
 
 void CModuleContainer::HandleModuleState(CMessage& message) {
-    int64_t computer = 0;
-    uint32_t address = 0;
-    uint32_t process = 0;
-    uint16_t module = 0;
-    std::string name;
-    int32_t withoutThread = 0;
-    int32_t active = 0;
-    message.GetInt64(computer).GetUInt32(address).GetUInt32(process).GetUInt16(module);
-    if (!ReadDescriptorFields(message, name, withoutThread, active)) {
+    ModuleState state;
+    if (!state.ReadFrom(message)) {
         ReportMalformed(message);
         return;
     }
     if (m_topologyReceived && m_module) {
-        m_module->OnModuleInfo(module, process, static_cast<uint64_t>(computer),
-                               static_cast<uint32_t>(active));
+        m_module->OnModuleInfo(state.module.moduleId, state.processId, state.computerId,
+                               static_cast<uint32_t>(state.module.active));
     }
 }
 
@@ -408,12 +375,8 @@ void CModuleContainer::StartModule() {
 }
 
 void CModuleContainer::CreateModule(CMessage& confirmation) {
-    uint16_t module = 0;
-    std::string name;
-    int32_t withoutThread = 0;
-    int32_t active = 0;
-    confirmation.GetUInt16(module);
-    if (!ReadDescriptorFields(confirmation, name, withoutThread, active)) {
+    ModuleDescriptor confirmed;
+    if (!confirmed.ReadFrom(confirmation)) {
         ReportMalformed(confirmation);
         return;
     }
@@ -523,7 +486,7 @@ void CModuleContainer::ReleaseQuery() {
     m_queryReleased.notify_all();
 }
 
-void CModuleContainer::ReleaseQueryTo(uint32_t processId, uint64_t computerId) {
+void CModuleContainer::ReleaseQueryTo(uint32_t processId, ComputerId computerId) {
     const Address gone = Normalized(0, processId, computerId);
     {
         std::lock_guard lock(m_queryMutex);

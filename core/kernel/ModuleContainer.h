@@ -37,7 +37,7 @@ public:
     // kernel: where the container sends its messages (and reports of faults in the module);
     // owner: the application's notification queue, told when a module without a thread of its
     // own has messages waiting. Either may be null for a container that never runs.
-    CModuleContainer(uint16_t moduleId, uint32_t processId, uint64_t computerId,
+    CModuleContainer(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                      CZelMessageQueue* kernel, CZelMessageQueue* owner);
     ~CModuleContainer() override;
 
@@ -62,7 +62,7 @@ public:
     // Any thread (the kernel's, when a process or the link to a computer went away): a query
     // pending to that process (processId 0: to any process of that computer) returns none at
     // once. computerId 0 is this computer.
-    void ReleaseQueryTo(uint32_t processId, uint64_t computerId);
+    void ReleaseQueryTo(uint32_t processId, ComputerId computerId);
     // Any thread (the kernel's, when a module has not reported its stop by the stop deadline):
     // when the module is still active, the container logs it, stops counting the module as
     // active, releases its pending query and reports the stop to the kernel (0x1016 with 0) on

@@ -1,18 +1,10 @@
 #include "core/kernel/Process.h"
 
 #include "core/foundation/SystemFunctions.h"
-#include "core/foundation/VxBuffer.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/SocketPair.h"
-
-namespace {
-
-// The fewest bytes a module descriptor takes: id, empty name, two flags.
-constexpr uint32_t kMinDescriptorBytes = 2 + 4 + 4 + 4;
-
-}  // namespace
 
 CProcess::CProcess(uint32_t processId, int32_t productNumber, CZelMessageQueue* kernel,
                    CZelMessageQueue* observer, std::unique_ptr<CSocketPair> link)
@@ -43,7 +35,7 @@ void CProcess::Deliver(std::unique_ptr<CMessage> message) {
     }
 }
 
-CModuleContainer* CProcess::AddLocalModule(uint64_t computerId,
+CModuleContainer* CProcess::AddLocalModule(ComputerId computerId,
                                            const ModuleDefinition& definition) {
     if (m_modules.count(definition.moduleId) != 0) {
         DebugPrint("Error, module already exists [0x%04X]\r\n", definition.moduleId);
@@ -55,7 +47,7 @@ CModuleContainer* CProcess::AddLocalModule(uint64_t computerId,
     return (m_modules[definition.moduleId] = std::move(container)).get();
 }
 
-CModuleContainer* CProcess::AddRemoteModule(uint64_t computerId, uint16_t moduleId) {
+CModuleContainer* CProcess::AddRemoteModule(ComputerId computerId, uint16_t moduleId) {
     auto container =
         std::make_unique<CModuleContainer>(moduleId, m_processId, computerId, nullptr, nullptr);
     return (m_modules[moduleId] = std::move(container)).get();
@@ -78,39 +70,26 @@ CModuleContainer* CProcess::GetNextModule() {
     return m_cursor != m_modules.end() ? m_cursor->second.get() : nullptr;
 }
 
-void CProcess::WriteDescription(CVxBuffer& buffer, bool stopped) {
-    buffer.PutUInt32(m_processId)
-        .PutUInt8(static_cast<uint8_t>(m_productNumber))
-        .PutUInt32(static_cast<uint32_t>(m_modules.size()));
+KernelTopology::Process CProcess::Describe(bool stopped) {
+    KernelTopology::Process description;
+    description.processId = m_processId;
+    description.productNumber = static_cast<uint8_t>(m_productNumber);
+    description.modules.reserve(m_modules.size());
     for (auto& [moduleId, container] : m_modules) {
         if (stopped) {
             container->SetActive(false);
         }
-        container->Serialize(buffer, false);
+        description.modules.push_back(container->GetDescriptor());
     }
+    return description;
 }
 
-bool CProcess::ReadDescription(uint64_t computerId, CVxBuffer& buffer) {
-    uint8_t productNumber = 0;
-    uint32_t count = 0;
-    buffer.GetUInt8(productNumber).GetUInt32(count);
-    if (buffer.Failed() ||
-        count > (buffer.GetLength() - buffer.GetPosition()) / kMinDescriptorBytes) {
-        return false;
+void CProcess::Apply(ComputerId computerId, const KernelTopology::Process& description) {
+    m_productNumber = description.productNumber;
+    for (const ModuleDescriptor& module : description.modules) {
+        auto container = std::make_unique<CModuleContainer>(module.moduleId, m_processId,
+                                                            computerId, nullptr, nullptr);
+        container->SetDescriptor(module);
+        m_modules[module.moduleId] = std::move(container);
     }
-    m_productNumber = productNumber;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint16_t moduleId = 0;
-        if (buffer.GetUInt16(moduleId).Failed()) {
-            return false;
-        }
-        auto container =
-            std::make_unique<CModuleContainer>(moduleId, m_processId, computerId, nullptr, nullptr);
-        container->Serialize(buffer, true);
-        if (buffer.Failed()) {
-            return false;
-        }
-        m_modules[moduleId] = std::move(container);
-    }
-    return true;
 }

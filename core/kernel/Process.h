@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
+#include "core/kernel/KernelTopology.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,7 +10,6 @@
 class CMessage;
 class CModuleContainer;
 class CSocketPair;
-class CVxBuffer;
 class CZelMessageQueue;
 struct ModuleDefinition;
 
@@ -34,21 +36,20 @@ public:
 
     // Creates and registers the container of a module of the own process; a module id that is
     // taken already is refused with a debug line.
-    CModuleContainer* AddLocalModule(uint64_t computerId, const ModuleDefinition& definition);
+    CModuleContainer* AddLocalModule(ComputerId computerId, const ModuleDefinition& definition);
     // A container that describes a module of a remote process, replacing the one held.
-    CModuleContainer* AddRemoteModule(uint64_t computerId, uint16_t moduleId);
+    CModuleContainer* AddRemoteModule(ComputerId computerId, uint16_t moduleId);
     CModuleContainer* FindModule(uint16_t moduleId) const;
     // Walk the containers in ascending module id order; null at the end.
     CModuleContainer* GetFirstModule();
     CModuleContainer* GetNextModule();
 
-    // Process id, product number, module count and the module descriptors; with `stopped` the
-    // containers are marked inactive first.
-    void WriteDescription(CVxBuffer& buffer, bool stopped);
-    // What WriteDescription wrote after the process id, into remote-module containers. False when
-    // the buffer ends early or holds more modules than it has room for; the modules read until
-    // then are kept.
-    bool ReadDescription(uint64_t computerId, CVxBuffer& buffer);
+    // Process id, product number and the module descriptors; with `stopped` the containers are
+    // marked inactive first.
+    KernelTopology::Process Describe(bool stopped);
+    // Takes a description of the process: its product number, and its modules into
+    // remote-module containers.
+    void Apply(ComputerId computerId, const KernelTopology::Process& description);
 
     uint32_t GetProcessId() const { return m_processId; }
     int32_t GetProductNumber() const { return m_productNumber; }

@@ -175,14 +175,9 @@ void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
     }
     ConnectionAnnouncement announcement;
     announcement.packageWord = client.packageWord;
-    announcement.peer.productNumber = client.productNumber;
-    announcement.peer.processKind = client.processKind;
-    announcement.peer.hostName = client.hostName;
-    announcement.peer.computerId = client.computerId;
-    announcement.peer.address = entry.address;
-    announcement.peer.processId = client.processId;
+    announcement.peer = client.Identity(entry.address);
     announcement.socket = entry.socket.Release();
     auto message = std::make_unique<CMessage>(kNewConnectionId, 0, 0, 0);
-    announcement.Write(*message);
+    announcement.WriteTo(*message);
     m_kernel->PostMessage(std::move(message));
 }

@@ -3,6 +3,7 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkNotification.h"
+#include "core/kernel/ProcessAddress.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/SocketFunctions.h"
@@ -71,7 +72,7 @@ CSocketPair::~CSocketPair() {
     Close(false);
 }
 
-PeerDescription CSocketPair::GetPeer() const {
+PeerIdentity CSocketPair::GetPeer() const {
     std::lock_guard lock(m_peerMutex);
     return m_peer;
 }
@@ -163,11 +164,7 @@ void CSocketPair::ConnectThread() {
                 const LinkHandshake peer = LinkHandshake::Decode(answer);
                 {
                     std::lock_guard lock(m_peerMutex);
-                    m_peer.productNumber = peer.productNumber;
-                    m_peer.processKind = peer.processKind;
-                    m_peer.computerId = peer.computerId;
-                    m_peer.processId = peer.processId;
-                    m_peer.hostName = peer.hostName;
+                    m_peer = peer.Identity(m_peer.address);
                 }
                 PrepareLinkSocket(fd, tick);
                 m_connected.store(true, std::memory_order_release);
@@ -408,11 +405,11 @@ void CSocketPair::SilentTick() {
 }
 
 std::unique_ptr<CMessage> CSocketPair::MakeKeepAlive(bool request) const {
-    const PeerDescription peer = GetPeer();
+    const PeerIdentity peer = GetPeer();
     auto message = std::make_unique<CMessage>(kKeepAliveId, 0, peer.processId,
-                                              static_cast<uint64_t>(peer.computerId));
+                                              peer.computerId);
     message->SetSource(0, m_settings.own.processId,
-                       static_cast<uint64_t>(m_settings.own.computerId));
+                       m_settings.own.computerId);
     if (request) {
         message->PutInt32(1);
     }
@@ -426,9 +423,9 @@ void CSocketPair::Notify(uint16_t id) {
 }
 
 void CSocketPair::NotifyReceiveEnded() {
-    const PeerDescription peer = GetPeer();
+    const PeerIdentity peer = GetPeer();
     auto message = std::make_unique<CMessage>(kLinkFailedId, 0, 0, 0);
-    message->PutInt64(peer.computerId).PutUInt32(peer.processId);
+    ProcessAddress{peer.computerId, peer.processId}.WriteTo(*message);
     m_kernel->PostMessage(std::move(message));
 }
 
@@ -438,18 +435,13 @@ void CSocketPair::WriteNotification(CVxBuffer& buffer) const {
         std::lock_guard lock(m_peerMutex);
         notification.linkId = m_linkId;
         notification.packageWord = m_peerPackageWord;
-        notification.productNumber = m_peer.productNumber;
-        notification.processKind = m_peer.processKind;
-        notification.hostName = m_peer.hostName;
-        notification.computerId = m_peer.computerId;
-        notification.address = m_peer.address;
-        notification.processId = m_peer.processId;
+        notification.peer = m_peer;
     }
-    notification.Write(buffer);
+    notification.WriteTo(buffer);
 }
 
 void CSocketPair::WriteLog(const char* category, const std::string& text, uint8_t priority) {
-    const PeerDescription peer = GetPeer();
+    const PeerIdentity peer = GetPeer();
     const int socketNumber = m_socketNumber.load();
     char line[kMaxLogText + 1];
     std::snprintf(line, sizeof line, "%s %s [%s, %s, 0x%04X]", text.c_str(),

@@ -57,7 +57,7 @@ public:
 
     uint32_t GetLinkId() const { return m_linkId; }
     // The peer as the handshake described it. Any thread.
-    PeerDescription GetPeer() const;
+    PeerIdentity GetPeer() const;
     uint32_t GetPeerPackageWord() const;
     bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
 
@@ -108,7 +108,7 @@ private:
     std::atomic<bool> m_closing{false};
 
     mutable std::mutex m_peerMutex;
-    PeerDescription m_peer;          // guarded by m_peerMutex
+    PeerIdentity m_peer;             // guarded by m_peerMutex
     uint32_t m_peerPackageWord = 0;  // guarded by m_peerMutex
 
     uint16_t m_port = 0;  // kernel thread; read by the connect thread it starts

@@ -2,7 +2,7 @@
 
 #include "core/foundation/VxBuffer.h"
 
-CZelModule::CZelModule(uint16_t moduleId, uint32_t processId, uint64_t computerId)
+CZelModule::CZelModule(uint16_t moduleId, uint32_t processId, ComputerId computerId)
     : m_moduleId(moduleId), m_processId(processId), m_computerId(computerId) {}
 
 CZelModule::~CZelModule() = default;
@@ -10,30 +10,22 @@ CZelModule::~CZelModule() = default;
 void CZelModule::Exchange(CParameters& /*params*/, bool /*load*/, int /*version*/) {}
 
 void CZelModule::Serialize(CVxBuffer& buffer, bool read) {
-    if (read) {
-        int32_t withoutThread = 0;
-        int32_t active = 0;
-        if (ReadDescriptorFields(buffer, m_moduleName, withoutThread, active)) {
-            m_withoutThread = withoutThread != 0;
-            m_active.store(active != 0, std::memory_order_release);
-        }
+    if (!read) {
+        GetDescriptor().WriteTo(buffer);
         return;
     }
-    buffer.PutUInt16(m_moduleId).PutString(m_moduleName);
-    buffer.PutInt32(m_withoutThread ? 1 : 0).PutInt32(IsActive() ? 1 : 0);
+    ModuleDescriptor descriptor = GetDescriptor();
+    if (descriptor.ReadFieldsFrom(buffer)) {
+        SetDescriptor(descriptor);
+    }
 }
 
-bool CZelModule::ReadDescriptorFields(CVxBuffer& buffer, std::string& name, int32_t& withoutThread,
-                                      int32_t& active) {
-    std::string readName;
-    int32_t readWithoutThread = 0;
-    int32_t readActive = 0;
-    buffer.GetString(readName).GetInt32(readWithoutThread).GetInt32(readActive);
-    if (buffer.Failed()) {
-        return false;
-    }
-    name = std::move(readName);
-    withoutThread = readWithoutThread;
-    active = readActive;
-    return true;
+ModuleDescriptor CZelModule::GetDescriptor() const {
+    return {m_moduleId, m_moduleName, m_withoutThread ? 1 : 0, IsActive() ? 1 : 0};
+}
+
+void CZelModule::SetDescriptor(const ModuleDescriptor& descriptor) {
+    m_moduleName = descriptor.name;
+    m_withoutThread = descriptor.withoutThread != 0;
+    m_active.store(descriptor.active != 0, std::memory_order_release);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/foundation/VxObject.h"
+#include "core/kernel/ComputerId.h"
+#include "core/kernel/ModuleDescriptor.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +21,7 @@ class CZelModule : public CVxObject {
 public:
     static constexpr const char* kUnknownName = "Unknown";
 
-    CZelModule(uint16_t moduleId, uint32_t processId, uint64_t computerId);
+    CZelModule(uint16_t moduleId, uint32_t processId, ComputerId computerId);
     ~CZelModule() override;
     CZelModule(const CZelModule&) = delete;
     CZelModule& operator=(const CZelModule&) = delete;
@@ -35,14 +37,14 @@ public:
     // has no thread of its own).
     virtual void ProcessMessages(bool wait) = 0;
 
-    // The fields that follow the id in the written form; false (buffer's error set) when the
-    // buffer ends before them. The targets change only on success.
-    static bool ReadDescriptorFields(CVxBuffer& buffer, std::string& name, int32_t& withoutThread,
-                                     int32_t& active);
+    // The descriptor the kernels exchange about the module.
+    ModuleDescriptor GetDescriptor() const;
+    // Takes name and flags of a descriptor; the id stays the module's own.
+    void SetDescriptor(const ModuleDescriptor& descriptor);
 
     uint16_t GetModuleId() const { return m_moduleId; }
     uint32_t GetProcessId() const { return m_processId; }
-    uint64_t GetComputerId() const { return m_computerId; }
+    ComputerId GetComputerId() const { return m_computerId; }
     const std::string& GetModuleName() const { return m_moduleName; }
     bool IsWithoutThread() const { return m_withoutThread; }
     bool IsActive() const { return m_active.load(std::memory_order_acquire); }
@@ -52,7 +54,7 @@ public:
 protected:
     uint16_t m_moduleId;
     uint32_t m_processId;
-    uint64_t m_computerId;
+    ComputerId m_computerId;
     std::string m_moduleName = kUnknownName;
     bool m_withoutThread = false;
     std::atomic<bool> m_active{false};

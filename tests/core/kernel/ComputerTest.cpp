@@ -240,8 +240,9 @@ protected:
             return false;
         }
         ConnectionAnnouncement announced;
-        announced.Read(*announcement);
-        return m_computer->AcceptConnection(announced.peer, CFileHandle(announced.socket)) ==
+        announced.ReadFrom(*announcement);
+        return m_computer->AcceptConnection(PeerDescription{announced.peer},
+                                            CFileHandle(announced.socket)) ==
                    expectAccepted &&
                console.kernel.WaitFor(CSocketPair::kLinkUpId) != nullptr;
     }

@@ -148,7 +148,7 @@ std::vector<uint8_t> FrameOf(const CMessage& message) {
 
 LinkNotification ReadNotification(CMessage& message) {
     LinkNotification record;
-    record.Read(message);
+    record.ReadFrom(message);
     return record;
 }
 
@@ -173,11 +173,12 @@ std::string LinkLogText(const char* text, const char* kind, const char* host, ui
 std::unique_ptr<CSocketPair> AttachAnnounced(CMessage& announcement, const LinkSettings& settings,
                                              CZelMessageQueue* kernel) {
     ConnectionAnnouncement announced;
-    if (!announced.Read(announcement)) {
+    if (!announced.ReadFrom(announcement)) {
         return nullptr;
     }
-    announced.peer.kernel = kernel;
-    auto pair = std::make_unique<CSocketPair>(announced.peer, settings);
+    PeerDescription peer{announced.peer};
+    peer.kernel = kernel;
+    auto pair = std::make_unique<CSocketPair>(peer, settings);
     if (!pair->Attach(CFileHandle(announced.socket))) {
         return nullptr;
     }

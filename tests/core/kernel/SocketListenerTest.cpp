@@ -171,8 +171,8 @@ TEST_F(SocketListenerTest, TwoLinksExchangeMessagesBothWaysAndStayUpOnKeepAlives
     const LinkNotification serverSide = ReadNotification(*up);
     EXPECT_EQ(serverSide.linkId, accepted->GetLinkId());
     EXPECT_EQ(serverSide.packageWord, 0u);
-    EXPECT_EQ(serverSide.processId, kConsolePid);
-    EXPECT_EQ(serverSide.computerId, kConsoleComputer);
+    EXPECT_EQ(serverSide.peer.processId, kConsolePid);
+    EXPECT_EQ(serverSide.peer.computerId, kConsoleComputer);
     CLogItem item;
     ASSERT_TRUE(WaitForLog(m_serverKernel, "connectionaccept", item));
     EXPECT_EQ(item.GetText(), LinkLogText("Connection accepted from", "Console", "console-host",

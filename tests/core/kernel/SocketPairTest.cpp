@@ -95,12 +95,12 @@ TEST_F(ConnectedPairTest, HandshakeSucceedsAndTheNotificationsDescribeThePeer) {
         EXPECT_FALSE(notification->Failed());
         EXPECT_EQ(record.linkId, m_pair->GetLinkId());
         EXPECT_EQ(record.packageWord, kPackageWord);
-        EXPECT_EQ(record.productNumber, 22);
-        EXPECT_EQ(record.processKind, 0);
-        EXPECT_EQ(record.hostName, "server-host");
-        EXPECT_EQ(record.computerId, kPeerComputer);
-        EXPECT_EQ(record.address, kLoopback);
-        EXPECT_EQ(record.processId, kPeerPid);
+        EXPECT_EQ(record.peer.productNumber, 22);
+        EXPECT_EQ(record.peer.processKind, 0);
+        EXPECT_EQ(record.peer.hostName, "server-host");
+        EXPECT_EQ(record.peer.computerId, kPeerComputer);
+        EXPECT_EQ(record.peer.address, kLoopback);
+        EXPECT_EQ(record.peer.processId, kPeerPid);
     }
     EXPECT_TRUE(m_pair->IsConnected());
     CLogItem item;
