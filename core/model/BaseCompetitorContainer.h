@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 class CBaseCompetitor;
 class CVxBuffer;
 
-// The competitors of an event or a run by id, owned, with an index from transponder numbers
-// to competitors. The changed and removed lists hold the competitors that the message being
-// applied added, modified or removed, while the owner is told of them.
+// The competitors of an event or a run by id, owned, with indexes from transponder numbers and
+// registrations to competitors. The indexes follow every change the container makes, one
+// competitor at a time, so that a list of many competitors changed one by one stays cheap. The
+// changed and removed lists hold the competitors that the message being applied added, modified
+// or removed, while the owner is told of them.
 class CBaseCompetitorContainer {
 public:
     CBaseCompetitorContainer();
@@ -28,18 +32,15 @@ public:
     CObjectVector<CBaseCompetitor>& GetChanged() { return m_changed; }
     CObjectVector<CBaseCompetitor>& GetRemoved() { return m_removed; }
 
-    // The first competitor in id order with that registration; null when none. It walks the
-    // competitors with their own cursor.
-    CBaseCompetitor* FindByRegistration(const std::string& registration);
+    // The competitor with the lowest id of those with that registration; null when none.
+    CBaseCompetitor* FindByRegistration(const std::string& registration) const;
     // The competitor indexed under the transponder number; null for 0, 0xFFFFFFFF and numbers
-    // not in the index.
+    // not in the index. Of several competitors with one number, the one with the highest id.
     CBaseCompetitor* FindByTransponder(uint32_t number) const;
-    // Enters each of the competitor's set transponder numbers (the low 29 bits) into the index,
-    // replacing an earlier entry of the same number. Codes 0 and 0xFFFFFFFF are unset and never
-    // entered. Whether any number was entered.
+    // Enters each of the competitor's set transponder numbers (the low 29 bits) into the index.
+    // Codes 0 and 0xFFFFFFFF are unset and never entered. Whether any number was entered.
     bool IndexTransponders(CBaseCompetitor* competitor);
-    // Indexes every competitor in ascending id order: of two competitors with one number, the
-    // one with the higher id wins. It walks the competitors with their own cursor.
+    // Indexes the transponders of every competitor held, and nothing else.
     void RebuildTransponderIndex();
 
     // A 32-bit count, then each competitor's buffer form in id order. It walks the competitors
@@ -47,10 +48,22 @@ public:
     void WriteCompetitors(CVxBuffer& buffer);
 
 protected:
+    // Holds the new competitor (owned) under its id, which no held competitor has, and indexes it.
+    void AddCompetitor(CBaseCompetitor* competitor);
+    // Takes a held competitor out of the indexes before its indexed fields change, and enters it
+    // again after. A competitor leaving the map leaves both indexes before it is deleted.
+    void Unindex(CBaseCompetitor* competitor);
+    void Index(CBaseCompetitor* competitor);
+    void UnindexTransponders(CBaseCompetitor* competitor);
+    void UnindexRegistration(CBaseCompetitor* competitor);
+
     CObjectMap<uint32_t, CBaseCompetitor> m_competitors;  // owned
     CObjectVector<CBaseCompetitor> m_changed;
     CObjectVector<CBaseCompetitor> m_removed;
 
 private:
-    std::map<uint32_t, CBaseCompetitor*> m_transponderIndex;
+    // Every competitor entered under each number; almost always one.
+    std::unordered_multimap<uint32_t, CBaseCompetitor*> m_transponderIndex;
+    // By registration, then id: the first entry of a registration has the lowest id.
+    std::map<std::pair<std::string, uint32_t>, CBaseCompetitor*> m_registrationIndex;
 };

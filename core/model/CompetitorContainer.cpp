@@ -123,10 +123,9 @@ bool CCompetitorContainer::ReadAdditions(CMessage& message) {
             continue;
         }
         AssignShortName(*entry);
-        m_competitors.SetAt(entry->GetId(), entry.get());
+        AddCompetitor(entry.get());
         m_changed.Add(entry.release());
     }
-    RebuildTransponderIndex();
     const int64_t requestNumber = message.GetRequestTag();
     // A list reply is reported even when it is empty: it tells the observers that the list is
     // there.
@@ -160,7 +159,6 @@ bool CCompetitorContainer::ReadModifications(CMessage& message) {
     if (m_changed.GetCount() == 0) {
         return true;
     }
-    RebuildTransponderIndex();
     m_owner->CompetitorsModified(message.GetRequestTag());
     m_changed.RemoveAll();
     return true;
@@ -177,24 +175,30 @@ bool CCompetitorContainer::ReadRemovals(CMessage& message) {
         CBaseCompetitor* held = Lookup(id);
         if (held != nullptr) {
             m_competitors.RemoveKey(id);
+            UnindexRegistration(held);
             m_removed.Add(held);
         }
     }
     if (m_removed.GetCount() == 0) {
         return true;
     }
-    // The removed competitors stay alive while the owner is told of them.
+    // The removed competitors stay alive, and found by their transponders, while the owner is
+    // told of them.
     m_owner->CompetitorsRemoved(message.GetRequestTag());
+    for (size_t i = 0; i < m_removed.GetCount(); ++i) {
+        UnindexTransponders(m_removed.GetAt(i));
+    }
     m_removed.DeleteAll();
-    RebuildTransponderIndex();
     return true;
 }
 
 void CCompetitorContainer::Update(CBaseCompetitor& held, CBaseCompetitor&& entry) {
+    Unindex(&held);
     held = std::move(entry);
     if (held.GetShortName().empty()) {
         AssignShortName(held);
     }
+    Index(&held);
 }
 
 void CCompetitorContainer::AssignShortName(CBaseCompetitor& competitor) {

@@ -11,6 +11,7 @@
 #include "core/model/RecordMessages.h"
 
 #include <memory>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -209,11 +210,25 @@ void CMerge::ReadRowDeletions(CMessage& message) {
         uint32_t key = 0;
         CBaseMergeRow* row = FindKeyedRecord(message, m_rows, key);
         if (row != nullptr) {
-            m_rowOrder.Remove(row);
             m_rows.RemoveKey(key);
             m_removedRows.Add(row);
         }
     });
+    // The row order loses the removed rows in one pass rather than one search each.
+    if (m_removedRows.GetCount() > 0) {
+        std::unordered_set<const CBaseMergeRow*> removed;
+        for (size_t i = 0; i < m_removedRows.GetCount(); ++i) {
+            removed.insert(m_removedRows.GetAt(i));
+        }
+        CObjectVector<CBaseMergeRow> kept;
+        for (size_t i = 0; i < m_rowOrder.GetCount(); ++i) {
+            CBaseMergeRow* row = m_rowOrder.GetAt(i);
+            if (removed.count(row) == 0) {
+                kept.Add(row);
+            }
+        }
+        m_rowOrder = std::move(kept);
+    }
     if (m_removedRows.GetCount() > 0 || !message.Failed()) {
         OnRowsRemoved(message.GetRequestTag());
         CMergeRowsSubject::Notify(kChangeRemoved, message.GetRequestTag());

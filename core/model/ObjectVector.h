@@ -45,6 +45,22 @@ public:
 
     void Add(T* element) { m_elements.push_back(element); }
 
+    // Puts the element before the one at the index, or at the end for an index at or beyond the
+    // count; the cursor stays at its index.
+    void InsertAt(size_t index, T* element) {
+        m_elements.insert(
+            m_elements.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_elements.size())),
+            element);
+    }
+
+    // Removes the element at the index, keeping the others in order; the object is not deleted.
+    // Nothing for an index at or beyond the count.
+    void RemoveAt(size_t index) {
+        if (index < m_elements.size()) {
+            m_elements.erase(m_elements.begin() + static_cast<std::ptrdiff_t>(index));
+        }
+    }
+
     // The index of the first element equal to the pointer, or -1.
     std::ptrdiff_t Find(const T* element) const {
         const auto it = std::find(m_elements.begin(), m_elements.end(), element);

@@ -40,14 +40,20 @@ CBasePassing* CPassingList::ReadPassing(CMessage& message, bool dropNotKept, boo
     if (dropNotKept && read.GetPassingType() == CBasePassing::kTypeNotKept) {
         return nullptr;
     }
+    return Store(id, read, added);
+}
+
+CBasePassing* CPassingList::Store(uint32_t id, const CBasePassing& read, bool& added) {
     CBasePassing* stored = m_passings.Lookup(id);
     added = stored == nullptr;
     if (added) {
         stored = new CBasePassing(read);
         m_passings.SetAt(id, stored);
     } else {
+        m_byCompetitor.erase({stored->GetCompetitorId(), id});
         *stored = read;
     }
+    m_byCompetitor.emplace(std::make_pair(stored->GetCompetitorId(), id), stored);
     return stored;
 }
 
@@ -155,15 +161,20 @@ void CPassingList::DeleteAll() {
         delete passing;
     }
     m_passings.RemoveAll();
+    m_byCompetitor.clear();
 }
 
 void CPassingList::GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId) {
     passings.RemoveAll();
-    for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
-         passing = m_passings.GetNext()) {
-        if (competitorId == CBasePassing::kNoCompetitor ||
-            passing->GetCompetitorId() == competitorId) {
+    if (competitorId == CBasePassing::kNoCompetitor) {
+        for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
+             passing = m_passings.GetNext()) {
             passings.Add(passing);
         }
+        return;
+    }
+    for (auto it = m_byCompetitor.lower_bound({competitorId, 0u});
+         it != m_byCompetitor.end() && it->first.first == competitorId; ++it) {
+        passings.Add(it->second);
     }
 }

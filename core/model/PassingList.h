@@ -7,6 +7,8 @@
 #include "core/model/ObjectVector.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 class CBaseDataCommInterface;
 class CBaseModule;
@@ -71,10 +73,16 @@ private:
     void ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
                       CObjectVector<CBasePassing>& added, CObjectVector<CBasePassing>& modified);
     void Send(uint16_t id, CObjectVector<CModifyPassing>& passings);
+    // Stores the read passing under its id, or reads it into the stored one, keeping the
+    // competitor index in step; the stored passing.
+    CBasePassing* Store(uint32_t id, const CBasePassing& read, bool& added);
 
     CBaseModule* m_module;
     CBaseDataCommInterface* m_dataStore;
     CPassingsSubject* m_owner;
     CObjectMap<uint32_t, CBasePassing> m_passings;  // owned
+    // Every stored passing by (competitor id, passing id): one competitor's passings are a range
+    // in ascending passing id.
+    std::map<std::pair<uint32_t, uint32_t>, CBasePassing*> m_byCompetitor;
     CModifyVector<CBasePassing, CModifyPassing> m_pending;
 };

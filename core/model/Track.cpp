@@ -47,6 +47,41 @@ void SortVector(CObjectVector<T>& vector, Less less) {
     }
 }
 
+// The first index in [first, last) of the sorted vector whose element `before(element)` is
+// false for.
+template <typename T, typename Before>
+size_t Partition(CObjectVector<T>& vector, size_t first, size_t last, Before before) {
+    while (first < last) {
+        const size_t middle = first + (last - first) / 2;
+        if (before(vector.GetAt(middle))) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    return first;
+}
+
+// Puts the element, new to the sorted vector or changed in place within it, where a stable sort
+// would: after its equals when new, among them at its old place when changed. The others keep
+// their order, so a list filled one child at a time is never sorted whole.
+template <typename T, typename Less>
+void PlaceInOrder(CObjectVector<T>& vector, T* element, bool added, Less less) {
+    size_t at = vector.GetCount();
+    if (!added) {
+        const std::ptrdiff_t found = vector.Find(element);
+        if (found >= 0) {
+            at = static_cast<size_t>(found);
+            vector.RemoveAt(at);
+        }
+    }
+    const size_t count = vector.GetCount();
+    const size_t low = Partition(vector, 0, count, [&](T* other) { return less(other, element); });
+    const size_t high =
+        Partition(vector, low, count, [&](T* other) { return !less(element, other); });
+    vector.InsertAt(std::clamp(at, low, high), element);
+}
+
 bool ByOrder(const CBaseTimeline* a, const CBaseTimeline* b) {
     return a->GetOrder() < b->GetOrder();
 }
@@ -180,7 +215,11 @@ struct CTrack::TimelineKind {
     static CObjectVector<CBaseTimeline>& List(CTrack& track) { return track.m_timelines; }
     // A timeline's flags decide whether its sections are pit sections, and sections that started
     // or ended at a removed one lose their link and leave the derived lists.
-    static void Rearrange(CTrack& track) { track.Restructure(); }
+    static void Place(CTrack& track, CBaseTimeline* child, bool added) {
+        PlaceInOrder(track.m_timelines, child, added, ByOrder);
+        track.Relink();
+    }
+    static void AfterRemoval(CTrack& track) { track.Relink(); }
     static void OnAdded(CTrack& track, Live* child, int64_t tag) {
         track.OnTimelineAdded(child, tag);
     }
@@ -210,7 +249,11 @@ struct CTrack::SectionKind {
     static CObjectMap<uint32_t, CBaseSection>& Map(CTrack& track) { return track.m_sectionMap; }
     static CObjectVector<CBaseSection>& List(CTrack& track) { return track.m_sections; }
     // A changed entry or exit moves the section between the timelines' lists as well.
-    static void Rearrange(CTrack& track) { track.Restructure(); }
+    static void Place(CTrack& track, CBaseSection* child, bool added) {
+        PlaceInOrder(track.m_sections, child, added, SectionByOrder);
+        track.Relink();
+    }
+    static void AfterRemoval(CTrack& track) { track.Relink(); }
     static void OnAdded(CTrack& track, Live* child, int64_t tag) {
         track.OnSectionAdded(child, tag);
     }
@@ -242,7 +285,11 @@ struct CTrack::TrackRecordKind {
         return track.m_trackRecordMap;
     }
     static CObjectVector<CBaseTrackRecord>& List(CTrack& track) { return track.m_trackRecords; }
-    static void Rearrange(CTrack& track) { SortVector(track.m_trackRecords, ByLapTime); }
+    static void Place(CTrack& track, CBaseTrackRecord* child, bool added) {
+        PlaceInOrder(track.m_trackRecords, child, added, ByLapTime);
+    }
+    // Removing a record keeps the others in order.
+    static void AfterRemoval(CTrack&) {}
     static void OnAdded(CTrack& track, Live* child, int64_t tag) {
         track.OnTrackRecordAdded(child, tag);
     }
@@ -276,8 +323,7 @@ void CTrack::ReadChild(CMessage& message) {
     }
     typename Kind::Live* added = child.release();
     Kind::Map(*this).SetAt(id, added);
-    Kind::List(*this).Add(added);
-    Kind::Rearrange(*this);
+    Kind::Place(*this, added, true);
     if (!IsBulkLoad(message)) {
         Kind::OnAdded(*this, added, message.GetRequestTag());
         Kind::Notify(*this, kChangeAdded, added, message.GetRequestTag());
@@ -316,7 +362,7 @@ void CTrack::ReadChildDeletion(CMessage& message) {
     Kind::List(*this).Remove(found);
     Kind::Map(*this).RemoveKey(id);
     if (!Kind::kToldBeforeRemoval) {
-        Kind::Rearrange(*this);
+        Kind::AfterRemoval(*this);
         if (tell) {
             Kind::OnRemoved(*this, child.get(), message.GetRequestTag());
             Kind::Notify(*this, kChangeRemoved, child.get(), message.GetRequestTag());
@@ -332,7 +378,7 @@ void CTrack::ApplyChild(typename Kind::Live& child, const typename Kind::Base& f
         Kind::OnBeforeModified(*this, &child, message.GetRequestTag());
     }
     static_cast<typename Kind::Base&>(child) = fields;
-    Kind::Rearrange(*this);
+    Kind::Place(*this, &child, false);
     if (!bulk) {
         Kind::OnModified(*this, &child, message.GetRequestTag());
         Kind::Notify(*this, kChangeModified, &child, message.GetRequestTag());
@@ -490,6 +536,10 @@ CTimeline* CTrack::FindTimeline(uint32_t id) const {
 void CTrack::Restructure() {
     SortVector(m_timelines, ByOrder);
     SortVector(m_sections, SectionByOrder);
+    Relink();
+}
+
+void CTrack::Relink() {
     LinkSections();
     CountTimelines();
 }

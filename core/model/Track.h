@@ -111,10 +111,13 @@ private:
     // True, after logging, when the message ran short or was corrupt.
     bool Refused(const CMessage& message);
     void LinkSection(CSection& section);
-    // After any change of timelines or sections: links, derived lists and counters anew.
+    // After the track's own fields arrive: the lists in order, then links, derived lists and
+    // counters anew.
     void Restructure();
-    // The kinds of children; each says where the track holds them, how their id is sent, how
-    // the lists are put in order again and whom a change is told.
+    // After a change of timelines or sections that kept the lists in order.
+    void Relink();
+    // The kinds of children; each says where the track holds them, how their id is sent, where
+    // an added or changed child goes in its list and whom a change is told.
     struct TimelineKind;
     struct SectionKind;
     struct TrackRecordKind;

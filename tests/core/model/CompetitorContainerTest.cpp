@@ -317,6 +317,69 @@ TEST_F(CompetitorContainerTest, FindByRegistrationTakesTheLowestId) {
     EXPECT_EQ(m_container.FindByRegistration("R2"), nullptr);
 }
 
+// The indexes against a walk of the competitors held, after every message of a long run of
+// additions, modifications (numbers and registrations moving between competitors) and removals.
+TEST_F(CompetitorContainerTest, TheIndexesFollowEveryChange) {
+    constexpr uint32_t kIds = 40;
+    constexpr uint32_t kNumbers = 30;  // fewer than ids, so that competitors share numbers
+    const std::vector<std::string> registrations = {"", "R1", "R2", "R3"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) % bound;
+    };
+    auto competitor = [&](uint32_t id) {
+        CBaseCompetitor c = Competitor(id, "F", "L", {1 + next(kNumbers), 1 + next(kNumbers)});
+        c.SetRegistration(registrations[next(registrations.size())]);
+        return c;
+    };
+    auto check = [&](int step) {
+        auto& competitors = m_container.GetCompetitors();
+        for (uint32_t number = 1; number <= kNumbers; ++number) {
+            CBaseCompetitor* expected = nullptr;
+            for (CBaseCompetitor* c = competitors.GetFirst(); c != nullptr;
+                 c = competitors.GetNext()) {
+                if (c->GetTransponderAt(0) == number || c->GetTransponderAt(1) == number) {
+                    expected = c;  // the walk ends at the highest id
+                }
+            }
+            ASSERT_EQ(m_container.FindByTransponder(number), expected) << step << " " << number;
+        }
+        for (const std::string& registration : registrations) {
+            CBaseCompetitor* expected = nullptr;
+            for (CBaseCompetitor* c = competitors.GetFirst(); c != nullptr && expected == nullptr;
+                 c = competitors.GetNext()) {
+                if (c->GetRegistration() == registration) {
+                    expected = c;
+                }
+            }
+            ASSERT_EQ(m_container.FindByRegistration(registration), expected)
+                << step << " " << registration;
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        std::vector<CBaseCompetitor> list;
+        std::vector<uint32_t> ids;
+        const uint32_t count = 1 + next(3);
+        for (uint32_t i = 0; i < count; ++i) {
+            ids.push_back(1 + next(kIds));
+            list.push_back(competitor(ids.back()));
+        }
+        switch (next(3)) {
+            case 0:
+                ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, ListPayload(list)));
+                break;
+            case 1:
+                ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor, ListPayload(list)));
+                break;
+            default:
+                ASSERT_TRUE(Apply(CCompetitorContainer::kDeleteCompetitor, IdsPayload(ids)));
+                break;
+        }
+        check(step);
+    }
+}
+
 struct ShortNameCase {
     std::vector<std::pair<std::string, std::string>> names;  // first, last, in id order
     std::vector<std::string> shortNames;

@@ -288,6 +288,15 @@ TEST_F(MergeTest, DeletedRowsAreAliveDuringTheNotificationOnly) {
     EXPECT_EQ(merge.GetRowCount(), 1u);
 }
 
+TEST_F(MergeTest, RowsLeftByADeletionKeepTheirOrder) {
+    Open();
+    Apply(0x0053, Rows({RowForm(5, "5"), RowForm(4, "4")}));
+    Apply(0x0055, Keys({4, 2, 2}));
+    EXPECT_EQ(Numbers(merge.GetRowOrder()), (std::vector<std::string>{"1", "3", "5"}));
+    Apply(0x0055, Keys({5}));
+    EXPECT_EQ(Numbers(merge.GetRowOrder()), (std::vector<std::string>{"1", "3"}));
+}
+
 TEST_F(MergeTest, AShortRowMessageKeepsAndReportsWhatWasRead) {
     Open();
     const Bytes whole = Rows({RowForm(1, "11"), RowForm(2, "22")});

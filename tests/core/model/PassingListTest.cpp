@@ -158,6 +158,36 @@ TEST_F(PassingListTest, APassingSentAgainIsReadInPlace) {
     EXPECT_EQ(m_watcher.seen[2].ids, std::vector<uint32_t>{6});
 }
 
+// A competitor's passings follow a passing that moves to another competitor, and leave with
+// the list's passings.
+TEST_F(PassingListTest, ACompetitorsPassingsFollowEveryChange) {
+    auto idsOf = [this](uint32_t competitorId) {
+        CObjectVector<CBasePassing> found;
+        m_list.GetPassings(found, competitorId);
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < found.GetCount(); ++i) {
+            ids.push_back(found.GetAt(i)->GetId());
+        }
+        return ids;
+    };
+    m_list.OnPassings(*PassingMessage(0x0070, {Passing(5), Passing(2), Passing(3), Passing(4)}));
+    EXPECT_EQ(idsOf(1), (std::vector<uint32_t>{3, 5}));
+    EXPECT_EQ(idsOf(0), (std::vector<uint32_t>{2, 4}));
+
+    CBasePassing moved = Passing(3);
+    moved.SetCompetitorId(0);
+    m_list.OnPassingsModified(*PassingMessage(0x0072, {moved, Passing(1)}));
+    EXPECT_EQ(idsOf(1), (std::vector<uint32_t>{1, 5}));
+    EXPECT_EQ(idsOf(0), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_TRUE(idsOf(7).empty());
+
+    m_list.DeleteAll();
+    EXPECT_TRUE(idsOf(0).empty());
+    EXPECT_TRUE(idsOf(1).empty());
+    m_list.OnPassings(*PassingMessage(0x0071, {Passing(9)}));
+    EXPECT_EQ(idsOf(1), std::vector<uint32_t>{9});
+}
+
 TEST_F(PassingListTest, AShortMessageKeepsWhatCameBeforeTheFaultAndIsLogged) {
     auto full = PassingMessage(0x0071, {Passing(1), Passing(2), Passing(3)});
     // Cut in the middle of the second passing.

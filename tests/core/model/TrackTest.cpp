@@ -393,6 +393,39 @@ TEST_F(TrackTest, TrackRecordsAreSortedByLapTimeAndFoundByClass) {
     EXPECT_EQ(Ids(track.GetTrackRecords()), (std::vector<uint32_t>{2, 3}));
 }
 
+// Records of one lap time keep the order in which they came; a changed one goes among its new
+// equals where its old place puts it, as a stable sort of the whole list would.
+TEST_F(TrackTest, TrackRecordsOfEqualLapTimeKeepTheirOrder) {
+    Apply(0x0029, TrackRecordForm(1, "A", 60));
+    Apply(0x0029, TrackRecordForm(2, "B", 50));
+    Apply(0x0029, TrackRecordForm(3, "C", 60));
+    Apply(0x0029, TrackRecordForm(4, "D", 50));
+    Apply(0x0029, TrackRecordForm(5, "E", 70));
+    EXPECT_EQ(Ids(track.GetTrackRecords()), (std::vector<uint32_t>{2, 4, 1, 3, 5}));
+
+    struct Step {
+        uint32_t id;
+        int64_t lapTime;
+        std::vector<uint32_t> order;
+    };
+    const Step steps[] = {
+        {4, 60, {2, 4, 1, 3, 5}},  // from before its new equals: the first of them
+        {2, 70, {4, 1, 3, 2, 5}},  // from before: the first of its new equals
+        {5, 60, {4, 1, 3, 5, 2}},  // from after: the last of them
+        {1, 60, {4, 1, 3, 5, 2}},  // unchanged key: unchanged place
+        {3, 10, {3, 4, 1, 5, 2}},
+    };
+    for (const Step& step : steps) {
+        Apply(0x002A, TrackRecordForm(step.id, "X", step.lapTime));
+        EXPECT_EQ(Ids(track.GetTrackRecords()), step.order) << "record " << step.id;
+    }
+    Apply(0x002B, WireBytes().U32(1).Get());
+    EXPECT_EQ(Ids(track.GetTrackRecords()), (std::vector<uint32_t>{3, 4, 5, 2}));
+    auto bulk = Incoming(kBulkLoad, TrackRecordForm(6, "F", 60), kTag);
+    track.ReadTrackRecord(*bulk);
+    EXPECT_EQ(Ids(track.GetTrackRecords()), (std::vector<uint32_t>{3, 4, 5, 6, 2}));
+}
+
 TEST_F(TrackTest, ATrackModificationNotifiesByItsDeletedFlag) {
     auto form = [](uint8_t flags, const std::string& name) {
         return WireBytes()
