@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/kernel/SocketFunctions.h"
-#include "core/kernel/TCPIPServer.h"
 #include "core/kernel/VxLogWriter.h"
+#include "feeds/transport/TCPIPServer.h"
 
 namespace {
 

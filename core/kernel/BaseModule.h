@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
 #include "core/kernel/ComputerId.h"
 #include "core/kernel/VxLogWriter.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,15 +1,16 @@
 #include "core/kernel/ModuleContainer.h"
 
 #include "core/foundation/FileFunctions.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/BaseModule.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/KernelMessageIds.h"
-#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelTopology.h"
 #include "core/kernel/LogItem.h"
@@ -17,7 +18,6 @@
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/ModuleState.h"
 #include "core/kernel/ProcessLinkChange.h"
-#include "core/model/ObjectVector.h"
 
 #include <charconv>
 #include <cstdio>

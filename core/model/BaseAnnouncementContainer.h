@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BaseAnnouncement.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 
 #include <cstdint>
 #include <map>

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/AnnouncementContainerCallback.h"
 #include "core/model/AnnouncementsSubject.h"
 #include "core/model/BaseMergeRow.h"
 #include "core/model/MergeRowsSubject.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseMergeCell.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstdint>
 #include <limits>

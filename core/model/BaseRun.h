@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/AnnouncementsSubject.h"
 #include "core/model/CompetitorContainerCallback.h"
 #include "core/model/CompetitorsSubject.h"
-#include "core/model/ObjectVector.h"
 #include "core/model/PassingsSubject.h"
 #include "core/model/RangesSubject.h"
 #include "core/model/ResultsSubject.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrackRecord.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 #include "core/model/SectionsSubject.h"
 #include "core/model/TimelinesSubject.h"
 #include "core/model/TrackRecordsSubject.h"

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/comm/DecoderManagerMessageIds.h"
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/model/DMDecoder.h"
 #include "core/model/ModifyDecoder.h"
 #include "core/model/ModifyVector.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/comm/DecoderManagerMessageIds.h"
+#include "core/foundation/ObjectMap.h"
 #include "core/model/DMPort.h"
 #include "core/model/ModifyPort.h"
 #include "core/model/ModifyVector.h"
-#include "core/model/ObjectMap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
 #include "core/kernel/Message.h"
-#include "core/model/ObjectMap.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/ModifyMergeRow.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ObjectVector.h"
+#include "core/foundation/ObjectVector.h"
 
 #include <memory>
 #include <type_traits>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BasePassing.h"
 #include "core/model/ModifyPassing.h"
 #include "core/model/ModifyVector.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BaseTimeline.h"
-#include "core/model/ObjectVector.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/TestModule.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 

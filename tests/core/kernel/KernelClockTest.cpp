@@ -1,6 +1,6 @@
 #include "core/kernel/KernelClock.h"
 
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

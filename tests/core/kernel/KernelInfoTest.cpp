@@ -1,7 +1,7 @@
 #include "core/kernel/KernelInfo.h"
 
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

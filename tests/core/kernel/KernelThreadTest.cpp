@@ -2,19 +2,19 @@
 
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/Languages.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/LinkHandshake.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
-#include "core/kernel/KernelMessageIds.h"
-#include "core/kernel/LinkHandshake.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/ModuleProbe.h"
 #include "tests/core/kernel/ProbeModule.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TestFiles.h"
 
@@ -432,8 +432,7 @@ TEST_F(KernelThreadTest, ConsoleOverALinkChangesThePasswordByProofAlone) {
             return false;
         challenge->Rewind();
         CRemotePasswordExchange::Outcome outcome{};
-        std::unique_ptr<CMessage> answer =
-            exchange.OnLinkMessage(*challenge, false, none, outcome);
+        std::unique_ptr<CMessage> answer = exchange.OnLinkMessage(*challenge, false, none, outcome);
         if (!answer)
             return false;
         WriteBytes(socket.Get(), FrameOf(*answer));
@@ -470,8 +469,7 @@ TEST_F(KernelThreadTest, ConsoleProvesTheOldPasswordToItsServerWithoutSendingIt)
     WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
     ASSERT_TRUE(observer.WaitFor(CKernelObserver::kProcessConnected));
 
-    CRemotePasswordExchange exchange(
-        {static_cast<uint64_t>(server.computerId), server.processId});
+    CRemotePasswordExchange exchange({static_cast<uint64_t>(server.computerId), server.processId});
     std::string stored = HashRemotePassword("first");
     auto next101C = [&] {
         std::unique_ptr<CMessage> message;
@@ -594,9 +592,10 @@ TEST_F(KernelThreadTest, KernelCommandsFromAPeerNeverReachTheModules) {
 
     // Frames of one link are handled in order: the module's message comes after the commands.
     EXPECT_TRUE(probe.WaitFor("message 4711 from 21"));
-    EXPECT_TRUE(probe.WaitFor("logitem Refused message 0x1014 from module 0x0000 of process 4242"
-                              " on computer 0x112233445566 to module 0x0020: not accepted from a "
-                              "link"));
+    EXPECT_TRUE(
+        probe.WaitFor("logitem Refused message 0x1014 from module 0x0000 of process 4242"
+                      " on computer 0x112233445566 to module 0x0020: not accepted from a "
+                      "link"));
     CModuleContainer* container = kernel.FindModule(0x20);
     ASSERT_NE(container, nullptr);
     EXPECT_TRUE(container->IsActive());

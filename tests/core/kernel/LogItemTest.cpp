@@ -3,7 +3,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/KernelLogItem.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ZelMessageQueue.h"
 #include "tests/core/kernel/CountedMessage.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,7 +1,7 @@
 #include "core/kernel/Message.h"
 
 #include "core/foundation/BlockPool.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/SystemFunctions.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
 #include "tests/core/kernel/LinkTestSupport.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/kernel/Message.h"
 #include "core/kernel/ZelMessageQueue.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

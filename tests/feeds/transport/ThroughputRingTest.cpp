@@ -1,4 +1,4 @@
-#include "core/kernel/ThroughputRing.h"
+#include "feeds/transport/ThroughputRing.h"
 
 #include <gtest/gtest.h>
 

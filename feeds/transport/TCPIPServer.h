@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/kernel/BaseTCPIPServer.h"
+#include "feeds/transport/BaseTCPIPServer.h"
 
 // The feed server of text records: every client is a CTCPIPSocket with its own send queue, and
 // the owner hands each record over once for all of them.

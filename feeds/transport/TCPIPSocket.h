@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/kernel/BaseTCPIPSocket.h"
-#include "core/kernel/ThroughputRing.h"
+#include "feeds/transport/BaseTCPIPSocket.h"
+#include "feeds/transport/ThroughputRing.h"
 
 // A feed client with a send queue of text records. The owner's threads queue records (through
 // CTCPIPServer::SendToClients); the server thread sends them, as much as the socket takes,

@@ -1,4 +1,4 @@
-#include "core/kernel/BaseTCPIPServer.h"
+#include "feeds/transport/BaseTCPIPServer.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,9 +17,9 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/AlternateSignalStack.h"
-#include "core/kernel/BaseTCPIPSocket.h"
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/VxLogWriter.h"
+#include "feeds/transport/BaseTCPIPSocket.h"
 
 namespace {
 

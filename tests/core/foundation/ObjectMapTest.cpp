@@ -1,6 +1,6 @@
-#include "core/model/ObjectMap.h"
+#include "core/foundation/ObjectMap.h"
 
-#include "tests/core/model/CountedRecord.h"
+#include "tests/support/CountedRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "core/kernel/TCPIPServer.h"
+#include "feeds/transport/TCPIPServer.h"
 
 #include <memory>
 #include <utility>
 
-#include "core/kernel/TCPIPSocket.h"
+#include "feeds/transport/TCPIPSocket.h"
 
 CTCPIPServer::CTCPIPServer(CVxLogWriter& logWriter, std::string name, int maximumClients,
                            int pauseStep, size_t queueLimitBytes)

@@ -1,4 +1,4 @@
-#include "tests/core/kernel/KernelTestEnvironment.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <cstdlib>
 

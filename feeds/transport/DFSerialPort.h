@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/kernel/ThroughputRing.h"
+#include "feeds/transport/ThroughputRing.h"
 #include "platform/serial/SerialLine.h"
 
 class CVxBuffer;

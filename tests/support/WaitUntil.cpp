@@ -1,4 +1,4 @@
-#include "tests/core/kernel/WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "tests/core/kernel/LoopbackClient.h"
+#include "tests/support/LoopbackClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

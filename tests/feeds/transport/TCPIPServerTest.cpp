@@ -1,4 +1,4 @@
-#include "core/kernel/TCPIPServer.h"
+#include "feeds/transport/TCPIPServer.h"
 
 #include <sys/resource.h>
 
@@ -15,10 +15,10 @@
 
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/kernel/LoopbackClient.h"
-#include "tests/core/kernel/RecordingLogWriter.h"
-#include "tests/core/kernel/WaitUntil.h"
+#include "tests/fakes/RecordingLogWriter.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/LoopbackClient.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

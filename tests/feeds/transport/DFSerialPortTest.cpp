@@ -1,4 +1,4 @@
-#include "core/kernel/DFSerialPort.h"
+#include "feeds/transport/DFSerialPort.h"
 
 #include <stdlib.h>
 #include <termios.h>
@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/kernel/KernelTestEnvironment.h"
-#include "tests/core/kernel/RecordingLogWriter.h"
-#include "tests/core/kernel/WaitUntil.h"
+#include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/fakes/RecordingLogWriter.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/kernel/BaseTCPIPSocket.h"
+#include "feeds/transport/BaseTCPIPSocket.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "core/kernel/TCPIPSocket.h"
+#include "feeds/transport/TCPIPSocket.h"
 
 #include <sys/socket.h>
 #include <sys/uio.h>

@@ -1,6 +1,6 @@
-#include "core/model/ObjectVector.h"
+#include "core/foundation/ObjectVector.h"
 
-#include "tests/core/model/CountedRecord.h"
+#include "tests/support/CountedRecord.h"
 
 #include <gtest/gtest.h>
 

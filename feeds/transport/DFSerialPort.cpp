@@ -1,4 +1,4 @@
-#include "core/kernel/DFSerialPort.h"
+#include "feeds/transport/DFSerialPort.h"
 
 #include <chrono>
 #include <cstdio>
