@@ -9,6 +9,7 @@ packages=(
     libsqlite3-dev libprotobuf-dev protobuf-compiler libjsoncpp-dev
     zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev
     qt6-base-dev p7zip-full
+    libpugixml-dev
 )
 
 missing=()

@@ -135,9 +135,28 @@ std::u32string Utf8ToUtf32(std::string_view text) {
     return result;
 }
 
+// The UTF-8 length of the text, as Utf16ToUtf8 writes it.
+size_t Utf8Length(std::u16string_view text) {
+    size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (unit < 0x80) {
+            length += 1;
+        } else if (unit < 0x800) {
+            length += 2;
+        } else if (IsHighSurrogate(unit) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3;  // the other units, and a lone surrogate's replacement character
+        }
+    }
+    return length;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
-    // Three bytes per unit at most: a surrogate pair is two units and four bytes.
-    std::string result(text.size() * 3, '\0');
+    // Sized to the result, so that a large text takes no more memory than it needs.
+    std::string result(Utf8Length(text), '\0');
     char* out = result.data();
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t value = text[i];
@@ -153,7 +172,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
         out = EncodeUtf8(value, out);
     }
-    result.resize(static_cast<size_t>(out - result.data()));
     return result;
 }
 
@@ -303,7 +321,7 @@ std::string WideToUtf8(const char16_t* text) {
     return text == nullptr ? std::string() : Utf16ToUtf8(text);
 }
 
-std::string WStringToUtf8(const std::u16string& text) {
+std::string WStringToUtf8(std::u16string_view text) {
     return Utf16ToUtf8(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // Conversions between UTF-8 (8-bit strings), UTF-16 (wide strings) and Windows code pages,
 // named by their numbers (437, 850, 1250-1258, 28591, 65001, 1200, 1201, 932 ...). Code page 0 is
@@ -12,7 +13,7 @@
 // the code page is not supported. All functions may be called from any thread.
 
 std::string WideToUtf8(const char16_t* text);
-std::string WStringToUtf8(const std::u16string& text);
+std::string WStringToUtf8(std::u16string_view text);
 // Kept for callers that skipped the failure check; converting UTF-16 cannot fail.
 std::string WStringToUtf8NoCheck(const std::u16string& text);
 std::u16string Utf8ToWide(const char* text);

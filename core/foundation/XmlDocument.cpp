@@ -182,14 +182,18 @@ private:
     bool m_ignoreCase;
 };
 
+}  // namespace
+
 // A path segment: a name (or "*") and its conditions in brackets.
-struct PathSegment {
+struct XmlPathSegment {
     std::u16string_view name;
     bool any = false;
     int64_t index = 1;
     std::vector<std::u16string_view> conditions;
     bool valid = true;
 };
+
+namespace {
 
 // The offset of the "]" closing the bracket at `open`, honouring quotes; npos if none.
 size_t ClosingBracket(std::u16string_view text, size_t open) {
@@ -226,8 +230,8 @@ size_t SegmentEnd(std::u16string_view path, size_t from) {
     return path.size();
 }
 
-PathSegment ParseSegment(std::u16string_view segment) {
-    PathSegment parsed;
+XmlPathSegment ParseSegment(std::u16string_view segment) {
+    XmlPathSegment parsed;
     const size_t bracket = std::min(segment.find(u'['), segment.size());
     parsed.name = segment.substr(0, bracket);
     parsed.any = parsed.name.empty() || parsed.name == u"*";
@@ -469,21 +473,28 @@ void CXmlDocument::DropSavedPositions() {
 // Document as a whole
 
 bool CXmlDocument::SetDocument(const char16_t* text) {
-    return SetDocumentString(text != nullptr ? std::u16string(text) : std::u16string());
+    return TakeDocument(text != nullptr ? std::u16string(text) : std::u16string());
 }
 
 bool CXmlDocument::SetDocumentString(const std::u16string& text) {
     if (static_cast<int64_t>(text.size()) > kMaxTextLength) {
-        m_document.clear();
-    } else {
-        m_document = text;
+        return TakeDocument(std::u16string());
     }
-    m_result.clear();
-    return ParseDocument();
+    return TakeDocument(std::u16string(text));
 }
 
 bool CXmlDocument::SetDocumentUtf8(const std::string& text) {
-    return SetDocumentString(Utf8StringToWide(text));
+    // Converted straight into the document's own text: no second copy of a large file.
+    return TakeDocument(Utf8StringToWide(text));
+}
+
+bool CXmlDocument::TakeDocument(std::u16string&& text) {
+    if (static_cast<int64_t>(text.size()) > kMaxTextLength) {
+        text.clear();
+    }
+    m_document = std::move(text);
+    m_result.clear();
+    return ParseDocument();
 }
 
 std::string CXmlDocument::GetDocumentUtf8() const {
@@ -718,8 +729,7 @@ bool CXmlDocument::MatchElementName(int32_t position, std::u16string_view name) 
     return MatchNameText(ElementName(position), name, (m_flags & XmlDocIgnoreCase) != 0);
 }
 
-bool CXmlDocument::MatchSegment(int32_t position, std::u16string_view segment) const {
-    const PathSegment parsed = ParseSegment(segment);
+bool CXmlDocument::MatchSegment(int32_t position, const XmlPathSegment& parsed) const {
     if (!parsed.valid || !IsUsableElement(position)) {
         return false;
     }
@@ -761,14 +771,15 @@ bool CXmlDocument::MatchSegment(int32_t position, std::u16string_view segment) c
 
 int32_t CXmlDocument::FindInLevel(int32_t parent, int32_t after,
                                   std::u16string_view segment) const {
-    const PathSegment parsed = ParseSegment(segment);
+    // Parsed once for all the elements it is matched against.
+    const XmlPathSegment parsed = ParseSegment(segment);
     if (!parsed.valid) {
         return 0;
     }
     int64_t matches = 0;
     for (int32_t p = after != 0 ? Entry(after).nextSibling : Entry(parent).firstChild; p != 0;
          p = Entry(p).nextSibling) {
-        if (MatchSegment(p, segment) && ++matches == parsed.index) {
+        if (MatchSegment(p, parsed) && ++matches == parsed.index) {
             return p;
         }
     }
@@ -777,7 +788,8 @@ int32_t CXmlDocument::FindInLevel(int32_t parent, int32_t after,
 
 int32_t CXmlDocument::FindInDocumentOrder(int32_t parent, int32_t after,
                                           std::u16string_view segment) const {
-    const PathSegment parsed = ParseSegment(segment);
+    // Parsed once for all the elements it is matched against.
+    const XmlPathSegment parsed = ParseSegment(segment);
     if (!parsed.valid) {
         return 0;
     }
@@ -795,7 +807,7 @@ int32_t CXmlDocument::FindInDocumentOrder(int32_t parent, int32_t after,
             }
             p = Entry(p).nextSibling;
         }
-        if (MatchSegment(p, segment) && ++matches == parsed.index) {
+        if (MatchSegment(p, parsed) && ++matches == parsed.index) {
             return p;
         }
     }
@@ -904,22 +916,48 @@ std::u16string CXmlDocument::GetAttribute(const char16_t* name) const {
 }
 
 std::string CXmlDocument::GetAttributeUtf8(const std::string& name) const {
-    return WStringToUtf8(GetAttribute(Utf8StringToWide(name).c_str()));
+    // Attribute names are short and almost always ASCII: widened on the stack, and the value
+    // converted straight from the text unless it holds references, so a read makes no string
+    // but its result.
+    char16_t wide[64];
+    std::u16string converted;
+    std::u16string_view wanted;
+    if (name.size() < std::size(wide) &&
+        std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
+        std::copy(name.begin(), name.end(), wide);
+        wanted = std::u16string_view(wide, name.size());
+    } else {
+        converted = Utf8StringToWide(name);
+        wanted = converted;
+    }
+    wanted = wanted.substr(0, wanted.find(u'\0'));  // the name ends where a C string would
+    XmlScanState state;
+    std::u16string_view value;
+    if (wanted.empty() || !AttributeTag(m_current, state) ||
+        !FindAttributeValue(state, wanted, value)) {
+        return {};
+    }
+    if (value.find(u'&') == std::u16string_view::npos) {
+        return WStringToUtf8(value);
+    }
+    return WStringToUtf8(DecodeReferences(value));
 }
 
 std::u16string CXmlDocument::GetAttributeAt(int32_t position, const char16_t* name) const {
     XmlScanState state;
+    std::u16string_view value;
     if (name == nullptr || *name == 0 || !AttributeTag(position, state) ||
-        !FindAttributeInTag(state, name, 0)) {
+        !FindAttributeValue(state, name, value)) {
         return {};
     }
-    return DecodeReferences(state.Word());
+    return DecodeReferences(value);
 }
 
 bool CXmlDocument::FindAttribute(const char16_t* name) const {
     XmlScanState state;
+    std::u16string_view value;
     return name != nullptr && *name != 0 && AttributeTag(m_current, state) &&
-           FindAttributeInTag(state, name, 0);
+           FindAttributeValue(state, name, value);
 }
 
 std::u16string CXmlDocument::GetElementText() const {

@@ -8,6 +8,7 @@
 
 #include "core/foundation/XmlTypes.h"
 
+struct XmlPathSegment;
 struct XmlScanState;
 
 // An XML document kept as one UTF-16 text with an index of the positions of its elements; there
@@ -157,6 +158,8 @@ private:
     void ReleaseSubtree(int32_t position);
     void DropSavedPositions();
 
+    // Takes the text as the document (none when it is too long) and parses it.
+    bool TakeDocument(std::u16string&& text);
     bool ParseDocument();
     int32_t ParseElements(XmlScanState& state, ParseTarget& target);
     void AssignLevels(int32_t first, int32_t stop);
@@ -164,7 +167,7 @@ private:
     int32_t FindPath(int32_t parent, int32_t after, std::u16string_view path) const;
     int32_t FindInLevel(int32_t parent, int32_t after, std::u16string_view segment) const;
     int32_t FindInDocumentOrder(int32_t parent, int32_t after, std::u16string_view segment) const;
-    bool MatchSegment(int32_t position, std::u16string_view segment) const;
+    bool MatchSegment(int32_t position, const XmlPathSegment& parsed) const;
     bool MatchElementName(int32_t position, std::u16string_view name) const;
     void SetCurrentElement(int32_t position);
     void SetChildElement(int32_t position);

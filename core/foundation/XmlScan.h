@@ -66,6 +66,11 @@ bool ReadNameWord(XmlScanState& state);
 // (for a search by number: the name); an attribute without value has its name as value.
 bool FindAttributeInTag(XmlScanState& state, std::u16string_view name, int number);
 
+// As FindAttributeInTag with a name, for readers that want only the value: the value's raw
+// text (references not decoded) in `value`. Tags of the usual form (names, "=", quoted values)
+// are read in one pass; any other form is left to FindAttributeInTag, so both find the same.
+bool FindAttributeValue(XmlScanState& state, std::u16string_view name, std::u16string_view& value);
+
 // Reads the tag name (or instruction target) at the state's cursor; then ReadNextAttribute reads
 // the attributes one after the other, leaving each as FindAttributeInTag does.
 bool ReadTagName(XmlScanState& state);

@@ -164,6 +164,29 @@ TEST_P(FindAttributeInTagTest, Finds) {
     }
 }
 
+// The value reader finds what the full reader finds, whatever the tag's form.
+TEST_P(FindAttributeInTagTest, TheValueReaderAgrees) {
+    const AttributeCase& c = GetParam();
+    const std::u16string text = U16(c.tag);
+    XmlScanState state(text, 0, -1, 0);
+    std::u16string_view value;
+    ASSERT_EQ(FindAttributeValue(state, U16(c.name), value), c.found);
+    if (c.found) {
+        EXPECT_EQ(U8(std::u16string(value)), c.value);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnusualForms, FindAttributeInTagTest,
+    ::testing::Values(AttributeCase{"a x=\"1\" y z='3'>", "z", true, "3"},
+                      AttributeCase{"a x=\"1\" x=\"2\">", "x", true, "1"},
+                      AttributeCase{"a x=\"1\" \"q\"=\"2\" z=\"3\">", "z", true, "3"},
+                      AttributeCase{"a =5 x=\"2\">", "x", true, "2"},
+                      AttributeCase{"a x=\"1\" y=2 z=\"3\">", "z", true, "3"},
+                      AttributeCase{"a x=\"1\" y=\"2>", "y", true, "2>"},
+                      AttributeCase{"a x=\"1\"y=\"2\">", "y", true, "2"},
+                      AttributeCase{"a X=\"1\" x=\"2\">", "x", true, "2"}));
+
 INSTANTIATE_TEST_SUITE_P(Attributes, FindAttributeInTagTest,
                          ::testing::Values(AttributeCase{"a x=\"1\" y='2'>", "y", true, "2"},
                                            AttributeCase{"a x = \"1\">", "x", true, "1"},
