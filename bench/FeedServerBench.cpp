@@ -97,19 +97,23 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-// 2,000 app clients each receive a stream of 200-byte records; one more client has stopped
-// reading. A round publishes 500 records and waits until every reading client has all of them.
-// Counters: the aggregate delivery rate (bytes_per_second), and the median, 99th percentile and
-// longest time one SendToClients call took (publish_p50_us ...): the publishing thread queues
-// for 2,001 clients and never waits for a socket, the stalled one included.
+// 2,000 app clients each receive a stream of 200-byte records; range(0) more clients have stopped
+// reading and pass the per-client cap of range(1) bytes, so the server drops them. A round
+// publishes 500 records and waits until every reading client has all of them. Counters: the
+// aggregate delivery rate (bytes_per_second), the rate one thread publishes at (records per
+// second of time spent in SendToClients), and the median, 99th percentile and longest time one
+// SendToClients call took (publish_p50_us ...): the publishing thread never waits for a socket,
+// the stalled ones included.
 void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
+    const auto stalledCount = static_cast<int>(state.range(0));
+    const auto queueLimit = static_cast<size_t>(state.range(1));
     const uint64_t fileLimit = RaiseOpenFileLimit();
     if (fileLimit < 2 * kClients + 64) {
         state.SkipWithError("the open-file limit is too low for 2,000 clients");
         return;
     }
     CDiscardingLogWriter log;
-    CTCPIPServer server(log, "[Bench]", kClients + 1, 0);
+    CTCPIPServer server(log, "[Bench]", kClients + stalledCount, 0, queueLimit);
     server.Start(0);
     while (!server.IsListening()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -118,8 +122,11 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     for (int i = 0; i < kClients; ++i) {
         sockets.push_back(ConnectLoopback(server.GetPort(), 0));
     }
-    const int stalled = ConnectLoopback(server.GetPort(), 4096);
-    while (server.GetClientCount() < static_cast<size_t>(kClients + 1)) {
+    std::vector<int> stalled;
+    for (int i = 0; i < stalledCount; ++i) {
+        stalled.push_back(ConnectLoopback(server.GetPort(), 4096));
+    }
+    while (server.GetClientCount() < static_cast<size_t>(kClients + stalledCount)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     CReaders readers(sockets);
@@ -146,6 +153,12 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
         return static_cast<double>(publishTimes[index].count()) / 1000.0;
     };
     if (!publishTimes.empty()) {
+        std::chrono::duration<double> publishing{0};
+        for (const auto& time : publishTimes) {
+            publishing += time;
+        }
+        state.counters["published_per_second"] =
+            static_cast<double>(publishTimes.size()) / publishing.count();
         state.counters["publish_p50_us"] = microseconds(0.5);
         state.counters["publish_p99_us"] = microseconds(0.99);
         state.counters["publish_max_us"] = microseconds(1.0);
@@ -155,8 +168,15 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     for (const int fd : sockets) {
         close(fd);
     }
-    close(stalled);
+    for (const int fd : stalled) {
+        close(fd);
+    }
 }
-BENCHMARK(BM_FeedServerToTwoThousandClients)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedServerToTwoThousandClients)
+    ->Args({1, int64_t{CTCPIPServer::kDefaultQueueLimitBytes}})
+    ->Args({0, 256 << 10})
+    ->Args({20, 256 << 10})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -173,6 +173,7 @@ void CBaseTCPIPServer::Run() {
 
 bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
     // The server thread is the only writer of the client vector: it reads it without the lock.
+    BeforePoll();
     const auto now = std::chrono::steady_clock::now();
     const bool accepting = now >= m_acceptResume;
     fds.resize(kFirstClientEntry + m_clients.size());
@@ -206,7 +207,7 @@ bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
         return false;
     }
 
-    std::vector<bool> removed(m_clients.size(), false);
+    m_removed.assign(m_clients.size(), false);
     bool anyRemoved = false;
     for (size_t i = 0; i < m_clients.size(); ++i) {
         CBaseTCPIPSocket& client = *m_clients[i];
@@ -224,11 +225,11 @@ bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
             }
             continue;
         }
-        removed[i] = true;
+        m_removed[i] = true;
         anyRemoved = true;
     }
     if (anyRemoved) {
-        RemoveClients(removed);
+        RemoveClients();
     }
     if (accepting && (fds[kListenEntry].revents & POLLIN) != 0) {
         OnAccept();
@@ -236,14 +237,14 @@ bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
     return true;
 }
 
-void CBaseTCPIPServer::RemoveClients(const std::vector<bool>& removed) {
+void CBaseTCPIPServer::RemoveClients() {
     std::vector<std::unique_ptr<CBaseTCPIPSocket>> gone;
     {
         std::lock_guard lock(m_clientLock);
         std::vector<std::unique_ptr<CBaseTCPIPSocket>> kept;
         kept.reserve(m_clients.size());
         for (size_t i = 0; i < m_clients.size(); ++i) {
-            (removed[i] ? gone : kept).push_back(std::move(m_clients[i]));
+            (m_removed[i] ? gone : kept).push_back(std::move(m_clients[i]));
         }
         m_clients.swap(kept);
     }

@@ -78,6 +78,9 @@ protected:
     void Wake();
 
     CVxLogWriter& GetLogWriter() { return m_logWriter; }
+    // Called by the server thread at the start of every pass, before the clients' queues are
+    // looked at. The base does nothing.
+    virtual void BeforePoll() {}
 
     // Guards m_clients. Taken before any client's own lock, never after it.
     std::mutex m_clientLock;
@@ -90,7 +93,8 @@ private:
     void Run();
     // One wait and what follows it; false when the loop is to end.
     bool Pass(std::vector<struct pollfd>& fds);
-    void RemoveClients(const std::vector<bool>& removed);
+    // Removes the clients marked in m_removed.
+    void RemoveClients();
     void DeleteAllClients();
 
     CVxLogWriter& m_logWriter;
@@ -109,4 +113,5 @@ private:
     const int m_wakeEventError;  // why there is no wake event (the server can't listen then)
     std::atomic<bool> m_wakePending{false};
     std::chrono::steady_clock::time_point m_acceptResume{};  // server thread only
+    std::vector<bool> m_removed;  // server thread only: kept between passes for its room
 };

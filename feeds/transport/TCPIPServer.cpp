@@ -1,5 +1,6 @@
 #include "feeds/transport/TCPIPServer.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -17,19 +18,27 @@ CTCPIPServer::~CTCPIPServer() {
 }
 
 void CTCPIPServer::SendToClients(const std::string& record) {
-    const auto shared = std::make_shared<const std::string>(record);
-    {
-        std::lock_guard lock(m_clientLock);
-        if (m_clients.empty()) {
-            return;
-        }
-        for (const auto& client : m_clients) {
-            if (auto* feedClient = dynamic_cast<CTCPIPSocket*>(client.get())) {
-                feedClient->Queue(shared);
-            }
+    // Records published while no client is held are forgotten on the next pass.
+    if (record.empty()) {
+        return;
+    }
+    m_stream.Publish(std::make_shared<const std::string>(record));
+    Wake();
+}
+
+void CTCPIPServer::BeforePoll() {
+    m_stream.TakePublished();
+    uint64_t oldest = m_stream.GetEnd();
+    // The server thread is the only writer of the client vector, and this server holds only
+    // the clients it made in OnAccept.
+    for (const auto& client : m_clients) {
+        auto& feedClient = static_cast<CTCPIPSocket&>(*client);
+        feedClient.CheckBacklog();
+        if (feedClient.IsConnected()) {
+            oldest = std::min(oldest, feedClient.GetPosition());
         }
     }
-    Wake();
+    m_stream.DropBefore(oldest);
 }
 
 void CTCPIPServer::OnAccept() {
@@ -39,7 +48,8 @@ void CTCPIPServer::OnAccept() {
         return;
     }
     const size_t count = AddClient(
-        std::make_unique<CTCPIPSocket>(socket, address, GetName(), GetLogWriter(), m_queueLimit));
+        std::make_unique<CTCPIPSocket>(socket, address, GetName(), GetLogWriter(), m_queueLimit,
+                                       m_stream, m_stream.GetPublishedBytes()));
     if (m_pauseStep > 0 && count % static_cast<size_t>(m_pauseStep) == 0) {
         PauseAccepting(kAcceptPause);
     }

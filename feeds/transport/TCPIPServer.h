@@ -5,9 +5,10 @@
 #include <string>
 
 #include "feeds/transport/BaseTCPIPServer.h"
+#include "feeds/transport/RecordStream.h"
 
-// The feed server of text records: every client is a CTCPIPSocket with its own send queue, and
-// the owner hands each record over once for all of them.
+// The feed server of text records: the owner publishes each record once into the server's record
+// stream, and every client (a CTCPIPSocket) is sent the stream from its own position.
 class CTCPIPServer : public CBaseTCPIPServer {
 public:
     // How far a client may fall behind before it is dropped, in bytes waiting to be sent.
@@ -22,14 +23,18 @@ public:
                  size_t queueLimitBytes = kDefaultQueueLimitBytes);
     ~CTCPIPServer() override;
 
-    // Queues the record for every client and wakes the server thread; returns at once. Any
-    // thread.
+    // Publishes the record for every client and wakes the server thread; returns at once,
+    // whatever the number of clients. Any thread.
     void SendToClients(const std::string& record);
 
 protected:
     void OnAccept() override;
+    // Takes the newly published records, checks each client's backlog and forgets the records
+    // that every client has been sent.
+    void BeforePoll() override;
 
 private:
     const int m_pauseStep;
     const size_t m_queueLimit;
+    CRecordStream m_stream;
 };

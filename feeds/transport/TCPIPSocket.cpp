@@ -11,6 +11,7 @@
 #include "core/foundation/LastErrorText.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "feeds/transport/RecordStream.h"
 
 namespace {
 
@@ -20,22 +21,19 @@ constexpr size_t kPiecesPerSend = 128;
 }  // namespace
 
 CTCPIPSocket::CTCPIPSocket(int socket, uint32_t address, std::string serverName,
-                           CVxLogWriter& logWriter, size_t queueLimitBytes)
+                           CVxLogWriter& logWriter, size_t queueLimitBytes,
+                           const CRecordStream& stream, uint64_t position)
     : CBaseTCPIPSocket(socket, address, std::move(serverName), logWriter),
-      m_queueLimit(queueLimitBytes) {}
+      m_queueLimit(queueLimitBytes),
+      m_stream(stream),
+      m_position(position) {}
 
-void CTCPIPSocket::Queue(Record record) {
-    if (!record || record->empty() || !IsConnected()) {
+void CTCPIPSocket::CheckBacklog() {
+    const uint64_t end = m_stream.GetEnd();
+    const uint64_t waiting = end > m_position ? end - m_position : 0;
+    m_bytesQueued.store(static_cast<int64_t>(waiting));
+    if (waiting <= m_queueLimit || !IsConnected()) {
         return;
-    }
-    const auto size = static_cast<int64_t>(record->size());
-    {
-        std::lock_guard lock(m_lock);
-        if (m_bytesQueued.load() + size <= static_cast<int64_t>(m_queueLimit)) {
-            m_queue.push_back(std::move(record));
-            m_bytesQueued += size;
-            return;
-        }
     }
     MarkClosed();
     char text[160];
@@ -47,23 +45,15 @@ void CTCPIPSocket::Queue(Record record) {
 }
 
 int CTCPIPSocket::SendQueued() {
-    {
-        std::lock_guard lock(m_lock);
-        for (Record& record : m_queue) {
-            m_sending.push_back(std::move(record));
-        }
-        m_queue.clear();
-    }
-    while (!m_sending.empty() && IsConnected()) {
+    while (IsConnected()) {
         iovec pieces[kPiecesPerSend];
-        size_t count = 0;
+        const size_t count = m_stream.Gather(m_position, pieces, kPiecesPerSend);
+        if (count == 0) {
+            break;
+        }
         size_t wanted = 0;
-        for (auto it = m_sending.begin(); it != m_sending.end() && count < kPiecesPerSend; ++it) {
-            const size_t skip = count == 0 ? m_sentOfFirst : 0;
-            pieces[count].iov_base = const_cast<char*>((*it)->data() + skip);
-            pieces[count].iov_len = (*it)->size() - skip;
-            wanted += pieces[count].iov_len;
-            ++count;
+        for (size_t i = 0; i < count; ++i) {
+            wanted += pieces[i].iov_len;
         }
         msghdr message{};
         message.msg_iov = pieces;
@@ -80,29 +70,16 @@ int CTCPIPSocket::SendQueued() {
             LogSocket("TCP/IP-server: " + GetLastErrorText());
             break;
         }
-        Consume(static_cast<size_t>(sent));
+        const auto moved = static_cast<int64_t>(sent);
+        m_position += static_cast<uint64_t>(sent);
+        m_bytesSent += moved;
+        m_bytesSinceSample += moved;
+        m_bytesQueued -= moved;
         if (static_cast<size_t>(sent) < wanted) {
             break;  // the socket is full; the rest goes when it can take more
         }
     }
     return 1;
-}
-
-void CTCPIPSocket::Consume(size_t bytes) {
-    const auto moved = static_cast<int64_t>(bytes);
-    m_bytesSent += moved;
-    m_bytesSinceSample += moved;
-    m_bytesQueued -= moved;
-    while (bytes > 0) {
-        const size_t left = m_sending.front()->size() - m_sentOfFirst;
-        if (bytes < left) {
-            m_sentOfFirst += bytes;
-            return;
-        }
-        bytes -= left;
-        m_sending.pop_front();
-        m_sentOfFirst = 0;
-    }
 }
 
 void CTCPIPSocket::Describe(CVxBuffer& buffer) {

@@ -1,29 +1,30 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
-#include <memory>
+#include <cstdint>
 #include <string>
 
 #include "feeds/transport/BaseTCPIPSocket.h"
 #include "feeds/transport/ThroughputRing.h"
 
-// A feed client with a send queue of text records. The owner's threads queue records (through
-// CTCPIPServer::SendToClients); the server thread sends them, as much as the socket takes,
-// continuing a record where the previous send stopped. A client whose waiting bytes would pass
-// the queue limit has fallen too far behind: the record is not queued, the drop is logged and
-// the client is marked closed, so the server removes it while the others go on.
+class CRecordStream;
+
+// A feed client that reads the server's record stream from a position of its own. The server
+// thread sends it what lies past its position, as much as the socket takes, continuing a record
+// where the previous send stopped. A client whose waiting bytes pass the queue limit has fallen
+// too far behind: the drop is logged and the client is marked closed, so the server removes it
+// while the others go on.
 class CTCPIPSocket : public CBaseTCPIPSocket {
 public:
-    // Records are shared between the queues of all clients, never changed once queued.
-    using Record = std::shared_ptr<const std::string>;
-
+    // The stream must outlive the client, which starts reading at `position`.
     CTCPIPSocket(int socket, uint32_t address, std::string serverName, CVxLogWriter& logWriter,
-                 size_t queueLimitBytes);
+                 size_t queueLimitBytes, const CRecordStream& stream, uint64_t position);
 
-    // Appends the record at the back of the send queue. An empty record, or one for a client
-    // that is closed already, is dropped. Any thread; the server calls it under its client lock.
-    void Queue(Record record);
+    // Server thread, after the stream took its new records: counts the bytes waiting for this
+    // client and drops it when they pass the queue limit.
+    void CheckBacklog();
+    // Server thread: where the client reads the stream.
+    uint64_t GetPosition() const { return m_position; }
 
     int SendQueued() override;
     // Takes a throughput sample and writes the client record followed by the throughput in bits
@@ -32,12 +33,8 @@ public:
     bool IsQueueEmpty() override;
 
 private:
-    // Accounts for bytes that left: whole records leave the sending queue.
-    void Consume(size_t bytes);
-
     const size_t m_queueLimit;
-    std::deque<Record> m_queue;    // guarded by m_lock: records not yet taken for sending
-    std::deque<Record> m_sending;  // server thread only: records being sent, oldest first
-    size_t m_sentOfFirst = 0;      // server thread only: bytes of m_sending.front() sent
+    const CRecordStream& m_stream;
+    uint64_t m_position;           // server thread only: bytes of the stream sent
     CThroughputRing m_throughput;  // guarded by the server's client lock (Describe)
 };
