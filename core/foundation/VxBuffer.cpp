@@ -11,8 +11,10 @@ constexpr uint32_t kLargestGrowthStep = 0x80000000;
 
 }  // namespace
 
-CVxBuffer::CVxBuffer(uint32_t initialSize)
-    : m_data(CBlockPool::Allocate(initialSize)), m_step(initialSize) {
+CVxBuffer::CVxBuffer(uint32_t initialSize) : CVxBuffer(initialSize, initialSize) {}
+
+CVxBuffer::CVxBuffer(uint32_t initialSize, uint32_t step)
+    : m_data(CBlockPool::Allocate(initialSize)), m_step(step) {
     if (m_data) {
         m_capacity = initialSize;
     } else {

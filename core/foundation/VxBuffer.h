@@ -118,6 +118,11 @@ public:
     bool Failed() const { return m_failed; }
     void ClearError() { m_failed = false; }
 
+protected:
+    // A buffer of initialSize bytes whose first growth step, and the step to which SetSize rounds,
+    // is `step` rather than the initial size.
+    CVxBuffer(uint32_t initialSize, uint32_t step);
+
 private:
     template <typename T>
     CVxBuffer& PutValue(T value) {

@@ -27,6 +27,20 @@ bool GetListCount(CVxBuffer& buffer, int32_t& count) {
     return true;
 }
 
+bool GetCappedListCount(CVxBuffer& buffer, int32_t& count, uint32_t minElementBytes) {
+    int32_t read = 0;
+    if (!GetListCount(buffer, read)) {
+        return false;
+    }
+    const uint64_t left = buffer.GetLength() - buffer.GetPosition();
+    if (uint64_t{static_cast<uint32_t>(read)} * minElementBytes > left) {
+        RefuseRest(buffer);
+        return false;
+    }
+    count = read;
+    return true;
+}
+
 void PutTextList(CVxBuffer& buffer, const std::vector<std::string>& texts) {
     buffer.PutInt32(static_cast<int32_t>(texts.size()));
     for (const std::string& text : texts) {

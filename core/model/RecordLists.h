@@ -17,3 +17,6 @@ void GetUInt32List(CVxBuffer& buffer, std::vector<uint32_t>& values);
 
 // Reads a signed 32-bit count; a negative one sets the buffer's error flag. False on failure.
 bool GetListCount(CVxBuffer& buffer, int32_t& count);
+// As GetListCount, and also refuses a count of elements of at least minElementBytes each that
+// could not fit in the bytes left, before anything is allocated for them.
+bool GetCappedListCount(CVxBuffer& buffer, int32_t& count, uint32_t minElementBytes);
