@@ -366,6 +366,11 @@ CLanguages* CLanguages::Current() {
     return g_current.load(std::memory_order_acquire);
 }
 
+std::string CLanguages::CurrentText(const std::string& key) {
+    const CLanguages* languages = Current();
+    return languages != nullptr ? languages->GetText(key) : key;
+}
+
 void CLanguages::SetCurrent(CLanguages* languages) {
     g_current.store(languages, std::memory_order_release);
 }

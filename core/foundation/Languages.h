@@ -73,6 +73,8 @@ public:
     // The process's table (null before one is installed at start-up).
     static CLanguages* Current();
     static void SetCurrent(CLanguages* languages);
+    // GetText of the process's table, or the key itself while no table is installed.
+    static std::string CurrentText(const std::string& key);
 
 private:
     const CLanguage* FindLanguage(int number) const;

@@ -388,3 +388,16 @@ size_t Utf8Prefix(std::string_view text, size_t maxBytes) {
     }
     return end;
 }
+
+int64_t NumberFromDigits(std::string_view text) {
+    constexpr int kMaxDigits = 18;
+    int64_t number = 0;
+    int digits = 0;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9' && digits < kMaxDigits) {
+            number = number * 10 + (c - '0');
+            ++digits;
+        }
+    }
+    return number;
+}

@@ -78,6 +78,9 @@ double ParseFloat(std::string_view text);
 // digits up to the first other character; 0 when there are none. Values beyond the 32-bit
 // range give its nearest end.
 int32_t ParseInt(std::string_view text);
+// The number formed by all decimal digits of the text, in order ("A-12b" gives 12, a text
+// without digits 0); a number beyond 18 digits keeps its first 18.
+int64_t NumberFromDigits(std::string_view text);
 // The length of the longest prefix of at most maxBytes bytes that does not end inside a UTF-8
 // character.
 size_t Utf8Prefix(std::string_view text, size_t maxBytes);
