@@ -69,13 +69,14 @@ void BM_PutValueInTransaction(benchmark::State& state) {
             break;
         }
     }
-    state.PauseTiming();
+    // The timing ends with the loop.
     layer->CommitTransaction();
-    state.ResumeTiming();
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PutValueInTransaction);
 
+// Reads of stored keys; with argument 1 inside one transaction, as the data manager loads its
+// containers, with 0 each read on its own (it then takes and drops the file lock).
 void BM_GetValue(benchmark::State& state) {
     StoreFolder folder;
     std::unique_ptr<CDBLayer> layer = OpenStore(folder);
@@ -85,6 +86,10 @@ void BM_GetValue(benchmark::State& state) {
         layer->PutValue(kTable, Key(i), value);
     }
     layer->CommitTransaction();
+    const bool inTransaction = state.range(0) != 0;
+    if (inTransaction) {
+        layer->BeginTransaction();
+    }
     int index = 0;
     for (auto _ : state) {
         CVxBuffer read(kValueSize);
@@ -94,9 +99,12 @@ void BM_GetValue(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(read.GetData());
     }
+    if (inTransaction) {
+        layer->CommitTransaction();
+    }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GetValue);
+BENCHMARK(BM_GetValue)->ArgName("transaction")->Arg(1)->Arg(0);
 
 // One save of the data manager: every container rewritten and committed, synced to the disk.
 // The first round inserts the keys, later rounds replace them.
