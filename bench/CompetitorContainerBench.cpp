@@ -1,3 +1,4 @@
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/ObjectVector.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
@@ -74,9 +75,9 @@ void BM_ModifyOneCompetitor(benchmark::State& state) {
     const auto count = static_cast<uint32_t>(state.range(0));
     CCompetitorContainerCallback owner;
     CCompetitorContainer container(nullptr, nullptr, &owner);
-    container.HandleMessage(*ListMessage(CCompetitorContainer::kOpenRun, 1, count));
+    container.HandleMessage(*ListMessage(DM_OpenRun, 1, count));
     const std::unique_ptr<CMessage> change =
-        ListMessage(CCompetitorContainer::kModifyCompetitor, count / 2, 1);
+        ListMessage(DM_ModifyCompetitor, count / 2, 1);
     for (auto _ : state) {
         change->Rewind();
         benchmark::DoNotOptimize(container.HandleMessage(*change));

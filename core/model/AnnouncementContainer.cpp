@@ -1,5 +1,6 @@
 #include "core/model/AnnouncementContainer.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -11,11 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kAnnouncementAdded = 0x0046;
-constexpr uint16_t kAnnouncementModified = 0x0047;
-constexpr uint16_t kAnnouncementRemoved = 0x0048;
-constexpr uint16_t kRunOpened = 0x0049;
-constexpr uint16_t kMergeOpened = 0x0056;
 // Refused input is logged as a service failure.
 constexpr uint8_t kCorruptInputPriority = 10;
 
@@ -66,9 +62,9 @@ void CAnnouncementContainer::CommitChanges(uint32_t ownerId, int64_t requestNumb
     if (m_module == nullptr || m_dataStore == nullptr) {
         return;
     }
-    Send(kAnnouncementAdded, ownerId, requestNumber, m_pending.GetAdditions(), false);
-    Send(kAnnouncementModified, ownerId, requestNumber, m_pending.GetModifications(), false);
-    Send(kAnnouncementRemoved, ownerId, requestNumber, m_pending.GetDeletions(), true);
+    Send(DM_AddAnnouncement, ownerId, requestNumber, m_pending.GetAdditions(), false);
+    Send(DM_ModifyAnnouncement, ownerId, requestNumber, m_pending.GetModifications(), false);
+    Send(DM_DeleteAnnouncement, ownerId, requestNumber, m_pending.GetDeletions(), true);
     m_pending.ClearAll();
 }
 
@@ -90,17 +86,17 @@ void CAnnouncementContainer::ReportCorrupt(const CMessage& message) {
 
 void CAnnouncementContainer::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kAnnouncementAdded:
+        case DM_AddAnnouncement:
             OnAdded(message);
             break;
-        case kAnnouncementModified:
+        case DM_ModifyAnnouncement:
             OnModified(message);
             break;
-        case kAnnouncementRemoved:
+        case DM_DeleteAnnouncement:
             OnRemoved(message);
             break;
-        case kRunOpened:
-        case kMergeOpened:
+        case DM_OpenRun:
+        case DM_OpenMerge:
             OnAll(message);
             break;
         default:

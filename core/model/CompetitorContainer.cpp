@@ -1,5 +1,6 @@
 #include "core/model/CompetitorContainer.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/TextEncoding.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -69,13 +70,13 @@ CCompetitorContainer::~CCompetitorContainer() {
 
 bool CCompetitorContainer::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kOpenEvent:
-        case kOpenRun:
-        case kAddCompetitor:
+        case DM_OpenEvent:
+        case DM_OpenRun:
+        case DM_AddCompetitor:
             return ReadAdditions(message);
-        case kModifyCompetitor:
+        case DM_ModifyCompetitor:
             return ReadModifications(message);
-        case kDeleteCompetitor:
+        case DM_DeleteCompetitor:
             return ReadRemovals(message);
         default:
             return true;
@@ -237,9 +238,9 @@ void CCompetitorContainer::DeleteCompetitor(uint32_t id) {
 }
 
 void CCompetitorContainer::CommitChanges(uint32_t ownerId, int64_t requestNumber) {
-    SendList(kAddCompetitor, m_modifications.GetAdditions(), ownerId, requestNumber, false);
-    SendList(kModifyCompetitor, m_modifications.GetModifications(), ownerId, requestNumber, false);
-    SendList(kDeleteCompetitor, m_modifications.GetDeletions(), ownerId, requestNumber, true);
+    SendList(DM_AddCompetitor, m_modifications.GetAdditions(), ownerId, requestNumber, false);
+    SendList(DM_ModifyCompetitor, m_modifications.GetModifications(), ownerId, requestNumber, false);
+    SendList(DM_DeleteCompetitor, m_modifications.GetDeletions(), ownerId, requestNumber, true);
     m_modifications.ClearAll();
 }
 

@@ -25,11 +25,6 @@ class CMessage;
 class CCompetitorContainer : public CBaseCompetitorContainer {
 public:
     // Message ids of the data manager.
-    static constexpr uint16_t kOpenEvent = 0x0033;
-    static constexpr uint16_t kOpenRun = 0x0049;
-    static constexpr uint16_t kAddCompetitor = 0x0062;
-    static constexpr uint16_t kModifyCompetitor = 0x0063;
-    static constexpr uint16_t kDeleteCompetitor = 0x0064;
 
     // None of the three is owned; the owner hears of every change the messages make.
     CCompetitorContainer(CBaseModule* module, CBaseDataCommInterface* dataStore,

@@ -1,5 +1,6 @@
 #include "core/model/Merge.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/AnnouncementContainer.h"
@@ -43,26 +44,26 @@ CMerge::~CMerge() {
 
 void CMerge::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kAnnouncementAdded:
-        case kAnnouncementModified:
-        case kAnnouncementDeleted:
+        case DM_AddAnnouncement:
+        case DM_ModifyAnnouncement:
+        case DM_DeleteAnnouncement:
             if (m_announcements != nullptr) {
                 m_announcements->HandleMessage(message);
             }
             break;
-        case kModifyMerge:
+        case DM_ModifyMerge:
             ReadMergeModification(message);
             break;
-        case kAddRows:
+        case DM_AddMergeRow:
             ReadRows(message);
             break;
-        case kModifyRows:
+        case DM_ModifyMergeRow:
             ReadRowModifications(message);
             break;
-        case kDeleteRows:
+        case DM_DeleteMergeRow:
             ReadRowDeletions(message);
             break;
-        case kOpenMerge:
+        case DM_OpenMerge:
             ReadAllRows(message);
             if (m_announcements != nullptr && !message.Failed()) {
                 m_announcements->HandleMessage(message);
@@ -82,7 +83,7 @@ bool CMerge::ReadNewMerge(CMessage& message) {
         return false;
     }
     ResolveLinks();
-    if (message.GetId() == kBulkLoad || m_dataStore == nullptr) {
+    if (IsDataManagerBulkForm(message.GetId()) || m_dataStore == nullptr) {
         return false;
     }
     OnMergeAdded(message.GetRequestTag());
@@ -120,7 +121,7 @@ void CMerge::ResolveLinks() {
     }
     m_event = m_dataStore->FindEvent(GetEventId());
     if (m_event != nullptr) {
-        if (CBaseEvent* root = m_dataStore->GetRootEvent(m_event)) {
+        if (CBaseEvent* root = m_dataStore->GetTopEvent(m_event)) {
             m_track = m_dataStore->FindTrack(root->GetTrackId());
         }
     }
@@ -146,7 +147,7 @@ void CMerge::ReadRows(CMessage& message) {
     if (!IsOpen()) {
         return;
     }
-    const bool bulk = message.GetId() == kBulkLoad;
+    const bool bulk = IsDataManagerBulkForm(message.GetId());
     CObjectVector<CBaseMergeRow> updated;
     ReadEachRow(message, m_module, [&] {
         bool added = false;
@@ -309,9 +310,9 @@ void CMerge::CommitRows(int64_t tag) {
     if (m_announcements != nullptr) {
         m_announcements->CommitChanges(GetId(), tag);
     }
-    SendRows(kAddRows, m_newRows, tag, false);
-    SendRows(kModifyRows, m_modifiedRows, tag, false);
-    SendRows(kDeleteRows, m_deletedRows, tag, true);
+    SendRows(DM_AddMergeRow, m_newRows, tag, false);
+    SendRows(DM_ModifyMergeRow, m_modifiedRows, tag, false);
+    SendRows(DM_DeleteMergeRow, m_deletedRows, tag, true);
 }
 
 void CMerge::WriteRows(CVxBuffer& buffer) {
@@ -361,9 +362,9 @@ void CMerge::UpdateOpenState() {
         CAnnouncementsSubject::GetObserverCount() > 0 || CMergeRowsSubject::GetObserverCount() > 0;
     if (observed && m_announcements == nullptr) {
         m_announcements = std::make_unique<CAnnouncementContainer>(m_module, m_dataStore, this);
-        SendRecordIdMessage(m_module, m_dataStore, kOpenMerge, GetId());
+        SendRecordIdMessage(m_module, m_dataStore, DM_OpenMerge, GetId());
     } else if (!observed && m_announcements != nullptr) {
-        SendRecordIdMessage(m_module, m_dataStore, kCloseMerge, GetId());
+        SendRecordIdMessage(m_module, m_dataStore, DM_CloseMerge, GetId());
         m_announcements.reset();
         ClearRows();
     }

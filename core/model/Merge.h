@@ -22,16 +22,6 @@ class CVxBuffer;
 // Used on the thread of the module that owns the data store.
 class CMerge : public CBaseMerge {
 public:
-    static constexpr uint16_t kBulkLoad = 0x0003;
-    static constexpr uint16_t kAnnouncementAdded = 0x0046;
-    static constexpr uint16_t kAnnouncementModified = 0x0047;
-    static constexpr uint16_t kAnnouncementDeleted = 0x0048;
-    static constexpr uint16_t kModifyMerge = 0x0052;
-    static constexpr uint16_t kAddRows = 0x0053;
-    static constexpr uint16_t kModifyRows = 0x0054;
-    static constexpr uint16_t kDeleteRows = 0x0055;
-    static constexpr uint16_t kOpenMerge = 0x0056;
-    static constexpr uint16_t kCloseMerge = 0x0057;
 
     // Neither is owned.
     CMerge(CBaseModule* module, CBaseDataCommInterface* dataStore);

@@ -1,5 +1,6 @@
 #include "core/model/PassingList.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr uint16_t kPassingsReply = 0x0070;
-constexpr uint16_t kPassingsAdded = 0x0071;
-constexpr uint16_t kPassingsModified = 0x0072;
 // Refused input is logged as a service failure.
 constexpr uint8_t kCorruptInputPriority = 10;
 
@@ -70,7 +68,7 @@ void CPassingList::OnPassings(CMessage& message) {
     if (m_owner == nullptr) {
         return;
     }
-    const bool reload = message.GetId() == kPassingsReply;
+    const bool reload = message.GetId() == DM_GetPassings;
     uint32_t count = 0;
     message.GetUInt32(count);
     CObjectVector<CBasePassing> added;
@@ -141,8 +139,8 @@ void CPassingList::CommitChanges(int64_t) {
     if (m_owner == nullptr || m_module == nullptr || m_dataStore == nullptr) {
         return;
     }
-    Send(kPassingsAdded, m_pending.GetAdditions());
-    Send(kPassingsModified, m_pending.GetModifications());
+    Send(DM_AddPassings, m_pending.GetAdditions());
+    Send(DM_ModifyPassings, m_pending.GetModifications());
     m_pending.ClearAll();
 }
 

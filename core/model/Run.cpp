@@ -1,5 +1,6 @@
 #include "core/model/Run.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/AnnouncementContainer.h"
@@ -36,24 +37,24 @@ CRun::~CRun() {
 
 bool CRun::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kModifyRun:
+        case DM_ModifyRun:
             return ApplyModification(message);
-        case kAddRange:
-        case kModifyRange:
-        case kDeleteRange:
+        case DM_AddRange:
+        case DM_ModifyRange:
+        case DM_DeleteRange:
             return ApplyRangeMessage(message);
-        case kAddAnnouncement:
-        case kModifyAnnouncement:
-        case kDeleteAnnouncement:
+        case DM_AddAnnouncement:
+        case DM_ModifyAnnouncement:
+        case DM_DeleteAnnouncement:
             if (m_announcements) {
                 m_announcements->HandleMessage(message);
             }
             return !message.Failed();
-        case kOpenRun:
+        case DM_OpenRun:
             return ApplyListReply(message);
-        case kGetPassings:
-        case kAddPassings:
-        case kModifyPassings:
+        case DM_GetPassings:
+        case DM_AddPassings:
+        case DM_ModifyPassings:
             return ApplyPassingMessage(message);
         default:
             return m_competitors == nullptr || m_competitors->HandleMessage(message);
@@ -77,7 +78,7 @@ bool CRun::ReadRecord(CMessage& message) {
     }
     UpdatePassingsSubject();
     ResolveLinks();
-    if (message.GetId() == kBulkLoad || m_dataStore == nullptr) {
+    if (IsDataManagerBulkForm(message.GetId()) || m_dataStore == nullptr) {
         return false;
     }
     const int64_t requestNumber = message.GetRequestTag();
@@ -120,7 +121,7 @@ bool CRun::ApplyModification(CMessage& message) {
 
 bool CRun::ApplyRangeMessage(CMessage& message) {
     const int64_t requestNumber = message.GetRequestTag();
-    if (message.GetId() == kAddRange) {
+    if (message.GetId() == DM_AddRange) {
         auto range = std::make_unique<CBaseRange>();
         range->Serialize(message, true);
         if (message.Failed()) {
@@ -135,7 +136,7 @@ bool CRun::ApplyRangeMessage(CMessage& message) {
     int32_t index = -1;
     message.GetInt32(index);
     CBaseRange read;
-    if (message.GetId() == kModifyRange) {
+    if (message.GetId() == DM_ModifyRange) {
         read.Serialize(message, true);
     }
     if (message.Failed()) {
@@ -146,7 +147,7 @@ bool CRun::ApplyRangeMessage(CMessage& message) {
     if (range == nullptr) {
         return true;  // a range the run does not have
     }
-    if (message.GetId() == kModifyRange) {
+    if (message.GetId() == DM_ModifyRange) {
         *range = read;
         OnRangeModified(range, requestNumber);
         CRangesSubject::Notify(kChangeModified, range, requestNumber);
@@ -171,7 +172,7 @@ bool CRun::ApplyListReply(CMessage& message) {
 
 bool CRun::ApplyPassingMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kGetPassings:
+        case DM_GetPassings:
             if (!m_passingsRequested) {
                 return true;
             }
@@ -182,7 +183,7 @@ bool CRun::ApplyPassingMessage(CMessage& message) {
             m_passingsRequested = false;
             m_passings->OnPassings(message);
             break;
-        case kAddPassings:
+        case DM_AddPassings:
             if (m_passingsLoaded) {
                 m_passings->OnPassings(message);
             }
@@ -230,7 +231,7 @@ void CRun::ResolveLinks() {
     if (m_event == nullptr) {
         return;
     }
-    const CBaseEvent* root = m_dataStore->GetRootEvent(m_event);
+    const CBaseEvent* root = m_dataStore->GetTopEvent(m_event);
     if (root != nullptr) {
         m_track = m_dataStore->FindTrack(root->GetTrackId());
     }
@@ -255,7 +256,7 @@ void CRun::RequestPassings() {
         return;
     }
     m_passingsRequested = true;
-    SendRecordIdMessage(m_module, m_dataStore, kGetPassings, GetId());
+    SendRecordIdMessage(m_module, m_dataStore, DM_GetPassings, GetId());
 }
 
 bool CRun::RefreshPassings() {
@@ -264,7 +265,7 @@ bool CRun::RefreshPassings() {
     }
     m_passingsRequested = false;
     ClearPassings();
-    return SendRecordIdMessage(m_module, m_dataStore, kRefreshRun, GetId());
+    return SendRecordIdMessage(m_module, m_dataStore, DM_RefreshRun, GetId());
 }
 
 void CRun::ClearPassings() {
@@ -326,7 +327,7 @@ void CRun::DeleteRange(CBaseRange* range) {
     if (index < 0 || m_module == nullptr || m_dataStore == nullptr) {
         return;
     }
-    std::unique_ptr<CMessage> message = m_dataStore->NewMessage(kDeleteRange);
+    std::unique_ptr<CMessage> message = m_dataStore->NewMessage(DM_DeleteRange);
     if (message) {
         message->PutUInt32(GetId()).PutInt32(index);
         m_module->KernelSendMessage(std::move(message));
@@ -353,12 +354,12 @@ void CRun::CommitRanges(int64_t requestNumber) {
     CObjectVector<CModifyRange>& additions = m_rangeModifications.GetAdditions();
     for (CModifyRange* range = additions.GetFirst(); range != nullptr;
          range = additions.GetNext()) {
-        send(kAddRange, range, false);
+        send(DM_AddRange, range, false);
     }
     CObjectVector<CModifyRange>& modifications = m_rangeModifications.GetModifications();
     for (CModifyRange* range = modifications.GetFirst(); range != nullptr;
          range = modifications.GetNext()) {
-        send(kModifyRange, range, true);
+        send(DM_ModifyRange, range, true);
     }
     m_rangeModifications.ClearAll();
 }
@@ -464,10 +465,10 @@ void CRun::UpdateSubscription() {
             m_competitors = std::make_unique<CCompetitorContainer>(m_module, m_dataStore, this);
             m_announcements = std::make_unique<CAnnouncementContainer>(m_module, m_dataStore,
                                                                        &m_announcementCallback);
-            SendRecordIdMessage(m_module, m_dataStore, kOpenRun, GetId());
+            SendRecordIdMessage(m_module, m_dataStore, DM_OpenRun, GetId());
         }
     } else if (m_competitors) {
-        SendRecordIdMessage(m_module, m_dataStore, kCloseRun, GetId());
+        SendRecordIdMessage(m_module, m_dataStore, DM_CloseRun, GetId());
         m_announcements.reset();
         m_competitors.reset();
     }

@@ -30,20 +30,6 @@ class CVxBuffer;
 // Used on the thread of the module that owns the data store.
 class CRun : public CBaseRun {
 public:
-    static constexpr uint16_t kBulkLoad = 0x0003;
-    static constexpr uint16_t kModifyRun = 0x0042;
-    static constexpr uint16_t kAddRange = 0x0043;
-    static constexpr uint16_t kModifyRange = 0x0044;
-    static constexpr uint16_t kDeleteRange = 0x0045;
-    static constexpr uint16_t kAddAnnouncement = 0x0046;
-    static constexpr uint16_t kModifyAnnouncement = 0x0047;
-    static constexpr uint16_t kDeleteAnnouncement = 0x0048;
-    static constexpr uint16_t kOpenRun = 0x0049;
-    static constexpr uint16_t kCloseRun = 0x004A;
-    static constexpr uint16_t kGetPassings = 0x0070;
-    static constexpr uint16_t kAddPassings = 0x0071;
-    static constexpr uint16_t kModifyPassings = 0x0072;
-    static constexpr uint16_t kRefreshRun = 0x0073;
 
     // Neither is owned.
     CRun(CBaseModule* module, CBaseDataCommInterface* dataStore);

@@ -1,5 +1,6 @@
 #include "core/model/Track.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseDataCommInterface.h"
@@ -16,20 +17,8 @@
 
 namespace {
 
-constexpr uint16_t kBulkLoad = 0x0003;
-constexpr uint16_t kModifyTrack = 0x0022;
-constexpr uint16_t kAddTimeline = 0x0023;
-constexpr uint16_t kModifyTimeline = 0x0024;
-constexpr uint16_t kDeleteTimeline = 0x0025;
-constexpr uint16_t kAddSection = 0x0026;
-constexpr uint16_t kModifySection = 0x0027;
-constexpr uint16_t kDeleteSection = 0x0028;
-constexpr uint16_t kAddTrackRecord = 0x0029;
-constexpr uint16_t kModifyTrackRecord = 0x002A;
-constexpr uint16_t kDeleteTrackRecord = 0x002B;
-
 bool IsBulkLoad(const CMessage& message) {
-    return message.GetId() == kBulkLoad;
+    return IsDataManagerBulkForm(message.GetId());
 }
 
 // Stable, so that records of equal key keep the order in which they came.
@@ -124,34 +113,34 @@ bool CTrack::Refused(const CMessage& message) {
 
 void CTrack::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
-        case kModifyTrack:
+        case DM_ModifyTrack:
             ReadTrackModification(message);
             break;
-        case kAddTimeline:
+        case DM_AddTimeline:
             ReadTimeline(message);
             break;
-        case kModifyTimeline:
+        case DM_ModifyTimeline:
             ReadTimelineModification(message);
             break;
-        case kDeleteTimeline:
+        case DM_DeleteTimeline:
             ReadTimelineDeletion(message);
             break;
-        case kAddSection:
+        case DM_AddSection:
             ReadSection(message);
             break;
-        case kModifySection:
+        case DM_ModifySection:
             ReadSectionModification(message);
             break;
-        case kDeleteSection:
+        case DM_DeleteSection:
             ReadSectionDeletion(message);
             break;
-        case kAddTrackRecord:
+        case DM_AddTrackRecord:
             ReadTrackRecord(message);
             break;
-        case kModifyTrackRecord:
+        case DM_ModifyTrackRecord:
             ReadTrackRecordModification(message);
             break;
-        case kDeleteTrackRecord:
+        case DM_DeleteTrackRecord:
             ReadTrackRecordDeletion(message);
             break;
         default:
@@ -462,15 +451,15 @@ void CTrack::DeleteChild(const typename Kind::Base& child, uint16_t id) {
 }
 
 void CTrack::DeleteTimeline(const CBaseTimeline& timeline) {
-    DeleteChild<TimelineKind>(timeline, kDeleteTimeline);
+    DeleteChild<TimelineKind>(timeline, DM_DeleteTimeline);
 }
 
 void CTrack::DeleteSection(const CBaseSection& section) {
-    DeleteChild<SectionKind>(section, kDeleteSection);
+    DeleteChild<SectionKind>(section, DM_DeleteSection);
 }
 
 void CTrack::DeleteTrackRecord(const CBaseTrackRecord& record) {
-    DeleteChild<TrackRecordKind>(record, kDeleteTrackRecord);
+    DeleteChild<TrackRecordKind>(record, DM_DeleteTrackRecord);
 }
 
 void CTrack::CommitChildren(int64_t tag) {
@@ -497,15 +486,15 @@ void CTrack::CommitKind(CModifyVector<TBase, TModify>& pending, uint16_t addId, 
 }
 
 void CTrack::CommitTimelines(int64_t tag) {
-    CommitKind(m_pendingTimelines, kAddTimeline, kModifyTimeline, tag);
+    CommitKind(m_pendingTimelines, DM_AddTimeline, DM_ModifyTimeline, tag);
 }
 
 void CTrack::CommitSections(int64_t tag) {
-    CommitKind(m_pendingSections, kAddSection, kModifySection, tag);
+    CommitKind(m_pendingSections, DM_AddSection, DM_ModifySection, tag);
 }
 
 void CTrack::CommitTrackRecords(int64_t tag) {
-    CommitKind(m_pendingTrackRecords, kAddTrackRecord, kModifyTrackRecord, tag);
+    CommitKind(m_pendingTrackRecords, DM_AddTrackRecord, DM_ModifyTrackRecord, tag);
 }
 
 CSection* CTrack::FindSection(uint32_t entryTimelineId, uint32_t exitTimelineId) {

@@ -1,5 +1,6 @@
 #include "core/model/event.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/ChangeKinds.h"
@@ -17,7 +18,7 @@ Cevent::~Cevent() {
 }
 
 bool Cevent::HandleMessage(CMessage& message) {
-    if (message.GetId() == kModifyEvent) {
+    if (message.GetId() == DM_ModifyEvent) {
         return ApplyModification(message);
     }
     return m_competitors == nullptr || m_competitors->HandleMessage(message);
@@ -48,7 +49,7 @@ bool Cevent::ReadRecord(CMessage& message) {
         LogRefusedMessage(m_module, message, "event");
         return false;
     }
-    if (message.GetId() == kBulkLoad || m_dataStore == nullptr) {
+    if (IsDataManagerBulkForm(message.GetId()) || m_dataStore == nullptr) {
         return false;
     }
     const int64_t requestNumber = message.GetRequestTag();
@@ -101,9 +102,9 @@ void Cevent::UpdateSubscription() {
     const bool observed = CCompetitorsSubject::GetObserverCount() > 0;
     if (observed && m_competitors == nullptr) {
         m_competitors = std::make_unique<CCompetitorContainer>(m_module, m_dataStore, this);
-        SendRecordIdMessage(m_module, m_dataStore, kOpenEvent, GetId());
+        SendRecordIdMessage(m_module, m_dataStore, DM_OpenEvent, GetId());
     } else if (!observed && m_competitors != nullptr) {
-        SendRecordIdMessage(m_module, m_dataStore, kCloseEvent, GetId());
+        SendRecordIdMessage(m_module, m_dataStore, DM_CloseEvent, GetId());
         m_competitors.reset();
     }
 }

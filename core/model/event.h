@@ -19,10 +19,6 @@ class CVxBuffer;
 // Used on the thread of the module that owns the data store.
 class Cevent : public CBaseEvent {
 public:
-    static constexpr uint16_t kBulkLoad = 0x0003;
-    static constexpr uint16_t kModifyEvent = 0x0032;
-    static constexpr uint16_t kOpenEvent = 0x0033;
-    static constexpr uint16_t kCloseEvent = 0x0034;
 
     // Neither is owned.
     Cevent(CBaseModule* module, CBaseDataCommInterface* dataStore);

@@ -20,7 +20,7 @@ CBaseEvent* FakeDataStore::FindEvent(uint32_t eventId) {
     return Lookup(m_events, eventId);
 }
 
-CBaseEvent* FakeDataStore::GetRootEvent(CBaseEvent* event) {
+CBaseEvent* FakeDataStore::GetTopEvent(CBaseEvent* event) {
     return Lookup(m_rootEvents, event);
 }
 

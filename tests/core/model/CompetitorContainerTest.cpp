@@ -2,6 +2,7 @@
 // modifications and removals, the transponder index, short names and commits.
 #include "core/model/CompetitorContainer.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/CompetitorContainerCallback.h"
@@ -98,7 +99,7 @@ protected:
 
     // Three competitors, 1 to 3, with a code each.
     void Fill() {
-        ASSERT_TRUE(Apply(CCompetitorContainer::kOpenRun,
+        ASSERT_TRUE(Apply(DM_OpenRun,
                           ListPayload({Competitor(1, "Anna", "Berg", {101}),
                                        Competitor(2, "Ben", "Cole", {102, 0x20000000 | 202}),
                                        Competitor(3, "Cara", "Diaz", {103})})));
@@ -122,7 +123,7 @@ protected:
 
 TEST_F(CompetitorContainerTest, AListReplyAddsTheCompetitorsAndTellsTheOwnerOnce) {
     ASSERT_TRUE(Apply(
-        CCompetitorContainer::kOpenEvent,
+        DM_OpenEvent,
         ListPayload({Competitor(7, "Anna", "Berg", {101}), Competitor(3, "Ben", "Cole", {102})})));
     ASSERT_EQ(m_owner.m_calls.size(), 1u);
     EXPECT_EQ(m_owner.m_calls[0].what, "added");
@@ -135,7 +136,7 @@ TEST_F(CompetitorContainerTest, AListReplyAddsTheCompetitorsAndTellsTheOwnerOnce
 }
 
 TEST_F(CompetitorContainerTest, AnEmptyListReplyIsReportedAsWell) {
-    ASSERT_TRUE(Apply(CCompetitorContainer::kOpenRun, ListPayload({})));
+    ASSERT_TRUE(Apply(DM_OpenRun, ListPayload({})));
     ASSERT_EQ(m_owner.m_calls.size(), 1u);
     EXPECT_EQ(m_owner.m_calls[0].what, "added");
     EXPECT_TRUE(m_owner.m_calls[0].ids.empty());
@@ -148,7 +149,7 @@ TEST_F(CompetitorContainerTest, AnAdditionUnderAHeldIdIsAppliedInPlace) {
     CBaseCompetitor again = Competitor(2, "Ben", "Cole", {555});
     again.SetNumber("22");
     again.SetShortName("COL");
-    ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor,
+    ASSERT_TRUE(Apply(DM_AddCompetitor,
                       ListPayload({again, Competitor(4, "Dan", "Eck")})));
     EXPECT_EQ(m_container.Lookup(2), held);
     EXPECT_EQ(held->GetNumber(), "22");
@@ -167,7 +168,7 @@ TEST_F(CompetitorContainerTest, AnAdditionUnderAHeldIdIsAppliedInPlace) {
 TEST_F(CompetitorContainerTest, AModificationChangesTheHeldCompetitorAndItsIndexEntries) {
     Fill();
     CBaseCompetitor* held = m_container.Lookup(2);
-    ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor,
+    ASSERT_TRUE(Apply(DM_ModifyCompetitor,
                       ListPayload({Competitor(2, "Ben", "Cole", {302})})));
     EXPECT_EQ(m_container.Lookup(2), held);
     EXPECT_EQ(m_container.FindByTransponder(302), held);
@@ -185,7 +186,7 @@ TEST_F(CompetitorContainerTest, AModificationSkipsUnknownIdsAndAppliesTheRest) {
     CBaseCompetitor unknown = Competitor(9, "Zed", "Zulu", {909});
     CBaseCompetitor third = Competitor(3, "Cara", "Diaz-Ruiz", {103});
     ASSERT_TRUE(
-        Apply(CCompetitorContainer::kModifyCompetitor, ListPayload({first, unknown, third})));
+        Apply(DM_ModifyCompetitor, ListPayload({first, unknown, third})));
     EXPECT_EQ(m_container.Lookup(1)->GetLastName(), "Berg-Lind");
     EXPECT_EQ(m_container.Lookup(3)->GetLastName(), "Diaz-Ruiz");
     EXPECT_EQ(m_container.Lookup(9), nullptr);
@@ -196,15 +197,15 @@ TEST_F(CompetitorContainerTest, AModificationSkipsUnknownIdsAndAppliesTheRest) {
 
 TEST_F(CompetitorContainerTest, AModificationOfNothingHeldOrOfNoEntriesTellsNobody) {
     Fill();
-    ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor,
+    ASSERT_TRUE(Apply(DM_ModifyCompetitor,
                       ListPayload({Competitor(9, "Zed", "Zulu")})));
-    ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor, ListPayload({})));
+    ASSERT_TRUE(Apply(DM_ModifyCompetitor, ListPayload({})));
     EXPECT_TRUE(m_owner.m_calls.empty());
 }
 
 TEST_F(CompetitorContainerTest, RemovedCompetitorsLiveDuringTheCallAndLeaveTheIndex) {
     Fill();
-    ASSERT_TRUE(Apply(CCompetitorContainer::kDeleteCompetitor, IdsPayload({2, 8, 2})));
+    ASSERT_TRUE(Apply(DM_DeleteCompetitor, IdsPayload({2, 8, 2})));
     ASSERT_EQ(m_owner.m_calls.size(), 1u);
     EXPECT_EQ(m_owner.m_calls[0].what, "removed");
     EXPECT_EQ(m_owner.m_calls[0].ids, std::vector<uint32_t>{2});
@@ -256,17 +257,17 @@ TEST_P(CompetitorContainerCorruptTest, EveryShortCopyIsRefusedWithoutAChange) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, CompetitorContainerCorruptTest,
     ::testing::Values(
-        CorruptCase{"Additions", CCompetitorContainer::kAddCompetitor,
+        CorruptCase{"Additions", DM_AddCompetitor,
                     ListPayload({Competitor(5, "Eve", "Fox"), Competitor(1, "Anna", "Lind")})},
-        CorruptCase{"Modifications", CCompetitorContainer::kModifyCompetitor,
+        CorruptCase{"Modifications", DM_ModifyCompetitor,
                     ListPayload({Competitor(2, "Ben", "Cole"), Competitor(1, "Anna", "Lind")})},
-        CorruptCase{"Removals", CCompetitorContainer::kDeleteCompetitor, IdsPayload({1, 2})}),
+        CorruptCase{"Removals", DM_DeleteCompetitor, IdsPayload({1, 2})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CompetitorContainerTest, ANegativeCountIsRefused) {
     Fill();
-    EXPECT_FALSE(Apply(CCompetitorContainer::kAddCompetitor, WireBytes().I32(-1).Get()));
-    EXPECT_FALSE(Apply(CCompetitorContainer::kDeleteCompetitor, WireBytes().I32(-2).Get()));
+    EXPECT_FALSE(Apply(DM_AddCompetitor, WireBytes().I32(-1).Get()));
+    EXPECT_FALSE(Apply(DM_DeleteCompetitor, WireBytes().I32(-2).Get()));
     EXPECT_TRUE(m_owner.m_calls.empty());
 }
 
@@ -275,7 +276,7 @@ TEST_F(CompetitorContainerTest, TheIndexSkipsUnsetCodesAndLetsTheHigherIdWin) {
     zero.PutTransponderAt(0, 0xFFFFFFFF);
     CBaseCompetitor alsoUnset = Competitor(2, "B", "Unset");
     alsoUnset.PutTransponderAt(0, 0xFFFFFFFF);
-    ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor,
+    ASSERT_TRUE(Apply(DM_AddCompetitor,
                       ListPayload({zero, alsoUnset, Competitor(5, "C", "Low", {0x40000000 | 77}),
                                    Competitor(9, "D", "High", {77})})));
     EXPECT_EQ(m_container.FindByTransponder(0), nullptr);
@@ -293,7 +294,7 @@ TEST_F(CompetitorContainerTest, CompetitorsLoadedWithoutTransponderKeysNeverColl
         c.Exchange(params, true);
         loaded.push_back(c);
     }
-    ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, ListPayload(loaded)));
+    ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload(loaded)));
     EXPECT_EQ(m_container.FindByTransponder(0x1FFFFFFF), nullptr);
 }
 
@@ -312,7 +313,7 @@ TEST_F(CompetitorContainerTest, FindByRegistrationTakesTheLowestId) {
     a.SetRegistration("R1");
     CBaseCompetitor b = Competitor(4, "C", "D");
     b.SetRegistration("R1");
-    ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, ListPayload({a, b})));
+    ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload({a, b})));
     EXPECT_EQ(m_container.FindByRegistration("R1"), m_container.Lookup(4));
     EXPECT_EQ(m_container.FindByRegistration("R2"), nullptr);
 }
@@ -394,7 +395,7 @@ TEST_P(ShortNameTest, FollowsTheRules) {
     for (const auto& [first, last] : GetParam().names) {
         competitors.push_back(Competitor(id++, first, last));
     }
-    ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, ListPayload(competitors)));
+    ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload(competitors)));
     EXPECT_EQ(ShortNames(), GetParam().shortNames);
 }
 
@@ -414,7 +415,7 @@ TEST_F(CompetitorContainerTest, AModificationKeepsAGivenShortNameAndFillsAnEmpty
     CBaseCompetitor renamed = Competitor(1, "Anna", "Zorn");
     renamed.SetShortName("AB1");
     CBaseCompetitor cleared = Competitor(2, "Ben", "Yale");
-    ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor, ListPayload({renamed, cleared})));
+    ASSERT_TRUE(Apply(DM_ModifyCompetitor, ListPayload({renamed, cleared})));
     EXPECT_EQ(m_container.Lookup(1)->GetShortName(), "AB1");
     EXPECT_EQ(m_container.Lookup(2)->GetShortName(), "YAL");
 }
@@ -442,9 +443,9 @@ TEST_F(CompetitorContainerTest, CommitSendsAdditionsModificationsAndDeletionsInO
     m_container.CommitChanges(0x40000007, kTag);
     const std::vector<CMessage*> sent = m_module.Sent();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0]->GetId(), CCompetitorContainer::kAddCompetitor);
-    EXPECT_EQ(sent[1]->GetId(), CCompetitorContainer::kModifyCompetitor);
-    EXPECT_EQ(sent[2]->GetId(), CCompetitorContainer::kDeleteCompetitor);
+    EXPECT_EQ(sent[0]->GetId(), DM_AddCompetitor);
+    EXPECT_EQ(sent[1]->GetId(), DM_ModifyCompetitor);
+    EXPECT_EQ(sent[2]->GetId(), DM_DeleteCompetitor);
     for (const CMessage* message : sent) {
         EXPECT_EQ(message->GetRequestTag(), kTag);
         EXPECT_EQ(message->GetDestinationModule(), FakeDataStore::kDataManagerModule);

@@ -4,6 +4,7 @@
 #include "core/model/ModifyEvent.h"
 #include "core/model/event.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/kernel/Message.h"
@@ -253,7 +254,7 @@ TEST_F(LiveEventTest, ModificationsNotifyRemovalRestoreAndChange) {
         {0, kChangeModified},
     };
     for (const auto& [flags, kind] : steps) {
-        auto message = Incoming(Cevent::kModifyEvent, EventBody(flags, "Cup"), kTag);
+        auto message = Incoming(DM_ModifyEvent, EventBody(flags, "Cup"), kTag);
         ASSERT_TRUE(m_event.HandleMessage(*message));
         ASSERT_FALSE(m_recorder.m_events.empty());
         EXPECT_EQ(m_recorder.m_events.back().kind, kind);
@@ -271,7 +272,7 @@ TEST_F(LiveEventTest, AShortModificationIsRefusedAndLogged) {
     const Bytes body = EventBody(CBaseEvent::kFlagDeleted, "Cup");
     for (size_t n = 0; n < body.size(); ++n) {
         m_module.m_sent.clear();
-        auto message = Incoming(Cevent::kModifyEvent, Bytes(body.begin(), body.begin() + n), kTag);
+        auto message = Incoming(DM_ModifyEvent, Bytes(body.begin(), body.begin() + n), kTag);
         EXPECT_FALSE(m_event.HandleMessage(*message)) << n;
         EXPECT_FALSE(m_event.IsDeleted());
         EXPECT_EQ(m_event.GetEventName(), "");
@@ -282,7 +283,7 @@ TEST_F(LiveEventTest, AShortModificationIsRefusedAndLogged) {
 }
 
 TEST_F(LiveEventTest, ReadRecordNotifiesExceptForTheBulkLoad) {
-    auto bulk = Incoming(Cevent::kBulkLoad, EventBody(0, "Bulk"), kTag);
+    auto bulk = Incoming(DM_ConnectAck, EventBody(0, "Bulk"), kTag);
     EXPECT_FALSE(m_event.ReadRecord(*bulk));
     EXPECT_EQ(m_event.GetEventName(), "Bulk");
     EXPECT_TRUE(m_recorder.m_events.empty());
@@ -299,7 +300,7 @@ TEST_F(LiveEventTest, TheFirstObserverOpensTheListAndTheLastClosesIt) {
     Recorder second;
     m_recorder.CCompetitorsObserver::Attach(&m_event);
     ASSERT_NE(m_event.GetCompetitors(), nullptr);
-    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{Cevent::kOpenEvent});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_OpenEvent});
     EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kEventId).Get());
     EXPECT_TRUE(m_recorder.m_competitors.empty());
 
@@ -313,22 +314,22 @@ TEST_F(LiveEventTest, TheFirstObserverOpensTheListAndTheLastClosesIt) {
     EXPECT_NE(m_event.GetCompetitors(), nullptr);
     second.CCompetitorsObserver::Detach(&m_event);
     EXPECT_EQ(m_event.GetCompetitors(), nullptr);
-    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{Cevent::kOpenEvent, Cevent::kCloseEvent}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_OpenEvent, DM_CloseEvent}));
     EXPECT_EQ(Content(*m_module.Sent()[1]), WireBytes().U32(kEventId).Get());
 }
 
 TEST_F(LiveEventTest, TheOpenListFollowsTheCompetitorMessages) {
-    auto early = Incoming(CCompetitorContainer::kAddCompetitor, CompetitorList({1}), kTag);
+    auto early = Incoming(DM_AddCompetitor, CompetitorList({1}), kTag);
     EXPECT_TRUE(m_event.HandleMessage(*early));
     EXPECT_EQ(m_event.NewCompetitor(), nullptr);
 
     m_recorder.CCompetitorsObserver::Attach(&m_event);
-    auto reply = Incoming(Cevent::kOpenEvent, CompetitorList({4, 2}), kTag);
+    auto reply = Incoming(DM_OpenEvent, CompetitorList({4, 2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*reply));
-    auto changed = Incoming(CCompetitorContainer::kModifyCompetitor, CompetitorList({2}), kTag);
+    auto changed = Incoming(DM_ModifyCompetitor, CompetitorList({2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*changed));
     auto removed =
-        Incoming(CCompetitorContainer::kDeleteCompetitor, WireBytes().I32(1).U32(4).Get(), kTag);
+        Incoming(DM_DeleteCompetitor, WireBytes().I32(1).U32(4).Get(), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*removed));
 
     ASSERT_EQ(m_recorder.m_competitors.size(), 3u);
@@ -353,7 +354,7 @@ TEST_F(LiveEventTest, CompetitorEditsWaitForTheOpenList) {
     EXPECT_TRUE(m_module.Sent().empty());
 
     m_recorder.CCompetitorsObserver::Attach(&m_event);
-    auto reply = Incoming(Cevent::kOpenEvent, CompetitorList({1, 2}), kTag);
+    auto reply = Incoming(DM_OpenEvent, CompetitorList({1, 2}), kTag);
     ASSERT_TRUE(m_event.HandleMessage(*reply));
     CVxBuffer open(64);
     m_event.WriteCompetitors(open);
@@ -369,9 +370,9 @@ TEST_F(LiveEventTest, CompetitorEditsWaitForTheOpenList) {
     m_event.DeleteCompetitor(1);
     m_event.CommitCompetitors(kTag);
     const std::vector<CMessage*> sent = m_module.Sent();
-    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{CCompetitorContainer::kAddCompetitor,
-                                                        CCompetitorContainer::kModifyCompetitor,
-                                                        CCompetitorContainer::kDeleteCompetitor}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_AddCompetitor,
+                                                        DM_ModifyCompetitor,
+                                                        DM_DeleteCompetitor}));
     for (const CMessage* message : sent) {
         EXPECT_EQ(Bytes(message->GetData(), message->GetData() + 4),
                   WireBytes().U32(kEventId).Get());

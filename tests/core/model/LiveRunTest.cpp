@@ -3,6 +3,7 @@
 // commits.
 #include "core/model/Run.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "core/model/AnnouncementContainer.h"
 #include "core/model/AnnouncementsObserver.h"
@@ -152,7 +153,7 @@ protected:
 
     void AddRanges(std::vector<uint32_t> firsts) {
         for (const uint32_t first : firsts) {
-            ASSERT_TRUE(Apply(CRun::kAddRange, Range(first, first + 99)));
+            ASSERT_TRUE(Apply(DM_AddRange, Range(first, first + 99)));
         }
         m_recorder.m_notes.clear();
         m_recorder.m_rangeFirsts.clear();
@@ -177,7 +178,7 @@ TEST_F(LiveRunTest, StartsClosedWithoutPassings) {
 TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
     Recorder second;
     m_recorder.CCompetitorsObserver::Attach(&m_run);
-    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kOpenRun});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_OpenRun});
     EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
     EXPECT_NE(m_run.GetCompetitors(), nullptr);
     EXPECT_NE(m_run.GetAnnouncements(), nullptr);
@@ -191,7 +192,7 @@ TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
 
     m_recorder.CCompetitorsObserver::Detach(&m_run);
     second.CCompetitorsObserver::Detach(&m_run);
-    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_OpenRun, DM_CloseRun}));
     EXPECT_EQ(Content(*m_module.Sent()[1]), WireBytes().U32(kRunId).Get());
     EXPECT_EQ(m_run.GetCompetitors(), nullptr);
     EXPECT_EQ(m_run.GetAnnouncements(), nullptr);
@@ -200,7 +201,7 @@ TEST_F(LiveRunTest, TheFirstObserverOpensTheListsOnceAndTheLastClosesThem) {
 TEST_F(LiveRunTest, AnAnnouncementObserverAloneOpensTheListsAndEitherKeepsThemOpen) {
     Recorder competitors;
     m_recorder.CAnnouncementsObserver::Attach(&m_run);
-    EXPECT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kOpenRun});
+    EXPECT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_OpenRun});
     competitors.CCompetitorsObserver::Attach(&m_run);
     ASSERT_EQ(competitors.m_notes.size(), 1u);
     EXPECT_EQ(competitors.m_notes[0].what, "competitors");
@@ -208,26 +209,26 @@ TEST_F(LiveRunTest, AnAnnouncementObserverAloneOpensTheListsAndEitherKeepsThemOp
     EXPECT_EQ(SentIds(m_module).size(), 1u);
     EXPECT_NE(m_run.GetCompetitors(), nullptr);
     competitors.CCompetitorsObserver::Detach(&m_run);
-    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kOpenRun, CRun::kCloseRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_OpenRun, DM_CloseRun}));
 }
 
 TEST_F(LiveRunTest, TheOpenReplyFillsBothListsAndMessagesFollowThem) {
-    EXPECT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, Competitors({1})));
+    EXPECT_TRUE(Apply(DM_AddCompetitor, Competitors({1})));
     m_recorder.CCompetitorsObserver::Attach(&m_run);
     m_recorder.CAnnouncementsObserver::Attach(&m_run);
     Bytes reply = Competitors({3, 1});
     const Bytes announcements = Announcements({5});
     reply.insert(reply.end(), announcements.begin(), announcements.end());
-    ASSERT_TRUE(Apply(CRun::kOpenRun, reply));
+    ASSERT_TRUE(Apply(DM_OpenRun, reply));
     EXPECT_EQ(m_run.GetCompetitors()->GetCompetitors().GetCount(), 2u);
     EXPECT_EQ(m_run.GetAnnouncements()->GetCount(), 1u);
 
-    ASSERT_TRUE(Apply(CCompetitorContainer::kDeleteCompetitor, WireBytes().I32(1).U32(3).Get()));
+    ASSERT_TRUE(Apply(DM_DeleteCompetitor, WireBytes().I32(1).U32(3).Get()));
     CVxBuffer added(64);
     CBaseAnnouncement announcement;
     announcement.SetId(6);
     announcement.Serialize(added, false);
-    ASSERT_TRUE(Apply(CRun::kAddAnnouncement, Content(added)));
+    ASSERT_TRUE(Apply(DM_AddAnnouncement, Content(added)));
 
     // The announcements observer joined the lists the competitors observer had opened.
     EXPECT_EQ(NoteList(),
@@ -245,7 +246,7 @@ TEST_F(LiveRunTest, AShortListReplyIsRefused) {
     m_recorder.CCompetitorsObserver::Attach(&m_run);
     const Bytes reply = Competitors({3, 1});
     m_module.ClearSent();
-    EXPECT_FALSE(Apply(CRun::kOpenRun, Bytes(reply.begin(), reply.end() - 1)));
+    EXPECT_FALSE(Apply(DM_OpenRun, Bytes(reply.begin(), reply.end() - 1)));
     EXPECT_EQ(m_run.GetCompetitors()->GetCompetitors().GetCount(), 0u);
     EXPECT_TRUE(m_recorder.m_notes.empty());
 }
@@ -257,18 +258,18 @@ TEST_F(LiveRunTest, PassingsAreAskedForOnceAndFollowedOnlyOnceLoaded) {
 
     m_run.RequestPassings();
     m_run.RequestPassings();
-    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kGetPassings});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_GetPassings});
     EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).Get());
 
-    ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({1})));
+    ASSERT_TRUE(Apply(DM_AddPassings, Passings({1})));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
-    ASSERT_TRUE(Apply(CRun::kGetPassings, Passings({10, 11})));
+    ASSERT_TRUE(Apply(DM_GetPassings, Passings({10, 11})));
     EXPECT_TRUE(m_run.ArePassingsLoaded());
     EXPECT_FALSE(m_run.ArePassingsRequested());
-    ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({12})));
+    ASSERT_TRUE(Apply(DM_AddPassings, Passings({12})));
     EXPECT_EQ(m_run.GetPassingCount(), 3u);
     // A second reply that nobody asked for changes nothing.
-    ASSERT_TRUE(Apply(CRun::kGetPassings, Passings({20})));
+    ASSERT_TRUE(Apply(DM_GetPassings, Passings({20})));
     EXPECT_EQ(m_run.FindPassing(20), nullptr);
 
     std::vector<uint32_t> walked;
@@ -282,25 +283,25 @@ TEST_F(LiveRunTest, PassingsAreAskedForOnceAndFollowedOnlyOnceLoaded) {
     EXPECT_EQ(NoteList(), (std::vector<std::string>{"passings 0", "passings 1"}));
 
     EXPECT_TRUE(m_run.RefreshPassings());
-    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kGetPassings, CRun::kRefreshRun}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_GetPassings, DM_RefreshRun}));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
     EXPECT_FALSE(m_run.ArePassingsLoaded());
     EXPECT_EQ(m_store.m_passingsClearedCalls, std::vector<CBaseRun*>{&m_run});
-    ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({13})));
+    ASSERT_TRUE(Apply(DM_AddPassings, Passings({13})));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
 }
 
 TEST_F(LiveRunTest, ARestartEmptiesThePassingsAndKeepsFollowingThem) {
-    ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(CBaseRun::kFlagStopped | 0x30)));
+    ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(CBaseRun::kFlagStopped | 0x30)));
     m_run.RequestPassings();
-    ASSERT_TRUE(Apply(CRun::kGetPassings, Passings({10, 11})));
+    ASSERT_TRUE(Apply(DM_GetPassings, Passings({10, 11})));
     m_module.ClearSent();
 
-    ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(CBaseRun::kFlagStarted | 0x30)));
+    ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(CBaseRun::kFlagStarted | 0x30)));
     EXPECT_EQ(m_run.GetPassingCount(), 0u);
     EXPECT_TRUE(m_run.ArePassingsLoaded());
     EXPECT_TRUE(SentIds(m_module).empty());
-    ASSERT_TRUE(Apply(CRun::kAddPassings, Passings({14})));
+    ASSERT_TRUE(Apply(DM_AddPassings, Passings({14})));
     EXPECT_EQ(m_run.GetPassingCount(), 1u);
 }
 
@@ -314,7 +315,7 @@ TEST_F(LiveRunTest, ModificationsNotifyRemovalRestoreAndChangeAndFollowTheStarte
         {0x30 | CBaseRun::kFlagStopped, kChangeModified},
     };
     for (const auto& [flags, kind] : steps) {
-        ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(flags)));
+        ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(flags)));
         ASSERT_FALSE(m_recorder.m_notes.empty());
         EXPECT_EQ(m_recorder.m_notes.back().kind, kind);
         EXPECT_EQ(m_recorder.m_notes.back().requestNumber, kTag);
@@ -329,9 +330,9 @@ TEST_F(LiveRunTest, ModificationsNotifyRemovalRestoreAndChangeAndFollowTheStarte
 }
 
 TEST_F(LiveRunTest, TheUtcBitReachesThePassingsSubject) {
-    ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(0x30 | CBaseRun::kFlagUtcPassingTimes)));
+    ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(0x30 | CBaseRun::kFlagUtcPassingTimes)));
     EXPECT_TRUE(m_run.GetUseUtcTime());
-    ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(0x30)));
+    ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(0x30)));
     EXPECT_FALSE(m_run.GetUseUtcTime());
 }
 
@@ -339,7 +340,7 @@ TEST_F(LiveRunTest, AShortModificationIsRefusedAndLogged) {
     const Bytes body = RunBody(0x30 | CBaseRun::kFlagDeleted, "Changed");
     for (size_t n = 0; n < body.size(); ++n) {
         m_module.ClearSent();
-        EXPECT_FALSE(Apply(CRun::kModifyRun, Bytes(body.begin(), body.begin() + n))) << n;
+        EXPECT_FALSE(Apply(DM_ModifyRun, Bytes(body.begin(), body.begin() + n))) << n;
         ASSERT_EQ(m_module.m_sent.size(), 1u);
         EXPECT_EQ(m_module.m_sent[0]->GetId(), FakeModule::kLogItem);
     }
@@ -349,7 +350,7 @@ TEST_F(LiveRunTest, AShortModificationIsRefusedAndLogged) {
 }
 
 TEST_F(LiveRunTest, ReadRecordNotifiesExceptForTheBulkLoad) {
-    auto bulk = Incoming(CRun::kBulkLoad, RunBody(0x30, "Bulk"), kTag);
+    auto bulk = Incoming(DM_ConnectAck, RunBody(0x30, "Bulk"), kTag);
     EXPECT_FALSE(m_run.ReadRecord(*bulk));
     EXPECT_EQ(m_run.GetRunName(), "Bulk");
     EXPECT_EQ(m_run.GetRunId(), kRunId);
@@ -380,7 +381,7 @@ TEST_F(LiveRunTest, LinksFollowTheEventTreeToTheTrack) {
     m_store.m_events[0x80000002] = &group;
     m_store.m_rootEvents[&group] = &meeting;
     m_store.m_tracks[4] = &track;
-    ASSERT_TRUE(Apply(CRun::kModifyRun, RunBody(0x30)));
+    ASSERT_TRUE(Apply(DM_ModifyRun, RunBody(0x30)));
     EXPECT_EQ(m_run.GetEvent(), &group);
     EXPECT_EQ(m_run.GetTrack(), &track);
     ASSERT_NE(m_run.FindTimeline(0x101), nullptr);
@@ -396,12 +397,12 @@ TEST_F(LiveRunTest, LinksFollowTheEventTreeToTheTrack) {
 
 TEST_F(LiveRunTest, RangeMessagesChangeTheListAndTellTheObservers) {
     m_recorder.CRangesObserver::Attach(&m_run);
-    ASSERT_TRUE(Apply(CRun::kAddRange, Range(100, 199)));
-    ASSERT_TRUE(Apply(CRun::kAddRange, Range(300, 399)));
-    ASSERT_TRUE(Apply(CRun::kModifyRange, WireBytes().I32(1).Append(Range(350, 399)).Get()));
-    ASSERT_TRUE(Apply(CRun::kModifyRange, WireBytes().I32(5).Append(Range(1, 2)).Get()));
-    ASSERT_TRUE(Apply(CRun::kDeleteRange, WireBytes().I32(0).Get()));
-    ASSERT_TRUE(Apply(CRun::kDeleteRange, WireBytes().I32(-1).Get()));
+    ASSERT_TRUE(Apply(DM_AddRange, Range(100, 199)));
+    ASSERT_TRUE(Apply(DM_AddRange, Range(300, 399)));
+    ASSERT_TRUE(Apply(DM_ModifyRange, WireBytes().I32(1).Append(Range(350, 399)).Get()));
+    ASSERT_TRUE(Apply(DM_ModifyRange, WireBytes().I32(5).Append(Range(1, 2)).Get()));
+    ASSERT_TRUE(Apply(DM_DeleteRange, WireBytes().I32(0).Get()));
+    ASSERT_TRUE(Apply(DM_DeleteRange, WireBytes().I32(-1).Get()));
 
     EXPECT_EQ(NoteList(),
               (std::vector<std::string>{"ranges 1", "ranges 1", "ranges 2", "ranges 3"}));
@@ -415,9 +416,9 @@ TEST_F(LiveRunTest, RangeMessagesChangeTheListAndTellTheObservers) {
 
 TEST_F(LiveRunTest, ShortRangeMessagesAreRefused) {
     AddRanges({100});
-    EXPECT_FALSE(Apply(CRun::kAddRange, WireBytes().U32(1).U32(2).Get()));
-    EXPECT_FALSE(Apply(CRun::kModifyRange, WireBytes().I32(0).U32(1).Get()));
-    EXPECT_FALSE(Apply(CRun::kDeleteRange, WireBytes().U16(0).Get()));
+    EXPECT_FALSE(Apply(DM_AddRange, WireBytes().U32(1).U32(2).Get()));
+    EXPECT_FALSE(Apply(DM_ModifyRange, WireBytes().I32(0).U32(1).Get()));
+    EXPECT_FALSE(Apply(DM_DeleteRange, WireBytes().U16(0).Get()));
     ASSERT_EQ(m_run.GetRanges().GetCount(), 1u);
     EXPECT_EQ(m_run.GetRanges().GetAt(0)->GetFirst(), 100u);
     EXPECT_TRUE(m_recorder.m_notes.empty());
@@ -451,7 +452,7 @@ TEST_F(LiveRunTest, CommitRangesSendsAdditionsBeforeModifications) {
     m_module.ClearSent();
 
     m_run.CommitRanges(kTag);
-    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kAddRange, CRun::kModifyRange}));
+    ASSERT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_AddRange, DM_ModifyRange}));
     EXPECT_EQ(Content(*m_module.Sent()[0]),
               WireBytes().U32(kRunId).U32(400).U32(0xFFFFFFFF).U32(0).Get());
     EXPECT_EQ(Content(*m_module.Sent()[1]),
@@ -473,7 +474,7 @@ TEST_F(LiveRunTest, DeleteRangeSendsTheIndexAtOnce) {
     m_run.DeleteRange(m_run.GetRanges().GetAt(2));
     CBaseRange stranger;
     m_run.DeleteRange(&stranger);
-    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CRun::kDeleteRange});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_DeleteRange});
     EXPECT_EQ(Content(*m_module.Sent()[0]), WireBytes().U32(kRunId).I32(2).Get());
     EXPECT_EQ(m_run.GetRanges().GetCount(), 3u);
 }
@@ -481,7 +482,7 @@ TEST_F(LiveRunTest, DeleteRangeSendsTheIndexAtOnce) {
 TEST_F(LiveRunTest, CommitChangesSendsPassingsRangesAnnouncementsThenCompetitors) {
     m_recorder.CCompetitorsObserver::Attach(&m_run);
     m_run.RequestPassings();
-    ASSERT_TRUE(Apply(CRun::kGetPassings, Passings({10})));
+    ASSERT_TRUE(Apply(DM_GetPassings, Passings({10})));
     AddRanges({100});
     m_module.ClearSent();
 
@@ -492,9 +493,9 @@ TEST_F(LiveRunTest, CommitChangesSendsPassingsRangesAnnouncementsThenCompetitors
     ASSERT_NE(m_run.ModifyPassing(10), nullptr);
     EXPECT_EQ(m_run.ModifyPassing(99), nullptr);
     m_run.CommitChanges(kTag);
-    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{CRun::kAddPassings, CRun::kModifyPassings,
-                                                        CRun::kModifyRange, CRun::kAddAnnouncement,
-                                                        CCompetitorContainer::kAddCompetitor}));
+    EXPECT_EQ(SentIds(m_module), (std::vector<uint16_t>{DM_AddPassings, DM_ModifyPassings,
+                                                        DM_ModifyRange, DM_AddAnnouncement,
+                                                        DM_AddCompetitor}));
 }
 
 TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
@@ -514,7 +515,7 @@ TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
     Bytes reply = Competitors({2});
     const Bytes none = Announcements({});
     reply.insert(reply.end(), none.begin(), none.end());
-    ASSERT_TRUE(Apply(CRun::kOpenRun, reply));
+    ASSERT_TRUE(Apply(DM_OpenRun, reply));
     CVxBuffer written(64);
     m_run.WriteCompetitors(written);
     EXPECT_EQ(Bytes(written.GetData(), written.GetData() + 4), WireBytes().I32(1).Get());
@@ -524,7 +525,7 @@ TEST_F(LiveRunTest, ListOperationsWaitForTheOpenLists) {
     m_module.ClearSent();
     m_run.ModifyCompetitor(2)->SetNumber("5");
     m_run.CommitCompetitors(kTag);
-    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{CCompetitorContainer::kModifyCompetitor});
+    ASSERT_EQ(SentIds(m_module), std::vector<uint16_t>{DM_ModifyCompetitor});
     EXPECT_EQ(Bytes(m_module.Sent()[0]->GetData(), m_module.Sent()[0]->GetData() + 4),
               WireBytes().U32(kRunId).Get());
 }

@@ -1,5 +1,6 @@
 #include "core/model/Track.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/Section.h"
@@ -212,9 +213,12 @@ TEST_F(TrackTest, TheBulkLoadChangesTheCollectionsSilently) {
     track.ReadTrackRecord(*record);
     EXPECT_EQ(track.GetTrackSections().GetCount(), 1u);
     EXPECT_EQ(track.GetTrackRecords().GetCount(), 1u);
+    // The track list is a bulk form as well.
+    auto listed = Incoming(DM_TrackList, trackForm, kTag);
+    EXPECT_FALSE(track.ReadNewTrack(*listed));
     EXPECT_TRUE(recorder.changes.empty());
 
-    auto added = Incoming(0x0020, trackForm, kTag);
+    auto added = Incoming(DM_AddTrack, trackForm, kTag);
     EXPECT_TRUE(track.ReadNewTrack(*added));
     EXPECT_EQ(recorder.changes, (std::vector<Change>{{'t', kChangeAdded, kTrackId, kTag}}));
 }
