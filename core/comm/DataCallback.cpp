@@ -1,0 +1,3 @@
+#include "core/comm/DataCallback.h"
+
+CDataCallback::~CDataCallback() = default;
