@@ -368,13 +368,13 @@ TEST_F(CompetitorContainerTest, TheIndexesFollowEveryChange) {
         }
         switch (next(3)) {
             case 0:
-                ASSERT_TRUE(Apply(CCompetitorContainer::kAddCompetitor, ListPayload(list)));
+                ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload(list)));
                 break;
             case 1:
-                ASSERT_TRUE(Apply(CCompetitorContainer::kModifyCompetitor, ListPayload(list)));
+                ASSERT_TRUE(Apply(DM_ModifyCompetitor, ListPayload(list)));
                 break;
             default:
-                ASSERT_TRUE(Apply(CCompetitorContainer::kDeleteCompetitor, IdsPayload(ids)));
+                ASSERT_TRUE(Apply(DM_DeleteCompetitor, IdsPayload(ids)));
                 break;
         }
         check(step);

@@ -1,0 +1,332 @@
+// A store and a scripted data manager, each a module of one in-process kernel: the store finds
+// the server through the kernel's module reports, greets it, loads the full data set, sees its
+// changes echoed with the request number, opens details and follows passings, and starts over
+// when the server's module stops.
+#include "core/comm/Data.h"
+
+#include "core/comm/DataComm.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/Package.h"
+#include "core/foundation/VxObject.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/KernelObserver.h"
+#include "core/kernel/KernelServiceSettings.h"
+#include "core/kernel/KernelThread.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/ModuleDefinition.h"
+#include "core/model/ChangeKinds.h"
+#include "core/model/CompetitorsObserver.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/RunsObserver.h"
+#include "tests/core/comm/DataStoreFixture.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint16_t kOwnerModule = 0x38;
+constexpr uint32_t kRun = 0x40000001;
+constexpr uint32_t kEvent = 0x80000001;
+// The test's commands to the owner module, carried out on its thread.
+constexpr uint16_t kRenameRun = 0x7001;
+constexpr uint16_t kOpenEvent = 0x7002;
+constexpr uint16_t kCloseEvent = 0x7003;
+constexpr uint16_t kFollowPassings = 0x7004;
+constexpr uint16_t kExport = 0x7005;
+
+// Lines written on module threads and waited for on the test's.
+class Journal {
+public:
+    void Add(const std::string& line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back(line);
+        m_changed.notify_all();
+    }
+    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] {
+            return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+        });
+    }
+    size_t Count(const std::string& line) {
+        std::lock_guard lock(m_mutex);
+        return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;  // guarded by m_mutex
+};
+
+// The data manager as a script: it answers the greeting (refusing other protocol words), the
+// full-data request, echoes run changes with their request number, and answers the detail and
+// passing requests. Every id it receives goes into the journal as "server <id>".
+class ScriptedServer : public CBaseModule {
+public:
+    explicit ScriptedServer(Journal& journal) : m_journal(journal) {}
+
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override {
+        m_journal.Add("server " + std::to_string(message.GetId()));
+        auto reply = std::make_unique<CMessage>(message.GetId(), message);
+        switch (message.GetId()) {
+            case DM_Connected: {
+                DMGreeting greeting;
+                if (!greeting.ReadFrom(message) || greeting.protocolWord != kDataManagerProtocol) {
+                    return std::make_unique<CMessage>(DM_DataReset, message);
+                }
+                DMGreetingAnswer{"kernel-host"}.WriteTo(*reply);
+                return reply;
+            }
+            case DM_ConnectAck: {
+                ServerForms::FullDataSet set;
+                set.events = {{kEvent, "Club race"}};
+                set.runs = {{kRun, CBaseRun::kFlagStarted}};
+                set.WriteTo(*reply);
+                return reply;
+            }
+            case DM_ModifyRun:
+                reply->CopyFrom(message);
+                return reply;
+            case DM_OpenEvent:
+                reply->PutUInt32(kEvent).PutInt32(0);
+                return reply;
+            case DM_GetPassings: {
+                DMPassingRequest request;
+                request.ReadFrom(message);
+                reply->PutUInt32(request.runId).PutInt32(1);
+                ServerForms::PutPassing(*reply, 1, 4711);
+                return reply;
+            }
+            default:
+                return nullptr;
+        }
+    }
+    void NotifyClients(const CMessage&, uint32_t) override {}
+
+private:
+    Journal& m_journal;
+};
+
+class Watcher : public CCompetitorsObserver {
+public:
+    void OnCompetitorsChanged(int32_t, CCompetitorsSubject*, int64_t) override {}
+};
+
+// A console module that owns a store: it passes its module reports and the data manager's
+// messages on, and carries out the test's commands.
+class StoreOwner : public CBaseModule, public CDataCallback, public CRunsObserver {
+public:
+    StoreOwner(Journal& journal, uint32_t protocolWord)
+        : m_journal(journal), m_protocolWord(protocolWord) {}
+
+    void OnStart() override {
+        m_comm = std::make_unique<CDataComm<CTrack, Cevent, CRun, CMerge>>(this, this);
+        CRunsObserver::Attach(&m_comm->GetData());
+        m_comm->GetData().Connect(kDataManagerModule, m_protocolWord, 1);
+    }
+    void OnModuleInfo(uint16_t moduleId, uint32_t process, uint64_t computer,
+                      uint32_t active) override {
+        if (m_comm) {
+            m_comm->GetData().OnServerConnection(moduleId, process, computer, active != 0);
+        }
+    }
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override {
+        if (message.GetSourceModule() == kDataManagerModule) {
+            m_comm->HandleMessage(message);
+            return nullptr;
+        }
+        CData& data = m_comm->GetData();
+        switch (message.GetId()) {
+            case kRenameRun:
+                data.ModifyRun(*data.FindRun(kRun))->SetRunName("Final");
+                data.CommitChanges(7, 9);
+                break;
+            case kOpenEvent:
+                m_watcher.Attach(data.FindEvent(kEvent));
+                break;
+            case kCloseEvent:
+                m_watcher.Detach(data.FindEvent(kEvent));
+                break;
+            case kFollowPassings:
+                data.FindRun(kRun)->RequestPassings();
+                break;
+            case kExport:
+                data.ExportRunData(kEvent);
+                break;
+            default:
+                break;
+        }
+        return nullptr;
+    }
+    void NotifyClients(const CMessage&, uint32_t) override {}
+    ~StoreOwner() override { m_comm.reset(); }
+
+    void OnVersionRefused() override { m_journal.Add("refused"); }
+    void OnConnected() override { m_journal.Add("connected " + m_comm->GetData().GetHostName()); }
+    void OnDisconnected() override { m_journal.Add("disconnected"); }
+    void OnDataLoaded() override {
+        m_journal.Add("loaded " + std::to_string(m_comm->GetData().GetRunCount()) + " runs");
+    }
+    void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t tag) override {
+        m_journal.Add("runs " + std::to_string(kind) + " " +
+                      (run != nullptr ? run->GetRunName() : std::string("-")) + " " +
+                      std::to_string(tag & 0xFFFFFFFF) + "/" + std::to_string(tag >> 32));
+        if (run != nullptr) {
+            auto* live = static_cast<CRun*>(run);
+            m_journal.Add("passings " + std::to_string(live->GetPassingCount()));
+        }
+    }
+
+private:
+    Journal& m_journal;
+    uint32_t m_protocolWord;
+    std::unique_ptr<CDataComm<CTrack, Cevent, CRun, CMerge>> m_comm;
+    Watcher m_watcher;
+};
+
+// The application's side of the kernel: notifications drained on the test's thread.
+class DrainingObserver : public CKernelObserver {
+public:
+    void OnMessagePosted() override {
+        std::lock_guard lock(m_mutex);
+        ++m_posted;
+        m_changed.notify_all();
+    }
+    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (true) {
+            while (std::unique_ptr<CMessage> message = GetMessage(false)) {
+                seen.push_back(message->GetId());
+                Dispatch(*message);
+            }
+            if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
+                return true;
+            }
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_until(lock, deadline, [&] { return m_posted != m_taken; })) {
+                return false;
+            }
+            m_taken = m_posted;
+        }
+    }
+    using CKernelObserver::SetKernelQueue;
+    std::vector<uint16_t> seen;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_posted = 0;  // guarded by m_mutex
+    size_t m_taken = 0;   // guarded by m_mutex
+};
+
+class TestPackage : public CPackage {
+public:
+    TestPackage() {
+        m_shortName = "Tramox";
+        m_versionText = "5.9";
+        m_version = 0x05090000;
+    }
+};
+
+class DataStoreKernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
+        CPackage::SetCurrent(&m_package);
+        m_package.SetProcessKind(CKernelThread::kServerKind);
+        KernelServiceSettings services = KernelServiceSettings::FromEnvironment(m_package);
+        services.connectionPort = 0;
+        services.timeServicePort = 0;
+        services.discovery.port = 0;
+        services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
+        m_kernel = std::make_unique<CKernelThread>(m_observer, services);
+        m_observer.SetKernelQueue(m_kernel.get());
+        ASSERT_TRUE(m_observer.WaitFor(CKernelObserver::kKernelReady));
+    }
+    void TearDown() override {
+        if (m_kernel) {
+            m_observer.RequestShutdown(true);
+            m_observer.WaitFor(CKernelObserver::kAllModulesStopped);
+            m_observer.SetKernelQueue(nullptr);
+            m_kernel.reset();
+        }
+        CPackage::SetCurrent(nullptr);
+        unsetenv("TRAMOX_DATA");
+    }
+
+    void Start(uint32_t protocolWord) {
+        m_kernel->AddModule(ModuleDefinition{kDataManagerModule, "Data Manager", false, [this] {
+                                                 return std::make_unique<ScriptedServer>(m_journal);
+                                             }});
+        m_kernel->AddModule(
+            ModuleDefinition{kOwnerModule, "Main Module", false, [this, protocolWord] {
+                                 return std::make_unique<StoreOwner>(m_journal, protocolWord);
+                             }});
+        m_observer.StartStopModule(kOwnerModule, true);
+        m_observer.StartStopModule(kDataManagerModule, true);
+    }
+
+    void Command(uint16_t id) {
+        auto message = std::make_unique<CMessage>(id, kOwnerModule, 0, 0);
+        message->SetSource(kOwnerModule, 0, 0);
+        m_kernel->PostMessage(std::move(message));
+    }
+
+    TempDir m_data;
+    TestPackage m_package;
+    Journal m_journal;
+    DrainingObserver m_observer;
+    std::unique_ptr<CKernelThread> m_kernel;
+};
+
+TEST_F(DataStoreKernelTest, AStoreConnectsLoadsAndSeesItsChangesEchoed) {
+    Start(kDataManagerProtocol);
+    ASSERT_TRUE(m_journal.WaitFor("connected kernel-host"));
+    ASSERT_TRUE(m_journal.WaitFor("loaded 2 runs"));
+    EXPECT_TRUE(m_journal.WaitFor("runs 0 - 0/0"));
+
+    Command(kRenameRun);
+    ASSERT_TRUE(m_journal.WaitFor("runs 2 Final 7/9"));
+
+    Command(kOpenEvent);
+    ASSERT_TRUE(m_journal.WaitFor("server " + std::to_string(DM_OpenEvent)));
+    Command(kCloseEvent);
+    ASSERT_TRUE(m_journal.WaitFor("server " + std::to_string(DM_CloseEvent)));
+
+    Command(kFollowPassings);
+    ASSERT_TRUE(m_journal.WaitFor("passings 1"));
+
+    // The server's module stops: the store clears its mirror and waits for the next one.
+    m_observer.StartStopModule(kDataManagerModule, false);
+    ASSERT_TRUE(m_journal.WaitFor("disconnected"));
+    EXPECT_EQ(m_journal.Count("server " + std::to_string(DM_Connected)), 1u);
+}
+
+TEST_F(DataStoreKernelTest, ARefusedGreetingAsksForNoData) {
+    Start(0x01010000);
+    ASSERT_TRUE(m_journal.WaitFor("refused"));
+    // The store's messages reach the server in order: a full-data request would have come
+    // before this one.
+    Command(kExport);
+    ASSERT_TRUE(m_journal.WaitFor("server " + std::to_string(DM_ExportRunData)));
+    EXPECT_EQ(m_journal.Count("server " + std::to_string(DM_ConnectAck)), 0u);
+    EXPECT_EQ(m_journal.Count("connected kernel-host"), 0u);
+}
+
+}  // namespace
