@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/foundation/ObjectMap.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseField.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/Merge.h"
-#include "core/model/ObjectMap.h"
-#include "core/model/ObjectVector.h"
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
