@@ -51,7 +51,7 @@ void BM_AddCompetitorsOneByOne(benchmark::State& state) {
     const auto count = static_cast<uint32_t>(state.range(0));
     std::vector<std::unique_ptr<CMessage>> messages;
     for (uint32_t i = 1; i <= count; ++i) {
-        messages.push_back(ListMessage(CCompetitorContainer::kAddCompetitor, i, 1));
+        messages.push_back(ListMessage(DM_AddCompetitor, i, 1));
     }
     CCompetitorContainerCallback owner;
     for (auto _ : state) {
@@ -91,7 +91,7 @@ void BM_FindByRegistration(benchmark::State& state) {
     const auto count = static_cast<uint32_t>(state.range(0));
     CCompetitorContainerCallback owner;
     CCompetitorContainer container(nullptr, nullptr, &owner);
-    container.HandleMessage(*ListMessage(CCompetitorContainer::kOpenRun, 1, count));
+    container.HandleMessage(*ListMessage(DM_OpenRun, 1, count));
     const std::string registration = "R" + std::to_string(count / 2);
     for (auto _ : state) {
         benchmark::DoNotOptimize(container.FindByRegistration(registration));

@@ -18,6 +18,7 @@
 #include "core/model/ChangeKinds.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/ModifyRun.h"
+#include "core/model/PassingsObserver.h"
 #include "core/model/RunsObserver.h"
 #include "tests/core/comm/DataStoreFixture.h"
 #include "tests/support/TempDir.h"
@@ -130,7 +131,10 @@ public:
 
 // A console module that owns a store: it passes its module reports and the data manager's
 // messages on, and carries out the test's commands.
-class StoreOwner : public CBaseModule, public CDataCallback, public CRunsObserver {
+class StoreOwner : public CBaseModule,
+                   public CDataCallback,
+                   public CRunsObserver,
+                   public CPassingsObserver {
 public:
     StoreOwner(Journal& journal, uint32_t protocolWord)
         : m_journal(journal), m_protocolWord(protocolWord) {}
@@ -164,6 +168,7 @@ public:
                 m_watcher.Detach(data.FindEvent(kEvent));
                 break;
             case kFollowPassings:
+                CPassingsObserver::Attach(data.FindRun(kRun));
                 data.FindRun(kRun)->RequestPassings();
                 break;
             case kExport:
@@ -187,10 +192,10 @@ public:
         m_journal.Add("runs " + std::to_string(kind) + " " +
                       (run != nullptr ? run->GetRunName() : std::string("-")) + " " +
                       std::to_string(tag & 0xFFFFFFFF) + "/" + std::to_string(tag >> 32));
-        if (run != nullptr) {
-            auto* live = static_cast<CRun*>(run);
-            m_journal.Add("passings " + std::to_string(live->GetPassingCount()));
-        }
+    }
+    void OnPassingsChanged(int32_t kind, CObjectVector<CBasePassing>*, int64_t) override {
+        m_journal.Add("passings " + std::to_string(kind) + " " +
+                      std::to_string(m_comm->GetData().FindRun(kRun)->GetPassingCount()));
     }
 
 private:
@@ -310,7 +315,7 @@ TEST_F(DataStoreKernelTest, AStoreConnectsLoadsAndSeesItsChangesEchoed) {
     ASSERT_TRUE(m_journal.WaitFor("server " + std::to_string(DM_CloseEvent)));
 
     Command(kFollowPassings);
-    ASSERT_TRUE(m_journal.WaitFor("passings 1"));
+    ASSERT_TRUE(m_journal.WaitFor("passings 0 1"));
 
     // The server's module stops: the store clears its mirror and waits for the next one.
     m_observer.StartStopModule(kDataManagerModule, false);
