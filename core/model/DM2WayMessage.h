@@ -38,7 +38,8 @@ public:
     int64_t GetTimeout() const { return m_timeout; }
     void SetTimeout(int64_t timeout) { m_timeout = timeout; }
 
-private:
+protected:
+    // The two-way manager's record carries the same fields in a longer form.
     uint32_t m_decoder = 0;
     uint32_t m_number = 0;
     uint32_t m_target = 0;

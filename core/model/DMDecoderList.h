@@ -49,6 +49,9 @@ public:
 
     CDMDecoder* FindDecoder(uint32_t decoderId) const { return m_decoders.Lookup(decoderId); }
     size_t GetCount() const { return m_decoders.GetCount(); }
+    // Walk in id order; null at the end.
+    CDMDecoder* GetFirst() { return m_decoders.GetFirst(); }
+    CDMDecoder* GetNext() { return m_decoders.GetNext(); }
     // The decoders in the order they first arrived.
     CObjectVector<CDMDecoder>& GetDecoderOrder() { return m_order; }
 

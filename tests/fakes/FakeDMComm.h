@@ -3,6 +3,7 @@
 #include "core/model/DMCommInterface.h"
 
 #include <cstddef>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,13 +20,11 @@ public:
     static constexpr uint64_t kServerComputer = 0x00112233445566;
 
     std::unique_ptr<CMessage> NewMessage(uint16_t id) override;
-    CDMCommObserver* GetFirstObserver() override;
-    CDMCommObserver* GetNextObserver() override;
+    void ForEachObserver(const std::function<void(CDMCommObserver&)>& call) override;
+    void AddObserver(CDMCommObserver* observer) override;
+    void RemoveObserver(CDMCommObserver* observer) override;
     CDMDecoder* FindDecoder(uint32_t decoderId) override;
 
     std::vector<CDMCommObserver*> m_observers;
     CDMDecoderList* m_decoders = nullptr;
-
-private:
-    size_t m_next = 0;
 };

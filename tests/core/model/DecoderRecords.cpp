@@ -24,7 +24,7 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .I32(-16)                      // status value A
         .I32(17)                       // status value B
         .I8(-18)                       // status value C
-        .I32(19)                       // type
+        .I32(values.type)              // type
         .Text(values.name)             // name
         .U8(20)                        // byte value A
         .Text("4.2")                   // version

@@ -12,6 +12,7 @@ struct DecoderRecordValues {
     uint32_t timelineId = 0x0101;
     uint32_t secondTimelineId = 0x0A01;
     std::string name = "Decoder X";
+    int32_t type = 19;
 };
 
 // A decoder record as the server writes it, without its id.

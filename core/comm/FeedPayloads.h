@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/foundation/PayloadFields.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Payloads of the feed modules' messages (modules 32 and 67).
+
+// The answer to FEED_Connect.
+struct FeedConnectReply : CPayload<FeedConnectReply> {
+    std::string hostName;
+    uint32_t comPortMask = 0;  // bit n: COMn present
+    std::vector<uint32_t> addresses;  // IPv4, as the socket layer stores them
+    template <typename F>
+    void Fields(F& f) { f(hostName); f(comPortMask); f.List(addresses); }
+};
+
+// The settings every stream has, in wire order. Parity: 0 none, 1 even, 2 odd, 3 mark, 4
+// space; stop bits: 0 one, 1 one and a half, 2 two.
+struct FeedCommonSettings : CPayload<FeedCommonSettings> {
+    int32_t enabled = 0;
+    int32_t comPort = 0;
+    int32_t baudRate = 9600;
+    uint8_t parity = 0;
+    uint8_t dataBits = 8;
+    uint8_t stopBits = 1;
+    int32_t tcpPort = 0;
+    std::string versionInfo;
+    template <typename F>
+    void Fields(F& f) {
+        f(enabled); f(comPort); f(baudRate); f(parity); f(dataBits); f(stopBits); f(tcpPort);
+        f(versionInfo);
+    }
+};
+
+// One output queue of a status record.
+struct FeedQueueStatus {
+    std::string name;
+    uint32_t valueA = 0;
+    uint32_t valueB = 0;
+    uint32_t clientKey = 0;
+    std::array<uint32_t, 3> counters{};
+    template <typename F>
+    void Fields(F& f) {
+        f(name); f(valueA); f(valueB); f(clientKey);
+        for (uint32_t& counter : counters) { f(counter); }
+    }
+};
+
+// A stream's status: the serial port's queue (port 0 when none is open) and one per TCP client.
+struct FeedStatus : CPayload<FeedStatus> {
+    uint32_t serialPort = 0;
+    std::array<uint32_t, 3> serialCounters{};
+    std::vector<FeedQueueStatus> clients;
+    template <typename F>
+    void Fields(F& f) {
+        f(serialPort);
+        for (uint32_t& counter : serialCounters) { f(counter); }
+        f.List(clients);
+    }
+};
+
+// The ten repeat rates of the multi-loop stream, keyed by record kind 0 to 9 (H A C E F I R S T
+// V), always travelling in the key order 0, 4, 9, 3, 1, 6, 8, 2, 7, 5.
+struct FeedRepeatRates : CPayload<FeedRepeatRates> {
+    static constexpr std::array<int, 10> kWireOrder = {0, 4, 9, 3, 1, 6, 8, 2, 7, 5};
+    std::array<int32_t, 10> rates{};
+    template <typename F>
+    void Fields(F& f) {
+        for (int key : kWireOrder) { f(rates[static_cast<size_t>(key)]); }
+    }
+};
