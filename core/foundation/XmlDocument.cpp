@@ -368,6 +368,37 @@ bool CXmlDocument::AttributeTag(int32_t position, XmlScanState& state) const {
     return false;
 }
 
+bool CXmlDocument::FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
+                                      std::u16string_view& value) const {
+    AttributeCache& cache = m_attributeCache;
+    if (cache.textVersion != m_textVersion || cache.tagStart != tag.cursor ||
+        cache.tagEnd != tag.end) {
+        cache.textVersion = m_textVersion;
+        cache.tagStart = tag.cursor;
+        cache.tagEnd = tag.end;
+        cache.usual = ListUsualAttributes(tag, cache.spans);
+    }
+    if (!cache.usual) {
+        XmlScanState state = tag;
+        if (!FindAttributeInTag(state, name, 0)) {
+            return false;
+        }
+        value = state.Word();
+        return true;
+    }
+    const bool ignoreCase = (tag.flags & XmlDocIgnoreCase) != 0;
+    for (const XmlAttributeSpan& span : cache.spans) {
+        const std::u16string_view spanName(tag.text + span.nameStart,
+                                           static_cast<size_t>(span.nameLength));
+        if (MatchNameText(spanName, name, ignoreCase)) {
+            value = std::u16string_view(tag.text + span.valueStart,
+                                        static_cast<size_t>(span.valueLength));
+            return true;
+        }
+    }
+    return false;
+}
+
 void CXmlDocument::ResetIndex() {
     const int64_t capacity = static_cast<int64_t>(m_document.size()) / 64 + 8;
     m_pages.clear();
@@ -493,6 +524,7 @@ bool CXmlDocument::TakeDocument(std::u16string&& text) {
         text.clear();
     }
     m_document = std::move(text);
+    ++m_textVersion;
     m_result.clear();
     return ParseDocument();
 }
@@ -512,6 +544,7 @@ bool CXmlDocument::Load(const std::filesystem::path& path) {
     std::u16string report;
     if (!ReadXmlFile(path, text, report, m_flags, {})) {
         m_document.clear();
+        ++m_textVersion;
         ResetCursor();
         m_savedPositions.clear();
         ResetIndex();
@@ -519,6 +552,7 @@ bool CXmlDocument::Load(const std::filesystem::path& path) {
         return false;
     }
     m_document = std::move(text);
+    ++m_textVersion;
     m_result = std::move(report);
     return ParseDocument();
 }
@@ -1053,6 +1087,7 @@ bool CXmlDocument::ReplaceRange(int32_t offset, int32_t count, std::u16string_vi
             static_cast<size_t>(std::min<int64_t>(newSize + newSize / 2 + 128, kMaxTextLength)));
     }
     m_document.replace(static_cast<size_t>(offset), static_cast<size_t>(count), text);
+    ++m_textVersion;
     m_flags |= XmlDocModified;
     Entry(0).length = static_cast<int32_t>(m_document.size());
     return true;

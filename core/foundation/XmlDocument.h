@@ -148,6 +148,10 @@ private:
     XmlScanState TagState(int32_t position) const;
     bool CurrentNodeIsInstruction(int32_t position) const;
     bool AttributeTag(int32_t position, XmlScanState& state) const;
+    // The raw value of the named attribute of the tag; reads of one tag in a row list its
+    // attributes once.
+    bool FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
+                            std::u16string_view& value) const;
 
     void ResetIndex();
     void ResetCursor();
@@ -185,6 +189,17 @@ private:
     PositionMap* PositionMapAt(int map, bool create);
 
     std::u16string m_document;
+    // Counts changes of the text, so that what was read from it knows when it is out of date.
+    uint64_t m_textVersion = 0;
+    // The attributes of the tag read last, while the text is unchanged; a reader's cache.
+    struct AttributeCache {
+        uint64_t textVersion = 0;
+        int32_t tagStart = -1;
+        int32_t tagEnd = -1;
+        bool usual = false;
+        std::vector<XmlAttributeSpan> spans;
+    };
+    mutable AttributeCache m_attributeCache;
     std::u16string m_result;
     int32_t m_parent = 0;
     int32_t m_current = 0;

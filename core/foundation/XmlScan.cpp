@@ -505,56 +505,47 @@ bool FindAttributeInTag(XmlScanState& s, std::u16string_view name, int number) {
     return false;
 }
 
-bool FindAttributeValue(XmlScanState& s, std::u16string_view name, std::u16string_view& value) {
-    const XmlScanState start = s;
+bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans) {
+    spans.clear();
     if (!ReadTagName(s)) {
         return false;
     }
-    const bool ignoreCase = (s.flags & XmlDocIgnoreCase) != 0;
     int32_t i = s.cursor;
     for (;;) {
         i = SkipXmlSpace(s, i);
         if (i >= s.end) {
-            return false;
+            return true;
         }
         const char16_t c = s.text[i];
         if (c == u'/' || c == u'>' || c == u'?') {
-            return false;
+            return true;
         }
         if (c == u'"' || c == u'\'' || c == u'=') {
-            break;  // an unusual form: the full reader decides
+            return false;
         }
-        const int32_t nameStart = i;
+        XmlAttributeSpan span;
+        span.nameStart = i;
         while (i < s.end && !EndsAttributeName(s.text[i])) {
             ++i;
         }
-        const int32_t nameEnd = i;
+        span.nameLength = i - span.nameStart;
         i = SkipXmlSpace(s, i);
         if (i >= s.end || s.text[i] != u'=') {
-            break;
+            return false;
         }
         i = SkipXmlSpace(s, i + 1);
         if (i >= s.end || (s.text[i] != u'"' && s.text[i] != u'\'')) {
-            break;
+            return false;
         }
         const int32_t close = FindQuoteEnd(s, i);
         if (close < 0) {
-            break;
+            return false;
         }
-        if (MatchNameText(
-                std::u16string_view(s.text + nameStart, static_cast<size_t>(nameEnd - nameStart)),
-                name, ignoreCase)) {
-            value = std::u16string_view(s.text + i + 1, static_cast<size_t>(close - i - 1));
-            return true;
-        }
+        span.valueStart = i + 1;
+        span.valueLength = close - i - 1;
+        spans.push_back(span);
         i = close + 1;
     }
-    s = start;
-    if (!FindAttributeInTag(s, name, 0)) {
-        return false;
-    }
-    value = s.Word();
-    return true;
 }
 
 bool MatchNameText(std::u16string_view word, std::u16string_view name, bool ignoreCase) {

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/foundation/XmlTypes.h"
 
 // The readers of XML text shared by the document class: node by node, word by word and
 // attribute by attribute. Every reader stops at the state's end offset, so a reader given a tag
@@ -66,10 +69,10 @@ bool ReadNameWord(XmlScanState& state);
 // (for a search by number: the name); an attribute without value has its name as value.
 bool FindAttributeInTag(XmlScanState& state, std::u16string_view name, int number);
 
-// As FindAttributeInTag with a name, for readers that want only the value: the value's raw
-// text (references not decoded) in `value`. Tags of the usual form (names, "=", quoted values)
-// are read in one pass; any other form is left to FindAttributeInTag, so both find the same.
-bool FindAttributeValue(XmlScanState& state, std::u16string_view name, std::u16string_view& value);
+// With the state at the first character after "<" (or "<?"), lists every attribute of a tag of
+// the usual form (names, "=", quoted values) in order, in one pass. False for any other form,
+// which only FindAttributeInTag reads; the list is then of no use.
+bool ListUsualAttributes(XmlScanState state, std::vector<XmlAttributeSpan>& spans);
 
 // Reads the tag name (or instruction target) at the state's cursor; then ReadNextAttribute reads
 // the attributes one after the other, leaving each as FindAttributeInTag does.

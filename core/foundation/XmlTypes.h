@@ -77,3 +77,11 @@ struct XmlElementEntry {
     uint32_t Level() const { return flags & XmlEntryLevelMask; }
     bool IsEmpty() const { return startTagLength == length; }
 };
+
+// Where one attribute's name and raw value (references not decoded) lie in a document's text.
+struct XmlAttributeSpan {
+    int32_t nameStart = 0;
+    int32_t nameLength = 0;
+    int32_t valueStart = 0;
+    int32_t valueLength = 0;
+};

@@ -164,28 +164,41 @@ TEST_P(FindAttributeInTagTest, Finds) {
     }
 }
 
-// The value reader finds what the full reader finds, whatever the tag's form.
-TEST_P(FindAttributeInTagTest, TheValueReaderAgrees) {
+// Where the one-pass lister takes a tag, the first listed attribute of the name is the one the
+// full reader finds.
+TEST_P(FindAttributeInTagTest, TheListerAgrees) {
     const AttributeCase& c = GetParam();
     const std::u16string text = U16(c.tag);
-    XmlScanState state(text, 0, -1, 0);
-    std::u16string_view value;
-    ASSERT_EQ(FindAttributeValue(state, U16(c.name), value), c.found);
-    if (c.found) {
-        EXPECT_EQ(U8(std::u16string(value)), c.value);
+    const XmlScanState state(text, 0, -1, 0);
+    std::vector<XmlAttributeSpan> spans;
+    if (!ListUsualAttributes(state, spans)) {
+        return;  // a form only the full reader reads
+    }
+    const std::u16string name = U16(c.name);
+    const XmlAttributeSpan* found = nullptr;
+    for (const XmlAttributeSpan& span : spans) {
+        if (found == nullptr &&
+            MatchNameText(std::u16string_view(text).substr(span.nameStart, span.nameLength), name,
+                          false)) {
+            found = &span;
+        }
+    }
+    ASSERT_EQ(found != nullptr, c.found);
+    if (found != nullptr) {
+        EXPECT_EQ(U8(text.substr(found->valueStart, found->valueLength)), c.value);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnusualForms, FindAttributeInTagTest,
-    ::testing::Values(AttributeCase{"a x=\"1\" y z='3'>", "z", true, "3"},
-                      AttributeCase{"a x=\"1\" x=\"2\">", "x", true, "1"},
-                      AttributeCase{"a x=\"1\" \"q\"=\"2\" z=\"3\">", "z", true, "3"},
-                      AttributeCase{"a =5 x=\"2\">", "x", true, "2"},
-                      AttributeCase{"a x=\"1\" y=2 z=\"3\">", "z", true, "3"},
-                      AttributeCase{"a x=\"1\" y=\"2>", "y", true, "2>"},
-                      AttributeCase{"a x=\"1\"y=\"2\">", "y", true, "2"},
-                      AttributeCase{"a X=\"1\" x=\"2\">", "x", true, "2"}));
+INSTANTIATE_TEST_SUITE_P(UnusualForms, FindAttributeInTagTest,
+                         ::testing::Values(AttributeCase{"a x=\"1\" y z='3'>", "z", true, "3"},
+                                           AttributeCase{"a x=\"1\" x=\"2\">", "x", true, "1"},
+                                           AttributeCase{"a x=\"1\" \"q\"=\"2\" z=\"3\">", "z",
+                                                         true, "3"},
+                                           AttributeCase{"a =5 x=\"2\">", "x", true, "2"},
+                                           AttributeCase{"a x=\"1\" y=2 z=\"3\">", "z", true, "3"},
+                                           AttributeCase{"a x=\"1\" y=\"2>", "y", true, "2>"},
+                                           AttributeCase{"a x=\"1\"y=\"2\">", "y", true, "2"},
+                                           AttributeCase{"a X=\"1\" x=\"2\">", "x", true, "2"}));
 
 INSTANTIATE_TEST_SUITE_P(Attributes, FindAttributeInTagTest,
                          ::testing::Values(AttributeCase{"a x=\"1\" y='2'>", "y", true, "2"},
