@@ -16,6 +16,16 @@ if(_san)
     target_link_options(tramox_options INTERFACE ${_san})
 endif()
 
+# libFuzzer build (clang, see scripts/fuzz.sh): every library is instrumented for coverage, and
+# the targets under tests/fuzz link libFuzzer instead of the replay driver.
+option(TRAMOX_BUILD_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
+if(TRAMOX_BUILD_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "TRAMOX_BUILD_FUZZ needs clang (libFuzzer)")
+    endif()
+    target_compile_options(tramox_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
 # tramox_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest binary per component; every test case gets a time-out.
 function(tramox_add_test name)

@@ -10,6 +10,7 @@ packages=(
     zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev
     qt6-base-dev p7zip-full
     libpugixml-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

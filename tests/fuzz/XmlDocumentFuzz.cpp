@@ -3,11 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/foundation/XmlDocument.h"
+#include "tests/fuzz/FuzzTarget.h"
 
 namespace {
 
@@ -34,20 +34,40 @@ void CheckIndexMatchesText(const CXmlDocument& document) {
     fresh.SetDocumentString(document.GetDocumentText());
     const std::vector<int32_t> edited = Preorder(document);
     const std::vector<int32_t> read = Preorder(fresh);
-    if (edited.size() != read.size()) {
-        std::abort();
-    }
+    FUZZ_CHECK(edited.size() == read.size());
     for (size_t i = 0; i < edited.size(); ++i) {
         const XmlElementEntry& a = *document.GetElementEntry(edited[i]);
         const XmlElementEntry& b = *fresh.GetElementEntry(read[i]);
-        if (a.start != b.start || a.length != b.length || a.startTagLength != b.startTagLength ||
-            a.endTagLength != b.endTagLength || a.Level() != b.Level()) {
-            std::abort();
-        }
+        FUZZ_CHECK(a.start == b.start && a.length == b.length &&
+                   a.startTagLength == b.startTagLength && a.endTagLength == b.endTagLength &&
+                   a.Level() == b.Level());
     }
 }
 
 }  // namespace
+
+std::vector<std::string> MakeFuzzSeeds() {
+    CXmlDocument document;
+    document.SetDocumentUtf8("<?xml version=\"1.0\"?><event/>");
+    document.FindElement(nullptr);
+    document.AddElementUtf8("run", "Final & \"A\"");
+    document.SetAttributeUtf8("a", "1");
+    document.AddElement(u"c", u"x]]>y", XmlEditCdata);
+    const std::string text = document.GetDocumentUtf8();
+    std::vector<std::string> seeds;
+    // Every edit, the text read a byte a unit and two bytes a unit.
+    for (const char choice : {'\x00', '\x01', '\xFF'}) {
+        seeds.push_back(std::string(1, choice) + '\x00' + text);
+        std::string wide(1, choice);
+        wide += '\x01';
+        for (const char c : text) {
+            wide += c;
+            wide += '\x00';
+        }
+        seeds.push_back(wide);
+    }
+    return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds one fuzz target with clang and libFuzzer (address and undefined-behaviour sanitizers)
+# and fuzzes it for the given number of seconds, starting from its seeds and the inputs kept
+# under tests/fuzz/regressions/<target>/. A crash or failed property leaves the input in the
+# target's work folder; keep it under regressions/<target>/ together with its fix.
+# Usage: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
+#   TARGET: xml_document, xml_file, k5_parser, kernel_link, vx_buffer, model_records,
+#           settings_files, texts
+set -euo pipefail
+if [ $# -lt 2 ]; then
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+fi
+target=$1
+seconds=$2
+shift 2
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TRAMOX_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
+work="$build/work/$target"
+jobs=${TRAMOX_FUZZ_BUILD_JOBS:-3}
+
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTRAMOX_BUILD_FUZZ=ON -DTRAMOX_SANITIZE=address -DTRAMOX_BUILD_BENCH=OFF
+fi
+cmake --build "$build" -j "$jobs" --target "${target}_fuzz"
+
+mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+regressions="$root/tests/fuzz/regressions/$target"
+corpora=("$work/corpus" "$work/seeds")
+[ -d "$regressions" ] && corpora+=("$regressions")
+export TRAMOX_FUZZ_SEED_DIR="$work/seeds"
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+exec "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 \
+    -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$@" "${corpora[@]}"
