@@ -31,7 +31,7 @@ std::string NewChallenge() {
 
 }  // namespace
 
-void RemotePasswordStep::Write(CVxBuffer& buffer) const {
+void RemotePasswordStep::WriteTo(CVxBuffer& buffer) const {
     buffer.PutInt32(step);
     if (step == kChallenge)
         buffer.PutString(parameters).PutString(challenge);
@@ -39,7 +39,7 @@ void RemotePasswordStep::Write(CVxBuffer& buffer) const {
         buffer.PutString(proof).PutString(newStored);
 }
 
-bool RemotePasswordStep::Read(CVxBuffer& buffer) {
+bool RemotePasswordStep::ReadFrom(CVxBuffer& buffer) {
     buffer.GetInt32(step);
     if (step == kChallenge)
         buffer.GetString(parameters).GetString(challenge);
@@ -63,7 +63,7 @@ std::unique_ptr<CMessage> CRemotePasswordExchange::Request(std::string password,
     auto message = std::make_unique<CMessage>(KernelMessageId::kRemotePassword, 0, 0, 0);
     RemotePasswordStep ask;
     ask.step = RemotePasswordStep::kAskChallenge;
-    ask.Write(*message);
+    ask.WriteTo(*message);
     return message;
 }
 
@@ -72,7 +72,7 @@ std::unique_ptr<CMessage> CRemotePasswordExchange::OnLinkMessage(CMessage& messa
                                                                  Outcome& outcome) {
     outcome = Outcome::kNone;
     RemotePasswordStep step;
-    if (!step.Read(message))
+    if (!step.ReadFrom(message))
         return nullptr;
     const Process peer{message.GetSourceComputer(), message.GetSourceProcess()};
     if (server && step.step == RemotePasswordStep::kAskChallenge) {
@@ -118,6 +118,6 @@ std::unique_ptr<CMessage> CRemotePasswordExchange::Answer(const RemotePasswordSt
     auto message = std::make_unique<CMessage>(KernelMessageId::kRemotePassword, 0, peer.process,
                                               peer.computer);
     message->SetSource(0, m_own.process, m_own.computer);
-    step.Write(*message);
+    step.WriteTo(*message);
     return message;
 }

@@ -31,9 +31,9 @@ struct RemotePasswordStep {
     std::string proof;       // step 3
     std::string newStored;   // step 3
 
-    void Write(CVxBuffer& buffer) const;
+    void WriteTo(CVxBuffer& buffer) const;
     // False for a short payload or an unknown step.
-    bool Read(CVxBuffer& buffer);
+    bool ReadFrom(CVxBuffer& buffer);
 };
 
 // The password exchange of one kernel, held by its thread. Processes are named by computer and

@@ -4,9 +4,11 @@
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkHandshake.h"
+#include "core/kernel/KernelTopology.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/ModuleState.h"
 #include "core/kernel/ProcessNotification.h"
 #include "core/kernel/RemotePasswordExchange.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -28,6 +30,8 @@ enum Part : uint8_t {
     kLinkNotification,
     kProcessNotification,
     kParameterSet,
+    kModuleState,
+    kTopology,
     kPartCount
 };
 
@@ -105,19 +109,19 @@ std::vector<std::string> MakeFuzzSeeds() {
     change.step = RemotePasswordStep::kChange;
     change.proof = "00ff";
     change.newStored = "pbkdf2-sha256$1$00$00";
-    change.Write(step);
+    change.WriteTo(step);
     add(kPasswordStep, Payload(step));
 
     CVxBuffer link(64);
     LinkNotification notification;
-    notification.hostName = "peer";
-    notification.Write(link);
+    notification.peer.hostName = "peer";
+    notification.WriteTo(link);
     add(kLinkNotification, Payload(link));
 
     CVxBuffer process(64);
     ProcessNotification connected;
-    connected.host = "peer";
-    connected.Write(process);
+    connected.process.hostName = "peer";
+    connected.WriteTo(process);
     add(kProcessNotification, Payload(process));
 
     CVxBuffer set(64);
@@ -126,6 +130,19 @@ std::vector<std::string> MakeFuzzSeeds() {
     params.SetInt64("Offset", -5);
     WriteParameters(set, params);
     add(kParameterSet, Payload(set));
+
+    CVxBuffer state(64);
+    ModuleState started;
+    started.processId = 4100;
+    started.module = {0x20, "Data Manager", 0, 1};
+    started.WriteTo(state);
+    add(kModuleState, Payload(state));
+
+    CVxBuffer topology(64);
+    KernelTopology known;
+    known.computers.push_back({0x0000A1B2C3D4E5F6, 0x0100007F, {{4100, 22, {started.module}}}});
+    known.WriteTo(topology);
+    add(kTopology, Payload(topology));
 
     return seeds;
 }
@@ -164,6 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     return !buffer.Failed();
                 },
                 [](CParameters& params, CVxBuffer& buffer) { WriteParameters(buffer, params); });
+            break;
+        case kModuleState:
+            CheckPayloadRoundTrip<ModuleState>(bytes);
+            break;
+        case kTopology:
+            CheckPayloadRoundTrip<KernelTopology>(bytes);
             break;
     }
     return 0;

@@ -48,10 +48,10 @@ void CheckSerializeRoundTrip(const std::string& bytes, Make make) {
         [](T& object, CVxBuffer& buffer) { object.Serialize(buffer, false); });
 }
 
-// For the payload structs: Read and Write.
+// For the payload structs: ReadFrom and WriteTo.
 template <typename T>
 void CheckPayloadRoundTrip(const std::string& bytes) {
     CheckRoundTrip<T>(
-        bytes, [] { return T(); }, [](T& value, CVxBuffer& buffer) { return value.Read(buffer); },
-        [](T& value, CVxBuffer& buffer) { value.Write(buffer); });
+        bytes, [] { return T(); }, [](T& value, CVxBuffer& buffer) { return value.ReadFrom(buffer); },
+        [](T& value, CVxBuffer& buffer) { value.WriteTo(buffer); });
 }

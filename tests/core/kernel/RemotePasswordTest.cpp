@@ -196,10 +196,10 @@ TEST(RemotePasswordExchangeTest, WrongReplayedOrMisdirectedProofsChangeNothing) 
     change = link.ChangeFor("third", "second");
     ASSERT_TRUE(change);
     RemotePasswordStep step;
-    ASSERT_TRUE(step.Read(*Arrived(*change, kConsole)));
+    ASSERT_TRUE(step.ReadFrom(*Arrived(*change, kConsole)));
     step.newStored = "third";
     CMessage forged(0x101C, 0, 0, 0);
-    step.Write(forged);
+    step.WriteTo(forged);
     EXPECT_EQ(link.Deliver(forged), Outcome::kRefused);
     EXPECT_EQ(link.stored, second);
 }
