@@ -2,8 +2,8 @@
 
 #include "core/kernel/Message.h"
 
-void CClient::Init(uint16_t module, uint32_t process, uint64_t computer, int32_t key1, int32_t key2,
-                   int32_t key3) {
+void CClient::Init(uint16_t module, uint32_t process, ComputerId computer, int32_t key1,
+                   int32_t key2, int32_t key3) {
     m_module = module;
     m_process = process;
     m_computer = computer;

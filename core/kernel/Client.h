@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -9,10 +11,10 @@ class CMessage;
 // it subscribed (the owner decides what the parts mean).
 class CClient {
 public:
-    void Init(uint16_t module, uint32_t process, uint64_t computer, int32_t key1, int32_t key2,
+    void Init(uint16_t module, uint32_t process, ComputerId computer, int32_t key1, int32_t key2,
               int32_t key3);
 
-    bool HasAddress(uint16_t module, uint32_t process, uint64_t computer) const {
+    bool HasAddress(uint16_t module, uint32_t process, ComputerId computer) const {
         return m_module == module && m_process == process && m_computer == computer;
     }
     bool HasKey(int32_t key1, int32_t key2, int32_t key3) const {
@@ -24,7 +26,7 @@ public:
 
     uint16_t m_module = 0;
     uint32_t m_process = 0;
-    uint64_t m_computer = 0;
+    ComputerId m_computer = 0;
     int32_t m_key1 = 0;
     int32_t m_key2 = 0;
     int32_t m_key3 = 0;

@@ -9,7 +9,7 @@ CClientList::CClientList(CBaseModule* owner) : m_owner(owner) {}
 
 CClientList::~CClientList() = default;
 
-CClient* CClientList::AddClientAddress(uint16_t module, uint32_t process, uint64_t computer,
+CClient* CClientList::AddClientAddress(uint16_t module, uint32_t process, ComputerId computer,
                                        int32_t key1, int32_t key2, int32_t key3) {
     if (CClient* existing = FindClientAddress(module, process, computer, key1, key2, key3)) {
         return existing;
@@ -25,7 +25,7 @@ CClient* CClientList::AddClient(const CMessage& message, int32_t key1, int32_t k
                             message.GetSourceComputer(), key1, key2, key3);
 }
 
-CClient* CClientList::FindClientAddress(uint16_t module, uint32_t process, uint64_t computer,
+CClient* CClientList::FindClientAddress(uint16_t module, uint32_t process, ComputerId computer,
                                         int32_t key1, int32_t key2, int32_t key3) {
     for (const auto& client : m_clients) {
         if (client->HasAddress(module, process, computer) && client->HasKey(key1, key2, key3)) {
@@ -47,7 +47,7 @@ size_t CClientList::CountClients(int32_t key1, int32_t key2, int32_t key3) const
                       [&](const auto& client) { return client->HasKey(key1, key2, key3); }));
 }
 
-bool CClientList::RemoveClientAddress(uint16_t module, uint32_t process, uint64_t computer,
+bool CClientList::RemoveClientAddress(uint16_t module, uint32_t process, ComputerId computer,
                                       int32_t key1, int32_t key2, int32_t key3) {
     const auto it = std::find_if(m_clients.begin(), m_clients.end(), [&](const auto& client) {
         return client->HasAddress(module, process, computer) && client->HasKey(key1, key2, key3);
@@ -73,7 +73,8 @@ void CClientList::SendToClients(const CMessage& message, int32_t key1, int32_t k
 }
 
 void CClientList::SendToClientsExcept(const CMessage& message, uint16_t module, uint32_t process,
-                                      uint64_t computer, int32_t key1, int32_t key2, int32_t key3) {
+                                      ComputerId computer, int32_t key1, int32_t key2,
+                                      int32_t key3) {
     CClient except;
     except.Init(module, process, computer, key1, key2, key3);
     Send(message, &except, key1, key2, key3);

@@ -22,19 +22,19 @@ public:
     CClientList& operator=(const CClientList&) = delete;
 
     // The client with this address and key, added at the end when there is none yet.
-    CClient* AddClientAddress(uint16_t module, uint32_t process, uint64_t computer,
+    CClient* AddClientAddress(uint16_t module, uint32_t process, ComputerId computer,
                               int32_t key1 = 0, int32_t key2 = 0, int32_t key3 = 0);
     // The same with the message's source address.
     CClient* AddClient(const CMessage& message, int32_t key1 = 0, int32_t key2 = 0,
                        int32_t key3 = 0);
-    CClient* FindClientAddress(uint16_t module, uint32_t process, uint64_t computer,
+    CClient* FindClientAddress(uint16_t module, uint32_t process, ComputerId computer,
                                int32_t key1 = 0, int32_t key2 = 0, int32_t key3 = 0);
     CClient* FindClient(const CMessage& message, int32_t key1 = 0, int32_t key2 = 0,
                         int32_t key3 = 0);
     size_t CountClients(int32_t key1 = 0, int32_t key2 = 0, int32_t key3 = 0) const;
     // Removes the client with this address and key; false when there is none.
-    bool RemoveClientAddress(uint16_t module, uint32_t process, uint64_t computer, int32_t key1 = 0,
-                             int32_t key2 = 0, int32_t key3 = 0);
+    bool RemoveClientAddress(uint16_t module, uint32_t process, ComputerId computer,
+                             int32_t key1 = 0, int32_t key2 = 0, int32_t key3 = 0);
     bool RemoveClient(const CMessage& message, int32_t key1 = 0, int32_t key2 = 0,
                       int32_t key3 = 0);
     void RemoveAll();
@@ -45,7 +45,7 @@ public:
                        int32_t key3 = 0);
     // The same, skipping the client at the given address (the one that caused the change).
     void SendToClientsExcept(const CMessage& message, uint16_t module, uint32_t process,
-                             uint64_t computer, int32_t key1 = 0, int32_t key2 = 0,
+                             ComputerId computer, int32_t key1 = 0, int32_t key2 = 0,
                              int32_t key3 = 0);
     // The same, skipping the source of the other message.
     void SendToClientsExceptSender(const CMessage& message, const CMessage& sender,

@@ -91,11 +91,9 @@ void CComputer::SendToProcesses(const CMessage& message) {
         if (processId == m_settings.own.processId) {
             continue;
         }
-        auto copy = std::make_unique<CMessage>(message.GetId(), 0, processId,
-                                               m_computerId);
+        auto copy = std::make_unique<CMessage>(message.GetId(), 0, processId, m_computerId);
         copy->CopyFrom(message);
-        copy->SetSource(0, m_settings.own.processId,
-                        m_settings.own.computerId);
+        copy->SetSource(0, m_settings.own.processId, m_settings.own.computerId);
         process->Deliver(std::move(copy));
     }
 }
@@ -135,15 +133,12 @@ CModuleContainer* CComputer::GetNextOwnModule() {
 
 CModuleContainer* CComputer::AddRemoteModule(uint32_t processId, uint16_t moduleId) {
     CProcess* process = GetProcess(processId);
-    return process != nullptr
-               ? process->AddRemoteModule(m_computerId, moduleId)
-               : nullptr;
+    return process != nullptr ? process->AddRemoteModule(m_computerId, moduleId) : nullptr;
 }
 
 CModuleContainer* CComputer::AddLocalModule(const ModuleDefinition& definition) {
-    return m_ownProcess != nullptr
-               ? m_ownProcess->AddLocalModule(m_computerId, definition)
-               : nullptr;
+    return m_ownProcess != nullptr ? m_ownProcess->AddLocalModule(m_computerId, definition)
+                                   : nullptr;
 }
 
 KernelTopology::Computer CComputer::Describe(bool ownOnly) {
@@ -177,9 +172,8 @@ void CComputer::Apply(const KernelTopology::Computer& description) {
             continue;
         }
         if (!entry) {
-            entry = std::make_unique<CProcess>(described.processId,
-                                               CProcess::kUnknownProductNumber, m_kernel,
-                                               m_observer, nullptr);
+            entry = std::make_unique<CProcess>(described.processId, CProcess::kUnknownProductNumber,
+                                               m_kernel, m_observer, nullptr);
         }
         entry->Apply(m_computerId, described);
     }

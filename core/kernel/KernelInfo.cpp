@@ -16,20 +16,20 @@ void CKernelInfo::Exchange(CParameters&, bool, int) {}
 
 void CKernelInfo::Serialize(CVxBuffer& buffer, bool read) {
     if (read) {
-        int64_t computerId = 0;
+        ComputerId computerId = 0;
         buffer.GetInt64(m_key).GetString(m_hostName).GetUInt32(m_address).GetUInt32(m_netmask);
-        buffer.GetUInt16(m_port).GetInt64(computerId).GetUInt8(m_productNumber);
+        buffer.GetUInt16(m_port).GetUInt64(computerId).GetUInt8(m_productNumber);
         buffer.GetUInt32(m_languageNumber).GetUInt32(m_kernelVersion);
         buffer.GetUInt32(m_productVersion).GetUInt32(m_processKind);
         buffer.GetString(m_shortName).GetString(m_versionText).GetString(m_text3);
         buffer.GetString(m_text4).GetInt32(m_missCount);
         if (!buffer.Failed()) {
-            m_computerId = static_cast<uint64_t>(computerId);
+            m_computerId = computerId;
         }
         return;
     }
     buffer.PutInt64(m_key).PutString(m_hostName).PutUInt32(m_address).PutUInt32(m_netmask);
-    buffer.PutUInt16(m_port).PutInt64(static_cast<int64_t>(m_computerId)).PutUInt8(m_productNumber);
+    buffer.PutUInt16(m_port).PutUInt64(m_computerId).PutUInt8(m_productNumber);
     buffer.PutUInt32(m_languageNumber).PutUInt32(m_kernelVersion).PutUInt32(m_productVersion);
     buffer.PutUInt32(m_processKind).PutString(m_shortName).PutString(m_versionText);
     buffer.PutString(m_text3).PutString(m_text4).PutInt32(m_missCount);

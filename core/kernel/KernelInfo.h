@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/VxObject.h"
+#include "core/kernel/ComputerId.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +32,7 @@ public:
     uint32_t m_address = kLoopbackAddress;
     uint32_t m_netmask = 0xFFFFFF00;
     uint16_t m_port = 0;
-    uint64_t m_computerId = 0;
+    ComputerId m_computerId = 0;
     uint8_t m_productNumber = 0;
     uint32_t m_languageNumber = 0;
     uint32_t m_kernelVersion = 0;

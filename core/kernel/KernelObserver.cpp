@@ -36,8 +36,8 @@ void CKernelObserver::PostMessage(std::unique_ptr<CMessage> message) {
     OnMessagePosted();
 }
 
-void CKernelObserver::OnProcessConnected(uint8_t, uint32_t, const std::string&, ComputerId, uint32_t,
-                                         uint32_t) {}
+void CKernelObserver::OnProcessConnected(uint8_t, uint32_t, const std::string&, ComputerId,
+                                         uint32_t, uint32_t) {}
 
 void CKernelObserver::OnProcessDisconnected(uint8_t, uint32_t, const std::string&, ComputerId,
                                             uint32_t, uint32_t) {}
@@ -48,22 +48,22 @@ void CKernelObserver::OnVersionMismatch(uint32_t, uint32_t, uint8_t) {}
 
 int CKernelObserver::Dispatch(CMessage& message) {
     bool read = true;
-    switch (message.GetId()) {
-        case kKernelReady:
+    switch (static_cast<KernelNotification>(message.GetId())) {
+        case KernelNotification::kKernelReady:
             OnKernelReady();
             break;
-        case kKernelFound: {
+        case KernelNotification::kKernelInfo: {
             CKernelInfo info(0);
             info.Serialize(message, true);
             if ((read = !message.Failed()))
                 OnKernelInfo(info);
             break;
         }
-        case kModuleMessages:
-        case kModuleReady: {
+        case KernelNotification::kModuleMessages:
+        case KernelNotification::kModuleStartFinished: {
             uint16_t module = 0;
             if ((read = !message.GetUInt16(module).Failed())) {
-                if (message.GetId() == kModuleMessages) {
+                if (message.GetId() == NotificationId(KernelNotification::kModuleMessages)) {
                     OnModuleMessages(module);
                 } else {
                     OnModuleReady(module);
@@ -71,13 +71,13 @@ int CKernelObserver::Dispatch(CMessage& message) {
             }
             break;
         }
-        case kProcessConnected:
-        case kProcessDisconnected: {
+        case KernelNotification::kProcessConnected:
+        case KernelNotification::kProcessDisconnected: {
             ProcessNotification notification;
             if ((read = notification.ReadFrom(message))) {
                 const PeerIdentity& p = notification.process;
                 const auto kind = static_cast<uint32_t>(p.processKind);
-                if (message.GetId() == kProcessConnected) {
+                if (message.GetId() == NotificationId(KernelNotification::kProcessConnected)) {
                     OnProcessConnected(p.productNumber, kind, p.hostName, p.computerId, p.address,
                                        p.processId);
                 } else {
@@ -87,28 +87,28 @@ int CKernelObserver::Dispatch(CMessage& message) {
             }
             break;
         }
-        case kConnectionFailed: {
+        case KernelNotification::kConnectionAttemptFailed: {
             ConnectionFailure failure;
             if ((read = failure.ReadFrom(message)))
                 OnConnectionFailed(failure.address);
             break;
         }
-        case kTimeSynchronised: {
+        case KernelNotification::kTimeSynchronised: {
             uint32_t seconds = 0;
             if ((read = !message.GetUInt32(seconds).Failed()))
                 OnTimeSynchronised(seconds);
             break;
         }
-        case kAllModulesStopped:
+        case KernelNotification::kAllModulesStopped:
             OnAllModulesStopped();
             break;
-        case kConnectionReady: {
+        case KernelNotification::kConnectionReady: {
             ProcessAddress ready;
             if ((read = ready.ReadFrom(message)))
                 OnConnectionReady(ready.computerId, ready.processId);
             break;
         }
-        case kVersionMismatch: {
+        case KernelNotification::kVersionMismatch: {
             uint32_t address = 0;
             uint32_t packageWord = 0;
             uint8_t product = 0;
@@ -117,7 +117,7 @@ int CKernelObserver::Dispatch(CMessage& message) {
                 OnVersionMismatch(address, packageWord, product);
             break;
         }
-        case kLanguageSelected: {
+        case KernelNotification::kLanguageSelected: {
             uint32_t language = 0;
             if ((read = !message.GetUInt32(language).Failed()))
                 OnLanguageSelected(language);

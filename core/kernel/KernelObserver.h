@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kernel/ComputerId.h"
+#include "core/kernel/KernelNotification.h"
 #include "core/kernel/ZelMessageQueue.h"
 
 #include <atomic>
@@ -22,20 +23,6 @@ class CMessage;
 // the application's thread. The requests may be called from any thread.
 class CKernelObserver : public CZelMessageQueue {
 public:
-    // Notification ids.
-    static constexpr uint16_t kKernelReady = 0;
-    static constexpr uint16_t kKernelFound = 1;
-    static constexpr uint16_t kModuleMessages = 2;
-    static constexpr uint16_t kProcessConnected = 3;
-    static constexpr uint16_t kConnectionFailed = 4;
-    static constexpr uint16_t kProcessDisconnected = 5;
-    static constexpr uint16_t kTimeSynchronised = 6;
-    static constexpr uint16_t kModuleReady = 7;
-    static constexpr uint16_t kAllModulesStopped = 8;
-    static constexpr uint16_t kConnectionReady = 9;
-    static constexpr uint16_t kVersionMismatch = 10;
-    static constexpr uint16_t kLanguageSelected = 11;
-
     CKernelObserver();
     // The application deletes the kernel (DeleteKernel) before its own part of the observer is
     // gone; a kernel still there is deleted here.
@@ -59,8 +46,8 @@ public:
                                     ComputerId computer, uint32_t address, uint32_t process);
     virtual void OnConnectionFailed(uint32_t address) { (void)address; }
     virtual void OnProcessDisconnected(uint8_t product, uint32_t processKind,
-                                       const std::string& host, ComputerId computer, uint32_t address,
-                                       uint32_t process);
+                                       const std::string& host, ComputerId computer,
+                                       uint32_t address, uint32_t process);
     // The server's clock in whole seconds after a synchronisation, 0 when it failed.
     virtual void OnTimeSynchronised(uint32_t serverSeconds) { (void)serverSeconds; }
     virtual void OnModuleReady(uint16_t module) { (void)module; }

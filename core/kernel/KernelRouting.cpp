@@ -4,10 +4,10 @@
 #include "core/kernel/Message.h"
 
 KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProcess,
-                                       uint64_t ownComputer,
-                                       const std::function<bool(uint64_t)>& isKnownComputer) {
+                                       ComputerId ownComputer,
+                                       const std::function<bool(ComputerId)>& isKnownComputer) {
     const uint32_t process = message.GetDestinationProcess();
-    uint64_t computer = message.GetDestinationComputer();
+    ComputerId computer = message.GetDestinationComputer();
     const uint16_t module = message.GetDestinationModule();
     if (module != 0 && computer == 0)
         computer = ownComputer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -14,7 +16,7 @@ enum class KernelRoute {
 
 struct KernelRouteDecision {
     KernelRoute route = KernelRoute::Drop;
-    uint64_t computer = 0;
+    ComputerId computer = 0;
 };
 
 // The routing rule of the kernel. Destination computer 0 means this computer for module
@@ -28,8 +30,8 @@ struct KernelRouteDecision {
 // link that names module 0 as its source reach a module here: modules take those for commands
 // of their own kernel (stop, topology ...).
 KernelRouteDecision ResolveKernelRoute(const CMessage& message, uint32_t ownProcess,
-                                       uint64_t ownComputer,
-                                       const std::function<bool(uint64_t)>& isKnownComputer);
+                                       ComputerId ownComputer,
+                                       const std::function<bool(ComputerId)>& isKnownComputer);
 
 // Log requests and items (0x39, 0x3A, 0x3B, 0x3C), shutdown (0x1010), peer description (0x1011),
 // remote module state (0x1015), language (0x101B), remote-access password (0x101C) and the

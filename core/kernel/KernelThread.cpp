@@ -115,8 +115,7 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
     m_timeServer = std::make_unique<CTimeServer>(m_services.timeServicePort);
     m_discovery =
         std::make_unique<CUDPServer>(this, m_services.discovery, [this] { return DescribeSelf(); });
-    m_timer = std::make_unique<CTimerThread>(this, link.own.processId,
-                                             link.own.computerId);
+    m_timer = std::make_unique<CTimerThread>(this, link.own.processId, link.own.computerId);
     m_listener = std::make_unique<CSocketListener>(this, link);
     m_logging = std::make_unique<CLoggingThread>(*this);
     SetErrorReportQueue(this);
@@ -257,7 +256,7 @@ void CKernelThread::OnThreadStart() {
     m_threadId.store(std::this_thread::get_id());
     std::string failure;
     if (StartServices(failure)) {
-        Notify(NewKernelMessage(CKernelObserver::kKernelReady));
+        Notify(NewKernelMessage(NotificationId(KernelNotification::kKernelReady)));
         return;
     }
     ServicesError(failure);
@@ -380,9 +379,9 @@ void CKernelThread::HandleMessage(std::unique_ptr<CMessage> message) {
 void CKernelThread::Route(std::unique_ptr<CMessage> message) {
     const uint32_t ownProcess = m_services.link.own.processId;
     const ComputerId ownComputer = m_services.link.own.computerId;
-    const KernelRouteDecision decision =
-        ResolveKernelRoute(*message, ownProcess, ownComputer,
-                           [this](ComputerId computer) { return FindComputer(computer) != nullptr; });
+    const KernelRouteDecision decision = ResolveKernelRoute(
+        *message, ownProcess, ownComputer,
+        [this](ComputerId computer) { return FindComputer(computer) != nullptr; });
     switch (decision.route) {
         case KernelRoute::Kernel:
             HandleKernelMessage(std::move(message));
@@ -419,7 +418,8 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             OnTopologyRequest(m);
             return;
         case kModuleReady: {
-            auto notification = NewKernelMessage(CKernelObserver::kModuleReady);
+            auto notification =
+                NewKernelMessage(NotificationId(KernelNotification::kModuleStartFinished));
             notification->PutUInt16(m.GetSourceModule());
             Notify(std::move(notification));
             return;
@@ -445,7 +445,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             if (m.Failed())
                 return;
             SendToLocalModules(m, kKernelFound);
-            auto notification = NewKernelMessage(CKernelObserver::kKernelFound);
+            auto notification = NewKernelMessage(NotificationId(KernelNotification::kKernelInfo));
             info.Serialize(*notification, false);
             Notify(std::move(notification));
             return;
@@ -662,10 +662,10 @@ void CKernelThread::OnOpenConnection(CMessage& message) {
         const uint32_t linkId = link->GetLinkId();
         m_pendingLinks[linkId] = PendingLink{std::move(link), request.port};
     }
-    WriteLog("openconnection",
-             FormatLog("Open connection to %s (%d)", FormatIpAddress(request.address),
-                       request.port),
-             kKernelLogLevel);
+    WriteLog(
+        "openconnection",
+        FormatLog("Open connection to %s (%d)", FormatIpAddress(request.address), request.port),
+        kKernelLogLevel);
 }
 
 void CKernelThread::OnLinkUp(CMessage& message) {
@@ -674,16 +674,17 @@ void CKernelThread::OnLinkUp(CMessage& message) {
         return;
     const int ownProduct = m_package.GetProductNumber();
     const bool sameProduct = link.peer.productNumber == ownProduct;
-    if (sameProduct && (link.peer.processKind == kServerKind ||
-                        (link.peer.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
+    if (sameProduct &&
+        (link.peer.processKind == kServerKind ||
+         (link.peer.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
         m_connectedServerProcess = static_cast<int32_t>(link.peer.processId);
         m_connectedServerComputer = link.peer.computerId;
     }
 
     const uint32_t ownProcess = m_services.link.own.processId;
     const ComputerId ownComputer = m_services.link.own.computerId;
-    auto description = std::make_unique<CMessage>(kPeerDescription, 0, link.peer.processId,
-                                                  link.peer.computerId);
+    auto description =
+        std::make_unique<CMessage>(kPeerDescription, 0, link.peer.processId, link.peer.computerId);
     description->SetSource(0, ownProcess, ownComputer);
     OwnComputer().WriteDescription(*description, true);
     const bool withParameters =
@@ -704,7 +705,8 @@ void CKernelThread::OnLinkUp(CMessage& message) {
             ++m_remoteConnections;
     }
 
-    TellProcessChange(CKernelObserver::kProcessConnected, kLinkUp, link, link.peer.address);
+    TellProcessChange(NotificationId(KernelNotification::kProcessConnected), kLinkUp, link,
+                      link.peer.address);
 }
 
 void CKernelThread::OnLinkDown(CMessage& message) {
@@ -716,8 +718,7 @@ void CKernelThread::OnLinkDown(CMessage& message) {
         return;
     const uint32_t address = computer->GetAddress();
     if (link.peer.productNumber == m_package.GetProductNumber()) {
-        std::atomic<int32_t>& count = link.peer.computerId ==
-                                              m_services.link.own.computerId
+        std::atomic<int32_t>& count = link.peer.computerId == m_services.link.own.computerId
                                           ? m_localConnections
                                           : m_remoteConnections;
         if (count.load() > 0)
@@ -726,7 +727,8 @@ void CKernelThread::OnLinkDown(CMessage& message) {
             m_followedTimeServer = -1;
     }
 
-    TellProcessChange(CKernelObserver::kProcessDisconnected, kLinkDown, link, address);
+    TellProcessChange(NotificationId(KernelNotification::kProcessDisconnected), kLinkDown, link,
+                      address);
     ReleaseQueriesTo(link.peer.processId, link.peer.computerId);
     WriteLog("connectionclosed",
              FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
@@ -808,13 +810,15 @@ void CKernelThread::OnLinkFailed(CMessage& message) {
     const uint32_t address = pending.link->GetPeer().address;
     const uint32_t packageWord = pending.link->GetPeerPackageWord();
     if (packageWord != 0) {
-        auto notification = NewKernelMessage(CKernelObserver::kVersionMismatch);
-        notification->PutUInt32(address).PutUInt32(packageWord).PutUInt8(
-            notified.peer.productNumber);
+        auto notification = NewKernelMessage(NotificationId(KernelNotification::kVersionMismatch));
+        notification->PutUInt32(address)
+            .PutUInt32(packageWord)
+            .PutUInt8(notified.peer.productNumber);
         Notify(std::move(notification));
     } else {
         const ConnectionFailure failure{address, pending.port};
-        auto notification = NewKernelMessage(CKernelObserver::kConnectionFailed);
+        auto notification =
+            NewKernelMessage(NotificationId(KernelNotification::kConnectionAttemptFailed));
         failure.WriteTo(*notification);
         Notify(std::move(notification));
         CMessage local(kConnectionFailed, 0, 0, 0);
@@ -853,7 +857,7 @@ void CKernelThread::OnPeerDescription(CMessage& message) {
     computer->WriteProcessDescription(known, process, false);
     SendToLocalModules(known, kTopology);
 
-    auto notification = NewKernelMessage(CKernelObserver::kConnectionReady);
+    auto notification = NewKernelMessage(NotificationId(KernelNotification::kConnectionReady));
     ProcessAddress{described.computerId, process}.WriteTo(*notification);
     Notify(std::move(notification));
 }
@@ -933,7 +937,7 @@ void CKernelThread::OnSelectLanguage(CMessage& message) {
         forward.PutUInt32(language);
         SendToKernels(forward);
     }
-    auto notification = NewKernelMessage(CKernelObserver::kLanguageSelected);
+    auto notification = NewKernelMessage(NotificationId(KernelNotification::kLanguageSelected));
     notification->PutUInt32(language);
     Notify(std::move(notification));
 }
@@ -1012,7 +1016,7 @@ void CKernelThread::OnClockTick() {
 
 void CKernelThread::FollowServerClock(uint32_t address) {
     const uint32_t seconds = m_timeServer->SyncWithServer(address);
-    auto notification = NewKernelMessage(CKernelObserver::kTimeSynchronised);
+    auto notification = NewKernelMessage(NotificationId(KernelNotification::kTimeSynchronised));
     notification->PutUInt32(seconds);
     Notify(std::move(notification));
 }
@@ -1034,9 +1038,8 @@ std::vector<CKernelShutdown::Module> CKernelThread::GetActiveModules() {
 }
 
 void CKernelThread::SendToModule(uint16_t messageId, uint16_t module) {
-    auto message =
-        std::make_unique<CMessage>(messageId, module, m_services.link.own.processId,
-                                   m_services.link.own.computerId);
+    auto message = std::make_unique<CMessage>(messageId, module, m_services.link.own.processId,
+                                              m_services.link.own.computerId);
     if (messageId == kMayStop)
         message->SetRouting(0, 0, 0, m_package.GetVersion());
     OwnComputer().Deliver(std::move(message));
@@ -1058,7 +1061,7 @@ void CKernelThread::RequestTicks() {
 }
 
 void CKernelThread::ReportAllStopped() {
-    Notify(NewKernelMessage(CKernelObserver::kAllModulesStopped));
+    Notify(NewKernelMessage(NotificationId(KernelNotification::kAllModulesStopped)));
 }
 
 void CKernelThread::ForceStopModule(uint16_t module) {

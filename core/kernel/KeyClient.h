@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/kernel/ComputerId.h"
+
 #include <cstdint>
 
 // The module that holds a hot key.
 struct CKeyClient {
     uint16_t module = 0;
     uint32_t process = 0;
-    uint64_t computer = 0;
+    ComputerId computer = 0;
 };

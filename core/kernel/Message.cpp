@@ -3,6 +3,8 @@
 #include "core/foundation/BlockPool.h"
 #include "core/foundation/Package.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <new>
 
 // A message is posted on one thread and deleted on another: its payload block is one the pool
@@ -12,7 +14,7 @@ static_assert(sizeof(CMessage) <= CBlockPool::kSmallBlockSize);
 static_assert(alignof(CMessage) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
 CMessage::CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
-                   uint64_t destinationComputer)
+                   ComputerId destinationComputer)
     : CVxBuffer(kInitialSize),
       m_id(id),
       m_destinationModule(destinationModule),
@@ -67,7 +69,7 @@ CMessage& CMessage::CopyFrom(const CMessage& other) {
     return *this;
 }
 
-void CMessage::SetSource(uint16_t module, uint32_t process, uint64_t computer) {
+void CMessage::SetSource(uint16_t module, uint32_t process, ComputerId computer) {
     m_sourceModule = module;
     m_sourceProcess = process;
     m_sourceComputer = computer;
@@ -75,13 +77,13 @@ void CMessage::SetSource(uint16_t module, uint32_t process, uint64_t computer) {
     m_version = package != nullptr ? package->GetVersion() : 0;
 }
 
-void CMessage::SetOrigin(uint16_t module, uint32_t process, uint64_t computer) {
+void CMessage::SetOrigin(uint16_t module, uint32_t process, ComputerId computer) {
     m_originModule = module;
     m_originProcess = process;
     m_originComputer = computer;
 }
 
-void CMessage::SetDestination(uint16_t module, uint32_t process, uint64_t computer) {
+void CMessage::SetDestination(uint16_t module, uint32_t process, ComputerId computer) {
     m_destinationModule = module;
     m_destinationProcess = process;
     m_destinationComputer = computer;
@@ -93,4 +95,24 @@ void CMessage::SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved
     m_emptyAnswer = emptyAnswer;
     m_reserved = reserved;
     m_version = version;
+}
+
+std::string CMessage::Describe() const {
+    char text[160];
+    int length = std::snprintf(
+        text, sizeof text, "0x%04X %04X:%08X@%016" PRIX64 " -> %04X:%08X@%016" PRIX64 ", %u bytes",
+        static_cast<unsigned>(m_id), static_cast<unsigned>(m_sourceModule),
+        static_cast<unsigned>(m_sourceProcess), m_sourceComputer,
+        static_cast<unsigned>(m_destinationModule), static_cast<unsigned>(m_destinationProcess),
+        m_destinationComputer, static_cast<unsigned>(GetLength()));
+    std::string line(text, static_cast<size_t>(length));
+    if (m_query != 0)
+        line += ", query";
+    if (m_emptyAnswer != 0)
+        line += ", empty answer";
+    if (m_requestTag != 0)
+        line += ", tag " + std::to_string(m_requestTag);
+    if (m_fromLink)
+        line += ", from a link";
+    return line;
 }

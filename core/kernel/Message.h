@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/VxBuffer.h"
+#include "core/kernel/ComputerId.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ public:
 
     // Plain form: every other header field 0.
     CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
-             uint64_t destinationComputer);
+             ComputerId destinationComputer);
     // Reply form: addressed to the request's source, coming from its destination, carrying its
     // tag and query flag, with the request's source as origin; the payload starts empty.
     CMessage(uint16_t id, const CMessage& request);
@@ -34,26 +35,28 @@ public:
     CMessage& CopyFrom(const CMessage& other);
 
     // Sets the source address and the version word of the own process package.
-    void SetSource(uint16_t module, uint32_t process, uint64_t computer);
-    void SetOrigin(uint16_t module, uint32_t process, uint64_t computer);
+    void SetSource(uint16_t module, uint32_t process, ComputerId computer);
+    void SetOrigin(uint16_t module, uint32_t process, ComputerId computer);
     // Re-addresses the message (a module sending a message to itself through its own queue).
-    void SetDestination(uint16_t module, uint32_t process, uint64_t computer);
+    void SetDestination(uint16_t module, uint32_t process, ComputerId computer);
     void SetRouting(uint32_t query, uint32_t emptyAnswer, uint8_t reserved, uint32_t version);
     void SetRequestTag(int64_t tag) { m_requestTag = tag; }
     // Marks a message that arrived over a kernel link; such messages are trusted less than
     // those made inside the process. Never travels in the header.
     void SetFromLink(bool fromLink) { m_fromLink = fromLink; }
 
-    // A text that describes the message for tracing.
-    std::string Describe() const { return {}; }
+    // One line for tracing: id, source and destination (module:process@computer), payload size
+    // and the flags that are set, e.g.
+    // "0x1003 0000:00001234@0000A1B2C3D4E5F6 -> 0010:00000000@0000000000000000, 27 bytes, query".
+    std::string Describe() const;
 
     uint16_t GetId() const { return m_id; }
     uint16_t GetDestinationModule() const { return m_destinationModule; }
     uint32_t GetDestinationProcess() const { return m_destinationProcess; }
-    uint64_t GetDestinationComputer() const { return m_destinationComputer; }
+    ComputerId GetDestinationComputer() const { return m_destinationComputer; }
     uint16_t GetSourceModule() const { return m_sourceModule; }
     uint32_t GetSourceProcess() const { return m_sourceProcess; }
-    uint64_t GetSourceComputer() const { return m_sourceComputer; }
+    ComputerId GetSourceComputer() const { return m_sourceComputer; }
     uint32_t GetVersion() const { return m_version; }
     int64_t GetRequestTag() const { return m_requestTag; }
     uint32_t GetQuery() const { return m_query; }
@@ -61,17 +64,17 @@ public:
     uint8_t GetReserved() const { return m_reserved; }
     uint16_t GetOriginModule() const { return m_originModule; }
     uint32_t GetOriginProcess() const { return m_originProcess; }
-    uint64_t GetOriginComputer() const { return m_originComputer; }
+    ComputerId GetOriginComputer() const { return m_originComputer; }
     bool IsFromLink() const { return m_fromLink; }
 
 private:
     uint16_t m_id;
     uint16_t m_destinationModule;
     uint32_t m_destinationProcess;
-    uint64_t m_destinationComputer;
+    ComputerId m_destinationComputer;
     uint16_t m_sourceModule = 0;
     uint32_t m_sourceProcess = 0;
-    uint64_t m_sourceComputer = 0;
+    ComputerId m_sourceComputer = 0;
     uint32_t m_version = 0;
     int64_t m_requestTag = 0;
     uint32_t m_query = 0;
@@ -79,7 +82,7 @@ private:
     uint8_t m_reserved = 0;
     uint16_t m_originModule = 0;
     uint32_t m_originProcess = 0;
-    uint64_t m_originComputer = 0;
+    ComputerId m_originComputer = 0;
     bool m_fromLink = false;
 
     // The next older message while the message waits in a queue's list of posts.

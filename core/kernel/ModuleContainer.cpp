@@ -93,7 +93,7 @@ void CModuleContainer::Register(const ModuleDefinition& definition) {
 }
 
 CModuleContainer::Address CModuleContainer::Normalized(uint16_t module, uint32_t process,
-                                                       uint64_t computer) const {
+                                                       ComputerId computer) const {
     return {module, process != 0 ? process : m_processId, computer != 0 ? computer : m_computerId};
 }
 
@@ -123,7 +123,7 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
     }
     if (m_withoutThread && m_owner != nullptr) {
         CZelMessageQueue::PostMessage(std::move(message));
-        auto waiting = KernelMessage(CKernelObserver::kModuleMessages);
+        auto waiting = KernelMessage(NotificationId(KernelNotification::kModuleMessages));
         waiting->PutUInt16(m_moduleId);
         m_owner->PostMessage(std::move(waiting));
         return;

@@ -79,12 +79,12 @@ private:
     struct Address {
         uint16_t module = 0;
         uint32_t process = 0;
-        uint64_t computer = 0;
+        ComputerId computer = 0;
         bool operator==(const Address&) const = default;
     };
 
     // Process 0 and computer 0 of a destination stand for this process and this computer.
-    Address Normalized(uint16_t module, uint32_t process, uint64_t computer) const;
+    Address Normalized(uint16_t module, uint32_t process, ComputerId computer) const;
     Address Own() const { return {m_moduleId, m_processId, m_computerId}; }
     // True when the message answers a query of this container that is no longer waited for.
     bool IsLateAnswer(const CMessage& message) const;

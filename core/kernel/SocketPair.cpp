@@ -3,9 +3,9 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkNotification.h"
-#include "core/kernel/ProcessAddress.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/ProcessAddress.h"
 #include "core/kernel/SocketFunctions.h"
 
 #include <netinet/in.h>
@@ -406,10 +406,8 @@ void CSocketPair::SilentTick() {
 
 std::unique_ptr<CMessage> CSocketPair::MakeKeepAlive(bool request) const {
     const PeerIdentity peer = GetPeer();
-    auto message = std::make_unique<CMessage>(kKeepAliveId, 0, peer.processId,
-                                              peer.computerId);
-    message->SetSource(0, m_settings.own.processId,
-                       m_settings.own.computerId);
+    auto message = std::make_unique<CMessage>(kKeepAliveId, 0, peer.processId, peer.computerId);
+    message->SetSource(0, m_settings.own.processId, m_settings.own.computerId);
     if (request) {
         message->PutInt32(1);
     }

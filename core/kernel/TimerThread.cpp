@@ -13,7 +13,7 @@ namespace {
 constexpr std::chrono::milliseconds kPollPeriod{5};
 }  // namespace
 
-CTimerThread::CTimerThread(CZelMessageQueue* kernel, uint32_t ownProcess, uint64_t ownComputer)
+CTimerThread::CTimerThread(CZelMessageQueue* kernel, uint32_t ownProcess, ComputerId ownComputer)
     : m_kernel(kernel), m_ownProcess(ownProcess), m_ownComputer(ownComputer) {}
 
 CTimerThread::~CTimerThread() {

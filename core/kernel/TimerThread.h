@@ -22,7 +22,7 @@ public:
 
     // Ticks are posted to the kernel queue with module 0 of the own process and computer as
     // their source.
-    CTimerThread(CZelMessageQueue* kernel, uint32_t ownProcess, uint64_t ownComputer);
+    CTimerThread(CZelMessageQueue* kernel, uint32_t ownProcess, ComputerId ownComputer);
     ~CTimerThread() override;
 
 protected:
@@ -36,6 +36,6 @@ private:
 
     CZelMessageQueue* m_kernel;
     uint32_t m_ownProcess;
-    uint64_t m_ownComputer;
+    ComputerId m_ownComputer;
     std::vector<CTimerClient> m_subscriptions;  // service thread only; in subscription order
 };

@@ -51,7 +51,7 @@ void WriteAnswerField(CK5Field& field, uint8_t type, const CKernelInfo& self, in
             field.PutUInt32(self.m_port);
             break;
         case kComputerId:
-            field.PutInt64(static_cast<int64_t>(self.m_computerId));
+            field.PutUInt64(self.m_computerId);
             break;
         case kProductNumber:
             field.PutUInt8(self.m_productNumber);
@@ -99,12 +99,9 @@ void ReadAnswerField(CK5Field& field, CKernelInfo& info, int64_t& stamp) {
         case kPort:
             field.GetUInt16(info.m_port);
             break;
-        case kComputerId: {
-            int64_t computerId = 0;
-            field.GetInt64(computerId);
-            info.m_computerId = static_cast<uint64_t>(computerId);
+        case kComputerId:
+            field.GetUInt64(info.m_computerId);
             break;
-        }
         case kProductNumber:
             field.GetUInt8(info.m_productNumber);
             break;

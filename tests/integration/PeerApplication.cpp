@@ -222,7 +222,8 @@ void CPeerApplication::OnModuleMessages(uint16_t module) {
 void CPeerApplication::OnProcessConnected(uint8_t product, uint32_t processKind,
                                           const std::string& host, uint64_t computer,
                                           uint32_t address, uint32_t process) {
-    WriteProcessLine(kProcessConnected, product, processKind, host, computer, address, process);
+    WriteProcessLine(NotificationId(KernelNotification::kProcessConnected), product, processKind,
+                     host, computer, address, process);
 }
 
 void CPeerApplication::OnConnectionFailed(uint32_t address) {
@@ -232,7 +233,8 @@ void CPeerApplication::OnConnectionFailed(uint32_t address) {
 void CPeerApplication::OnProcessDisconnected(uint8_t product, uint32_t processKind,
                                              const std::string& host, uint64_t computer,
                                              uint32_t address, uint32_t process) {
-    WriteProcessLine(kProcessDisconnected, product, processKind, host, computer, address, process);
+    WriteProcessLine(NotificationId(KernelNotification::kProcessDisconnected), product, processKind,
+                     host, computer, address, process);
 }
 
 void CPeerApplication::OnTimeSynchronised(uint32_t serverSeconds) {

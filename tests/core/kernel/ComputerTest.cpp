@@ -242,8 +242,7 @@ protected:
         ConnectionAnnouncement announced;
         announced.ReadFrom(*announcement);
         return m_computer->AcceptConnection(PeerDescription{announced.peer},
-                                            CFileHandle(announced.socket)) ==
-                   expectAccepted &&
+                                            CFileHandle(announced.socket)) == expectAccepted &&
                console.kernel.WaitFor(CSocketPair::kLinkUpId) != nullptr;
     }
 

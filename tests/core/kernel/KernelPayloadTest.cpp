@@ -29,8 +29,7 @@ void PutText(Bytes& bytes, const std::string& text) {
     bytes.insert(bytes.end(), text.begin(), text.end());
 }
 
-Bytes DescriptorBytes(uint16_t id, const std::string& name, int32_t withoutThread,
-                      int32_t active) {
+Bytes DescriptorBytes(uint16_t id, const std::string& name, int32_t withoutThread, int32_t active) {
     Bytes bytes;
     Put(bytes, id, 2);
     PutText(bytes, name);
@@ -85,8 +84,8 @@ Bytes TwoComputersBytes() {
     Put(tail, 0x0000112233445566, 8);
     Put(tail, 0x0A00000B, 4);
     Put(tail, 0, 4);
-    return Join({head, DescriptorBytes(7, "Timing", 0, 1), DescriptorBytes(8, "Results", 1, 0),
-                 tail});
+    return Join(
+        {head, DescriptorBytes(7, "Timing", 0, 1), DescriptorBytes(8, "Results", 1, 0), tail});
 }
 
 // One payload type: a value, the bytes it is written as, and a check that a read gives the value
@@ -146,9 +145,9 @@ std::vector<PayloadCase> Cases() {
     };
     // Payloads that wrap the peer identity.
     LinkNotification link{0x31, 0x00050009, kPeer};
-    cases.push_back({"link notification",
-                     [link](CVxBuffer& buffer) { link.WriteTo(buffer); },
-                     Join({linkHead, PeerBytes()}), [link](CVxBuffer& buffer) {
+    cases.push_back({"link notification", [link](CVxBuffer& buffer) { link.WriteTo(buffer); },
+                     Join({linkHead, PeerBytes()}),
+                     [link](CVxBuffer& buffer) {
                          LinkNotification read;
                          return read.ReadFrom(buffer) && read.linkId == link.linkId &&
                                 read.packageWord == link.packageWord && read.peer == link.peer;
@@ -156,14 +155,16 @@ std::vector<PayloadCase> Cases() {
     ConnectionAnnouncement announcement{0x00050009, kPeer, 17};
     cases.push_back({"connection announcement (0x1001)",
                      [announcement](CVxBuffer& buffer) { announcement.WriteTo(buffer); },
-                     Join({announcementHead, PeerBytes(), socket}), [](CVxBuffer& buffer) {
+                     Join({announcementHead, PeerBytes(), socket}),
+                     [](CVxBuffer& buffer) {
                          ConnectionAnnouncement read;
                          return read.ReadFrom(buffer) && read.packageWord == 0x00050009 &&
                                 read.peer == kPeer && read.socket == 17;
                      }});
     cases.push_back({"process notification (3, 5)",
                      [](CVxBuffer& buffer) { ProcessNotification{kPeer}.WriteTo(buffer); },
-                     PeerBytes(), [](CVxBuffer& buffer) {
+                     PeerBytes(),
+                     [](CVxBuffer& buffer) {
                          ProcessNotification read;
                          return read.ReadFrom(buffer) && read.process == kPeer;
                      }});
@@ -211,9 +212,8 @@ TEST(KernelPayloadTest, TopologyCountsThatCannotFitAreRefusedBeforeReading) {
     Put(hugeModules, 22, 1);
     Put(hugeModules, 0x10000000, 4);
     hugeModules.resize(hugeModules.size() + 20, 0);
-    const CountCase cases[] = {{"computers", hugeComputers},
-                               {"processes", hugeProcesses},
-                               {"modules", hugeModules}};
+    const CountCase cases[] = {
+        {"computers", hugeComputers}, {"processes", hugeProcesses}, {"modules", hugeModules}};
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
         CVxBuffer received = Received(c.bytes);

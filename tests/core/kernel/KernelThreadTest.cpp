@@ -54,7 +54,8 @@ public:
     }
 
     // Drains and dispatches until a notification with the id was seen (true) or the time is up.
-    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = kWait) {
+    bool WaitFor(KernelNotification notification, std::chrono::milliseconds timeout = kWait) {
+        const uint16_t id = NotificationId(notification);
         return WaitUntil([&] { return std::find(seen.begin(), seen.end(), id) != seen.end(); },
                          timeout);
     }
@@ -73,9 +74,10 @@ public:
         }
     }
 
-    size_t Count(uint16_t id) {
+    size_t Count(KernelNotification notification) {
         Drain();
-        return static_cast<size_t>(std::count(seen.begin(), seen.end(), id));
+        return static_cast<size_t>(
+            std::count(seen.begin(), seen.end(), NotificationId(notification)));
     }
 
     void OnLanguageSelected(uint32_t language) override { languages.push_back(language); }
@@ -236,7 +238,7 @@ protected:
 
 TEST_F(KernelThreadTest, ConsoleStartsWithoutConfigurationAndWritesItWhenItEnds) {
     CKernelThread& kernel = Start(CKernelThread::kConsoleKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     // A console never listens for connections.
     EXPECT_EQ(kernel.GetConnectionPort(), 0);
     EXPECT_TRUE(kernel.GetStartFailure().empty());
@@ -250,11 +252,11 @@ TEST_F(KernelThreadTest, ConsoleStartsWithoutConfigurationAndWritesItWhenItEnds)
 
 TEST_F(KernelThreadTest, ServerListensAndSettingsReadBackAfterASet) {
     CKernelThread& kernel = Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     EXPECT_NE(kernel.GetConnectionPort(), 0);
     observer.SetKtxConnection(true);
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     // The kernel's thread has handled everything before notification 8 and waits idle now.
     std::string value;
     EXPECT_FALSE(kernel.GetSetting("Probe", value, "none"));
@@ -272,8 +274,8 @@ TEST_F(KernelThreadTest, PortInUseFailsTheStartAndShutsTheProcessDown) {
     KernelServiceSettings services = Services(CKernelThread::kServerKind);
     services.connectionPort = taken.Port();
     CKernelThread& kernel = Start(services);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
-    EXPECT_FALSE(observer.Count(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
+    EXPECT_FALSE(observer.Count(KernelNotification::kKernelReady));
     EXPECT_FALSE(kernel.GetStartFailure().empty());
     EXPECT_TRUE(DebugContains("Unable to start the internal services: port " +
                               std::to_string(taken.Port()) + " is already in use."));
@@ -284,7 +286,7 @@ TEST_F(KernelThreadTest, PortInUseFailsTheStartAndShutsTheProcessDown) {
 
 TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownComputers) {
     CKernelThread& kernel = Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& first = NewProbe();
     CModuleProbe& second = NewProbe();
     ASSERT_NE(AddProbe(0x20, first, "First"), nullptr);
@@ -331,7 +333,7 @@ TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownCo
     auto language = std::make_unique<CMessage>(KernelMessageId::kSelectLanguage, 0, 0, 0x55);
     language->PutUInt32(kDutch);
     kernel.PostMessage(std::move(language));
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kLanguageSelected));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kLanguageSelected));
     EXPECT_EQ(observer.languages, std::vector<uint32_t>{kDutch});
     EXPECT_EQ(m_languages.GetSelectedLanguage(), kDutch);
     // Messages are handled in order: the dropped one came before, so it is gone for good.
@@ -342,7 +344,7 @@ TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownCo
     EXPECT_EQ(second.Count("message 4712 from 20"), 0u);
 
     observer.RequestShutdown(false);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     EXPECT_TRUE(first.WaitFor("deleted"));
     EXPECT_TRUE(second.WaitFor("deleted"));
     EXPECT_TRUE(DebugContains("     + Request for shutdown: 0x0020 (First)"));
@@ -353,7 +355,7 @@ TEST_F(KernelThreadTest, ModulesStartThroughTheKernelAndMessagesReachOnlyKnownCo
 
 TEST_F(KernelThreadTest, AModuleVetoesAShutdownUntilItIsForced) {
     Start(CKernelThread::kConsoleKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& willing = NewProbe();
     CModuleProbe& refusing = NewProbe();
     refusing.canStop = false;
@@ -365,25 +367,25 @@ TEST_F(KernelThreadTest, AModuleVetoesAShutdownUntilItIsForced) {
 
     observer.RequestShutdown(false);
     // The refusing module answers nothing; nothing stops while it waits for that answer.
-    EXPECT_FALSE(observer.WaitFor(CKernelObserver::kAllModulesStopped, 500ms));
+    EXPECT_FALSE(observer.WaitFor(KernelNotification::kAllModulesStopped, 500ms));
     EXPECT_EQ(willing.Count("deleted"), 0u);
     EXPECT_EQ(refusing.Count("deleted"), 0u);
 
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     EXPECT_TRUE(willing.WaitFor("deleted"));
     EXPECT_TRUE(refusing.WaitFor("deleted"));
-    EXPECT_EQ(observer.Count(CKernelObserver::kAllModulesStopped), 1u);
+    EXPECT_EQ(observer.Count(KernelNotification::kAllModulesStopped), 1u);
     End();
 }
 
 TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne) {
     Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     observer.SendRequest101C("first", "");
     observer.SendRequest101C("second", "wrong");
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
     const std::string stored = ReadSetting("Server.xml", "Remote");
     EXPECT_TRUE(IsRemotePasswordHash(stored));
@@ -392,11 +394,11 @@ TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne
 
     // The next start reads the stored password back.
     Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     observer.SendRequest101C("second", "first");
     observer.RequestShutdown(true);
     observer.seen.clear();
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
     EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "second"));
 }
@@ -404,7 +406,7 @@ TEST_F(KernelThreadTest, RemotePasswordIsStoredHashedAndChangesOnlyWithTheOldOne
 TEST_F(KernelThreadTest, ConsoleOverALinkChangesThePasswordByProofAlone) {
     const KernelServiceSettings services = Services(CKernelThread::kServerKind);
     CKernelThread& kernel = Start(services);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     // The kernel's log lines reach the modules: a probe hears of each change.
     CModuleProbe& probe = NewProbe();
     AddProbe(0x20, probe, "Listener");
@@ -444,7 +446,7 @@ TEST_F(KernelThreadTest, ConsoleOverALinkChangesThePasswordByProofAlone) {
     ASSERT_TRUE(probe.WaitFor("logitem Remote password changed", 2));
     observer.SendRequest101C("third", "second");
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
     EXPECT_TRUE(VerifyRemotePassword(ReadSetting("Server.xml", "Remote"), "third"));
 }
@@ -452,7 +454,7 @@ TEST_F(KernelThreadTest, ConsoleOverALinkChangesThePasswordByProofAlone) {
 TEST_F(KernelThreadTest, ConsoleProvesTheOldPasswordToItsServerWithoutSendingIt) {
     const KernelServiceSettings services = Services(CKernelThread::kConsoleKind);
     Start(services);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     // A server's kernel, played by a raw socket.
     LinkHandshake server = services.link.own;
     server.processKind = CKernelThread::kServerKind;
@@ -467,7 +469,7 @@ TEST_F(KernelThreadTest, ConsoleProvesTheOldPasswordToItsServerWithoutSendingIt)
     ASSERT_EQ(ReadBytes(socket.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
     const LinkHandshake::Bytes hello = server.Encode();
     WriteBytes(socket.Get(), std::vector<uint8_t>(hello.begin(), hello.end()));
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kProcessConnected));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kProcessConnected));
 
     CRemotePasswordExchange exchange({static_cast<uint64_t>(server.computerId), server.processId});
     std::string stored = HashRemotePassword("first");
@@ -495,13 +497,13 @@ TEST_F(KernelThreadTest, ConsoleProvesTheOldPasswordToItsServerWithoutSendingIt)
     EXPECT_EQ(outcome, CRemotePasswordExchange::Outcome::kChanged);
     EXPECT_TRUE(VerifyRemotePassword(stored, "second"));
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
 }
 
 TEST_F(KernelThreadTest, FailedConnectionIsToldToTheApplicationAndTheModules) {
     Start(CKernelThread::kConsoleKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& probe = NewProbe();
     AddProbe(0x20, probe, "Watcher");
     observer.StartStopModule(0x20, true);
@@ -514,21 +516,21 @@ TEST_F(KernelThreadTest, FailedConnectionIsToldToTheApplicationAndTheModules) {
         closedPort = taken.Port();
     }
     observer.OpenConnection(htonl(INADDR_LOOPBACK), closedPort);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kConnectionFailed));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kConnectionAttemptFailed));
     EXPECT_TRUE(probe.WaitFor("connectionfailed 100007f " + std::to_string(closedPort)));
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
 }
 
 TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
     CKernelThread& kernel = Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& probe = NewProbe();
     AddProbe(0x20, probe, "Own");
     observer.StartStopModule(0x20, true);
     ASSERT_TRUE(probe.WaitFor("start"));
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kModuleReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kModuleStartFinished));
     const uint32_t process = m_environment.Package().GetProcessId();
     const int64_t computer = static_cast<int64_t>(m_environment.Package().GetMacAddress());
 
@@ -561,14 +563,14 @@ TEST_F(KernelThreadTest, NoMessageSpeaksForTheOwnProcessFromOutside) {
     EXPECT_TRUE(probe.WaitFor("message 4711 from 21"));
     EXPECT_EQ(probe.Count("deleted"), 0u);
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
 }
 
 TEST_F(KernelThreadTest, KernelCommandsFromAPeerNeverReachTheModules) {
     const KernelServiceSettings services = Services(CKernelThread::kServerKind);
     CKernelThread& kernel = Start(services);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& probe = NewProbe();
     AddProbe(0x20, probe, "Own");
     observer.StartStopModule(0x20, true);
@@ -601,15 +603,15 @@ TEST_F(KernelThreadTest, KernelCommandsFromAPeerNeverReachTheModules) {
     EXPECT_TRUE(container->IsActive());
     EXPECT_EQ(probe.Count("deleted"), 0u);
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
 }
 
 TEST_F(KernelThreadTest, ConnectionAnnouncedDuringTheStopIsClosed) {
     CKernelThread& kernel = Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
 
     int sockets[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
@@ -634,7 +636,7 @@ TEST_F(KernelThreadTest, ConnectionAnnouncedDuringTheStopIsClosed) {
 
 TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
     Start(CKernelThread::kServerKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& probe = NewProbe();
     probe.onStart = [](CBaseModule& module) {
         module.WriteLog("probe", "Hello from the probe", 1, 0);
@@ -645,7 +647,7 @@ TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
     // The logging service hands every written item back to the modules.
     EXPECT_TRUE(probe.WaitFor("logitem Hello from the probe"));
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
     std::string text;
     for (const auto& entry :
@@ -658,7 +660,7 @@ TEST_F(KernelThreadTest, ServerWritesTheLogItemsOfItsModules) {
 
 TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     CKernelThread& kernel = Start(CKernelThread::kConsoleKind);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kKernelReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
     CModuleProbe& probe = NewProbe();
     AddProbe(0x20, probe, "Watcher");
     observer.StartStopModule(0x20, true);
@@ -675,7 +677,7 @@ TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     description->PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(1);
     description->PutInt32(0);
     kernel.PostMessage(std::move(description));
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kConnectionReady));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kConnectionReady));
     std::snprintf(expected, sizeof expected, "moduleinfo 50 %u %llx 1", kPeer,
                   static_cast<unsigned long long>(computer));
     EXPECT_TRUE(probe.WaitFor(expected));
@@ -690,7 +692,7 @@ TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     EXPECT_TRUE(probe.WaitFor(expected));
 
     observer.RequestShutdown(true);
-    ASSERT_TRUE(observer.WaitFor(CKernelObserver::kAllModulesStopped));
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
     End();
 }
 

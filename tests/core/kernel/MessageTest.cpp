@@ -150,6 +150,19 @@ std::set<const void*> AddressesOf(const Messages& messages) {
     return addresses;
 }
 
+TEST(MessageTest, DescribeGivesIdRouteSizeAndFlagsOnOneLine) {
+    CMessage plain(0x1003, 0x10, 0, 0);
+    plain.PutInt32(1);
+    EXPECT_EQ(plain.Describe(),
+              "0x1003 0000:00000000@0000000000000000 -> 0010:00000000@0000000000000000, 4 bytes");
+
+    std::unique_ptr<CMessage> request = MakeRequest();
+    request->SetFromLink(true);
+    EXPECT_EQ(request->Describe(),
+              "0x0042 0005:00000064@0000A1B2C3D4E5F6 -> 0003:000000C8@0000112233445566, 4 bytes, "
+              "query, empty answer, tag 1234605616436508552, from a link");
+}
+
 TEST(MessageTest, MessagesDeletedOnAnotherThreadLendTheirMemoryToTheNextOnes) {
     if (!CBlockPool::kRecycles) {
         GTEST_SKIP() << "memory is not recycled in this build";
