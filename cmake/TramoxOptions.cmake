@@ -27,13 +27,14 @@ if(TRAMOX_BUILD_FUZZ)
 endif()
 
 # tramox_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest binary per component; every test case gets a time-out.
+# One GoogleTest binary per component; every test case gets a time-out. Every binary links the
+# test kit (tests/fakes) and the test support helpers (tests/support).
 function(tramox_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()

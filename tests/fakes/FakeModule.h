@@ -4,17 +4,28 @@
 #include "core/kernel/Message.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
-// A module for tests of records: bound to recording hooks, it keeps every message the records
-// hand to KernelSendMessage, log items included.
+// The recording module of the tests: it keeps every message handed to KernelSendMessage, log
+// items included, and with BindRecordingHooks serves its settings from a map. It is bound to no
+// container; a module made with kUnbound has no hooks until a test binds it.
 class FakeModule : public CBaseModule {
 public:
     static constexpr uint16_t kModuleId = 0x20;
     static constexpr uint16_t kLogItem = 0x3A;
 
+    struct Unbound {};
+    static constexpr Unbound kUnbound{};
+
+    // Bound as module kModuleId with a hook that keeps the messages sent.
     FakeModule();
+    explicit FakeModule(Unbound) {}
+
+    // Binds hooks that keep every message sent and read and write the settings map.
+    void BindRecordingHooks(uint16_t moduleId);
 
     std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
     void NotifyClients(const CMessage& message, uint32_t flag) override;
@@ -25,4 +36,8 @@ public:
     void ClearSent() { m_sent.clear(); }
 
     std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::map<std::string, std::string> m_settings;
+
+private:
+    KernelHooks SendHook();
 };

@@ -20,9 +20,9 @@ namespace {
 constexpr int64_t kSecond = 1'000'000;
 
 // A package of product 22 whose counter the test moves by hand.
-class CTestPackage : public CPackage {
+class CCounterPackage : public CPackage {
 public:
-    CTestPackage() { m_productNumber = 22; }
+    CCounterPackage() { m_productNumber = 22; }
     int64_t GetCounterTimeUs() override { return m_counter.load(); }
     void Advance(int64_t us) { m_counter += us; }
 
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(PackageTest, FoldersComeFromTheEnvironment) {
-    CTestPackage package;
+    CCounterPackage package;
     const std::string exe = GetExecutablePath();
     EXPECT_EQ(package.GetPath(0), exe.substr(0, exe.rfind('/') + 1));
     EXPECT_EQ(package.GetPath(1), (m_dir.Path() / "data").string() + "/");
@@ -117,7 +117,7 @@ class ConnectionPortTest : public ::testing::TestWithParam<PortCase> {};
 TEST_P(ConnectionPortTest, FollowsKindAndProduct) {
     TempDir dir;
     setenv("TRAMOX_DATA", dir.Path().c_str(), 1);
-    CTestPackage package;
+    CCounterPackage package;
     EXPECT_EQ(package.GetConnectionPort(GetParam().kind, GetParam().product), GetParam().port);
     EXPECT_EQ(package.GetTimeServicePort(), 52672);
     unsetenv("TRAMOX_DATA");
@@ -129,18 +129,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConnectionPortTest,
                                            PortCase{0, 0, 51650}));
 
 TEST_F(PackageTest, NamesOfObjects) {
-    CTestPackage package;
+    CCounterPackage package;
     EXPECT_EQ(package.GetClockMutexName(), "ZelTimeMutex16");
     EXPECT_EQ(package.GetClockMemoryName().rfind("/ZelTimeMemory16.", 0), 0u);
     // The memory belongs to the data folder.
     const std::string name = package.GetClockMemoryName();
     setenv("TRAMOX_DATA", (m_dir.Path() / "other").c_str(), 1);
-    CTestPackage other;
+    CCounterPackage other;
     EXPECT_NE(other.GetClockMemoryName(), name);
 }
 
 TEST_F(PackageTest, ClockWithoutSharedRecordRunsOnTheCounter) {
-    CTestPackage package;
+    CCounterPackage package;
     const int64_t bias = package.GetTimeZoneBiasUs();
     EXPECT_EQ(bias, GetCurrentTimeZoneBiasUs());
     EXPECT_EQ(package.GetClockTimeUs(), 1000 * kSecond - bias);
@@ -166,7 +166,7 @@ TEST_F(PackageTest, ZoneBiasAndClockOfAZoneAheadOfUniversalTime) {
 }
 
 TEST_F(PackageTest, SecondProcessSeesTheClockAndDoesNotResetIt) {
-    CTestPackage package;
+    CCounterPackage package;
     ASSERT_TRUE(package.Init());
     EXPECT_TRUE(package.IsClockCreator());
     const int64_t offset = 1'700'000'000 * kSecond;
@@ -176,7 +176,7 @@ TEST_F(PackageTest, SecondProcessSeesTheClockAndDoesNotResetIt) {
 
     // The child attaches, finds the values, and changes them.
     EXPECT_EQ(RunInChildProcess([&] {
-                  CTestPackage attached;
+                  CCounterPackage attached;
                   if (!attached.Init() || attached.IsClockCreator()) {
                       return 1;
                   }
@@ -200,12 +200,12 @@ TEST_F(PackageTest, SecondProcessSeesTheClockAndDoesNotResetIt) {
 TEST_F(PackageTest, LastUserRemovesTheRecord) {
     std::string name;
     {
-        CTestPackage first;
+        CCounterPackage first;
         ASSERT_TRUE(first.Init());
         name = first.GetClockMemoryName();
         ASSERT_TRUE(first.SetSharedClock(42 * kSecond, 0));
         {
-            CTestPackage second;  // a second user in this process counts as another user
+            CCounterPackage second;  // a second user in this process counts as another user
             ASSERT_TRUE(second.Init());
             EXPECT_FALSE(second.IsClockCreator());
         }
@@ -213,7 +213,7 @@ TEST_F(PackageTest, LastUserRemovesTheRecord) {
     }
     EXPECT_FALSE(ClockMemoryExists(name));
 
-    CTestPackage next;
+    CCounterPackage next;
     ASSERT_TRUE(next.Init());
     EXPECT_TRUE(next.IsClockCreator());
     EXPECT_EQ(next.GetSharedClockUs(false), 0);
@@ -222,21 +222,21 @@ TEST_F(PackageTest, LastUserRemovesTheRecord) {
 TEST_F(PackageTest, CreatorAfterACrashedUserStartsAfresh) {
     std::string name;
     EXPECT_EQ(RunInChildProcess([&] {
-                  CTestPackage crashed;
+                  CCounterPackage crashed;
                   crashed.Init();
                   crashed.SetSharedClock(99 * kSecond, 7);
                   _exit(crashed.IsClockCreator() ? 0 : 1);  // no destructor runs
                   return 1;
               }),
               0);
-    CTestPackage package;
+    CCounterPackage package;
     ASSERT_TRUE(package.Init());
     EXPECT_TRUE(package.IsClockCreator());
     EXPECT_EQ(package.GetSharedClockUs(false), 0);
 }
 
 TEST_F(PackageTest, ReadersNeverSeeHalfAnUpdate) {
-    CTestPackage package;
+    CCounterPackage package;
     ASSERT_TRUE(package.Init());
     // Offset and bias always change together, so every whole copy gives the counter itself.
     std::atomic<bool> stop{false};
@@ -264,7 +264,7 @@ TEST_F(PackageTest, ReadersNeverSeeHalfAnUpdate) {
 TEST_F(PackageTest, InstalledPackageIsTheProcessClock) {
     EXPECT_EQ(CPackage::Current(), nullptr);
     {
-        CTestPackage package;
+        CCounterPackage package;
         CPackage::SetCurrent(&package);
         EXPECT_EQ(CPackage::Current(), &package);
         EXPECT_EQ(CClock::Current().GetCounterTimeUs(), 1000 * kSecond);

@@ -3,7 +3,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/TestModule.h"
+#include "tests/fakes/FakeModule.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
@@ -19,7 +19,7 @@ namespace {
 
 TEST(BaseModuleTest, WithoutContainerSendingWritesTheErrorAndDeletesTheMessage) {
     DebugCapture debug;
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     EXPECT_EQ(module.KernelSendMessage(std::make_unique<CMessage>(1, 0, 0, 0)), 0u);
     ASSERT_EQ(debug.Lines().size(), 1u);
     EXPECT_EQ(debug.Lines()[0], "Error: m_pContainer not assigned\n");
@@ -39,7 +39,7 @@ TEST(BaseModuleTest, WithoutContainerSendingWritesTheErrorAndDeletesTheMessage) 
 
 TEST(BaseModuleTest, MissingHookIsNamedInTheErrorLine) {
     DebugCapture debug;
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     module.Bind(reinterpret_cast<CModuleContainer*>(&module), 5, {});
     module.KernelSendMessage(std::make_unique<CMessage>(1, 0, 0, 0));
     auto own = std::make_unique<CMessage>(3, 0, 0, 0);
@@ -58,19 +58,19 @@ TEST(BaseModuleTest, MissingHookIsNamedInTheErrorLine) {
 
 TEST(BaseModuleTest, WriteLogDropsLevelsAboveTheMaximum) {
     CKernelTestEnvironment environment;
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     module.BindRecordingHooks(9);
     EXPECT_EQ(module.GetMaxLogPriority(), 50);
     module.WriteLog("status", "dropped at construction value", 60, 0);
-    EXPECT_TRUE(module.sent.empty());
+    EXPECT_TRUE(module.m_sent.empty());
 
     module.SetMaxLogPriority(100);
     module.WriteLog("status", "dropped", 101, 0);
-    EXPECT_TRUE(module.sent.empty());
+    EXPECT_TRUE(module.m_sent.empty());
     module.WriteLog("status", "kept", 100, 0x22);
-    ASSERT_EQ(module.sent.size(), 1u);
+    ASSERT_EQ(module.m_sent.size(), 1u);
 
-    CMessage& message = *module.sent[0];
+    CMessage& message = *module.m_sent[0];
     EXPECT_EQ(message.GetId(), 0x3A);
     EXPECT_EQ(message.GetDestinationModule(), 0);
     message.Rewind();
@@ -96,10 +96,10 @@ class SettingBoolTest : public ::testing::TestWithParam<BoolCase> {};
 
 TEST_P(SettingBoolTest, OnlyZeroAndOneAreValues) {
     const BoolCase& c = GetParam();
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     module.BindRecordingHooks(1);
     if (c.stored != nullptr) {
-        module.settings["flag"] = c.stored;
+        module.m_settings["flag"] = c.stored;
     }
     bool value = false;
     EXPECT_EQ(module.KernelGetSettingBool("flag", value, true), c.found);
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SettingBoolTest,
                                            BoolCase{nullptr, false, true}));
 
 TEST(BaseModuleTest, TypedSettingsConvertWithoutTheLocale) {
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     module.BindRecordingHooks(1);
     int32_t number = 0;
     EXPECT_FALSE(module.KernelGetSettingInt("missing", number, 42));
@@ -123,11 +123,11 @@ TEST(BaseModuleTest, TypedSettingsConvertWithoutTheLocale) {
     module.KernelSetSettingDouble("double", 2.5);
     module.KernelSetSettingChar("char", 200);
     module.KernelSetSettingBool("bool", true);
-    EXPECT_EQ(module.settings["int"], "-17");
-    EXPECT_EQ(module.settings["uint"], "4000000000");
-    EXPECT_EQ(module.settings["double"], "2.500000");
-    EXPECT_EQ(module.settings["char"], "200");
-    EXPECT_EQ(module.settings["bool"], "1");
+    EXPECT_EQ(module.m_settings["int"], "-17");
+    EXPECT_EQ(module.m_settings["uint"], "4000000000");
+    EXPECT_EQ(module.m_settings["double"], "2.500000");
+    EXPECT_EQ(module.m_settings["char"], "200");
+    EXPECT_EQ(module.m_settings["bool"], "1");
 
     uint32_t unsignedValue = 0;
     double real = 0;
@@ -141,13 +141,13 @@ TEST(BaseModuleTest, TypedSettingsConvertWithoutTheLocale) {
     EXPECT_EQ(real, 2.5);
     EXPECT_EQ(small, 200);
 
-    module.settings["int"] = "12abc";
+    module.m_settings["int"] = "12abc";
     EXPECT_TRUE(module.KernelGetSettingInt("int", number, 5));
     EXPECT_EQ(number, 5);
 }
 
 TEST(BaseModuleTest, KernelRequestsCarryTheirPayloads) {
-    CTestModule module;
+    FakeModule module{FakeModule::kUnbound};
     module.BindRecordingHooks(4);
     module.OpenConnection(0x0100007F, 51738);
     module.CloseConnection(0x0000A1B2C3D4E5F6, 1234);
@@ -155,7 +155,7 @@ TEST(BaseModuleTest, KernelRequestsCarryTheirPayloads) {
     module.SendRequest32(true, 0x70);
     module.SendRequest34(1);
     module.SendRequest39(1);
-    ASSERT_EQ(module.sent.size(), 6u);
+    ASSERT_EQ(module.m_sent.size(), 6u);
 
     const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> expected = {
         {0x1002, {0x7F, 0, 0, 1, 0x1A, 0xCA}},
@@ -166,7 +166,7 @@ TEST(BaseModuleTest, KernelRequestsCarryTheirPayloads) {
     };
     const size_t indexes[] = {0, 1, 3, 4, 5};
     for (size_t i = 0; i < expected.size(); ++i) {
-        const CMessage& message = *module.sent[indexes[i]];
+        const CMessage& message = *module.m_sent[indexes[i]];
         EXPECT_EQ(message.GetId(), expected[i].first);
         EXPECT_EQ(message.GetDestinationModule(), 0);
         EXPECT_EQ(message.GetDestinationProcess(), 0u);
@@ -175,7 +175,7 @@ TEST(BaseModuleTest, KernelRequestsCarryTheirPayloads) {
     }
 
     // The timer token is the module's own address, then the interval.
-    CMessage& timer = *module.sent[2];
+    CMessage& timer = *module.m_sent[2];
     EXPECT_EQ(timer.GetId(), 0x30);
     timer.Rewind();
     int64_t token = 0;

@@ -1,7 +1,7 @@
 #include "core/kernel/ClientList.h"
 
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/TestModule.h"
+#include "tests/fakes/FakeModule.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ std::unique_ptr<CMessage> RequestFrom(uint16_t module, uint32_t process, uint64_
 
 using Address = std::tuple<uint16_t, uint32_t, uint64_t>;
 
-std::vector<Address> Destinations(const CTestModule& owner) {
+std::vector<Address> Destinations(const FakeModule& owner) {
     std::vector<Address> addresses;
-    for (const auto& message : owner.sent) {
+    for (const auto& message : owner.m_sent) {
         addresses.emplace_back(message->GetDestinationModule(), message->GetDestinationProcess(),
                                message->GetDestinationComputer());
     }
@@ -35,7 +35,7 @@ class ClientListTest : public ::testing::Test {
 protected:
     ClientListTest() { m_owner.BindRecordingHooks(3); }
 
-    CTestModule m_owner;
+    FakeModule m_owner{FakeModule::kUnbound};
     CClientList m_list{&m_owner};
 };
 
@@ -61,8 +61,8 @@ TEST_F(ClientListTest, OneSenderUnderTwoKeysIsReachedOncePerKey) {
     update.PutInt32(77);
     update.SetRequestTag(0x55);
     m_list.SendToClients(update, 1, 0, 0);
-    ASSERT_EQ(m_owner.sent.size(), 1u);
-    CMessage& copy = *m_owner.sent[0];
+    ASSERT_EQ(m_owner.m_sent.size(), 1u);
+    CMessage& copy = *m_owner.m_sent[0];
     EXPECT_EQ(copy.GetId(), 0x44);
     EXPECT_EQ(Destinations(m_owner), (std::vector<Address>{{5, 100, kComputer}}));
     EXPECT_EQ(copy.GetRequestTag(), 0x55);
@@ -87,7 +87,7 @@ TEST_F(ClientListTest, SendExceptSkipsTheSenderOfTheChange) {
     EXPECT_EQ(Destinations(m_owner),
               (std::vector<Address>{{5, 100, kComputer}, {5, 200, kComputer}}));
 
-    m_owner.sent.clear();
+    m_owner.m_sent.clear();
     m_list.SendToClientsExcept(update, 5, 200, kComputer);
     EXPECT_EQ(Destinations(m_owner),
               (std::vector<Address>{{5, 100, kComputer}, {6, 100, kComputer}}));
@@ -115,7 +115,7 @@ TEST_F(ClientListTest, CountIsZeroAfterTheLastClientOfAKeyLeaves) {
 
     CMessage update(0x46, 0, 0, 0);
     m_list.SendToClients(update, 4, 0, 0);
-    EXPECT_TRUE(m_owner.sent.empty());
+    EXPECT_TRUE(m_owner.m_sent.empty());
     m_list.RemoveAll();
     EXPECT_EQ(m_list.CountClients(5, 0, 0), 0u);
 }
@@ -125,10 +125,10 @@ TEST_F(ClientListTest, CopyCarriesTheOriginOfTheRequest) {
     CMessage update(0x47, 0, 0, 0);
     update.SetOrigin(8, 800, 88);
     m_list.SendToClients(update);
-    ASSERT_EQ(m_owner.sent.size(), 1u);
-    EXPECT_EQ(m_owner.sent[0]->GetOriginModule(), 8);
-    EXPECT_EQ(m_owner.sent[0]->GetOriginProcess(), 800u);
-    EXPECT_EQ(m_owner.sent[0]->GetOriginComputer(), 88u);
+    ASSERT_EQ(m_owner.m_sent.size(), 1u);
+    EXPECT_EQ(m_owner.m_sent[0]->GetOriginModule(), 8);
+    EXPECT_EQ(m_owner.m_sent[0]->GetOriginProcess(), 800u);
+    EXPECT_EQ(m_owner.m_sent[0]->GetOriginComputer(), 88u);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include "core/kernel/SocketListener.h"
 #include "core/kernel/SocketPair.h"
 #include "tests/core/kernel/LinkTestSupport.h"
-#include "tests/core/kernel/ModuleProbe.h"
-#include "tests/core/kernel/ProbeModule.h"
 #include "tests/core/kernel/RecordingQueue.h"
 #include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/fakes/ModuleProbe.h"
+#include "tests/fakes/ProbeModule.h"
 #include "tests/support/BufferContent.h"
 #include "tests/support/DebugCapture.h"
 

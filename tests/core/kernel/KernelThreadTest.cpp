@@ -12,9 +12,9 @@
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
 #include "tests/core/kernel/LinkTestSupport.h"
-#include "tests/core/kernel/ModuleProbe.h"
-#include "tests/core/kernel/ProbeModule.h"
 #include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/fakes/ModuleProbe.h"
+#include "tests/fakes/ProbeModule.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TestFiles.h"
 

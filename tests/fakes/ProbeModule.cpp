@@ -1,10 +1,10 @@
-#include "tests/core/kernel/ProbeModule.h"
+#include "tests/fakes/ProbeModule.h"
 
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/KernelLogItem.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
-#include "tests/core/kernel/ModuleProbe.h"
+#include "tests/fakes/ModuleProbe.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tests/core/kernel/FakeKernel.h"
+#include "tests/fakes/FakeKernel.h"
 
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"

@@ -1,4 +1,4 @@
-#include "tests/core/kernel/ModuleProbe.h"
+#include "tests/fakes/ModuleProbe.h"
 
 #include <algorithm>
 #include <utility>
