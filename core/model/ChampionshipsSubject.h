@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ObserverList.h"
+#include "core/model/Subject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,23 +10,14 @@ class CChampionshipsObserver;
 
 // The championships of the data store. Observers derive from CChampionshipsObserver and attach to
 // it. A copy of the subject starts without observers: they watch an object, not a value.
-class CChampionshipsSubject {
+class CChampionshipsSubject : public CSubject<CChampionshipsSubject, CChampionshipsObserver> {
 public:
-    CChampionshipsSubject() = default;
-    CChampionshipsSubject(const CChampionshipsSubject& other);
-    CChampionshipsSubject& operator=(const CChampionshipsSubject& other);
     // Tells every observer that the subject is gone.
-    virtual ~CChampionshipsSubject();
+    ~CChampionshipsSubject() override;
 
     // Called by CChampionshipsObserver::Attach and CChampionshipsObserver::Detach: add the observer
     // when absent, remove it when present.
-    void Attach(CChampionshipsObserver* observer);
-    void Detach(CChampionshipsObserver* observer);
-    size_t GetObserverCount() const { return m_observers.GetCount(); }
 
     // Each calls the matching operation of every observer, in attach order.
     void Notify(int32_t kind, CBaseChampionship* championship, int64_t requestNumber);
-
-private:
-    CObserverList<CChampionshipsObserver> m_observers;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ObserverList.h"
+#include "core/model/Subject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,23 +10,14 @@ class CCompetitorsObserver;
 // The competitors of an event or a run. Observers derive from CCompetitorsObserver and attach to
 // it. The record that derives from it may override Attach and Detach to react to its first and last
 // observer. A copy of the subject starts without observers: they watch an object, not a value.
-class CCompetitorsSubject {
+class CCompetitorsSubject : public CSubject<CCompetitorsSubject, CCompetitorsObserver> {
 public:
-    CCompetitorsSubject() = default;
-    CCompetitorsSubject(const CCompetitorsSubject& other);
-    CCompetitorsSubject& operator=(const CCompetitorsSubject& other);
     // Tells every observer that the subject is gone.
-    virtual ~CCompetitorsSubject();
+    ~CCompetitorsSubject() override;
 
     // Called by CCompetitorsObserver::Attach and CCompetitorsObserver::Detach: add the observer
     // when absent, remove it when present.
-    virtual void Attach(CCompetitorsObserver* observer);
-    virtual void Detach(CCompetitorsObserver* observer);
-    size_t GetObserverCount() const { return m_observers.GetCount(); }
 
     // Each calls the matching operation of every observer, in attach order.
     void Notify(int32_t kind, int64_t requestNumber);
-
-private:
-    CObserverList<CCompetitorsObserver> m_observers;
 };

@@ -2,25 +2,11 @@
 
 #include "core/model/EventsObserver.h"
 
-CEventsSubject::CEventsSubject(const CEventsSubject&) {}
-
-CEventsSubject& CEventsSubject::operator=(const CEventsSubject&) {
-    return *this;
-}
-
 CEventsSubject::~CEventsSubject() {
-    m_observers.ReleaseAll(this);
-}
-
-void CEventsSubject::Attach(CEventsObserver* observer) {
-    m_observers.Add(observer);
-}
-
-void CEventsSubject::Detach(CEventsObserver* observer) {
-    m_observers.Remove(observer);
+    ReleaseObservers();
 }
 
 void CEventsSubject::Notify(int32_t kind, CBaseEvent* event, int64_t requestNumber) {
-    m_observers.ForEach(
+    ForEachObserver(
         [&](CEventsObserver* observer) { observer->OnEventsChanged(kind, event, requestNumber); });
 }

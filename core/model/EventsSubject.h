@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ObserverList.h"
+#include "core/model/Subject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,24 +9,11 @@ class CBaseEvent;
 class CEventsObserver;
 
 // The events of the data store. Observers derive from CEventsObserver and attach to it.
-// A copy of the subject starts without observers: they watch an object, not a value.
-class CEventsSubject {
+class CEventsSubject : public CSubject<CEventsSubject, CEventsObserver> {
 public:
-    CEventsSubject() = default;
-    CEventsSubject(const CEventsSubject& other);
-    CEventsSubject& operator=(const CEventsSubject& other);
     // Tells every observer that the subject is gone.
-    virtual ~CEventsSubject();
-
-    // Called by CEventsObserver::Attach and CEventsObserver::Detach: add the observer when absent,
-    // remove it when present.
-    void Attach(CEventsObserver* observer);
-    void Detach(CEventsObserver* observer);
-    size_t GetObserverCount() const { return m_observers.GetCount(); }
+    ~CEventsSubject() override;
 
     // Each calls the matching operation of every observer, in attach order.
     void Notify(int32_t kind, CBaseEvent* event, int64_t requestNumber);
-
-private:
-    CObserverList<CEventsObserver> m_observers;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ObserverList.h"
+#include "core/model/Subject.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,23 +12,14 @@ class CObjectVector;
 
 // The passings of a run, or those of all runs that the data store receives. Observers derive
 // from CPassingsObserver and attach to it. The subject also says whose passings these are and
-// how their times of day are worked out.
-// A copy of the subject starts without observers: they watch an object, not a value.
-class CPassingsSubject {
+// how their times of day are worked out. A copy takes the run and the time rule, not the
+// observers.
+class CPassingsSubject : public CSubject<CPassingsSubject, CPassingsObserver> {
 public:
     static constexpr uint32_t kNoRun = 0xFFFFFFFF;
 
-    CPassingsSubject() = default;
-    CPassingsSubject(const CPassingsSubject& other);
-    CPassingsSubject& operator=(const CPassingsSubject& other);
     // Tells every observer that the subject is gone.
-    virtual ~CPassingsSubject();
-
-    // Called by CPassingsObserver::Attach and CPassingsObserver::Detach: add the observer when
-    // absent, remove it when present.
-    void Attach(CPassingsObserver* observer);
-    void Detach(CPassingsObserver* observer);
-    size_t GetObserverCount() const { return m_observers.GetCount(); }
+    ~CPassingsSubject() override;
 
     // Calls OnPassingsChanged of every observer, in attach order. The list holds the passings
     // added or modified (null for a reload) and lives only during the call.
@@ -45,5 +36,4 @@ public:
 private:
     uint32_t m_runId = kNoRun;
     bool m_useUtcTime = false;
-    CObserverList<CPassingsObserver> m_observers;
 };

@@ -2,24 +2,10 @@
 
 #include "core/model/TimerObserver.h"
 
-CTimerSubject::CTimerSubject(const CTimerSubject&) {}
-
-CTimerSubject& CTimerSubject::operator=(const CTimerSubject&) {
-    return *this;
-}
-
 CTimerSubject::~CTimerSubject() {
-    m_observers.ReleaseAll(this);
-}
-
-void CTimerSubject::Attach(CTimerObserver* observer) {
-    m_observers.Add(observer);
-}
-
-void CTimerSubject::Detach(CTimerObserver* observer) {
-    m_observers.Remove(observer);
+    ReleaseObservers();
 }
 
 void CTimerSubject::Notify() {
-    m_observers.ForEach([this](CTimerObserver* observer) { observer->OnTimer(this); });
+    ForEachObserver([this](CTimerObserver* observer) { observer->OnTimer(this); });
 }
