@@ -8,10 +8,36 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libprotobuf-dev protobuf-compiler libjsoncpp-dev
     zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev
-    qt6-base-dev p7zip-full
+    qt6-base-dev p7zip-full locales
     libpugixml-dev
     clang libclang-rt-14-dev
 )
+
+# The locale with a decimal comma that the number conversion tests switch to.
+comma_locale="de_DE.UTF-8"
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+has_comma_locale() {
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+}
+
+# Generates the comma locale when it is missing (Debian's locales package).
+generate_comma_locale() {
+    has_comma_locale && return 0
+    if ! grep -q "^${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
+        if grep -q "^# *${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
+            $sudo sed -i "s/^# *\(${comma_locale} UTF-8\)/\1/" /etc/locale.gen
+        else
+            echo "${comma_locale} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+        fi
+    fi
+    echo "Generating the ${comma_locale} locale"
+    $sudo locale-gen >/dev/null
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,13 +45,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+generate_comma_locale

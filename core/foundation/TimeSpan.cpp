@@ -28,10 +28,11 @@ char* FormatTimeSpan(char* buffer, size_t capacity, int64_t time, int compact, u
     }
     const bool negative = time < 0;
     // The most negative value has no absolute value; clamp it one microsecond in.
-    uint64_t magnitude = negative ? (time == std::numeric_limits<int64_t>::min()
-                                         ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                                         : static_cast<uint64_t>(-time))
-                                  : static_cast<uint64_t>(time);
+    uint64_t magnitude = negative
+                             ? (time == std::numeric_limits<int64_t>::min()
+                                    ? static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                                    : static_cast<uint64_t>(-time))
+                             : static_cast<uint64_t>(time);
     const uint64_t micros = magnitude % kMicrosPerSecond;
     const uint64_t seconds = (magnitude / kMicrosPerSecond) % 60;
     const uint64_t minutes = (magnitude / (60 * kMicrosPerSecond)) % 60;

@@ -31,21 +31,20 @@ TEST_P(FormatTimeSpanTest, Formats) {
     EXPECT_STREQ(buffer, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatTimeSpanTest,
-    ::testing::Values(SpanCase{83'456'789, 0, 3, false, "0:01:23.456"},
-                      SpanCase{83'456'789, 1, 3, false, "1:23.456"},
-                      SpanCase{3'456'789, 1, 2, false, "3.45"},
-                      SpanCase{-1'500'000, 1, 1, false, "-1.5"},
-                      SpanCase{-83'000'000, 1, 0, false, "-1:23"},
-                      SpanCase{30 * kHour, 0, 0, false, "30:00:00"},
-                      SpanCase{52 * kDay + kHour, 0, 0, false, "1:00:00"},
-                      SpanCase{50 * kDay, 0, 0, false, "1200:00:00"},
-                      SpanCase{90'000'000, 0, 0, true, "90"},
-                      SpanCase{-90'000'000, 0, 0, true, "90"},
-                      SpanCase{90'123'400, 0, 4, true, "90.1234"},
-                      SpanCase{999'999, 0, 3, false, "0:00:00.999"},
-                      SpanCase{kNoTime, 1, 3, true, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormatTimeSpanTest,
+                         ::testing::Values(SpanCase{83'456'789, 0, 3, false, "0:01:23.456"},
+                                           SpanCase{83'456'789, 1, 3, false, "1:23.456"},
+                                           SpanCase{3'456'789, 1, 2, false, "3.45"},
+                                           SpanCase{-1'500'000, 1, 1, false, "-1.5"},
+                                           SpanCase{-83'000'000, 1, 0, false, "-1:23"},
+                                           SpanCase{30 * kHour, 0, 0, false, "30:00:00"},
+                                           SpanCase{52 * kDay + kHour, 0, 0, false, "1:00:00"},
+                                           SpanCase{50 * kDay, 0, 0, false, "1200:00:00"},
+                                           SpanCase{90'000'000, 0, 0, true, "90"},
+                                           SpanCase{-90'000'000, 0, 0, true, "90"},
+                                           SpanCase{90'123'400, 0, 4, true, "90.1234"},
+                                           SpanCase{999'999, 0, 3, false, "0:00:00.999"},
+                                           SpanCase{kNoTime, 1, 3, true, ""}));
 
 TEST(FormatTimeSpanLimitsTest, DecimalsAboveFourLeaveBufferUntouched) {
     char buffer[16];
@@ -62,8 +61,9 @@ TEST(FormatTimeSpanLimitsTest, SmallBufferIsTruncatedAndTerminated) {
 
 TEST(FormatTimeSpanLimitsTest, MostNegativeValueDoesNotOverflow) {
     char buffer[40];
-    ASSERT_NE(FormatTimeSpan(buffer, sizeof buffer, std::numeric_limits<int64_t>::min(), 0, 0, false),
-              nullptr);
+    ASSERT_NE(
+        FormatTimeSpan(buffer, sizeof buffer, std::numeric_limits<int64_t>::min(), 0, 0, false),
+        nullptr);
     EXPECT_EQ(buffer[0], '-');
 }
 
