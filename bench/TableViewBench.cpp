@@ -86,9 +86,10 @@ void PutRow(CVxBuffer& buffer, int32_t id, int columns, int round) {
                 buffer.PutDouble(position * 1.5).PutUInt8(0).PutString("123.5");
                 break;
             case 3:
-                buffer.PutString(c == 1   ? std::to_string(id * 3 % 997)
-                                 : c == 2 ? "Competitor " + std::to_string(id * 7919 % kRows)
-                                          : "Text value")
+                buffer
+                    .PutString(c == 1   ? std::to_string(id * 3 % 997)
+                               : c == 2 ? "Competitor " + std::to_string(id * 7919 % kRows)
+                                        : "Text value")
                     .PutUInt8(0);
                 break;
             case 4:
@@ -96,11 +97,18 @@ void PutRow(CVxBuffer& buffer, int32_t id, int columns, int round) {
                 buffer.PutInt64(time).PutUInt8(3).PutString("1:00.123");
                 break;
             case 5:
-                buffer.PutInt64(time).PutInt64(0x7FFFFFFFFFFFFFFF).PutUInt8(1).PutUInt8(0).PutUInt8(3);
+                buffer.PutInt64(time)
+                    .PutInt64(0x7FFFFFFFFFFFFFFF)
+                    .PutUInt8(1)
+                    .PutUInt8(0)
+                    .PutUInt8(3);
                 buffer.PutUInt8(0).PutString("1:00.123");
                 break;
             default:
-                buffer.PutInt32(1).PutUInt8(0).PutUInt32(100000 + id).PutString(std::to_string(100000 + id));
+                buffer.PutInt32(1)
+                    .PutUInt8(0)
+                    .PutUInt32(100000 + id)
+                    .PutString(std::to_string(100000 + id));
                 break;
         }
     }

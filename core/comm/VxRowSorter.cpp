@@ -62,10 +62,10 @@ CVxRowSorter::CVxRowSorter(const CVxView& view) : m_ascending(view.IsSortAscendi
             break;
         case 3:
             m_kind = Kind::kText;
-            m_secondaryColumn = view.FindColumnIndex(
-                view.GetName() == "lgView_Results" || view.GetName() == "lgView_MergeResults"
-                    ? "lgHeader_Pos"
-                    : "lgHeader_No");
+            m_secondaryColumn = view.FindColumnIndex(view.GetName() == "lgView_Results" ||
+                                                             view.GetName() == "lgView_MergeResults"
+                                                         ? "lgHeader_Pos"
+                                                         : "lgHeader_No");
             break;
         case 4:
         case 5:

@@ -24,7 +24,16 @@ public:
     void Sort(std::vector<CVxViewRow*>& rows) const;
 
 private:
-    enum class Kind { kNone, kDWord, kInteger, kInt64, kDouble, kNumberText, kTransponderText, kText };
+    enum class Kind {
+        kNone,
+        kDWord,
+        kInteger,
+        kInt64,
+        kDouble,
+        kNumberText,
+        kTransponderText,
+        kText
+    };
 
     // What a comparison needs of a row, taken once per sort.
     struct Entry {

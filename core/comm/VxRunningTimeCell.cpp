@@ -30,8 +30,7 @@ void CVxRunningTimeCell::Serialize(CVxBuffer& buffer, bool read) {
         uint8_t countUp = m_countUp;
         uint8_t frozen = m_frozen;
         uint8_t decimals = m_decimals;
-        buffer.GetInt64(base).GetInt64(start).GetUInt8(countUp).GetUInt8(frozen).GetUInt8(
-            decimals);
+        buffer.GetInt64(base).GetInt64(start).GetUInt8(countUp).GetUInt8(frozen).GetUInt8(decimals);
         if (!buffer.Failed()) {
             m_baseTime = base;
             m_startTime = start;

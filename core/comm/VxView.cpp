@@ -29,8 +29,8 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-CVxView::CVxView(const std::string& name, int32_t id, bool isPrivate,
-                 const CParameters& parameters, int32_t grouping)
+CVxView::CVxView(const std::string& name, int32_t id, bool isPrivate, const CParameters& parameters,
+                 int32_t grouping)
     : m_id(id), m_private(isPrivate), m_grouping(grouping), m_parameters(parameters) {
     SetName(name);
 }
@@ -467,7 +467,8 @@ void CVxView::UpdateGroupRows() {
         m_groupRows.push_back(std::move(row));
     }
     if (m_groupRows.size() > wanted) {
-        const auto surplus = m_groupRows.begin() + static_cast<std::ptrdiff_t>(m_groupRows.size() - wanted);
+        const auto surplus =
+            m_groupRows.begin() + static_cast<std::ptrdiff_t>(m_groupRows.size() - wanted);
         for (auto it = m_groupRows.begin(); it != surplus; ++it) {
             m_removed.push_back(std::move(*it));
         }

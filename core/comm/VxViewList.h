@@ -41,8 +41,8 @@ public:
 
 protected:
     // Makes the view object; the client that talks to the server makes views that subscribe.
-    virtual std::unique_ptr<CVxView> CreateView(const std::string& name, int32_t id,
-                                                bool isPrivate, const CParameters& parameters,
+    virtual std::unique_ptr<CVxView> CreateView(const std::string& name, int32_t id, bool isPrivate,
+                                                const CParameters& parameters,
                                                 int32_t grouping) = 0;
 
     // The id of the next view; the owner sets where numbering starts.

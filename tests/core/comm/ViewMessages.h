@@ -39,8 +39,7 @@ Bytes DoubleCell(double value, const std::string& text, uint8_t style = 0);
 Bytes StringCell(const std::string& text, uint8_t style = 0);
 Bytes TimeCell(int64_t value, const std::string& text, uint8_t style = 0);
 Bytes DiffCell(int64_t value, const std::string& text, uint8_t style = 0);
-Bytes TransponderCell(const std::vector<uint32_t>& ids, const std::string& text,
-                      uint8_t style = 0);
+Bytes TransponderCell(const std::vector<uint32_t>& ids, const std::string& text, uint8_t style = 0);
 Bytes Cat(const std::vector<Bytes>& parts);
 
 }  // namespace ViewMessages

@@ -87,5 +87,6 @@ PosNameView::PosNameView(const std::string& name, bool isPrivate, int32_t groupi
 
 Bytes PosNameView::MakeRow(int32_t id, int32_t pos, const std::string& name, int32_t group) {
     return ViewMessages::Row(
-        id, group, ViewMessages::Cat({ViewMessages::IntegerCell(pos), ViewMessages::StringCell(name)}));
+        id, group,
+        ViewMessages::Cat({ViewMessages::IntegerCell(pos), ViewMessages::StringCell(name)}));
 }

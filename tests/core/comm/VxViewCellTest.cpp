@@ -20,17 +20,35 @@ constexpr int64_t kSecond = 1'000'000;
 
 // What every getter of a cell answers; the defaults are the base cell's answers.
 struct Getters {
-    Getters& DWord(uint32_t value) { dword = value; return *this; }
-    Getters& Int64(int64_t value) { int64 = value; return *this; }
-    Getters& Integer(int32_t value) { integer = value; return *this; }
-    Getters& Real(double value) { real = value; return *this; }
-    Getters& Text(const std::string& value) { text = value; return *this; }
+    Getters& DWord(uint32_t value) {
+        dword = value;
+        return *this;
+    }
+    Getters& Int64(int64_t value) {
+        int64 = value;
+        return *this;
+    }
+    Getters& Integer(int32_t value) {
+        integer = value;
+        return *this;
+    }
+    Getters& Real(double value) {
+        real = value;
+        return *this;
+    }
+    Getters& Text(const std::string& value) {
+        text = value;
+        return *this;
+    }
     Getters& Transponders(const std::vector<uint32_t>& value) {
         transponders = value;
         hasTransponders = true;
         return *this;
     }
-    Getters& Style(uint32_t value) { style = value; return *this; }
+    Getters& Style(uint32_t value) {
+        style = value;
+        return *this;
+    }
 
     uint32_t dword = 0;
     int64_t int64 = 0;
@@ -98,8 +116,7 @@ std::vector<CellCase> WireCases() {
         // Count, style, ids, text.
         {"transponders", 9, WireBytes().I32(2).U8(7).U32(1234567).U32(89).Text("1234567, 89").Get(),
          Getters().DWord(1234567).Text("1234567, 89").Transponders({1234567, 89}).Style(7)},
-        {"no transponder", 9, WireBytes().I32(0).U8(0).Text("").Get(),
-         Getters().Transponders({})},
+        {"no transponder", 9, WireBytes().I32(0).U8(0).Text("").Get(), Getters().Transponders({})},
     };
 }
 
@@ -118,8 +135,16 @@ TEST(VxViewCellTest, EachTypeReadsItsWireFormAndWritesTheSameBytes) {
 
 TEST(VxViewCellTest, NewCellsHaveTheTypeDefaults) {
     const std::vector<std::pair<uint8_t, Getters>> cases = {
-        {0, Getters()}, {1, Getters()}, {2, Getters()}, {3, Getters()}, {4, Getters().Int64(kNoTime)}, {5, Getters().Int64(kNoTime)},
-        {6, Getters().Int64(kNoTime)}, {7, Getters()}, {8, Getters()}, {9, Getters().Transponders({})},
+        {0, Getters()},
+        {1, Getters()},
+        {2, Getters()},
+        {3, Getters()},
+        {4, Getters().Int64(kNoTime)},
+        {5, Getters().Int64(kNoTime)},
+        {6, Getters().Int64(kNoTime)},
+        {7, Getters()},
+        {8, Getters()},
+        {9, Getters().Transponders({})},
     };
     for (const auto& [code, expected] : cases) {
         SCOPED_TRACE(static_cast<int>(code));
@@ -306,8 +331,9 @@ TEST_F(RunningTimeCellTest, NewCellsTakeTheSecondDefaultDecimals) {
         std::unique_ptr<CVxViewCell> cell = CVxViewCell::CreateForType(5);
         CVxBuffer written(16);
         cell->Serialize(written, false);
-        EXPECT_EQ(Content(written),
-                  WireBytes().I64(kNoTime).I64(kNoTime).U8(1).U8(0).U8(decimals).U8(0).Text("").Get());
+        EXPECT_EQ(
+            Content(written),
+            WireBytes().I64(kNoTime).I64(kNoTime).U8(1).U8(0).U8(decimals).U8(0).Text("").Get());
     }
 }
 

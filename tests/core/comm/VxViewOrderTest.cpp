@@ -45,32 +45,95 @@ constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
 std::vector<SortCase> SortCases() {
     return {
-        {"dword", 0, "lgHeader_Laps", {DWordCell(3), DWordCell(0xFFFFFFFF), DWordCell(2)}, "3 1 2", "2 1 3"},
-        {"integer", 1, "lgHeader_Pos", {IntegerCell(3), IntegerCell(1), IntegerCell(2)}, "2 3 1", "1 3 2"},
-        {"negative integer", 1, "lgHeader_Pos", {IntegerCell(3), IntegerCell(-1), IntegerCell(2)}, "2 3 1", "1 3 2"},
-        {"double", 2, "lgHeader_Speed",
-         {DoubleCell(2.5, "2.5"), DoubleCell(-1, "-1"), DoubleCell(10, "10")}, "2 1 3", "3 1 2"},
-        {"text", 3, "lgHeader_Name", {StringCell("beta"), StringCell("Alpha"), StringCell("gamma")}, "2 1 3", "3 1 2"},
+        {"dword",
+         0,
+         "lgHeader_Laps",
+         {DWordCell(3), DWordCell(0xFFFFFFFF), DWordCell(2)},
+         "3 1 2",
+         "2 1 3"},
+        {"integer",
+         1,
+         "lgHeader_Pos",
+         {IntegerCell(3), IntegerCell(1), IntegerCell(2)},
+         "2 3 1",
+         "1 3 2"},
+        {"negative integer",
+         1,
+         "lgHeader_Pos",
+         {IntegerCell(3), IntegerCell(-1), IntegerCell(2)},
+         "2 3 1",
+         "1 3 2"},
+        {"double",
+         2,
+         "lgHeader_Speed",
+         {DoubleCell(2.5, "2.5"), DoubleCell(-1, "-1"), DoubleCell(10, "10")},
+         "2 1 3",
+         "3 1 2"},
+        {"text",
+         3,
+         "lgHeader_Name",
+         {StringCell("beta"), StringCell("Alpha"), StringCell("gamma")},
+         "2 1 3",
+         "3 1 2"},
         // The leading number goes first, then the text folded to lower case ('_' before 'a').
-        {"text with numbers and marks", 3, "lgHeader_Name",
-         {StringCell("10 a"), StringCell("9 z"), StringCell("b"), StringCell("_x"), StringCell("A")},
-         "4 5 3 2 1", "1 2 3 5 4"},
-        {"time, no time last", 4, "lgHeader_BestTm",
-         {TimeCell(kNoTime, ""), TimeCell(61000000, "1:01"), TimeCell(59000000, "59")}, "3 2 1", "1 2 3"},
-        {"date", 7, "lgHeader_Date", {DWordCell(20260101), DWordCell(20251231), DWordCell(20260102)}, "2 1 3", "3 1 2"},
-        {"date and time", 8, "lgHeader_Start", {DWordCell(30), DWordCell(10), DWordCell(20)}, "2 3 1", "1 3 2"},
+        {"text with numbers and marks",
+         3,
+         "lgHeader_Name",
+         {StringCell("10 a"), StringCell("9 z"), StringCell("b"), StringCell("_x"),
+          StringCell("A")},
+         "4 5 3 2 1",
+         "1 2 3 5 4"},
+        {"time, no time last",
+         4,
+         "lgHeader_BestTm",
+         {TimeCell(kNoTime, ""), TimeCell(61000000, "1:01"), TimeCell(59000000, "59")},
+         "3 2 1",
+         "1 2 3"},
+        {"date",
+         7,
+         "lgHeader_Date",
+         {DWordCell(20260101), DWordCell(20251231), DWordCell(20260102)},
+         "2 1 3",
+         "3 1 2"},
+        {"date and time",
+         8,
+         "lgHeader_Start",
+         {DWordCell(30), DWordCell(10), DWordCell(20)},
+         "2 3 1",
+         "1 3 2"},
         // Time differences are not sorted.
-        {"difference", 6, "lgHeader_Gap",
-         {DiffCell(3000000, "+3"), DiffCell(1000000, "+1"), DiffCell(2000000, "+2")}, "1 2 3", "1 2 3"},
+        {"difference",
+         6,
+         "lgHeader_Gap",
+         {DiffCell(3000000, "+3"), DiffCell(1000000, "+1"), DiffCell(2000000, "+2")},
+         "1 2 3",
+         "1 2 3"},
         // Start numbers by the number all their digits form.
-        {"start numbers", 3, "lgHeader_No", {StringCell("10"), StringCell("9"), StringCell("A7")}, "3 2 1", "1 2 3"},
-        {"short numbers", 0, "lgHeader_ShortNr", {DWordCell(0), DWordCell(0), DWordCell(0)}, "1 2 3", "1 2 3"},
+        {"start numbers",
+         3,
+         "lgHeader_No",
+         {StringCell("10"), StringCell("9"), StringCell("A7")},
+         "3 2 1",
+         "1 2 3"},
+        {"short numbers",
+         0,
+         "lgHeader_ShortNr",
+         {DWordCell(0), DWordCell(0), DWordCell(0)},
+         "1 2 3",
+         "1 2 3"},
         // Transponders: numbers as numbers, else texts without case.
-        {"transponders", 9, "lgHeader_Transponder",
-         {TransponderCell({30}, "30"), TransponderCell({4}, "4"), TransponderCell({}, "")}, "3 2 1", "1 2 3"},
-        {"transponder texts", 9, "lgHeader_Transponder",
+        {"transponders",
+         9,
+         "lgHeader_Transponder",
+         {TransponderCell({30}, "30"), TransponderCell({4}, "4"), TransponderCell({}, "")},
+         "3 2 1",
+         "1 2 3"},
+        {"transponder texts",
+         9,
+         "lgHeader_Transponder",
          {TransponderCell({1}, "ab-1"), TransponderCell({2}, "AA-2"), TransponderCell({3}, "ac")},
-         "2 1 3", "3 1 2"},
+         "2 1 3",
+         "3 1 2"},
     };
 }
 
@@ -99,14 +162,16 @@ TEST(VxViewSortTest, EqualTextsInAResultsViewGoByPosition) {
         std::string view;
         std::string secondaryKey;
     };
-    for (const Case& c : {Case{"lgView_Results", "lgHeader_Pos"}, Case{"lgView_MergeResults", "lgHeader_Pos"},
-                          Case{"lgView_Competitors", "lgHeader_No"}}) {
+    for (const Case& c :
+         {Case{"lgView_Results", "lgHeader_Pos"}, Case{"lgView_MergeResults", "lgHeader_Pos"},
+          Case{"lgView_Competitors", "lgHeader_No"}}) {
         SCOPED_TRACE(c.view);
         CVxView view(c.view, 0, false, CParameters(), 0);
         RecordingViewObserver observer;
         observer.AttachView(&view);
         // The secondary column is a text column here, so its digits decide.
-        ApplyColumns(view, ColumnBlock({}, {{3, "lgHeader_Name", "Name"}, {3, c.secondaryKey, "S"}}));
+        ApplyColumns(view,
+                     ColumnBlock({}, {{3, "lgHeader_Name", "Name"}, {3, c.secondaryKey, "S"}}));
         ApplyFull(view, Update({}, {Row(1, 0, Cat({StringCell("Team"), StringCell("3")})),
                                     Row(2, 0, Cat({StringCell("team"), StringCell("1")})),
                                     Row(3, 0, Cat({StringCell("Team"), StringCell("2")}))}));
@@ -167,10 +232,10 @@ TEST(VxViewSortTest, AnInconsistentTransponderOrderKeepsEveryRow) {
 
 struct FilterFixture {
     explicit FilterFixture(bool isPrivate = true) : fixture("lgView_Competitors", isPrivate) {
-        ApplyFull(*fixture.view, Update({}, {PosNameView::MakeRow(1, 1, "Anna"),
-                                             PosNameView::MakeRow(2, 2, "Dan"),
-                                             PosNameView::MakeRow(3, 3, "Bob"),
-                                             PosNameView::MakeRow(4, 4, "an")}));
+        ApplyFull(
+            *fixture.view,
+            Update({}, {PosNameView::MakeRow(1, 1, "Anna"), PosNameView::MakeRow(2, 2, "Dan"),
+                        PosNameView::MakeRow(3, 3, "Bob"), PosNameView::MakeRow(4, 4, "an")}));
     }
     PosNameView fixture;
 };
@@ -201,7 +266,8 @@ TEST(VxViewFilterTest, TheFourModesWithAndWithoutSubstring) {
         {{"lgHeader_None"}, {"x"}, 1, false, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.values[0] + " mode " + std::to_string(c.mode) + (c.substring ? " substring" : ""));
+        SCOPED_TRACE(c.values[0] + " mode " + std::to_string(c.mode) +
+                     (c.substring ? " substring" : ""));
         FilterFixture filter;
         CVxView& view = *filter.fixture.view;
         EXPECT_TRUE(view.SetFilter(c.keys, c.values, c.mode, c.substring));
@@ -213,13 +279,15 @@ TEST(VxViewFilterTest, LaterUpdatesPassThroughTheFilter) {
     FilterFixture filter;
     CVxView& view = *filter.fixture.view;
     view.SetFilter({"lgHeader_Name"}, {"an"}, 1, true);
-    ApplyAdded(view, Update({}, {PosNameView::MakeRow(5, 5, "Hannah"), PosNameView::MakeRow(6, 6, "Eve")}));
+    ApplyAdded(view, Update({}, {PosNameView::MakeRow(5, 5, "Hannah"),
+                                 PosNameView::MakeRow(6, 6, "Eve")}));
     EXPECT_EQ(VisibleOrder(view), "1 2 4 5");
     ApplyModified(view, Update({}, {PosNameView::MakeRow(2, 2, "Dave")}));
     EXPECT_EQ(VisibleOrder(view), "1 4 5");
     ApplyModified(view, Update({}, {PosNameView::MakeRow(3, 3, "Bobby Dean")}));
     EXPECT_EQ(VisibleOrder(view), "1 4 5 3");
-    ApplyFull(view, Update({}, {PosNameView::MakeRow(1, 1, "Anna"), PosNameView::MakeRow(6, 6, "Evan")}));
+    ApplyFull(view,
+              Update({}, {PosNameView::MakeRow(1, 1, "Anna"), PosNameView::MakeRow(6, 6, "Evan")}));
     EXPECT_EQ(VisibleOrder(view), "1 6");
 }
 
@@ -236,8 +304,9 @@ TEST(VxViewFilterTest, ASharedViewTakesNoFilter) {
 TEST(VxViewFilterTest, ClearingTheFilterShowsEveryRowSortedWithoutGroupRows) {
     PosNameView fixture("lgView_Competitors", true, 1);
     CVxView& view = *fixture.view;
-    ApplyFull(view, Update({{1, "A"}}, {PosNameView::MakeRow(4, 1, "d", 1), PosNameView::MakeRow(2, 3, "b", 1),
-                                        PosNameView::MakeRow(3, 2, "c", 1)}));
+    ApplyFull(view, Update({{1, "A"}},
+                           {PosNameView::MakeRow(4, 1, "d", 1), PosNameView::MakeRow(2, 3, "b", 1),
+                            PosNameView::MakeRow(3, 2, "c", 1)}));
     view.SetSortColumn("lgHeader_Pos", true);
     EXPECT_EQ(VisibleOrder(view), "s h1 4 3 2");
     view.SetFilter({"lgHeader_Name"}, {"c"}, 0, false);

@@ -32,12 +32,35 @@ std::string NameOf(const CVxView& view, int32_t id) {
 TEST(VxViewColumnsTest, TheColumnBlockIsReadFieldByFieldAndWrittenBackUnchanged) {
     const Bytes block = WireBytes()
                             .I32(2)
-                            .U8(0).Text("lgLabel_Competitor_Columns")
-                            .U8(1).Text("lgLabel_Times")
+                            .U8(0)
+                            .Text("lgLabel_Competitor_Columns")
+                            .U8(1)
+                            .Text("lgLabel_Times")
                             .I32(3)
-                            .I32(0).U8(0).U8(1).Text("Pos").Text("lgHeader_Pos").I32(45).U8(1).U8(1)
-                            .I32(1).U8(0).U8(3).Text("Name").Text("lgHeader_Name").I32(100).U8(0).U8(1)
-                            .I32(2).U8(1).U8(4).Text("Best").Text("lgHeader_BestTm").I32(70).U8(1).U8(2)
+                            .I32(0)
+                            .U8(0)
+                            .U8(1)
+                            .Text("Pos")
+                            .Text("lgHeader_Pos")
+                            .I32(45)
+                            .U8(1)
+                            .U8(1)
+                            .I32(1)
+                            .U8(0)
+                            .U8(3)
+                            .Text("Name")
+                            .Text("lgHeader_Name")
+                            .I32(100)
+                            .U8(0)
+                            .U8(1)
+                            .I32(2)
+                            .U8(1)
+                            .U8(4)
+                            .Text("Best")
+                            .Text("lgHeader_BestTm")
+                            .I32(70)
+                            .U8(1)
+                            .U8(2)
                             .Get();
     PosNameView fixture;
     CVxView& view = *fixture.view;
@@ -103,7 +126,8 @@ TEST(VxViewColumnsTest, RefusedColumnBlocksLeaveTheViewWithoutColumns) {
         {"negative group count", WireBytes().I32(-1).I32(0).Get()},
         {"group count beyond the message", WireBytes().I32(0x10000000).I32(0).Get()},
         {"column count beyond the message", WireBytes().I32(0).I32(1000).Get()},
-        {"caption longer than the message", WireBytes().I32(0).I32(1).I32(0).U8(255).U8(1).U32(0xFFFFFFF0).Get()},
+        {"caption longer than the message",
+         WireBytes().I32(0).I32(1).I32(0).U8(255).U8(1).U32(0xFFFFFFF0).Get()},
     };
     for (size_t cut = 0; cut < good.size(); ++cut) {
         cases.push_back({"cut at " + std::to_string(cut), Bytes(good.begin(), good.begin() + cut)});
@@ -176,7 +200,8 @@ TEST(VxViewFullTest, BeforeTheColumnsOrWithoutObserversOnlyTheAttributesAreTaken
     EXPECT_TRUE(observer.events.empty());
 
     CVxView alone("lgView_Runs", 2, false, CParameters(), 0);
-    ApplyColumns(alone, ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"}, {3, "lgHeader_Name", "Name"}}));
+    ApplyColumns(alone,
+                 ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"}, {3, "lgHeader_Name", "Name"}}));
     ApplyFull(alone, Update({{2, "B"}}, {kRow3}));
     EXPECT_FALSE(alone.IsWaiting());
     EXPECT_EQ(alone.GetRowCount(), 0u);
@@ -196,10 +221,8 @@ TEST(VxViewFullTest, TheViewWritesItsAttributesAndRowsInIdOrder) {
 TEST(VxViewFullTest, AnAttributeValueIsReadTwiceAndKeptOnce) {
     PosNameView fixture;
     CVxView& view = *fixture.view;
-    const Bytes message = WireBytes()
-                              .I32(1).I32(4).Text("first").Text("second")
-                              .Append(RowBlock({kRow3}))
-                              .Get();
+    const Bytes message =
+        WireBytes().I32(1).I32(4).Text("first").Text("second").Append(RowBlock({kRow3})).Get();
     ApplyFull(view, message);
     EXPECT_EQ(view.GetAttribute(4), "first");
     EXPECT_EQ(view.GetRowCount(), 1u);
@@ -298,8 +321,8 @@ TEST(VxViewUpdateTest, UpdatesWithoutObserversAreNotRead) {
 // refusal is logged.
 TEST(VxViewUpdateTest, TruncatedAndCorruptMessagesEndWithALogLine) {
     enum class Kind { kFull, kAdded, kModified, kRemoved };
-    const Bytes good = Update({{1, "Group"}}, {PosNameView::MakeRow(3, 8, "Cara C"),
-                                                PosNameView::MakeRow(11, 1, "Eve")});
+    const Bytes good = Update(
+        {{1, "Group"}}, {PosNameView::MakeRow(3, 8, "Cara C"), PosNameView::MakeRow(11, 1, "Eve")});
     struct Case {
         std::string name;
         Bytes message;
@@ -313,8 +336,9 @@ TEST(VxViewUpdateTest, TruncatedAndCorruptMessagesEndWithALogLine) {
     cases.push_back({"negative row count", WireBytes().I32(0).I32(-1).Get()});
     cases.push_back({"row count beyond the message",
                      WireBytes().I32(0).I32(1000).Append(PosNameView::MakeRow(3, 1, "x")).Get()});
-    cases.push_back({"text length beyond the message",
-                     WireBytes().I32(0).I32(1).I32(3).I32(0).U16(0).I32(9).I32(1).U8(0).U32(0x7FFFFFFF).Get()});
+    cases.push_back(
+        {"text length beyond the message",
+         WireBytes().I32(0).I32(1).I32(3).I32(0).U16(0).I32(9).I32(1).U8(0).U32(0x7FFFFFFF).Get()});
     for (const Kind kind : {Kind::kFull, Kind::kAdded, Kind::kModified, Kind::kRemoved}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name + " kind " + std::to_string(static_cast<int>(kind)));
@@ -339,7 +363,8 @@ TEST(VxViewUpdateTest, TruncatedAndCorruptMessagesEndWithALogLine) {
             EXPECT_EQ(fixture.log.lines.size(), 1u);
             // A row cut short is not applied; the rows before it are.
             const std::string three = NameOf(view, 3);
-            EXPECT_TRUE(three == "Cara" || three == "Cara C" || (kind == Kind::kRemoved && three == "-"))
+            EXPECT_TRUE(three == "Cara" || three == "Cara C" ||
+                        (kind == Kind::kRemoved && three == "-"))
                 << three;
             EXPECT_EQ(view.GetVisibleRowCount(), view.GetRowCount());
             if (kind == Kind::kFull) {
@@ -367,9 +392,10 @@ TEST(VxViewUpdateTest, TruncatedAndCorruptMessagesEndWithALogLine) {
 TEST(VxViewGroupTest, TitledGroupsGetASpacerAndAHeader) {
     PosNameView fixture("lgView_Results", false, 1);
     CVxView& view = *fixture.view;
-    ApplyFull(view, Update({{1, "Class A"}, {2, "Class B"}},
-                           {PosNameView::MakeRow(10, 1, "a", 1), PosNameView::MakeRow(11, 2, "b", 1),
-                            PosNameView::MakeRow(12, 3, "c", 2), PosNameView::MakeRow(13, 4, "d", 3)}));
+    ApplyFull(view,
+              Update({{1, "Class A"}, {2, "Class B"}},
+                     {PosNameView::MakeRow(10, 1, "a", 1), PosNameView::MakeRow(11, 2, "b", 1),
+                      PosNameView::MakeRow(12, 3, "c", 2), PosNameView::MakeRow(13, 4, "d", 3)}));
     EXPECT_EQ(VisibleOrder(view), "s h1 10 11 s h2 12 13");
     EXPECT_EQ(view.GetAttribute(view.GetVisibleRow(1)->GetGroup()), "Class A");
     EXPECT_EQ(view.GetVisibleRow(0)->GetCellCount(), 2u);
@@ -378,9 +404,10 @@ TEST(VxViewGroupTest, TitledGroupsGetASpacerAndAHeader) {
 TEST(VxViewGroupTest, AGroupInTwoStretchesGetsGroupRowsWhileFreeOnesRemain) {
     PosNameView fixture("lgView_Results", false, 1);
     CVxView& view = *fixture.view;
-    ApplyFull(view, Update({{1, "Class A"}, {2, "Class B"}},
-                           {PosNameView::MakeRow(10, 1, "a", 1), PosNameView::MakeRow(11, 2, "b", 2),
-                            PosNameView::MakeRow(12, 3, "c", 1)}));
+    ApplyFull(view,
+              Update({{1, "Class A"}, {2, "Class B"}},
+                     {PosNameView::MakeRow(10, 1, "a", 1), PosNameView::MakeRow(11, 2, "b", 2),
+                      PosNameView::MakeRow(12, 3, "c", 1)}));
     EXPECT_EQ(VisibleOrder(view), "s h1 10 s h2 11 12");
     // Sorted by name descending the stretches change; the group rows follow.
     view.SetSortColumn("lgHeader_Name", false);
@@ -390,8 +417,8 @@ TEST(VxViewGroupTest, AGroupInTwoStretchesGetsGroupRowsWhileFreeOnesRemain) {
 TEST(VxViewGroupTest, FewerTitlesDropTheSurplusGroupRows) {
     PosNameView fixture("lgView_Results", false, 1);
     CVxView& view = *fixture.view;
-    ApplyFull(view, Update({{1, "A"}, {2, "B"}},
-                           {PosNameView::MakeRow(10, 1, "a", 1), PosNameView::MakeRow(11, 2, "b", 2)}));
+    ApplyFull(view, Update({{1, "A"}, {2, "B"}}, {PosNameView::MakeRow(10, 1, "a", 1),
+                                                  PosNameView::MakeRow(11, 2, "b", 2)}));
     fixture.observer.events.clear();
     std::vector<size_t> removedCounts;
     fixture.observer.onChanged = [&](int32_t kind, CVxView* v) {
