@@ -10,6 +10,7 @@
 #include "core/foundation/Package.h"
 #include "core/foundation/VxObject.h"
 #include "core/kernel/BaseModule.h"
+#include "core/kernel/KernelNotification.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelServiceSettings.h"
 #include "core/kernel/KernelThread.h"
@@ -262,12 +263,12 @@ protected:
         services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
         m_kernel = std::make_unique<CKernelThread>(m_observer, services);
         m_observer.SetKernelQueue(m_kernel.get());
-        ASSERT_TRUE(m_observer.WaitFor(CKernelObserver::kKernelReady));
+        ASSERT_TRUE(m_observer.WaitFor(NotificationId(KernelNotification::kKernelReady)));
     }
     void TearDown() override {
         if (m_kernel) {
             m_observer.RequestShutdown(true);
-            m_observer.WaitFor(CKernelObserver::kAllModulesStopped);
+            m_observer.WaitFor(NotificationId(KernelNotification::kAllModulesStopped));
             m_observer.SetKernelQueue(nullptr);
             m_kernel.reset();
         }
