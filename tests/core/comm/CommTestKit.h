@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/kernel/Message.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeModule.h"
 
 #include <cstdint>

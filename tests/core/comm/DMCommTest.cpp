@@ -8,7 +8,7 @@
 #include "core/model/IOTerminal.h"
 #include "core/model/KTXAppliance.h"
 #include "tests/core/comm/CommTestKit.h"
-#include "tests/core/model/DecoderRecords.h"
+#include "tests/fakes/DecoderRecords.h"
 #include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>

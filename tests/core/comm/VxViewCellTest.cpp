@@ -2,7 +2,7 @@
 
 #include "core/foundation/VxBuffer.h"
 #include "core/model/DefaultTimeDecimals.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/ManualClock.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/AnnouncementContainerCallback.h"
 #include "tests/core/model/DataManagerMessages.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 

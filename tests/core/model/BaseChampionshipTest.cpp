@@ -4,7 +4,7 @@
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ModifyChampionship.h"
 #include "core/model/ModifyTxTranslation.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/foundation/VxBuffer.h"
 #include "core/model/ModifyField.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

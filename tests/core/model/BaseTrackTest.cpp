@@ -4,7 +4,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/ModifyVector.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

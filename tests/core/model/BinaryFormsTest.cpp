@@ -25,7 +25,7 @@
 #include "core/model/TrackRecord.h"
 
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

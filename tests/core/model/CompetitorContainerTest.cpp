@@ -7,7 +7,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/CompetitorContainerCallback.h"
 #include "tests/core/model/DataManagerMessages.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 

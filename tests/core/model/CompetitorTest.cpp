@@ -4,7 +4,7 @@
 
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

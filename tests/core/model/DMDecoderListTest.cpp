@@ -3,8 +3,8 @@
 #include "core/kernel/Message.h"
 #include "core/model/DMStatus.h"
 #include "tests/core/model/DMCommRecorder.h"
-#include "tests/core/model/DecoderRecords.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/DecoderRecords.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDMComm.h"
 #include "tests/fakes/FakeModule.h"
 

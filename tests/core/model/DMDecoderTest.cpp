@@ -4,8 +4,8 @@
 #include "core/model/DMStatus.h"
 #include "core/model/ModifyDecoder.h"
 #include "core/model/ModifyVector.h"
-#include "tests/core/model/DecoderRecords.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/DecoderRecords.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

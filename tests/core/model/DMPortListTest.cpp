@@ -2,7 +2,7 @@
 
 #include "core/kernel/Message.h"
 #include "tests/core/model/DMCommRecorder.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDMComm.h"
 #include "tests/fakes/FakeModule.h"
 

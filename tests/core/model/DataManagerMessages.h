@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <cstdint>
 #include <memory>

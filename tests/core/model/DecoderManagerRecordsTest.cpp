@@ -7,7 +7,7 @@
 #include "core/model/DMPingBox.h"
 #include "core/model/DMStatus.h"
 #include "core/model/DMTimingRecordA.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "core/model/ModifyCompetitor.h"
 #include "tests/core/model/DataManagerMessages.h"
 #include "tests/core/model/RecordXml.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 #include "tests/fakes/ManualClock.h"

@@ -23,7 +23,7 @@
 #include "core/model/RangesObserver.h"
 #include "core/model/RunsObserver.h"
 #include "tests/core/model/DataManagerMessages.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 

@@ -11,7 +11,7 @@
 #include "core/model/ModifyMerge.h"
 #include "core/model/ModifyVector.h"
 #include "tests/core/model/DataManagerMessages.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 

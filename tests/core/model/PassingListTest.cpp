@@ -4,7 +4,7 @@
 #include "core/model/ChangeKinds.h"
 #include "core/model/PassingsObserver.h"
 #include "core/model/PassingsSubject.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
 

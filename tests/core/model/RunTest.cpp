@@ -6,7 +6,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/BaseRange.h"
 #include "core/model/ModifyRange.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

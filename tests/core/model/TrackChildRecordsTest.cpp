@@ -7,7 +7,7 @@
 #include "core/model/Section.h"
 #include "core/model/Timeline.h"
 #include "core/model/TrackRecord.h"
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/core/model/WireBytes.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <cstring>
 

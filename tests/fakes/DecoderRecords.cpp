@@ -1,4 +1,4 @@
-#include "tests/core/model/DecoderRecords.h"
+#include "tests/fakes/DecoderRecords.h"
 
 namespace {
 
