@@ -31,6 +31,11 @@ CClock& CClock::Current() {
     return system;
 }
 
+std::chrono::steady_clock::time_point CClock::CounterNow() {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::microseconds(Current().GetCounterTimeUs()));
+}
+
 void CClock::SetCurrent(CClock* clock) {
     g_installed.store(clock, std::memory_order_release);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 // The process's clock. Logic reads the time only through it, so that tests can install a clock
@@ -21,5 +22,8 @@ public:
     // while no other thread reads the clock (start-up, or a test's set-up). Null restores the
     // system clock.
     static CClock& Current();
+    // The current clock's counter as a steady-clock time point, for code that measures
+    // intervals in std::chrono.
+    static std::chrono::steady_clock::time_point CounterNow();
     static void SetCurrent(CClock* clock);
 };

@@ -1,15 +1,16 @@
 #include "core/kernel/KernelThread.h"
 
+#include "core/foundation/Clock.h"
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
+#include "core/foundation/UserNotices.h"
 #include "core/foundation/UserNotifier.h"
 #include "core/kernel/Computer.h"
 #include "core/kernel/ConnectionAnnouncement.h"
-#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/FatalSignals.h"
 #include "core/kernel/KernelClock.h"
@@ -18,19 +19,12 @@
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelRouting.h"
 #include "core/kernel/KernelSettings.h"
-#include "core/kernel/KernelTopology.h"
-#include "core/kernel/LinkNotification.h"
 #include "core/kernel/LocaleLanguage.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/LoggingThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
-#include "core/kernel/ModuleState.h"
-#include "core/kernel/OpenConnectionRequest.h"
 #include "core/kernel/Process.h"
-#include "core/kernel/ProcessAddress.h"
-#include "core/kernel/ProcessLinkChange.h"
-#include "core/kernel/ProcessNotification.h"
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
 #include "core/kernel/SocketListener.h"
@@ -42,7 +36,6 @@
 #include <clocale>
 #include <cstdio>
 #include <future>
-#include <optional>
 #include <string>
 
 using namespace KernelMessageId;
@@ -55,8 +48,9 @@ constexpr int kKernelLogLevel = 100;
 constexpr size_t kMaxLogText = 127;
 constexpr int32_t kShutdownTickMs = 1000;
 
+// The kernel thread reads time through the process clock alone.
 std::chrono::steady_clock::time_point Now() {
-    return std::chrono::steady_clock::now();
+    return CClock::CounterNow();
 }
 
 // The accepted socket in a connection announcement, which nobody else will close when the
@@ -64,12 +58,6 @@ std::chrono::steady_clock::time_point Now() {
 void CloseAnnouncedSocket(CMessage& message) {
     if (message.GetId() == kNewConnection && !message.IsFromLink())
         ConnectionAnnouncement::CloseSocket(message);
-}
-
-std::string FormatLog(const char* format, const std::string& address, int port) {
-    char text[kMaxLogText + 1];
-    std::snprintf(text, sizeof text, format, address.c_str(), port);
-    return text;
 }
 
 }  // namespace
@@ -105,11 +93,13 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
     InitialiseSharedClock(m_package);
 
     const LinkSettings& link = m_services.link;
-    auto own =
-        std::make_unique<CComputer>(this, &m_observer, link.own.computerId, link.ownAddress, link);
-    own->AddOwnProcess();
-    m_ownComputer = own.get();
-    m_computers[link.own.computerId] = std::move(own);
+    // The private bases are reachable here, not inside make_unique.
+    m_links = std::make_unique<CLinkRegistry>(
+        static_cast<CLinkRegistry::Host&>(*this),
+        CLinkRegistry::Own{link, m_package.GetProductNumber(), m_processKind}, this, &m_observer,
+        m_localConnections, m_remoteConnections);
+    m_topology =
+        std::make_unique<CModuleTopology>(static_cast<CModuleTopology::Host&>(*this), *m_links);
 
     m_hooks = std::make_unique<CKernelHooks>(this);
     m_timeServer = std::make_unique<CTimeServer>(m_services.timeServicePort);
@@ -137,9 +127,7 @@ CKernelThread::~CKernelThread() {
     if (!m_settings->Save())
         DebugPrint("Kernel settings not saved: %s\r\n", m_settings->GetPath().c_str());
 
-    m_pendingLinks.clear();
-    m_ownComputer = nullptr;
-    m_computers.clear();
+    m_links->Clear();
     m_timeServer.reset();
     m_discovery.reset();
     m_timer.reset();
@@ -154,8 +142,8 @@ CKernelThread::~CKernelThread() {
 CModuleContainer* CKernelThread::AddModule(const ModuleDefinition& definition) {
     CModuleContainer* container = nullptr;
     RunOnKernelThread([&] {
-        if (m_ownComputer != nullptr)
-            container = m_ownComputer->AddLocalModule(definition);
+        if (CComputer* own = m_links->GetOwnComputer())
+            container = own->AddLocalModule(definition);
     });
     return container;
 }
@@ -163,8 +151,8 @@ CModuleContainer* CKernelThread::AddModule(const ModuleDefinition& definition) {
 CModuleContainer* CKernelThread::GetFirstModule(uint32_t& position) {
     CModuleContainer* container = nullptr;
     RunOnKernelThread([&] {
-        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
-        container = own != nullptr ? own->GetFirstModule() : nullptr;
+        const std::vector<CModuleContainer*> modules = OwnModules();
+        container = modules.empty() ? nullptr : modules.front();
     });
     position = container != nullptr ? container->GetModuleId() : 0x10000;
     return container;
@@ -173,13 +161,9 @@ CModuleContainer* CKernelThread::GetFirstModule(uint32_t& position) {
 CModuleContainer* CKernelThread::GetNextModule(uint32_t& position) {
     CModuleContainer* container = nullptr;
     RunOnKernelThread([&] {
-        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
-        if (own == nullptr)
-            return;
-        // The caller's position, not the process's cursor, says where the walk stands: other
-        // walks may have run in between.
-        for (CModuleContainer* next = own->GetFirstModule(); next != nullptr;
-             next = own->GetNextModule()) {
+        // The caller's position, not a cursor, says where the walk stands: other walks may have
+        // run in between.
+        for (CModuleContainer* next : OwnModules()) {
             if (next->GetModuleId() > position) {
                 container = next;
                 break;
@@ -193,8 +177,8 @@ CModuleContainer* CKernelThread::GetNextModule(uint32_t& position) {
 CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) {
     CModuleContainer* container = nullptr;
     RunOnKernelThread([&] {
-        CProcess* own = m_ownComputer != nullptr ? m_ownComputer->GetOwnProcess() : nullptr;
-        container = own != nullptr ? own->FindModule(moduleId) : nullptr;
+        CComputer* own = m_links->GetOwnComputer();
+        container = own != nullptr ? own->FindModule(0, moduleId) : nullptr;
     });
     return container;
 }
@@ -265,7 +249,7 @@ void CKernelThread::OnThreadStart() {
     std::string text = "The program will shut down.";
     if (CLanguages* languages = CLanguages::Current())
         text = languages->FormatText("lgLabel_ProgramShutdown");
-    Utf8MessageBox(nullptr, text, caption, kMbIconInformation);
+    CUserNotices::PostMessageBox(text, caption, kMbIconInformation);
     auto request = NewKernelMessage(kShutdown);
     request->PutInt32(1);
     PostMessage(std::move(request));
@@ -309,7 +293,7 @@ void CKernelThread::ServicesError(const std::string& text) {
     if (CLanguages* languages = CLanguages::Current())
         message = languages->FormatText("lgtmxLabel_CouldNotStartInternalServicePortInUse", port);
     const std::string caption = m_package.GetShortName() + " Server " + m_package.GetVersionText();
-    Utf8MessageBox(nullptr, message, caption, kMbIconError);
+    CUserNotices::PostMessageBox(message, caption, kMbIconError);
 }
 
 void CKernelThread::OnThreadEnd() {
@@ -381,13 +365,13 @@ void CKernelThread::Route(std::unique_ptr<CMessage> message) {
     const ComputerId ownComputer = m_services.link.own.computerId;
     const KernelRouteDecision decision = ResolveKernelRoute(
         *message, ownProcess, ownComputer,
-        [this](ComputerId computer) { return FindComputer(computer) != nullptr; });
+        [this](ComputerId computer) { return m_links->FindComputer(computer) != nullptr; });
     switch (decision.route) {
         case KernelRoute::Kernel:
             HandleKernelMessage(std::move(message));
             return;
         case KernelRoute::Deliver:
-            FindComputer(decision.computer)->Deliver(std::move(message));
+            m_links->FindComputer(decision.computer)->Deliver(std::move(message));
             return;
         case KernelRoute::Drop:
             if (message->IsFromLink())
@@ -415,7 +399,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
     CMessage& m = *message;
     switch (m.GetId()) {
         case kTopology:
-            OnTopologyRequest(m);
+            m_topology->OnTopologyRequest(m);
             return;
         case kModuleReady: {
             auto notification =
@@ -431,7 +415,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             m_timer->PostMessage(std::move(message));
             return;
         case kTimerTick:
-            OnClockTick();
+            m_links->OnClockTick();
             return;
         case kHotKeySubscribe:
             m_hooks->HandleSubscription(m);
@@ -453,37 +437,37 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
         case kLogRequest:
         case kLogItem:
         case kErrorReport:
-            ForwardToServer(std::move(message));
+            m_links->ForwardToServer(std::move(message));
             return;
         case kRelayedLogItem:
             SendToLocalModules(m, kLogItem);
             return;
         case kNewConnection:
-            OnNewConnection(m);
+            m_links->OnNewConnection(m);
             return;
         case kOpenConnection:
-            OnOpenConnection(m);
+            m_links->OnOpenConnection(m);
             return;
         case kLinkUp:
-            OnLinkUp(m);
+            m_links->OnLinkUp(m);
             return;
         case kLinkDown:
-            OnLinkDown(m);
+            m_links->OnLinkDown(m);
             return;
         case kCloseConnection:
-            OnCloseConnection(m);
+            m_links->OnCloseConnection(m);
             return;
         case kCloseAll:
-            OnCloseAll();
+            m_links->OnCloseAll();
             return;
         case kStopListening:
             OnStopListening();
             return;
         case kLinkOpened:
-            OnLinkOpened(m);
+            m_links->OnLinkOpened(m);
             return;
         case kLinkFailed:
-            OnLinkFailed(m);
+            m_links->OnLinkFailed(m);
             return;
         case kShutdown: {
             int32_t forced = 0;
@@ -492,7 +476,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             return;
         }
         case kPeerDescription:
-            OnPeerDescription(m);
+            m_topology->OnPeerDescription(m);
             return;
         case kStartAll:
             OnStartStopAll(kStartModule);
@@ -501,10 +485,10 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             OnStartStopAll(kStopModule);
             return;
         case kRemoteModuleState:
-            OnRemoteModuleState(m);
+            m_topology->OnRemoteModuleState(m);
             return;
         case kOwnModuleState:
-            OnOwnModuleState(m);
+            m_topology->OnOwnModuleState(m);
             return;
         case kSelectLanguage:
             OnSelectLanguage(m);
@@ -518,7 +502,7 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
         case kRelayToProcesses: {
             CMessage relayed(static_cast<uint16_t>(m.GetRequestTag() & 0xFFFF), 0, 0, 0);
             relayed.CopyFrom(m);
-            SendToKernels(relayed);
+            m_links->SendToKernels(relayed);
             return;
         }
         case kShutdownServers:
@@ -533,42 +517,17 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
 }
 
 void CKernelThread::SendToLocalModules(const CMessage& message, uint16_t id) {
-    CProcess* own = OwnComputer().GetOwnProcess();
-    if (own == nullptr)
-        return;
     const uint32_t ownProcess = m_services.link.own.processId;
     const ComputerId ownComputer = m_services.link.own.computerId;
-    std::vector<uint16_t> modules;
-    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
-         container = own->GetNextModule()) {
-        if (container->IsActive())
-            modules.push_back(container->GetModuleId());
-    }
-    for (uint16_t module : modules) {
-        auto copy = std::make_unique<CMessage>(id, module, ownProcess, ownComputer);
+    for (CModuleContainer* container : OwnModules()) {
+        if (!container->IsActive())
+            continue;
+        auto copy =
+            std::make_unique<CMessage>(id, container->GetModuleId(), ownProcess, ownComputer);
         copy->CopyFrom(message);
         copy->SetSource(0, ownProcess, ownComputer);
-        OwnComputer().Deliver(std::move(copy));
+        m_links->OwnComputer().Deliver(std::move(copy));
     }
-}
-
-void CKernelThread::SendToKernels(const CMessage& message) {
-    for (const auto& [id, computer] : m_computers)
-        computer->SendToProcesses(message);
-}
-
-void CKernelThread::ForwardToServer(std::unique_ptr<CMessage> message) {
-    if (m_connectedServerProcess == -1) {
-        m_logging->PostMessage(std::move(message));
-        return;
-    }
-    CComputer* server = FindComputer(m_connectedServerComputer);
-    if (server == nullptr)
-        return;
-    message->SetDestination(message->GetDestinationModule(),
-                            static_cast<uint32_t>(m_connectedServerProcess),
-                            m_connectedServerComputer);
-    server->Deliver(std::move(message));
 }
 
 void CKernelThread::PostToSelf(std::unique_ptr<CMessage> message) {
@@ -583,183 +542,19 @@ std::unique_ptr<CMessage> CKernelThread::NewKernelMessage(uint16_t id) const {
     return std::make_unique<CMessage>(id, 0, 0, 0);
 }
 
-CComputer* CKernelThread::FindComputer(ComputerId computerId) const {
-    const auto it = m_computers.find(computerId);
-    return it != m_computers.end() ? it->second.get() : nullptr;
-}
-
-CComputer& CKernelThread::FindOrAddComputer(ComputerId computerId, uint32_t address) {
-    if (CComputer* known = FindComputer(computerId))
-        return *known;
-    auto computer =
-        std::make_unique<CComputer>(this, nullptr, computerId, address, m_services.link);
-    CComputer& added = *computer;
-    m_computers[computerId] = std::move(computer);
-    return added;
-}
-
-bool CKernelThread::IsOwnProcess(ComputerId computerId, uint32_t processId) const {
-    return processId == m_services.link.own.processId &&
-           computerId == m_services.link.own.computerId;
+std::vector<CModuleContainer*> CKernelThread::OwnModules() const {
+    CComputer* own = m_links->GetOwnComputer();
+    CProcess* process = own != nullptr ? own->GetOwnProcess() : nullptr;
+    return process != nullptr ? process->GetModules() : std::vector<CModuleContainer*>{};
 }
 
 void CKernelThread::ReleaseQueriesTo(uint32_t processId, ComputerId computerId) {
-    CProcess* own = OwnComputer().GetOwnProcess();
-    if (own == nullptr)
-        return;
-    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
-         container = own->GetNextModule()) {
+    for (CModuleContainer* container : OwnModules())
         container->ReleaseQueryTo(processId, computerId);
-    }
-}
-
-void CKernelThread::TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
-                                      const LinkNotification& link, uint32_t address) {
-    ProcessNotification process{link.peer};
-    process.process.address = address;
-    auto notification = NewKernelMessage(notificationId);
-    process.WriteTo(*notification);
-    Notify(std::move(notification));
-
-    CMessage local(moduleMessageId, 0, 0, 0);
-    ProcessLinkChange{link.peer.productNumber, link.peer.computerId, address, link.peer.processId}
-        .WriteTo(local);
-    SendToLocalModules(local, moduleMessageId);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Kernel messages
-
-void CKernelThread::OnTopologyRequest(CMessage& message) {
-    auto reply = std::make_unique<CMessage>(kTopology, message);
-    reply->SetSource(0, 0, 0);
-    KernelTopology topology;
-    for (const auto& [id, computer] : m_computers)
-        topology.computers.push_back(computer->Describe(false));
-    topology.WriteTo(*reply);
-    PostToSelf(std::move(reply));
-}
-
-void CKernelThread::OnNewConnection(CMessage& message) {
-    ConnectionAnnouncement announcement;
-    if (!announcement.ReadFrom(message) || announcement.socket < 0)
-        return;
-    CFileHandle socket(announcement.socket);
-    PeerDescription peer{announcement.peer};
-    if (IsOwnProcess(peer.computerId, peer.processId))
-        return;
-    peer.kernel = this;
-    CComputer& computer = FindOrAddComputer(peer.computerId, peer.address);
-    computer.AcceptConnection(peer, std::move(socket));
-}
-
-void CKernelThread::OnOpenConnection(CMessage& message) {
-    OpenConnectionRequest request;
-    if (!request.ReadFrom(message))
-        return;
-    if (std::unique_ptr<CSocketPair> link =
-            CComputer::OpenConnection(this, request.address, request.port, m_services.link)) {
-        const uint32_t linkId = link->GetLinkId();
-        m_pendingLinks[linkId] = PendingLink{std::move(link), request.port};
-    }
-    WriteLog(
-        "openconnection",
-        FormatLog("Open connection to %s (%d)", FormatIpAddress(request.address), request.port),
-        kKernelLogLevel);
-}
-
-void CKernelThread::OnLinkUp(CMessage& message) {
-    LinkNotification link;
-    if (!link.ReadFrom(message))
-        return;
-    const int ownProduct = m_package.GetProductNumber();
-    const bool sameProduct = link.peer.productNumber == ownProduct;
-    if (sameProduct &&
-        (link.peer.processKind == kServerKind ||
-         (link.peer.processKind == kSecondServerKind && m_processKind == kConsoleKind))) {
-        m_connectedServerProcess = static_cast<int32_t>(link.peer.processId);
-        m_connectedServerComputer = link.peer.computerId;
-    }
-
-    const uint32_t ownProcess = m_services.link.own.processId;
-    const ComputerId ownComputer = m_services.link.own.computerId;
-    auto description =
-        std::make_unique<CMessage>(kPeerDescription, 0, link.peer.processId, link.peer.computerId);
-    description->SetSource(0, ownProcess, ownComputer);
-    OwnComputer().WriteDescription(*description, true);
-    const bool withParameters =
-        m_processKind != kConsoleKind && sameProduct && link.peer.processKind != kServerKind;
-    description->PutInt32(withParameters ? 1 : 0);
-    if (withParameters) {
-        // The remote-access password stays with the server that checks it.
-        CParameters shared = m_parameters;
-        shared.Remove(kRootKey);
-        WriteParameters(*description, shared);
-    }
-    PostToSelf(std::move(description));
-
-    if (sameProduct) {
-        if (link.peer.computerId == ownComputer)
-            ++m_localConnections;
-        else
-            ++m_remoteConnections;
-    }
-
-    TellProcessChange(NotificationId(KernelNotification::kProcessConnected), kLinkUp, link,
-                      link.peer.address);
-}
-
-void CKernelThread::OnLinkDown(CMessage& message) {
-    LinkNotification link;
-    if (!link.ReadFrom(message))
-        return;
-    CComputer* computer = FindComputer(link.peer.computerId);
-    if (computer == nullptr)
-        return;
-    const uint32_t address = computer->GetAddress();
-    if (link.peer.productNumber == m_package.GetProductNumber()) {
-        std::atomic<int32_t>& count = link.peer.computerId == m_services.link.own.computerId
-                                          ? m_localConnections
-                                          : m_remoteConnections;
-        if (count.load() > 0)
-            --count;
-        if (static_cast<int32_t>(address) == m_followedTimeServer)
-            m_followedTimeServer = -1;
-    }
-
-    TellProcessChange(NotificationId(KernelNotification::kProcessDisconnected), kLinkDown, link,
-                      address);
-    ReleaseQueriesTo(link.peer.processId, link.peer.computerId);
-    WriteLog("connectionclosed",
-             FormatLog("Connection to %s is closed", FormatIpAddress(address), 0), kKernelLogLevel);
-}
-
-void CKernelThread::OnCloseConnection(CMessage& message) {
-    ProcessAddress closing;
-    if (!closing.ReadFrom(message))
-        return;
-    const ComputerId computerId = closing.computerId;
-    const uint32_t process = closing.processId;
-    CComputer* computer = FindComputer(computerId);
-    if (computer == nullptr || IsOwnProcess(computerId, process))
-        return;
-    CMessage stopped(kTopology, 0, 0, 0);
-    computer->WriteProcessDescription(stopped, process, true);
-    SendToLocalModules(stopped, kTopology);
-    // Queries to the process would wait for answers that can no longer come.
-    ReleaseQueriesTo(process, computerId);
-    computer->RemoveProcess(process, true);
-    WriteLog("connectionclose",
-             FormatLog("Close connection %s", FormatIpAddress(computer->GetAddress()), 0),
-             kKernelLogLevel);
-}
-
-void CKernelThread::OnCloseAll() {
-    for (const auto& [id, computer] : m_computers)
-        computer->CloseAllProcesses();
-    WriteLog("connectioncloseall", "Close all connections", kKernelLogLevel);
-    m_followedTimeServer = -1;
-}
 
 void CKernelThread::OnStopListening() {
     if (m_processKind == kConsoleKind)
@@ -769,160 +564,12 @@ void CKernelThread::OnStopListening() {
     WriteLog("connectionstoplisten", "Stop listening for incoming connections", kKernelLogLevel);
 }
 
-std::optional<CKernelThread::PendingLink> CKernelThread::TakePendingLink(
-    CMessage& message, LinkNotification& notified) {
-    if (!notified.ReadFrom(message))
-        return std::nullopt;
-    const auto it = m_pendingLinks.find(notified.linkId);
-    if (it == m_pendingLinks.end())
-        return std::nullopt;
-    PendingLink pending = std::move(it->second);
-    m_pendingLinks.erase(it);
-    return pending;
-}
-
-void CKernelThread::OnLinkOpened(CMessage& message) {
-    LinkNotification notified;
-    std::optional<PendingLink> taken = TakePendingLink(message, notified);
-    if (!taken)
-        return;
-    PendingLink& pending = *taken;
-    const PeerIdentity peer = pending.link->GetPeer();
-    CComputer& computer = FindOrAddComputer(peer.computerId, peer.address);
-    computer.AddProcessFromLink(std::move(pending.link));
-    WriteLog("connectionopensucces",
-             FormatLog("Succesfully opened connection to %s (%d)", FormatIpAddress(peer.address),
-                       pending.port),
-             kKernelLogLevel);
-    if (peer.productNumber == m_package.GetProductNumber() &&
-        peer.computerId != m_services.link.own.computerId) {
-        m_followedTimeServer = static_cast<int32_t>(peer.address);
-        FollowServerClock(peer.address);
-    }
-}
-
-void CKernelThread::OnLinkFailed(CMessage& message) {
-    LinkNotification notified;
-    std::optional<PendingLink> taken = TakePendingLink(message, notified);
-    if (!taken)
-        return;
-    PendingLink& pending = *taken;
-    const uint32_t address = pending.link->GetPeer().address;
-    const uint32_t packageWord = pending.link->GetPeerPackageWord();
-    if (packageWord != 0) {
-        auto notification = NewKernelMessage(NotificationId(KernelNotification::kVersionMismatch));
-        notification->PutUInt32(address)
-            .PutUInt32(packageWord)
-            .PutUInt8(notified.peer.productNumber);
-        Notify(std::move(notification));
-    } else {
-        const ConnectionFailure failure{address, pending.port};
-        auto notification =
-            NewKernelMessage(NotificationId(KernelNotification::kConnectionAttemptFailed));
-        failure.WriteTo(*notification);
-        Notify(std::move(notification));
-        CMessage local(kConnectionFailed, 0, 0, 0);
-        failure.WriteTo(local);
-        SendToLocalModules(local, kConnectionFailed);
-    }
-    WriteLog(
-        "connectionopenfailed",
-        FormatLog("Failed to open connection to %s (%d)", FormatIpAddress(address), pending.port),
-        kKernelLogLevel);
-    // Deleting the link joins its connect thread.
-    pending.link.reset();
-}
-
-void CKernelThread::OnPeerDescription(CMessage& message) {
-    KernelTopology::Computer described;
-    if (!described.ReadFrom(message))
-        return;
-    CComputer* computer = FindComputer(described.computerId);
-    if (computer != nullptr)
-        computer->Apply(described);
-    int32_t flag = 0;
-    if (!message.GetInt32(flag).Failed() && flag == 1) {
-        CParameters received;
-        ReadParameters(message, received);
-        if (!message.Failed()) {
-            // Only the process's own configuration sets its remote-access password.
-            received.Remove(kRootKey);
-            m_parameters.AddValues(received);
-        }
-    }
-    if (computer == nullptr)
-        return;
-    const uint32_t process = message.GetSourceProcess();
-    CMessage known(kTopology, 0, 0, 0);
-    computer->WriteProcessDescription(known, process, false);
-    SendToLocalModules(known, kTopology);
-
-    auto notification = NewKernelMessage(NotificationId(KernelNotification::kConnectionReady));
-    ProcessAddress{described.computerId, process}.WriteTo(*notification);
-    Notify(std::move(notification));
-}
-
 void CKernelThread::OnStartStopAll(uint16_t id) {
-    CProcess* own = OwnComputer().GetOwnProcess();
-    if (own == nullptr)
-        return;
-    std::vector<uint16_t> modules;
-    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
-         container = own->GetNextModule()) {
-        modules.push_back(container->GetModuleId());
-    }
-    for (uint16_t module : modules) {
-        auto request = std::make_unique<CMessage>(id, module, 0, 0);
+    for (CModuleContainer* container : OwnModules()) {
+        auto request = std::make_unique<CMessage>(id, container->GetModuleId(), 0, 0);
         request->SetSource(0, 0, 0);
         PostToSelf(std::move(request));
     }
-}
-
-void CKernelThread::OnRemoteModuleState(CMessage& message) {
-    ModuleState state;
-    if (!state.ReadFrom(message))
-        return;
-    CComputer* computer = FindComputer(state.computerId);
-    // Another kernel speaks for its own modules, never for this process's.
-    if (computer == nullptr || state.processId == 0 ||
-        IsOwnProcess(state.computerId, state.processId))
-        return;
-    CModuleContainer* container = computer->FindModule(state.processId, state.module.moduleId);
-    if (container == nullptr)
-        container = computer->AddRemoteModule(state.processId, state.module.moduleId);
-    if (container == nullptr)
-        return;
-    container->SetDescriptor(state.module);
-
-    CMessage local(kModuleState, 0, 0, 0);
-    ModuleState{state.computerId, state.address, state.processId, container->GetDescriptor()}
-        .WriteTo(local);
-    SendToLocalModules(local, kModuleState);
-}
-
-void CKernelThread::OnOwnModuleState(CMessage& message) {
-    int32_t started = 0;
-    if (message.GetInt32(started).Failed())
-        return;
-    CProcess* own = OwnComputer().GetOwnProcess();
-    CModuleContainer* container =
-        own != nullptr ? own->FindModule(message.GetSourceModule()) : nullptr;
-    if (container == nullptr)
-        return;
-    const ModuleDescriptor descriptor = container->GetDescriptor();
-    if (started == 1) {
-        auto reply = std::make_unique<CMessage>(kModuleStarted, message);
-        descriptor.WriteTo(*reply);
-        PostToSelf(std::move(reply));
-    }
-    const ModuleState state{m_services.link.own.computerId, m_services.link.ownAddress,
-                            m_services.link.own.processId, descriptor};
-    CMessage local(kModuleState, 0, 0, 0);
-    state.WriteTo(local);
-    SendToLocalModules(local, kModuleState);
-    CMessage remote(kRemoteModuleState, 0, 0, 0);
-    state.WriteTo(remote);
-    SendToKernels(remote);
 }
 
 void CKernelThread::OnSelectLanguage(CMessage& message) {
@@ -935,7 +582,7 @@ void CKernelThread::OnSelectLanguage(CMessage& message) {
     if (m_processKind == kConsoleKind && !m_package.IsRemote()) {
         CMessage forward(kSelectLanguage, 0, 0, 0);
         forward.PutUInt32(language);
-        SendToKernels(forward);
+        m_links->SendToKernels(forward);
     }
     auto notification = NewKernelMessage(NotificationId(KernelNotification::kLanguageSelected));
     notification->PutUInt32(language);
@@ -956,7 +603,8 @@ void CKernelThread::OnRemotePassword(CMessage& message) {
         std::string oldPassword;
         if (message.GetString(password).GetString(oldPassword).Failed())
             return;
-        SendToKernels(*m_passwordExchange->Request(std::move(password), std::move(oldPassword)));
+        m_links->SendToKernels(
+            *m_passwordExchange->Request(std::move(password), std::move(oldPassword)));
         return;
     }
     std::string stored;
@@ -968,7 +616,7 @@ void CKernelThread::OnRemotePassword(CMessage& message) {
         std::unique_ptr<CMessage> answer =
             m_passwordExchange->OnLinkMessage(message, server, stored, outcome);
         if (answer) {
-            if (CComputer* computer = FindComputer(answer->GetDestinationComputer()))
+            if (CComputer* computer = m_links->FindComputer(answer->GetDestinationComputer()))
                 computer->Deliver(std::move(answer));
         }
         changed = outcome == CRemotePasswordExchange::Outcome::kChanged;
@@ -993,7 +641,7 @@ void CKernelThread::OnKtxConnection(CMessage& message) {
     if (m_processKind == kConsoleKind) {
         CMessage forward(kKtxConnection, 0, 0, 0);
         forward.PutInt32(enabled);
-        SendToKernels(forward);
+        m_links->SendToKernels(forward);
     }
     SetSetting("KTXConnection", enabled != 0 ? "enabled" : "disabled");
 }
@@ -1006,12 +654,7 @@ void CKernelThread::OnShutdownServers(CMessage& message) {
         return;
     CMessage request(kShutdown, 0, 0, 0);
     request.PutInt32(value);
-    SendToKernels(request);
-}
-
-void CKernelThread::OnClockTick() {
-    if (m_followedTimeServer != -1)
-        FollowServerClock(static_cast<uint32_t>(m_followedTimeServer));
+    m_links->SendToKernels(request);
 }
 
 void CKernelThread::FollowServerClock(uint32_t address) {
@@ -1026,11 +669,7 @@ void CKernelThread::FollowServerClock(uint32_t address) {
 
 std::vector<CKernelShutdown::Module> CKernelThread::GetActiveModules() {
     std::vector<CKernelShutdown::Module> modules;
-    CProcess* own = OwnComputer().GetOwnProcess();
-    if (own == nullptr)
-        return modules;
-    for (CModuleContainer* container = own->GetFirstModule(); container != nullptr;
-         container = own->GetNextModule()) {
+    for (CModuleContainer* container : OwnModules()) {
         if (container->IsActive())
             modules.push_back({container->GetModuleId(), container->GetModuleName()});
     }
@@ -1042,7 +681,7 @@ void CKernelThread::SendToModule(uint16_t messageId, uint16_t module) {
                                               m_services.link.own.computerId);
     if (messageId == kMayStop)
         message->SetRouting(0, 0, 0, m_package.GetVersion());
-    OwnComputer().Deliver(std::move(message));
+    m_links->OwnComputer().Deliver(std::move(message));
 }
 
 void CKernelThread::StopListening() {
@@ -1050,7 +689,7 @@ void CKernelThread::StopListening() {
 }
 
 void CKernelThread::ForwardLogItem(std::unique_ptr<CMessage> message) {
-    ForwardToServer(std::move(message));
+    m_links->ForwardToServer(std::move(message));
 }
 
 void CKernelThread::RequestTicks() {
@@ -1065,7 +704,30 @@ void CKernelThread::ReportAllStopped() {
 }
 
 void CKernelThread::ForceStopModule(uint16_t module) {
-    CProcess* own = OwnComputer().GetOwnProcess();
-    if (CModuleContainer* container = own != nullptr ? own->FindModule(module) : nullptr)
+    if (CModuleContainer* container = m_links->OwnComputer().FindModule(0, module))
         container->ForceStop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link registry and topology
+
+std::unique_ptr<CSocketPair> CKernelThread::OpenLink(uint32_t address, uint16_t port) {
+    return CComputer::OpenConnection(this, address, port, m_services.link);
+}
+
+CParameters CKernelThread::GetSharedParameters() {
+    // The remote-access password stays with the server that checks it.
+    CParameters shared = m_parameters;
+    shared.Remove(kRootKey);
+    return shared;
+}
+
+void CKernelThread::LogLocally(std::unique_ptr<CMessage> message) {
+    m_logging->PostMessage(std::move(message));
+}
+
+void CKernelThread::TakeParameters(CParameters& received) {
+    // Only the process's own configuration sets its remote-access password.
+    received.Remove(kRootKey);
+    m_parameters.AddValues(received);
 }

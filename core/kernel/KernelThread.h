@@ -6,17 +6,16 @@
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelServiceSettings.h"
 #include "core/kernel/KernelShutdown.h"
+#include "core/kernel/LinkRegistry.h"
+#include "core/kernel/ModuleTopology.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-class CComputer;
 class CKernelHooks;
 class CKernelInfo;
 class CKernelSettings;
@@ -30,7 +29,6 @@ class CTimeServer;
 class CTimerThread;
 class CUDPServer;
 class CVxBuffer;
-struct LinkNotification;
 
 // The kernel of a process. It owns the kernel configuration file, the registry of computers and
 // processes with the containers of the own modules, and the services (keyboard hooks, timer,
@@ -42,14 +40,17 @@ struct LinkNotification;
 // kernel's own thread, which alone touches the registry, the counts and the settings. Other
 // threads reach it by posting messages (and through the module operations of CKernel, which
 // are carried out on the kernel's thread).
-class CKernelThread : public CKernel, private CKernelShutdown::Host {
+class CKernelThread : public CKernel,
+                      private CKernelShutdown::Host,
+                      private CLinkRegistry::Host,
+                      private CModuleTopology::Host {
 public:
     // Work handed to the kernel's thread by the module operations; never accepted from a link.
     static constexpr uint16_t kRunTasks = 0x1FFF;
 
-    static constexpr int kServerKind = 0;
-    static constexpr int kSecondServerKind = 1;
-    static constexpr int kConsoleKind = 3;
+    static constexpr int kServerKind = CLinkRegistry::kServerKind;
+    static constexpr int kSecondServerKind = CLinkRegistry::kSecondServerKind;
+    static constexpr int kConsoleKind = CLinkRegistry::kConsoleKind;
     // The console's interval for following the server's clock.
     static constexpr int32_t kClockFollowIntervalMs = 60000;
 
@@ -86,12 +87,6 @@ protected:
     void HandleMessage(std::unique_ptr<CMessage> message) override;
 
 private:
-    // An outgoing link until its handshake is done, with the port it connects to.
-    struct PendingLink {
-        std::unique_ptr<CSocketPair> link;
-        uint16_t port = 0;
-    };
-
     // Start-up and end.
     bool StartServices(std::string& failure);
     void StopServices();
@@ -102,48 +97,18 @@ private:
     void Route(std::unique_ptr<CMessage> message);
     void HandleKernelMessage(std::unique_ptr<CMessage> message);
     void LogRefusedFromLink(const CMessage& message);
-    // A copy with the id to every active module of the own process.
-    void SendToLocalModules(const CMessage& message, uint16_t id);
-    void SendToKernels(const CMessage& message);
-    void ForwardToServer(std::unique_ptr<CMessage> message);
-    void PostToSelf(std::unique_ptr<CMessage> message);
-    void Notify(std::unique_ptr<CMessage> notification);
     // A message to module 0 of process 0 on computer 0: a request to this kernel or a
     // notification to the observer.
     std::unique_ptr<CMessage> NewKernelMessage(uint16_t id) const;
-    CComputer* FindComputer(ComputerId computerId) const;
-    CComputer& FindOrAddComputer(ComputerId computerId, uint32_t address);
-    CComputer& OwnComputer() const { return *m_ownComputer; }
-    bool IsOwnProcess(ComputerId computerId, uint32_t processId) const;
-    // Notification 3 or 5 to the observer and 0x1003 or 0x1005 to the own modules: a link to the
-    // process came up or ended.
-    void TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
-                           const LinkNotification& link, uint32_t address);
-    // A process went away: no module waits for its answers any longer.
-    void ReleaseQueriesTo(uint32_t processId, ComputerId computerId);
+    // The containers of the own process, ascending by module id.
+    std::vector<CModuleContainer*> OwnModules() const;
 
-    void OnTopologyRequest(CMessage& message);
-    void OnNewConnection(CMessage& message);
-    void OnOpenConnection(CMessage& message);
-    void OnLinkUp(CMessage& message);
-    void OnLinkDown(CMessage& message);
-    void OnCloseConnection(CMessage& message);
-    void OnCloseAll();
     void OnStopListening();
-    // The outgoing link that the notification names, taken out of the waiting ones.
-    std::optional<PendingLink> TakePendingLink(CMessage& message, LinkNotification& notified);
-    void OnLinkOpened(CMessage& message);
-    void OnLinkFailed(CMessage& message);
-    void OnPeerDescription(CMessage& message);
     void OnStartStopAll(uint16_t id);
-    void OnRemoteModuleState(CMessage& message);
-    void OnOwnModuleState(CMessage& message);
     void OnSelectLanguage(CMessage& message);
     void OnRemotePassword(CMessage& message);
     void OnKtxConnection(CMessage& message);
     void OnShutdownServers(CMessage& message);
-    void OnClockTick();
-    void FollowServerClock(uint32_t address);
 
     // Runs the task on the kernel's thread and waits for it (at once when called there, or when
     // the thread does not run).
@@ -159,6 +124,17 @@ private:
     void ReportAllStopped() override;
     void ForceStopModule(uint16_t module) override;
 
+    // CLinkRegistry::Host and CModuleTopology::Host
+    void Notify(std::unique_ptr<CMessage> notification) override;
+    void SendToLocalModules(const CMessage& message, uint16_t id) override;
+    void PostToSelf(std::unique_ptr<CMessage> message) override;
+    std::unique_ptr<CSocketPair> OpenLink(uint32_t address, uint16_t port) override;
+    void FollowServerClock(uint32_t address) override;
+    void ReleaseQueriesTo(uint32_t processId, ComputerId computerId) override;
+    CParameters GetSharedParameters() override;
+    void LogLocally(std::unique_ptr<CMessage> message) override;
+    void TakeParameters(CParameters& received) override;
+
     CPackage& m_package;
     const int m_processKind;
     const KernelServiceSettings m_services;
@@ -166,12 +142,8 @@ private:
     std::unique_ptr<CKernelSettings> m_settings;
     CKernelShutdown m_shutdown;
 
-    std::map<ComputerId, std::unique_ptr<CComputer>> m_computers;
-    CComputer* m_ownComputer = nullptr;
-    std::map<uint32_t, PendingLink> m_pendingLinks;
-    int32_t m_followedTimeServer = -1;
-    int32_t m_connectedServerProcess = -1;
-    ComputerId m_connectedServerComputer = kUnknownComputerId;
+    std::unique_ptr<CLinkRegistry> m_links;
+    std::unique_ptr<CModuleTopology> m_topology;
 
     std::unique_ptr<CKernelHooks> m_hooks;
     std::unique_ptr<CTimeServer> m_timeServer;

@@ -5,6 +5,7 @@
 #include "core/foundation/Package.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
+#include "core/foundation/UserNotices.h"
 #include "core/foundation/UserNotifier.h"
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/KernelLogItem.h"
@@ -157,7 +158,8 @@ bool CLoggingThread::OpenLogFile() {
         // Told once; every later item tries the open again.
         if (!m_openFailureReported) {
             m_openFailureReported = true;
-            Utf8MessageBox(nullptr, "Unable to open log file " + name, ShortName(), kMbIconError);
+            CUserNotices::PostMessageBox("Unable to open log file " + name, ShortName(),
+                                         kMbIconError);
         }
         return false;
     }
@@ -212,8 +214,8 @@ bool CLoggingThread::WriteLine(const CLogItem& item) {
                          FlushFile(m_logFile) == 0;
     if (!written && !m_writeFailureReported) {
         m_writeFailureReported = true;
-        Utf8MessageBox(nullptr, "Unable to write log file " + m_logFolder, ShortName(),
-                       kMbIconError);
+        CUserNotices::PostMessageBox("Unable to write log file " + m_logFolder, ShortName(),
+                                     kMbIconError);
     }
     if (written) {
         m_writeFailureReported = false;

@@ -58,6 +58,15 @@ CModuleContainer* CProcess::FindModule(uint16_t moduleId) const {
     return it != m_modules.end() ? it->second.get() : nullptr;
 }
 
+std::vector<CModuleContainer*> CProcess::GetModules() const {
+    std::vector<CModuleContainer*> modules;
+    modules.reserve(m_modules.size());
+    for (const auto& [moduleId, container] : m_modules) {
+        modules.push_back(container.get());
+    }
+    return modules;
+}
+
 CModuleContainer* CProcess::GetFirstModule() {
     m_cursor = m_modules.begin();
     return m_cursor != m_modules.end() ? m_cursor->second.get() : nullptr;

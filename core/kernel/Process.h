@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CMessage;
 class CModuleContainer;
@@ -40,6 +41,8 @@ public:
     // A container that describes a module of a remote process, replacing the one held.
     CModuleContainer* AddRemoteModule(ComputerId computerId, uint16_t moduleId);
     CModuleContainer* FindModule(uint16_t moduleId) const;
+    // The containers in ascending module id order.
+    std::vector<CModuleContainer*> GetModules() const;
     // Walk the containers in ascending module id order; null at the end.
     CModuleContainer* GetFirstModule();
     CModuleContainer* GetNextModule();

@@ -13,6 +13,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/foundation/Clock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
@@ -174,7 +175,7 @@ void CBaseTCPIPServer::Run() {
 bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
     // The server thread is the only writer of the client vector: it reads it without the lock.
     BeforePoll();
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = CClock::CounterNow();
     const bool accepting = now >= m_acceptResume;
     fds.resize(kFirstClientEntry + m_clients.size());
     fds[kWakeEntry] = {m_wakeEvent.Get(), POLLIN, 0};
@@ -304,5 +305,5 @@ size_t CBaseTCPIPServer::AddClient(std::unique_ptr<CBaseTCPIPSocket> client) {
 }
 
 void CBaseTCPIPServer::PauseAccepting(std::chrono::milliseconds pause) {
-    m_acceptResume = std::chrono::steady_clock::now() + pause;
+    m_acceptResume = CClock::CounterNow() + pause;
 }
