@@ -1,0 +1,7 @@
+#include "server/data/DMList.h"
+
+CDMList::~CDMList() = default;
+
+void CDMList::CompleteLoad(bool /*read*/) {
+    SetModified(true);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+
+// The file system calls through which the data folder reads and writes its files, one virtual
+// operation per call, each returning what the POSIX call returns (-1 with errno on failure).
+// The data manager uses the system's; tests put one in between that fails chosen calls, so
+// every failure path of a save or load can be walked without a full disk or a broken drive.
+class CDataFileOperations {
+public:
+    virtual ~CDataFileOperations();
+
+    // The plain system calls; lives as long as the process.
+    static CDataFileOperations& System();
+
+    virtual int Open(const std::string& path, int flags, mode_t mode);
+    virtual ssize_t Read(int fd, void* data, size_t size);
+    virtual ssize_t Write(int fd, const void* data, size_t size);
+    virtual int Sync(int fd);
+    virtual int Close(int fd);
+    virtual int Rename(const std::string& from, const std::string& to);
+    virtual int Unlink(const std::string& path);
+    virtual int Stat(const std::string& path, struct stat& info);
+    virtual int Chmod(const std::string& path, mode_t mode);
+};

@@ -1,0 +1,522 @@
+#include "server/data/DataManager.h"
+
+#include "core/comm/DMComm.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
+#include "core/comm/DecoderManagerMessageIds.h"
+#include "core/comm/DecoderManagerPayloads.h"
+#include "core/foundation/Clock.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/Package.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/kernel/ClientList.h"
+#include "core/kernel/Message.h"
+#include "server/data/DBLayer.h"
+#include "server/data/DMList.h"
+#include "server/data/DMSettingList.h"
+#include "server/data/DataFileOperations.h"
+#include "server/data/DataVersion.h"
+
+#include <sys/vfs.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kVirtualDecoderManager = 3;
+constexpr int32_t kDataManagerClientKind = 0;
+// The file system type of FAT and FAT32 volumes.
+constexpr long kMsdosSuperMagic = 0x4d44;
+// Passing-range answers carry at most this many of the newest passings of the range.
+constexpr uint32_t kMaxRangePassings = 10000;
+
+using Slot = CDataManager::ListSlot;
+
+// Which list owns which ids of the data-manager messages.
+struct ListRange {
+    uint16_t first;
+    uint16_t last;
+    Slot slot;
+};
+constexpr ListRange kListRanges[] = {
+    {DM_AddTrack, DM_DeleteTrackRecord, Slot::Tracks},
+    {DM_AddEvent, DM_CloseEvent, Slot::Events},
+    {DM_AddRun, DM_DeleteRange, Slot::Runs},
+    {DM_OpenRun, DM_CloseRun, Slot::Runs},
+    {DM_RefreshRun, DM_RefreshRun, Slot::Runs},
+    {DM_AddMerge, DM_CloseMerge, Slot::Merges},
+    {DM_AddTxTranslation, DM_DeleteTxTranslation, Slot::TxTranslations},
+    {DM_AddChampionship, DM_DeleteChampionship, Slot::Championships},
+    {DM_SetSetting, DM_DeleteSetting, Slot::Settings},
+};
+
+uint32_t TickMs() {
+    return static_cast<uint32_t>(CClock::Current().GetCounterTimeUs() / 1000);
+}
+
+std::string HexWord(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", value);
+    return text;
+}
+
+}  // namespace
+
+CDataManager::CDataManager() : CDataManager(CDataFileOperations::System()) {}
+
+CDataManager::CDataManager(CDataFileOperations& operations)
+    : m_dataFolder(DefaultDataFolder(), operations, *this) {
+    // A folder that cannot be made shows up as the load and save failures of its files.
+    m_dataFolder.CreateFolders();
+}
+
+CDataManager::~CDataManager() {
+    // Whatever changed since the last save is written, each list on its own.
+    for (auto& list : m_lists) {
+        if (list) {
+            m_dataFolder.SaveList(*list);
+        }
+    }
+    for (auto& list : m_lists) {
+        list.reset();
+    }
+    m_store.reset();
+    m_clients.reset();
+    if (m_dmComm) {
+        m_dmComm->RemoveObserver(this);
+        m_dmComm.reset();
+    }
+}
+
+std::string CDataManager::DefaultDataFolder() {
+    const CPackage* package = CPackage::Current();
+    std::string root = package != nullptr ? package->GetPath(1) : std::string("./");
+    if (!root.empty() && root.back() != '/') {
+        root += '/';
+    }
+    return root + "Data/";
+}
+
+void CDataManager::OnStart() {
+    WarnIfFatFileSystem();
+    m_dmComm = std::make_unique<CDMComm>(this, kDataManagerClientKind);
+    m_dmComm->AddObserver(this);
+    m_clients = std::make_unique<CClientList>(this);
+    CreateLists();
+    LoadAllLists();
+    m_lastSaveMs = TickMs();
+    SendRequest30(kTimerMs);
+}
+
+void CDataManager::CreateLists() {
+    // Each list that exists takes its slot; the others write zero counts in the full data set
+    // and leave their messages unhandled.
+    m_lists[static_cast<size_t>(Slot::Settings)] = std::make_unique<CDMSettingList>(*this);
+}
+
+CDMSettingList* CDataManager::GetSettingList() {
+    return static_cast<CDMSettingList*>(GetList(Slot::Settings));
+}
+
+size_t CDataManager::GetClientCount() const {
+    return m_clients ? m_clients->CountClients() : 0;
+}
+
+void CDataManager::WarnIfFatFileSystem() {
+    struct statfs info {};
+    if (::statfs(m_dataFolder.GetFolder().c_str(), &info) == 0 && info.f_type == kMsdosSuperMagic) {
+        WriteLog("datamanager",
+                 CLanguages::CurrentText("lgMsgWarning_FAT_Not_Recommend") + " [ " +
+                     m_dataFolder.GetFolder() + " ]",
+                 kLevelError, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and saving
+
+bool CDataManager::OpenObjectStore() {
+    m_store.reset();
+    const std::string path = m_dataFolder.PathOf(kStoreName);
+    m_store = CDBLayer::Create(this, "sqlite", path, "", "", "", 0);
+    if (m_store && !m_store->CreateKeyValueTable(kStoreTable)) {
+        m_store.reset();
+    }
+    if (!m_store) {
+        WriteLog("datamanager",
+                 "The object store [ " + path +
+                     " ] could not be opened; event, run and merge details are not kept.",
+                 kLevelError, 0);
+        return false;
+    }
+    return true;
+}
+
+void CDataManager::LoadAllLists() {
+    for (auto& list : m_lists) {
+        if (list) {
+            list->Clear();
+        }
+    }
+    m_refusedObjects.clear();
+    const bool store = OpenObjectStore();
+    const bool transaction = store && m_store->BeginTransaction();
+    for (auto& list : m_lists) {
+        if (list) {
+            m_dataFolder.LoadList(*list);
+        }
+    }
+    if (transaction && !m_store->CommitTransaction()) {
+        m_store->RollbackTransaction();
+    }
+}
+
+bool CDataManager::SaveAllLists() {
+    std::vector<CDMList*> modified;
+    for (auto& list : m_lists) {
+        if (list && list->IsModified()) {
+            modified.push_back(list.get());
+        }
+    }
+    const bool transaction = m_store && m_store->BeginTransaction();
+    bool written = true;
+    for (CDMList* list : modified) {
+        written = m_dataFolder.SaveList(*list) && written;
+    }
+    if (transaction && !m_store->CommitTransaction()) {
+        m_store->RollbackTransaction();
+        // What the lists wrote into the store is gone with the transaction: they save again.
+        for (CDMList* list : modified) {
+            list->SetModified(true);
+        }
+        WriteLog("failwrite",
+                 "The object store could not commit the save; the data is not saved and the "
+                 "server will retry.",
+                 kLevelError, 0);
+        return false;
+    }
+    return written;
+}
+
+void CDataManager::OnTimer() {
+    const uint32_t now = TickMs();
+    if (now - m_lastSaveMs > kSaveIntervalMs) {
+        SaveAllLists();
+        m_lastSaveMs = now;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
+    if (message.GetSourceModule() == kVirtualDecoderManager) {
+        return HandleFromVirtualDecoderManager(message);
+    }
+    const uint16_t id = message.GetId();
+    switch (id) {
+        case DM_Connected:
+            return OnHello(message);
+        case DM_Disconnect:
+            m_clients->RemoveClient(message);
+            return nullptr;
+        case DM_ConnectAck:
+            return SendFullData(message);
+        case DM_AddAnnouncement:
+        case DM_ModifyAnnouncement:
+        case DM_DeleteAnnouncement:
+            return RouteByOwner(message, false);
+        case DM_AddCompetitor:
+        case DM_ModifyCompetitor:
+        case DM_DeleteCompetitor:
+            return RouteByOwner(message, true);
+        case DM_GetPassings:
+            return OnGetPassings(message);
+        default:
+            break;
+    }
+    for (const ListRange& range : kListRanges) {
+        if (id >= range.first && id <= range.last) {
+            return HandleByList(range.slot, message);
+        }
+    }
+    ReportNotImplemented(message);
+    return nullptr;
+}
+
+std::unique_ptr<CMessage> CDataManager::HandleFromVirtualDecoderManager(CMessage& message) {
+    // Only this server's own module 3 speaks as module 3; the same ids from a link are not it.
+    if (message.IsFromLink()) {
+        WriteLog("datamanager",
+                 "Message " + HexWord(message.GetId()) +
+                     " claiming to come from the virtual decoder manager arrived over a link "
+                     "and is refused.",
+                 kLevelError, 0);
+        return nullptr;
+    }
+    if (message.GetId() == DM_AddTxTranslation || message.GetId() == DM_ModifyTxTranslation) {
+        // Translations read from the appliance: applied and copied, never answered.
+        if (CDMList* list = GetList(Slot::TxTranslations)) {
+            list->HandleMessage(message);
+        }
+        return nullptr;
+    }
+    m_dmComm->HandleMessage(message);
+    return nullptr;
+}
+
+std::unique_ptr<CMessage> CDataManager::HandleByList(ListSlot slot, CMessage& message) {
+    CDMList* list = GetList(slot);
+    if (list == nullptr) {
+        ReportNotImplemented(message);
+        return nullptr;
+    }
+    return list->HandleMessage(message);
+}
+
+void CDataManager::ReportNotImplemented(const CMessage& message) {
+    DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n", message.GetId(),
+               message.GetSourceModule(), message.GetDestinationModule());
+}
+
+void CDataManager::RefuseMessage(const CMessage& message, const char* what) {
+    WriteLog("datamanager",
+             std::string("A ") + what + " message " + HexWord(message.GetId()) + " from module " +
+                 HexWord(message.GetSourceModule()) +
+                 " ends early or is damaged; nothing of it is applied.",
+             kLevelError, 0);
+}
+
+std::unique_ptr<CMessage> CDataManager::OnHello(CMessage& message) {
+    DMGreeting greeting;
+    if (!greeting.ReadFrom(message)) {
+        RefuseMessage(message, "greeting");
+        return nullptr;
+    }
+    if (m_clients->FindClient(message) == nullptr) {
+        m_clients->AddClient(message);
+    }
+    if (greeting.protocolWord != kDataManagerProtocol) {
+        // The client stays registered and receives the copies of changes, which it may not
+        // read: worth the operator's attention.
+        WriteLog("datamanager",
+                 "Client module " + HexWord(message.GetSourceModule()) +
+                     " greets with protocol word " + HexWord(greeting.protocolWord) + ", not " +
+                     HexWord(kDataManagerProtocol) + "; it is answered with DM_DataReset.",
+                 kLevelError, 0);
+        return std::make_unique<CMessage>(DM_DataReset, message);
+    }
+    auto reply = std::make_unique<CMessage>(DM_Connected, message);
+    const CPackage* package = CPackage::Current();
+    DMGreetingAnswer{package != nullptr ? package->GetHostName() : std::string()}.WriteTo(*reply);
+    return reply;
+}
+
+void CDataManager::WriteFieldLists(CVxBuffer& buffer) {
+    // The field definitions of tracks, events, runs and competitors, in this order.
+    for (Slot slot : {Slot::Tracks, Slot::Events, Slot::Runs, Slot::CompetitorFields}) {
+        CDMList* list = GetList(slot);
+        if (list == nullptr || !list->WriteFieldList(buffer)) {
+            buffer.PutInt32(0);
+        }
+    }
+}
+
+std::unique_ptr<CMessage> CDataManager::SendFullData(CMessage& message) {
+    if (m_clients->FindClient(message) == nullptr) {
+        return nullptr;
+    }
+    auto reply = std::make_unique<CMessage>(DM_ConnectAck, message);
+    WriteFieldLists(*reply);
+    for (Slot slot : {Slot::Tracks, Slot::Events, Slot::Runs, Slot::Merges, Slot::TxTranslations,
+                      Slot::Championships, Slot::Settings}) {
+        if (CDMList* list = GetList(slot)) {
+            list->WriteFullData(*reply);
+        } else {
+            reply->PutInt32(0);
+        }
+    }
+    return reply;
+}
+
+std::unique_ptr<CMessage> CDataManager::RouteByOwner(CMessage& message, bool competitors) {
+    const uint32_t start = message.GetPosition();
+    DMRecordId owner;
+    if (!owner.ReadFrom(message)) {
+        RefuseMessage(message, competitors ? "competitor" : "announcement");
+        return nullptr;
+    }
+    message.SetPosition(start);
+    if (competitors && (owner.id & 0x80000000) != 0) {
+        return HandleByList(Slot::Events, message);
+    }
+    if ((owner.id & 0x40000000) != 0) {
+        return HandleByList(Slot::Runs, message);
+    }
+    if (competitors || (owner.id & 0x20000000) != 0) {
+        return HandleByList(Slot::Merges, message);
+    }
+    // An announcement of neither a run nor a merge belongs to nobody.
+    return nullptr;
+}
+
+std::unique_ptr<CMessage> CDataManager::OnGetPassings(CMessage& message) {
+    const uint32_t start = message.GetPosition();
+    DMPassingRequest request;
+    DMRecordId run;
+    if (!run.ReadFrom(message)) {
+        RefuseMessage(message, "passing request");
+        return nullptr;
+    }
+    if (run.id != DMPassingRequest::kFileRange) {
+        message.SetPosition(start);
+        return HandleByList(Slot::Runs, message);
+    }
+    message.SetPosition(start);
+    if (!request.ReadFrom(message)) {
+        RefuseMessage(message, "passing request");
+        return nullptr;
+    }
+    // The passing file arrives with its own list; until then it holds no passings.
+    auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
+    reply->PutUInt32(DMPassingRequest::kFileRange).PutInt32(0);
+    return reply;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clients
+
+void CDataManager::NotifyClients(const CMessage& message, uint32_t /*flag*/) {
+    SendToClients(message);
+}
+
+void CDataManager::SendToClients(const CMessage& message) {
+    if (m_clients) {
+        m_clients->SendToClients(message);
+    }
+}
+
+void CDataManager::BroadcastExceptSender(const CMessage& message, const CMessage& request) {
+    if (m_clients) {
+        m_clients->SendToClientsExceptSender(message, request);
+    }
+}
+
+void CDataManager::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
+                                uint32_t active) {
+    if (m_dmComm) {
+        m_dmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
+    }
+    if (active == 0) {
+        OnClientDisconnected(moduleId, processId, computerId);
+    }
+}
+
+void CDataManager::OnClientDisconnected(uint16_t module, uint32_t process, ComputerId computer) {
+    if (!m_clients || m_clients->FindClientAddress(module, process, computer) == nullptr) {
+        return;
+    }
+    KernelSendMessage(std::make_unique<CMessage>(DM_Disconnect, module, process, computer));
+    m_clients->RemoveClientAddress(module, process, computer);
+    for (auto& list : m_lists) {
+        if (list) {
+            list->ReleaseClient(module, process, computer);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+void CDataManager::RemoveReadOnlyAttribute(const std::string& path) {
+    m_dataFolder.RemoveReadOnlyAttribute(path);
+}
+
+void CDataManager::ReportDataFileError(const std::string& path, const std::string& listName,
+                                       bool write, int error) {
+    m_dataFolder.ReportDataFileError(path, listName, write, error);
+}
+
+std::string CDataManager::StoredObjectKey(const char* prefix, uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", id);
+    return std::string(prefix) + text;
+}
+
+CDataManager::StoredObject CDataManager::LoadStoredObject(const std::string& key,
+                                                          CVxBuffer& buffer) {
+    if (!m_store) {
+        m_refusedObjects.insert(key);
+        return StoredObject::Unreadable;
+    }
+    // A fresh buffer, so nothing of what the caller's held before passes for the value.
+    CVxBuffer value(4096);
+    const DBStatus status = m_store->GetValue(kStoreTable, key, value);
+    if (status == DBStatus::NoRow) {
+        return StoredObject::None;
+    }
+    buffer = std::move(value);
+    StoredObject result = StoredObject::Read;
+    uint32_t version = 0;
+    if (status == DBStatus::Failed) {
+        result = StoredObject::Unreadable;
+    } else if (buffer.GetUInt32(version).Failed()) {
+        result = StoredObject::Unreadable;
+    } else if (version > kDataVersion) {
+        result = StoredObject::Newer;
+    }
+    buffer.Rewind();
+    if (result != StoredObject::Read) {
+        m_refusedObjects.insert(key);
+        WriteLog("datamanager",
+                 "The stored object " + key +
+                     (result == StoredObject::Newer
+                          ? " was written by a newer version (" + HexWord(version) + ")"
+                          : std::string(" cannot be read")) +
+                     "; it is kept as it is and its holder stays empty.",
+                 kLevelError, 0);
+    }
+    return result;
+}
+
+bool CDataManager::StoreObject(const std::string& key, const CVxBuffer& buffer) {
+    if (m_refusedObjects.count(key) != 0) {
+        WriteLog("datamanager",
+                 "The stored object " + key + " was refused at load; it is not overwritten.",
+                 kLevelError, 0);
+        return false;
+    }
+    return m_store && m_store->PutValue(kStoreTable, key, buffer) == DBStatus::Done;
+}
+
+bool CDataManager::DeleteStoredObject(const std::string& key) {
+    if (m_refusedObjects.count(key) != 0) {
+        WriteLog("datamanager",
+                 "The stored object " + key + " was refused at load; it is not deleted.",
+                 kLevelError, 0);
+        return false;
+    }
+    return m_store && m_store->DeleteValue(kStoreTable, key) != DBStatus::Failed;
+}
+
+bool CDataManager::SendSportType(int32_t sportType) {
+    if (!m_dmComm) {
+        return false;
+    }
+    std::unique_ptr<CMessage> message =
+        m_dmComm->NewMessage(DecoderManagerMessageIds::VDM_SetSportType);
+    if (!message) {
+        return false;
+    }
+    VdmValue value;
+    value.value = sportType;
+    value.WriteTo(*message);
+    return m_dmComm->SendMessage(std::move(message));
+}
+
+void CDataManager::SetCodePage(int32_t codePage) {
+    m_codePage = codePage;
+    WriteLog("backuprestore", "Code page set to " + std::to_string(codePage), kLevelInfo, 0);
+}

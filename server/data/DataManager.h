@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/kernel/BaseModule.h"
+#include "core/model/DMCommObserver.h"
+#include "server/data/DataFolder.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+class CClientList;
+class CDBLayer;
+class CDMComm;
+class CDMList;
+class CDMSettingList;
+class CDataFileOperations;
+class CVxBuffer;
+
+// Server module 4, the data manager: it owns every record of the system that is not a result.
+// Each kind of record belongs to a record list (CDMList) with its own file in the data folder;
+// the competitor, announcement and merge-row containers of events, runs and merges live in the
+// key-value store "Objects.data". The module greets its clients, sends them the full data set,
+// hands every data-manager message to the list that owns it, copies every change to the other
+// clients, saves the modified lists every minute inside one store transaction, and keeps its
+// own client of the virtual decoder manager (module 3) of this server.
+//
+// Everything runs on the module's thread: messages, timer ticks, connection notices and the
+// reports of its decoder-manager client; nothing here takes a lock. Failures are logged and
+// never block the thread with a question.
+class CDataManager : public CBaseModule, public CDMCommObserver {
+public:
+    static constexpr uint16_t kModuleId = 4;
+    static constexpr const char* kModuleName = "Data Manager";
+    static constexpr int32_t kTimerMs = 5000;
+    static constexpr uint32_t kSaveIntervalMs = 60000;
+    static constexpr const char* kStoreName = "Objects.data";
+    static constexpr const char* kStoreTable = "file";
+    // Level of the failures that need the operator.
+    static constexpr uint8_t kLevelError = 10;
+    static constexpr uint8_t kLevelInfo = 100;
+
+    // The record lists, in the order they are loaded and saved and in which they write their
+    // part of the full data set (the competitor field definitions write the fourth field list).
+    enum class ListSlot : size_t {
+        CompetitorFields,
+        Tracks,
+        Events,
+        Runs,
+        Merges,
+        TxTranslations,
+        Championships,
+        Settings,
+        Count,
+    };
+    static constexpr size_t kListCount = static_cast<size_t>(ListSlot::Count);
+
+    // What a stored object came to.
+    enum class StoredObject {
+        Read,        // the value is in the buffer, its version word first
+        None,        // no value under the key: the holder starts empty
+        Unreadable,  // the store could not be read or the value is cut short
+        Newer,       // a newer release wrote it
+    };
+
+    // The data folder is the process package's data root + "Data/"; the file operations are the
+    // system's unless a test passes its own (they outlive the module).
+    CDataManager();
+    explicit CDataManager(CDataFileOperations& operations);
+    ~CDataManager() override;
+
+    // Module slots.
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
+    // A copy of the message to every client; the caller keeps the message.
+    void NotifyClients(const CMessage& message, uint32_t flag) override;
+    // Creates and loads the lists, opens the store and starts the timer.
+    void OnStart() override;
+    void OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
+                      uint32_t active) override;
+    // Saves the modified lists once a minute.
+    void OnTimer() override;
+
+    // Loading and saving (the data folder's frame for each list).
+    void LoadAllLists();
+    // Saves every modified list inside one store transaction; true when everything was written
+    // and committed. A failed commit is reported and the lists it concerned stay modified.
+    bool SaveAllLists();
+
+    // Services for the lists and records.
+
+    // A copy of the message to every client but the request's source.
+    void BroadcastExceptSender(const CMessage& message, const CMessage& request);
+    void SendToClients(const CMessage& message);
+    // Logs a client message that could not be read whole; nothing of it is applied.
+    void RefuseMessage(const CMessage& message, const char* what);
+    void RemoveReadOnlyAttribute(const std::string& path);
+    // A data file that could not be opened (write false) or written: a log line at level 10
+    // saying what happened, never a question.
+    void ReportDataFileError(const std::string& path, const std::string& listName, bool write,
+                             int error);
+    // The key-value store. A key that once failed to read, or holds a newer release's value, is
+    // never written over nor deleted while the server runs: its holder's data stays as it is.
+    StoredObject LoadStoredObject(const std::string& key, CVxBuffer& buffer);
+    bool StoreObject(const std::string& key, const CVxBuffer& buffer);
+    bool DeleteStoredObject(const std::string& key);
+    // "run40000003": the prefix and the id in upper-case hexadecimal.
+    static std::string StoredObjectKey(const char* prefix, uint32_t id);
+    // Sends VDM_SetSportType with the sport type to module 3 through the module's own client.
+    bool SendSportType(int32_t sportType);
+    // Remembers the code page of older data files' texts and logs it.
+    void SetCodePage(int32_t codePage);
+    int32_t GetCodePage() const { return m_codePage; }
+
+    CDMList* GetList(ListSlot slot) { return m_lists[static_cast<size_t>(slot)].get(); }
+    CDMSettingList* GetSettingList();
+    CDataFolder& GetDataFolder() { return m_dataFolder; }
+    CDMComm* GetDMComm() { return m_dmComm.get(); }
+    size_t GetClientCount() const;
+    bool IsStoreOpen() const { return m_store != nullptr; }
+
+private:
+    static std::string DefaultDataFolder();
+    void CreateLists();
+    void WarnIfFatFileSystem();
+    bool OpenObjectStore();
+
+    std::unique_ptr<CMessage> HandleFromVirtualDecoderManager(CMessage& message);
+    std::unique_ptr<CMessage> OnHello(CMessage& message);
+    std::unique_ptr<CMessage> SendFullData(CMessage& message);
+    std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
+    // Hands the message to the list of the owner id that heads it (announcements, competitors).
+    std::unique_ptr<CMessage> RouteByOwner(CMessage& message, bool competitors);
+    std::unique_ptr<CMessage> HandleByList(ListSlot slot, CMessage& message);
+    void ReportNotImplemented(const CMessage& message);
+    void OnClientDisconnected(uint16_t module, uint32_t process, ComputerId computer);
+    void WriteFieldLists(CVxBuffer& buffer);
+
+    CDataFolder m_dataFolder;
+    std::unique_ptr<CDBLayer> m_store;  // Objects.data; null while closed
+    std::unique_ptr<CClientList> m_clients;
+    std::unique_ptr<CDMComm> m_dmComm;  // module 3 of this server
+    std::array<std::unique_ptr<CDMList>, kListCount> m_lists;
+    std::set<std::string> m_refusedObjects;  // stored objects their holders may not touch
+    uint32_t m_lastSaveMs = 0;
+    int32_t m_codePage = 0;
+};

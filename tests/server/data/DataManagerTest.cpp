@@ -1,0 +1,482 @@
+// The data manager module driven as its container would: its messages handed to HandleMessage
+// from client addresses, what it sends kept from its kernel hook. Greeting, full data set,
+// settings answered and copied, settings kept across a restart and in Settings.data byte for
+// byte, refused files and stored objects kept, module 3's claims checked.
+#include "server/data/DataManager.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/Package.h"
+#include "core/foundation/VxObject.h"
+#include "core/kernel/LogItem.h"
+#include "core/kernel/Message.h"
+#include "server/data/DMSettingList.h"
+#include "server/data/DataVersion.h"
+#include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/server/data/FaultyFileOperations.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kLogItem = 0x3A;
+constexpr uint16_t kConsole = 0x38;
+constexpr uint16_t kResultManager = 5;
+constexpr uint32_t kProcess = 7;
+constexpr uint64_t kComputer = 0xA0A0;
+
+// Little-endian bytes of the values, as the files and messages hold them.
+std::string U32(uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+std::string Text(const std::string& text) {
+    return U32(static_cast<uint32_t>(text.size())) + text;
+}
+
+class DataManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { Start(); }
+
+    void Start() {
+        m_manager = std::make_unique<CDataManager>(m_operations);
+        CBaseModule::KernelHooks hooks;
+        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
+            m_sent.push_back(std::move(message));
+            return 1u;
+        };
+        // Any non-null container marks the module as bound.
+        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
+                        CDataManager::kModuleId, std::move(hooks));
+        m_manager->SetMaxLogPriority(255);
+        m_manager->OnStart();
+    }
+    // The module goes away (saving what changed) and a new one starts on the same folder.
+    void Restart() {
+        m_manager.reset();
+        m_sent.clear();
+        Start();
+    }
+
+    fs::path DataFile(const std::string& name) const {
+        return fs::path(m_environment.Data().Path()) / "Data" / name;
+    }
+
+    std::unique_ptr<CMessage> FromClient(uint16_t id, uint16_t module,
+                                         const std::function<void(CVxBuffer&)>& write = {},
+                                         int64_t tag = 0) {
+        auto message = std::make_unique<CMessage>(id, CDataManager::kModuleId, 0, 0);
+        message->SetSource(module, kProcess, kComputer);
+        message->SetRequestTag(tag);
+        if (write) {
+            write(*message);
+        }
+        message->Rewind();
+        return message;
+    }
+    std::unique_ptr<CMessage> Handle(uint16_t id, uint16_t module,
+                                     const std::function<void(CVxBuffer&)>& write = {},
+                                     int64_t tag = 0) {
+        auto message = FromClient(id, module, write, tag);
+        auto reply = m_manager->HandleMessage(*message);
+        if (reply) {
+            reply->Rewind();
+        }
+        return reply;
+    }
+    void Greet(uint16_t module) {
+        auto reply = Handle(DM_Connected, module, [](CVxBuffer& b) {
+            DMGreeting{1, kDataManagerProtocol}.WriteTo(b);
+        });
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->GetId(), DM_Connected);
+    }
+
+    // The messages sent other than log items.
+    std::vector<CMessage*> Sent() {
+        std::vector<CMessage*> sent;
+        for (auto& message : m_sent) {
+            if (message->GetId() != kLogItem) {
+                sent.push_back(message.get());
+            }
+        }
+        return sent;
+    }
+    std::vector<CLogItem> Logs() {
+        std::vector<CLogItem> logs;
+        for (auto& message : m_sent) {
+            if (message->GetId() == kLogItem) {
+                message->Rewind();
+                CLogItem item;
+                uint32_t reserved = 0;
+                message->GetUInt32(reserved);
+                item.Serialize(*message, true);
+                logs.push_back(item);
+            }
+        }
+        return logs;
+    }
+    bool Logged(const std::string& fragment, uint8_t level = 0) {
+        for (const CLogItem& item : Logs()) {
+            if (item.GetText().find(fragment) != std::string::npos &&
+                (level == 0 || item.GetPriority() == level)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::map<std::string, std::string> Settings() {
+        std::map<std::string, std::string> values;
+        CParameters& parameters = m_manager->GetSettingList()->GetParameters();
+        for (std::string key = parameters.GetFirstKey(); !key.empty();
+             key = parameters.GetNextKey()) {
+            values[key] = parameters.GetStringValue(key);
+        }
+        return values;
+    }
+
+    CKernelTestEnvironment m_environment;
+    FaultyFileOperations m_operations;
+    std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::unique_ptr<CDataManager> m_manager;
+};
+
+const std::map<std::string, std::string> kDefaults = {
+    {"hit_critical", "4"},  {"hit_low", "8"},          {"hit_normal", "12"},
+    {"strength_low", "60"}, {"strength_normal", "90"}, {"strenght_critical", "30"},
+};
+
+TEST_F(DataManagerTest, AGreetingWithTheOwnProtocolIsAnsweredWithTheHostName) {
+    auto reply = Handle(DM_Connected, kConsole, [](CVxBuffer& b) {
+        DMGreeting{1, kDataManagerProtocol}.WriteTo(b);
+    });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetId(), DM_Connected);
+    EXPECT_EQ(reply->GetDestinationModule(), kConsole);
+    DMGreetingAnswer answer;
+    ASSERT_TRUE(answer.ReadFrom(*reply));
+    EXPECT_EQ(answer.hostName, CPackage::Current()->GetHostName());
+    EXPECT_EQ(m_manager->GetClientCount(), 1u);
+    // A second greeting registers nobody twice.
+    Greet(kConsole);
+    EXPECT_EQ(m_manager->GetClientCount(), 1u);
+}
+
+TEST_F(DataManagerTest, AnotherProtocolWordGetsDataResetButTheClientStaysAndIsLogged) {
+    auto reply = Handle(DM_Connected, kResultManager, [](CVxBuffer& b) {
+        DMGreeting{1, kResultManagerProtocol}.WriteTo(b);
+    });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetId(), DM_DataReset);
+    EXPECT_EQ(reply->GetLength(), 0u);
+    EXPECT_EQ(m_manager->GetClientCount(), 1u);
+    EXPECT_TRUE(Logged("greets with protocol word 0x01010000", 10));
+}
+
+TEST_F(DataManagerTest, AShortGreetingIsLoggedAndRegistersNobody) {
+    auto reply = Handle(DM_Connected, kConsole, [](CVxBuffer& b) { b.PutInt32(1); });
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(m_manager->GetClientCount(), 0u);
+    EXPECT_TRUE(Logged("ends early or is damaged", 10));
+}
+
+TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
+    EXPECT_FALSE(Handle(DM_ConnectAck, kConsole));
+    Greet(kConsole);
+    auto reply = Handle(DM_ConnectAck, kConsole);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetId(), DM_ConnectAck);
+    // Four empty field lists, no tracks, events, runs, merges, translations or championships
+    // until their lists exist, then the six default settings in key order.
+    std::string expected;
+    for (int part = 0; part < 10; ++part) {
+        expected += U32(0);
+    }
+    expected += U32(6);
+    for (const auto& [key, value] : kDefaults) {
+        expected += Text(key) + Text(value);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply->GetData()), reply->GetLength()),
+              expected);
+}
+
+TEST_F(DataManagerTest, ASettingIsAnsweredToTheSenderAndCopiedToTheOtherClients) {
+    Greet(kConsole);
+    Greet(kResultManager);
+    m_sent.clear();
+    auto reply = Handle(
+        DM_SetSetting, kConsole,
+        [](CVxBuffer& b) {
+            DMSetting{"hit_low", "5"}.WriteTo(b);
+        },
+        0x0000000900000007);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetId(), DM_SetSetting);
+    EXPECT_EQ(reply->GetDestinationModule(), kConsole);
+    EXPECT_EQ(reply->GetRequestTag(), 0x0000000900000007);
+    DMSetting answered;
+    ASSERT_TRUE(answered.ReadFrom(*reply));
+    EXPECT_EQ(answered.key, "hit_low");
+    EXPECT_EQ(answered.value, "5");
+    ASSERT_EQ(Sent().size(), 1u);
+    CMessage& copy = *Sent()[0];
+    EXPECT_EQ(copy.GetId(), DM_SetSetting);
+    EXPECT_EQ(copy.GetDestinationModule(), kResultManager);
+    EXPECT_EQ(copy.GetRequestTag(), 0x0000000900000007);
+    copy.Rewind();
+    DMSetting copied;
+    ASSERT_TRUE(copied.ReadFrom(copy));
+    EXPECT_EQ(copied.value, "5");
+    EXPECT_EQ(Settings().at("hit_low"), "5");
+
+    m_sent.clear();
+    reply = Handle(DM_SettingValue, kResultManager, [](CVxBuffer& b) {
+        DMSetting{"set_dnf_on_stop", "1"}.WriteTo(b);
+    });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->GetId(), DM_SettingValue);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]->GetDestinationModule(), kConsole);
+    EXPECT_EQ(Settings().at("set_dnf_on_stop"), "1");
+}
+
+TEST_F(DataManagerTest, ADeletionOfAnUnknownKeyIsStillAnsweredCopiedAndSaved) {
+    Greet(kConsole);
+    Greet(kResultManager);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    m_sent.clear();
+    auto reply = Handle(DM_DeleteSetting, kConsole,
+                        [](CVxBuffer& b) { DMSettingKey{"nothing"}.WriteTo(b); });
+    ASSERT_TRUE(reply);
+    DMSettingKey key;
+    ASSERT_TRUE(key.ReadFrom(*reply));
+    EXPECT_EQ(key.key, "nothing");
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_TRUE(m_manager->GetSettingList()->IsModified());
+
+    Handle(DM_DeleteSetting, kConsole, [](CVxBuffer& b) { DMSettingKey{"hit_low"}.WriteTo(b); });
+    EXPECT_EQ(Settings().count("hit_low"), 0u);
+}
+
+TEST_F(DataManagerTest, AShortSettingMessageChangesNothingAndIsLogged) {
+    Greet(kConsole);
+    Greet(kResultManager);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    m_sent.clear();
+    auto reply = Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) {
+        b.PutString("hit_low");
+        b.PutUInt32(40);  // a value text that ends after its count
+    });
+    EXPECT_FALSE(reply);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(Settings().at("hit_low"), "8");
+    EXPECT_FALSE(m_manager->GetSettingList()->IsModified());
+    EXPECT_TRUE(Logged("ends early or is damaged", 10));
+}
+
+TEST_F(DataManagerTest, ARestartedModuleKeepsTheSettingsInSettingsData) {
+    Greet(kConsole);
+    Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) { DMSetting{"hit_low", "5"}.WriteTo(b); });
+    Handle(DM_DeleteSetting, kConsole,
+           [](CVxBuffer& b) { DMSettingKey{"strength_normal"}.WriteTo(b); });
+    Restart();
+    auto expected = kDefaults;
+    expected["hit_low"] = "5";
+    // A default missing from the file comes back with its built-in value.
+    EXPECT_EQ(Settings(), expected);
+}
+
+TEST_F(DataManagerTest, SettingsDataIsWrittenByteForByte) {
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    std::string expected = U32(0x05090000) + U32(6);
+    for (const auto& [key, value] : kDefaults) {
+        expected += Text(key) + Text(value);
+    }
+    expected += U32(0);  // no blobs
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")), expected);
+}
+
+TEST_F(DataManagerTest, BothSettingsLayoutsAreRead) {
+    struct Case {
+        uint32_t version;
+        std::string content;
+    };
+    const Case cases[] = {
+        // Up to 0x0302FFFF: the text values alone.
+        {0x0302FFFF, U32(1) + Text("hit_low") + Text("3")},
+        // From 0x03030000: the values, then the blobs.
+        {0x03030000, U32(1) + Text("hit_low") + Text("3") + U32(1) + Text("logo") + Text("PNG")},
+        {0x05090000, U32(1) + Text("hit_low") + Text("3") + U32(0)},
+    };
+    for (const Case& c : cases) {
+        m_manager.reset();
+        WriteFile(DataFile("Settings.data"), U32(c.version) + c.content);
+        m_sent.clear();
+        Start();
+        EXPECT_EQ(Settings().at("hit_low"), "3") << std::hex << c.version;
+        EXPECT_EQ(Settings().size(), 6u) << std::hex << c.version;
+        EXPECT_FALSE(m_manager->GetSettingList()->HasRefusedFile());
+    }
+}
+
+TEST_F(DataManagerTest, ANewerSettingsFileIsKeptUntilASettingChanges) {
+    m_manager.reset();
+    const std::string newer = U32(0x05090001) + U32(1) + Text("future") + Text("x") + U32(0);
+    WriteFile(DataFile("Settings.data"), newer);
+    m_sent.clear();
+    Start();
+    EXPECT_TRUE(Logged("Setting data not loaded. File is newer than current version"));
+    // The server runs with the defaults but does not write them over the newer file.
+    EXPECT_EQ(Settings(), kDefaults);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")), newer);
+
+    Greet(kConsole);
+    Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) { DMSetting{"hit_low", "5"}.WriteTo(b); });
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    EXPECT_EQ(ReadFile(DataFile("Settings.data.bad")), newer);
+    Restart();
+    EXPECT_EQ(Settings().at("hit_low"), "5");
+}
+
+TEST_F(DataManagerTest, ATruncatedSettingsFileIsRefusedAndKept) {
+    m_manager.reset();
+    const std::string cut = (U32(0x05090000) + U32(2) + Text("hit_low") + Text("3")).substr(0, 20);
+    WriteFile(DataFile("Settings.data"), cut);
+    m_sent.clear();
+    Start();
+    EXPECT_TRUE(Logged("Setting data not loaded. File is damaged"));
+    EXPECT_EQ(Settings(), kDefaults);
+    m_manager.reset();
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")), cut);
+}
+
+TEST_F(DataManagerTest, TheTimerSavesOnceAMinuteAndAFailedSaveIsRetried) {
+    Greet(kConsole);
+    Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) { DMSetting{"hit_low", "5"}.WriteTo(b); });
+    m_operations.failWriteAfterBytes = m_operations.written + 10;
+    m_environment.Clock().Advance(30'000'000);
+    m_manager->OnTimer();
+    EXPECT_FALSE(fs::exists(DataFile("Settings.data")));
+    m_environment.Clock().Advance(31'000'000);
+    m_manager->OnTimer();
+    EXPECT_FALSE(fs::exists(DataFile("Settings.data")));
+    EXPECT_TRUE(Logged("Settings data is not saved; the server will retry.", 10));
+    EXPECT_TRUE(m_manager->GetSettingList()->IsModified());
+
+    m_operations.failWriteAfterBytes = -1;
+    m_environment.Clock().Advance(61'000'000);
+    m_manager->OnTimer();
+    EXPECT_FALSE(m_manager->GetSettingList()->IsModified());
+    EXPECT_NE(ReadFile(DataFile("Settings.data")).find(Text("hit_low") + Text("5")),
+              std::string::npos);
+}
+
+TEST_F(DataManagerTest, StoredObjectsAreKeptUnderTheirKeyWithTheVersionWordAndPadding) {
+    EXPECT_EQ(CDataManager::StoredObjectKey("run", 0x40000003), "run40000003");
+    EXPECT_EQ(CDataManager::StoredObjectKey("event", 0x80000000), "event80000000");
+    CVxBuffer value(64);
+    value.PutUInt32(kDataVersion).PutUInt32(0).PutUInt32(0);
+    ASSERT_TRUE(m_manager->StoreObject("run40000003", value));
+    CVxBuffer read(64);
+    ASSERT_EQ(m_manager->LoadStoredObject("run40000003", read), CDataManager::StoredObject::Read);
+    ASSERT_EQ(read.GetLength(), 4096u);
+    uint32_t word = 0;
+    read.GetUInt32(word);
+    EXPECT_EQ(word, kDataVersion);
+    for (uint32_t i = 12; i < 4096; ++i) {
+        ASSERT_EQ(read.GetData()[i], 0) << i;
+    }
+    CVxBuffer none(64);
+    EXPECT_EQ(m_manager->LoadStoredObject("run40000004", none), CDataManager::StoredObject::None);
+    EXPECT_TRUE(m_manager->DeleteStoredObject("run40000003"));
+    EXPECT_EQ(m_manager->LoadStoredObject("run40000003", none), CDataManager::StoredObject::None);
+}
+
+TEST_F(DataManagerTest, ANewerOrUnreadableStoredObjectIsNeverOverwrittenNorDeleted) {
+    CVxBuffer newer(64);
+    newer.PutUInt32(0x06000000).PutUInt32(1);
+    ASSERT_TRUE(m_manager->StoreObject("event80000001", newer));
+    {
+        // A value shorter than a version word, as only a damaged store or another program
+        // leaves it.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DataFile("Objects.data").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO file VALUES ('merge20000001', x'0102')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    CVxBuffer read(64);
+    EXPECT_EQ(m_manager->LoadStoredObject("event80000001", read),
+              CDataManager::StoredObject::Newer);
+    EXPECT_TRUE(Logged("The stored object event80000001 was written by a newer version", 10));
+    CVxBuffer empty(64);
+    empty.PutUInt32(kDataVersion).PutUInt32(0);
+    EXPECT_FALSE(m_manager->StoreObject("event80000001", empty));
+    EXPECT_FALSE(m_manager->DeleteStoredObject("event80000001"));
+    ASSERT_EQ(m_manager->LoadStoredObject("event80000001", read),
+              CDataManager::StoredObject::Newer);
+    uint32_t word = 0;
+    read.GetUInt32(word);
+    EXPECT_EQ(word, 0x06000000u);
+
+    EXPECT_EQ(m_manager->LoadStoredObject("merge20000001", read),
+              CDataManager::StoredObject::Unreadable);
+    EXPECT_FALSE(m_manager->StoreObject("merge20000001", empty));
+    EXPECT_FALSE(m_manager->DeleteStoredObject("merge20000001"));
+}
+
+TEST_F(DataManagerTest, ModuleThreeIsBelievedOnlyFromInsideTheProcess) {
+    auto message = FromClient(DM_AddTxTranslation, 3, [](CVxBuffer& b) { b.PutUInt32(12); });
+    message->SetFromLink(true);
+    EXPECT_FALSE(m_manager->HandleMessage(*message));
+    EXPECT_TRUE(
+        Logged("claiming to come from the virtual decoder manager arrived over a link", 10));
+}
+
+TEST_F(DataManagerTest, UnknownMessagesAreReportedAsNotImplemented) {
+    DebugCapture debug;
+    EXPECT_FALSE(Handle(0x0099, kConsole));
+    EXPECT_EQ(debug.Count("Message 0x00000099 not implemented (0x0038 -> 0x0004)!\r\n"), 1u);
+}
+
+TEST_F(DataManagerTest, APassingFileRangeOfAnEmptyFileAnswersNoPassings) {
+    auto reply = Handle(DM_GetPassings, kConsole, [](CVxBuffer& b) {
+        DMPassingRequest{0xFFFFFFFF, 0, 0xFFFFFFFF}.WriteTo(b);
+    });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply->GetData()), reply->GetLength()),
+              U32(0xFFFFFFFF) + U32(0));
+}
+
+TEST_F(DataManagerTest, AClientWhoseModuleWentAwayIsToldAndForgotten) {
+    Greet(kConsole);
+    m_sent.clear();
+    m_manager->OnModuleInfo(kConsole, kProcess, kComputer, 0);
+    EXPECT_EQ(m_manager->GetClientCount(), 0u);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]->GetId(), DM_Disconnect);
+    EXPECT_EQ(Sent()[0]->GetDestinationModule(), kConsole);
+    // A client leaving by itself is forgotten without a word.
+    Greet(kConsole);
+    m_sent.clear();
+    Handle(DM_Disconnect, kConsole);
+    EXPECT_EQ(m_manager->GetClientCount(), 0u);
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
