@@ -64,6 +64,15 @@ void CDBLayer::ParseSqlDictionary(CXmlDocument& document) {
     while (document.FindElement(u"entry")) {
         std::string label = document.GetAttributeUtf8("label");
         MakeLower(label);
+        // The empty text ends the label walk and runs as written: an entry without a label
+        // would hide every label after it from the walk and turn the empty text into its SQL.
+        if (label.empty()) {
+            ReportError("DBLayerLabelMissing",
+                        "Entry without a label skipped: " +
+                            EscapeString(document.GetAttributeUtf8("sql")),
+                        kLevelLayerError, 0);
+            continue;
+        }
         m_dictionary[label] = document.GetAttributeUtf8("sql");
         // A later entry of the same label replaces the earlier one, marks included.
         m_parameterMarks.erase(label);

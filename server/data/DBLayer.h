@@ -90,7 +90,7 @@ public:
     // SQL dictionary.
 
     // Replaces the dictionary by the one in the text; a text that isn't well formed leaves it
-    // as it was. True when it was replaced.
+    // as it was. An entry without a label is skipped and reported. True when it was replaced.
     bool LoadSqlDictionary(const std::string& xmlUtf8);
     void ClearSqlDictionary();
     // Walk the labels in ascending order; the empty text at the end.

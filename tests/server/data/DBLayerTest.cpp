@@ -168,6 +168,24 @@ TEST_F(DBLayerTest, DictionaryWalkReplacementAndClearing) {
     EXPECT_EQ(m_layer.GetStatement("Plain", params), "Plain");
 }
 
+TEST_F(DBLayerTest, AnEntryWithoutALabelIsSkippedAndReported) {
+    ASSERT_TRUE(m_layer.LoadSqlDictionary(
+        "<sqldictionary><entry sql='DELETE FROM runs'><p>x</p></entry>"
+        "<entry label='' sql='SELECT 2'/><entry label='Kept' sql='SELECT 1'/></sqldictionary>"));
+    // The walk reaches the labelled entry and the empty text runs as written.
+    EXPECT_EQ(m_layer.GetFirstLabel(), "kept");
+    EXPECT_EQ(m_layer.GetNextLabel(), "");
+    CParameters params;
+    EXPECT_EQ(m_layer.GetStatement("", params), "");
+    EXPECT_EQ(m_layer.GetDictionaryEntry(""), "");
+    const auto lines = m_log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].category, "DBLayerLabelMissing");
+    EXPECT_EQ(lines[0].level, 10);
+    EXPECT_EQ(lines[0].text, "Entry without a label skipped: DELETE FROM runs");
+    EXPECT_EQ(lines[1].text, "Entry without a label skipped: SELECT 2");
+}
+
 TEST_F(DBLayerTest, SubstituteParameters) {
     CParameters params;
     params.SetString("a", "it's");
