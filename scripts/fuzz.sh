@@ -5,10 +5,11 @@
 # target's work folder; keep it under regressions/<target>/ together with its fix.
 # Usage: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
 #   TARGET: xml_document, xml_file, k5_parser, kernel_link, vx_buffer, model_records,
-#           settings_files, texts
+#           settings_files, texts, view_messages, onboard_can, data_manager, comm_clients,
+#           sql_dictionary
 set -euo pipefail
 if [ $# -lt 2 ]; then
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1
