@@ -85,9 +85,14 @@ public:
     const std::string& GetGridComment() const { return m_gridComment; }
     void SetGridComment(const std::string& comment) { m_gridComment = comment; }
     uint8_t GetSelectedTransponderIndex() const { return m_selectedTransponder; }
+    void SetSelectedTransponderIndex(uint8_t index) { m_selectedTransponder = index; }
     const std::vector<uint32_t>& GetTransponders() const { return m_transponders; }
+    // Stored forms replace the lists whole, as they were stored.
+    void SetTransponders(const std::vector<uint32_t>& codes) { m_transponders = codes; }
     const std::vector<std::string>& GetTexts() const { return m_texts; }
+    void SetTexts(const std::vector<std::string>& texts) { m_texts = texts; }
     const std::vector<std::string>& GetDriverNames() const { return m_driverNames; }
+    void SetDriverNames(const std::vector<std::string>& names) { m_driverNames = names; }
     int32_t GetHasCorrections() const { return m_hasCorrections; }
     void SetHasCorrections(int32_t value) { m_hasCorrections = value; }
     int64_t GetCorrectionTotalTime() const { return m_correctionTotalTime; }

@@ -173,6 +173,7 @@ public:
     const std::vector<std::string>& GetTextLines() const { return m_settings.textLines; }
     // An index equal to the number of lines appends a line; one beyond it is ignored.
     void SetTextLine(size_t index, const std::string& text);
+    void SetTextLines(const std::vector<std::string>& lines) { m_settings.textLines = lines; }
     CParameters& GetExtraSettings() { return m_settings.extraSettings; }
     const DataBlocks& GetDataBlocks() const { return m_settings.dataBlocks; }
     void SetDataBlock(const std::string& key, const std::vector<uint8_t>& bytes);

@@ -39,8 +39,8 @@ CDBLayer::CDBLayer(CVxLogWriter* owner) : m_owner(owner) {}
 
 CDBLayer::~CDBLayer() = default;
 
-void CDBLayer::ReportError(const std::string& category, const std::string& message,
-                           uint8_t level, uint32_t code) const {
+void CDBLayer::ReportError(const std::string& category, const std::string& message, uint8_t level,
+                           uint32_t code) const {
     if (m_owner != nullptr) {
         m_owner->WriteLog(category, message, level, code);
     }
@@ -78,8 +78,7 @@ void CDBLayer::ParseSqlDictionary(CXmlDocument& document) {
         m_parameterMarks.erase(label);
         while (document.FindChildElement(nullptr)) {
             m_parameterMarks.emplace(
-                label,
-                WStringToUtf8(document.GetElementTextAt(document.GetChildPosition())));
+                label, WStringToUtf8(document.GetElementTextAt(document.GetChildPosition())));
         }
     }
 }
@@ -96,8 +95,8 @@ std::string CDBLayer::GetFirstLabel() {
 }
 
 std::string CDBLayer::GetNextLabel() {
-    const auto next = m_labelCursor ? m_dictionary.upper_bound(*m_labelCursor)
-                                    : m_dictionary.begin();
+    const auto next =
+        m_labelCursor ? m_dictionary.upper_bound(*m_labelCursor) : m_dictionary.begin();
     if (next == m_dictionary.end()) {
         m_labelCursor = m_dictionary.empty() ? std::string() : m_dictionary.rbegin()->first;
         return std::string();
@@ -136,8 +135,8 @@ std::string CDBLayer::GetStatement(const std::string& text, CParameters& paramet
     size_t position = 0;
     while (position < statement.size()) {
         const size_t open = statement.find('[', position);
-        const size_t close = open == std::string::npos ? std::string::npos
-                                                        : statement.find(']', open + 1);
+        const size_t close =
+            open == std::string::npos ? std::string::npos : statement.find(']', open + 1);
         const size_t plainEnd = close == std::string::npos ? statement.size() : open;
         std::string plain = statement.substr(position, plainEnd - position);
         complete = SubstituteParameters(plain, parameters, true) && complete;
@@ -152,8 +151,8 @@ std::string CDBLayer::GetStatement(const std::string& text, CParameters& paramet
         position = close + 1;
     }
     if (!complete) {
-        ReportError("DBLayerParamMissing",
-                    "\"" + label + "\"->SQL: " + EscapeString(result), kLevelLayerError, 0);
+        ReportError("DBLayerParamMissing", "\"" + label + "\"->SQL: " + EscapeString(result),
+                    kLevelLayerError, 0);
         return std::string();
     }
     parameters.RemoveAll();
@@ -190,8 +189,8 @@ bool CDBLayer::SubstituteParameters(std::string& text, const CParameters& parame
 }
 
 bool CDBLayer::CheckTableName(const std::string& table) const {
-    bool valid = !table.empty() && table.size() <= kMaxTableNameLength &&
-                 IsIdentifierStart(table.front());
+    bool valid =
+        !table.empty() && table.size() <= kMaxTableNameLength && IsIdentifierStart(table.front());
     for (const char c : table) {
         valid = valid && IsIdentifierChar(c);
     }

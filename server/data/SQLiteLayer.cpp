@@ -57,8 +57,8 @@ std::string_view TrimTrailingBlanks(std::string_view text) {
 // "%-20s" and "%8.3f" without regard to the process locale.
 std::string FormatProfile(const std::string& statement, double elapsedMs) {
     char number[64];
-    const auto written = std::to_chars(number, number + sizeof(number), elapsedMs,
-                                       std::chars_format::fixed, 3);
+    const auto written =
+        std::to_chars(number, number + sizeof(number), elapsedMs, std::chars_format::fixed, 3);
     const std::string elapsed(number, written.ptr);
     std::string text = "SQL: " + statement;
     if (statement.size() < 20) {
@@ -111,8 +111,8 @@ bool CSQLiteLayer::Connect(const std::string& database, const std::string& /*use
                               nullptr, nullptr, nullptr);
     }
     if (result != SQLITE_OK) {
-        const std::string message = opened != nullptr ? sqlite3_errmsg(opened)
-                                                      : sqlite3_errstr(result);
+        const std::string message =
+            opened != nullptr ? sqlite3_errmsg(opened) : sqlite3_errstr(result);
         ReportError("SQLitelayerConnect",
                     "Error connecting to database on " + database + " (" + message + ")",
                     kLevelLayerError, 0);
@@ -187,10 +187,9 @@ bool CSQLiteLayer::Exec(CDBTable& table, const std::string& statement) {
         table.AddRow();
         for (int i = 0; i < columns; ++i) {
             // Blobs are taken whole; a blank at their end is data.
-            const std::string_view value =
-                table.GetColumnType(i) == CDBTable::kTypeBlob
-                    ? prepared.GetColumnBlob(i)
-                    : TrimTrailingBlanks(prepared.GetColumnText(i));
+            const std::string_view value = table.GetColumnType(i) == CDBTable::kTypeBlob
+                                               ? prepared.GetColumnBlob(i)
+                                               : TrimTrailingBlanks(prepared.GetColumnText(i));
             table.SetValue(static_cast<size_t>(i), value.data(), value.size());
         }
     }
@@ -234,8 +233,8 @@ std::string CSQLiteLayer::EscapeString(std::string_view text) const {
 
 std::string CSQLiteLayer::ColumnDefinition(const std::string& name, int type, bool autoIncrement,
                                            bool notNull) const {
-    static constexpr const char* kTypeTexts[] = {"tinyint(3) unsigned", "int(5)", "int(10)",
-                                                 "bigint(20)", "double", "text", "blob"};
+    static constexpr const char* kTypeTexts[] = {
+        "tinyint(3) unsigned", "int(5)", "int(10)", "bigint(20)", "double", "text", "blob"};
     if (type < CDBTable::kTypeByte || type > CDBTable::kTypeBlob) {
         return std::string();
     }
@@ -262,8 +261,8 @@ std::string CSQLiteLayer::FormatAssignmentUInt(const std::string& name, uint32_t
 
 std::string CSQLiteLayer::FormatAssignmentDouble(const std::string& name, double value) const {
     char number[512];
-    const auto written = std::to_chars(number, number + sizeof(number), value,
-                                       std::chars_format::fixed, 6);
+    const auto written =
+        std::to_chars(number, number + sizeof(number), value, std::chars_format::fixed, 6);
     return FormatAssignment(name, std::string(number, written.ptr));
 }
 
@@ -290,10 +289,9 @@ bool CSQLiteLayer::CreateKeyValueTable(const std::string& table) {
     }
     const std::string sql =
         "CREATE TABLE IF NOT EXISTS " + table + " (key TEXT PRIMARY KEY, value BLOB)";
-    const int result = m_connection
-                           ? sqlite3_exec(m_connection.get(), sql.c_str(), nullptr, nullptr,
-                                          nullptr)
-                           : SQLITE_MISUSE;
+    const int result =
+        m_connection ? sqlite3_exec(m_connection.get(), sql.c_str(), nullptr, nullptr, nullptr)
+                     : SQLITE_MISUSE;
     return !ReportSQLiteError(result, "C", "exec", table);
 }
 
@@ -425,8 +423,7 @@ bool CSQLiteLayer::ReportSQLiteError(int result, const char* operation, const ch
     if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) {
         return false;
     }
-    ReportError("database",
-                ErrorMessage() + " [" + operation + ", " + step + ", " + key + "]",
+    ReportError("database", ErrorMessage() + " [" + operation + ", " + step + ", " + key + "]",
                 kLevelDatabaseError, static_cast<uint32_t>(result));
     return true;
 }

@@ -71,13 +71,11 @@ std::string CSQLiteStatement::GetColumnTableName(int column) const {
 std::string_view CSQLiteStatement::GetColumnText(int column) const {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
-    return text != nullptr ? std::string_view(text, static_cast<size_t>(size))
-                           : std::string_view();
+    return text != nullptr ? std::string_view(text, static_cast<size_t>(size)) : std::string_view();
 }
 
 std::string_view CSQLiteStatement::GetColumnBlob(int column) const {
     const auto* blob = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
     const int size = sqlite3_column_bytes(m_statement, column);
-    return blob != nullptr ? std::string_view(blob, static_cast<size_t>(size))
-                           : std::string_view();
+    return blob != nullptr ? std::string_view(blob, static_cast<size_t>(size)) : std::string_view();
 }

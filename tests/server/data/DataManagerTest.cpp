@@ -10,8 +10,11 @@
 #include "core/foundation/VxObject.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseAnnouncement.h"
+#include "core/model/BaseCompetitor.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
+#include "server/data/StoredForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/server/data/FaultyFileOperations.h"
 #include "tests/support/DebugCapture.h"
@@ -403,6 +406,54 @@ TEST_F(DataManagerTest, StoredObjectsAreKeptUnderTheirKeyWithTheVersionWordAndPa
     EXPECT_EQ(m_manager->LoadStoredObject("run40000004", none), CDataManager::StoredObject::None);
     EXPECT_TRUE(m_manager->DeleteStoredObject("run40000003"));
     EXPECT_EQ(m_manager->LoadStoredObject("run40000003", none), CDataManager::StoredObject::None);
+}
+
+TEST_F(DataManagerTest, ARunObjectIsStoredAsVersionCompetitorsAndAnnouncementsPadded) {
+    std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+    competitors.push_back(std::make_unique<CBaseCompetitor>());
+    competitors.back()->SetId(1);
+    competitors.back()->SetNumber("42");
+    std::vector<std::unique_ptr<CBaseAnnouncement>> announcements;
+    announcements.push_back(std::make_unique<CBaseAnnouncement>());
+    announcements.back()->SetId(2);
+    announcements.back()->SetText("Go");
+    CVxBuffer value(64);
+    value.PutUInt32(kDataVersion);
+    WriteStoredList(value, competitors);
+    WriteStoredList(value, announcements);
+    const std::string key = CDataManager::StoredObjectKey("run", 0x40000003);
+    ASSERT_TRUE(m_manager->StoreObject(key, value));
+
+    std::string expected = U32(0x05090000) + U32(1);
+    CVxBuffer competitor(64);
+    WriteStored(competitor, *competitors[0]);
+    expected +=
+        std::string(reinterpret_cast<const char*>(competitor.GetData()), competitor.GetLength());
+    expected += U32(1) + U32(2) + std::string(8, '\0') + std::string(1, '\0') + Text("Go");
+    expected.resize(4096, '\0');
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DataFile("Objects.data").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM file WHERE key = 'run40000003'", -1,
+                                 &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const std::string stored(static_cast<const char*>(sqlite3_column_blob(statement, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    EXPECT_EQ(stored, expected);
+
+    CVxBuffer read(64);
+    ASSERT_EQ(m_manager->LoadStoredObject(key, read), CDataManager::StoredObject::Read);
+    StoredReading reading;
+    read.GetUInt32(reading.version);
+    std::vector<std::unique_ptr<CBaseCompetitor>> readCompetitors;
+    ASSERT_TRUE(ReadStoredList(read, reading, readCompetitors,
+                               [] { return std::make_unique<CBaseCompetitor>(); }));
+    ASSERT_EQ(readCompetitors.size(), 1u);
+    EXPECT_EQ(readCompetitors[0]->GetNumber(), "42");
 }
 
 TEST_F(DataManagerTest, ANewerOrUnreadableStoredObjectIsNeverOverwrittenNorDeleted) {
