@@ -2,6 +2,7 @@
 
 #include "core/comm/CommMessages.h"
 #include "core/comm/FileServerMessageIds.h"
+#include "core/comm/FileServerPayloads.h"
 #include "core/foundation/PayloadFields.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -64,7 +65,11 @@ std::unique_ptr<CMessage> CWFComm::NewRequest(uint16_t id, uint32_t folder,
         return nullptr;
     }
     auto message = std::make_unique<CMessage>(id, kFileServerModule, m_process, m_computer);
-    message->PutUInt32(m_nextRequest).PutUInt32(folder).PutString(text);
+    FileRequest request;
+    request.request = m_nextRequest;
+    request.folder = folder;
+    request.name = text;
+    request.WriteTo(*message);
     return message;
 }
 
@@ -99,10 +104,20 @@ int32_t CWFComm::DeleteFile(uint32_t folder, const std::string& name, CFileObser
 
 int32_t CWFComm::PutFile(uint32_t folder, const std::string& name, CFileObserver* observer,
                          int32_t unused, int32_t overwrite, const std::vector<uint8_t>& content) {
-    std::unique_ptr<CMessage> message = NewRequest(FS_PutFile, folder, name);
-    if (message) {
-        message->PutInt32(unused).PutInt32(overwrite).PutByteVector(content);
+    if (m_process == kNoProcess) {
+        return -1;
     }
+    auto message =
+        std::make_unique<CMessage>(FS_PutFile, kFileServerModule, m_process, m_computer);
+    // FilePutRequest's fields, written without copying the content.
+    FilePutHeader header;
+    header.request = m_nextRequest;
+    header.folder = folder;
+    header.name = name;
+    header.unused = unused;
+    header.overwrite = overwrite;
+    header.WriteTo(*message);
+    message->PutByteVector(content);
     return Send(std::move(message), observer);
 }
 

@@ -1,15 +1,13 @@
 // A server and a console process of the product on this machine: they find each other, connect,
 // exchange module messages, follow each other's modules and shut down; a console hears of a
 // server that died; a server whose connection port is taken ends instead of hanging.
-#include "core/foundation/FileHandle.h"
+#include "tests/integration/HeldPort.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 
 #include <chrono>
 #include <iostream>
@@ -29,42 +27,6 @@ constexpr const char* kModule = "0x0050";
 constexpr const char* kText = "0x5001";
 // A link that receives nothing gives up after 30 silent seconds (counted in one-second ticks).
 constexpr auto kSilenceLimit = 32s;
-
-// A socket of the test bound to a free port of this machine, which it holds for the test.
-class HeldPort {
-public:
-    // A UDP socket that others may share (discovery), or a listening TCP socket (a port taken).
-    enum class Kind { kSharedUdp, kListeningTcp };
-
-    explicit HeldPort(Kind kind) {
-        // Kept from the processes the test starts.
-        const int type = (kind == Kind::kSharedUdp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC;
-        m_socket.Reset(socket(AF_INET, type, 0));
-        if (!m_socket.IsValid()) {
-            return;
-        }
-        const int one = 1;
-        if (kind == Kind::kSharedUdp) {
-            setsockopt(m_socket.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        }
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        socklen_t length = sizeof local;
-        if (bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-            (kind == Kind::kListeningTcp && listen(m_socket.Get(), 1) != 0) ||
-            getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-            return;
-        }
-        m_port = ntohs(local.sin_port);
-    }
-
-    uint16_t Port() const { return m_port; }
-
-private:
-    CFileHandle m_socket;
-    uint16_t m_port = 0;
-};
 
 // The two processes of a connection as each one sees the other.
 struct Connection {
