@@ -1,5 +1,6 @@
 #include "server/app/ServerModules.h"
 
+#include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
 
 std::vector<ModuleDefinition> GetServerModules() {
@@ -8,5 +9,6 @@ std::vector<ModuleDefinition> GetServerModules() {
     // (32). A module joins here when it is built.
     return {
         GetFileServerModuleInfo(),
+        GetVirtualDecoderManagerModuleInfo(),
     };
 }

@@ -1,11 +1,11 @@
 #include "server/app/WebFileManager.h"
 
+#include "core/comm/CommMessages.h"
 #include "core/comm/FileServerMessageIds.h"
 #include "core/comm/FileServerPayloads.h"
 #include "core/foundation/AtomicFileWriter.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/Package.h"
-#include "core/foundation/SystemFunctions.h"
 #include "core/kernel/Message.h"
 
 #include <fcntl.h>
@@ -79,10 +79,7 @@ std::unique_ptr<CMessage> CWebFileManager::HandleMessage(CMessage& message) {
         case FS_DeleteFile:
             return OnDeleteFile(message);
         default:
-            DebugPrint("Message 0x%08X not implemented (0x%04X -> 0x%04X)!\r\n",
-                       static_cast<unsigned>(message.GetId()),
-                       static_cast<unsigned>(message.GetSourceModule()),
-                       static_cast<unsigned>(message.GetDestinationModule()));
+            ReportUnhandledMessage(message);
             return nullptr;
     }
 }
