@@ -124,8 +124,6 @@ struct SdkRfBaseStationGroup {
 struct SdkSystemSetup {
     // Flag word: the sport code in bits 16-19.
     static constexpr int kSportCodeShift = 16;
-    // Bit of the flag word that marks the setup in use.
-    static constexpr int kInUseBit = 0;
 
     int32_t id = sdk::kNoId;
     uint32_t flags = 0;

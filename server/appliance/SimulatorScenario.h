@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "server/appliance/SdkObjects.h"
+
+class CVxLogWriter;
+
+// What a simulated appliance holds and does: its identity, the login it accepts, its clock, its
+// lists and the traffic it reports, read from a JSON file (README.md, "Simulated appliance").
+struct SimulatorScenario {
+    // One scripted happening, at a time relative to the appliance's start (negative: history
+    // that a resend replays).
+    struct Traffic {
+        int64_t atUs = 0;
+        std::optional<SdkEvent> event;
+        int dropState = 0;  // 7 or 8: the connections drop
+    };
+    // Seeded laps: each transponder passes the loop once per lap, lap times drawn evenly between
+    // the two limits.
+    struct Laps {
+        uint32_t seed = 1;
+        int32_t loopId = 1;
+        std::vector<uint32_t> transponders;
+        int64_t minLapUs = 60'000'000;
+        int64_t maxLapUs = 70'000'000;
+        uint32_t laps = 10;
+        int64_t startUs = 0;
+    };
+
+    SdkAppliance appliance;
+    uint32_t version = 0x04000000;
+    uint32_t macAddress = 0x0000A1B2;
+    std::string user = "tramox";
+    std::string password = "quarp";
+    bool reachable = true;
+
+    int64_t clockOffsetUs = 0;
+    // A fixed zone correction; without one the computer's correction at each instant.
+    std::optional<int64_t> zoneCorrectionUs;
+    int syncSource = sdk::kSyncGps;
+    bool synced = true;
+
+    std::vector<SdkObject> objects;
+    // Transponders whose onboard messages the radio link refuses.
+    std::set<uint32_t> notLicensed;
+    std::vector<SdkDriverInfo> drivers;
+    std::vector<Traffic> traffic;
+    std::optional<Laps> laps;
+
+    // One decoder device with one present loop, a system setup in use in the computer's time
+    // zone, no traffic.
+    static SimulatorScenario BuiltIn();
+    // The scenario of a JSON text; on failure nullopt and the reason with its place in error.
+    static std::optional<SimulatorScenario> Parse(const std::string& text, std::string& error);
+    // The scenario of a file; a missing or malformed file is logged with the file and the place
+    // and gives nullopt.
+    static std::optional<SimulatorScenario> Load(const std::string& path, CVxLogWriter& log);
+};
