@@ -2,6 +2,7 @@
 
 #include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
+#include "server/data/DataManager.h"
 
 std::vector<ModuleDefinition> GetServerModules() {
     // One line per module, in start order: file server (1), data manager (4), result manager
@@ -9,6 +10,7 @@ std::vector<ModuleDefinition> GetServerModules() {
     // (32). A module joins here when it is built.
     return {
         GetFileServerModuleInfo(),
+        GetDataManagerModuleInfo(),
         GetVirtualDecoderManagerModuleInfo(),
     };
 }

@@ -64,6 +64,14 @@ std::string HexWord(uint32_t value) {
 
 }  // namespace
 
+ModuleDefinition GetDataManagerModuleInfo() {
+    ModuleDefinition definition;
+    definition.moduleId = CDataManager::kModuleId;
+    definition.name = CDataManager::kModuleName;
+    definition.factory = [] { return std::make_unique<CDataManager>(); };
+    return definition;
+}
+
 CDataManager::CDataManager() : CDataManager(CDataFileOperations::System()) {}
 
 CDataManager::CDataManager(CDataFileOperations& operations)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kernel/BaseModule.h"
+#include "core/kernel/ModuleDefinition.h"
 #include "core/model/DMCommObserver.h"
 #include "server/data/DataFolder.h"
 
@@ -146,3 +147,6 @@ private:
     uint32_t m_lastSaveMs = 0;
     int32_t m_codePage = 0;
 };
+
+// The data manager's entry in the server's module table.
+ModuleDefinition GetDataManagerModuleInfo();

@@ -18,6 +18,7 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
     // The file server comes first, the decoder manager after the data and result managers.
     const std::vector<std::pair<uint16_t, std::string>> expected = {
         {1, "File Server"},
+        {4, "Data Manager"},
         {3, "Virtual Decoder Manager"},
     };
     EXPECT_EQ(registered, expected);
