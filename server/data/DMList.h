@@ -52,6 +52,14 @@ public:
     virtual bool WriteFieldList(CVxBuffer& /*buffer*/) { return false; }
     // A message of the list's ids; the reply to the sender, or null.
     virtual std::unique_ptr<CMessage> HandleMessage(CMessage& message) = 0;
+    // A field message (DM_AddField, DM_DeleteField, DM_ModifyField) for the list's own field
+    // definitions, positioned at its start; true when the change was applied. Lists without
+    // field definitions refuse it.
+    virtual bool HandleFieldMessage(CMessage& /*message*/) { return false; }
+    // A competitor field definition was added (an empty value for it at the end) or the one at
+    // the index removed: every competitor the list holds follows.
+    virtual void AddCompetitorFieldValue() {}
+    virtual void RemoveCompetitorFieldValue(uint32_t /*index*/) {}
     // A client went away: it no longer holds details open or follows passings.
     virtual void ReleaseClient(uint16_t /*module*/, uint32_t /*process*/, uint64_t /*computer*/) {}
 

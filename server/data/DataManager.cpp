@@ -121,7 +121,11 @@ void CDataManager::OnStart() {
 void CDataManager::CreateLists() {
     // Each list that exists takes its slot; the others write zero counts in the full data set
     // and leave their messages unhandled.
-    m_lists[static_cast<size_t>(Slot::Settings)] = std::make_unique<CDMSettingList>(*this);
+    SetList(Slot::Settings, std::make_unique<CDMSettingList>(*this));
+}
+
+void CDataManager::SetList(ListSlot slot, std::unique_ptr<CDMList> list) {
+    m_lists[static_cast<size_t>(slot)] = std::move(list);
 }
 
 CDMSettingList* CDataManager::GetSettingList() {
@@ -242,6 +246,11 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
             return RouteByOwner(message, true);
         case DM_GetPassings:
             return OnGetPassings(message);
+        case DM_AddField:
+        case DM_DeleteField:
+        case DM_ModifyField:
+            HandleFieldMessage(message);
+            return nullptr;
         default:
             break;
     }
@@ -368,6 +377,60 @@ std::unique_ptr<CMessage> CDataManager::RouteByOwner(CMessage& message, bool com
     }
     // An announcement of neither a run nor a merge belongs to nobody.
     return nullptr;
+}
+
+void CDataManager::HandleFieldMessage(CMessage& message) {
+    const uint32_t start = message.GetPosition();
+    DMFieldPosition position;
+    if (!position.ReadFrom(message, message.GetId() != DM_AddField)) {
+        RefuseMessage(message, "field");
+        return;
+    }
+    message.SetPosition(start);
+    // Whatever comes of it, the competitor field definitions are written at the next save.
+    if (CDMList* fields = GetList(Slot::CompetitorFields)) {
+        fields->SetModified(true);
+    }
+    if (!position.IsKnownKind()) {
+        return;
+    }
+    constexpr Slot kOwners[DMFieldPosition::kListCount] = {Slot::Tracks, Slot::Events, Slot::Runs,
+                                                           Slot::CompetitorFields};
+    CDMList* owner = GetList(kOwners[position.kind]);
+    if (owner == nullptr || !owner->HandleFieldMessage(message)) {
+        return;
+    }
+    constexpr uint16_t kListMessages[] = {DM_TrackList, DM_EventList, DM_RunList};
+    if (position.kind < 3) {
+        SendListMessage(kOwners[position.kind], kListMessages[position.kind]);
+        return;
+    }
+    // A competitor field: every competitor of every event, run and merge follows it.
+    if (message.GetId() == DM_ModifyField) {
+        return;
+    }
+    for (Slot slot : {Slot::Events, Slot::Runs, Slot::Merges}) {
+        if (CDMList* list = GetList(slot)) {
+            if (message.GetId() == DM_AddField) {
+                list->AddCompetitorFieldValue();
+            } else {
+                list->RemoveCompetitorFieldValue(position.index);
+            }
+        }
+    }
+    SendListMessage(Slot::Events, DM_EventList);
+    SendListMessage(Slot::Runs, DM_RunList);
+    SendListMessage(Slot::Merges, DM_MergeList);
+}
+
+void CDataManager::SendListMessage(ListSlot slot, uint16_t id) {
+    CDMList* list = GetList(slot);
+    if (list == nullptr) {
+        return;
+    }
+    CMessage message(id, 0, 0, 0);
+    list->WriteFullData(message);
+    SendToClients(message);
 }
 
 std::unique_ptr<CMessage> CDataManager::OnGetPassings(CMessage& message) {

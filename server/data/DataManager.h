@@ -121,9 +121,13 @@ public:
     size_t GetClientCount() const;
     bool IsStoreOpen() const { return m_store != nullptr; }
 
+protected:
+    // Creates the record lists into their slots; called by OnStart before they are loaded.
+    virtual void CreateLists();
+    void SetList(ListSlot slot, std::unique_ptr<CDMList> list);
+
 private:
     static std::string DefaultDataFolder();
-    void CreateLists();
     void WarnIfFatFileSystem();
     bool OpenObjectStore();
 
@@ -131,6 +135,11 @@ private:
     std::unique_ptr<CMessage> OnHello(CMessage& message);
     std::unique_ptr<CMessage> SendFullData(CMessage& message);
     std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
+    // The field messages: applied by the list that owns the field definitions of the kind, then
+    // the records those fields describe go to every client again.
+    void HandleFieldMessage(CMessage& message);
+    // The list's records in their list message (DM_TrackList ...) to every client.
+    void SendListMessage(ListSlot slot, uint16_t id);
     // Hands the message to the list of the owner id that heads it (announcements, competitors).
     std::unique_ptr<CMessage> RouteByOwner(CMessage& message, bool competitors);
     std::unique_ptr<CMessage> HandleByList(ListSlot slot, CMessage& message);

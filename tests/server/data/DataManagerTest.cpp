@@ -12,6 +12,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "server/data/DMList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
@@ -49,12 +50,63 @@ std::string Text(const std::string& text) {
     return U32(static_cast<uint32_t>(text.size())) + text;
 }
 
+// A record list standing in for those still to come: it accepts field messages, writes a
+// marker as its records and counts the competitor field changes it was told of.
+class MarkerList : public CDMList {
+public:
+    explicit MarkerList(std::string marker)
+        : CDMList({"Marker.data", "Marker", "Marker data not loaded. ", false, false, nullptr}),
+          m_marker(std::move(marker)) {}
+    void Clear() override {}
+    bool ReadContent(CVxBuffer&, uint32_t, std::string&) override { return true; }
+    void WriteContent(CVxBuffer&) override {}
+    void WriteFullData(CVxBuffer& buffer) override { buffer.PutString(m_marker); }
+    bool WriteFieldList(CVxBuffer& buffer) override {
+        buffer.PutInt32(1);
+        buffer.PutString(m_marker + " field");
+        return true;
+    }
+    std::unique_ptr<CMessage> HandleMessage(CMessage&) override { return nullptr; }
+    bool HandleFieldMessage(CMessage& message) override {
+        DMFieldPosition position;
+        position.ReadFrom(message, message.GetId() != DM_AddField);
+        return position.index != 99;
+    }
+    void AddCompetitorFieldValue() override { changes += "add "; }
+    void RemoveCompetitorFieldValue(uint32_t index) override {
+        changes += "remove " + std::to_string(index) + " ";
+    }
+
+    std::string changes;
+
+private:
+    std::string m_marker;
+};
+
+// A data manager whose lists still to come are markers.
+class MarkedDataManager : public CDataManager {
+public:
+    using CDataManager::CDataManager;
+
+protected:
+    void CreateLists() override {
+        CDataManager::CreateLists();
+        for (auto [slot, marker] :
+             {std::pair{ListSlot::CompetitorFields, "competitors"},
+              std::pair{ListSlot::Tracks, "tracks"}, std::pair{ListSlot::Events, "events"},
+              std::pair{ListSlot::Runs, "runs"}, std::pair{ListSlot::Merges, "merges"}}) {
+            SetList(slot, std::make_unique<MarkerList>(marker));
+        }
+    }
+};
+
 class DataManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { Start(); }
 
     void Start() {
-        m_manager = std::make_unique<CDataManager>(m_operations);
+        m_manager = m_marked ? std::make_unique<MarkedDataManager>(m_operations)
+                             : std::make_unique<CDataManager>(m_operations);
         CBaseModule::KernelHooks hooks;
         hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
             m_sent.push_back(std::move(message));
@@ -152,6 +204,7 @@ protected:
 
     CKernelTestEnvironment m_environment;
     FaultyFileOperations m_operations;
+    bool m_marked = false;
     std::vector<std::unique_ptr<CMessage>> m_sent;
     std::unique_ptr<CDataManager> m_manager;
 };
@@ -528,6 +581,99 @@ TEST_F(DataManagerTest, AClientWhoseModuleWentAwayIsToldAndForgotten) {
     Handle(DM_Disconnect, kConsole);
     EXPECT_EQ(m_manager->GetClientCount(), 0u);
     EXPECT_TRUE(Sent().empty());
+}
+
+// The lists still to come plug in through their slots: their field definitions and records
+// take their places in the full data set, and a field change sends their records again.
+class DataManagerListsTest : public DataManagerTest {
+protected:
+    void SetUp() override {
+        m_marked = true;
+        Start();
+        Greet(kConsole);
+        m_sent.clear();
+    }
+    MarkerList& List(CDataManager::ListSlot slot) {
+        return static_cast<MarkerList&>(*m_manager->GetList(slot));
+    }
+    std::vector<uint16_t> SentIds() {
+        std::vector<uint16_t> ids;
+        for (CMessage* message : Sent()) {
+            ids.push_back(message->GetId());
+        }
+        return ids;
+    }
+    void Field(uint16_t id, uint32_t kind, uint32_t index = 0) {
+        EXPECT_FALSE(Handle(id, kConsole, [&](CVxBuffer& b) {
+            DMFieldPosition{kind, index}.WriteTo(b, id != DM_AddField);
+        }));
+    }
+};
+
+TEST_F(DataManagerListsTest, TheFullDataSetTakesEachListsPart) {
+    auto reply = Handle(DM_ConnectAck, kConsole);
+    ASSERT_TRUE(reply);
+    std::string expected;
+    for (const char* marker : {"tracks", "events", "runs", "competitors"}) {
+        expected += U32(1) + Text(std::string(marker) + " field");
+    }
+    for (const char* marker : {"tracks", "events", "runs", "merges"}) {
+        expected += Text(marker);
+    }
+    expected += U32(0) + U32(0) + U32(6);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply->GetData()), reply->GetLength())
+                  .substr(0, expected.size()),
+              expected);
+}
+
+TEST_F(DataManagerListsTest, AFieldChangeSendsTheRecordsItDescribesAgain) {
+    struct Case {
+        uint16_t id;
+        uint32_t kind;
+        uint32_t index;
+        std::vector<uint16_t> sent;
+        std::string changes;
+    };
+    const Case cases[] = {
+        {DM_AddField, 0, 0, {DM_TrackList}, ""},
+        {DM_ModifyField, 1, 0, {DM_EventList}, ""},
+        {DM_DeleteField, 2, 0, {DM_RunList}, ""},
+        {DM_AddField, 3, 0, {DM_EventList, DM_RunList, DM_MergeList}, "add "},
+        {DM_DeleteField, 3, 2, {DM_EventList, DM_RunList, DM_MergeList}, "remove 2 "},
+        {DM_ModifyField, 3, 1, {}, ""},
+        // The owning list refused it, or the kind is unknown: nothing goes out.
+        {DM_DeleteField, 3, 99, {}, ""},
+        {DM_AddField, 4, 0, {}, ""},
+    };
+    for (const Case& c : cases) {
+        m_sent.clear();
+        for (auto slot : {CDataManager::ListSlot::Events, CDataManager::ListSlot::Runs,
+                          CDataManager::ListSlot::Merges}) {
+            List(slot).changes.clear();
+        }
+        List(CDataManager::ListSlot::CompetitorFields).SetModified(false);
+        Field(c.id, c.kind, c.index);
+        EXPECT_EQ(SentIds(), c.sent) << c.id << " kind " << c.kind;
+        for (auto slot : {CDataManager::ListSlot::Events, CDataManager::ListSlot::Runs,
+                          CDataManager::ListSlot::Merges}) {
+            EXPECT_EQ(List(slot).changes, c.changes) << c.id << " kind " << c.kind;
+        }
+        EXPECT_TRUE(List(CDataManager::ListSlot::CompetitorFields).IsModified());
+    }
+    // The list message carries the list's records.
+    m_sent.clear();
+    Field(DM_AddField, 0);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Sent()[0]->GetDestinationModule(), kConsole);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(Sent()[0]->GetData()), Sent()[0]->GetLength()),
+        Text("tracks"));
+}
+
+TEST_F(DataManagerListsTest, AShortFieldMessageIsLoggedAndChangesNothing) {
+    EXPECT_FALSE(Handle(DM_DeleteField, kConsole, [](CVxBuffer& b) { b.PutUInt32(3); }));
+    EXPECT_TRUE(SentIds().empty());
+    EXPECT_TRUE(Logged("ends early or is damaged", 10));
 }
 
 }  // namespace
