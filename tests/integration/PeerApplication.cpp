@@ -138,6 +138,9 @@ void CPeerApplication::Execute(const std::string& command) {
         return;
     }
     const std::string_view verb = words[0];
+    if (verb == "request" && ExecuteRawRequest(Split(command, 7))) {
+        return;
+    }
     if (verb == "connect" && words.size() == 3) {
         in_addr address{};
         uint16_t port = 0;
@@ -174,6 +177,36 @@ void CPeerApplication::Execute(const std::string& command) {
         }
     }
     WriteLine("error bad command: " + command);
+}
+
+bool CPeerApplication::ExecuteRawRequest(const std::vector<std::string_view>& words) {
+    uint16_t module = 0;
+    uint32_t process = 0;
+    uint64_t computer = 0;
+    uint16_t id = 0;
+    CKernelThread* kernel = Kernel();
+    if (kernel == nullptr || (words.size() != 5 && words.size() != 6) ||
+        !ParseNumber(words[1], module) || !ParseNumber(words[2], process) ||
+        !ParseNumber(words[3], computer) || !ParseNumber(words[4], id)) {
+        return false;
+    }
+    std::vector<uint8_t> payload;
+    const std::string_view hex = words.size() == 6 ? words[5] : std::string_view();
+    if (hex.size() % 2 != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        uint8_t byte = 0;
+        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+        if (error != std::errc() || end != hex.data() + i + 2) {
+            return false;
+        }
+        payload.push_back(byte);
+    }
+    const CPackage& package = *CPackage::Current();
+    kernel->PostMessage(CRecordingModule::NewRawSendRequest(
+        package.GetProcessId(), package.GetMacAddress(), module, process, computer, id, payload));
+    return true;
 }
 
 CKernelThread* CPeerApplication::Kernel() const {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CKernelThread;
 
@@ -17,6 +19,9 @@ class CKernelThread;
 //   search                                   ask discovery for servers
 //   start | stop-modules                     start or stop all modules
 //   send <module> <process> <computer> <text> the recording module sends the text
+//   request <module> <process> <computer> <id> [<payload in hex>]
+//                                            the recording module sends that message; answers
+//                                            come back as "unexpected <id> from <process> <hex>"
 //   shutdown [forced]                        request the shutdown
 // The end of the input requests a forced shutdown. After notification 8 the kernel is deleted
 // and Run returns: 0, or 1 when the kernel's services could not start.
@@ -56,6 +61,8 @@ private:
     // Takes what the input holds; false once it has ended.
     bool ReadInput();
     void Execute(const std::string& command);
+    // The request command; false when its words are not one.
+    bool ExecuteRawRequest(const std::vector<std::string_view>& words);
     void WriteProcessLine(int notification, uint8_t product, uint32_t processKind,
                           const std::string& host, uint64_t computer, uint32_t address,
                           uint32_t process);

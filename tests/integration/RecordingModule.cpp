@@ -31,6 +31,18 @@ std::unique_ptr<CMessage> CRecordingModule::NewSendRequest(uint32_t ownProcess,
     return request;
 }
 
+std::unique_ptr<CMessage> CRecordingModule::NewRawSendRequest(uint32_t ownProcess,
+                                                              uint64_t ownComputer, uint16_t module,
+                                                              uint32_t process, uint64_t computer,
+                                                              uint16_t id,
+                                                              const std::vector<uint8_t>& payload) {
+    auto request = std::make_unique<CMessage>(kRawSendRequest, kModuleId, 0, 0);
+    request->SetSource(kModuleId, ownProcess, ownComputer);
+    request->PutUInt16(module).PutUInt32(process).PutInt64(static_cast<int64_t>(computer));
+    request->PutUInt16(id).PutByteVector(payload);
+    return request;
+}
+
 std::unique_ptr<CMessage> CRecordingModule::HandleMessage(CMessage& message) {
     message.Rewind();
     switch (message.GetId()) {
@@ -44,6 +56,9 @@ std::unique_ptr<CMessage> CRecordingModule::HandleMessage(CMessage& message) {
         }
         case kSendRequest:
             Send(message);
+            return nullptr;
+        case kRawSendRequest:
+            SendRaw(message);
             return nullptr;
         case kBurstItem: {
             uint32_t following = 0;
@@ -59,10 +74,18 @@ std::unique_ptr<CMessage> CRecordingModule::HandleMessage(CMessage& message) {
             m_counted = 0;
             return answer;
         }
-        default:
+        default: {
+            std::string hex;
+            const uint8_t* bytes = message.GetData();
+            for (uint32_t i = 0; i < message.GetLength(); ++i) {
+                char pair[3];
+                std::snprintf(pair, sizeof pair, "%02x", bytes[i]);
+                hex += pair;
+            }
             m_sink("unexpected " + ModuleText(message.GetId()) + " from " +
-                   std::to_string(message.GetSourceProcess()));
+                   std::to_string(message.GetSourceProcess()) + " " + hex);
             return nullptr;
+        }
     }
 }
 
@@ -91,5 +114,22 @@ void CRecordingModule::Send(CMessage& request) {
     auto message =
         std::make_unique<CMessage>(kText, module, process, static_cast<uint64_t>(computer));
     message->PutString(text);
+    KernelSendMessage(std::move(message));
+}
+
+void CRecordingModule::SendRaw(CMessage& request) {
+    uint16_t module = 0;
+    uint32_t process = 0;
+    int64_t computer = 0;
+    uint16_t id = 0;
+    std::vector<uint8_t> payload;
+    request.GetUInt16(module).GetUInt32(process).GetInt64(computer).GetUInt16(id);
+    request.GetByteVector(payload);
+    if (request.Failed()) {
+        m_sink("error malformed raw send request");
+        return;
+    }
+    auto message = std::make_unique<CMessage>(id, module, process, static_cast<uint64_t>(computer));
+    message->PutRawVector(payload);
     KernelSendMessage(std::move(message));
 }

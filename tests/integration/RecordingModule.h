@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The module of the kernel peer program: it reports what the kernel tells it and the texts it
 // receives as lines, sends texts on request, and counts bursts of items, answering the last
@@ -25,6 +26,10 @@ public:
     static constexpr uint16_t kSendRequest = 0x5002;
     static constexpr uint16_t kBurstItem = 0x5003;
     static constexpr uint16_t kBurstCounted = 0x5004;
+    // A raw send request: destination module, process, computer, the message id (16-bit) and
+    // the payload bytes. Messages the module has no case for are written with their payload in
+    // hexadecimal, so the answers of other modules can be read from the lines.
+    static constexpr uint16_t kRawSendRequest = 0x5005;
 
     using LineSink = std::function<void(const std::string& line)>;
 
@@ -37,6 +42,12 @@ public:
                                                     uint16_t module, uint32_t process,
                                                     uint64_t computer, const std::string& text);
 
+    // The request that makes the module send a message with the id and payload.
+    static std::unique_ptr<CMessage> NewRawSendRequest(uint32_t ownProcess, uint64_t ownComputer,
+                                                       uint16_t module, uint32_t process,
+                                                       uint64_t computer, uint16_t id,
+                                                       const std::vector<uint8_t>& payload);
+
     std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
     void NotifyClients(const CMessage& message, uint32_t flag) override;
     void OnStart() override;
@@ -45,6 +56,7 @@ public:
 
 private:
     void Send(CMessage& request);
+    void SendRaw(CMessage& request);
 
     LineSink m_sink;
     uint32_t m_counted = 0;

@@ -2,6 +2,7 @@
 // running, refuses a second server on its data folder, stops in order on SIGTERM, and a killed
 // server leaves nothing that blocks the next start.
 #include "tests/integration/HeldPort.h"
+#include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 
@@ -26,6 +27,25 @@ constexpr auto kWait = 20s;
 constexpr const char* kStarted = "successfully started on";
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr const char* kAllStopped = "All modules have stopped, shutting down.";
+// A listing of the whole served folder with request number 7 (number, folder 1, empty path);
+// on a fresh data folder the answer lists nothing: the server's own folders are left out.
+constexpr const char* kListRequest = "070000000100000000000000";
+constexpr const char* kListAnswer = "0700000000000000";
+// The decoder manager's greeting: client kind 0, protocol word 0x01000005; the answer starts
+// with the value 0 before the host name.
+constexpr const char* kGreeting = "0000000005000001";
+constexpr const char* kGreetingAnswerStart = "00000000";
+
+// The words of the first line from the peer that reports a message with the id from the
+// process whose payload starts with the hex text.
+PeerProcess::WordsMatch Answer(const std::string& id, const std::string& process,
+                               const std::string& payloadStart) {
+    return [=](const std::vector<std::string>& words) {
+        return words.size() >= 4 && words[0] == "unexpected" && words[1] == id &&
+               words[3] == process &&
+               (words.size() == 5 ? words[4] : std::string()).rfind(payloadStart, 0) == 0;
+    };
+}
 
 class ServerProcessTest : public ::testing::Test {
 protected:
@@ -34,32 +54,76 @@ protected:
             for (const auto& server : m_servers) {
                 std::cerr << "--- tramox-server " << server->Pid() << "\n" << server->Transcript();
             }
+            if (m_console) {
+                std::cerr << "--- console " << m_console->Pid() << "\n"
+                          << m_console->Process().Transcript();
+            }
         }
     }
 
+    std::map<std::string, std::string> Environment() const {
+        return {{"TRAMOX_DATA", m_data.Path().string()},
+                {"TRAMOX_CONNECTION_PORT", "0"},
+                {"TRAMOX_TIME_SERVICE_PORT", "0"},
+                {"TRAMOX_DISCOVERY_PORT", std::to_string(m_discovery.Port())},
+                {"TRAMOX_DISCOVERY_ADDRESS", "127.255.255.255"}};
+    }
+
     Subprocess& StartServer() {
-        const std::map<std::string, std::string> environment = {
-            {"TRAMOX_DATA", m_data.Path().string()},
-            {"TRAMOX_CONNECTION_PORT", "0"},
-            {"TRAMOX_TIME_SERVICE_PORT", "0"},
-            {"TRAMOX_DISCOVERY_PORT", std::to_string(m_discovery.Port())},
-            {"TRAMOX_DISCOVERY_ADDRESS", "127.255.255.255"}};
         m_servers.push_back(std::make_unique<Subprocess>(
-            TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, environment));
+            TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment()));
         return *m_servers.back();
     }
 
-    // A server whose kernel is ready and whose modules were asked to start.
-    Subprocess& StartReadyServer() {
+    // A server whose kernel is ready and whose modules were asked to start; its connection port.
+    Subprocess& StartReadyServer(std::string* port = nullptr) {
         Subprocess& server = StartServer();
         EXPECT_TRUE(server.WaitForLine(Stream::kError, kStarted, kWait));
-        EXPECT_TRUE(server.WaitForLine(Stream::kError, kReady, kWait));
+        const auto ready = server.WaitForLine(Stream::kError, kReady, kWait);
+        EXPECT_TRUE(ready);
+        if (ready && port != nullptr) {
+            *port = ready->substr(ready->find(kReady) + std::string(kReady).size());
+            port->pop_back();  // the full stop
+        }
         return server;
+    }
+
+    // A console of the kernel peer program connected to the server; the server's process and
+    // computer as the console addresses them.
+    PeerProcess& ConnectConsole(const std::string& port, std::string& process,
+                                std::string& computer) {
+        m_console = std::make_unique<PeerProcess>(KERNEL_PEER, "console", Environment());
+        PeerProcess& console = *m_console;
+        EXPECT_TRUE(console.Expect({"notify", "0"}));
+        const size_t from = console.Mark();
+        EXPECT_TRUE(console.Command("start"));
+        EXPECT_TRUE(console.Expect({"module-start"}, from));
+        EXPECT_TRUE(console.Command("connect 127.0.0.1 " + port));
+        const auto ready = console.Expect({"notify", "9"}, from);
+        EXPECT_TRUE(ready && ready->size() == 4);
+        if (ready && ready->size() == 4) {
+            computer = (*ready)[2];
+            process = (*ready)[3];
+        }
+        // The server's modules are known to the console once they have started.
+        EXPECT_TRUE(console.Expect({"module-info", "0x0003", process, computer, "1"}, from));
+        return console;
+    }
+
+    // The console asks a module of the server and waits for the answer.
+    static bool Ask(PeerProcess& console, const std::string& module, const std::string& process,
+                    const std::string& computer, const std::string& payload,
+                    const std::string& answerStart) {
+        const size_t from = console.Mark();
+        EXPECT_TRUE(console.Command("request " + module + " " + process + " " + computer +
+                                    " 0x0010 " + payload));
+        return console.Expect(Answer("0x0010", process, answerStart), from).has_value();
     }
 
     TempDir m_data;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
     std::vector<std::unique_ptr<Subprocess>> m_servers;
+    std::unique_ptr<PeerProcess> m_console;
 };
 
 TEST_F(ServerProcessTest, StartsOnAnEmptyFolderKeepsRunningAndStopsInOrderOnSigterm) {
@@ -86,6 +150,33 @@ TEST_F(ServerProcessTest, SecondServerOnTheFolderExitsAndTheFirstKeepsRunning) {
     EXPECT_FALSE(first.Wait(200ms).has_value());
     first.Kill(SIGINT);
     EXPECT_EQ(first.Wait(kWait), 0);
+}
+
+TEST_F(ServerProcessTest, ConsoleIsGreetedByTheFileServerAndTheDecoderManager) {
+    std::string port;
+    Subprocess& server = StartReadyServer(&port);
+    ASSERT_FALSE(port.empty());
+    std::string process;
+    std::string computer;
+    PeerProcess& console = ConnectConsole(port, process, computer);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(process, std::to_string(server.Pid()));
+
+    EXPECT_TRUE(Ask(console, "1", process, computer, kListRequest, kListAnswer))
+        << "the file server did not answer the listing";
+    EXPECT_TRUE(Ask(console, "3", process, computer, kGreeting, kGreetingAnswerStart))
+        << "the decoder manager did not answer the greeting";
+
+    // A second server on the folder goes; the first keeps its console.
+    Subprocess& second = StartServer();
+    EXPECT_EQ(second.Wait(kWait), 1);
+    EXPECT_TRUE(Ask(console, "1", process, computer, kListRequest, kListAnswer))
+        << "the first server lost its console to the second";
+
+    const size_t mark = console.Mark();
+    server.Kill(SIGTERM);
+    EXPECT_EQ(server.Wait(kWait), 0);
+    EXPECT_TRUE(console.Expect({"notify", "5"}, mark)) << "the console did not see the server go";
 }
 
 TEST_F(ServerProcessTest, KilledServerLeavesNoLockThatBlocksTheNextStart) {
