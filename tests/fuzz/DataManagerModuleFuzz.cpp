@@ -41,13 +41,11 @@ namespace {
 enum Kind : uint8_t { kClientMessage, kSettingsFile, kStoredRecord, kKinds };
 
 // The ids a client may send, and one that nobody handles.
-const uint16_t kIds[] = {DM_Connected,          DM_Disconnect,
-                         DM_ConnectAck,         DM_AddAnnouncement,
-                         DM_DeleteAnnouncement, DM_AddCompetitor,
-                         DM_DeleteCompetitor,   DM_GetPassings,
-                         DM_SetSetting,         DM_SettingValue,
-                         DM_DeleteSetting,      DM_AddTxTranslation,
-                         DM_AddTrack,           0x0099};
+const uint16_t kIds[] = {
+    DM_Connected,          DM_Disconnect,    DM_ConnectAck,       DM_AddAnnouncement,
+    DM_DeleteAnnouncement, DM_AddCompetitor, DM_DeleteCompetitor, DM_GetPassings,
+    DM_SetSetting,         DM_SettingValue,  DM_DeleteSetting,    DM_AddTxTranslation,
+    DM_AddTrack,           DM_AddField,      DM_DeleteField,      0x0099};
 
 constexpr int kRecordKinds = 13;
 
@@ -222,6 +220,9 @@ std::vector<std::string> MakeFuzzSeeds() {
     CVxBuffer owner(64);
     DMRecordId{0x40000001}.WriteTo(owner);
     seeds.push_back(Seed(kClientMessage, std::string("\x03\x00", 2), owner));
+    CVxBuffer fieldPosition(64);
+    DMFieldPosition{3, 0}.WriteTo(fieldPosition, true);
+    seeds.push_back(Seed(kClientMessage, std::string("\x0E\x00", 2), fieldPosition));
 
     CVxBuffer settings(64);
     settings.PutUInt32(kDataVersion);
