@@ -13,13 +13,6 @@ Variant MakeAlternative(size_t index, std::index_sequence<I...>) {
     return kMakers[index]();
 }
 
-template <typename... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 }  // namespace
 
 SdkObject MakeSdkObject(SdkList list) {
@@ -33,7 +26,7 @@ SdkEvent MakeSdkEvent(SdkEventKind kind) {
 }
 
 int64_t GetSdkObjectId(const SdkObject& object) {
-    return std::visit(Overloaded{
+    return std::visit(SdkVisitor{
                           [](const SdkDevice& r) { return static_cast<int64_t>(r.id); },
                           [](const SdkTransponder& r) { return static_cast<int64_t>(r.code); },
                           [](const auto& r) { return static_cast<int64_t>(r.id); },
@@ -42,7 +35,7 @@ int64_t GetSdkObjectId(const SdkObject& object) {
 }
 
 void SetSdkObjectId(SdkObject& object, int64_t id) {
-    std::visit(Overloaded{
+    std::visit(SdkVisitor{
                    [id](SdkDevice& r) { r.id = static_cast<uint64_t>(id); },
                    [id](SdkTransponder& r) { r.code = static_cast<uint32_t>(id); },
                    [id](auto& r) { r.id = static_cast<int32_t>(id); },
@@ -51,7 +44,7 @@ void SetSdkObjectId(SdkObject& object, int64_t id) {
 }
 
 int64_t GetSdkEventTime(const SdkEvent& event) {
-    return std::visit(Overloaded{
+    return std::visit(SdkVisitor{
                           [](const SdkCanMessage& r) { return r.time; },
                           [](const SdkDriverInfo& r) { return r.startUtc; },
                           [](const auto& r) { return r.utcTime; },
@@ -60,7 +53,7 @@ int64_t GetSdkEventTime(const SdkEvent& event) {
 }
 
 void MarkSdkEventResent(SdkEvent& event) {
-    std::visit(Overloaded{
+    std::visit(SdkVisitor{
                    [](SdkLoopStatus&) {},
                    [](SdkDeviceStatus&) {},
                    [](SdkDriverInfo&) {},
@@ -71,7 +64,7 @@ void MarkSdkEventResent(SdkEvent& event) {
 
 int64_t GetSdkEventKey(const SdkEvent& event) {
     return std::visit(
-        Overloaded{
+        SdkVisitor{
             [](const SdkLoopStatus& r) { return static_cast<int64_t>(r.loopId); },
             [](const SdkDeviceStatus& r) { return static_cast<int64_t>(r.deviceId); },
             [](const SdkDriverInfo& r) { return static_cast<int64_t>(r.transponder); },

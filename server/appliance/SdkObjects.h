@@ -92,6 +92,14 @@ void MarkSdkEventResent(SdkEvent& event);
 // The key of the "current" status: the loop id, device id or transponder; -1 for other kinds.
 int64_t GetSdkEventKey(const SdkEvent& event);
 
+// Overloaded lambdas for std::visit over records.
+template <typename... F>
+struct SdkVisitor : F... {
+    using F::operator()...;
+};
+template <typename... F>
+SdkVisitor(F...) -> SdkVisitor<F...>;
+
 // The record of a list or kind, or null when the object is of another one.
 template <typename Record>
 Record* SdkAs(SdkObject* object) {

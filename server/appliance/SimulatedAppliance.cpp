@@ -14,16 +14,9 @@ namespace {
 // The resend history kept; older events are forgotten first.
 constexpr size_t kMaxLoggedEvents = 200'000;
 
-template <typename... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <typename... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 // Sets an event's UTC and local times.
 void SetEventTimes(SdkEvent& event, int64_t utc, int64_t local) {
-    std::visit(Overloaded{
+    std::visit(SdkVisitor{
                    [&](SdkCanMessage& r) { r.time = utc; },
                    [&](SdkDriverInfo&) {},
                    [&](SdkLoopStatus& r) { r.utcTime = utc; },

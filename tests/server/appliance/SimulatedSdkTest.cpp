@@ -83,10 +83,8 @@ TEST_F(SimulatedSdkTest, DropEndsEveryConnection) {
     auto appliance = MakeAppliance(R"({"traffic": [{"at": 5, "drop": 8}]})", clock);
     TestServer first(appliance);
     TestServer second(appliance);
-    first.Connect();
-    second.Connect();
-    first.Process();
-    second.Process();
+    first.Join();
+    second.Join();
     appliance->RunUntil(kStartUtc + 4 * kSecond);
     EXPECT_THAT(first.Process(), IsEmpty());
     appliance->RunUntil(kStartUtc + 5 * kSecond);
@@ -110,10 +108,8 @@ TEST_F(SimulatedSdkTest, WritesReachOtherSessionsOnlyAtTheCommit) {
     auto appliance = MakeAppliance(kTwoLoops, clock);
     TestServer first(appliance);
     TestServer second(appliance);
-    first.Connect();
-    second.Connect();
-    first.Process();
-    second.Process();
+    first.Join();
+    second.Join();
 
     SdkLoop* loop = SdkAs<SdkLoop>(first.sdk.Insert(first.handle, SdkList::kLoop, -1));
     ASSERT_NE(loop, nullptr);
@@ -166,8 +162,7 @@ TEST_F(SimulatedSdkTest, KeyedInsertsAndUpdates) {
             "competitors": [{"key": "AB-12", "firstName": "Anna", "transponder": 1234}]})",
         clock);
     TestServer server(appliance);
-    server.Connect();
-    server.Process();
+    server.Join();
     EXPECT_EQ(server.sdk.Insert(server.handle, SdkList::kTransponder, 1234), nullptr);
     EXPECT_EQ(server.sdk.Insert(server.handle, SdkList::kCompetitor, "AB-12"), nullptr);
     EXPECT_EQ(server.sdk.Insert(server.handle, SdkList::kDevice, -1), nullptr);
@@ -190,8 +185,7 @@ TEST_F(SimulatedSdkTest, KeyedInsertsAndUpdates) {
 TEST_F(SimulatedSdkTest, OneCursorPerList) {
     TestServer server(MakeAppliance(
         R"({"loops": [{"id": 1}, {"id": 2}, {"id": 3}], "devices": [{"id": 9}]})", clock));
-    server.Connect();
-    server.Process();
+    server.Join();
     auto id = [](const SdkObject* object) { return object ? GetSdkObjectId(*object) : -1; };
     EXPECT_EQ(id(server.sdk.GetHead(server.handle, SdkList::kLoop)), 1);
     EXPECT_EQ(id(server.sdk.GetNext(server.handle, SdkList::kLoop)), 2);
@@ -217,8 +211,7 @@ TEST_F(SimulatedSdkTest, ResendThenLive) {
         {"at": 5, "passing": {"loop": 1, "transponder": 14}}]})",
                                    clock);
     TestServer server(appliance);
-    server.Connect();
-    server.Process();
+    server.Join();
     server.OpenEvents(kStartUtc - 3600 * kSecond);
     // The history since the start time, in order, as resent; then nothing until it happens.
     EXPECT_THAT(server.Process(),
@@ -231,8 +224,7 @@ TEST_F(SimulatedSdkTest, ResendThenLive) {
 
     // A second server opening its event data later hears the live passing as history too.
     TestServer late(appliance);
-    late.Connect();
-    late.Process();
+    late.Join();
     late.OpenEvents(kStartUtc);
     EXPECT_THAT(late.Process(), ElementsAre("passing 0 14 resent"));
 }
@@ -242,8 +234,7 @@ TEST_F(SimulatedSdkTest, PassingsCarryTheAppliancesTimes) {
         "traffic": [{"at": 1, "passing": {"loop": 1, "transponder": 11, "strength": -62.5, "hits": 7}}]})",
                                    clock);
     TestServer server(appliance);
-    server.Connect();
-    server.Process();
+    server.Join();
     std::vector<SdkPassing> passings;
     server.events = server.sdk.EventDataHandleAllocLiveWithResend(server.handle, 0);
     server.sdk.NotifyEvents(server.events, SdkEventKind::kPassing,
@@ -277,10 +268,8 @@ TEST_F(SimulatedSdkTest, CanEchoAcknowledgementAndNotLicensed) {
         R"({"transponders": [{"code": 1234}, {"code": 99, "onboardLicensed": false}]})", clock);
     TestServer server(appliance);
     TestServer other(appliance);
-    server.Connect();
-    other.Connect();
-    server.Process();
-    other.Process();
+    server.Join();
+    other.Join();
     server.OpenEvents(kStartUtc);
     other.OpenEvents(kStartUtc);
 
@@ -339,8 +328,7 @@ TEST_F(SimulatedSdkTest, StatusReportsAndDriversAreFoundAsCurrent) {
                     {"at": 1, "deviceStatus": {"device": 5001, "temperature": 31, "zoneMinutes": -60}}]})",
                                    clock);
     TestServer server(appliance);
-    server.Connect();
-    server.Process();
+    server.Join();
     const SdkHandle events = server.OpenEvents(kStartUtc);
     EXPECT_EQ(server.sdk.CurrentFind(events, SdkEventKind::kLoopStatus, 1), nullptr);
     appliance->RunUntil(kStartUtc + kSecond);
@@ -369,10 +357,8 @@ TEST_F(SimulatedSdkTest, DeviceConnectAssignsTheLoopForEverySession) {
     auto appliance = MakeAppliance(kTwoLoops, clock);
     TestServer first(appliance);
     TestServer second(appliance);
-    first.Connect();
-    second.Connect();
-    first.Process();
-    second.Process();
+    first.Join();
+    second.Join();
     ASSERT_TRUE(first.sdk.DeviceConnect(first.handle, 5002, 2, -1, -1));
     EXPECT_THAT(second.Process(), ElementsAre("device 2 5002"));
     EXPECT_EQ(SdkAs<SdkDevice>(second.sdk.Find(second.handle, SdkList::kDevice, 5002))->loopId, 2);
@@ -415,8 +401,7 @@ TEST_F(SimulatedSdkTest, SeededLapsRepeat) {
     auto run = [&](std::vector<SdkPassing>& passings) {
         auto appliance = MakeAppliance(scenario, clock);
         TestServer server(appliance);
-        server.Connect();
-        server.Process();
+        server.Join();
         const SdkHandle events = server.sdk.EventDataHandleAllocLiveWithResend(server.handle, 0);
         server.sdk.NotifyEvents(events, SdkEventKind::kPassing,
                                 [&](int change, const std::vector<SdkEvent>& records) {

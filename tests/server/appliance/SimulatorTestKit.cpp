@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "server/appliance/OnboardCanPayloads.h"
 #include "server/appliance/SdkAccessors.h"
 
@@ -91,6 +93,12 @@ void TestServer::Connect(const std::string& user, const std::string& password) {
         sdk.ObjectDataSubscribe(handle, static_cast<SdkList>(i));
     }
     EXPECT_TRUE(sdk.Connect(handle, "192.168.1.10", user, password, 1));
+}
+
+void TestServer::Join() {
+    Connect();
+    const std::vector<std::string> lines = Process();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "connect 1"), lines.end());
 }
 
 SdkHandle TestServer::OpenEvents(int64_t startUtc) {

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> Process();
     // Subscribes every list and connects with the login.
     void Connect(const std::string& user = "tramox", const std::string& password = "quarp");
+    // Connects with the default login and processes what connecting reports.
+    void Join();
     // Opens the event data from startUtc with every event callback registered.
     SdkHandle OpenEvents(int64_t startUtc);
 
