@@ -414,8 +414,9 @@ SdkEvent ReadEvent(ScenarioReader& r, const Json::Value& item, const std::string
                      {"device", "zoneMinutes", "temperature", "satellites", "voltage"})) {
             status.deviceId = static_cast<uint64_t>(
                 r.Int(item, "device", place, 0, 0, std::numeric_limits<int64_t>::max()));
+            // The zone byte holds quarter hours, -128 to 127.
             status.zoneQuarterHours =
-                static_cast<int8_t>(r.Int(item, "zoneMinutes", place, 0, -1920, 1920) / 15);
+                static_cast<int8_t>(r.Int(item, "zoneMinutes", place, 0, -1920, 1905) / 15);
             status.temperature =
                 static_cast<int8_t>(r.Int(item, "temperature", place, 127, -128, 127));
             status.satellites =

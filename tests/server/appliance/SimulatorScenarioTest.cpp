@@ -147,6 +147,9 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
         {R"({"laps": {"transponders": [1, -2]}})", "laps.transponders[1]: a transponder code"},
         {R"({"transponders": [{"number": 4}]})", "transponders[0].code: missing"},
         {R"({"reachable": 1})", "reachable: true or false is expected"},
+        {R"({"traffic": [{"deviceStatus": {"zoneMinutes": 1920}}]})",
+         "traffic[0].deviceStatus.zoneMinutes: out of range -1920..1905"},
+        {R"({"devices": [{"id": 18446744073709551615}]})", "devices[0].id: out of range"},
         {R"({"clock": {"offsetSeconds": 1e300}})", "clock.offsetSeconds: a number in"},
         {R"({"loops": [], "loops": []})", "Duplicate key"},
     };
