@@ -2,8 +2,38 @@
 
 #include <cstdint>
 
-// Messages of the result manager (module 5): the named table views. Each view message but the
-// list starts with the client's 32-bit view id; the blocks that follow are those of CVxView.
+// Messages of the result manager (module 5) besides the data-manager set it serves: the lap
+// views of the runs and the named table views. The other names of an id are aliases of it.
+
+// Lap views. Each message starts with the uint32 run id.
+
+// From a client: subscribe to the run's rows. From the server: int32 count and the rows.
+constexpr uint16_t RM_LapRows = 0x8000;
+constexpr uint16_t RM_LapList = RM_LapRows;
+// From the server: one row with its competitor id. From a client: a manual passing or a flag,
+// the row without its competitor id.
+constexpr uint16_t RM_LapRowAdded = 0x8001;
+constexpr uint16_t RM_Lap = RM_LapRowAdded;
+// A count and rows that changed; from a client without the competitor ids.
+constexpr uint16_t RM_LapRowsChanged = 0x8002;
+constexpr uint16_t RM_LapsChanged = RM_LapRowsChanged;
+// From the server: the complete row list after a recalculation.
+constexpr uint16_t RM_LapRowsUpdate = 0x8003;
+constexpr uint16_t RM_LapsRecalculated = RM_LapRowsUpdate;
+// From a client: int32 close value; ends the subscription.
+constexpr uint16_t RM_LapViewClose = 0x8004;
+constexpr uint16_t RM_UnsubscribeLaps = RM_LapViewClose;
+// From the server: one timeline passing.
+constexpr uint16_t RM_TimelinePassing = 0x8005;
+// From the server: one section result.
+constexpr uint16_t RM_SectionResultAdded = 0x8006;
+constexpr uint16_t RM_SectionResult = RM_SectionResultAdded;
+// From a client: the run's section results. From the server: groups of section results.
+constexpr uint16_t RM_SectionResults = 0x8007;
+constexpr uint16_t RM_RowSections = RM_SectionResults;
+
+// Table views. Each view message but the list starts with the client's 32-bit view id; the
+// blocks that follow are those of CVxView.
 
 // From a client without payload: the list of views; the answer carries int32 count and names.
 constexpr uint16_t RM_ViewList = 0x8020;
@@ -18,3 +48,12 @@ constexpr uint16_t RM_ViewAllRows = 0x8024;
 constexpr uint16_t RM_ViewRowsAdded = 0x8025;
 constexpr uint16_t RM_ViewRowsModified = 0x8026;
 constexpr uint16_t RM_ViewRowsRemoved = 0x8027;
+
+// The result manager's own control messages.
+
+// Every run recalculates.
+constexpr uint16_t RM_RecalculateAll = 0x8028;
+// Every client is dropped.
+constexpr uint16_t RM_ResetClients = 0x8029;
+// To itself: a merge's source run was rebuilt (merge id, run id).
+constexpr uint16_t RM_MergeSourceRebuilt = 0x8030;

@@ -153,8 +153,9 @@ bool CRun::ApplyRangeMessage(CMessage& message) {
         CRangesSubject::Notify(kChangeModified, range, requestNumber);
         return true;
     }
-    ranges.Remove(range);
+    // The hook sees the range still in its list, where its index names it.
     OnRangeRemoved(range, requestNumber);
+    ranges.Remove(range);
     CRangesSubject::Notify(kChangeRemoved, range, requestNumber);
     delete range;
     return true;
@@ -459,7 +460,7 @@ void CRun::Detach(CAnnouncementsObserver* observer) {
 
 void CRun::UpdateSubscription() {
     const bool observed = CCompetitorsSubject::GetObserverCount() > 0 ||
-                          CAnnouncementsSubject::GetObserverCount() > 0;
+                          CAnnouncementsSubject::GetObserverCount() > 0 || HasListUsers();
     if (observed) {
         if (!m_competitors) {
             m_competitors = std::make_unique<CCompetitorContainer>(m_module, m_dataStore, this);

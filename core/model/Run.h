@@ -123,6 +123,7 @@ public:
     virtual void OnModified(int64_t /*requestNumber*/) {}
     virtual void OnRangeAdded(CBaseRange* /*range*/, int64_t /*requestNumber*/) {}
     virtual void OnRangeModified(CBaseRange* /*range*/, int64_t /*requestNumber*/) {}
+    // Called while the range is still in the run's list.
     virtual void OnRangeRemoved(CBaseRange* /*range*/, int64_t /*requestNumber*/) {}
     virtual void OnAnnouncementsReloaded(int64_t /*requestNumber*/) {}
     virtual void OnAnnouncementAdded(int64_t /*requestNumber*/) {}
@@ -134,8 +135,13 @@ public:
     virtual void OnSpareHook1() {}
     virtual void OnSpareHook2(uint32_t /*a*/, uint32_t /*b*/, uint32_t /*c*/) {}
     virtual void OnSpareHook3(uint32_t /*a*/, uint32_t /*b*/, uint32_t /*c*/) {}
-    // Opens the lists for the first observer and closes them after the last.
+    // Opens the lists for the first observer or other user and closes them after the last.
     virtual void UpdateSubscription();
+
+protected:
+    // Users of the competitor and announcement lists besides their observers (a subclass's own
+    // clients).
+    virtual bool HasListUsers() const { return false; }
 
 private:
     // The run's side of its announcement container: the hook, then the announcements subject.

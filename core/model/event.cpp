@@ -99,7 +99,7 @@ void Cevent::Detach(CCompetitorsObserver* observer) {
 }
 
 void Cevent::UpdateSubscription() {
-    const bool observed = CCompetitorsSubject::GetObserverCount() > 0;
+    const bool observed = CCompetitorsSubject::GetObserverCount() > 0 || HasListUsers();
     if (observed && m_competitors == nullptr) {
         m_competitors = std::make_unique<CCompetitorContainer>(m_module, m_dataStore, this);
         SendRecordIdMessage(m_module, m_dataStore, DM_OpenEvent, GetId());

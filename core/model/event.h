@@ -58,8 +58,12 @@ public:
     virtual void OnCompetitorsAdded(int64_t /*requestNumber*/) {}
     virtual void OnCompetitorsModified(int64_t /*requestNumber*/) {}
     virtual void OnCompetitorsRemoved(int64_t /*requestNumber*/) {}
-    // Opens the list for the first observer and closes it after the last.
+    // Opens the list for the first observer or other user and closes it after the last.
     virtual void UpdateSubscription();
+
+protected:
+    // Users of the competitor list besides its observers (a subclass's own clients).
+    virtual bool HasListUsers() const { return false; }
 
 private:
     bool ApplyModification(CMessage& message);

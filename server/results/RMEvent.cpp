@@ -1,0 +1,122 @@
+#include "server/results/RMEvent.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/Message.h"
+#include "server/results/RecordClients.h"
+#include "server/results/ResultModelHost.h"
+
+#include <string>
+
+CRMEvent::CRMEvent(CBaseModule* module, CBaseDataCommInterface* data)
+    : Cevent(module, data), m_module(module), m_host(dynamic_cast<CResultModelHost*>(module)) {}
+
+CRMEvent::~CRMEvent() = default;
+
+void CRMEvent::SendEvent(uint16_t id, int64_t requestNumber) {
+    if (m_host == nullptr)
+        return;
+    CMessage message(id, 0, 0, 0);
+    message.SetRequestTag(requestNumber);
+    WriteVxObject(message, *this);
+    m_host->Broadcast(message, false);
+}
+
+void CRMEvent::OnEventRead(int64_t requestNumber) {
+    SendEvent(DM_AddEvent, requestNumber);
+}
+
+void CRMEvent::OnModified(int64_t requestNumber) {
+    SendEvent(DM_ModifyEvent, requestNumber);
+}
+
+bool CRMEvent::HasListUsers() const {
+    return !m_givingUp && m_clients != nullptr && m_clients->HasClients();
+}
+
+void CRMEvent::UpdateSubscription() {
+    Cevent::UpdateSubscription();
+    if (GetCompetitors() == nullptr)
+        m_loaded = false;
+}
+
+size_t CRMEvent::CountClients() const {
+    return m_clients ? m_clients->CountClients() : 0;
+}
+
+void CRMEvent::WriteOpenAnswer(CVxBuffer& buffer) {
+    buffer.PutUInt32(GetId());
+    if (m_loaded) {
+        WriteCompetitors(buffer);
+    } else {
+        buffer.PutInt32(0);
+    }
+}
+
+std::unique_ptr<CMessage> CRMEvent::Open(const CMessage& request, uint32_t nowMs) {
+    if (!m_clients)
+        m_clients = std::make_unique<CRecordClients>(m_module);
+    m_clients->Add(request);
+    UpdateSubscription();
+    if (!m_loaded) {
+        m_clients->Wait(request, nowMs);
+        return nullptr;
+    }
+    auto answer = std::make_unique<CMessage>(DM_OpenEvent, request);
+    WriteOpenAnswer(*answer);
+    return answer;
+}
+
+void CRMEvent::Close(uint16_t module, uint32_t process, ComputerId computer) {
+    if (!m_clients || !m_clients->Remove(module, process, computer))
+        return;
+    if (!m_clients->HasClients()) {
+        m_clients.reset();
+        UpdateSubscription();
+    }
+}
+
+void CRMEvent::Tick(uint32_t nowMs) {
+    if (!m_clients || !m_clients->IsOverdue(nowMs))
+        return;
+    if (m_module != nullptr) {
+        m_module->WriteLog("resultmanager",
+                           "The data manager did not send the competitors of event " +
+                               std::to_string(GetId()) +
+                               " in time; the consoles get an empty list and the next opening "
+                               "asks again.",
+                           10, 0);
+    }
+    m_clients->AnswerWaiting(DM_OpenEvent, [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
+    m_givingUp = true;
+    UpdateSubscription();
+    m_givingUp = false;
+}
+
+void CRMEvent::OnCompetitorsAdded(int64_t requestNumber) {
+    if (!m_loaded && GetCompetitors() != nullptr) {
+        // The data manager's answer to the opening: the list is there.
+        m_loaded = true;
+        if (m_clients) {
+            m_clients->AnswerWaiting(DM_OpenEvent,
+                                     [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
+        }
+        return;
+    }
+    if (m_clients)
+        m_clients->SendCompetitors(DM_AddCompetitor, GetId(), GetCompetitors(), false,
+                                   requestNumber);
+}
+
+void CRMEvent::OnCompetitorsModified(int64_t requestNumber) {
+    if (m_clients)
+        m_clients->SendCompetitors(DM_ModifyCompetitor, GetId(), GetCompetitors(), false,
+                                   requestNumber);
+}
+
+void CRMEvent::OnCompetitorsRemoved(int64_t requestNumber) {
+    if (m_clients)
+        m_clients->SendCompetitors(DM_DeleteCompetitor, GetId(), GetCompetitors(), true,
+                                   requestNumber);
+}

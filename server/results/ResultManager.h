@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/comm/DataCallback.h"
+#include "core/kernel/BaseModule.h"
+#include "core/model/ChampionshipsObserver.h"
+#include "core/model/SettingObserver.h"
+#include "core/model/TxTranslationsObserver.h"
+#include "server/results/ResultMirrorOf.h"
+#include "server/results/ResultModelHost.h"
+#include "server/results/ViewGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class CClientList;
+class CData;
+class CRMRun;
+class CTheMatrix;
+
+// Server module 5, the result manager: the server's results live here. It mirrors the data
+// manager's records as result objects (a client of module 4 in the same process, as a console
+// is), greets consoles and feeds as full or light clients, sends them the data snapshot, relays
+// what the data manager reports, forwards their other data requests to the data manager, drives
+// every run's results on a 200 ms tick and holds the lap rule table.
+//
+// Everything runs on the module's thread: messages, timer ticks, connection notices and the
+// mirror's callbacks; nothing here takes a lock.
+class CResultManager : public CBaseModule,
+                       public CResultModelHost,
+                       public CDataCallback,
+                       public CTxTranslationsObserver,
+                       public CChampionshipsObserver,
+                       public CSettingObserver {
+public:
+    static constexpr uint16_t kModuleId = 5;
+    static constexpr const char* kModuleName = "Result Manager";
+    static constexpr uint16_t kDataManager = 4;
+    static constexpr int32_t kTimerMs = 200;
+    static constexpr uint8_t kLevelError = 10;
+
+    using MirrorMaker = std::function<std::unique_ptr<CResultMirror>(CBaseModule*, CDataCallback*)>;
+    // The maker of a mirror whose runs are TRun.
+    template <typename TRun>
+    static MirrorMaker MirrorOf() {
+        return [](CBaseModule* module, CDataCallback* callback) {
+            return std::make_unique<CResultMirrorOf<TRun>>(module, callback);
+        };
+    }
+
+    // views may be null: view requests are then logged once per client and not answered.
+    explicit CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGenerator> views = {});
+    ~CResultManager() override;
+
+    // Module slots.
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
+    // A copy to every client, full and light; the caller keeps the message.
+    void NotifyClients(const CMessage& message, uint32_t flag) override;
+    void OnStart() override;
+    void OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
+                      uint32_t active) override;
+    void OnTimer() override;
+
+    // CResultModelHost.
+    void Broadcast(const CMessage& message, bool fullOnly) override;
+    void ResetClients() override;
+
+    // Reads "set_best_in_pit" and "best_skip_second_time" from the store's settings; when either
+    // changed, every run recalculates.
+    void ReadResultOptions();
+
+    // Null before OnStart.
+    CData* GetData();
+    CTheMatrix* GetRuleTable() { return m_ruleTable.get(); }
+    bool IsDataReady() const { return m_dataReady; }
+    // The process-wide best-lap option: the second best lap does not order equal best laps.
+    bool GetBestSkipSecondTime() const { return m_bestSkipSecondTime == 1; }
+    size_t GetFullClientCount() const;
+    size_t GetLightClientCount() const;
+
+    // CDataCallback.
+    void OnDisconnected() override;
+    void OnDataLoaded() override;
+    void OnNewRun(CRun* run) override;
+    void OnFieldAdded(uint32_t kind, CBaseField* field) override;
+    void OnFieldModified(uint32_t kind, CBaseField* field) override;
+    void OnFieldDeleted(uint32_t kind, CBaseField* field) override;
+    void OnBackupCreated(int32_t status) override;
+    void OnRestoreResult(int32_t value) override;
+    void OnRunDataImported(uint32_t eventId, int32_t status) override;
+    void OnRunDataExported(uint32_t eventId, const std::string& document, int32_t status) override;
+
+    // Store observers.
+    void OnTxTranslationsChanged(int32_t kind, CBaseTxTranslation* translation,
+                                 int64_t requestNumber) override;
+    void OnChampionshipsChanged(int32_t kind, CBaseChampionship* championship,
+                                int64_t requestNumber) override;
+    void OnSettingChanged(int32_t kind, const std::string& key, int64_t requestNumber) override;
+
+private:
+    std::unique_ptr<CMessage> OnHello(CMessage& message);
+    std::unique_ptr<CMessage> SendSnapshot(CMessage& message);
+    std::unique_ptr<CMessage> OnViewRequest(CMessage& message);
+    std::unique_ptr<CMessage> ForwardToDataManager(CMessage& message);
+    // The event, run or merge messages of a client: the record of the id that heads the payload
+    // takes them; a message for a record the mirror does not hold is dropped.
+    std::unique_ptr<CMessage> ForEvent(CMessage& message);
+    std::unique_ptr<CMessage> ForRun(CMessage& message);
+    std::vector<CRMEvent*> ResultEvents();
+    void OnClientGone(uint16_t module, uint32_t process, ComputerId computer);
+    // Message 1 to every client of both lists, who are then dropped.
+    void DropAllClients();
+    // Every result run of the store, collected before anything is done with them.
+    std::vector<CRMRun*> ResultRuns();
+    void RecalculateAllRuns();
+    void DeleteAllViews();
+    // Logs a client message that could not be read whole; nothing of it is applied.
+    void Refuse(const CMessage& message, const char* what);
+
+    MirrorMaker m_makeMirror;
+    std::unique_ptr<CResultMirror> m_mirror;
+    std::unique_ptr<CViewGenerator> m_views;
+    std::unique_ptr<CTheMatrix> m_ruleTable;
+    bool m_dataReady = false;
+    int64_t m_bestSkipSecondTime = 0;
+    std::unique_ptr<CClientList> m_fullClients;
+    std::unique_ptr<CClientList> m_lightClients;
+    // Clients whose view requests went unanswered, logged once each.
+    std::set<std::tuple<uint16_t, uint32_t, ComputerId>> m_viewRequestsLogged;
+};
