@@ -77,7 +77,7 @@ void CRMEvent::Close(uint16_t module, uint32_t process, ComputerId computer) {
     }
 }
 
-void CRMEvent::Tick(uint32_t nowMs) {
+void CRMEvent::CheckLoadTimeout(uint32_t nowMs) {
     if (!m_clients || !m_clients->IsOverdue(nowMs))
         return;
     if (m_module != nullptr) {

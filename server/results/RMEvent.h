@@ -31,7 +31,7 @@ public:
     void Close(uint16_t module, uint32_t process, ComputerId computer);
     // Answers the consoles still waiting after the load time-out with no competitors and closes
     // the list, so that the next need asks the data manager again.
-    void Tick(uint32_t nowMs);
+    void CheckLoadTimeout(uint32_t nowMs);
     size_t CountClients() const;
     bool AreCompetitorsLoaded() const { return m_loaded; }
 

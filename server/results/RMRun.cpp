@@ -147,7 +147,7 @@ void CRMRun::Close(uint16_t module, uint32_t process, ComputerId computer) {
     }
 }
 
-void CRMRun::Tick(uint32_t nowMs) {
+void CRMRun::CheckLoadTimeout(uint32_t nowMs) {
     if (!m_clients || !m_clients->IsOverdue(nowMs))
         return;
     if (m_module != nullptr) {

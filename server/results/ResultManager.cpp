@@ -1,5 +1,6 @@
 #include "server/results/ResultManager.h"
 
+#include "core/comm/DMComm.h"
 #include "core/comm/Data.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr const char* kLogCategory = "resultmanager";
+constexpr uint16_t kVirtualDecoderManager = 3;
+// The client kind of consoles and of the data and result managers.
+constexpr int32_t kDecoderManagerClientKind = 0;
 // The setting names whose change makes every run reload its passings ("strenght_critical" is
 // the name the data manager keeps).
 constexpr const char* kPassingQualitySettings[] = {"hit_normal",   "hit_low",
@@ -46,6 +50,10 @@ CResultManager::CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGene
 
 CResultManager::~CResultManager() {
     m_views.reset();
+    if (m_dmComm) {
+        m_dmComm->RemoveObserver(&m_decoderManagerObserver);
+        m_dmComm.reset();
+    }
     CTxTranslationsObserver::DetachFromAll();
     CChampionshipsObserver::DetachFromAll();
     CSettingObserver::DetachFromAll();
@@ -79,6 +87,8 @@ void CResultManager::OnStart() {
     CChampionshipsObserver::Attach(&data);
     CSettingObserver::Attach(&data);
     data.Connect(kDataManager, kDataManagerProtocol, 1);
+    m_dmComm = std::make_unique<CDMComm>(this, kDecoderManagerClientKind);
+    m_dmComm->AddObserver(&m_decoderManagerObserver);
     SendRequest30(kTimerMs);
 }
 
@@ -89,17 +99,20 @@ std::unique_ptr<CMessage> CResultManager::HandleMessage(CMessage& message) {
     if (!m_mirror)
         return nullptr;
     const uint16_t source = message.GetSourceModule();
-    if (source == kDataManager) {
-        // Only the data manager of this server feeds the mirror.
+    if (source == kDataManager || source == kVirtualDecoderManager) {
+        // Only the modules of this server speak as them.
         if (message.IsFromLink()) {
             WriteLog(kLogCategory,
-                     "Message " + HexWord(message.GetId()) +
-                         " claiming to come from the data manager arrived over a link and is "
-                         "refused.",
+                     "Message " + HexWord(message.GetId()) + " claiming to come from module " +
+                         HexWord(source) + " arrived over a link and is refused.",
                      kLevelError, 0);
             return nullptr;
         }
-        m_mirror->HandleMessage(message);
+        if (source == kDataManager) {
+            m_mirror->HandleMessage(message);
+        } else {
+            m_dmComm->HandleMessage(message);
+        }
         return nullptr;
     }
     if (source == kModuleId) {
@@ -348,6 +361,7 @@ void CResultManager::OnModuleInfo(uint16_t moduleId, uint32_t processId, Compute
     if (!m_mirror)
         return;
     m_mirror->GetData().OnServerConnection(moduleId, processId, computerId, active != 0);
+    m_dmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
     if (active == 0)
         OnClientGone(moduleId, processId, computerId);
 }
@@ -408,9 +422,9 @@ void CResultManager::OnTimer() {
         return;
     const uint32_t now = TickMs();
     for (CRMEvent* event : ResultEvents())
-        event->Tick(now);
+        event->CheckLoadTimeout(now);
     for (CRMRun* run : ResultRuns())
-        run->Tick(now);
+        run->CheckLoadTimeout(now);
     m_mirror->GetData().CTimerSubject::Notify();
 }
 

@@ -3,6 +3,7 @@
 #include "core/comm/DataCallback.h"
 #include "core/kernel/BaseModule.h"
 #include "core/model/ChampionshipsObserver.h"
+#include "core/model/DMCommObserver.h"
 #include "core/model/SettingObserver.h"
 #include "core/model/TxTranslationsObserver.h"
 #include "server/results/ResultMirrorOf.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CClientList;
+class CDMComm;
 class CData;
 class CRMRun;
 class CTheMatrix;
@@ -77,6 +79,9 @@ public:
     CData* GetData();
     CTheMatrix* GetRuleTable() { return m_ruleTable.get(); }
     bool IsDataReady() const { return m_dataReady; }
+    bool IsDecoderManagerConnected() const { return m_decoderManagerConnected; }
+    // Null before OnStart.
+    CDMComm* GetDMComm() { return m_dmComm.get(); }
     // The process-wide best-lap option: the second best lap does not order equal best laps.
     bool GetBestSkipSecondTime() const { return m_bestSkipSecondTime == 1; }
     size_t GetFullClientCount() const;
@@ -102,6 +107,18 @@ public:
     void OnSettingChanged(int32_t kind, const std::string& key, int64_t requestNumber) override;
 
 private:
+    // What the module hears from its client of the virtual decoder manager; apart from the
+    // module, as the data callback's connection slots have the same names.
+    class DecoderManagerObserver : public CDMCommObserver {
+    public:
+        explicit DecoderManagerObserver(CResultManager& manager) : m_manager(manager) {}
+        void OnConnected() override { m_manager.m_decoderManagerConnected = true; }
+        void OnDisconnected() override { m_manager.m_decoderManagerConnected = false; }
+
+    private:
+        CResultManager& m_manager;
+    };
+
     std::unique_ptr<CMessage> OnHello(CMessage& message);
     std::unique_ptr<CMessage> SendSnapshot(CMessage& message);
     std::unique_ptr<CMessage> OnViewRequest(CMessage& message);
@@ -123,6 +140,10 @@ private:
 
     MirrorMaker m_makeMirror;
     std::unique_ptr<CResultMirror> m_mirror;
+    // The virtual decoder manager (module 3) of this server.
+    std::unique_ptr<CDMComm> m_dmComm;
+    DecoderManagerObserver m_decoderManagerObserver{*this};
+    bool m_decoderManagerConnected = false;
     std::unique_ptr<CViewGenerator> m_views;
     std::unique_ptr<CTheMatrix> m_ruleTable;
     bool m_dataReady = false;

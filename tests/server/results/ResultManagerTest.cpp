@@ -8,6 +8,8 @@
 #include "core/comm/DataComm.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
+#include "core/comm/DecoderManagerMessageIds.h"
+#include "core/comm/DecoderManagerPayloads.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/VxObject.h"
@@ -475,6 +477,29 @@ TEST_F(ResultManagerTest, DisconnectsOfClientsAndOfTheDataManager) {
     ASSERT_EQ(Resets().size(), 1u);
     EXPECT_EQ(Resets()[0]->GetDestinationModule(), kFeed);
     EXPECT_EQ(m_manager->GetLightClientCount(), 0u);
+}
+
+TEST_F(ResultManagerTest, ClientOfTheVirtualDecoderManagerOfThisServer) {
+    m_manager->OnModuleInfo(3, kServerProcess, m_ownComputer, 1);
+    const auto greetings = SentTo(3);
+    ASSERT_EQ(greetings.size(), 1u);
+    EXPECT_EQ(greetings[0]->GetId(), DecoderManagerMessageIds::VDM_Connect);
+    const auto reply = [&](bool fromLink) {
+        CMessage message(DecoderManagerMessageIds::VDM_Connect, CResultManager::kModuleId, 0, 0);
+        message.SetSource(3, kServerProcess, m_ownComputer);
+        message.SetFromLink(fromLink);
+        VdmConnectReply{}.WriteTo(message);
+        message.Rewind();
+        m_manager->HandleMessage(message);
+    };
+    reply(true);
+    EXPECT_FALSE(m_manager->IsDecoderManagerConnected());
+    reply(false);
+    EXPECT_TRUE(m_manager->IsDecoderManagerConnected());
+    m_manager->OnModuleInfo(3, kServerProcess, m_ownComputer, 0);
+    EXPECT_FALSE(m_manager->IsDecoderManagerConnected());
+    // Nothing of module 3 went to the data manager.
+    EXPECT_TRUE(SentTo(CResultManager::kDataManager).empty());
 }
 
 TEST_F(ResultManagerTest, DataManagerMessagesFromALinkAreRefused) {
