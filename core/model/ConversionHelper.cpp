@@ -84,7 +84,7 @@ uint32_t CConversionHelper::ReadUnit(const char* key) const {
     if (m_source == nullptr) {
         return 0;
     }
-    const auto unit = static_cast<uint32_t>(m_source->GetIntegerSetting(key));
+    const auto unit = static_cast<uint32_t>(m_source->GetSettingInt64(key));
     return unit <= 1 ? unit : 0;
 }
 
@@ -102,7 +102,7 @@ void CConversionHelper::SetTemperatureUnit(uint32_t unit) {
     }
     m_temperatureUnit = unit;
     if (m_source != nullptr) {
-        m_source->SetIntegerSetting(kTemperatureUnitKey, static_cast<int32_t>(unit));
+        m_source->SetSettingInt(kTemperatureUnitKey, static_cast<int32_t>(unit));
     }
 }
 
@@ -112,7 +112,7 @@ void CConversionHelper::SetStrengthUnit(uint32_t unit) {
     }
     m_strengthUnit = unit;
     if (m_source != nullptr) {
-        m_source->SetIntegerSetting(kStrengthUnitKey, static_cast<int32_t>(unit));
+        m_source->SetSettingInt(kStrengthUnitKey, static_cast<int32_t>(unit));
     }
 }
 

@@ -10,18 +10,39 @@
 
 class CBaseDataCommInterface;
 
-// A communication facade for tests: integer settings in a map, an optional data store, and a
-// record of the settings written.
+// A result-manager client for tests: integer settings in a map, an optional data store, and a
+// record of the settings and log lines written.
 class FakeRMComm : public CRMCommInterface {
 public:
+    static constexpr int64_t kNoSetting = 0x7FFFFFFFFFFFFFFF;
+
     explicit FakeRMComm(CBaseDataCommInterface* store = nullptr) : m_store(store) {}
 
     CBaseDataCommInterface* GetDataStore() override { return m_store; }
-    // 0 for a setting that was never set.
-    int64_t GetIntegerSetting(const std::string& key) override;
-    void SetIntegerSetting(const std::string& key, int32_t value) override;
+    void WriteLog(const std::string& category, const std::string& text, uint8_t level,
+                  uint32_t context) override;
+    // kNoSetting for a setting that was never set, as a store gives it.
+    int64_t GetSettingInt64(const std::string& key) override;
+    // A text or double setting is kept only in the list of writes, as 0.
+    bool SetSetting(const std::string& key, const std::string& value) override;
+    bool SetSettingDouble(const std::string& key, double value) override;
+    bool SetSettingInt64(const std::string& key, int64_t value) override;
+    bool SetSettingInt(const std::string& key, int32_t value) override;
+    bool SetSettingUInt(const std::string& key, uint32_t value) override;
+    bool SetSettingUInt16(const std::string& key, uint16_t value) override;
+
+    struct LogLine {
+        std::string category;
+        std::string text;
+        uint8_t level;
+        uint32_t context;
+    };
 
     CBaseDataCommInterface* m_store;
     std::map<std::string, int64_t> m_settings;
-    std::vector<std::pair<std::string, int32_t>> m_writes;
+    std::vector<std::pair<std::string, int64_t>> m_writes;
+    std::vector<LogLine> m_log;
+
+private:
+    bool Store(const std::string& key, int64_t value);
 };

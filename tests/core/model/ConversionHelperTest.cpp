@@ -155,8 +155,8 @@ TEST_F(ConversionHelperTest, SettingAUnitWritesTheSettingOnlyWhenItChanges) {
     helper->SetTemperatureUnit(0);
     helper->SetStrengthUnit(1);
     ASSERT_EQ(m_comm.m_writes.size(), 2u);
-    EXPECT_EQ(m_comm.m_writes[0], std::make_pair(std::string("TemperatureUnit"), 0));
-    EXPECT_EQ(m_comm.m_writes[1], std::make_pair(std::string("StrengthUnit"), 1));
+    EXPECT_EQ(m_comm.m_writes[0], std::make_pair(std::string("TemperatureUnit"), int64_t{0}));
+    EXPECT_EQ(m_comm.m_writes[1], std::make_pair(std::string("StrengthUnit"), int64_t{1}));
 }
 
 TEST_F(ConversionHelperTest, TheFirstCallerDecidesTheSource) {
