@@ -30,8 +30,16 @@ public:
     // The wire fields, once, in their order.
     template <typename F>
     void Fields(F& f) {
-        f(uniqueId); f(competitorId); f(sectionId); f(sectionTime); f(sectionSpeed); f(lap);
-        f(leaderLap); f(elapsedTime); f(entryTime); f(exitTime);
+        f(uniqueId);
+        f(competitorId);
+        f(sectionId);
+        f(sectionTime);
+        f(sectionSpeed);
+        f(lap);
+        f(leaderLap);
+        f(elapsedTime);
+        f(entryTime);
+        f(exitTime);
     }
 
     // The passing that entered the section.

@@ -31,8 +31,17 @@ public:
     // The wire fields, once, in their order.
     template <typename F>
     void Fields(F& f) {
-        f(passingId); f(competitorId); f(timelineId); f(flags); f(timeOfDay); f(elapsedTime);
-        f(lap); f(leaderLap); f(transponder); f(hits); f(strength);
+        f(passingId);
+        f(competitorId);
+        f(timelineId);
+        f(flags);
+        f(timeOfDay);
+        f(elapsedTime);
+        f(lap);
+        f(leaderLap);
+        f(transponder);
+        f(hits);
+        f(strength);
     }
 
     int32_t passingId = -1;

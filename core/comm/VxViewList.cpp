@@ -46,6 +46,17 @@ void CVxViewList::DeleteAllViews() {
     views.clear();
 }
 
+void CVxViewList::DeleteView(int32_t id) {
+    const auto it = m_views.find(id);
+    if (it == m_views.end()) {
+        return;
+    }
+    // Taken out of the map before its observers hear of it, as above.
+    std::unique_ptr<CVxView> view = std::move(it->second);
+    m_views.erase(it);
+    view.reset();
+}
+
 bool CVxViewList::IsAnyViewPending() const {
     for (const auto& entry : m_views) {
         if (entry.second->IsWaiting()) {

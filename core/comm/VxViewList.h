@@ -30,6 +30,8 @@ public:
 
     // Deletes every view (their observers hear of it); the id counter keeps its value.
     void DeleteAllViews();
+    // Deletes the view of the id (its observers hear of it); nothing for an id no view has.
+    void DeleteView(int32_t id);
     // True while a registered view waits for its first full row set.
     bool IsAnyViewPending() const;
     // Null for an id no view has.

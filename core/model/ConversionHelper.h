@@ -30,6 +30,10 @@ public:
     // followed.
     static CConversionHelper* Instance(CRMCommInterface* source = nullptr);
     static void DestroyInstance();
+    // Whether an instance exists that reads its settings from the source.
+    static bool IsBoundTo(const CRMCommInterface* source) {
+        return s_instance != nullptr && s_instance->m_source == source;
+    }
 
     ~CConversionHelper() override;
 

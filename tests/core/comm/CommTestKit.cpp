@@ -1,5 +1,8 @@
 #include "tests/core/comm/CommTestKit.h"
 
+#include "core/foundation/VxObject.h"
+#include "core/kernel/LogItem.h"
+
 namespace commtest {
 
 std::unique_ptr<CMessage> FromServer(uint16_t id, uint16_t module, const Bytes& payload) {
@@ -24,6 +27,22 @@ size_t LogItemCount(const FakeModule& module) {
         count += message->GetId() == FakeModule::kLogItem ? 1 : 0;
     }
     return count;
+}
+
+std::vector<std::string> LogTexts(const FakeModule& module) {
+    std::vector<std::string> texts;
+    for (const auto& message : module.m_sent) {
+        if (message->GetId() == FakeModule::kLogItem) {
+            // A reserved word heads the log item.
+            CLogItem item;
+            uint32_t reserved = 0;
+            message->Rewind();
+            message->GetUInt32(reserved);
+            ReadVxObject(*message, item);
+            texts.push_back(item.GetText());
+        }
+    }
+    return texts;
 }
 
 }  // namespace commtest

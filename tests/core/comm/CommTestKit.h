@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // What the tests of the comm clients share: messages as a server module sends them, and what
@@ -23,5 +24,7 @@ std::unique_ptr<CMessage> FromServer(uint16_t id, uint16_t module, const Bytes& 
 std::vector<uint16_t> SentIds(const FakeModule& module);
 // The log items the module wrote.
 size_t LogItemCount(const FakeModule& module);
+// Their texts, in order.
+std::vector<std::string> LogTexts(const FakeModule& module);
 
 }  // namespace commtest

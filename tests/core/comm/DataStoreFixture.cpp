@@ -2,8 +2,7 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
-#include "core/foundation/VxObject.h"
-#include "core/kernel/LogItem.h"
+#include "tests/core/comm/CommTestKit.h"
 
 DataStoreFixture::DataStoreFixture() {
     Data().SetOwnComputer(kOwnComputer);
@@ -55,17 +54,5 @@ std::vector<uint16_t> DataStoreFixture::SentIds() const {
 }
 
 std::vector<std::string> DataStoreFixture::LogTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& message : m_module.m_sent) {
-        if (message->GetId() == FakeModule::kLogItem) {
-            // A reserved word heads the log item.
-            CLogItem item;
-            uint32_t reserved = 0;
-            message->Rewind();
-            message->GetUInt32(reserved);
-            ReadVxObject(*message, item);
-            texts.push_back(item.GetText());
-        }
-    }
-    return texts;
+    return commtest::LogTexts(m_module);
 }

@@ -7,12 +7,10 @@
 #include "core/comm/DataComm.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
-#include "core/foundation/Package.h"
 #include "core/foundation/VxObject.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/KernelNotification.h"
 #include "core/kernel/KernelObserver.h"
-#include "core/kernel/KernelServiceSettings.h"
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
@@ -21,25 +19,20 @@
 #include "core/model/ModifyRun.h"
 #include "core/model/PassingsObserver.h"
 #include "core/model/RunsObserver.h"
+#include "tests/core/comm/CommKernelKit.h"
 #include "tests/core/comm/DataStoreFixture.h"
-#include "tests/support/TempDir.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 namespace {
+
+using commkernel::Journal;
 
 constexpr uint16_t kOwnerModule = 0x38;
 constexpr uint32_t kRun = 0x40000001;
@@ -50,31 +43,6 @@ constexpr uint16_t kOpenEvent = 0x7002;
 constexpr uint16_t kCloseEvent = 0x7003;
 constexpr uint16_t kFollowPassings = 0x7004;
 constexpr uint16_t kExport = 0x7005;
-
-// Lines written on module threads and waited for on the test's.
-class Journal {
-public:
-    void Add(const std::string& line) {
-        std::lock_guard lock(m_mutex);
-        m_lines.push_back(line);
-        m_changed.notify_all();
-    }
-    bool WaitFor(const std::string& line, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] {
-            return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
-        });
-    }
-    size_t Count(const std::string& line) {
-        std::lock_guard lock(m_mutex);
-        return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;  // guarded by m_mutex
-};
 
 // The data manager as a script: it answers the greeting (refusing other protocol words), the
 // full-data request, echoes run changes with their request number, and answers the detail and
@@ -206,76 +174,8 @@ private:
     Watcher m_watcher;
 };
 
-// The application's side of the kernel: notifications drained on the test's thread.
-class DrainingObserver : public CKernelObserver {
-public:
-    void OnMessagePosted() override {
-        std::lock_guard lock(m_mutex);
-        ++m_posted;
-        m_changed.notify_all();
-    }
-    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (true) {
-            while (std::unique_ptr<CMessage> message = GetMessage(false)) {
-                seen.push_back(message->GetId());
-                Dispatch(*message);
-            }
-            if (std::find(seen.begin(), seen.end(), id) != seen.end()) {
-                return true;
-            }
-            std::unique_lock lock(m_mutex);
-            if (!m_changed.wait_until(lock, deadline, [&] { return m_posted != m_taken; })) {
-                return false;
-            }
-            m_taken = m_posted;
-        }
-    }
-    using CKernelObserver::SetKernelQueue;
-    std::vector<uint16_t> seen;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    size_t m_posted = 0;  // guarded by m_mutex
-    size_t m_taken = 0;   // guarded by m_mutex
-};
-
-class TestPackage : public CPackage {
-public:
-    TestPackage() {
-        m_shortName = "Tramox";
-        m_versionText = "5.9";
-        m_version = 0x05090000;
-    }
-};
-
-class DataStoreKernelTest : public ::testing::Test {
+class DataStoreKernelTest : public commkernel::KernelTest {
 protected:
-    void SetUp() override {
-        setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
-        CPackage::SetCurrent(&m_package);
-        m_package.SetProcessKind(CKernelThread::kServerKind);
-        KernelServiceSettings services = KernelServiceSettings::FromEnvironment(m_package);
-        services.connectionPort = 0;
-        services.timeServicePort = 0;
-        services.discovery.port = 0;
-        services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
-        m_kernel = std::make_unique<CKernelThread>(m_observer, services);
-        m_observer.SetKernelQueue(m_kernel.get());
-        ASSERT_TRUE(m_observer.WaitFor(NotificationId(KernelNotification::kKernelReady)));
-    }
-    void TearDown() override {
-        if (m_kernel) {
-            m_observer.RequestShutdown(true);
-            m_observer.WaitFor(NotificationId(KernelNotification::kAllModulesStopped));
-            m_observer.SetKernelQueue(nullptr);
-            m_kernel.reset();
-        }
-        CPackage::SetCurrent(nullptr);
-        unsetenv("TRAMOX_DATA");
-    }
-
     void Start(uint32_t protocolWord) {
         m_kernel->AddModule(ModuleDefinition{kDataManagerModule, "Data Manager", false, [this] {
                                                  return std::make_unique<ScriptedServer>(m_journal);
@@ -288,17 +188,7 @@ protected:
         m_observer.StartStopModule(kDataManagerModule, true);
     }
 
-    void Command(uint16_t id) {
-        auto message = std::make_unique<CMessage>(id, kOwnerModule, 0, 0);
-        message->SetSource(kOwnerModule, 0, 0);
-        m_kernel->PostMessage(std::move(message));
-    }
-
-    TempDir m_data;
-    TestPackage m_package;
-    Journal m_journal;
-    DrainingObserver m_observer;
-    std::unique_ptr<CKernelThread> m_kernel;
+    void Command(uint16_t id) { KernelTest::Command(kOwnerModule, id); }
 };
 
 TEST_F(DataStoreKernelTest, AStoreConnectsLoadsAndSeesItsChangesEchoed) {

@@ -30,10 +30,17 @@ TEST(RMTimelinePassingTest, ANewPassingWritesTheFortyFourBytesOfItsDefaults) {
     CVxBuffer buffer(16);
     CRMTimelinePassing().WriteTo(buffer);
     const Bytes expected = WireBytes()
-                               .I32(-1).I32(-1).I32(-1).I32(-1)
-                               .I64(kNoTime).I64(kNoTime)
-                               .U16(0xFFFF).U16(0xFFFF)
-                               .I32(-1).U16(0).U16(0)
+                               .I32(-1)
+                               .I32(-1)
+                               .I32(-1)
+                               .I32(-1)
+                               .I64(kNoTime)
+                               .I64(kNoTime)
+                               .U16(0xFFFF)
+                               .U16(0xFFFF)
+                               .I32(-1)
+                               .U16(0)
+                               .U16(0)
                                .Get();
     EXPECT_EQ(Content(buffer), expected);
     EXPECT_EQ(expected.size(), CRMTimelinePassing::kWireSize);
@@ -41,10 +48,17 @@ TEST(RMTimelinePassingTest, ANewPassingWritesTheFortyFourBytesOfItsDefaults) {
 
 TEST(RMTimelinePassingTest, FieldsTravelInTheirOrderAndReadBack) {
     const Bytes wire = WireBytes()
-                           .I32(17).I32(0x105).I32(3).I32(0x0A0C)
-                           .I64(36000000001).I64(95000000)
-                           .U16(12).U16(13)
-                           .I32(4711).U16(40).U16(120)
+                           .I32(17)
+                           .I32(0x105)
+                           .I32(3)
+                           .I32(0x0A0C)
+                           .I64(36000000001)
+                           .I64(95000000)
+                           .U16(12)
+                           .U16(13)
+                           .I32(4711)
+                           .U16(40)
+                           .U16(120)
                            .Get();
     CVxBuffer received = Received(wire);
     CRMTimelinePassing passing;
@@ -85,10 +99,16 @@ TEST(RMSectionResultTest, ANewResultWritesTheFiftySixBytesOfItsDefaults) {
     CVxBuffer buffer(16);
     CRMSectionResult().WriteTo(buffer);
     const Bytes expected = WireBytes()
-                               .I32(-1).I32(-1).I32(-1)
-                               .I64(kNoTime).Double(0.0)
-                               .U16(0xFFFF).U16(0xFFFF)
-                               .I64(kNoTime).I64(kNoTime).I64(kNoTime)
+                               .I32(-1)
+                               .I32(-1)
+                               .I32(-1)
+                               .I64(kNoTime)
+                               .Double(0.0)
+                               .U16(0xFFFF)
+                               .U16(0xFFFF)
+                               .I64(kNoTime)
+                               .I64(kNoTime)
+                               .I64(kNoTime)
                                .Get();
     EXPECT_EQ(Content(buffer), expected);
     EXPECT_EQ(expected.size(), CRMSectionResult::kWireSize);
@@ -98,10 +118,16 @@ TEST(RMSectionResultTest, TheSpeedKeepsItsBitsAndTheFieldsTheirOrder) {
     // A speed whose last bit a text round trip would lose.
     const double speed = std::bit_cast<double>(uint64_t{0x40599E147AE147AF});
     const Bytes wire = WireBytes()
-                           .I32(88).I32(0x102).I32(4)
-                           .I64(12345678).Double(speed)
-                           .U16(7).U16(8)
-                           .I64(600000000).I64(36000000000).I64(36012345678)
+                           .I32(88)
+                           .I32(0x102)
+                           .I32(4)
+                           .I64(12345678)
+                           .Double(speed)
+                           .U16(7)
+                           .U16(8)
+                           .I64(600000000)
+                           .I64(36000000000)
+                           .I64(36012345678)
                            .Get();
     CVxBuffer received = Received(wire);
     CRMSectionResult result;
@@ -156,9 +182,9 @@ protected:
     }
 
     static int32_t CrcNumber(const std::string& name) {
-        return static_cast<int32_t>(
-            ComputeCrc32(0, reinterpret_cast<const uint8_t*>(name.data()),
-                         static_cast<uint32_t>(name.size())) & 7);
+        return static_cast<int32_t>(ComputeCrc32(0, reinterpret_cast<const uint8_t*>(name.data()),
+                                                 static_cast<uint32_t>(name.size())) &
+                                    7);
     }
 
     FakeModule m_module;

@@ -1,0 +1,574 @@
+#include "core/comm/RMLapView.h"
+
+#include "core/comm/RMData.h"
+#include "core/comm/RMLapViewObserver.h"
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/Clock.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/foundation/TransponderCodes.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/ChangeKinds.h"
+#include "core/model/CompetitorContainer.h"
+#include "core/model/RecordMessages.h"
+#include "core/model/Run.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+namespace {
+
+constexpr int64_t kNoLatestTime = std::numeric_limits<int64_t>::min();
+
+// The key of a row in a sort column; 32-bit fields count unsigned.
+int64_t SortKey(const CRMLapViewRow& row, int32_t column) {
+    const RMLapRow& f = row.GetFields();
+    switch (column) {
+        case CRMLapView::kSortLap:
+            return f.lap;
+        case CRMLapView::kSortLeadLaps:
+            return f.leadLaps;
+        case CRMLapView::kSortLapTime:
+        case CRMLapView::kSortLapTime2:
+            return f.lapTime;
+        case CRMLapView::kSortElapsedTime:
+            return f.elapsedTime;
+        case CRMLapView::kSortPassingTime:
+            return f.passingTime;
+        case CRMLapView::kSortHits:
+            return f.hits;
+        case CRMLapView::kSortStrength:
+            return f.strength;
+        case CRMLapView::kSortNoise:
+            return f.noise;
+        case CRMLapView::kSortPhotocellTime:
+            return f.photocellTime;
+        case CRMLapView::kSortTransponder:
+            return row.GetTransponderNumber();
+        default:
+            return static_cast<uint32_t>(f.competitorId);
+    }
+}
+
+}  // namespace
+
+CRMLapView::CRMLapView(CRun* run, int32_t closeValue, CRMData* bridge)
+    : m_run(run), m_closeValue(closeValue), m_bridge(bridge), m_latestTime(kNoLatestTime) {}
+
+CRMLapView::~CRMLapView() {
+    while (m_observers.GetCount() > 0) {
+        CRMLapViewObserver* observer = m_observers.GetAt(0);
+        m_observers.Remove(observer);
+        observer->ForgetView(this);
+        observer->OnLapViewGone(this);
+    }
+}
+
+uint32_t CRMLapView::GetRunId() const {
+    return m_run != nullptr ? m_run->GetId() : CBaseRun::kNoId;
+}
+
+CRMLapViewRow* CRMLapView::FindRow(uint32_t rowId) const {
+    const auto it = m_rows.find(rowId);
+    return it != m_rows.end() ? it->second.get() : nullptr;
+}
+
+// Observers.
+
+void CRMLapView::AddObserver(CRMLapViewObserver* observer) {
+    if (observer == nullptr || m_observers.Contains(observer)) {
+        return;
+    }
+    m_observers.Add(observer);
+    observer->RememberView(this);
+    if (m_observers.GetCount() == 1) {
+        Subscribe();
+    } else if (m_loaded) {
+        observer->OnRowsRefreshed(this);
+    }
+}
+
+void CRMLapView::RemoveObserver(CRMLapViewObserver* observer, bool tellServer) {
+    if (observer == nullptr) {
+        return;
+    }
+    observer->ForgetView(this);
+    if (!m_observers.Contains(observer)) {
+        return;
+    }
+    m_observers.Remove(observer);
+    if (m_observers.GetCount() > 0) {
+        return;
+    }
+    if (tellServer) {
+        Detach(m_run);
+        if (m_bridge != nullptr) {
+            if (std::unique_ptr<CMessage> message = m_bridge->NewMessage(RM_LapViewClose)) {
+                RMLapViewClosing{{}, GetRunId(), m_closeValue}.WriteTo(*message);
+                m_bridge->Send(std::move(message));
+            }
+        }
+    }
+    if (m_handling > 0) {
+        // The rows of the message being read are still in use; they go when it is done.
+        m_freePending = true;
+    } else {
+        FreeAll();
+    }
+}
+
+void CRMLapView::Subscribe() {
+    Attach(m_run);
+    SendRunRequest(RM_LapRows);
+    SendRunRequest(RM_SectionResults);
+}
+
+void CRMLapView::SendRunRequest(uint16_t id) {
+    if (m_bridge == nullptr) {
+        return;
+    }
+    if (std::unique_ptr<CMessage> message = m_bridge->NewMessage(id)) {
+        RMRunRequest{{}, GetRunId()}.WriteTo(*message);
+        m_bridge->Send(std::move(message));
+    }
+}
+
+template <typename Call>
+void CRMLapView::Notify(Call call) {
+    m_observers.ForEach([&](CRMLapViewObserver* observer) { call(*observer); });
+}
+
+void CRMLapView::NotifyRows(void (CRMLapViewObserver::*call)(CRMLapView*,
+                                                             const std::vector<CRMLapViewRow*>&),
+                            const std::vector<CRMLapViewRow*>& rows) {
+    Notify([&](CRMLapViewObserver& o) { (o.*call)(this, rows); });
+}
+
+// Messages.
+
+bool CRMLapView::HandleMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case RM_LapRows:
+            return HandleRows(message);
+        case RM_LapRowAdded:
+            return HandleRowAdded(message);
+        case RM_LapRowsChanged:
+            return HandleRowsChanged(message);
+        case RM_LapRowsUpdate:
+            return HandleRowsUpdate(message);
+        case RM_TimelinePassing:
+            return HandleTimelinePassing(message);
+        case RM_SectionResultAdded:
+            return HandleSectionResultAdded(message);
+        case RM_SectionResults:
+            return HandleSectionResults(message);
+        default:
+            return true;
+    }
+}
+
+bool CRMLapView::Refuse(const CMessage& message) {
+    LogRefusedMessage(m_bridge != nullptr ? m_bridge->GetOwner() : nullptr, message, "lap view");
+    return false;
+}
+
+CRMLapView::HandlingScope::HandlingScope(CRMLapView& view) : m_view(view) {
+    ++m_view.m_handling;
+}
+
+CRMLapView::HandlingScope::~HandlingScope() {
+    if (--m_view.m_handling == 0 && m_view.m_freePending) {
+        m_view.m_freePending = false;
+        if (m_view.m_observers.GetCount() == 0) {
+            m_view.FreeAll();
+        }
+    }
+}
+
+bool CRMLapView::HandleRows(CMessage& message) {
+    const int64_t startUs = CClock::Current().GetCounterTimeUs();
+    RMLapRowList list;
+    if (!list.ReadFrom(message, LapRowForm::kToClient)) {
+        return Refuse(message);
+    }
+    HandlingScope scope(*this);
+    m_loaded = true;
+    m_sorted.clear();
+    m_rows.clear();
+    m_rows.reserve(list.rows.size());
+    for (const RMLapRow& fields : list.rows) {
+        // A later row of an id replaces an earlier one before anything points at it.
+        m_rows[fields.rowId] = std::make_unique<CRMLapViewRow>(fields);
+    }
+    m_sorted.reserve(m_rows.size());
+    for (auto& [id, row] : m_rows) {
+        Resolve(*row);
+        if (row->HasPassingTime()) {
+            row->m_sorted = true;
+            m_sorted.push_back(row.get());
+        }
+    }
+    Sort();
+    RecomputeLatestTime();
+    const int64_t elapsedMs = (CClock::Current().GetCounterTimeUs() - startUs) / 1000;
+    DebugPrint("All passigns in RMComm took %d msec.\r\n", static_cast<int>(elapsedMs));
+    Notify([this](CRMLapViewObserver& o) { o.OnRowsRefreshed(this); });
+    return true;
+}
+
+bool CRMLapView::HandleRowAdded(CMessage& message) {
+    RMLapRowAdding adding;
+    if (!adding.ReadFrom(message, LapRowForm::kToClient)) {
+        return Refuse(message);
+    }
+    HandlingScope scope(*this);
+    if (CRMLapViewRow* held = FindRow(adding.row.rowId)) {
+        Collected collected;
+        ApplyHeld(*held, adding.row, collected);
+        Finish(collected);
+        return true;
+    }
+    auto created = std::make_unique<CRMLapViewRow>(adding.row);
+    CRMLapViewRow* row = created.get();
+    Resolve(*row);
+    m_rows.emplace(row->GetId(), std::move(created));
+    if (!row->HasPassingTime()) {
+        return true;
+    }
+    const size_t position = Insert(row);
+    NotifyRows(&CRMLapViewObserver::OnRowsAdded, {row});
+    if (position + 1 < m_sorted.size()) {
+        const std::vector<CRMLapViewRow*> following(
+            m_sorted.begin() + static_cast<std::ptrdiff_t>(position) + 1, m_sorted.end());
+        NotifyRows(&CRMLapViewObserver::OnRowsChanged, following);
+    }
+    return true;
+}
+
+bool CRMLapView::HandleRowsChanged(CMessage& message) {
+    RMLapRowList list;
+    if (!list.ReadFrom(message, LapRowForm::kToClient)) {
+        return Refuse(message);
+    }
+    HandlingScope scope(*this);
+    Collected collected;
+    for (const RMLapRow& fields : list.rows) {
+        if (CRMLapViewRow* held = FindRow(fields.rowId)) {
+            ApplyHeld(*held, fields, collected);
+        }
+    }
+    Finish(collected);
+    return true;
+}
+
+bool CRMLapView::HandleRowsUpdate(CMessage& message) {
+    RMLapRowList list;
+    if (!list.ReadFrom(message, LapRowForm::kToClient)) {
+        return Refuse(message);
+    }
+    HandlingScope scope(*this);
+    Collected collected;
+    std::unordered_set<uint32_t> named;
+    named.reserve(list.rows.size());
+    for (const RMLapRow& fields : list.rows) {
+        named.insert(fields.rowId);
+        if (CRMLapViewRow* held = FindRow(fields.rowId)) {
+            ApplyHeld(*held, fields, collected);
+            continue;
+        }
+        auto created = std::make_unique<CRMLapViewRow>(fields);
+        CRMLapViewRow* row = created.get();
+        Resolve(*row);
+        m_rows.emplace(row->GetId(), std::move(created));
+        if (row->HasPassingTime()) {
+            row->m_sorted = true;
+            m_sorted.push_back(row);
+            collected.added.push_back(row);
+        }
+    }
+    std::vector<CRMLapViewRow*> removed;
+    for (const auto& [id, row] : m_rows) {
+        if (named.count(id) == 0) {
+            removed.push_back(row.get());
+        }
+    }
+    if (!removed.empty()) {
+        std::sort(
+            removed.begin(), removed.end(),
+            [](const CRMLapViewRow* a, const CRMLapViewRow* b) { return a->GetId() < b->GetId(); });
+        m_sorted.erase(std::remove_if(m_sorted.begin(), m_sorted.end(),
+                                      [&](const CRMLapViewRow* row) {
+                                          return named.count(row->GetId()) == 0;
+                                      }),
+                       m_sorted.end());
+        for (CRMLapViewRow* row : removed) {
+            row->m_sorted = false;
+        }
+        NotifyRows(&CRMLapViewObserver::OnRowsRemoved, removed);
+        // Whatever the observers did, the rows named by nothing leave now.
+        for (CRMLapViewRow* row : removed) {
+            m_rows.erase(row->GetId());
+        }
+        collected.timeChanged = true;
+    }
+    Finish(collected);
+    return true;
+}
+
+bool CRMLapView::HandleSectionResults(CMessage& message) {
+    RMSectionResultGroups groups;
+    if (!groups.ReadFrom(message)) {
+        return Refuse(message);
+    }
+    m_sectionResults.clear();
+    for (const std::vector<CRMSectionResult>& group : groups.groups) {
+        for (const CRMSectionResult& result : group) {
+            m_sectionResults.push_back(std::make_unique<CRMSectionResult>(result));
+        }
+    }
+    Notify([this](CRMLapViewObserver& o) { o.OnSectionResultsRefreshed(this); });
+    return true;
+}
+
+bool CRMLapView::HandleSectionResultAdded(CMessage& message) {
+    RMSectionResultReport report;
+    if (!report.ReadFrom(message)) {
+        return Refuse(message);
+    }
+    m_sectionResults.push_back(std::make_unique<CRMSectionResult>(report.result));
+    CRMSectionResult* result = m_sectionResults.back().get();
+    Notify([&](CRMLapViewObserver& o) { o.OnSectionResultAdded(this, result); });
+    return true;
+}
+
+bool CRMLapView::HandleTimelinePassing(CMessage& message) {
+    RMTimelinePassingReport report;
+    if (!report.ReadFrom(message)) {
+        return Refuse(message);
+    }
+    Notify([&](CRMLapViewObserver& o) { o.OnTimelinePassing(this, report.passing); });
+    return true;
+}
+
+// Rows.
+
+void CRMLapView::ApplyHeld(CRMLapViewRow& held, const RMLapRow& fields, Collected& collected) {
+    const int64_t oldTime = held.GetPassingTime();
+    held.GetFields() = fields;
+    Resolve(held);
+    if (!held.HasPassingTime()) {
+        if (held.m_sorted) {
+            TakeOutOfSorted(&held);
+            NotifyRows(&CRMLapViewObserver::OnRowsRemoved, {&held});
+            collected.timeChanged = true;
+        }
+        return;
+    }
+    if (!held.m_sorted) {
+        held.m_sorted = true;
+        m_sorted.push_back(&held);
+        collected.added.push_back(&held);
+    }
+    if (held.GetPassingTime() != oldTime) {
+        collected.timeChanged = true;
+    }
+    collected.changed.push_back(&held);
+}
+
+void CRMLapView::Finish(const Collected& collected) {
+    const bool keyChanged = !collected.changed.empty() && m_sortColumn != kSortPassingTime;
+    if (!collected.added.empty() || collected.timeChanged || keyChanged) {
+        Sort();
+        RecomputeLatestTime();
+    }
+    if (!collected.added.empty()) {
+        NotifyRows(&CRMLapViewObserver::OnRowsAdded, collected.added);
+    }
+    if (!collected.changed.empty()) {
+        NotifyRows(&CRMLapViewObserver::OnRowsChanged, collected.changed);
+    }
+}
+
+void CRMLapView::Resolve(CRMLapViewRow& row) const {
+    row.m_competitor = nullptr;
+    row.m_text.clear();
+    if (row.IsFlag()) {
+        if (const char* key = CRMLapViewRow::FlagTextKey(row.GetFlags())) {
+            row.m_text = CLanguages::CurrentText(key);
+        }
+        return;
+    }
+    if (row.GetCompetitorId() != -1) {
+        CCompetitorContainer* competitors = m_run != nullptr ? m_run->GetCompetitors() : nullptr;
+        if (competitors != nullptr) {
+            row.m_competitor = competitors->Lookup(static_cast<uint32_t>(row.GetCompetitorId()));
+        }
+        return;
+    }
+    if (row.GetKind() == CRMLapViewRow::kKindTransponder) {
+        char code[32];
+        FormatTransponderCode(code, sizeof code, row.GetFields().transponder);
+        row.m_text = code;
+    } else if (const char* key = CRMLapViewRow::UnassignedTextKey(row.GetKind())) {
+        row.m_text = CLanguages::CurrentText(key);
+    }
+}
+
+bool CRMLapView::Less(const CRMLapViewRow& a, const CRMLapViewRow& b) const {
+    const int64_t keyA = SortKey(a, m_sortColumn);
+    const int64_t keyB = SortKey(b, m_sortColumn);
+    if (m_sortDirection != 0) {
+        if (keyA != keyB) {
+            return keyA < keyB;
+        }
+        if (a.GetPassingTime() != b.GetPassingTime()) {
+            return a.GetPassingTime() < b.GetPassingTime();
+        }
+        return a.GetId() < b.GetId();
+    }
+    if (keyA != keyB) {
+        return keyA > keyB;
+    }
+    if (a.GetPassingTime() != b.GetPassingTime()) {
+        return a.GetPassingTime() > b.GetPassingTime();
+    }
+    return a.GetId() > b.GetId();
+}
+
+void CRMLapView::Sort() {
+    std::sort(m_sorted.begin(), m_sorted.end(),
+              [this](const CRMLapViewRow* a, const CRMLapViewRow* b) { return Less(*a, *b); });
+}
+
+void CRMLapView::SortRows(int32_t column, int32_t direction) {
+    m_sortColumn = column;
+    m_sortDirection = direction;
+    Sort();
+}
+
+size_t CRMLapView::Insert(CRMLapViewRow* row) {
+    row->m_sorted = true;
+    const int64_t time = row->GetPassingTime();
+    const bool inTimeOrder = m_sortColumn == kSortPassingTime && m_sortDirection != 0;
+    if (inTimeOrder && time >= m_latestTime) {
+        m_sorted.push_back(row);
+        m_latestTime = time;
+        return m_sorted.size() - 1;
+    }
+    const auto place = std::upper_bound(
+        m_sorted.begin(), m_sorted.end(), row,
+        [this](const CRMLapViewRow* a, const CRMLapViewRow* b) { return Less(*a, *b); });
+    const auto inserted = m_sorted.insert(place, row);
+    m_latestTime = std::max(m_latestTime, time);
+    return static_cast<size_t>(inserted - m_sorted.begin());
+}
+
+void CRMLapView::TakeOutOfSorted(CRMLapViewRow* row) {
+    const auto it = std::find(m_sorted.begin(), m_sorted.end(), row);
+    if (it != m_sorted.end()) {
+        m_sorted.erase(it);
+    }
+    row->m_sorted = false;
+}
+
+void CRMLapView::RecomputeLatestTime() {
+    m_latestTime = kNoLatestTime;
+    for (const CRMLapViewRow* row : m_sorted) {
+        m_latestTime = std::max(m_latestTime, row->GetPassingTime());
+    }
+}
+
+void CRMLapView::FreeAll() {
+    m_sorted.clear();
+    m_rows.clear();
+    m_sectionResults.clear();
+    m_latestTime = kNoLatestTime;
+    m_loaded = false;
+}
+
+void CRMLapView::ClearRows() {
+    m_sorted.clear();
+    m_rows.clear();
+    m_sectionResults.clear();
+    m_latestTime = kNoLatestTime;
+    Notify([this](CRMLapViewObserver& o) { o.OnViewCleared(this); });
+}
+
+// Competitors.
+
+void CRMLapView::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*, int64_t) {
+    if (kind == kChangeRemoved) {
+        CCompetitorContainer* competitors = m_run != nullptr ? m_run->GetCompetitors() : nullptr;
+        if (competitors == nullptr) {
+            return;
+        }
+        CObjectVector<CBaseCompetitor>& removed = competitors->GetRemoved();
+        std::unordered_set<const CBaseCompetitor*> gone;
+        for (size_t i = 0; i < removed.GetCount(); ++i) {
+            gone.insert(removed.GetAt(i));
+        }
+        for (auto& [id, row] : m_rows) {
+            if (gone.count(row->m_competitor) != 0) {
+                row->m_competitor = nullptr;
+            }
+        }
+        return;
+    }
+    if (kind == kChangeReloaded || kind == kChangeAdded) {
+        for (auto& [id, row] : m_rows) {
+            if (row->GetCompetitorId() != -1 && !row->IsFlag()) {
+                Resolve(*row);
+            }
+        }
+    }
+}
+
+// Pending rows.
+
+CRMLapViewRow* CRMLapView::NewRow() {
+    m_newRows.push_back(std::make_unique<CRMLapViewRow>());
+    return m_newRows.back().get();
+}
+
+CRMLapViewRow* CRMLapView::ModifyRow(const CRMLapViewRow& row) {
+    m_modifiedRows.push_back(std::make_unique<CRMLapViewRow>(row));
+    CRMLapViewRow* copy = m_modifiedRows.back().get();
+    copy->m_sorted = false;
+    return copy;
+}
+
+bool CRMLapView::CommitChanges(uint32_t first, uint32_t second) {
+    if (!HasPendingRows()) {
+        return true;
+    }
+    if (m_bridge == nullptr || !m_bridge->GetStore().HasServer()) {
+        return false;
+    }
+    const int64_t requestNumber =
+        static_cast<int64_t>((static_cast<uint64_t>(second) << 32) | first);
+    for (const auto& row : m_newRows) {
+        if (std::unique_ptr<CMessage> message = m_bridge->NewMessage(RM_LapRowAdded)) {
+            RMLapRowAdding{GetRunId(), row->GetFields()}.WriteTo(*message, LapRowForm::kToServer);
+            message->SetRequestTag(requestNumber);
+            m_bridge->Send(std::move(message));
+        }
+    }
+    if (!m_modifiedRows.empty()) {
+        if (std::unique_ptr<CMessage> message = m_bridge->NewMessage(RM_LapRowsChanged)) {
+            RMLapRowList list;
+            list.runId = GetRunId();
+            list.rows.reserve(m_modifiedRows.size());
+            for (const auto& row : m_modifiedRows) {
+                list.rows.push_back(row->GetFields());
+            }
+            list.WriteTo(*message, LapRowForm::kToServer);
+            message->SetRequestTag(requestNumber);
+            m_bridge->Send(std::move(message));
+        }
+    }
+    m_newRows.clear();
+    m_modifiedRows.clear();
+    return true;
+}
