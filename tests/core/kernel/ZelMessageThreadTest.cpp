@@ -3,6 +3,7 @@
 #include "core/kernel/ErrorReport.h"
 #include "core/kernel/Message.h"
 #include "tests/core/kernel/CountedMessage.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,9 @@ TEST(ZelMessageThreadTest, StopWhileBusyWaitsForTheHandlerAndLeavesTheRestQueued
         thread->Stop();
         stopped = true;
     });
+    // The stop is requested while the handler is busy (on a loaded machine the stopper may take
+    // a while to get there); it must then wait for the handler.
+    ASSERT_TRUE(WaitUntil([&] { return !thread->IsRunning(); }));
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(stopped.load());
     gate.Open();
