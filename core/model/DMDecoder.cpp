@@ -4,6 +4,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/DMStatus.h"
 
+#include <algorithm>
 #include <utility>
 
 CDMDecoder::CDMDecoder() = default;
@@ -64,6 +65,70 @@ void CDMDecoder::WriteSettings(CVxBuffer& buffer) const {
         buffer.PutUInt32(setting);
     }
     buffer.PutInt32(f.settingB).PutUInt8(f.settingByteA).PutUInt8(f.settingByteB);
+}
+
+void CDMDecoder::WriteTo(CVxBuffer& buffer) const {
+    const Fields& f = m_fields;
+    buffer.PutUInt32(f.id).PutUInt32(f.idB).PutUInt32(f.linkId).PutUInt32(f.sideBoxNumber);
+    buffer.PutUInt32(f.deviceNumberC).PutString(f.timelineName).PutUInt32(f.timelineIdA);
+    buffer.PutUInt32(f.timelineId).PutUInt32(f.secondTimelineId).PutInt32(f.state);
+    buffer.PutInt32(f.statusValueA).PutInt32(f.statusValueB).PutInt8(f.statusValueC);
+    buffer.PutInt32(f.type).PutString(f.name).PutUInt8(f.byteValueA).PutString(f.version);
+    buffer.PutString(f.text2).PutString(f.text3).PutUInt32(f.extraValueA);
+    buffer.PutInt64(f.extraValueB).PutInt16(f.extraValueC).PutUInt32(f.options);
+    buffer.PutUInt32(f.gate).PutInt16(f.squelch).PutUInt32(f.photocell1HoldOff);
+    buffer.PutUInt32(f.photocell2HoldOff).PutUInt32(f.syncHoldOff).PutInt32(f.settingB);
+    buffer.PutUInt8(f.optionByteA).PutUInt8(f.optionByteB).PutUInt8(f.optionByteC);
+    buffer.PutUInt32(f.ipAddress).PutUInt32(f.subnetMask).PutUInt32(f.addressC);
+    buffer.PutUInt32(f.addressD).PutUInt8(f.requiredLevel).PutUInt8(f.level);
+    buffer.PutUInt8(f.byteValueB);
+    for (const uint32_t setting : f.settingsA) {
+        buffer.PutUInt32(setting);
+    }
+    buffer.PutUInt32(f.serialNumber).PutUInt8(f.settingByteA).PutUInt8(f.settingByteB);
+    buffer.PutUInt8(f.settingByteC);
+}
+
+void CDMDecoder::WriteTimes(CVxBuffer& buffer) const {
+    const auto& values = m_fields.timeValues;
+    buffer.PutInt64(values[0]).PutInt64(values[1]).PutInt64(values[2]).PutInt64(values[3]);
+    buffer.PutUInt8(m_fields.gpsSelected).PutInt64(values[4]).PutInt64(values[5]);
+}
+
+namespace {
+
+template <typename T>
+T Clamped(T value, T low, T high) {
+    return value < low ? low : (value > high ? high : value);
+}
+
+}  // namespace
+
+void CDMDecoder::ReadSettingsFrom(CVxBuffer& buffer) {
+    Fields f = m_fields;
+    buffer.GetUInt32(f.timelineId).GetUInt32(f.secondTimelineId).GetUInt32(f.timelineIdA);
+    buffer.GetString(f.timelineName).GetUInt32(f.gate).GetInt16(f.squelch);
+    buffer.GetUInt32(f.photocell1HoldOff).GetUInt32(f.photocell2HoldOff);
+    buffer.GetUInt32(f.syncHoldOff).GetUInt8(f.optionByteC).GetUInt32(f.ipAddress);
+    buffer.GetUInt32(f.subnetMask).GetUInt32(f.addressC).GetUInt32(f.addressD);
+    buffer.GetUInt8(f.requiredLevel).GetUInt8(f.level);
+    for (uint32_t& setting : f.settingsA) {
+        buffer.GetUInt32(setting);
+    }
+    buffer.GetInt32(f.settingB).GetUInt8(f.settingByteA).GetUInt8(f.settingByteB);
+    if (buffer.Failed()) {
+        return;
+    }
+    // A loop accepts only these ranges; a console's value outside them takes the nearest bound.
+    f.squelch = std::min<int16_t>(f.squelch, 200);
+    f.gate = Clamped<uint32_t>(f.gate, 100, 1000);
+    f.photocell1HoldOff = Clamped<uint32_t>(f.photocell1HoldOff, 20, 10000);
+    f.photocell2HoldOff = Clamped<uint32_t>(f.photocell2HoldOff, 20, 10000);
+    f.syncHoldOff = Clamped<uint32_t>(f.syncHoldOff, 20, 120000);
+    if (f.type != 4 && f.type != 6) {
+        f.secondTimelineId = 0xFFFF;
+    }
+    m_fields = std::move(f);
 }
 
 void CDMDecoder::AddStatus(const CDMStatus& status) {

@@ -43,6 +43,15 @@ public:
     // The settings that a console sends back, id first.
     void WriteSettings(CVxBuffer& buffer) const;
 
+    // The server's side of the same forms: the whole record, id first (what Read takes after
+    // the id); the time block (what ReadTimeBlock takes); and the settings a console sends back,
+    // without the id, which the caller has read (what WriteSettings writes after it). The
+    // settings come clamped to what a loop accepts, and a decoder of a type other than 4 or 6
+    // gets 0xFFFF as its second timeline. Changes nothing when the buffer fails.
+    void WriteTo(CVxBuffer& buffer) const;
+    void WriteTimes(CVxBuffer& buffer) const;
+    void ReadSettingsFrom(CVxBuffer& buffer);
+
     // Appends a copy of the entry; the oldest entry goes once the history holds more than 200.
     void AddStatus(const CDMStatus& status);
     // Oldest first; owned by the decoder.
@@ -133,6 +142,45 @@ public:
     void SetAddressD(uint32_t address) { m_fields.addressD = address; }
     // The six 64-bit clock values of the time block, in the order they travel.
     int64_t GetTimeValue(size_t index) const { return m_fields.timeValues.at(index); }
+
+    // The appliance link's names of the fields above, by their place in the record.
+    uint32_t GetDecoderId() const { return m_fields.idB; }
+    void SetDecoderId(uint32_t id) { m_fields.idB = id; }
+    // The port through which the decoder is reached; -1 none.
+    int32_t GetPort() const { return static_cast<int32_t>(m_fields.linkId); }
+    void SetPort(int32_t port) { m_fields.linkId = static_cast<uint32_t>(port); }
+    const std::string& GetDescription() const { return m_fields.timelineName; }
+    void SetDescription(const std::string& text) { m_fields.timelineName = text; }
+    int32_t GetConnectionState() const { return m_fields.state; }
+    void SetConnectionStateValue(int32_t state) { m_fields.state = state; }
+    int32_t GetOnline() const { return m_fields.statusValueA; }
+    void SetOnlineValue(int32_t online) { m_fields.statusValueA = online; }
+    int32_t GetHidden() const { return m_fields.statusValueB; }
+    void SetHidden(int32_t hidden) { m_fields.statusValueB = hidden; }
+    // 1 GPS, 2 NTP, 0 the decoder's own clock.
+    uint8_t GetSyncMethod() const { return m_fields.gpsSelected; }
+    void SetSyncMethodValue(uint8_t method) { m_fields.gpsSelected = method; }
+    int32_t GetDeviceType() const { return m_fields.type; }
+    void SetDeviceType(int32_t type) { m_fields.type = type; }
+    void SetName(const std::string& name) { m_fields.name = name; }
+    // 0 configured loop, 2 configured Quarnet, 3 device without loop, 4 Quarnet without base
+    // station.
+    uint8_t GetKind() const { return m_fields.byteValueA; }
+    void SetKind(uint8_t kind) { m_fields.byteValueA = kind; }
+    uint32_t GetDeviceNumber() const { return m_fields.serialNumber; }
+    void SetDeviceNumber(uint32_t number) { m_fields.serialNumber = number; }
+    uint32_t GetPhotocell1Input() const { return m_fields.settingsA[0]; }
+    void SetPhotocell1Input(uint32_t input) { m_fields.settingsA[0] = input; }
+    uint32_t GetPhotocell2Input() const { return m_fields.settingsA[1]; }
+    void SetPhotocell2Input(uint32_t input) { m_fields.settingsA[1] = input; }
+    uint32_t GetStartPulseInput() const { return m_fields.settingsA[2]; }
+    void SetStartPulseInput(uint32_t input) { m_fields.settingsA[2] = input; }
+    uint8_t GetQuarnetMode() const { return m_fields.settingByteA; }
+    void SetQuarnetMode(uint8_t mode) { m_fields.settingByteA = mode; }
+    uint8_t GetQuarnetValue() const { return m_fields.settingByteB; }
+    void SetQuarnetValue(uint8_t value) { m_fields.settingByteB = value; }
+    uint8_t GetQuarnetGroupValue() const { return m_fields.settingByteC; }
+    void SetQuarnetGroupValue(uint8_t value) { m_fields.settingByteC = value; }
 
 private:
     struct Fields {

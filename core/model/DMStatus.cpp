@@ -11,3 +11,9 @@ void CDMStatus::Read(CVxBuffer& buffer) {
         *this = s;
     }
 }
+
+void CDMStatus::WriteTo(CVxBuffer& buffer) const {
+    buffer.PutUInt32(m_decoderId).PutInt16(m_value16);
+    buffer.PutBytes(m_bytes.data(), m_bytes.size());
+    buffer.PutUInt32(m_value1).PutUInt32(m_value2);
+}

@@ -18,6 +18,7 @@ public:
     void Read(CVxBuffer& buffer);
 
     int64_t GetId() const { return m_id; }
+    void SetId(int64_t id) { m_id = id; }
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     uint32_t GetValue() const { return m_value; }

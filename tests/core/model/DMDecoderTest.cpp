@@ -215,3 +215,234 @@ TEST(DMDecoderTest, AModificationCopyCarriesEveryFieldButTheHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes WrittenRecord(const CDMDecoder& decoder) {
+    CVxBuffer buffer(16);
+    decoder.WriteTo(buffer);
+    return Content(buffer);
+}
+
+// The settings that a console sends, without the id the server reads first.
+CVxBuffer SettingsWithoutId(const Bytes& settings) {
+    CVxBuffer buffer = Received(settings);
+    uint32_t id = 0;
+    buffer.GetUInt32(id);
+    return buffer;
+}
+
+}  // namespace
+
+TEST(DMDecoderServerFormsTest, TheServersRecordIsWhatTheReaderTakesByteForByte) {
+    CDMDecoder decoder;
+    decoder.SetId(77);
+    Read(decoder, DecoderRecord());
+    EXPECT_EQ(WrittenRecord(decoder), WireBytes().U32(77).Append(DecoderRecord()).Get());
+
+    // And read back by a fresh decoder, every field is the same again.
+    CDMDecoder copy;
+    CVxBuffer written = Received(WrittenRecord(decoder));
+    uint32_t id = 0;
+    written.GetUInt32(id);
+    copy.SetId(id);
+    copy.Read(written);
+    ASSERT_FALSE(written.Failed());
+    EXPECT_EQ(written.GetPosition(), written.GetLength());
+    EXPECT_EQ(WrittenRecord(copy), WrittenRecord(decoder));
+}
+
+TEST(DMDecoderServerFormsTest, TheAppliancesNamesSitAtTheirPlacesInTheRecord) {
+    CDMDecoder decoder;
+    decoder.SetId(1007);
+    decoder.SetDecoderId(1007);
+    decoder.SetPort(-1);
+    decoder.SetDescription("Finish line");
+    decoder.SetConnectionStateValue(1);
+    decoder.SetOnlineValue(1);
+    decoder.SetHidden(0);
+    decoder.SetDeviceType(53);
+    decoder.SetName("Finish");
+    decoder.SetKind(2);
+    decoder.SetPhotocell1Input(1);
+    decoder.SetPhotocell2Input(0);
+    decoder.SetStartPulseInput(2);
+    decoder.SetDeviceNumber(0xABCDEF);
+    decoder.SetQuarnetMode(5);
+    decoder.SetQuarnetValue(6);
+    decoder.SetQuarnetGroupValue(7);
+    decoder.SetSyncMethodValue(2);
+
+    CDMDecoder reader;
+    CVxBuffer buffer = Received(WrittenRecord(decoder));
+    uint32_t id = 0;
+    buffer.GetUInt32(id);
+    reader.Read(buffer);
+    ASSERT_FALSE(buffer.Failed());
+    EXPECT_EQ(id, 1007U);
+    EXPECT_EQ(reader.GetIdB(), 1007U);
+    EXPECT_EQ(reader.GetLinkId(), 0xFFFFFFFFU);
+    EXPECT_EQ(reader.GetTimelineName(), "Finish line");
+    EXPECT_EQ(reader.GetState(), 1);
+    EXPECT_EQ(reader.GetStatusValueA(), 1);
+    EXPECT_EQ(reader.GetType(), 53);
+    EXPECT_EQ(reader.GetName(), "Finish");
+    EXPECT_EQ(reader.GetByteValueA(), 2);
+    EXPECT_EQ(reader.GetSettingA(0), 1U);
+    EXPECT_EQ(reader.GetSettingA(1), 0U);
+    EXPECT_EQ(reader.GetSettingA(2), 2U);
+    EXPECT_EQ(reader.GetSerialNumber(), 0xABCDEFU);
+    EXPECT_EQ(reader.GetSettingByteA(), 5);
+    EXPECT_EQ(reader.GetSettingByteB(), 6);
+    EXPECT_EQ(reader.GetSettingByteC(), 7);
+
+    CVxBuffer times(16);
+    decoder.WriteTimes(times);
+    CVxBuffer timesRead = Received(Content(times));
+    reader.ReadTimeBlock(timesRead);
+    EXPECT_EQ(reader.GetGpsSelected(), 2);
+}
+
+TEST(DMDecoderServerFormsTest, TheTimeBlockReadsBackAsItWasSent) {
+    CDMDecoder decoder;
+    CVxBuffer buffer = Received(TimeBlock());
+    decoder.ReadTimeBlock(buffer);
+    ASSERT_FALSE(buffer.Failed());
+    CVxBuffer written(16);
+    decoder.WriteTimes(written);
+    EXPECT_EQ(Content(written), TimeBlock());
+}
+
+TEST(DMDecoderServerFormsTest, AConsolesSettingsReadBackAsTheConsoleWroteThem) {
+    DecoderRecordValues values;
+    values.type = 4;  // a type that keeps its second timeline
+    CDMDecoder console;
+    Read(console, DecoderRecord(values));
+    console.SetId(9);
+
+    CDMDecoder server;
+    server.SetDeviceType(4);
+    CVxBuffer buffer = SettingsWithoutId(Settings(console));
+    server.ReadSettingsFrom(buffer);
+    ASSERT_FALSE(buffer.Failed());
+    EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
+    server.SetId(9);
+    EXPECT_EQ(Settings(server), Settings(console));
+    EXPECT_EQ(Settings(server), SettingsOfRecord(9));
+}
+
+TEST(DMDecoderServerFormsTest, AConsolesSettingsAreClampedToWhatALoopAccepts) {
+    struct Case {
+        const char* what;
+        uint32_t gate;
+        int16_t squelch;
+        uint32_t holdOff1;
+        uint32_t holdOff2;
+        uint32_t syncHoldOff;
+        uint32_t wantGate;
+        int16_t wantSquelch;
+        uint32_t wantHoldOff1;
+        uint32_t wantHoldOff2;
+        uint32_t wantSyncHoldOff;
+    };
+    const Case cases[] = {
+        {"in range", 240, 50, 40, 40, 5000, 240, 50, 40, 40, 5000},
+        {"gate 50", 50, 0, 40, 40, 5000, 100, 0, 40, 40, 5000},
+        {"gate above", 1001, 0, 40, 40, 5000, 1000, 0, 40, 40, 5000},
+        {"squelch 250", 240, 250, 40, 40, 5000, 240, 200, 40, 40, 5000},
+        {"negative squelch kept", 240, -5, 40, 40, 5000, 240, -5, 40, 40, 5000},
+        {"hold-offs below", 240, 0, 0, 19, 19, 240, 0, 20, 20, 20},
+        {"hold-offs above", 240, 0, 10001, 99999, 200000, 240, 0, 10000, 10000, 120000},
+        {"bounds kept", 100, 200, 20, 10000, 120000, 100, 200, 20, 10000, 120000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDMDecoder console;
+        console.SetGate(c.gate);
+        console.SetSquelch(c.squelch);
+        console.SetPhotocell1HoldOff(c.holdOff1);
+        console.SetPhotocell2HoldOff(c.holdOff2);
+        console.SetSyncHoldOff(c.syncHoldOff);
+        CDMDecoder server;
+        CVxBuffer buffer = SettingsWithoutId(Settings(console));
+        server.ReadSettingsFrom(buffer);
+        ASSERT_FALSE(buffer.Failed());
+        EXPECT_EQ(server.GetGate(), c.wantGate);
+        EXPECT_EQ(server.GetSquelch(), c.wantSquelch);
+        EXPECT_EQ(server.GetPhotocell1HoldOff(), c.wantHoldOff1);
+        EXPECT_EQ(server.GetPhotocell2HoldOff(), c.wantHoldOff2);
+        EXPECT_EQ(server.GetSyncHoldOff(), c.wantSyncHoldOff);
+    }
+}
+
+TEST(DMDecoderServerFormsTest, OnlyDecodersOfType4Or6KeepTheirSecondTimeline) {
+    for (const int32_t type : {0, 4, 6, 48, 53}) {
+        SCOPED_TRACE(type);
+        CDMDecoder console;
+        console.SetSecondTimelineId(0x0A01);
+        CDMDecoder server;
+        server.SetDeviceType(type);
+        CVxBuffer buffer = SettingsWithoutId(Settings(console));
+        server.ReadSettingsFrom(buffer);
+        EXPECT_EQ(server.GetSecondTimelineId(), (type == 4 || type == 6) ? 0x0A01U : 0xFFFFU);
+    }
+}
+
+TEST(DMDecoderServerFormsTest, ShortSettingsChangeNothing) {
+    const Bytes settings = SettingsOfRecord(9);
+    for (size_t size = 4; size < settings.size(); ++size) {
+        CDMDecoder server;
+        const Bytes before = WrittenRecord(server);
+        CVxBuffer buffer = SettingsWithoutId(Bytes(settings.begin(), settings.begin() + size));
+        server.ReadSettingsFrom(buffer);
+        EXPECT_TRUE(buffer.Failed());
+        EXPECT_EQ(WrittenRecord(server), before) << size;
+    }
+}
+
+TEST(DMStatusServerFormTest, TheServersStatusIsWhatTheReaderTakes) {
+    CDMStatus status;
+    status.SetDecoderId(1007);
+    status.SetNoise(289);
+    status.SetGpsState(CDMStatus::kStateWarning);
+    status.SetNtpState(CDMStatus::kStateOk);
+    status.SetClockState(CDMStatus::kStateLost);
+    status.SetTemperature(41);
+    status.SetVoltage(123);
+    status.SetSatellites(9);
+    status.SetErrorFlag(CDMStatus::kSyncErrorBit, true);
+    status.SetErrorFlag(CDMStatus::kHighNoiseBit, true);
+
+    CVxBuffer written(8);
+    status.WriteTo(written);
+    const Bytes expected = WireBytes()
+                               .U32(1007)
+                               .I16(289)
+                               .Append(Bytes{1, 2, 0, 41, 0, 123, 9, 0})
+                               .U32(0)
+                               .U32(0x0A)
+                               .Get();
+    EXPECT_EQ(Content(written), expected);
+    EXPECT_EQ(expected.size(), 22U);
+
+    CDMStatus reader;
+    CVxBuffer buffer = Received(Content(written));
+    reader.Read(buffer);
+    EXPECT_EQ(reader.GetDecoderId(), 1007U);
+    EXPECT_EQ(reader.GetNoise(), 289);
+    EXPECT_EQ(reader.GetGpsState(), 1);
+    EXPECT_EQ(reader.GetNtpState(), 2);
+    EXPECT_EQ(reader.GetClockState(), 0);
+    EXPECT_EQ(reader.GetTemperature(), 41);
+    EXPECT_EQ(reader.GetVoltage(), 123);
+    EXPECT_EQ(reader.GetSatellites(), 9);
+    EXPECT_EQ(reader.GetErrorFlags(), 0x0AU);
+}
+
+TEST(DMStatusServerFormTest, ANewStatusWritesTheDefaults) {
+    CVxBuffer written(8);
+    CDMStatus().WriteTo(written);
+    EXPECT_EQ(
+        Content(written),
+        WireBytes().U32(0).I16(0).Append(Bytes{0, 0, 2, 200, 0, 0, 0, 0}).U32(0).U32(0).Get());
+}
