@@ -232,7 +232,8 @@ void CLanguages::LoadLanguages(const LanguagePair* table, size_t count,
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const std::string path = folder + "/" + name;
+        std::string path = folder;
+        path.append("/").append(name);
         LanguageFile file;
         const char* problem = "";
         const ReadResult result = ReadLanguageFile(path, false, file, problem);

@@ -157,7 +157,7 @@ std::string CPackage::GetPath(uint8_t folder) const {
 }
 
 std::string CPackage::GetRunFolder() const {
-    const std::string folder = JoinPath(GetPath(1), "run/");
+    std::string folder = JoinPath(GetPath(1), "run/");
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return folder;

@@ -1,5 +1,6 @@
 #include "core/foundation/TimeSpan.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -41,8 +42,7 @@ char* FormatTimeSpan(char* buffer, size_t capacity, int64_t time, int compact, u
 
     std::memset(buffer, 0, capacity);
     if (totalSeconds) {
-        std::snprintf(buffer, capacity, "%llu",
-                      static_cast<unsigned long long>(hours * 3600 + minutes * 60 + seconds));
+        std::snprintf(buffer, capacity, "%" PRIu64, hours * 3600 + minutes * 60 + seconds);
     } else if (compact && hours == 0) {
         if (minutes != 0) {
             std::snprintf(buffer, capacity, "%s%u:%02u", sign, static_cast<unsigned>(minutes),

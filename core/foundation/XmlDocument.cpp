@@ -329,7 +329,8 @@ std::u16string_view CXmlDocument::ElementName(int32_t position) const {
         ++i;
     }
     return std::u16string_view(m_document)
-        .substr(static_cast<size_t>(e.start + 1), static_cast<size_t>(i - e.start - 1));
+        .substr(static_cast<size_t>(e.start + 1),
+                static_cast<size_t>(i) - static_cast<size_t>(e.start + 1));
 }
 
 std::u16string_view CXmlDocument::NodeText() const {
@@ -2089,7 +2090,7 @@ std::u16string CXmlDocument::GetIndentedDocument(uint32_t indentation) const {
     const uint32_t perLevel = indentation & 0xF;
     std::u16string out;
     const auto indent = [&](uint32_t level) {
-        out.append(static_cast<size_t>(std::min(level, kMaxIndentLevel) * perLevel),
+        out.append(static_cast<size_t>(std::min(level, kMaxIndentLevel)) * perLevel,
                    indentCharacter);
     };
     const auto startTag = [&](int32_t position) {

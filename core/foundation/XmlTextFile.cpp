@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 
 #include "core/foundation/FileFunctions.h"
@@ -168,7 +167,7 @@ bool XmlTextFile::ReadFileContent(std::string& buffer) {
     m_unitCount = static_cast<int64_t>(buffer.size() / unitSize);
     m_report = u"length " + XmlDecimalText(m_unitCount) + u" ";
     size_t kept = buffer.size();
-    if (std::memchr(buffer.data(), 0, buffer.size()) != nullptr) {
+    if (buffer.find('\0') != std::string::npos) {
         kept = 0;
         for (size_t i = 0; i < buffer.size(); i += unitSize) {
             if (buffer[i] == 0 && (unitSize == 1 || buffer[i + 1] == 0)) {

@@ -114,7 +114,10 @@ size_t ReadOwnMemory(unsigned char* to, uintptr_t from, size_t bytes) {
         if (next > end) {
             next = end;
         }
-        remote[pieces++] = iovec{reinterpret_cast<void*>(at), next - at};
+        // The system call copies from the address and reports what is not mapped; it is never
+        // dereferenced here.
+        remote[pieces++] =
+            iovec{reinterpret_cast<void*>(at), next - at};  // NOLINT(performance-no-int-to-ptr)
         at = next;
     }
     local.iov_len = at - from;

@@ -8,7 +8,8 @@
 CKernelHooks::CKernelHooks(CZelMessageQueue* kernel) : m_kernel(kernel) {}
 
 CKernelHooks::~CKernelHooks() {
-    Remove();
+    // This class's own removal: no override is reachable from a destructor.
+    CKernelHooks::Remove();
 }
 
 bool CKernelHooks::Install() {

@@ -28,7 +28,7 @@ const char* ProcessKindColumn(int32_t kind) {
 
 template <typename Integer>
 void AppendNumber(std::string& line, Integer value, int base, bool upper) {
-    char digits[24];
+    char digits[24] = {};
     const auto result = std::to_chars(digits, digits + sizeof digits, value, base);
     for (char* c = digits; c != result.ptr; ++c) {
         line += upper && *c >= 'a' && *c <= 'f' ? static_cast<char>(*c - 'a' + 'A') : *c;

@@ -194,15 +194,10 @@ void CLoggingThread::WriteHeaderLine(const std::string& category, const std::str
 }
 
 bool CLoggingThread::WriteItem(const CLogItem& item) {
-    if (!m_logFile.IsValid()) {
-        if (!OpenLogFile()) {
-            return false;
-        }
-    } else if (DayNumber(ClockNowUs()) != m_currentDay) {
-        // The first item of a new day opens that day's file and follows its header block.
-        if (!OpenLogFile()) {
-            return false;
-        }
+    // The first item, and the first item of a new day, opens that day's file and follows its
+    // header block.
+    if ((!m_logFile.IsValid() || DayNumber(ClockNowUs()) != m_currentDay) && !OpenLogFile()) {
+        return false;
     }
     return WriteLine(item);
 }

@@ -43,7 +43,8 @@ public:
     struct Process {
         uint64_t computer = 0;
         uint32_t process = 0;
-        auto operator<=>(const Process&) const = default;
+        // The check misreads the comparison the compiler writes for a defaulted <=>.
+        auto operator<=>(const Process&) const = default;  // NOLINT(modernize-use-nullptr)
     };
 
     enum class Outcome {

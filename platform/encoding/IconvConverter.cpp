@@ -10,7 +10,8 @@ IconvConverter::IconvConverter(const char* toName, const char* fromName)
     : m_handle(iconv_open(toName, fromName)) {}
 
 bool IconvConverter::IsOpen() const {
-    return m_handle != reinterpret_cast<iconv_t>(-1);
+    // iconv_open's failure value is the handle -1.
+    return m_handle != reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
 IconvConverter::~IconvConverter() {

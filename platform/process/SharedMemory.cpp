@@ -19,10 +19,8 @@ int CSharedMemory::Open(const std::string& name, size_t size) {
     }
     int error = 0;
     struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (static_cast<size_t>(info.st_size) < size &&
-               ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (fstat(fd, &info) != 0 || (static_cast<size_t>(info.st_size) < size &&
+                                  ftruncate(fd, static_cast<off_t>(size)) != 0)) {
         error = errno;
     }
     if (error == 0) {
