@@ -31,10 +31,6 @@ int64_t RequestNumber(uint32_t first, uint32_t second) {
     return static_cast<int64_t>((static_cast<uint64_t>(second) << 32) | first);
 }
 
-int32_t KindOfChange(bool wasDeleted, bool deleted) {
-    return deleted == wasDeleted ? kChangeModified : deleted ? kChangeRemoved : kChangeAdded;
-}
-
 }  // namespace
 
 CData::CData(CBaseModule* owner, CDataCallback* callback)
@@ -645,7 +641,7 @@ CTrack* CData::ReadTrack(std::unique_ptr<CTrack> track, CMessage& message) {
         }
         return nullptr;  // the refusal is logged by the track
     }
-    track.release();
+    static_cast<void>(track.release());  // the container owns it from here
     if (held != nullptr) {
         m_tracks.SetAt(key.id, held);
         Retire(m_tracks, key.id);
@@ -688,7 +684,7 @@ Cevent* CData::ReadEvent(std::unique_ptr<Cevent> event, CMessage& message) {
         }
         return nullptr;
     }
-    event.release();
+    static_cast<void>(event.release());  // the container owns it from here
     if (held != nullptr) {
         m_events.SetAt(key.id, held);
         Retire(m_events, key.id);
@@ -729,7 +725,7 @@ CRun* CData::ReadRun(std::unique_ptr<CRun> run, CMessage& message) {
         }
         return nullptr;
     }
-    run.release();
+    static_cast<void>(run.release());  // the container owns it from here
     if (held != nullptr) {
         m_runs.SetAt(key.id, held);
         Retire(m_runs, key.id);
@@ -770,7 +766,7 @@ CMerge* CData::ReadMerge(std::unique_ptr<CMerge> merge, CMessage& message) {
         }
         return nullptr;
     }
-    merge.release();
+    static_cast<void>(merge.release());  // the container owns it from here
     if (held != nullptr) {
         m_merges.SetAt(key.id, held);
         Retire(m_merges, key.id);

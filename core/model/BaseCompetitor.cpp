@@ -339,7 +339,7 @@ std::string CBaseCompetitor::GetDriverDisplayName(uint32_t index) const {
     if ((index & 0xFF) == kEntryName) {
         return m_fullName;
     }
-    const std::string name = GetDriverName(index);
+    std::string name = GetDriverName(index);
     if (!name.empty()) {
         return name;
     }

@@ -2,8 +2,6 @@
 
 #include "core/foundation/PayloadFields.h"
 
-#include <utility>
-
 CBaseDisplay::CBaseDisplay(uint32_t id) : m_id(id) {}
 
 CBaseDisplay::~CBaseDisplay() = default;
@@ -21,7 +19,7 @@ void CBaseDisplay::Serialize(CVxBuffer& buffer, bool read) {
     CPayloadReader reader(buffer);
     copy.WireFields(reader);
     if (!buffer.Failed()) {
-        *this = std::move(copy);
+        *this = copy;
     }
 }
 

@@ -20,9 +20,9 @@ namespace {
 // that names map the same on every machine.
 class UpperCaseMapping {
 public:
-    UpperCaseMapping() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {}
+    UpperCaseMapping() : m_locale(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
     ~UpperCaseMapping() {
-        if (m_locale != static_cast<locale_t>(0)) {
+        if (m_locale != nullptr) {
             freelocale(m_locale);
         }
     }
@@ -33,7 +33,7 @@ public:
         if (c >= 0xD800 && c < 0xE000) {
             return c;  // half of a pair: the pair stays as it is
         }
-        if (m_locale == static_cast<locale_t>(0)) {
+        if (m_locale == nullptr) {
             return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
         }
         const wint_t upper = towupper_l(static_cast<wint_t>(c), m_locale);

@@ -198,6 +198,8 @@ std::string CDMDecoder::GetAddressDText() const {
 }
 
 CDMDecoder& CDMDecoder::operator=(const CDMDecoder& other) {
-    m_fields = other.m_fields;
+    if (this != &other) {
+        m_fields = other.m_fields;
+    }
     return *this;
 }

@@ -228,7 +228,7 @@ void CMerge::ReadRowDeletions(CMessage& message) {
                 kept.Add(row);
             }
         }
-        m_rowOrder = std::move(kept);
+        m_rowOrder = kept;
     }
     if (m_removedRows.GetCount() > 0 || !message.Failed()) {
         OnRowsRemoved(message.GetRequestTag());

@@ -3,11 +3,11 @@
 #include "core/kernel/Message.h"
 
 CModifyMergeRow::CModifyMergeRow() {
-    SetMainCell(NewCell());
+    SetMainCell(CModifyMergeRow::NewCell());
 }
 
 CModifyMergeRow::CModifyMergeRow(CBaseMergeRow& source) {
-    SetMainCell(NewCell());
+    SetMainCell(CModifyMergeRow::NewCell());
     CopyRow(source);
 }
 

@@ -30,7 +30,6 @@ class CVxBuffer;
 // Used on the thread of the module that owns the data store.
 class CRun : public CBaseRun {
 public:
-
     // Neither is owned.
     CRun(CBaseModule* module, CBaseDataCommInterface* dataStore);
     // Deletes the lists and the passings without closing them with the data manager.
@@ -112,6 +111,13 @@ public:
     void Detach(CCompetitorsObserver* observer) override;
     void Attach(CAnnouncementsObserver* observer) override;
     void Detach(CAnnouncementsObserver* observer) override;
+    // The other subjects attach as the base run does.
+    using CPassingsSubject::Attach;
+    using CPassingsSubject::Detach;
+    using CRangesSubject::Attach;
+    using CRangesSubject::Detach;
+    using CResultsSubject::Attach;
+    using CResultsSubject::Detach;
 
     // The competitor list's changes: the hook, then the competitors subject.
     void CompetitorsAdded(int64_t requestNumber) override;
