@@ -295,6 +295,41 @@ TEST_F(ResultManagerTest, SnapshotOfFullAndLightClients) {
     EXPECT_FALSE(FromClient(RM_GetAllData, 0x3F));
 }
 
+// The light form byte for byte: the full form with a 32-bit 0 in place of the run's ranges and
+// two 32-bit zeros in place of the translations and championships.
+TEST_F(ResultManagerTest, LightSnapshotDiffersFromTheFullOneOnlyWhereItMust) {
+    LoadData(StandardSet());
+    CMessage rangeBytes(0, 0, 0, 0);
+    rangeBytes.PutInt32(1);
+    CBaseRange range;
+    range.SetFirst(0x1234567);
+    range.Serialize(rangeBytes, false);
+    FromDataManager(DM_AddRange, [&](CVxBuffer& b) {
+        b.PutUInt32(0x40000001);
+        range.Serialize(b, false);
+    });
+    Hello(kConsole, 1);
+    Hello(kFeed, 0);
+    const std::string full = Bytes(*FromClient(RM_GetAllData, kConsole));
+    const std::string light = Bytes(*FromClient(RM_GetAllData, kFeed));
+
+    CMessage lists(0, 0, 0, 0);
+    lists.PutInt32(1);
+    ServerForms::PutTxTranslation(lists, 12, "Car 12");
+    lists.PutInt32(1);
+    ServerForms::PutChampionship(lists, 3, "<championship/>");
+    std::string expected = full;
+    const std::string withLists = Bytes(lists);
+    ASSERT_EQ(expected.find(withLists), expected.rfind(withLists));
+    ASSERT_NE(expected.find(withLists), std::string::npos);
+    expected.replace(expected.find(withLists), withLists.size(), std::string(8, '\0'));
+    const std::string withRange = Bytes(rangeBytes);
+    ASSERT_EQ(expected.find(withRange), expected.rfind(withRange));
+    ASSERT_NE(expected.find(withRange), std::string::npos);
+    expected.replace(expected.find(withRange), withRange.size(), std::string(4, '\0'));
+    EXPECT_EQ(light, expected);
+}
+
 TEST_F(ResultManagerTest, ResetClientsSendsMessage1ToEveryClientAndDropsThem) {
     LoadData(StandardSet());
     Hello(kConsole, 1);
