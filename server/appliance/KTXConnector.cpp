@@ -1,0 +1,557 @@
+#include "server/appliance/KTXConnector.h"
+
+#include "core/comm/DecoderManagerMessageIds.h"
+#include "core/foundation/Clock.h"
+#include "core/foundation/Package.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/Message.h"
+#include "server/appliance/ComputerTimeZone.h"
+#include "server/appliance/SDKDecoder.h"
+#include "server/appliance/SDKPassing.h"
+#include "server/appliance/SdkAccessors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+using namespace DecoderManagerMessageIds;
+
+namespace {
+
+constexpr uint16_t kModuleId = 3;
+
+std::unique_ptr<CMessage> NewMessage(uint16_t id) {
+    return std::make_unique<CMessage>(id, kModuleId, 0, 0);
+}
+
+std::string Hex4(uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "0x%04X", value);
+    return text;
+}
+
+// The flag's kind plus 8 times its finish kind, as the result engine reads a flag passing.
+uint32_t FlagBits(int32_t flag) {
+    constexpr uint32_t kFinishShift = 3;
+    switch (flag) {
+        case 1:
+            return 0;  // warm-up
+        case 2:
+            return 1;  // green
+        case 3:
+            return 2;  // yellow
+        case 4:
+            return 4;  // red
+        case 5:
+            return 2U << kFinishShift;  // finish
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+CKTXConnector::CKTXConnector(Owner& owner, SdkFactory sdkFactory)
+    : m_owner(owner), m_sdkFactory(std::move(sdkFactory)) {}
+
+CKTXConnector::~CKTXConnector() {
+    m_decoders.clear();
+    m_decoderSettings.clear();
+    m_historicalPassings.clear();
+    m_historicalIoPassings.clear();
+    if (m_sdk == nullptr) {
+        return;
+    }
+    if (m_sdkHandle != 0) {
+        // No post may reach the module once it goes.
+        m_sdk->NotifyMessageQueue(m_sdkHandle, {});
+    }
+    if (m_eventHandle != 0) {
+        m_sdk->EventDataHandleDealloc(m_applianceHandle, m_eventHandle);
+    }
+    if (m_applianceHandle != 0) {
+        m_sdk->HandleDealloc(m_sdkHandle, m_applianceHandle);
+    }
+    if (m_sdkHandle != 0) {
+        m_sdk->SdkDealloc(m_sdkHandle);
+    }
+}
+
+void CKTXConnector::InitSdk() {
+    if (m_sdkFactory) {
+        m_sdk = m_sdkFactory(Module());
+    }
+    if (m_sdk == nullptr) {
+        return;
+    }
+    std::string name;
+    if (const CPackage* package = CPackage::Current()) {
+        name = package->GetProductName() + " " + package->GetVersionText();
+    }
+    m_sdkHandle = m_sdk->SdkAlloc(name);
+    if (m_sdkHandle == 0) {
+        return;
+    }
+    CBaseModule* module = &Module();
+    m_sdk->NotifyMessageQueue(m_sdkHandle, [module] {
+        std::unique_ptr<CMessage> message = NewMessage(VDM_ProcessSdk);
+        module->ThreadSendMessage(message);
+    });
+    m_applianceHandle = m_sdk->HandleAlloc(m_sdkHandle);
+    if (m_applianceHandle != 0) {
+        for (const SdkList list :
+             {SdkList::kDevice, SdkList::kLoop, SdkList::kTransponder, SdkList::kSystemSetup,
+              SdkList::kRfBaseStation, SdkList::kRfBaseStationGroup, SdkList::kCompetitor,
+              SdkList::kIoTerminal, SdkList::kTrackSolution}) {
+            m_sdk->ObjectDataSubscribe(m_applianceHandle, list);
+        }
+    }
+    m_timeZoneName = GetComputerTimeZoneName();
+}
+
+void CKTXConnector::ReadSettings() {
+    CBaseModule& module = Module();
+    module.KernelGetSetting("KTX/Hostname", m_hostName, kDefaultHost);
+    module.KernelGetSetting("KTX/HostIP", m_hostAddress, kDefaultHost);
+    module.KernelGetSetting("KTX/Username", m_userName, kDefaultUserName);
+    module.KernelGetSetting("KTX/Password", m_password, kDefaultPassword);
+    module.KernelGetSettingInt("KTX/AllowJ6ServerChanges", m_allowServerChanges, 0);
+    module.KernelGetSettingInt("KTX/IOTerminalID", m_ioTerminalId, -1);
+    module.KernelGetSettingInt("KTX/RestrictAutomaticFlags", m_restrictAutomaticFlags, 0);
+    for (size_t input = 0; input < kIoInputs; ++input) {
+        module.KernelGetSettingInt("KTX/IOChannel" + std::to_string(input), m_ioChannelFlags[input],
+                                   -1);
+    }
+    uint32_t count = 0;
+    module.KernelGetSettingUInt("KTX/Decoders/Count", count, 0);
+    for (uint32_t index = 0; index < count; ++index) {
+        auto decoder = std::make_unique<CSDKDecoder>(module);
+        if (!decoder->LoadSettings("KTX/Decoders/Decoder" + std::to_string(index))) {
+            continue;
+        }
+        const uint32_t key = decoder->GetDecoderId();
+        decoder->SetId(key);
+        if (m_decoderSettings.count(key) != 0) {
+            Log("decodersettings",
+                "Decoder " + std::to_string(key) + " is configured twice; the later one is kept",
+                50);
+        }
+        m_decoderSettings[key] = std::move(decoder);
+    }
+}
+
+void CKTXConnector::SetDecoderSetting(const CSDKDecoder& decoder) {
+    auto copy = std::make_unique<CSDKDecoder>(Module());
+    *copy = decoder;
+    m_decoderSettings[decoder.GetId()] = std::move(copy);
+}
+
+void CKTXConnector::Start() {
+    ReadSettings();
+}
+
+void CKTXConnector::CheckTimeSync() {
+    SendHeldPassingsWhenDue();
+}
+
+void CKTXConnector::Shutdown() {}
+
+void CKTXConnector::ProcessSdkMessages(CMessage& /*request*/) {
+    if (m_sdk != nullptr && m_sdkHandle != 0) {
+        m_sdk->MessageQueueProcess(m_sdkHandle);
+    }
+    SendHeldPassingsWhenDue();
+}
+
+void CKTXConnector::Broadcast(const CMessage& message) {
+    m_owner.SendToClients(message);
+}
+
+void CKTXConnector::Log(const std::string& category, const std::string& text, uint8_t level,
+                        uint32_t value) {
+    Module().WriteLog(category, text, level, value);
+}
+
+uint32_t CKTXConnector::Tick() {
+    return static_cast<uint32_t>(CClock::Current().GetCounterTimeUs() / 1000);
+}
+
+const CSDKDecoder* CKTXConnector::FindDecoderSetting(uint32_t key) const {
+    const auto it = m_decoderSettings.find(key);
+    return it == m_decoderSettings.end() ? nullptr : it->second.get();
+}
+
+uint16_t CKTXConnector::CurrentNoise(int32_t loopId) {
+    if (m_sdk == nullptr || m_eventHandle == 0) {
+        return 0;
+    }
+    const auto* status =
+        SdkAs<SdkLoopStatus>(m_sdk->CurrentFind(m_eventHandle, SdkEventKind::kLoopStatus, loopId));
+    if (status == nullptr) {
+        return 0;
+    }
+    const auto report = CSDKDecoder::BuildStatus(status, nullptr, nullptr, nullptr);
+    return report ? report->GetNoise() : 0;
+}
+
+void CKTXConnector::SendPassing(const CSDKPassing& passing) {
+    std::unique_ptr<CMessage> message = NewMessage(VDM_Passings);
+    message->PutInt32(-1).PutUInt32(1);
+    const_cast<CSDKPassing&>(passing).Serialize(*message, false);
+    Broadcast(*message);
+}
+
+void CKTXConnector::OnPassings(int change, const std::vector<SdkEvent>& records) {
+    bool held = false;
+    for (const SdkEvent& record : records) {
+        const auto* sdkPassing = std::get_if<SdkPassing>(&record);
+        if (sdkPassing == nullptr) {
+            continue;
+        }
+        if (change == sdk::kChangeResent || IsResent(sdkPassing->flags)) {
+            StoreResentPassing(*sdkPassing);
+            held = true;
+            continue;
+        }
+        const CSDKDecoder* decoder = FindDecoderSetting(static_cast<uint32_t>(sdkPassing->loopId));
+        if (decoder == nullptr) {
+            continue;  // a loop nobody configured: not a passing of this race
+        }
+        CSDKPassing passing(0);
+        passing.SetFromSdkPassing(*sdkPassing);
+        passing.ApplyDecoder(*decoder, false, CurrentNoise(sdkPassing->loopId));
+        if (m_sdk != nullptr && m_eventHandle != 0) {
+            if (const auto* driver = SdkAs<SdkDriverInfo>(m_sdk->CurrentFind(
+                    m_eventHandle, SdkEventKind::kDriverInfo, sdkPassing->transponder))) {
+                passing.SetTransponderCode(driver->driverTransponder);
+            }
+        }
+        SendPassing(passing);
+    }
+    if (held) {
+        m_restorePending = true;
+    }
+}
+
+void CKTXConnector::OnIoEvents(int change, const std::vector<SdkEvent>& records) {
+    bool held = false;
+    for (const SdkEvent& record : records) {
+        const auto* event = std::get_if<SdkIoEvent>(&record);
+        if (event == nullptr) {
+            continue;
+        }
+        std::unique_ptr<CSDKPassing> passing = MakeIoPassing(*event);
+        if (change == sdk::kChangeResent || IsResent(event->flags)) {
+            if (passing != nullptr) {
+                m_historicalIoPassings[event->eventId] = std::move(passing);
+                held = true;
+            }
+        } else if (passing != nullptr) {
+            SendPassing(*passing);
+        } else {
+            RaiseAutomaticFlag(*event);
+        }
+    }
+    if (held) {
+        m_restorePending = true;
+    }
+}
+
+CSDKPassing& CKTXConnector::StoreResentPassing(const SdkPassing& sdkPassing) {
+    std::unique_ptr<CSDKPassing>& held = m_historicalPassings[sdkPassing.passingId];
+    if (held == nullptr) {
+        held = std::make_unique<CSDKPassing>(sdkPassing.passingId);
+    }
+    CSDKPassing& passing = *held;
+    passing.SetFromSdkPassing(sdkPassing);
+    if (const CSDKDecoder* decoder = FindDecoderSetting(static_cast<uint32_t>(sdkPassing.loopId))) {
+        passing.ApplyDecoder(*decoder, true, 0);
+    }
+    if (m_sdk != nullptr && m_eventHandle != 0) {
+        for (const SdkEvent* event = m_sdk->EventGetHead(m_eventHandle, SdkEventKind::kDriverInfo);
+             event != nullptr;
+             event = m_sdk->EventGetNext(m_eventHandle, SdkEventKind::kDriverInfo)) {
+            const auto* driver = std::get_if<SdkDriverInfo>(event);
+            if (driver != nullptr && driver->startUtc <= sdkPassing.utcTime &&
+                driver->endUtc >= sdkPassing.utcTime &&
+                driver->transponder == sdkPassing.transponder) {
+                passing.SetTransponderCode(driver->driverTransponder);
+            }
+        }
+    }
+    return passing;
+}
+
+std::unique_ptr<CSDKPassing> CKTXConnector::MakeIoPassing(const SdkIoEvent& event) {
+    const auto deviceNumber = static_cast<uint32_t>(event.deviceId);
+    const CSDKDecoder* decoder = nullptr;
+    for (const auto& [key, candidate] : m_decoderSettings) {
+        if (candidate->GetDeviceNumber() == deviceNumber) {
+            decoder = candidate.get();
+            break;
+        }
+    }
+    if (decoder == nullptr ||
+        (decoder->GetPhotocell1Input() == 0 && decoder->GetPhotocell2Input() == 0 &&
+         decoder->GetStartPulseInput() == 0)) {
+        return nullptr;
+    }
+    auto passing = std::make_unique<CSDKPassing>(event.eventId);
+    passing->SetFromIoEvent(event);
+    passing->ApplyDecoder(*decoder, IsResent(event.flags), 0);
+    passing->SetDecoderKey(decoder->GetId());
+    const uint32_t input = (event.flags & SdkIoEvent::kInputMask) + 1;
+    if (input == decoder->GetPhotocell1Input()) {
+        passing->SetBits(CSDKPassing::kBitsPhotocell1);
+        passing->SetTransponderCode(0);
+    } else if (input == decoder->GetPhotocell2Input()) {
+        passing->SetBits(CSDKPassing::kBitsPhotocell2);
+        passing->SetTransponderCode(0);
+    } else if (input == decoder->GetStartPulseInput()) {
+        passing->SetBits(CSDKPassing::kBitsFlag);
+        passing->SetPassingBits(1);
+        passing->SetCalculatedBits(1);
+        passing->SetTransponderCode(0);
+    } else {
+        return nullptr;
+    }
+    return passing;
+}
+
+void CKTXConnector::RaiseAutomaticFlag(const SdkIoEvent& event) {
+    if (event.terminalId != m_ioTerminalId) {
+        return;
+    }
+    // Inputs beyond the eight configured ones raise nothing.
+    const uint32_t input = event.flags & SdkIoEvent::kInputMask;
+    if (input >= kIoInputs) {
+        return;
+    }
+    const int32_t flag = m_ioChannelFlags[input];
+    if (flag <= 0 || flag == m_lastAutomaticFlag || !IsFlagAllowed(flag)) {
+        return;
+    }
+    CSDKPassing passing(0);
+    passing.SetFromIoEvent(event);
+    passing.SetBits(CSDKPassing::kBitsFlag);
+    passing.SetCalculatedBits(FlagBits(flag));
+    SendPassing(passing);
+    m_lastAutomaticFlag = flag;
+}
+
+bool CKTXConnector::IsFlagAllowed(int32_t flag) {
+    if (m_restrictAutomaticFlags == 0) {
+        return true;
+    }
+    const bool allowed = m_lastAutomaticFlag == 1 ? flag == 2 : m_lastAutomaticFlag != 5;
+    if (!allowed) {
+        Log("ioterminalflag",
+            "Flag " + std::to_string(flag) + " not allowed after flag " +
+                std::to_string(m_lastAutomaticFlag),
+            50);
+    }
+    return allowed;
+}
+
+void CKTXConnector::WriteIoSettings(CMessage& message) const {
+    message.PutInt32(m_ioTerminalId).PutInt32(m_restrictAutomaticFlags);
+    for (const int32_t flag : m_ioChannelFlags) {
+        message.PutUInt32(static_cast<uint32_t>(flag));
+    }
+}
+
+void CKTXConnector::RestoreHistoricalPassings() {
+    std::unique_ptr<CMessage> message = NewMessage(VDM_PassingUpdate);
+    message->PutUInt32(0);
+    uint32_t count = 0;
+    for (const auto* held : {&m_historicalPassings, &m_historicalIoPassings}) {
+        for (const auto& [id, passing] : *held) {
+            if (FindDecoderSetting(passing->GetDecoderKey()) != nullptr) {
+                passing->Serialize(*message, false);
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    Log("restorepassings", "Found " + std::to_string(count) + " historical passings.", 100);
+    const uint32_t end = message->GetLength();
+    message->SetPosition(0);
+    message->PutUInt32(count);
+    message->SetPosition(end);
+    Broadcast(*message);
+}
+
+void CKTXConnector::SendHeldPassingsWhenDue() {
+    if (!m_restorePending) {
+        return;
+    }
+    const uint32_t now = Tick();
+    if (m_lastRestoreTick && now - *m_lastRestoreTick < kRestoreIntervalMs) {
+        return;  // the next processing or the module's timer sends them
+    }
+    m_restorePending = false;
+    m_lastRestoreTick = now;
+    RestoreHistoricalPassings();
+}
+
+void CKTXConnector::HandleRestorePassings(CMessage& request) {
+    uint32_t count = 0;
+    request.GetUInt32(count);
+    count = std::min<uint32_t>(count, (request.GetLength() - request.GetPosition()) / 8);
+    std::unique_ptr<CMessage> message = NewMessage(VDM_Passings);
+    message->PutInt32(-1).PutUInt32(0);
+    uint32_t sent = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t origin = 0;
+        uint32_t id = 0;
+        request.GetUInt32(origin).GetUInt32(id);
+        if (request.Failed()) {
+            break;
+        }
+        auto& held = origin != 0 ? m_historicalPassings : m_historicalIoPassings;
+        const auto it = held.find(id);
+        if (it == held.end()) {
+            continue;
+        }
+        const auto decoder = m_decoders.find(it->second->GetDecoderKey());
+        if (decoder != m_decoders.end()) {
+            it->second->ApplyDecoder(*decoder->second, true, 0);
+        }
+        it->second->Serialize(*message, false);
+        ++sent;
+        held.erase(it);
+    }
+    const uint32_t end = message->GetLength();
+    message->SetPosition(4);
+    message->PutUInt32(sent);
+    message->SetPosition(end);
+    Broadcast(*message);
+    RestoreHistoricalPassings();
+}
+
+void CKTXConnector::HandleSetIOEvents(CMessage& request) {
+    if (m_applianceHandle == 0) {
+        return;
+    }
+    int32_t terminal = 0;
+    int32_t restrict = 0;
+    std::array<uint32_t, kIoInputs> flags{};
+    request.GetInt32(terminal).GetInt32(restrict);
+    for (uint32_t& flag : flags) {
+        request.GetUInt32(flag);
+    }
+    if (request.Failed()) {
+        Log("ioterminalflag", "Short I/O settings refused", 10);
+        return;
+    }
+    m_ioTerminalId = terminal;
+    m_restrictAutomaticFlags = restrict;
+    for (size_t input = 0; input < kIoInputs; ++input) {
+        m_ioChannelFlags[input] = static_cast<int32_t>(flags[input]);
+    }
+}
+
+std::unique_ptr<CMessage> CKTXConnector::HandleGetIOEvents(CMessage& request) {
+    auto reply = std::make_unique<CMessage>(VDM_GetIOEvents, request);
+    WriteIoSettings(*reply);
+    return reply;
+}
+
+void CKTXConnector::HandleMessage0x0146(CMessage& request) {
+    int32_t flag = 0;
+    request.GetInt32(flag);
+    if (!request.Failed()) {
+        m_lastAutomaticFlag = flag;
+    }
+}
+
+void CKTXConnector::HandleMessage0x0141(CMessage& /*request*/) {
+    std::unique_ptr<CMessage> message = NewMessage(VDM_SinglePassing);
+    CSDKPassing(0).Serialize(*message, false);
+    Broadcast(*message);
+}
+
+void CKTXConnector::NotServed(const CMessage& request) {
+    const uint16_t id = request.GetId();
+    if (std::find(m_notServedLogged.begin(), m_notServedLogged.end(), id) !=
+        m_notServedLogged.end()) {
+        return;
+    }
+    m_notServedLogged.push_back(id);
+    Log("vdmnotserved", "The appliance link does not serve " + Hex4(id) + " yet", 10);
+}
+
+std::unique_ptr<CMessage> CKTXConnector::HandleGetPortList(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+std::unique_ptr<CMessage> CKTXConnector::HandleGetSystemSetup(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+std::unique_ptr<CMessage> CKTXConnector::HandleGetApplianceState(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+std::unique_ptr<CMessage> CKTXConnector::HandleGetAppliances(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+std::unique_ptr<CMessage> CKTXConnector::HandleGetConnectionState(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+std::unique_ptr<CMessage> CKTXConnector::HandleGetIOTerminals(CMessage& request) {
+    NotServed(request);
+    return nullptr;
+}
+void CKTXConnector::HandleAddPort(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleClosePort(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleDecoderChanged(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleAssignDecoder(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleDeleteDevice(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleCreateQuarnet(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleConnectAppliance(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleDisconnectAppliance(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleReadCompetitors(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleWriteTransponders(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleReadTransponders(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleSetSportType(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleGetSystemSetupPicture(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleOnboardMessage(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleExportCompetitors(CMessage& request) {
+    NotServed(request);
+}
+void CKTXConnector::HandleMessage0x0143(CMessage& request) {
+    NotServed(request);
+}
