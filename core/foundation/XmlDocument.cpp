@@ -329,8 +329,7 @@ std::u16string_view CXmlDocument::ElementName(int32_t position) const {
         ++i;
     }
     return std::u16string_view(m_document)
-        .substr(static_cast<size_t>(e.start + 1),
-                static_cast<size_t>(i) - static_cast<size_t>(e.start + 1));
+        .substr(static_cast<size_t>(e.start) + 1, static_cast<size_t>(i - e.start) - 1);
 }
 
 std::u16string_view CXmlDocument::NodeText() const {
