@@ -5,6 +5,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/TransponderUsage.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/VxObject.h"
@@ -31,7 +32,6 @@ constexpr int32_t kDecoderManagerClientKind = 0;
 constexpr const char* kPassingQualitySettings[] = {"hit_normal",   "hit_low",
                                                    "hit_critical", "strength_normal",
                                                    "strength_low", "strenght_critical"};
-constexpr const char* kTransponderUsageKey = "transponderusage";
 
 uint32_t TickMs() {
     return static_cast<uint32_t>(CClock::Current().GetCounterTimeUs() / 1000);
@@ -563,7 +563,7 @@ void CResultManager::OnSettingChanged(int32_t kind, const std::string& key, int6
     }
     Broadcast(message, true);
 
-    if (key == kTransponderUsageKey) {
+    if (TransponderUsage::IsModeKey(key.data(), key.size())) {
         ResetClients();
     } else {
         for (const char* name : kPassingQualitySettings) {
