@@ -224,6 +224,11 @@ void CDataManager::OnTimer() {
 // Dispatch
 
 std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
+    if (!m_clients) {
+        // Not started: nothing to serve yet.
+        ReportNotImplemented(message);
+        return nullptr;
+    }
     if (message.GetSourceModule() == kVirtualDecoderManager) {
         return HandleFromVirtualDecoderManager(message);
     }

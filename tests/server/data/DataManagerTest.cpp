@@ -552,6 +552,18 @@ TEST_F(DataManagerTest, ModuleThreeIsBelievedOnlyFromInsideTheProcess) {
         Logged("claiming to come from the virtual decoder manager arrived over a link", 10));
 }
 
+TEST(DataManagerBeforeStartTest, AMessageBeforeTheStartIsNotServed) {
+    CKernelTestEnvironment environment;
+    CDataManager manager;
+    CMessage message(DM_Connected, CDataManager::kModuleId, 0, 0);
+    DMGreeting{1, kDataManagerProtocol}.WriteTo(message);
+    message.Rewind();
+    DebugCapture debug;
+    EXPECT_FALSE(manager.HandleMessage(message));
+    EXPECT_EQ(manager.GetClientCount(), 0u);
+    EXPECT_TRUE(debug.AnyStartsWith("Message 0x00000000 not implemented"));
+}
+
 TEST_F(DataManagerTest, UnknownMessagesAreReportedAsNotImplemented) {
     DebugCapture debug;
     EXPECT_FALSE(Handle(0x0099, kConsole));

@@ -1,0 +1,228 @@
+// The data manager in an in-process kernel with two console modules that each hold a data
+// store: both greet and load the full data set, a setting changed through one store reaches
+// the other, a store of another protocol is refused, and after the data manager's module stops
+// and starts again both stores load the setting it kept.
+#include "core/comm/Data.h"
+#include "core/comm/DataCallback.h"
+#include "core/comm/DataComm.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/Package.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/KernelNotification.h"
+#include "core/kernel/KernelObserver.h"
+#include "core/kernel/KernelServiceSettings.h"
+#include "core/kernel/KernelThread.h"
+#include "core/kernel/Message.h"
+#include "core/kernel/ModuleDefinition.h"
+#include "core/model/SettingObserver.h"
+#include "server/data/DataManager.h"
+#include "tests/fakes/TestPackage.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint16_t kFirstStore = 0x38;
+constexpr uint16_t kSecondStore = 0x39;
+constexpr uint16_t kOtherProtocolStore = 0x3A;
+// The test's commands to a store module, carried out on its thread.
+constexpr uint16_t kSetHitLow = 0x7001;
+constexpr uint16_t kDeleteStrengthLow = 0x7002;
+
+// Lines written on module threads and waited for on the test's.
+class Journal {
+public:
+    void Add(const std::string& line) {
+        std::lock_guard lock(m_mutex);
+        m_lines.push_back(line);
+        m_changed.notify_all();
+    }
+    bool WaitFor(const std::string& line, size_t count = 1) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 20s, [&] {
+            return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line)) >= count;
+        });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;  // guarded by m_mutex
+};
+
+class StoreModule : public CBaseModule, public CDataCallback, public CSettingObserver {
+public:
+    StoreModule(Journal& journal, std::string name, uint32_t protocol)
+        : m_journal(journal), m_name(std::move(name)), m_protocol(protocol) {}
+    ~StoreModule() override {
+        DetachFromAll();
+        m_comm.reset();
+    }
+
+    void OnStart() override {
+        m_comm = std::make_unique<CDataComm<CTrack, Cevent, CRun, CMerge>>(this, this);
+        CSettingObserver::Attach(&m_comm->GetData());
+        m_comm->GetData().Connect(kDataManagerModule, m_protocol, 1);
+    }
+    void OnModuleInfo(uint16_t moduleId, uint32_t process, uint64_t computer,
+                      uint32_t active) override {
+        if (m_comm) {
+            m_comm->GetData().OnServerConnection(moduleId, process, computer, active != 0);
+        }
+    }
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override {
+        if (message.GetSourceModule() == kDataManagerModule) {
+            m_comm->HandleMessage(message);
+        } else if (message.GetId() == kSetHitLow) {
+            m_comm->GetData().SetSetting("hit_low", "5");
+        } else if (message.GetId() == kDeleteStrengthLow) {
+            m_comm->GetData().DeleteSetting("strength_low");
+        }
+        return nullptr;
+    }
+    void NotifyClients(const CMessage&, uint32_t) override {}
+
+    void OnVersionRefused() override { m_journal.Add(m_name + " refused"); }
+    void OnDisconnected() override { m_journal.Add(m_name + " disconnected"); }
+    void OnDataLoaded() override {
+        m_journal.Add(m_name + " loaded hit_low " + Value("hit_low") + " strength_low " +
+                      Value("strength_low"));
+    }
+    void OnSettingChanged(int32_t, const std::string& key, int64_t) override {
+        if (!key.empty()) {
+            m_journal.Add(m_name + " setting " + key + " " + Value(key));
+        }
+    }
+
+private:
+    std::string Value(const std::string& key) {
+        std::string value;
+        return m_comm->GetData().GetSetting(key, value) ? value : "-";
+    }
+
+    Journal& m_journal;
+    std::string m_name;
+    uint32_t m_protocol;
+    std::unique_ptr<CDataComm<CTrack, Cevent, CRun, CMerge>> m_comm;
+};
+
+// The application's side of the kernel: notifications drained on the test's thread.
+class DrainingObserver : public CKernelObserver {
+public:
+    void OnMessagePosted() override {
+        std::lock_guard lock(m_mutex);
+        ++m_posted;
+        m_changed.notify_all();
+    }
+    bool WaitFor(uint16_t id) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (true) {
+            while (std::unique_ptr<CMessage> message = GetMessage(false)) {
+                m_seen.push_back(message->GetId());
+                Dispatch(*message);
+            }
+            if (std::find(m_seen.begin(), m_seen.end(), id) != m_seen.end()) {
+                return true;
+            }
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_until(lock, deadline, [&] { return m_posted != m_taken; })) {
+                return false;
+            }
+            m_taken = m_posted;
+        }
+    }
+    using CKernelObserver::SetKernelQueue;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    size_t m_posted = 0;  // guarded by m_mutex
+    size_t m_taken = 0;   // guarded by m_mutex
+    std::vector<uint16_t> m_seen;
+};
+
+class DataManagerKernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
+        m_package = std::make_unique<CTestPackage>();
+        CPackage::SetCurrent(m_package.get());
+        m_package->SetProcessKind(CKernelThread::kServerKind);
+        KernelServiceSettings services = KernelServiceSettings::FromEnvironment(*m_package);
+        services.connectionPort = 0;
+        services.timeServicePort = 0;
+        services.discovery.port = 0;
+        services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
+        m_kernel = std::make_unique<CKernelThread>(m_observer, services);
+        m_observer.SetKernelQueue(m_kernel.get());
+        ASSERT_TRUE(m_observer.WaitFor(NotificationId(KernelNotification::kKernelReady)));
+    }
+    void TearDown() override {
+        m_observer.RequestShutdown(true);
+        m_observer.WaitFor(NotificationId(KernelNotification::kAllModulesStopped));
+        m_observer.SetKernelQueue(nullptr);
+        m_kernel.reset();
+        CPackage::SetCurrent(nullptr);
+        unsetenv("TRAMOX_DATA");
+    }
+
+    void AddStore(uint16_t module, const std::string& name, uint32_t protocol) {
+        m_kernel->AddModule(ModuleDefinition{module, name, false, [this, name, protocol] {
+                                                 return std::make_unique<StoreModule>(
+                                                     m_journal, name, protocol);
+                                             }});
+        m_observer.StartStopModule(module, true);
+    }
+    void Command(uint16_t module, uint16_t id) {
+        auto message = std::make_unique<CMessage>(id, module, 0, 0);
+        message->SetSource(module, 0, 0);
+        m_kernel->PostMessage(std::move(message));
+    }
+
+    TempDir m_data;
+    std::unique_ptr<CTestPackage> m_package;
+    Journal m_journal;
+    DrainingObserver m_observer;
+    std::unique_ptr<CKernelThread> m_kernel;
+};
+
+TEST_F(DataManagerKernelTest, StoresShareTheSettingsAndFindThemAfterTheModuleRestarts) {
+    m_kernel->AddModule(GetDataManagerModuleInfo());
+    m_observer.StartStopModule(kDataManagerModule, true);
+    AddStore(kFirstStore, "first", kDataManagerProtocol);
+    AddStore(kSecondStore, "second", kDataManagerProtocol);
+    AddStore(kOtherProtocolStore, "other", kResultManagerProtocol);
+    ASSERT_TRUE(m_journal.WaitFor("first loaded hit_low 8 strength_low 60"));
+    ASSERT_TRUE(m_journal.WaitFor("second loaded hit_low 8 strength_low 60"));
+    ASSERT_TRUE(m_journal.WaitFor("other refused"));
+
+    Command(kFirstStore, kSetHitLow);
+    EXPECT_TRUE(m_journal.WaitFor("first setting hit_low 5"));
+    EXPECT_TRUE(m_journal.WaitFor("second setting hit_low 5"));
+    Command(kSecondStore, kDeleteStrengthLow);
+    EXPECT_TRUE(m_journal.WaitFor("first setting strength_low -"));
+    EXPECT_TRUE(m_journal.WaitFor("second setting strength_low -"));
+
+    // The module goes away (saving its lists) and comes back on the same data folder; a
+    // default removed comes back with its built-in value.
+    m_observer.StartStopModule(kDataManagerModule, false);
+    ASSERT_TRUE(m_journal.WaitFor("first disconnected"));
+    m_observer.StartStopModule(kDataManagerModule, true);
+    EXPECT_TRUE(m_journal.WaitFor("first loaded hit_low 5 strength_low 60"));
+    EXPECT_TRUE(m_journal.WaitFor("second loaded hit_low 5 strength_low 60"));
+}
+
+}  // namespace
