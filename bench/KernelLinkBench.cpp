@@ -7,39 +7,47 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kLoopback = 0x0100007F;
 
+// Two connected TCP sockets over the loopback interface.
+std::pair<CFileHandle, CFileHandle> LoopbackSockets() {
+    CFileHandle listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = kLoopback;
+    socklen_t length = sizeof address;
+    CFileHandle client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Get(), 1) != 0 ||
+        getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        connect(client.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("no loopback connection");
+    }
+    CFileHandle server(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    return {std::move(client), std::move(server)};
+}
+
 // Two kernel links joined over the loopback interface, each handing what it receives to a
 // plain queue that the benchmark drains.
 class LoopbackLinks {
 public:
     LoopbackLinks() {
-        CFileHandle listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = kLoopback;
-        socklen_t length = sizeof address;
-        CFileHandle client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener.Get(), 1) != 0 ||
-            getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
-            connect(client.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            throw std::runtime_error("no loopback connection");
-        }
-        CFileHandle server(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+        auto [client, server] = LoopbackSockets();
         LinkSettings settings;
         settings.own.processId = 1;
         PeerDescription peer;
@@ -109,17 +117,56 @@ BENCHMARK(BM_SmallMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LargeMessagesOneWay(benchmark::State& state) {
     SendOneWay(state, 1024 * 1024, 64);
 }
-
-// The same with an allocator that keeps freed blocks mapped. By default every megabyte block
-// goes back to the system when it is freed and the next one is faulted in page by page, which
-// on a virtual machine costs more than the link itself; this shows what the link can carry.
-void BM_LargeMessagesOneWayBlocksKept(benchmark::State& state) {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    SendOneWay(state, 1024 * 1024, 64);
-}
 BENCHMARK(BM_LargeMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LargeMessagesOneWayBlocksKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the large messages: the same bytes (a frame header and a megabyte each) over a
+// bare TCP connection, written from one buffer by a thread and read into another by this one.
+void BM_LargeFramesBareTcpOneWay(benchmark::State& state) {
+    constexpr size_t kFrame = 63 + 1024 * 1024;
+    constexpr int64_t kPerRound = 64;
+    auto [writer, reader] = LoopbackSockets();
+    const std::vector<uint8_t> out(kFrame, 0x5A);
+    std::vector<uint8_t> in(kFrame);
+    std::atomic<int64_t> roundsToWrite{0};
+    std::atomic<bool> done{false};
+    std::thread writing([&] {
+        while (!done.load()) {
+            if (roundsToWrite.load() == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            roundsToWrite.fetch_sub(1);
+            for (int64_t i = 0; i < kPerRound; ++i) {
+                for (size_t sent = 0; sent < kFrame;) {
+                    const ssize_t n = send(writer.Get(), out.data() + sent, kFrame - sent, 0);
+                    if (n <= 0) {
+                        return;
+                    }
+                    sent += static_cast<size_t>(n);
+                }
+            }
+        }
+    });
+    for (auto _ : state) {
+        roundsToWrite.fetch_add(1);
+        for (int64_t i = 0; i < kPerRound; ++i) {
+            for (size_t received = 0; received < kFrame;) {
+                const ssize_t n = recv(reader.Get(), in.data() + received, kFrame - received, 0);
+                if (n <= 0) {
+                    state.SkipWithError("the connection broke");
+                    break;
+                }
+                received += static_cast<size_t>(n);
+            }
+        }
+    }
+    done.store(true);
+    shutdown(writer.Get(), SHUT_RDWR);
+    writing.join();
+    state.SetItemsProcessed(state.iterations() * kPerRound);
+    state.SetBytesProcessed(state.iterations() * kPerRound * 1024 * 1024);
+}
+BENCHMARK(BM_LargeFramesBareTcpOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A small message to the other side and straight back; the median and 99th percentile of the
 // round trips are reported as counters.

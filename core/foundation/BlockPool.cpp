@@ -1,13 +1,46 @@
 #include "core/foundation/BlockPool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cassert>
 #include <mutex>
 #include <new>
 
 namespace {
 
-constexpr int kKinds = 2;
+constexpr int kSmallShift = std::countr_zero(CBlockPool::kSmallBlockSize);
+constexpr int kKinds = std::countr_zero(CBlockPool::kLargestBlockSize) - kSmallShift + 1;
+static_assert(std::has_single_bit(CBlockPool::kSmallBlockSize));
+static_assert(std::has_single_bit(CBlockPool::kBlockSize));
+static_assert(std::has_single_bit(CBlockPool::kLargestBlockSize));
+
+constexpr uint32_t SizeOf(int kind) {
+    return CBlockPool::kSmallBlockSize << kind;
+}
+
+// How many blocks of a kind a thread keeps: the larger ones within a budget of bytes, but always
+// two, so that a thread that allocates one block after the other does not go to the shared list
+// for each.
+constexpr uint32_t ThreadRoom(int kind) {
+    return std::min(CBlockPool::kThreadBlocks,
+                    std::max<uint32_t>(2, CBlockPool::kThreadBytes / SizeOf(kind)));
+}
+
+constexpr uint32_t BatchBlocks(int kind) {
+    return std::min(CBlockPool::kBatchBlocks, std::max<uint32_t>(1, ThreadRoom(kind) / 2));
+}
+
+constexpr bool IsLarge(int kind) {
+    return SizeOf(kind) >= CBlockPool::kLargeBlockSize;
+}
+
+static_assert(ThreadRoom(0) == CBlockPool::kThreadBlocks);
+static_assert(BatchBlocks(std::countr_zero(CBlockPool::kBlockSize) - kSmallShift) ==
+              CBlockPool::kBatchBlocks);
+
+// Bytes held in the shared lists of the large kinds together.
+std::atomic<uint64_t> g_sharedLargeBytes{0};
 
 // A batch of free blocks as its first block holds it. The other blocks are listed rather than
 // chained through each other: the thread that takes the batch reads them in one sweep instead of
@@ -51,8 +84,8 @@ uint32_t OpenBatch(Batch* batch, uint8_t** blocks) noexcept {
 class CSharedList {
 public:
     // Keeps the batch, or frees its blocks when the list would grow past its bound.
-    void Give(Batch* batch) noexcept {
-        {
+    void Give(Batch* batch, int kind) noexcept {
+        if (Reserve(batch->count, kind)) {
             std::lock_guard lock(m_mutex);
             if (m_blocks + batch->count <= CBlockPool::kSharedBlocks) {
                 batch->next = m_batches;
@@ -61,18 +94,25 @@ public:
                 return;
             }
         }
+        Unreserve(batch->count, kind);
         uint8_t* blocks[CBlockPool::kBatchBlocks];
         const uint32_t count = OpenBatch(batch, blocks);
         std::for_each(blocks, blocks + count, DeleteBlock);
     }
 
     // The batch given last, or null when there is none.
-    Batch* Take() noexcept {
-        std::lock_guard lock(m_mutex);
-        Batch* batch = m_batches;
+    Batch* Take(int kind) noexcept {
+        Batch* batch = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            batch = m_batches;
+            if (batch != nullptr) {
+                m_batches = batch->next;
+                m_blocks -= batch->count;
+            }
+        }
         if (batch != nullptr) {
-            m_batches = batch->next;
-            m_blocks -= batch->count;
+            Unreserve(batch->count, kind);
         }
         return batch;
     }
@@ -83,6 +123,22 @@ public:
     }
 
 private:
+    // Counts the blocks of a large kind against the bytes all large kinds may hold together;
+    // false when they would pass it.
+    static bool Reserve(uint32_t count, int kind) noexcept {
+        if (!IsLarge(kind)) {
+            return true;
+        }
+        const uint64_t bytes = uint64_t{count} * SizeOf(kind);
+        return g_sharedLargeBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes <=
+               CBlockPool::kSharedLargeBytes;
+    }
+    static void Unreserve(uint32_t count, int kind) noexcept {
+        if (IsLarge(kind)) {
+            g_sharedLargeBytes.fetch_sub(uint64_t{count} * SizeOf(kind), std::memory_order_relaxed);
+        }
+    }
+
     std::mutex m_mutex;
     Batch* m_batches = nullptr;  // guarded by m_mutex
     uint32_t m_blocks = 0;       // guarded by m_mutex
@@ -90,13 +146,11 @@ private:
 
 // The index of a standard size among the kinds of block, or -1 for any other size.
 int KindOf(uint32_t size) noexcept {
-    if (!CBlockPool::kRecycles) {
+    if (!CBlockPool::kRecycles || !std::has_single_bit(size) ||
+        size < CBlockPool::kSmallBlockSize || size > CBlockPool::kLargestBlockSize) {
         return -1;
     }
-    if (size == CBlockPool::kSmallBlockSize) {
-        return 0;
-    }
-    return size == CBlockPool::kBlockSize ? 1 : -1;
+    return std::countr_zero(size) - kSmallShift;
 }
 
 // Never destroyed: threads still give back their stocks while static objects are destroyed.
@@ -122,10 +176,11 @@ struct ThreadStocks {
 
 constinit thread_local ThreadStocks t_stocks;
 
-void GiveAll(ThreadStock& stock, CSharedList& shared) noexcept {
-    for (uint32_t first = 0; first < stock.count; first += CBlockPool::kBatchBlocks) {
-        const uint32_t count = std::min(CBlockPool::kBatchBlocks, stock.count - first);
-        shared.Give(MakeBatch(stock.blocks + first, count));
+void GiveAll(ThreadStock& stock, int kind) noexcept {
+    const uint32_t batchBlocks = BatchBlocks(kind);
+    for (uint32_t first = 0; first < stock.count; first += batchBlocks) {
+        const uint32_t count = std::min(batchBlocks, stock.count - first);
+        Shared(kind).Give(MakeBatch(stock.blocks + first, count), kind);
     }
     stock.count = 0;
 }
@@ -135,38 +190,39 @@ struct StockReturn {
         t_stocks.ended = true;
         for (int kind = 0; kind < kKinds; ++kind) {
             t_stocks.stocks[kind].room = 0;
-            GiveAll(t_stocks.stocks[kind], Shared(kind));
+            GiveAll(t_stocks.stocks[kind], kind);
         }
     }
 };
 
 // Makes sure the thread's stock goes back at thread end before it keeps any block. False once
 // the thread is ending: its blocks then go straight to the general allocator.
-bool OpenStock(ThreadStock& stock) noexcept {
+bool OpenStock(ThreadStock& stock, int kind) noexcept {
     if (t_stocks.ended) {
         return false;
     }
     if (stock.room == 0) {
         thread_local StockReturn stockReturn;
         (void)stockReturn;
-        stock.room = CBlockPool::kThreadBlocks;
+        stock.room = ThreadRoom(kind);
     }
     return true;
 }
 
-void Refill(ThreadStock& stock, CSharedList& shared) noexcept {
+void Refill(ThreadStock& stock, int kind) noexcept {
     assert(stock.count == 0);
-    if (Batch* batch = shared.Take()) {
+    if (Batch* batch = Shared(kind).Take(kind)) {
         stock.count = OpenBatch(batch, stock.blocks);
     }
 }
 
 // Gives the oldest batch to the shared list; the newest blocks, likelier still in the
 // processor's cache, stay.
-void Spill(ThreadStock& stock, CSharedList& shared) noexcept {
-    shared.Give(MakeBatch(stock.blocks, CBlockPool::kBatchBlocks));
-    std::copy(stock.blocks + CBlockPool::kBatchBlocks, stock.blocks + stock.count, stock.blocks);
-    stock.count -= CBlockPool::kBatchBlocks;
+void Spill(ThreadStock& stock, int kind) noexcept {
+    const uint32_t batchBlocks = BatchBlocks(kind);
+    Shared(kind).Give(MakeBatch(stock.blocks, batchBlocks), kind);
+    std::copy(stock.blocks + batchBlocks, stock.blocks + stock.count, stock.blocks);
+    stock.count -= batchBlocks;
 }
 
 }  // namespace
@@ -177,8 +233,8 @@ uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
         return NewBlock(size);
     }
     ThreadStock& stock = t_stocks.stocks[kind];
-    if (stock.count == 0 && OpenStock(stock)) {
-        Refill(stock, Shared(kind));
+    if (stock.count == 0 && OpenStock(stock, kind)) {
+        Refill(stock, kind);
     }
     if (stock.count > 0) {
         return stock.blocks[--stock.count];
@@ -197,15 +253,22 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
     }
     ThreadStock& stock = t_stocks.stocks[kind];
     if (stock.count == stock.room) {
-        if (!OpenStock(stock)) {
+        if (!OpenStock(stock, kind)) {
             DeleteBlock(block);
             return;
         }
         if (stock.count == stock.room) {
-            Spill(stock, Shared(kind));
+            Spill(stock, kind);
         }
     }
     stock.blocks[stock.count++] = block;
+}
+
+uint32_t CBlockPool::StandardSizeFor(uint32_t size) noexcept {
+    if (size <= kSmallBlockSize) {
+        return kSmallBlockSize;
+    }
+    return size > kLargestBlockSize ? size : std::bit_ceil(size);
 }
 
 uint32_t CBlockPool::GetSharedBlocks(uint32_t size) {

@@ -3,18 +3,22 @@
 #include <cstdint>
 #include <memory>
 
-// Recycles memory blocks of two standard sizes between threads: kBlockSize, a new buffer's
-// block, and kSmallBlockSize, room for a small object such as a kernel message. A message and its
-// payload are allocated on the thread that posts the message and freed on the thread that handles
-// it; through the general allocator, every such pair contends for the same heap lock. Here each
-// thread keeps a small stock of free blocks of each size, and threads trade free blocks with a
-// shared list only in batches: a thread that only allocates and one that only frees meet at the
-// shared list once per batch, not once per block.
+// Recycles memory blocks of standard sizes between threads. The standard sizes are the powers of
+// two from kSmallBlockSize (room for a small object such as a kernel message) to kLargestBlockSize;
+// kBlockSize is a new buffer's block. A message and its payload are allocated on the thread that
+// posts the message and freed on the thread that handles it; through the general allocator, every
+// such pair contends for the same heap lock, and a large block goes back to the system when it is
+// freed, to be faulted in again page by page for the next one. Here each thread keeps a small
+// stock of free blocks of each size, and threads trade free blocks with a shared list only in
+// batches: a thread that only allocates and one that only frees meet at the shared list once per
+// batch, not once per block.
 //
-// Memory held stays bounded: per size, a thread's stock holds at most kThreadBlocks blocks and
-// the shared list at most kSharedBlocks; blocks beyond go back to the general allocator. A
-// thread's stocks go to the shared lists when the thread ends. Blocks of any other size come from
-// the general allocator directly.
+// Memory held stays bounded: per size, a thread's stock holds at most kThreadBlocks blocks (fewer
+// of the larger sizes: kThreadBytes at most, but always two) and the shared list at most
+// kSharedBlocks; the shared lists of the sizes from kLargeBlockSize up hold kSharedLargeBytes
+// together at most. Blocks beyond go back to the general allocator. A thread's stocks go to the
+// shared lists when the thread ends. Blocks of any other size come from the general allocator
+// directly.
 //
 // Builds checked by the address sanitizer recycle nothing: the sanitizer must see every block's
 // release to find uses after it.
@@ -22,20 +26,30 @@ class CBlockPool {
 public:
     static constexpr uint32_t kBlockSize = 1024;
     static constexpr uint32_t kSmallBlockSize = 256;
+    static constexpr uint32_t kLargestBlockSize = 4 * 1024 * 1024;
     // A batch's list of blocks fits in a small block.
     static constexpr uint32_t kBatchBlocks = 30;
     static constexpr uint32_t kThreadBlocks = 2 * kBatchBlocks;
     static constexpr uint32_t kSharedBlocks = 64 * kBatchBlocks;
+    static constexpr uint32_t kThreadBytes = 256 * 1024;
+    static constexpr uint32_t kLargeBlockSize = 2 * kBlockSize;
+    static constexpr uint64_t kSharedLargeBytes = 64 * 1024 * 1024;
 #ifdef TRAMOX_BLOCK_POOL_OFF
     static constexpr bool kRecycles = false;
 #else
     static constexpr bool kRecycles = true;
 #endif
 
-    // Hands a block back to the pool; it knows the block's size.
+    // Hands a block back to the pool; it knows the block's size. A block that is not owned (room
+    // lent by another object) is left alone.
     struct Release {
         uint32_t size = 0;
-        void operator()(uint8_t* block) const noexcept { Free(block, size); }
+        bool owned = true;
+        void operator()(uint8_t* block) const noexcept {
+            if (owned) {
+                Free(block, size);
+            }
+        }
     };
     using Block = std::unique_ptr<uint8_t[], Release>;
 
@@ -46,6 +60,9 @@ public:
     static uint8_t* AllocateRaw(uint32_t size) noexcept;
     // Takes back a block that AllocateRaw gave for the same size, on any thread; null is ignored.
     static void Free(uint8_t* block, uint32_t size) noexcept;
+
+    // The smallest standard size that holds size bytes; size itself beyond the largest one.
+    static uint32_t StandardSizeFor(uint32_t size) noexcept;
 
     // Free blocks of a standard size held for reuse in the shared list, and in the calling
     // thread's own stock. Any thread.

@@ -22,27 +22,60 @@ CVxBuffer::CVxBuffer(uint32_t initialSize, uint32_t step)
     }
 }
 
+CVxBuffer::CVxBuffer(uint8_t* room, uint32_t roomSize, uint32_t initialSize)
+    : m_standardSizes(true), m_roomSize(room != nullptr ? roomSize : 0), m_room(room) {
+    if (m_room != nullptr) {
+        m_data = CBlockPool::Block(m_room, CBlockPool::Release{m_roomSize, false});
+        m_capacity = m_roomSize;
+        return;
+    }
+    m_data = CBlockPool::Allocate(initialSize);
+    if (m_data) {
+        m_capacity = initialSize;
+    } else {
+        m_failed = true;
+    }
+}
+
 CVxBuffer::~CVxBuffer() = default;
 
 CVxBuffer::CVxBuffer(CVxBuffer&& other) noexcept
-    : m_data(std::move(other.m_data)),
-      m_position(std::exchange(other.m_position, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)),
-      m_step(other.m_step),
-      m_length(std::exchange(other.m_length, 0)),
-      m_growable(other.m_growable),
-      m_failed(other.m_failed) {}
+    : m_step(other.m_step), m_growable(other.m_growable), m_standardSizes(other.m_standardSizes) {
+    *this = std::move(other);
+}
 
 CVxBuffer& CVxBuffer::operator=(CVxBuffer&& other) noexcept {
-    if (this != &other) {
-        m_data = std::move(other.m_data);
-        m_position = std::exchange(other.m_position, 0);
-        m_capacity = std::exchange(other.m_capacity, 0);
-        m_step = other.m_step;
-        m_length = std::exchange(other.m_length, 0);
-        m_growable = other.m_growable;
-        m_failed = other.m_failed;
+    if (this == &other) {
+        return *this;
     }
+    if (other.m_data.get_deleter().owned) {
+        m_data = std::move(other.m_data);
+        m_capacity = other.m_capacity;
+        m_failed = other.m_failed;
+    } else {
+        // The other's room stays with the other object: its content moves into a block.
+        CBlockPool::Block block = CBlockPool::Allocate(CBlockPool::StandardSizeFor(other.m_length));
+        if (block) {
+            std::memcpy(block.get(), other.m_data.get(), other.m_length);
+            m_capacity = CBlockPool::StandardSizeFor(other.m_length);
+            m_failed = other.m_failed;
+        } else {
+            m_capacity = 0;
+            m_failed = true;
+        }
+        m_data = std::move(block);
+        other.m_data.reset();
+    }
+    m_position = std::exchange(other.m_position, 0);
+    m_length = std::exchange(other.m_length, 0);
+    other.m_capacity = 0;
+    if (!m_data) {
+        m_position = 0;
+        m_length = 0;
+    }
+    m_step = other.m_step;
+    m_growable = other.m_growable;
+    m_standardSizes = other.m_standardSizes;
     return *this;
 }
 
@@ -50,7 +83,9 @@ bool CVxBuffer::CopyContentFrom(const CVxBuffer& other) {
     if (this == &other) {
         return true;
     }
-    CBlockPool::Block block = CBlockPool::Allocate(other.m_length);
+    const uint32_t capacity =
+        m_standardSizes ? StandardCapacity(other.m_length) : other.m_length;
+    CBlockPool::Block block = NewBlock(capacity);
     if (!block) {
         m_failed = true;
         return false;
@@ -59,7 +94,7 @@ bool CVxBuffer::CopyContentFrom(const CVxBuffer& other) {
         std::memcpy(block.get(), other.m_data.get(), other.m_length);
     }
     m_data = std::move(block);
-    m_capacity = other.m_length;
+    m_capacity = capacity;
     m_length = other.m_length;
     Rewind();
     return true;
@@ -199,7 +234,12 @@ bool CVxBuffer::EnsureSpace(uint32_t n) {
         m_failed = true;
         return false;
     }
-    if (needed > m_capacity) {
+    if (needed > m_capacity && m_standardSizes) {
+        const uint32_t capacity = StandardCapacity(needed);
+        if (!Reallocate(capacity, m_length)) {
+            return false;
+        }
+    } else if (needed > m_capacity) {
         uint32_t step = m_step;
         if (step < kFirstGrowthStep) {
             step = kFirstGrowthStep;
@@ -220,7 +260,16 @@ bool CVxBuffer::EnsureSpace(uint32_t n) {
 
 bool CVxBuffer::SetSize(uint32_t size) {
     uint64_t capacity = size;
-    if (m_step > 0) {
+    if (m_standardSizes) {
+        capacity = size <= m_roomSize ? m_roomSize : CBlockPool::StandardSizeFor(size);
+        if (capacity == m_capacity && m_data) {
+            // The block held already is the one to take: nothing moves.
+            m_length = size;
+            m_position = std::min(m_position, size);
+            m_growable = false;
+            return true;
+        }
+    } else if (m_step > 0) {
         capacity = std::min(uint64_t{size} + (m_step - size % m_step), kMaxBytes);
     }
     if (!Reallocate(static_cast<uint32_t>(capacity), std::min(m_length, size))) {
@@ -232,14 +281,36 @@ bool CVxBuffer::SetSize(uint32_t size) {
     return true;
 }
 
+uint32_t CVxBuffer::StandardCapacity(uint64_t needed) const {
+    if (needed <= m_roomSize) {
+        return m_roomSize;
+    }
+    if (needed <= CBlockPool::kLargestBlockSize) {
+        return CBlockPool::StandardSizeFor(static_cast<uint32_t>(needed));
+    }
+    // Beyond the standard sizes a buffer written piece by piece still grows geometrically.
+    return static_cast<uint32_t>(std::min(std::max(needed, 2 * uint64_t{m_capacity}), kMaxBytes));
+}
+
+CBlockPool::Block CVxBuffer::NewBlock(uint32_t capacity) const {
+    if (m_room != nullptr && capacity <= m_roomSize) {
+        return CBlockPool::Block(m_room, CBlockPool::Release{m_roomSize, false});
+    }
+    return CBlockPool::Allocate(capacity);
+}
+
 bool CVxBuffer::Reallocate(uint32_t capacity, uint32_t keep) {
-    CBlockPool::Block block = CBlockPool::Allocate(capacity);
+    if (m_room != nullptr && m_data.get() == m_room && capacity <= m_roomSize) {
+        m_capacity = m_roomSize;
+        return true;
+    }
+    CBlockPool::Block block = NewBlock(capacity);
     if (!block) {
         m_failed = true;
         return false;
     }
     if (keep > 0) {
-        std::memcpy(block.get(), m_data.get(), keep);
+        std::memmove(block.get(), m_data.get(), keep);
     }
     m_data = std::move(block);
     m_capacity = capacity;

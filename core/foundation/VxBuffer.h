@@ -44,8 +44,9 @@ public:
     CVxBuffer(const CVxBuffer&) = delete;
     CVxBuffer& operator=(const CVxBuffer&) = delete;
 
-    // Replaces the block by one of exactly the other's length holding its content, and rewinds.
-    // The growth step and the growable state stay this buffer's own. Returns false (error flag
+    // Replaces the block by one of exactly the other's length holding its content, and rewinds
+    // (a buffer that grows by standard sizes takes its own room or the smallest standard block
+    // that holds the content). The growth step and the growable state stay this buffer's own. Returns false (error flag
     // set, nothing changed) when the allocation fails.
     bool CopyContentFrom(const CVxBuffer& other);
 
@@ -110,7 +111,8 @@ public:
     bool EnsureSpace(uint32_t n);
     // Prepares the buffer to receive size bytes of content (to be copied to GetData), and makes
     // it fixed. The block becomes size rounded up to the next multiple of the growth step, a
-    // whole extra step when size already is a multiple. Content up to the new size is kept; the
+    // whole extra step when size already is a multiple (a buffer that grows by standard sizes
+    // keeps its block when that is the smallest that holds size, and otherwise takes that one). Content up to the new size is kept; the
     // cursor keeps its offset, or moves back to the new length when that is shorter. Returns
     // false (error flag set, nothing changed) when the allocation fails.
     bool SetSize(uint32_t size);
@@ -122,6 +124,12 @@ protected:
     // A buffer of initialSize bytes whose first growth step, and the step to which SetSize rounds,
     // is `step` rather than the initial size.
     CVxBuffer(uint32_t initialSize, uint32_t step);
+    // A buffer sized to its content, for objects made and deleted by the million (kernel
+    // messages): it starts in the room that the derived object lends (roomSize bytes that live as
+    // long as the object), or, without room, in a block of initialSize bytes, and grows to the
+    // smallest standard block of the pool that holds what is written (CBlockPool::StandardSizeFor;
+    // beyond the largest, at least doubling). Content that fits the room again goes back there.
+    CVxBuffer(uint8_t* room, uint32_t roomSize, uint32_t initialSize);
 
 private:
     template <typename T>
@@ -169,6 +177,10 @@ private:
     // set) when they run past the length.
     bool PeekCount(uint32_t& count);
     bool Reallocate(uint32_t capacity, uint32_t keep);
+    // The block a buffer that grows by standard sizes takes for at least `needed` bytes.
+    uint32_t StandardCapacity(uint64_t needed) const;
+    // The room lent by the derived object when capacity fits it, else a new block.
+    CBlockPool::Block NewBlock(uint32_t capacity) const;
 
     CBlockPool::Block m_data;  // m_capacity bytes
     uint32_t m_position = 0;   // cursor offset; never past the length
@@ -177,4 +189,7 @@ private:
     uint32_t m_length = 0;  // never past the capacity
     bool m_growable = true;
     bool m_failed = false;
+    bool m_standardSizes = false;
+    uint32_t m_roomSize = 0;
+    uint8_t* m_room = nullptr;  // lent by the derived object; not owned
 };

@@ -6,52 +6,80 @@
 #include <cinttypes>
 #include <cstdio>
 #include <new>
+#include <utility>
 
-// A message is posted on one thread and deleted on another: its payload block is one the pool
+// A message is posted on one thread and deleted on another: its blocks are ones the pool
 // recycles between threads.
 static_assert(CMessage::kInitialSize == CBlockPool::kBlockSize);
-static_assert(sizeof(CMessage) <= CBlockPool::kSmallBlockSize);
+static_assert(CMessage::kBlockSize == CBlockPool::kSmallBlockSize);
+static_assert(sizeof(CMessage) + 64 <= CMessage::kBlockSize, "a small payload fits the room");
 static_assert(alignof(CMessage) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+namespace {
+
+// The block operator new made last on this thread, and the size of the object asked for. The
+// constructor that runs next in that block takes the rest of it as the payload's room.
+struct MadeBlock {
+    void* block = nullptr;
+    size_t objectSize = 0;
+};
+constinit thread_local MadeBlock t_made;
+
+}  // namespace
+
+CMessage::Room CMessage::TakeRoom(const void* self) {
+    const MadeBlock made = std::exchange(t_made, MadeBlock{});
+    if (made.block != self) {
+        return {};
+    }
+    return {static_cast<uint8_t*>(made.block) + made.objectSize,
+            static_cast<uint32_t>(kBlockSize - made.objectSize)};
+}
+
+CMessage::CMessage(Room room) : CVxBuffer(room.at, room.size, kInitialSize) {}
 
 CMessage::CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
                    ComputerId destinationComputer)
-    : CVxBuffer(kInitialSize),
-      m_id(id),
-      m_destinationModule(destinationModule),
-      m_destinationProcess(destinationProcess),
-      m_destinationComputer(destinationComputer) {}
+    : CMessage(TakeRoom(this)) {
+    m_id = id;
+    m_destinationModule = destinationModule;
+    m_destinationProcess = destinationProcess;
+    m_destinationComputer = destinationComputer;
+}
 
-CMessage::CMessage(uint16_t id, const CMessage& request)
-    : CVxBuffer(kInitialSize),
-      m_id(id),
-      m_destinationModule(request.m_sourceModule),
-      m_destinationProcess(request.m_sourceProcess),
-      m_destinationComputer(request.m_sourceComputer),
-      m_sourceModule(request.m_destinationModule),
-      m_sourceProcess(request.m_destinationProcess),
-      m_sourceComputer(request.m_destinationComputer),
-      m_requestTag(request.m_requestTag),
-      m_query(request.m_query),
-      m_originModule(request.m_sourceModule),
-      m_originProcess(request.m_sourceProcess),
-      m_originComputer(request.m_sourceComputer) {}
+CMessage::CMessage(uint16_t id, const CMessage& request) : CMessage(TakeRoom(this)) {
+    m_id = id;
+    m_destinationModule = request.m_sourceModule;
+    m_destinationProcess = request.m_sourceProcess;
+    m_destinationComputer = request.m_sourceComputer;
+    m_sourceModule = request.m_destinationModule;
+    m_sourceProcess = request.m_destinationProcess;
+    m_sourceComputer = request.m_destinationComputer;
+    m_requestTag = request.m_requestTag;
+    m_query = request.m_query;
+    m_originModule = request.m_sourceModule;
+    m_originProcess = request.m_sourceProcess;
+    m_originComputer = request.m_sourceComputer;
+}
 
 CMessage::~CMessage() = default;
 
 void* CMessage::operator new(size_t size) {
-    // Larger derived messages take the general allocator.
-    void* memory = size <= CBlockPool::kSmallBlockSize
-                       ? CBlockPool::AllocateRaw(CBlockPool::kSmallBlockSize)
-                       : ::operator new(size);
+    // Larger derived messages take the general allocator, and their payload a block of its own.
+    if (size > kBlockSize) {
+        return ::operator new(size);
+    }
+    void* memory = CBlockPool::AllocateRaw(kBlockSize);
     if (memory == nullptr) {
         throw std::bad_alloc();
     }
+    t_made = {memory, size};
     return memory;
 }
 
 void CMessage::operator delete(void* message, size_t size) noexcept {
-    if (size <= CBlockPool::kSmallBlockSize) {
-        CBlockPool::Free(static_cast<uint8_t*>(message), CBlockPool::kSmallBlockSize);
+    if (size <= kBlockSize) {
+        CBlockPool::Free(static_cast<uint8_t*>(message), kBlockSize);
     } else {
         ::operator delete(message);
     }

@@ -12,9 +12,16 @@
 // from, who asked first (origin), which request it answers (request tag) and whether it belongs
 // to a synchronous query. A message has exactly one holder; whoever posts it or hands it on
 // gives it away (std::unique_ptr), and the last holder deletes it.
+//
+// A message made by new is one block: the payload starts in the room left after the object, and
+// only a payload that outgrows it takes a block of its own, the smallest standard block of the
+// pool that holds it. A message made any other way (on the stack, or a larger derived message)
+// starts with a payload block of kInitialSize bytes.
 class CMessage : public CVxBuffer {
 public:
     static constexpr uint32_t kInitialSize = 1024;
+    // The block a message made by new takes, the object and the payload's first room together.
+    static constexpr uint32_t kBlockSize = 256;
 
     // Plain form: every other header field 0.
     CMessage(uint16_t id, uint16_t destinationModule, uint32_t destinationProcess,
@@ -68,21 +75,30 @@ public:
     bool IsFromLink() const { return m_fromLink; }
 
 private:
-    uint16_t m_id;
-    uint16_t m_destinationModule;
-    uint32_t m_destinationProcess;
-    ComputerId m_destinationComputer;
-    uint16_t m_sourceModule = 0;
-    uint32_t m_sourceProcess = 0;
+    struct Room {
+        uint8_t* at = nullptr;
+        uint32_t size = 0;
+    };
+    // The room after this object when operator new just made it in a block of its own.
+    static Room TakeRoom(const void* self);
+    explicit CMessage(Room room);
+
+    // Widest first: the object and the payload's room share one block.
+    ComputerId m_destinationComputer = 0;
     ComputerId m_sourceComputer = 0;
-    uint32_t m_version = 0;
+    ComputerId m_originComputer = 0;
     int64_t m_requestTag = 0;
+    uint32_t m_destinationProcess = 0;
+    uint32_t m_sourceProcess = 0;
+    uint32_t m_originProcess = 0;
+    uint32_t m_version = 0;
     uint32_t m_query = 0;
     uint32_t m_emptyAnswer = 0;
-    uint8_t m_reserved = 0;
+    uint16_t m_id = 0;
+    uint16_t m_destinationModule = 0;
+    uint16_t m_sourceModule = 0;
     uint16_t m_originModule = 0;
-    uint32_t m_originProcess = 0;
-    ComputerId m_originComputer = 0;
+    uint8_t m_reserved = 0;
     bool m_fromLink = false;
 
     // The next older message while the message waits in a queue's list of posts.

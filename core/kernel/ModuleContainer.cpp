@@ -123,9 +123,13 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
     }
     if (m_withoutThread && m_owner != nullptr) {
         CZelMessageQueue::PostMessage(std::move(message));
-        auto waiting = KernelMessage(NotificationId(KernelNotification::kModuleMessages));
-        waiting->PutUInt16(m_moduleId);
-        m_owner->PostMessage(std::move(waiting));
+        // The owner drains every message waiting when it is told: a notification not yet
+        // drained covers this message too.
+        if (!m_ownerTold.exchange(true, std::memory_order_seq_cst)) {
+            auto waiting = KernelMessage(NotificationId(KernelNotification::kModuleMessages));
+            waiting->PutUInt16(m_moduleId);
+            m_owner->PostMessage(std::move(waiting));
+        }
         return;
     }
     if (!IsRunning()) {
@@ -170,6 +174,8 @@ void CModuleContainer::ProcessMessages(bool wait) {
         }
         return;
     }
+    // Before the queue is looked at: a message posted from now on is told to the owner again.
+    m_ownerTold.store(false, std::memory_order_seq_cst);
     while (std::unique_ptr<CMessage> message = GetMessage(false)) {
         Guarded([&] { HandleMessage(std::move(message)); });
     }

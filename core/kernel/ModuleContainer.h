@@ -36,7 +36,7 @@ public:
 
     // kernel: where the container sends its messages (and reports of faults in the module);
     // owner: the application's notification queue, told when a module without a thread of its
-    // own has messages waiting. Either may be null for a container that never runs.
+    // own has messages waiting (once until the owner drains the container). Either may be null for a container that never runs.
     CModuleContainer(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                      CZelMessageQueue* kernel, CZelMessageQueue* owner);
     ~CModuleContainer() override;
@@ -123,6 +123,9 @@ private:
     bool m_topologyReceived = false;
 
     std::atomic<int32_t> m_pendingTimerMessages{0};
+    // A module without a thread: the owner was told of waiting messages and has not yet come to
+    // drain them.
+    std::atomic<bool> m_ownerTold{false};
 
     // One query at a time, whichever of the module's threads asks.
     std::mutex m_queryCallMutex;

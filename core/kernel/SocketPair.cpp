@@ -1,5 +1,6 @@
 #include "core/kernel/SocketPair.h"
 
+#include "core/foundation/BlockPool.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkNotification.h"
@@ -23,8 +24,9 @@
 namespace {
 
 constexpr size_t kReceiveBufferSize = 64 * 1024;
-// The room a payload gets before any of it arrived; it doubles as the bytes come.
-constexpr uint32_t kFirstPayloadStep = 64 * 1024;
+// The room a payload gets before any of it arrived: a payload up to this size is received into
+// its final block at once; a larger one's room doubles as the bytes come.
+constexpr uint32_t kFirstPayloadStep = CBlockPool::kLargestBlockSize;
 // Frames per system call: two pieces each, within the system's limit of pieces.
 constexpr size_t kFramesPerWrite = IOV_MAX / 2;
 constexpr size_t kMaxLogText = 127;
@@ -318,8 +320,8 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
         FailFrame();
         return nullptr;
     }
-    // The payload's room grows with the bytes that arrived, so that a peer announcing large
-    // frames and sending nothing holds little memory.
+    // Beyond the first step the payload's room grows with the bytes that arrived, so that a peer
+    // announcing large frames and sending nothing holds little memory.
     const auto total = static_cast<uint32_t>(length);
     uint32_t received = 0;
     while (received < total) {

@@ -44,7 +44,7 @@ void CZelMessageQueue::PostMessage(std::unique_ptr<CMessage> message) {
 }
 
 void CZelMessageQueue::TakePosts() {
-    CMessage* newest = m_posts.exchange(nullptr, std::memory_order_acquire);
+    CMessage* newest = m_posts.exchange(nullptr, std::memory_order_seq_cst);
     // Reverse the list so that it runs oldest first.
     CMessage* oldest = nullptr;
     while (newest != nullptr) {
