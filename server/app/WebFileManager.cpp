@@ -167,8 +167,12 @@ void CWebFileManager::ListFolder(const std::filesystem::path& folder, const std:
         entries.push_back(entry);
         // Linked folders are shown but not entered: a link may lead back up and never end.
         if (entry.folder == 1 && !link && depth + 1 < kMaxListDepth) {
-            ListFolder(path, relative.empty() ? name : relative + "\\" + name, entry.index,
-                       depth + 1, false, entries);
+            std::string child = relative;
+            if (!child.empty()) {
+                child += '\\';
+            }
+            child += name;
+            ListFolder(path, child, entry.index, depth + 1, false, entries);
         }
     }
 }

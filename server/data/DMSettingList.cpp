@@ -13,7 +13,7 @@ const CDMList::FileForm CDMSettingList::kFileForm = {
 CDMSettingList::CDMSettingList(CDataManager& manager) : CDMList(kFileForm), m_manager(manager) {}
 
 CDMSettingList::~CDMSettingList() {
-    Clear();
+    CDMSettingList::Clear();
 }
 
 const std::map<std::string, int32_t>& CDMSettingList::BuiltInDefaults() {

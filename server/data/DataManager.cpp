@@ -29,8 +29,6 @@ constexpr uint16_t kVirtualDecoderManager = 3;
 constexpr int32_t kDataManagerClientKind = 0;
 // The file system type of FAT and FAT32 volumes.
 constexpr long kMsdosSuperMagic = 0x4d44;
-// Passing-range answers carry at most this many of the newest passings of the range.
-constexpr uint32_t kMaxRangePassings = 10000;
 
 using Slot = CDataManager::ListSlot;
 
@@ -536,9 +534,7 @@ CDataManager::StoredObject CDataManager::LoadStoredObject(const std::string& key
     buffer = std::move(value);
     StoredObject result = StoredObject::Read;
     uint32_t version = 0;
-    if (status == DBStatus::Failed) {
-        result = StoredObject::Unreadable;
-    } else if (buffer.GetUInt32(version).Failed()) {
+    if (status == DBStatus::Failed || buffer.GetUInt32(version).Failed()) {
         result = StoredObject::Unreadable;
     } else if (version > kDataVersion) {
         result = StoredObject::Newer;
