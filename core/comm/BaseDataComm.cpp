@@ -8,13 +8,7 @@
 CBaseDataComm::CBaseDataComm() : m_settings(std::string()) {}
 
 CBaseDataComm::~CBaseDataComm() {
-    ClearTracks();
-    ClearEvents();
-    ClearRuns();
-    ClearMerges();
-    ClearTxTranslations();
-    ClearChampionships();
-    ClearFieldLists();
+    ClearAllRecords();
     EndOfMessage();
 }
 
@@ -108,6 +102,16 @@ void CBaseDataComm::RetireAll(CObjectMap<uint32_t, T>& map) {
         Retire(std::unique_ptr<CVxObject>(record));
     }
     map.RemoveAll();
+}
+
+void CBaseDataComm::ClearAllRecords() {
+    ClearTracks();
+    ClearEvents();
+    ClearRuns();
+    ClearMerges();
+    ClearTxTranslations();
+    ClearChampionships();
+    ClearFieldLists();
 }
 
 void CBaseDataComm::ClearTracks() {

@@ -100,6 +100,8 @@ public:
     void ClearTxTranslations();
     void ClearChampionships();
     void ClearFieldLists();
+    // All of the above, in that order.
+    void ClearAllRecords();
 
     // Empties the changed-record lists and destroys the records taken out of the sets.
     void EndOfMessage();

@@ -130,13 +130,7 @@ void CData::ClearAll() {
     // after they all heard: a window that drops its pointers on kind 0 finds an empty store.
     CRun* current = m_currentRun;
     m_hostName.clear();
-    ClearTracks();
-    ClearEvents();
-    ClearRuns();
-    ClearMerges();
-    ClearTxTranslations();
-    ClearChampionships();
-    ClearFieldLists();
+    ClearAllRecords();
     m_passings->DeleteAll();
     m_settings.RemoveAll();
     CTracksSubject::Notify(kChangeReloaded, nullptr, 0);
