@@ -16,8 +16,7 @@
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
-#include "tests/fakes/KernelTestEnvironment.h"
-#include "tests/server/data/FaultyFileOperations.h"
+#include "tests/server/data/DataManagerHarness.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TestFiles.h"
 
@@ -35,20 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uint16_t kLogItem = 0x3A;
-constexpr uint16_t kConsole = 0x38;
-constexpr uint16_t kResultManager = 5;
-constexpr uint32_t kProcess = 7;
-constexpr uint64_t kComputer = 0xA0A0;
-
-// Little-endian bytes of the values, as the files and messages hold them.
-std::string U32(uint32_t value) {
-    return std::string(reinterpret_cast<const char*>(&value), 4);
-}
-std::string Text(const std::string& text) {
-    return U32(static_cast<uint32_t>(text.size())) + text;
-}
 
 // A record list standing in for those still to come: it accepts field messages, writes a
 // marker as its records and counts the competitor field changes it was told of.
@@ -100,98 +85,15 @@ protected:
     }
 };
 
-class DataManagerTest : public ::testing::Test {
+class DataManagerTest : public DataManagerHarness {
 protected:
-    void SetUp() override { Start(); }
-
-    void Start() {
-        m_manager = m_marked ? std::make_unique<MarkedDataManager>(m_operations)
-                             : std::make_unique<CDataManager>(m_operations);
-        CBaseModule::KernelHooks hooks;
-        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
-            m_sent.push_back(std::move(message));
-            return 1u;
-        };
-        // Any non-null container marks the module as bound.
-        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
-                        CDataManager::kModuleId, std::move(hooks));
-        m_manager->SetMaxLogPriority(255);
-        m_manager->OnStart();
-    }
-    // The module goes away (saving what changed) and a new one starts on the same folder.
-    void Restart() {
-        m_manager.reset();
-        m_sent.clear();
-        Start();
+    std::unique_ptr<CDataManager> MakeManager(CDataFileOperations& operations) override {
+        if (m_marked) {
+            return std::make_unique<MarkedDataManager>(operations);
+        }
+        return DataManagerHarness::MakeManager(operations);
     }
 
-    fs::path DataFile(const std::string& name) const {
-        return fs::path(m_environment.Data().Path()) / "Data" / name;
-    }
-
-    std::unique_ptr<CMessage> FromClient(uint16_t id, uint16_t module,
-                                         const std::function<void(CVxBuffer&)>& write = {},
-                                         int64_t tag = 0) {
-        auto message = std::make_unique<CMessage>(id, CDataManager::kModuleId, 0, 0);
-        message->SetSource(module, kProcess, kComputer);
-        message->SetRequestTag(tag);
-        if (write) {
-            write(*message);
-        }
-        message->Rewind();
-        return message;
-    }
-    std::unique_ptr<CMessage> Handle(uint16_t id, uint16_t module,
-                                     const std::function<void(CVxBuffer&)>& write = {},
-                                     int64_t tag = 0) {
-        auto message = FromClient(id, module, write, tag);
-        auto reply = m_manager->HandleMessage(*message);
-        if (reply) {
-            reply->Rewind();
-        }
-        return reply;
-    }
-    void Greet(uint16_t module) {
-        auto reply = Handle(DM_Connected, module, [](CVxBuffer& b) {
-            DMGreeting{1, kDataManagerProtocol}.WriteTo(b);
-        });
-        ASSERT_TRUE(reply);
-        ASSERT_EQ(reply->GetId(), DM_Connected);
-    }
-
-    // The messages sent other than log items.
-    std::vector<CMessage*> Sent() {
-        std::vector<CMessage*> sent;
-        for (auto& message : m_sent) {
-            if (message->GetId() != kLogItem) {
-                sent.push_back(message.get());
-            }
-        }
-        return sent;
-    }
-    std::vector<CLogItem> Logs() {
-        std::vector<CLogItem> logs;
-        for (auto& message : m_sent) {
-            if (message->GetId() == kLogItem) {
-                message->Rewind();
-                CLogItem item;
-                uint32_t reserved = 0;
-                message->GetUInt32(reserved);
-                item.Serialize(*message, true);
-                logs.push_back(item);
-            }
-        }
-        return logs;
-    }
-    bool Logged(const std::string& fragment, uint8_t level = 0) {
-        for (const CLogItem& item : Logs()) {
-            if (item.GetText().find(fragment) != std::string::npos &&
-                (level == 0 || item.GetPriority() == level)) {
-                return true;
-            }
-        }
-        return false;
-    }
     std::map<std::string, std::string> Settings() {
         std::map<std::string, std::string> values;
         CParameters& parameters = m_manager->GetSettingList()->GetParameters();
@@ -202,11 +104,7 @@ protected:
         return values;
     }
 
-    CKernelTestEnvironment m_environment;
-    FaultyFileOperations m_operations;
     bool m_marked = false;
-    std::vector<std::unique_ptr<CMessage>> m_sent;
-    std::unique_ptr<CDataManager> m_manager;
 };
 
 const std::map<std::string, std::string> kDefaults = {
