@@ -14,6 +14,7 @@
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ChangeKinds.h"
+#include "server/results/PracticeTable.h"
 #include "server/results/RMRun.h"
 #include "server/results/ViewGenerator.h"
 #include "server/views/TheMatrix.h"
@@ -50,6 +51,8 @@ CResultManager::CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGene
 
 CResultManager::~CResultManager() {
     m_views.reset();
+    // Saves its cache and leaves the client, so it goes before the client does.
+    m_practiceTable.reset();
     if (m_dmComm) {
         m_dmComm->RemoveObserver(&m_decoderManagerObserver);
         m_dmComm.reset();
@@ -89,6 +92,7 @@ void CResultManager::OnStart() {
     data.Connect(kDataManager, kDataManagerProtocol, 1);
     m_dmComm = std::make_unique<CDMComm>(this, kDecoderManagerClientKind);
     m_dmComm->AddObserver(&m_decoderManagerObserver);
+    m_practiceTable = std::make_unique<CPracticeTable>(*this, m_dmComm.get(), &data);
     SendRequest30(kTimerMs);
 }
 
@@ -425,6 +429,7 @@ void CResultManager::OnTimer() {
         event->CheckLoadTimeout(now);
     for (CRMRun* run : ResultRuns())
         run->CheckLoadTimeout(now);
+    m_practiceTable->OnTimer();
     m_mirror->GetData().CTimerSubject::Notify();
 }
 

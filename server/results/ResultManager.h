@@ -21,6 +21,7 @@
 class CClientList;
 class CDMComm;
 class CData;
+class CPracticeTable;
 class CRMRun;
 class CTheMatrix;
 
@@ -82,6 +83,8 @@ public:
     bool IsDecoderManagerConnected() const { return m_decoderManagerConnected; }
     // Null before OnStart.
     CDMComm* GetDMComm() { return m_dmComm.get(); }
+    // Null before OnStart.
+    CPracticeTable* GetPracticeTable() { return m_practiceTable.get(); }
     // The process-wide best-lap option: the second best lap does not order equal best laps.
     bool GetBestSkipSecondTime() const { return m_bestSkipSecondTime == 1; }
     size_t GetFullClientCount() const;
@@ -145,6 +148,8 @@ private:
     DecoderManagerObserver m_decoderManagerObserver{*this};
     bool m_decoderManagerConnected = false;
     std::unique_ptr<CViewGenerator> m_views;
+    // Ranks transponders while no run is current; observes m_dmComm.
+    std::unique_ptr<CPracticeTable> m_practiceTable;
     std::unique_ptr<CTheMatrix> m_ruleTable;
     bool m_dataReady = false;
     int64_t m_bestSkipSecondTime = 0;
