@@ -1,0 +1,359 @@
+#include "server/results/LapRow.h"
+
+#include "core/comm/ResultManagerPayloads.h"
+#include "core/comm/TransponderUsage.h"
+#include "core/foundation/PayloadFields.h"
+#include "core/foundation/VxBuffer.h"
+#include "core/model/BasePassing.h"
+#include "core/model/BaseRun.h"
+#include "core/model/BaseTimeline.h"
+#include "server/results/ResultTableInterface.h"
+#include "server/results/ResultTimes.h"
+#include "server/views/TheMatrix.h"
+
+using ResultTimes::Difference;
+using ResultTimes::Sum;
+
+namespace {
+
+// Run flag: the staggered start finishes each competitor on the distance only while this is
+// clear.
+constexpr uint32_t kRunNoAutomaticFinish = 0x80;
+
+constexpr double kMicrosecondsPerHour = 3600000000.0;
+
+// Only the low byte of the calculated bits belongs in the lap flags: the data manager keeps its
+// signal quality bits above it, and shifted they would land on the flag, finish and driver bits.
+constexpr uint32_t kCalculatedLapBits = 0xFF;
+// A flag record's calculated bits carry the flag kind (bits 0-2) and the finish kind (3-5).
+constexpr uint32_t kCalculatedFlagBits = 0x3F;
+
+}  // namespace
+
+CLapRow::CLapRow() {
+    Reset();
+}
+
+CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
+                 const CTheMatrix* rules)
+    : m_table(table), m_resultRow(row), m_rules(rules) {
+    Reset();
+    m_competitorId = competitorId;
+    m_trackLength = m_table != nullptr ? m_table->GetTrackLength() : 0.0;
+}
+
+CLapRow::~CLapRow() = default;
+
+void CLapRow::Reset() {
+    m_secondTransponder = 0;
+    m_transponder = 0;
+    m_secondPassingTime = kNoTime;
+    m_competitorId = -1;
+    m_trackLength = 0.0;
+    m_passingId = -1;
+    m_driver = 255;
+    m_timelineId = 255;
+    m_hits = 0xFFFF;
+    m_strength = 0xFFFF;
+    m_noise = 255;
+    m_lapNumber = 0;
+    m_leaderLaps = 0;
+    m_passingTime = kNoTime;
+    m_rtcTime = kNoTime;
+    m_utcTime = kNoTime;
+    m_timeCorrection = 0;
+    m_elapsedTime = kNoTime;
+    m_lapTime = kNoTime;
+    m_speed = 0.0;
+    m_photocellTime = kNoTime;
+    m_flags = 0;
+    m_ruleWord = 0;
+    m_queueState = kQueueNone;
+    m_timelinePassings.assign(m_table != nullptr ? m_table->GetTimelineCount() : 0, nullptr);
+    m_sectionResults.assign(m_table != nullptr ? m_table->GetLapSectionCount() : 0, nullptr);
+}
+
+uint32_t CLapRow::RunFlags() const {
+    return m_table != nullptr ? m_table->GetRunFlags() : 0;
+}
+
+void CLapRow::SetFinishKind(uint32_t kind) {
+    m_flags = (m_flags & ~kFinishKindMask) | ((kind << kFinishKindShift) & kFinishKindMask);
+}
+
+void CLapRow::SetFlagKind(uint32_t kind) {
+    m_flags = (m_flags & ~kFlagKindMask) | ((kind << kFlagKindShift) & kFlagKindMask);
+}
+
+bool CLapRow::IsPhotocell() const {
+    const uint32_t kind = GetPassingKind();
+    return kind == kKindPhotocell1 || kind == kKindPhotocell2 || kind == kKindCamera;
+}
+
+void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previous, uint32_t flags,
+                              const CLapRow* start) {
+    m_passingId = static_cast<int32_t>(passing.GetId());
+    m_passingTime = passing.GetTimeOfDay();
+    m_timeCorrection = passing.GetReserved();
+    m_rtcTime = passing.GetRtcTime();
+    m_utcTime = passing.GetUtcTime();
+    m_transponder = passing.GetTransponder();
+    m_driver = passing.GetDriver();
+    m_timelineId = passing.GetTimelineId();
+    m_hits = passing.GetHits();
+    m_strength = passing.GetStrength();
+    m_noise = passing.GetNoise();
+    m_flags = flags | ((passing.GetCalculatedBits() & kCalculatedLapBits) << kCalculatedShift) |
+              passing.GetBits();
+
+    const uint32_t runFlags = RunFlags();
+    const uint8_t finishMethod = m_table != nullptr ? m_table->GetFinishMethod() : 0;
+    const bool accepted = (passing.GetBits() & kFlagAccepted) != 0;
+    if (previous != nullptr) {
+        if (m_driver != previous->m_driver) {
+            m_flags |= kFlagDriverChanged;
+        }
+        const uint32_t previousFinish = previous->GetFinishKind();
+        const bool previousFinished = previousFinish == kFinished || previousFinish == kFinishExtra;
+        if (GetFinishKind() == kFinished && previousFinished) {
+            SetFinishKind(kFinishExtra);
+        }
+        if ((finishMethod == CBaseRun::kFinishIndividualOnLaps ||
+             finishMethod == CBaseRun::kFinishIndividualOnTime) &&
+            previousFinished) {
+            SetFinishKind(kFinishExtra);
+        }
+        const int64_t minimumLapTime = m_table != nullptr ? m_table->GetMinimumLapTime() : kNoTime;
+        if (previous->m_passingTime != kNoTime && minimumLapTime != kNoTime) {
+            const int64_t lapTime = Difference(m_passingTime, previous->m_passingTime);
+            if (lapTime != kNoTime && lapTime < minimumLapTime) {
+                m_flags |= kFlagInvalid;
+            }
+        }
+        if (GetFlagKind() == kRed) {
+            if ((runFlags & CBaseRun::kFlagDeletePassingsDuringRed) != 0) {
+                m_flags |= kFlagRemoved;
+            } else if (!accepted) {
+                m_flags |= kFlagInvalid;
+            }
+        }
+        // Modes compare as their low 32 bits: an absent setting reads as -1 there.
+        const int64_t usage = m_table != nullptr ? m_table->GetTransponderUsageMode() : 0;
+        if (static_cast<int32_t>(usage) == TransponderUsage::kManual &&
+            m_transponder != previous->m_transponder && !accepted) {
+            m_flags |= kFlagInvalid;
+        }
+    }
+
+    if (m_competitorId != -1 && m_rules != nullptr) {
+        m_ruleWord = m_rules->Lookup(
+            m_flags, previous != nullptr ? previous->m_flags : CTheMatrix::kNoPreviousLap);
+    }
+    if (GetFlagKind() == kRed && (passing.GetBits() & CBasePassing::kDeleted) == 0 &&
+        (runFlags & CBaseRun::kFlagLapsCountDuringRed) != 0) {
+        m_ruleWord = kRuleCounts;
+    }
+
+    if (start != nullptr) {
+        if (HasRule(kRuleElapsed)) {
+            const int64_t correction =
+                static_cast<int64_t>(m_timeCorrection) - start->m_timeCorrection;
+            m_elapsedTime =
+                Sum(Sum(start->m_elapsedTime, Difference(m_passingTime, start->m_passingTime)),
+                    correction);
+        } else if (previous != nullptr) {
+            m_elapsedTime = previous->m_elapsedTime;
+        }
+    }
+
+    if (finishMethod == CBaseRun::kFinishIndividualOnTime && m_elapsedTime != kNoTime &&
+        m_table != nullptr && m_elapsedTime > m_table->GetRaceTime() &&
+        GetFinishKind() != kFinishExtra) {
+        SetFinishKind(kFinished);
+    }
+
+    ComputeLapNumberAndSpeed(previous);
+
+    if (finishMethod == CBaseRun::kFinishIndividualOnLaps && m_table != nullptr &&
+        m_lapNumber >= m_table->GetRaceDistance() && GetFinishKind() != kFinishExtra) {
+        SetFinishKind(kFinished);
+    }
+}
+
+void CLapRow::ComputeLapNumberAndSpeed(const CLapRow* previous) {
+    const uint32_t runFlags = RunFlags();
+    const bool countsFirstPassing = (runFlags & CBaseRun::kFlagFirstPassingIsLap) != 0 &&
+                                    (runFlags & CBaseRun::kFlagFirstLapFromGreen) == 0;
+    if (previous == nullptr) {
+        m_lapNumber = countsFirstPassing && GetFlagKind() != kWarmUp ? 1 : 0;
+    } else {
+        m_lapNumber = previous->m_lapNumber;
+        if (HasRule(kRuleCounts) && (previous->GetFlagKind() != kWarmUp || countsFirstPassing)) {
+            ++m_lapNumber;
+            if ((runFlags & CBaseRun::kFlagStartStaggered) != 0 &&
+                (runFlags & kRunNoAutomaticFinish) == 0 && m_table != nullptr &&
+                m_lapNumber == m_table->GetRaceDistance()) {
+                SetFinishKind(kFinished);
+            }
+        }
+        if (previous->m_passingTime != kNoTime) {
+            m_lapTime = Difference(m_passingTime, previous->m_passingTime);
+        }
+    }
+    if (m_lapTime != kNoTime && m_lapTime != 0) {
+        m_speed = m_trackLength / (static_cast<double>(m_lapTime) / kMicrosecondsPerHour);
+    }
+}
+
+void CLapRow::InitFromFlagPassing(const CBasePassing& passing, const CLapRow* current,
+                                  const CLapRow* start) {
+    m_passingId = static_cast<int32_t>(passing.GetId());
+    m_passingTime = passing.GetTimeOfDay();
+    m_rtcTime = passing.GetRtcTime();
+    m_utcTime = passing.GetUtcTime();
+    m_flags =
+        ((passing.GetCalculatedBits() & kCalculatedFlagBits) << kFlagKindShift) | passing.GetBits();
+    // A white or finish flag keeps the colour of the flag in force.
+    const uint32_t finish = GetFinishKind();
+    if (finish != kFinishNormal && finish != kFinishExtra && current != nullptr) {
+        SetFlagKind(current->GetFlagKind());
+    }
+    if ((passing.GetBits() & CBasePassing::kDeleted) == 0) {
+        const uint32_t kind = GetFlagKind();
+        if (kind == kGreen || kind == kYellow || kind == kNotCountingYellow) {
+            m_ruleWord = kRuleElapsed;
+        } else if (kind == kRed) {
+            m_ruleWord = (RunFlags() & CBaseRun::kFlagClockRunsDuringRed) != 0 ? kRuleElapsed : 0;
+        }
+    }
+    if (start != nullptr) {
+        m_elapsedTime = Sum(start->m_elapsedTime, -static_cast<int64_t>(start->m_timeCorrection));
+        if (start->HasRule(kRuleElapsed)) {
+            m_elapsedTime = Sum(Sum(m_elapsedTime, Difference(m_passingTime, start->m_passingTime)),
+                                m_timeCorrection);
+        }
+    }
+}
+
+void CLapRow::InitFromPhotocellPassing(const CBasePassing& passing, uint32_t flags) {
+    m_passingId = static_cast<int32_t>(passing.GetId());
+    m_photocellTime = passing.GetTimeOfDay();
+    m_timelineId = passing.GetTimelineId();
+    m_noise = passing.GetNoise();
+    m_rtcTime = passing.GetRtcTime();
+    m_utcTime = passing.GetUtcTime();
+    m_flags = flags | passing.GetBits();
+}
+
+void CLapRow::SetSecondTransponder(const CBasePassing& passing) {
+    m_secondPassingTime = passing.GetTimeOfDay();
+    m_secondTransponder = passing.GetTransponder();
+}
+
+void CLapRow::ToRecord(RMLapRow& record) const {
+    record.rowId = static_cast<uint32_t>(m_passingId);
+    record.competitorId = m_competitorId;
+    record.transponder = m_transponder;
+    record.driver = m_driver;
+    record.secondTransponder = m_secondTransponder;
+    record.value = m_timelineId;
+    record.flags = m_flags;
+    record.lap = static_cast<uint16_t>(m_lapNumber);
+    record.leadLaps = static_cast<uint16_t>(m_leaderLaps);
+    record.lapTime = m_lapTime;
+    record.passingTime = m_passingTime;
+    record.time3 = m_secondPassingTime;
+    record.elapsedTime = m_elapsedTime;
+    record.photocellTime = m_photocellTime;
+    record.time4 = m_rtcTime;
+    record.time5 = m_utcTime;
+    record.value2 = m_timeCorrection;
+    record.hits = m_hits;
+    record.strength = m_strength;
+    record.noise = m_noise;
+}
+
+void CLapRow::FromRecord(const RMLapRow& record) {
+    m_transponder = record.transponder;
+    m_driver = record.driver;
+    m_secondTransponder = record.secondTransponder;
+    m_timelineId = record.value;
+    m_flags = record.flags;
+    m_lapNumber = record.lap;
+    m_leaderLaps = record.leadLaps;
+    m_lapTime = record.lapTime;
+    m_passingTime = record.passingTime;
+    m_secondPassingTime = record.time3;
+    m_elapsedTime = record.elapsedTime;
+    m_photocellTime = record.photocellTime;
+    m_rtcTime = record.time4;
+    m_utcTime = record.time5;
+    m_timeCorrection = record.value2;
+    m_hits = record.hits;
+    m_strength = record.strength;
+    m_noise = record.noise;
+}
+
+void CLapRow::Pack(CVxBuffer& buffer) const {
+    RMLapRow record;
+    ToRecord(record);
+    record.WriteTo(buffer, LapRowForm::kToClient);
+}
+
+bool CLapRow::Unpack(CVxBuffer& buffer) {
+    RMLapRow record;
+    CPayloadReader reader(buffer);
+    record.Fields(reader, LapRowForm::kToServer);
+    if (buffer.Failed()) {
+        return false;
+    }
+    FromRecord(record);
+    return true;
+}
+
+void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const std::vector<const CLapRow*>& rows) {
+    uint32_t count = 0;
+    for (const CLapRow* row : rows) {
+        count += row != nullptr ? 1 : 0;
+    }
+    const uint64_t size = uint64_t{count} * kPackedSize + kListOverhead;
+    if (size > std::numeric_limits<uint32_t>::max() ||
+        !buffer.EnsureSpace(static_cast<uint32_t>(size))) {
+        // Far beyond any run; the buffer refuses the writes and says so.
+        CPayloadReader::FailRead(buffer);
+        return;
+    }
+    buffer.PutUInt32(runId);
+    buffer.PutUInt32(count);
+    for (const CLapRow* row : rows) {
+        if (row != nullptr) {
+            row->Pack(buffer);
+        }
+    }
+}
+
+void CLapRow::SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing) {
+    const size_t order = timeline.GetOrder();
+    if (order < m_timelinePassings.size()) {
+        m_timelinePassings[order] = passing;
+    }
+}
+
+const CBasePassing* CLapRow::GetTimelinePassing(size_t order) const {
+    return order < m_timelinePassings.size() ? m_timelinePassings[order] : nullptr;
+}
+
+int64_t CLapRow::GetTimelineTime(size_t order) const {
+    const CBasePassing* passing = GetTimelinePassing(order);
+    return passing != nullptr ? passing->GetTimeOfDay() : kNoTime;
+}
+
+void CLapRow::SetSectionResult(size_t index, CSectionResult* result) {
+    if (index < m_sectionResults.size()) {
+        m_sectionResults[index] = result;
+    }
+}
+
+CSectionResult* CLapRow::GetSectionResult(size_t index) const {
+    return index < m_sectionResults.size() ? m_sectionResults[index] : nullptr;
+}

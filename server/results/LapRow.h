@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+class CBasePassing;
+class CBaseTimeline;
+class CResultRow;
+class CResultTableInterface;
+class CSectionResult;
+class CTheMatrix;
+class CVxBuffer;
+struct RMLapRow;
+
+// One timeline passing of a competitor as the result calculation sees it: a crossing of a
+// lap-counter timeline that closes a lap, a flag change of the passing stream, or a photocell or
+// camera passing waiting for its transponder. It keeps the passing's data, what follows from it
+// and from the competitor's previous lap (lap number, lap time, elapsed race time, speed), the
+// flag word that classifies it and the rule word that says what it counts for.
+//
+// A row is made empty, filled once by one of the three Init calls, and afterwards changed only
+// by the passing queue (photocell time, queue state, passing time) and SetSecondTransponder.
+// While a competitor's lap is under construction the row collects the passings at each timeline
+// and the sections completed during the lap.
+//
+// Times are microseconds, kNoTime when unset; times of day count from midnight of 1 January
+// 1970, local time. Used on the result manager's thread.
+class CLapRow {
+public:
+    static constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
+    // Bytes of the lap record.
+    static constexpr uint32_t kPackedSize = 94;
+    // Bytes of a lap-list payload besides its records: the run id and the count.
+    static constexpr uint32_t kListOverhead = 8;
+
+    // Flag word. Bits 0-7 are the passing's own bits; the rules add bits 0 and 1.
+    static constexpr uint32_t kFlagRemoved = 0x1;  // made under red while red deletes passings
+    static constexpr uint32_t kFlagInvalid = 0x2;  // too short, under red, or another transponder
+    static constexpr uint32_t kKindShift = 2;
+    static constexpr uint32_t kKindMask = 0x7 << kKindShift;
+    static constexpr uint32_t kFlagAccepted = 0x40;  // exempt from the red and transponder rules
+    // The low byte of the passing's calculated bits sits in bits 8-15; this one marks the pit.
+    static constexpr uint32_t kCalculatedShift = 8;
+    static constexpr uint32_t kFlagPit = 0x800;
+    static constexpr uint32_t kFlagKindShift = 16;
+    static constexpr uint32_t kFlagKindMask = 0x7 << kFlagKindShift;
+    static constexpr uint32_t kFinishKindShift = 19;
+    static constexpr uint32_t kFinishKindMask = 0x7 << kFinishKindShift;
+    static constexpr uint32_t kFlagDriverChanged = 0x400000;
+
+    // Passing kinds (flag bits 2-4).
+    static constexpr uint32_t kKindDecoder = 0;
+    static constexpr uint32_t kKindPhotocell1 = 1;
+    static constexpr uint32_t kKindPhotocell2 = 2;
+    static constexpr uint32_t kKindManual = 3;
+    static constexpr uint32_t kKindFlag = 4;
+    static constexpr uint32_t kKindCamera = 6;
+
+    // Flag kinds (flag bits 16-18).
+    static constexpr uint32_t kWarmUp = 0;
+    static constexpr uint32_t kGreen = 1;
+    static constexpr uint32_t kYellow = 2;
+    static constexpr uint32_t kNotCountingYellow = 3;
+    static constexpr uint32_t kRed = 4;
+
+    // Finish kinds (flag bits 19-21).
+    static constexpr uint32_t kFinishNormal = 0;
+    static constexpr uint32_t kFinishWhite = 1;
+    static constexpr uint32_t kFinished = 2;
+    static constexpr uint32_t kFinishExtra = 3;  // a passing after the finish
+
+    // Rule word.
+    static constexpr uint32_t kRuleCounts = 0x1;   // the lap number goes up
+    static constexpr uint32_t kRuleBestLap = 0x2;  // may be a best lap, enters the average
+    static constexpr uint32_t kRuleElapsed = 0x4;  // the elapsed time advances to this passing
+
+    // Queue states.
+    static constexpr uint32_t kQueueNone = 0;
+    static constexpr uint32_t kQueueMatched = 1;
+    static constexpr uint32_t kQueueTimedOut = 3;
+
+    // For the table's empty row and placeholders: no links.
+    CLapRow();
+    // `row` is the competitor's result row (null for unknown transponders, flags and photocells)
+    // and `competitorId` its competitor's id (-1 without). None of the links is owned.
+    CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
+            const CTheMatrix* rules);
+    virtual ~CLapRow();
+    CLapRow(const CLapRow&) = delete;
+    CLapRow& operator=(const CLapRow&) = delete;
+
+    // Every field back to its empty value, the timeline and section slots sized from the run's
+    // track (none without a table). The competitor id and the track length are emptied too; the
+    // constructor takes them after the reset.
+    void Reset();
+
+    // A lap from a timeline passing. `previous` is the competitor's previous lap (null for the
+    // first), `flags` the run's flag and finish state (bits 16-21), `start` the lap from which
+    // the elapsed time runs (null while the race clock has not started).
+    void InitFromPassing(const CBasePassing& passing, const CLapRow* previous, uint32_t flags,
+                         const CLapRow* start);
+    // A flag row from a flag record of the passing stream; `current` is the flag row in force.
+    void InitFromFlagPassing(const CBasePassing& passing, const CLapRow* current,
+                             const CLapRow* start);
+    // A photocell or camera passing that has no competitor: its time waits as the photocell time.
+    void InitFromPhotocellPassing(const CBasePassing& passing, uint32_t flags);
+    // A second transponder of the competitor crossed the line just after this lap's passing.
+    void SetSecondTransponder(const CBasePassing& passing);
+
+    // The lap record: 94 bytes, little-endian, ids first. Unpack reads what follows the two ids
+    // (the caller reads the passing id, and the competitor id is the server's own); a short
+    // buffer fails it and leaves the row unchanged.
+    void Pack(CVxBuffer& buffer) const;
+    bool Unpack(CVxBuffer& buffer);
+    uint32_t GetPackedSize() const { return kPackedSize; }
+    // A lap-list payload: the run id, the count and the records of the non-null rows, in one
+    // allocation made beforehand.
+    static void PackList(CVxBuffer& buffer, uint32_t runId,
+                         const std::vector<const CLapRow*>& rows);
+    // The record in the form both ends of the lap views share.
+    void ToRecord(RMLapRow& record) const;
+
+    // Slots of the lap under construction. Out-of-range orders and indexes give null or
+    // kNoTime and store nothing.
+    void SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing);
+    const CBasePassing* GetTimelinePassing(size_t order) const;
+    int64_t GetTimelineTime(size_t order) const;
+    size_t GetTimelineCount() const { return m_timelinePassings.size(); }
+    void SetSectionResult(size_t index, CSectionResult* result);
+    CSectionResult* GetSectionResult(size_t index) const;
+    size_t GetSectionCount() const { return m_sectionResults.size(); }
+
+    // The table starts the race clock at this row.
+    void ClearElapsedTime() { m_elapsedTime = 0; }
+    int64_t GetElapsedTime() const { return m_elapsedTime; }
+    uint32_t GetLapNumber() const { return m_lapNumber; }
+    int64_t GetLapTime() const { return m_lapTime; }
+    double GetSpeed() const { return m_speed; }
+    int64_t GetPassingTime() const { return m_passingTime; }
+    // The passing queue gives a timed-out photocell its photocell time, and clears the passing
+    // time of one whose late partner arrived.
+    void SetPassingTime(int64_t time) { m_passingTime = time; }
+    int64_t GetPhotocellTime() const { return m_photocellTime; }
+    void SetPhotocellTime(int64_t time) { m_photocellTime = time; }
+    uint32_t GetQueueState() const { return m_queueState; }
+    void SetQueueState(uint32_t state) { m_queueState = state; }
+    // The run's leader laps when the row was made; the table stamps them.
+    uint32_t GetLeaderLaps() const { return m_leaderLaps; }
+    void SetLeaderLaps(uint32_t laps) { m_leaderLaps = laps; }
+
+    uint32_t GetFlags() const { return m_flags; }
+    uint32_t GetRuleWord() const { return m_ruleWord; }
+    bool HasRule(uint32_t bit) const { return (m_ruleWord & bit) != 0; }
+    uint32_t GetPassingKind() const { return (m_flags & kKindMask) >> kKindShift; }
+    // Kinds 1, 2 and 6.
+    bool IsPhotocell() const;
+    bool IsRemoved() const { return (m_flags & kFlagRemoved) != 0; }
+    bool IsPitPassing() const { return (m_flags & kFlagPit) != 0; }
+    uint32_t GetFlagKind() const { return (m_flags & kFlagKindMask) >> kFlagKindShift; }
+    uint32_t GetFinishKind() const { return (m_flags & kFinishKindMask) >> kFinishKindShift; }
+
+    int32_t GetPassingId() const { return m_passingId; }
+    int32_t GetCompetitorId() const { return m_competitorId; }
+    CResultRow* GetResultRow() const { return m_resultRow; }
+    // -1 when the passing has none.
+    uint32_t GetTransponder() const { return m_transponder; }
+    uint32_t GetSecondTransponder() const { return m_secondTransponder; }
+    int64_t GetSecondPassingTime() const { return m_secondPassingTime; }
+    uint8_t GetDriver() const { return m_driver; }
+    uint32_t GetTimelineId() const { return m_timelineId; }
+    uint16_t GetHits() const { return m_hits; }
+    uint16_t GetStrength() const { return m_strength; }
+    uint8_t GetNoise() const { return m_noise; }
+    int64_t GetRtcTime() const { return m_rtcTime; }
+    int64_t GetUtcTime() const { return m_utcTime; }
+    int32_t GetTimeCorrection() const { return m_timeCorrection; }
+    double GetTrackLength() const { return m_trackLength; }
+
+private:
+    void SetFinishKind(uint32_t kind);
+    void SetFlagKind(uint32_t kind);
+    // The lap number, with the finish of a staggered start on the distance, the lap time and
+    // the speed.
+    void ComputeLapNumberAndSpeed(const CLapRow* previous);
+    void FromRecord(const RMLapRow& record);
+    // Run settings read through the table; a row without one reads an empty run.
+    uint32_t RunFlags() const;
+
+    uint32_t m_secondTransponder = 0;
+    uint32_t m_transponder = 0;
+    int64_t m_secondPassingTime = kNoTime;
+    const CResultTableInterface* m_table = nullptr;
+    CResultRow* m_resultRow = nullptr;
+    const CTheMatrix* m_rules = nullptr;
+    int32_t m_competitorId = -1;
+    double m_trackLength = 0.0;
+    int32_t m_passingId = -1;
+    uint8_t m_driver = 255;
+    uint32_t m_timelineId = 255;
+    uint16_t m_hits = 0xFFFF;
+    uint16_t m_strength = 0xFFFF;
+    uint8_t m_noise = 255;
+    uint32_t m_lapNumber = 0;
+    uint32_t m_leaderLaps = 0;
+    int64_t m_passingTime = kNoTime;
+    int64_t m_rtcTime = kNoTime;
+    int64_t m_utcTime = kNoTime;
+    int32_t m_timeCorrection = 0;
+    int64_t m_elapsedTime = kNoTime;
+    int64_t m_lapTime = kNoTime;
+    double m_speed = 0.0;
+    int64_t m_photocellTime = kNoTime;
+    uint32_t m_flags = 0;
+    uint32_t m_ruleWord = 0;
+    uint32_t m_queueState = kQueueNone;
+    // The passing of this lap at each timeline, by the timeline's order; not owned.
+    std::vector<const CBasePassing*> m_timelinePassings;
+    // The sections completed during this lap, by lap-section index; the result row owns them.
+    std::vector<CSectionResult*> m_sectionResults;
+};

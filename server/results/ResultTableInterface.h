@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the rows of a run's result table read of their run: the run settings that decide how a
+// lap counts, the transponder usage mode of the result manager's store and the figures of the
+// run's track. The result table answers from its run; tests answer from a few fields, so the
+// lap rules run without a data store.
+//
+// Used on the result manager's thread.
+class CResultTableInterface {
+public:
+    virtual ~CResultTableInterface() = default;
+
+    // The run's flag word (CBaseRun::kFlag...).
+    virtual uint32_t GetRunFlags() const = 0;
+    // CBaseRun::kFinish...
+    virtual uint8_t GetFinishMethod() const = 0;
+    // Laps.
+    virtual uint16_t GetRaceDistance() const = 0;
+    // Microseconds.
+    virtual int64_t GetRaceTime() const = 0;
+    // Microseconds; the largest int64 when the run sets none.
+    virtual int64_t GetMinimumLapTime() const = 0;
+    // TransponderUsage::GetMode of the result manager's store.
+    virtual int64_t GetTransponderUsageMode() const = 0;
+
+    // The run's track: 0 when the run has none.
+    virtual double GetTrackLength() const = 0;
+    virtual size_t GetTimelineCount() const = 0;
+    // Sections of the lap, off the pit lane (the track's lap-section index counts them).
+    virtual size_t GetLapSectionCount() const = 0;
+    // Sections that touch the pit lane (the track's pit-section index counts them).
+    virtual size_t GetPitSectionCount() const = 0;
+};
