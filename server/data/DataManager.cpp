@@ -12,8 +12,10 @@
 #include "core/kernel/ClientList.h"
 #include "core/kernel/Message.h"
 #include "server/data/DBLayer.h"
+#include "server/data/DMChampionshipList.h"
 #include "server/data/DMList.h"
 #include "server/data/DMSettingList.h"
+#include "server/data/DMTxTranslationList.h"
 #include "server/data/DataFileOperations.h"
 #include "server/data/DataVersion.h"
 
@@ -119,6 +121,8 @@ void CDataManager::OnStart() {
 void CDataManager::CreateLists() {
     // Each list that exists takes its slot; the others write zero counts in the full data set
     // and leave their messages unhandled.
+    SetList(Slot::TxTranslations, std::make_unique<CDMTxTranslationList>(*this));
+    SetList(Slot::Championships, std::make_unique<CDMChampionshipList>(*this));
     SetList(Slot::Settings, std::make_unique<CDMSettingList>(*this));
 }
 

@@ -102,8 +102,7 @@ protected:
             EXPECT_EQ(message->GetPosition(), message->GetLength());
             told.push_back(t);
         }
-        // The log items stay for the test to look at.
-        std::erase_if(m_sent, [](const auto& message) { return message->GetId() != kLogItem; });
+        DropSent();
         return told;
     }
 

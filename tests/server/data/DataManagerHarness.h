@@ -109,6 +109,10 @@ protected:
         }
         return sent;
     }
+    // Forgets the messages sent so far but the log items.
+    void DropSent() {
+        std::erase_if(m_sent, [](const auto& message) { return message->GetId() != kLogItem; });
+    }
     std::vector<CLogItem> Logs() {
         std::vector<CLogItem> logs;
         for (auto& message : m_sent) {
