@@ -11,6 +11,8 @@
 #include "server/results/ResultTimes.h"
 #include "server/views/TheMatrix.h"
 
+#include <cstring>
+
 using ResultTimes::Difference;
 using ResultTimes::Sum;
 
@@ -21,6 +23,21 @@ namespace {
 constexpr uint32_t kRunNoAutomaticFinish = 0x80;
 
 constexpr double kMicrosecondsPerHour = 3600000000.0;
+
+// A lap record laid out whole before it goes into the buffer: one write instead of twenty
+// checked ones, for lists of many thousand laps.
+struct RecordBytes {
+    template <typename T>
+    void operator()(const T& value) {
+        // The record's fields fill it exactly; the lap record tests see any change of layout.
+        if (size + sizeof value <= sizeof bytes) {
+            std::memcpy(bytes + size, &value, sizeof value);
+            size += sizeof value;
+        }
+    }
+    uint8_t bytes[CLapRow::kPackedSize];
+    uint32_t size = 0;
+};
 
 // Only the low byte of the calculated bits belongs in the lap flags: the data manager keeps its
 // signal quality bits above it, and shifted they would land on the flag, finish and driver bits.
@@ -297,7 +314,10 @@ void CLapRow::FromRecord(const RMLapRow& record) {
 void CLapRow::Pack(CVxBuffer& buffer) const {
     RMLapRow record;
     ToRecord(record);
-    record.WriteTo(buffer, LapRowForm::kToClient);
+    RecordBytes writer;
+    writer(record.rowId);
+    record.Fields(writer, LapRowForm::kToClient);
+    buffer.PutBytes(writer.bytes, writer.size);
 }
 
 bool CLapRow::Unpack(CVxBuffer& buffer) {
