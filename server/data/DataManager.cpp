@@ -14,6 +14,7 @@
 #include "server/data/DBLayer.h"
 #include "server/data/DMChampionshipList.h"
 #include "server/data/DMList.h"
+#include "server/data/DMMergeList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DMTxTranslationList.h"
 #include "server/data/DataFileOperations.h"
@@ -121,6 +122,7 @@ void CDataManager::OnStart() {
 void CDataManager::CreateLists() {
     // Each list that exists takes its slot; the others write zero counts in the full data set
     // and leave their messages unhandled.
+    SetList(Slot::Merges, std::make_unique<CDMMergeList>(*this));
     SetList(Slot::TxTranslations, std::make_unique<CDMTxTranslationList>(*this));
     SetList(Slot::Championships, std::make_unique<CDMChampionshipList>(*this));
     SetList(Slot::Settings, std::make_unique<CDMSettingList>(*this));
@@ -215,6 +217,10 @@ bool CDataManager::SaveAllLists() {
 }
 
 void CDataManager::OnTimer() {
+    // The current merge is calculated anew on every tick.
+    if (auto* merges = dynamic_cast<CDMMergeList*>(GetList(Slot::Merges))) {
+        merges->RefreshCurrentMerge();
+    }
     const uint32_t now = TickMs();
     if (now - m_lastSaveMs > kSaveIntervalMs) {
         SaveAllLists();
@@ -239,7 +245,11 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
         case DM_Connected:
             return OnHello(message);
         case DM_Disconnect:
-            m_clients->RemoveClient(message);
+            // A client leaving by itself no longer holds records open either.
+            if (m_clients->RemoveClient(message)) {
+                ReleaseFromLists(message.GetSourceModule(), message.GetSourceProcess(),
+                                 message.GetSourceComputer());
+            }
             return nullptr;
         case DM_ConnectAck:
             return SendFullData(message);
@@ -498,6 +508,10 @@ void CDataManager::OnClientDisconnected(uint16_t module, uint32_t process, Compu
     }
     KernelSendMessage(std::make_unique<CMessage>(DM_Disconnect, module, process, computer));
     m_clients->RemoveClientAddress(module, process, computer);
+    ReleaseFromLists(module, process, computer);
+}
+
+void CDataManager::ReleaseFromLists(uint16_t module, uint32_t process, ComputerId computer) {
     for (auto& list : m_lists) {
         if (list) {
             list->ReleaseClient(module, process, computer);

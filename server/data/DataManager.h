@@ -145,6 +145,8 @@ private:
     std::unique_ptr<CMessage> HandleByList(ListSlot slot, CMessage& message);
     void ReportNotImplemented(const CMessage& message);
     void OnClientDisconnected(uint16_t module, uint32_t process, ComputerId computer);
+    // The client's open records are closed in every list.
+    void ReleaseFromLists(uint16_t module, uint32_t process, ComputerId computer);
     void WriteFieldLists(CVxBuffer& buffer);
 
     CDataFolder m_dataFolder;
