@@ -1,7 +1,7 @@
 // The data manager in an in-process kernel with two console modules that each hold a data
-// store: both greet and load the full data set, a setting changed through one store reaches
-// the other, a store of another protocol is refused, and after the data manager's module stops
-// and starts again both stores load the setting it kept.
+// store: both greet and load the full data set, a setting, championship or translation changed
+// through one store reaches the other, a store of another protocol is refused, and after the
+// data manager's module stops and starts again both stores load what it kept.
 #include "core/comm/Data.h"
 #include "core/comm/DataCallback.h"
 #include "core/comm/DataComm.h"
@@ -14,7 +14,11 @@
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
+#include "core/model/BaseChampionship.h"
+#include "core/model/BaseTxTranslation.h"
+#include "core/model/ChampionshipsObserver.h"
 #include "core/model/SettingObserver.h"
+#include "core/model/TxTranslationsObserver.h"
 #include "server/data/DataManager.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/support/TempDir.h"
@@ -41,6 +45,8 @@ constexpr uint16_t kOtherProtocolStore = 0x3A;
 // The test's commands to a store module, carried out on its thread.
 constexpr uint16_t kSetHitLow = 0x7001;
 constexpr uint16_t kDeleteStrengthLow = 0x7002;
+constexpr uint16_t kAddChampionship = 0x7003;
+constexpr uint16_t kAddTranslation = 0x7004;
 
 // Lines written on module threads and waited for on the test's.
 class Journal {
@@ -63,18 +69,26 @@ private:
     std::vector<std::string> m_lines;  // guarded by m_mutex
 };
 
-class StoreModule : public CBaseModule, public CDataCallback, public CSettingObserver {
+class StoreModule : public CBaseModule,
+                    public CDataCallback,
+                    public CSettingObserver,
+                    public CChampionshipsObserver,
+                    public CTxTranslationsObserver {
 public:
     StoreModule(Journal& journal, std::string name, uint32_t protocol)
         : m_journal(journal), m_name(std::move(name)), m_protocol(protocol) {}
     ~StoreModule() override {
-        DetachFromAll();
+        CSettingObserver::DetachFromAll();
+        CChampionshipsObserver::DetachFromAll();
+        CTxTranslationsObserver::DetachFromAll();
         m_comm.reset();
     }
 
     void OnStart() override {
         m_comm = std::make_unique<CDataComm<CTrack, Cevent, CRun, CMerge>>(this, this);
         CSettingObserver::Attach(&m_comm->GetData());
+        CChampionshipsObserver::Attach(&m_comm->GetData());
+        CTxTranslationsObserver::Attach(&m_comm->GetData());
         m_comm->GetData().Connect(kDataManagerModule, m_protocol, 1);
     }
     void OnModuleInfo(uint16_t moduleId, uint32_t process, uint64_t computer,
@@ -90,6 +104,14 @@ public:
             m_comm->GetData().SetSetting("hit_low", "5");
         } else if (message.GetId() == kDeleteStrengthLow) {
             m_comm->GetData().DeleteSetting("strength_low");
+        } else if (message.GetId() == kAddChampionship) {
+            m_comm->GetData().NewChampionship()->SetText2("Cup");
+            m_comm->GetData().CommitChanges(1, 0);
+        } else if (message.GetId() == kAddTranslation) {
+            CModifyTxTranslation* translation = m_comm->GetData().NewTxTranslation();
+            translation->SetId(42);
+            translation->SetText("Car 42");
+            m_comm->GetData().CommitChanges(2, 0);
         }
         return nullptr;
     }
@@ -100,6 +122,25 @@ public:
     void OnDataLoaded() override {
         m_journal.Add(m_name + " loaded hit_low " + Value("hit_low") + " strength_low " +
                       Value("strength_low"));
+        m_journal.Add(m_name + " loaded " +
+                      std::to_string(m_comm->GetData().GetChampionshipCount()) +
+                      " championships " +
+                      std::to_string(m_comm->GetData().GetTxTranslationCount()) +
+                      " translations");
+    }
+    void OnChampionshipsChanged(int32_t kind, CBaseChampionship* championship,
+                                int64_t) override {
+        if (championship != nullptr) {
+            m_journal.Add(m_name + " championship " + std::to_string(kind) + " " +
+                          std::to_string(championship->GetId()) + " " + championship->GetText2());
+        }
+    }
+    void OnTxTranslationsChanged(int32_t kind, CBaseTxTranslation* translation,
+                                 int64_t) override {
+        if (translation != nullptr) {
+            m_journal.Add(m_name + " translation " + std::to_string(kind) + " " +
+                          std::to_string(translation->GetId()) + " " + translation->GetText());
+        }
     }
     void OnSettingChanged(int32_t, const std::string& key, int64_t) override {
         if (!key.empty()) {
@@ -223,6 +264,29 @@ TEST_F(DataManagerKernelTest, StoresShareTheSettingsAndFindThemAfterTheModuleRes
     m_observer.StartStopModule(kDataManagerModule, true);
     EXPECT_TRUE(m_journal.WaitFor("first loaded hit_low 5 strength_low 60"));
     EXPECT_TRUE(m_journal.WaitFor("second loaded hit_low 5 strength_low 60"));
+}
+
+TEST_F(DataManagerKernelTest, StoresShareChampionshipsAndTranslationsAcrossAModuleRestart) {
+    m_kernel->AddModule(GetDataManagerModuleInfo());
+    m_observer.StartStopModule(kDataManagerModule, true);
+    AddStore(kFirstStore, "first", kDataManagerProtocol);
+    AddStore(kSecondStore, "second", kDataManagerProtocol);
+    ASSERT_TRUE(m_journal.WaitFor("first loaded 0 championships 0 translations"));
+    ASSERT_TRUE(m_journal.WaitFor("second loaded 0 championships 0 translations"));
+
+    // The sender hears of its own change by the answer, the other store by the copy.
+    Command(kFirstStore, kAddChampionship);
+    EXPECT_TRUE(m_journal.WaitFor("first championship 1 0 Cup"));
+    EXPECT_TRUE(m_journal.WaitFor("second championship 1 0 Cup"));
+    Command(kSecondStore, kAddTranslation);
+    EXPECT_TRUE(m_journal.WaitFor("first translation 1 42 Car 42"));
+    EXPECT_TRUE(m_journal.WaitFor("second translation 1 42 Car 42"));
+
+    m_observer.StartStopModule(kDataManagerModule, false);
+    ASSERT_TRUE(m_journal.WaitFor("first disconnected"));
+    m_observer.StartStopModule(kDataManagerModule, true);
+    EXPECT_TRUE(m_journal.WaitFor("first loaded 1 championships 1 translations"));
+    EXPECT_TRUE(m_journal.WaitFor("second loaded 1 championships 1 translations"));
 }
 
 }  // namespace
