@@ -52,8 +52,10 @@ constexpr uint32_t kServerProcess = 1;
 class Module {
 public:
     Module() {
+        // The package takes its data folder from the variable when it is made.
         setenv("TRAMOX_DATA", m_folder.Path().c_str(), 1);
-        CPackage::SetCurrent(&m_package);
+        m_package = std::make_unique<CTestPackage>();
+        CPackage::SetCurrent(m_package.get());
         m_manager = std::make_unique<CResultManager>(CResultManager::MirrorOf<CFuzzRun>());
         CBaseModule::KernelHooks hooks;
         hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
@@ -84,7 +86,7 @@ private:
     }
 
     TempDir m_folder;
-    CTestPackage m_package;
+    std::unique_ptr<CTestPackage> m_package;
     std::unique_ptr<CResultManager> m_manager;
 };
 

@@ -59,9 +59,10 @@ bool DrainingObserver::WaitFor(uint16_t id, std::chrono::milliseconds timeout) {
 
 void KernelTest::SetUp() {
     setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
-    CPackage::SetCurrent(&m_package);
-    m_package.SetProcessKind(CKernelThread::kServerKind);
-    KernelServiceSettings services = KernelServiceSettings::FromEnvironment(m_package);
+    m_package = std::make_unique<CTestPackage>();
+    CPackage::SetCurrent(m_package.get());
+    m_package->SetProcessKind(CKernelThread::kServerKind);
+    KernelServiceSettings services = KernelServiceSettings::FromEnvironment(*m_package);
     services.connectionPort = 0;
     services.timeServicePort = 0;
     services.discovery.port = 0;

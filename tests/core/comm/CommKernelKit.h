@@ -59,7 +59,8 @@ protected:
     void Command(uint16_t moduleId, uint16_t id);
 
     TempDir m_data;
-    CTestPackage m_package;
+    // Made in SetUp, once the data folder is named: a package takes its folders when it is made.
+    std::unique_ptr<CTestPackage> m_package;
     Journal m_journal;
     DrainingObserver m_observer;
     std::unique_ptr<CKernelThread> m_kernel;

@@ -162,7 +162,7 @@ TEST_F(ResultManagerKernelTest, AConsoleWorksThroughTheResultManager) {
     m_observer.StartStopModule(CResultManager::kModuleId, true);
     m_observer.StartStopModule(kConsoleModule, true);
 
-    ASSERT_TRUE(m_journal.WaitFor("connected " + m_package.GetHostName()));
+    ASSERT_TRUE(m_journal.WaitFor("connected " + m_package->GetHostName()));
     ASSERT_TRUE(m_journal.WaitFor("loaded 2 runs"));
 
     Command(kConsoleModule, kRenameRun);
