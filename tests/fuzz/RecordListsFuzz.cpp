@@ -49,8 +49,10 @@ constexpr uint32_t kProcesses[] = {7, 8};
 class Module {
 public:
     Module() {
+        // The package takes its data folder from the variable when it is made.
         setenv("TRAMOX_DATA", m_folder.Path().c_str(), 1);
-        CPackage::SetCurrent(&m_package);
+        m_package = std::make_unique<CTestPackage>();
+        CPackage::SetCurrent(m_package.get());
         m_manager = std::make_unique<CDataManager>();
         CBaseModule::KernelHooks hooks;
         hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
@@ -72,7 +74,7 @@ public:
 
 private:
     TempDir m_folder;
-    CTestPackage m_package;
+    std::unique_ptr<CTestPackage> m_package;
     std::unique_ptr<CDataManager> m_manager;
 };
 
