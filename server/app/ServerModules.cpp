@@ -1,8 +1,22 @@
 #include "server/app/ServerModules.h"
 
+#include "core/foundation/Package.h"
 #include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
+#include "server/appliance/CreateApplianceConnector.h"
 #include "server/data/DataManager.h"
+
+namespace {
+
+// The decoder manager's link to the appliance; a scenario file of the simulated appliance named
+// by a relative path is taken from the data folder.
+std::unique_ptr<CKTXConnectorInterface> MakeApplianceConnector(
+    CKTXConnectorInterface::Owner& owner) {
+    const CPackage* package = CPackage::Current();
+    return CreateApplianceConnector(owner, package != nullptr ? package->GetPath(1) : "");
+}
+
+}  // namespace
 
 std::vector<ModuleDefinition> GetServerModules() {
     // One line per module, in start order: file server (1), data manager (4), result manager
@@ -11,6 +25,6 @@ std::vector<ModuleDefinition> GetServerModules() {
     return {
         GetFileServerModuleInfo(),
         GetDataManagerModuleInfo(),
-        GetVirtualDecoderManagerModuleInfo(),
+        GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
     };
 }

@@ -90,11 +90,14 @@ CVirtualDecoderManager::~CVirtualDecoderManager() {
     m_connector.reset();
 }
 
-ModuleDefinition GetVirtualDecoderManagerModuleInfo() {
+ModuleDefinition GetVirtualDecoderManagerModuleInfo(
+    CVirtualDecoderManager::ConnectorFactory connectorFactory) {
     ModuleDefinition definition;
     definition.moduleId = CVirtualDecoderManager::kModuleId;
     definition.name = CVirtualDecoderManager::kModuleName;
-    definition.factory = [] { return std::make_unique<CVirtualDecoderManager>(); };
+    definition.factory = [connectorFactory = std::move(connectorFactory)] {
+        return std::make_unique<CVirtualDecoderManager>(connectorFactory);
+    };
     return definition;
 }
 

@@ -61,6 +61,7 @@ private:
     std::set<uint16_t> m_unservedLogged;
 };
 
-// The virtual decoder manager's registration: the module without a connector until the
-// appliance link provides one.
-ModuleDefinition GetVirtualDecoderManagerModuleInfo();
+// The virtual decoder manager's registration, with the connector the factory makes (none
+// without a factory).
+ModuleDefinition GetVirtualDecoderManagerModuleInfo(
+    CVirtualDecoderManager::ConnectorFactory connectorFactory = {});

@@ -24,6 +24,15 @@ std::unique_ptr<CApplianceSdk> CreateApplianceSdk(CZelSettings& settings,
                                                   CClock& clock) {
     std::string choice;
     settings.GetString("KTX/Sdk", choice, "simulated");
+    std::string path;
+    settings.GetString("KTX/Simulator/Scenario", path, "");
+    return CreateApplianceSdk(choice, path, baseFolder, log, clock);
+}
+
+std::unique_ptr<CApplianceSdk> CreateApplianceSdk(const std::string& choice,
+                                                  const std::string& scenarioPath,
+                                                  const std::string& baseFolder, CVxLogWriter& log,
+                                                  CClock& clock) {
     if (choice == "none") {
         return nullptr;
     }
@@ -32,8 +41,7 @@ std::unique_ptr<CApplianceSdk> CreateApplianceSdk(CZelSettings& settings,
                      kErrorLevel, 0);
         return nullptr;
     }
-    std::string path;
-    settings.GetString("KTX/Simulator/Scenario", path, "");
+    std::string path = scenarioPath;
     std::optional<SimulatorScenario> scenario;
     if (!path.empty()) {
         // Refused files are named by the loader; the built-in appliance is named below.

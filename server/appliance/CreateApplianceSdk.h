@@ -17,3 +17,8 @@ class CZelSettings;
 std::unique_ptr<CApplianceSdk> CreateApplianceSdk(CZelSettings& settings,
                                                   const std::string& baseFolder, CVxLogWriter& log,
                                                   CClock& clock);
+// The same from the two settings' values ("KTX/Sdk" absent is "simulated").
+std::unique_ptr<CApplianceSdk> CreateApplianceSdk(const std::string& choice,
+                                                  const std::string& scenarioPath,
+                                                  const std::string& baseFolder, CVxLogWriter& log,
+                                                  CClock& clock);

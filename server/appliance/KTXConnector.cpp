@@ -3,11 +3,16 @@
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/Package.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/foundation/TransponderCodes.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "server/appliance/ComputerTimeZone.h"
 #include "server/appliance/SDKDecoder.h"
+#include "server/appliance/SDKKTXAppliance.h"
+#include "server/appliance/SDKLoopTrigger.h"
 #include "server/appliance/SDKPassing.h"
+#include "server/appliance/SDKPort.h"
 #include "server/appliance/SdkAccessors.h"
 
 #include <algorithm>
@@ -22,6 +27,13 @@ constexpr uint16_t kModuleId = 3;
 
 std::unique_ptr<CMessage> NewMessage(uint16_t id) {
     return std::make_unique<CMessage>(id, kModuleId, 0, 0);
+}
+
+// The transponder's code as operators read it, cut to the width of the line's field.
+std::string TransponderText(uint32_t code, size_t width) {
+    std::vector<char> text(width + 1, '\0');
+    FormatTransponderCode(text.data(), text.size(), code);
+    return text.data();
 }
 
 std::string Hex4(uint16_t value) {
@@ -52,11 +64,12 @@ uint32_t FlagBits(int32_t flag) {
 }  // namespace
 
 CKTXConnector::CKTXConnector(Owner& owner, SdkFactory sdkFactory)
-    : m_owner(owner), m_sdkFactory(std::move(sdkFactory)) {}
+    : m_owner(owner), m_sdkFactory(std::move(sdkFactory)), m_serverId(GetMachineId()) {}
 
 CKTXConnector::~CKTXConnector() {
     m_decoders.clear();
     m_decoderSettings.clear();
+    m_ports.clear();
     m_historicalPassings.clear();
     m_historicalIoPassings.clear();
     if (m_sdk == nullptr) {
@@ -97,8 +110,12 @@ void CKTXConnector::InitSdk() {
         std::unique_ptr<CMessage> message = NewMessage(VDM_ProcessSdk);
         module->ThreadSendMessage(message);
     });
+    m_sdk->NotifyAppliance(m_sdkHandle, [this](int change, const SdkAppliance& appliance) {
+        OnAppliances(change, appliance);
+    });
     m_applianceHandle = m_sdk->HandleAlloc(m_sdkHandle);
     if (m_applianceHandle != 0) {
+        RegisterObjectCallbacks();
         for (const SdkList list :
              {SdkList::kDevice, SdkList::kLoop, SdkList::kTransponder, SdkList::kSystemSetup,
               SdkList::kRfBaseStation, SdkList::kRfBaseStationGroup, SdkList::kCompetitor,
@@ -106,7 +123,59 @@ void CKTXConnector::InitSdk() {
             m_sdk->ObjectDataSubscribe(m_applianceHandle, list);
         }
     }
-    m_timeZoneName = GetComputerTimeZoneName();
+    m_timeZoneName =
+        ComputeTimeZoneName(GetComputerTimeZoneName(), CClock::Current().GetTimeZoneBiasUs());
+}
+
+void CKTXConnector::RegisterObjectCallbacks() {
+    m_sdk->NotifyConnect(m_applianceHandle, [this](bool connected) { OnConnect(connected); });
+    m_sdk->NotifyConnectionState(m_applianceHandle, [this](int state) { OnConnectionState(state); });
+    using Handler = void (CKTXConnector::*)(int, const std::vector<SdkObject>&);
+    const std::pair<SdkList, Handler> handlers[] = {
+        {SdkList::kDevice, &CKTXConnector::OnDevices},
+        {SdkList::kLoop, &CKTXConnector::OnLoops},
+        {SdkList::kTransponder, &CKTXConnector::OnTransponders},
+        {SdkList::kSystemSetup, &CKTXConnector::OnSystemSetups},
+        {SdkList::kRfBaseStation, &CKTXConnector::OnRfBaseStations},
+        {SdkList::kRfBaseStationGroup, &CKTXConnector::OnRfBaseStationGroups},
+        {SdkList::kCompetitor, &CKTXConnector::OnCompetitors},
+        {SdkList::kIoTerminal, &CKTXConnector::OnIOTerminals},
+    };
+    for (const auto& [list, handler] : handlers) {
+        m_sdk->NotifyObjects(m_applianceHandle, list,
+                             [this, handler = handler](int change,
+                                                       const std::vector<SdkObject>& records) {
+                                 (this->*handler)(change, records);
+                             });
+    }
+}
+
+void CKTXConnector::RegisterEventCallbacks() {
+    using Handler = void (CKTXConnector::*)(int, const std::vector<SdkEvent>&);
+    const std::pair<SdkEventKind, Handler> handlers[] = {
+        {SdkEventKind::kDeviceStatus, &CKTXConnector::OnDeviceStatus},
+        {SdkEventKind::kLoopStatus, &CKTXConnector::OnLoopStatus},
+        {SdkEventKind::kIoEvent, &CKTXConnector::OnIoEvents},
+        {SdkEventKind::kPassingTrigger, &CKTXConnector::OnPassingTriggers},
+        {SdkEventKind::kPassing, &CKTXConnector::OnPassings},
+        {SdkEventKind::kLoopTrigger, &CKTXConnector::OnLoopTriggers},
+        {SdkEventKind::kRfTransponderGpsInfo, &CKTXConnector::OnGpsInfo},
+    };
+    for (const auto& [kind, handler] : handlers) {
+        m_sdk->NotifyEvents(m_eventHandle, kind,
+                            [this, handler = handler](int change,
+                                                      const std::vector<SdkEvent>& records) {
+                                (this->*handler)(change, records);
+                            });
+    }
+    // The appliance's own numbering of what to send and how often.
+    constexpr int32_t kSubscriptions[][3] = {{15, 0, 0},    {4, 0, 0},     {1, 100, 1},
+                                             {6, 50000, 1}, {2, 50000, 1}, {13, 50000, 1},
+                                             {5, 0, 1},     {7, 0, 0},     {0, 0, 0}};
+    for (const auto& subscription : kSubscriptions) {
+        m_sdk->EventDataSubscribe(m_eventHandle, static_cast<SdkEventKind>(subscription[0]),
+                                  subscription[1], subscription[2]);
+    }
 }
 
 void CKTXConnector::ReadSettings() {
@@ -119,8 +188,10 @@ void CKTXConnector::ReadSettings() {
     module.KernelGetSettingInt("KTX/IOTerminalID", m_ioTerminalId, -1);
     module.KernelGetSettingInt("KTX/RestrictAutomaticFlags", m_restrictAutomaticFlags, 0);
     for (size_t input = 0; input < kIoInputs; ++input) {
-        module.KernelGetSettingInt("KTX/IOChannel" + std::to_string(input), m_ioChannelFlags[input],
-                                   -1);
+        // Written unsigned, so "no flag" is stored as 4294967295.
+        uint32_t flag = 0;
+        module.KernelGetSettingUInt("KTX/IOChannel" + std::to_string(input), flag, 0xFFFFFFFF);
+        m_ioChannelFlags[input] = static_cast<int32_t>(flag);
     }
     uint32_t count = 0;
     module.KernelGetSettingUInt("KTX/Decoders/Count", count, 0);
@@ -140,6 +211,22 @@ void CKTXConnector::ReadSettings() {
     }
 }
 
+void CKTXConnector::WriteSettings() {
+    CBaseModule& module = Module();
+    module.KernelSetSettingUInt("KTX/Decoders/Count",
+                                static_cast<uint32_t>(m_decoderSettings.size()));
+    uint32_t index = 0;
+    for (const auto& [key, decoder] : m_decoderSettings) {
+        decoder->SaveSettings("KTX/Decoders/Decoder" + std::to_string(index++));
+    }
+    module.KernelSetSettingInt("KTX/IOTerminalID", m_ioTerminalId);
+    module.KernelSetSettingInt("KTX/RestrictAutomaticFlags", m_restrictAutomaticFlags);
+    for (size_t input = 0; input < kIoInputs; ++input) {
+        module.KernelSetSettingUInt("KTX/IOChannel" + std::to_string(input),
+                                    static_cast<uint32_t>(m_ioChannelFlags[input]));
+    }
+}
+
 void CKTXConnector::SetDecoderSetting(const CSDKDecoder& decoder) {
     auto copy = std::make_unique<CSDKDecoder>(Module());
     *copy = decoder;
@@ -148,13 +235,354 @@ void CKTXConnector::SetDecoderSetting(const CSDKDecoder& decoder) {
 
 void CKTXConnector::Start() {
     ReadSettings();
+    m_started = true;
 }
 
 void CKTXConnector::CheckTimeSync() {
     SendHeldPassingsWhenDue();
+    if (!m_connected || !m_lastHeartbeatTick) {
+        return;
+    }
+    const uint32_t now = Tick();
+    const uint32_t since = now - *m_lastHeartbeatTick;
+    if (since < kHeartbeatMinimumMs) {
+        return;
+    }
+    if (since > kHeartbeatIntervalMs || m_role == kRoleUndecided) {
+        WriteMasterSlaveRecord(false);
+        m_lastHeartbeatTick = now;
+    }
+    DeleteUnconnectedLoops();
+    DeleteUnconnectedQuarnets();
 }
 
-void CKTXConnector::Shutdown() {}
+void CKTXConnector::Shutdown() {
+    WriteMasterSlaveRecord(true);
+    if (m_started) {
+        WriteSettings();
+    }
+}
+
+void CKTXConnector::HandleConnectAppliance(CMessage& request) {
+    if (m_applianceHandle == 0) {
+        return;
+    }
+    std::string hostName;
+    std::string hostAddress;
+    std::string userName;
+    std::string password;
+    uint8_t claimMaster = 0;
+    int32_t allowServerChanges = 0;
+    request.GetString(hostName).GetString(hostAddress).GetString(userName).GetString(password);
+    request.GetUInt8(claimMaster).GetInt32(allowServerChanges);
+    if (request.Failed()) {
+        Log("connectappliance", "Short appliance connection request refused", 50);
+        return;
+    }
+    m_hostName = hostName;
+    m_hostAddress = hostAddress;
+    m_userName = userName;
+    m_password = password;
+    m_claimMaster = claimMaster;
+    m_allowServerChanges = allowServerChanges;
+    m_sdk->Connect(m_applianceHandle, m_hostAddress, m_userName, m_password, 1);
+}
+
+void CKTXConnector::HandleDisconnectAppliance(CMessage& /*request*/) {
+    if (m_applianceHandle == 0) {
+        return;
+    }
+    m_lastUnknownOnboardType = -1;
+    WriteMasterSlaveRecord(true);
+    m_roleState = kRoleStateNone;
+    m_sdk->Disconnect(m_applianceHandle);
+    m_lastHeartbeatTick.reset();
+    m_onboardWarningGiven = false;
+    m_role = kRoleUndecided;
+    SendRole();
+}
+
+void CKTXConnector::WriteApplianceState(CMessage& message) const {
+    message.PutString(m_hostName).PutString(m_hostAddress).PutString(m_userName);
+    message.PutString(std::string());
+    message.PutInt32(m_connected ? 1 : 0).PutUInt32(m_applianceMac).PutInt32(m_allowServerChanges);
+}
+
+void CKTXConnector::ClearHeldPassings() {
+    m_historicalPassings.clear();
+    m_historicalIoPassings.clear();
+    m_restorePending = false;
+}
+
+void CKTXConnector::OnConnect(bool connected) {
+    m_connected = connected;
+    CBaseModule& module = Module();
+    if (connected) {
+        if (m_claimMaster == 1) {
+            m_roleState = kRoleStateMayLead;
+        }
+        m_applianceVersion = m_sdk->GetVersion(m_applianceHandle);
+        m_applianceMac = m_sdk->GetMacAddress(m_applianceHandle);
+        m_firstSyncPending = true;
+        m_eventHandle = m_sdk->EventDataHandleAllocLiveWithResend(
+            m_applianceHandle, m_sdk->TimeGetUtc(m_applianceHandle) - kResendWindowUs);
+        if (m_eventHandle != 0) {
+            RegisterEventCallbacks();
+        }
+        module.KernelSetSetting("KTX/Hostname", m_hostName);
+        module.KernelSetSetting("KTX/HostIP", m_hostAddress);
+        module.KernelSetSetting("KTX/Username", m_userName);
+        module.KernelSetSetting("KTX/Password", m_password);
+        module.KernelSetSettingInt("KTX/AllowJ6ServerChanges", m_allowServerChanges);
+    } else {
+        if (m_eventHandle != 0) {
+            m_sdk->EventDataHandleDealloc(m_applianceHandle, m_eventHandle);
+        }
+        m_eventHandle = 0;
+        ClearHeldPassings();
+        m_trackingWarned.clear();
+        m_velmarWarned.clear();
+        m_applianceVersion = 0xFFFFFFFF;
+        m_applianceMac = 0xFFFFFFFF;
+    }
+    std::unique_ptr<CMessage> message = NewMessage(VDM_ApplianceState);
+    WriteApplianceState(*message);
+    Broadcast(*message);
+    Log("connectchanged",
+        std::string(connected ? "Connected to" : "Disconnected from") + " '" + m_hostName +
+            "' (" + m_hostAddress + ") using username '" + m_userName + "'",
+        100, m_applianceMac == 0xFFFFFFFF ? 0 : m_applianceMac);
+}
+
+void CKTXConnector::OnConnectionState(int state) {
+    switch (state) {
+        case sdk::kStateConnectFailed:
+            DebugPrint("Connect failed\n");
+            break;
+        case sdk::kStateAuthenticationFailed:
+            DebugPrint("User authentication failed\n");
+            break;
+        case sdk::kStateStreaming:
+            DebugPrint("User successfully authenticated\n");
+            DebugPrint("Now streaming data\n");
+            break;
+        case sdk::kStateLost:
+        case sdk::kStateLostTimeout:
+            DisconnectAllDecoders();
+            break;
+        default:
+            break;
+    }
+    std::unique_ptr<CMessage> message = NewMessage(VDM_ConnectionState);
+    WriteConnectionState(*message);
+    Broadcast(*message);
+}
+
+void CKTXConnector::OnAppliances(int change, const SdkAppliance& appliance) {
+    static constexpr uint16_t kIds[] = {VDM_GetAppliances, VDM_ApplianceAdded,
+                                        VDM_ApplianceChanged, VDM_ApplianceRemoved};
+    if (change < 0 || change > sdk::kChangeRemoved) {
+        return;
+    }
+    std::unique_ptr<CMessage> message = NewMessage(kIds[change]);
+    if (change == sdk::kChangeAll) {
+        WriteAppliances(*message);
+    } else {
+        CSDKKTXAppliance record;
+        record.UpdateFrom(appliance);
+        record.Write(*message);
+    }
+    Broadcast(*message);
+}
+
+void CKTXConnector::OnSystemSetups(int change, const std::vector<SdkObject>& /*records*/) {
+    if (change != sdk::kChangeAll) {
+        return;
+    }
+    m_firstSyncPending = true;
+    m_lastHeartbeatTick = Tick();
+}
+
+void CKTXConnector::OnCompetitors(int change, const std::vector<SdkObject>& records) {
+    if (change < sdk::kChangeAdded || change > sdk::kChangeRemoved) {
+        return;
+    }
+    for (const SdkObject& record : records) {
+        if (const auto* competitor = std::get_if<SdkCompetitor>(&record)) {
+            m_transponderNames[competitor->transponder].clear();
+        }
+    }
+}
+
+void CKTXConnector::OnTransponders(int change, const std::vector<SdkObject>& records) {
+    if (change == sdk::kChangeRemoved || change == sdk::kChangeCleared) {
+        return;
+    }
+    std::unique_ptr<CMessage> message = NewMessage(VDM_IncompatibleTransponders);
+    message->PutUInt32(0);
+    uint32_t count = 0;
+    for (const SdkObject& record : records) {
+        const auto* transponder = std::get_if<SdkTransponder>(&record);
+        if (transponder == nullptr ||
+            !GetSdkBit(transponder->flags, SdkTransponder::kIncompatibleBit)) {
+            continue;
+        }
+        message->PutUInt32(transponder->code);
+        ++count;
+        Log("incomptx",
+            "Detected a transponder (" + TransponderText(transponder->code, 32) +
+                ") which is incompatible with the selected sport",
+            50);
+    }
+    if (count == 0) {
+        return;
+    }
+    const uint32_t end = message->GetLength();
+    message->SetPosition(0);
+    message->PutUInt32(count);
+    message->SetPosition(end);
+    Broadcast(*message);
+}
+
+void CKTXConnector::OnDeviceStatus(int change, const std::vector<SdkEvent>& records) {
+    if (change == sdk::kChangeCleared) {
+        return;
+    }
+    for (const SdkEvent& record : records) {
+        const auto* status = std::get_if<SdkDeviceStatus>(&record);
+        if (status == nullptr || GetSdkBit(status->flags, SdkDeviceStatus::kIgnoreBit)) {
+            continue;
+        }
+        const SdkDevice* found = FindDevice(status->deviceId);
+        if (found == nullptr) {
+            continue;
+        }
+        const SdkDevice device = *found;
+        if (CSDKDecoder* decoder = FindSettingsDecoder(static_cast<uint32_t>(device.loopId));
+            decoder != nullptr && decoder->GetPort() != -1) {
+            const SdkDevice* own = FindDeviceByNumber(decoder->GetDeviceNumber());
+            const SdkLoop* loop = own != nullptr ? FindObject<SdkLoop>(SdkList::kLoop, own->loopId)
+                                                 : nullptr;
+            const SdkLoopStatus* loopStatus =
+                loop != nullptr && m_eventHandle != 0
+                    ? SdkAs<SdkLoopStatus>(
+                          m_sdk->CurrentFind(m_eventHandle, SdkEventKind::kLoopStatus, loop->id))
+                    : nullptr;
+            SendDecoderStatus(*decoder, own, status, loop, loopStatus);
+        }
+        if (device.baseStationId >= 0) {
+            if (CSDKDecoder* decoder = FindSettingsDecoder(
+                    static_cast<uint32_t>(device.baseStationId) + CSDKDecoder::kQuarnetKeyOffset)) {
+                SendDecoderStatus(*decoder, &device, status, nullptr, nullptr);
+            }
+        }
+    }
+}
+
+void CKTXConnector::OnLoopStatus(int change, const std::vector<SdkEvent>& records) {
+    if (change == sdk::kChangeCleared) {
+        return;
+    }
+    for (const SdkEvent& record : records) {
+        const auto* status = std::get_if<SdkLoopStatus>(&record);
+        if (status == nullptr || GetSdkBit(status->flags, SdkLoopStatus::kIgnoreBit)) {
+            continue;
+        }
+        CSDKDecoder* decoder = FindSettingsDecoder(static_cast<uint32_t>(status->loopId));
+        if (decoder == nullptr || decoder->GetPort() == -1) {
+            continue;
+        }
+        const SdkLoop* loop = FindObject<SdkLoop>(SdkList::kLoop, status->loopId);
+        const SdkDevice* device = FindDeviceByNumber(decoder->GetDeviceNumber());
+        const SdkDeviceStatus* deviceStatus =
+            device != nullptr && m_eventHandle != 0
+                ? SdkAs<SdkDeviceStatus>(m_sdk->CurrentFind(
+                      m_eventHandle, SdkEventKind::kDeviceStatus, static_cast<int64_t>(device->id)))
+                : nullptr;
+        SendDecoderStatus(*decoder, device, deviceStatus, loop, status);
+    }
+}
+
+void CKTXConnector::OnPassingTriggers(int change, const std::vector<SdkEvent>& records) {
+    if (change == sdk::kChangeCleared) {
+        return;
+    }
+    for (const SdkEvent& record : records) {
+        const auto* trigger = std::get_if<SdkPassingTrigger>(&record);
+        if (trigger == nullptr || trigger->skip != 0) {
+            continue;
+        }
+        const CSDKDecoder* decoder = FindDecoderSetting(static_cast<uint32_t>(trigger->loopId));
+        if (decoder == nullptr) {
+            continue;
+        }
+        CSDKPassing passing(0);
+        passing.SetFromPassingTrigger(*trigger);
+        passing.ApplyDecoder(*decoder, IsResent(trigger->flags), CurrentNoise(trigger->loopId));
+        std::unique_ptr<CMessage> message = NewMessage(VDM_SinglePassing);
+        passing.Serialize(*message, false);
+        Broadcast(*message);
+    }
+}
+
+void CKTXConnector::OnLoopTriggers(int change, const std::vector<SdkEvent>& records) {
+    if (change != sdk::kChangeAdded && change != sdk::kChangeChanged) {
+        return;
+    }
+    for (const SdkEvent& record : records) {
+        const auto* sdkTrigger = std::get_if<SdkLoopTrigger>(&record);
+        if (sdkTrigger == nullptr) {
+            continue;
+        }
+        CSDKLoopTrigger trigger;
+        trigger.SetFromSdkLoopTrigger(*sdkTrigger);
+        if (const CSDKDecoder* decoder = FindDecoder(static_cast<uint32_t>(sdkTrigger->loopId))) {
+            trigger.SetDecoderId(decoder->GetTimelineId());
+        }
+        std::unique_ptr<CMessage> message = NewMessage(VDM_LoopTrigger);
+        trigger.Serialize(*message, false);
+        Broadcast(*message);
+    }
+}
+
+void CKTXConnector::OnGpsInfo(int change, const std::vector<SdkEvent>& records) {
+    if (change == sdk::kChangeResent || change == sdk::kChangeCleared) {
+        return;
+    }
+    for (const SdkEvent& record : records) {
+        const auto* report = std::get_if<SdkRfTransponderGpsInfo>(&record);
+        if (report == nullptr) {
+            continue;
+        }
+        if (report->latitude == sdk::kNotLicensed) {
+            if (m_trackingWarned.count(report->transponder) == 0) {
+                Log("transpondergps",
+                    "Transponder " + TransponderText(report->transponder, 20) +
+                        " is not licensed for tracking",
+                    50);
+                m_trackingWarned[report->transponder] = 1;
+            }
+            continue;
+        }
+        if (!IsValidCoordinate(report->latitude) || !IsValidCoordinate(report->longitude)) {
+            continue;
+        }
+        std::string& name = m_transponderNames[report->transponder];
+        if (name.empty()) {
+            const SdkCompetitor* owner =
+                m_sdk->FindTransponderOwner(m_applianceHandle, report->transponder);
+            name = owner != nullptr ? GetSdkText(owner->number)
+                                    : std::to_string(report->transponder);
+        }
+        std::unique_ptr<CMessage> message = NewMessage(VDM_GpsPosition);
+        message->PutUInt32(report->transponder)
+            .PutInt32(report->latitude)
+            .PutInt32(report->longitude)
+            .PutInt32(static_cast<int32_t>(report->value2Hundredths / 100.0))
+            .PutString(name);
+        Broadcast(*message);
+    }
+}
 
 void CKTXConnector::ProcessSdkMessages(CMessage& /*request*/) {
     if (m_sdk != nullptr && m_sdkHandle != 0) {
@@ -177,6 +605,11 @@ uint32_t CKTXConnector::Tick() {
 }
 
 const CSDKDecoder* CKTXConnector::FindDecoderSetting(uint32_t key) const {
+    const auto it = m_decoderSettings.find(key);
+    return it == m_decoderSettings.end() ? nullptr : it->second.get();
+}
+
+CSDKDecoder* CKTXConnector::FindSettingsDecoder(uint32_t key) {
     const auto it = m_decoderSettings.find(key);
     return it == m_decoderSettings.end() ? nullptr : it->second.get();
 }
@@ -492,16 +925,19 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetSystemSetup(CMessage& request)
     return nullptr;
 }
 std::unique_ptr<CMessage> CKTXConnector::HandleGetApplianceState(CMessage& request) {
-    NotServed(request);
-    return nullptr;
+    auto reply = std::make_unique<CMessage>(VDM_ApplianceState, request);
+    WriteApplianceState(*reply);
+    return reply;
 }
 std::unique_ptr<CMessage> CKTXConnector::HandleGetAppliances(CMessage& request) {
-    NotServed(request);
-    return nullptr;
+    auto reply = std::make_unique<CMessage>(VDM_GetAppliances, request);
+    WriteAppliances(*reply);
+    return reply;
 }
 std::unique_ptr<CMessage> CKTXConnector::HandleGetConnectionState(CMessage& request) {
-    NotServed(request);
-    return nullptr;
+    auto reply = std::make_unique<CMessage>(VDM_ConnectionState, request);
+    WriteConnectionState(*reply);
+    return reply;
 }
 std::unique_ptr<CMessage> CKTXConnector::HandleGetIOTerminals(CMessage& request) {
     NotServed(request);
@@ -523,12 +959,6 @@ void CKTXConnector::HandleDeleteDevice(CMessage& request) {
     NotServed(request);
 }
 void CKTXConnector::HandleCreateQuarnet(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleConnectAppliance(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleDisconnectAppliance(CMessage& request) {
     NotServed(request);
 }
 void CKTXConnector::HandleReadCompetitors(CMessage& request) {

@@ -13,9 +13,11 @@
 #include <vector>
 
 class CBaseModule;
+class CDMStatus;
 class CMessage;
 class CSDKDecoder;
 class CSDKPassing;
+class CSDKPort;
 
 // The server's one link to the timing appliance, owned by the virtual decoder manager (module
 // 3). It keeps the login settings, the SDK and its handles, the decoders, ports and held resent
@@ -32,6 +34,23 @@ public:
     static constexpr size_t kIoInputs = 8;
     // The held resent passings go out whole at most this often while a resend runs.
     static constexpr uint32_t kRestoreIntervalMs = 1000;
+    // The appliance resends the events of the last day before the live ones.
+    static constexpr int64_t kResendWindowUs = 86'400'000'000;
+    // A loop or Quarnet asked to connect that has not come up by then is deleted again.
+    static constexpr uint32_t kUnconnectedLifetimeMs = 20000;
+    // Heartbeats: written this often; entries older than this are of servers that left.
+    static constexpr uint32_t kHeartbeatIntervalMs = 20000;
+    static constexpr uint32_t kHeartbeatMinimumMs = 2000;
+    static constexpr uint32_t kHeartbeatExpirySeconds = 60;
+    static constexpr uint16_t kManualDecoderTcpPort = 5411;
+    // role
+    static constexpr int32_t kRoleUndecided = 0;
+    static constexpr int32_t kRoleMaster = 1;
+    static constexpr int32_t kRoleSlave = 2;
+    // roleState
+    static constexpr int32_t kRoleStateNone = 0;
+    static constexpr int32_t kRoleStateMayLead = 2;
+    static constexpr int32_t kRoleStateTurnedSlave = 3;
 
     // Makes the SDK when the module starts; null leaves the link without appliance.
     using SdkFactory = std::function<std::unique_ptr<CApplianceSdk>(CBaseModule& module)>;
@@ -82,6 +101,74 @@ public:
     // The module's settings: login, I/O flags and the configured decoders (a decoder whose
     // settings do not load is dropped; a second one under a key replaces the first).
     void ReadSettings();
+    // The configured decoders and the I/O settings into the module's settings.
+    void WriteSettings();
+
+    // What the SDK reports; every one runs inside ProcessSdkMessages.
+    void OnAppliances(int change, const SdkAppliance& appliance);
+    void OnConnect(bool connected);
+    void OnConnectionState(int state);
+    void OnDevices(int change, const std::vector<SdkObject>& records);
+    void OnLoops(int change, const std::vector<SdkObject>& records);
+    void OnRfBaseStations(int change, const std::vector<SdkObject>& records);
+    void OnRfBaseStationGroups(int change, const std::vector<SdkObject>& records);
+    void OnIOTerminals(int change, const std::vector<SdkObject>& records);
+    void OnCompetitors(int change, const std::vector<SdkObject>& records);
+    void OnTransponders(int change, const std::vector<SdkObject>& records);
+    void OnSystemSetups(int change, const std::vector<SdkObject>& records);
+    void OnDeviceStatus(int change, const std::vector<SdkEvent>& records);
+    void OnLoopStatus(int change, const std::vector<SdkEvent>& records);
+    void OnPassingTriggers(int change, const std::vector<SdkEvent>& records);
+    void OnLoopTriggers(int change, const std::vector<SdkEvent>& records);
+    void OnGpsInfo(int change, const std::vector<SdkEvent>& records);
+
+    // Decoder objects of the appliance's loops, Quarnets and devices.
+    CSDKDecoder* GetDecoderForDevice(const SdkDevice& device);
+    CSDKDecoder* GetDecoderForLoop(const SdkLoop& loop);
+    CSDKDecoder* GetDecoderForQuarnet(const SdkRfBaseStation& baseStation);
+    // The decoder record to every client; an added or changed one also with its time block and
+    // its status report, made from the record that caused the change when there is one.
+    void SendDecoder(uint16_t id, CSDKDecoder& decoder, const SdkLoop* loop,
+                     const SdkDevice* device, const SdkRfBaseStation* baseStation);
+    void SendDecoderStatus(CSDKDecoder& decoder, const SdkDevice* device,
+                           const SdkDeviceStatus* deviceStatus, const SdkLoop* loop,
+                           const SdkLoopStatus* loopStatus);
+    void RebuildDecoders();
+    void AddLoopDecoder(const SdkLoop& loop);
+    void AddQuarnetDecoder(const SdkRfBaseStation& baseStation);
+    void LinkPort(CSDKDecoder& decoder);
+    void DisconnectAllDecoders();
+    void RemoveDecoder(CSDKDecoder& decoder);
+    void ConnectLoop(const SdkLoop& loop);
+    void ConnectQuarnet(const SdkRfBaseStation& baseStation);
+    void CreateQuarnet(int32_t groupId, int32_t deviceNumber);
+    void CreateQuarnetGroup(int32_t deviceNumber);
+    void LinkLoop(int32_t loopId);
+    void LinkQuarnet(int32_t baseStationId);
+    void DeleteUnconnectedLoops();
+    void DeleteUnconnectedQuarnets();
+    bool IsIoTerminalValid(const SdkIoTerminal& terminal, int change);
+    // The valid terminals; the range check logs for the full list (change 0).
+    void WriteIoTerminals(CMessage& message, int change);
+    void SendIoTerminalChanges(const std::vector<SdkObject>& records, int change);
+    void WriteAppliances(CMessage& message);
+    // The login (the password never leaves the server: an empty text in its place), whether
+    // connected, the appliance's MAC and the allow-changes value.
+    void WriteApplianceState(CMessage& message) const;
+    void WriteConnectionState(CMessage& message);
+
+    // Master and slave: the heartbeat in the appliance's system setup elects the server that
+    // has been there longest.
+    void WriteMasterSlaveRecord(bool leaving);
+    void BecomeSlave();
+    void SendRole();
+    void CheckTimeZone();
+    // The appliance's sport code of a sport type; false (logged) for no sport.
+    bool GetJ6SportCode(int32_t sportType, uint8_t& code);
+    bool GetSportSetting(uint8_t& code, int32_t* setupId);
+    static std::string GetSportName(uint8_t code);
+    // The computer's zone name, or "Etc/GMT+h" from its bias when it has none.
+    static std::string ComputeTimeZoneName(const std::string& zoneName, int64_t biasUs);
 
     // Passings of the event data. Resent passings and I/O events are held and sent whole as
     // one VDM_PassingUpdate; live ones go out one by one as VDM_Passings.
@@ -111,6 +198,19 @@ public:
     const std::string& GetUserName() const { return m_userName; }
     const std::string& GetPassword() const { return m_password; }
     int32_t GetRole() const { return m_role; }
+    int32_t GetRoleState() const { return m_roleState; }
+    uint8_t GetClaimMaster() const { return m_claimMaster; }
+    bool IsConnected() const { return m_connected; }
+    bool IsFirstSyncPending() const { return m_firstSyncPending; }
+    int32_t GetAllowServerChanges() const { return m_allowServerChanges; }
+    const std::string& GetServerId() const { return m_serverId; }
+    void SetServerId(const std::string& id) { m_serverId = id; }
+    const std::map<uint32_t, std::unique_ptr<CSDKDecoder>>& GetDecoders() const {
+        return m_decoders;
+    }
+    const std::map<uint32_t, std::unique_ptr<CSDKPort>>& GetPorts() const { return m_ports; }
+    size_t GetPendingLoopCount() const { return m_pendingLoops.size(); }
+    size_t GetPendingQuarnetCount() const { return m_pendingQuarnets.size(); }
     int32_t GetIoTerminalId() const { return m_ioTerminalId; }
     int32_t GetRestrictAutomaticFlags() const { return m_restrictAutomaticFlags; }
     int32_t GetIoChannelFlag(size_t input) const { return m_ioChannelFlags.at(input); }
@@ -132,8 +232,49 @@ private:
     // The loop noise of the decoder's loop now, on the strength scale; 0 when unknown.
     uint16_t CurrentNoise(int32_t loopId);
     const CSDKDecoder* FindDecoderSetting(uint32_t key) const;
+    CSDKDecoder* FindSettingsDecoder(uint32_t key);
     void SendHeldPassingsWhenDue();
     void NotServed(const CMessage& request);
+    void RegisterObjectCallbacks();
+    void RegisterEventCallbacks();
+    void ClearHeldPassings();
+    bool IsMaster() const { return m_role == kRoleMaster; }
+    // Finders over the appliance's lists and the connector's maps.
+    const SdkDevice* FindDevice(uint64_t id);
+    const SdkDevice* FindDeviceByNumber(uint32_t deviceNumber);
+    const SdkDevice* FindDeviceByLoop(int32_t loopId);
+    const SdkDevice* FindDeviceByBaseStation(int32_t baseStationId);
+    const SdkDevice* FindDeviceByAddress(const std::string& address);
+    const SdkDevice* FindDeviceWhere(const std::function<bool(const SdkDevice&)>& matches);
+    CSDKDecoder* FindDecoder(uint32_t key);
+    CSDKPort* FindPortByHost(const std::string& host);
+    CSDKPort& AddPort(uint32_t address, const std::string& host, uint16_t tcpPort);
+    template <typename Record>
+    const Record* FindObject(SdkList list, const SdkKey& key) {
+        return m_sdk == nullptr || m_applianceHandle == 0
+                   ? nullptr
+                   : SdkAs<Record>(m_sdk->Find(m_applianceHandle, list, key));
+    }
+    // Copies of the list's records, so that the walk survives what is done with each.
+    template <typename Record>
+    std::vector<Record> CopyList(SdkList list) {
+        std::vector<Record> records;
+        if (m_sdk == nullptr || m_applianceHandle == 0) {
+            return records;
+        }
+        for (const SdkObject* object = m_sdk->GetHead(m_applianceHandle, list); object != nullptr;
+             object = m_sdk->GetNext(m_applianceHandle, list)) {
+            if (const auto* record = SdkAs<Record>(object)) {
+                records.push_back(*record);
+            }
+        }
+        return records;
+    }
+    std::string GetUserData(SdkList list, int64_t id, const std::string& key);
+    void LinkDecoder(const SdkLoop* loop, const SdkRfBaseStation* baseStation,
+                     int32_t deviceNumber, const std::string& address);
+    void DeleteUnconnected(std::map<int32_t, uint32_t>& pending, SdkList list,
+                           const std::string& category, const std::string& text);
 
     Owner& m_owner;
     SdkFactory m_sdkFactory;
@@ -146,17 +287,40 @@ private:
     std::string m_hostAddress = kDefaultHost;
     std::string m_userName = kDefaultUserName;
     std::string m_password = kDefaultPassword;
+    // Start read the settings; until then shutting down leaves them alone.
+    bool m_started = false;
+    uint8_t m_claimMaster = 255;
+    bool m_connected = false;
+    bool m_firstSyncPending = true;
+    bool m_pictureRequested = false;
+    bool m_onboardWarningGiven = false;
     int32_t m_allowServerChanges = 0;
-    int32_t m_role = 0;
+    uint32_t m_nextPortId = 0;
+    // None before the system setup list arrives.
+    std::optional<uint32_t> m_lastHeartbeatTick;
+    std::string m_serverId;
+    int32_t m_role = kRoleUndecided;
     std::string m_timeZoneName;
+    uint32_t m_applianceVersion = 0xFFFFFFFF;
+    int32_t m_roleState = kRoleStateNone;
+    uint32_t m_applianceMac = 0xFFFFFFFF;
     int32_t m_ioTerminalId = -1;
     int32_t m_restrictAutomaticFlags = 0;
     // Start-up reads them; until then no input raises a flag.
     std::array<int32_t, kIoInputs> m_ioChannelFlags{-1, -1, -1, -1, -1, -1, -1, -1};
     int32_t m_lastAutomaticFlag = 0;
+    int32_t m_lastUnknownOnboardType = -1;
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoderSettings;
     // One per appliance device, loop and Quarnet, by decoder key.
     std::map<uint32_t, std::unique_ptr<CSDKDecoder>> m_decoders;
+    std::map<uint32_t, std::unique_ptr<CSDKPort>> m_ports;
+    // Loops and base stations asked to connect, with the tick of the request.
+    std::map<int32_t, uint32_t> m_pendingLoops;
+    std::map<int32_t, uint32_t> m_pendingQuarnets;
+    // Owner names for the GPS reports; empty: to be looked up again.
+    std::map<uint32_t, std::string> m_transponderNames;
+    std::map<uint32_t, int32_t> m_trackingWarned;
+    std::map<uint32_t, int32_t> m_velmarWarned;
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalPassings;
     std::map<uint32_t, std::unique_ptr<CSDKPassing>> m_historicalIoPassings;
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -35,6 +36,21 @@ constexpr const char* kListAnswer = "0700000000000000";
 // with the value 0 before the host name.
 constexpr const char* kGreeting = "0000000005000001";
 constexpr const char* kGreetingAnswerStart = "00000000";
+
+// A text of a module message in hex: its length as 32 bits, then its bytes.
+std::string HexText(const std::string& text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    const auto size = static_cast<uint32_t>(text.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto byte = static_cast<uint8_t>(size >> shift);
+        hex += {kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+    for (const unsigned char c : text) {
+        hex += {kDigits[c >> 4], kDigits[c & 15]};
+    }
+    return hex;
+}
 
 // The words of the first line from the peer that reports a message with the id from the
 // process whose payload starts with the hex text.
@@ -177,6 +193,57 @@ TEST_F(ServerProcessTest, ConsoleIsGreetedByTheFileServerAndTheDecoderManager) {
     server.Kill(SIGTERM);
     EXPECT_EQ(server.Wait(kWait), 0);
     EXPECT_TRUE(console.Expect({"notify", "5"}, mark)) << "the console did not see the server go";
+}
+
+TEST_F(ServerProcessTest, DecoderManagerDeliversPassingsOfTheSimulatedApplianceToItsConsole) {
+    // The simulated appliance of the data folder: one device on loop 1 and two transponders
+    // lapping it every few tenths of a second; loop 1 is configured as decoder 1 of timeline 260.
+    {
+        std::ofstream scenario(m_data.Path() / "laps.json");
+        scenario << R"({"devices": [{"id": 5001, "loop": 1, "ip": "127.0.0.1"}],
+                        "loops": [{"id": 1, "name": "Finish"}],
+                        "laps": {"seed": 7, "loop": 1, "transponders": [101, 102],
+                                 "minLapSeconds": 0.2, "maxLapSeconds": 0.4, "laps": 10000}})";
+    }
+    std::filesystem::create_directories(m_data.Path() / "Config");
+    {
+        std::ofstream settings(m_data.Path() / "Config" / "Module0003.xml");
+        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><KTX>"
+                    "<Simulator><Scenario>laps.json</Scenario></Simulator>"
+                    "<Decoders><Count>1</Count><Decoder0><DecoderID>1</DecoderID>"
+                    "<TimelineID>260</TimelineID><Photocell1Input>0</Photocell1Input>"
+                    "<Photocell2Input>0</Photocell2Input><StartPulseInput>0</StartPulseInput>"
+                    "</Decoder0></Decoders></KTX></settings>\n";
+    }
+    std::string port;
+    Subprocess& server = StartReadyServer(&port);
+    ASSERT_FALSE(port.empty());
+    std::string process;
+    std::string computer;
+    PeerProcess& console = ConnectConsole(port, process, computer);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Ask(console, "3", process, computer, kGreeting, kGreetingAnswerStart));
+
+    // Connect with the appliance's default login, no master claim, no changes allowed.
+    const size_t from = console.Mark();
+    const std::string login = HexText("localhost") + HexText("127.0.0.1") + HexText("tramox") +
+                              HexText("quarp") + "ff" + "00000000";
+    EXPECT_TRUE(console.Command("request 3 " + process + " " + computer + " 0x0126 " + login));
+
+    // The state tells the consoles who is connected, with an empty text for the password.
+    const std::string state = HexText("localhost") + HexText("127.0.0.1") + HexText("tramox") +
+                              HexText("") + "01000000";
+    EXPECT_TRUE(console.Expect(Answer("0x0120", process, state), from))
+        << "no connected appliance state";
+    // The loop's decoder appears, and the passings of the live laps arrive one by one.
+    EXPECT_TRUE(console.Expect(Answer("0x0041", process, ""), from)) << "no decoder";
+    EXPECT_TRUE(console.Expect(Answer("0x0050", process, "ffffffff01000000"), from))
+        << "no live passing";
+
+    const size_t mark = console.Mark();
+    server.Kill(SIGTERM);
+    EXPECT_EQ(server.Wait(kWait), 0);
+    EXPECT_TRUE(console.Expect({"notify", "5"}, mark));
 }
 
 TEST_F(ServerProcessTest, KilledServerLeavesNoLockThatBlocksTheNextStart) {

@@ -1,5 +1,8 @@
 #include "server/app/ServerModules.h"
 
+#include "server/app/VirtualDecoderManager.h"
+#include "tests/fakes/KernelTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +25,21 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
         {3, "Virtual Decoder Manager"},
     };
     EXPECT_EQ(registered, expected);
+}
+
+TEST(ServerModulesTest, DecoderManagerIsMadeWithItsApplianceConnector) {
+    CKernelTestEnvironment environment;
+    for (const ModuleDefinition& definition : GetServerModules()) {
+        if (definition.moduleId != CVirtualDecoderManager::kModuleId) {
+            continue;
+        }
+        const auto module = definition.factory();
+        const auto* manager = dynamic_cast<const CVirtualDecoderManager*>(module.get());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_TRUE(manager->HasConnector());
+        return;
+    }
+    ADD_FAILURE() << "no decoder manager registered";
 }
 
 }  // namespace
