@@ -11,7 +11,7 @@
 #include "server/appliance/SimulatorScenario.h"
 #include "tests/fakes/ManualClock.h"
 #include "tests/fakes/WireBytes.h"
-#include "tests/server/appliance/LoggingModule.h"
+#include "tests/server/appliance/ConnectorOwner.h"
 
 #include <gtest/gtest.h>
 
@@ -26,30 +26,7 @@ namespace {
 constexpr int64_t kUtc = 1'709'294'400'000'000;
 constexpr int32_t kFlagTerminal = 9;
 
-// Module 3 as the connector sees it: its settings and log, and what it sends to its clients.
-class TestOwner : public CKTXConnectorInterface::Owner {
-public:
-    struct Sent {
-        uint16_t id;
-        Bytes payload;
-    };
-    void SendToClients(const CMessage& message) override {
-        sent.push_back({message.GetId(), Content(message)});
-    }
-    CBaseModule& GetModule() override { return module; }
-    std::vector<Sent> SentWith(uint16_t id) const {
-        std::vector<Sent> found;
-        for (const Sent& message : sent) {
-            if (message.id == id) {
-                found.push_back(message);
-            }
-        }
-        return found;
-    }
-
-    LoggingModule module;
-    std::vector<Sent> sent;
-};
+using TestOwner = ConnectorOwner;
 
 // The passings of a VDM_Passings or VDM_PassingUpdate payload.
 std::vector<CBasePassing> PassingsOf(const Bytes& payload, bool withMarker) {
