@@ -24,7 +24,7 @@
 #include "core/model/event.h"
 #include "server/results/RMRun.h"
 #include "tests/core/comm/CommKernelKit.h"
-#include "tests/fakes/DataManagerForms.h"
+#include "tests/server/results/ScriptedDataManager.h"
 
 #include <gtest/gtest.h>
 
@@ -34,60 +34,14 @@
 namespace {
 
 using commkernel::Journal;
+using resultkernel::CKernelTestRun;
+using resultkernel::kEvent;
+using resultkernel::kRun;
+using resultkernel::ScriptedDataManager;
 
 constexpr uint16_t kConsoleModule = 0x38;
-constexpr uint32_t kRun = 0x40000001;
-constexpr uint32_t kEvent = 0x80000001;
 constexpr uint16_t kRenameRun = 0x7001;
 constexpr uint16_t kOpenEvent = 0x7002;
-
-class CKernelTestRun : public CRMRun {
-public:
-    using CRMRun::CRMRun;
-    void ScheduleRecalculation() override {}
-    std::unique_ptr<CMessage> HandleResultRequest(CMessage&) override { return nullptr; }
-};
-
-// The data manager as a script: greeting, full data set, run changes echoed with their request
-// number, an event's competitors. Every id it receives goes into the journal.
-class ScriptedDataManager : public CBaseModule {
-public:
-    explicit ScriptedDataManager(Journal& journal) : m_journal(journal) {}
-
-    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override {
-        m_journal.Add("data manager " + std::to_string(message.GetId()));
-        auto reply = std::make_unique<CMessage>(message.GetId(), message);
-        switch (message.GetId()) {
-            case DM_Connected:
-                DMGreetingAnswer{"timing-host"}.WriteTo(*reply);
-                return reply;
-            case DM_ConnectAck: {
-                ServerForms::FullDataSet set;
-                set.events = {{kEvent, "Club race"}};
-                set.runs = {{kRun, CBaseRun::kFlagStarted}};
-                set.WriteTo(*reply);
-                return reply;
-            }
-            case DM_ModifyRun:
-                reply->CopyFrom(message);
-                return reply;
-            case DM_OpenEvent: {
-                reply->PutUInt32(kEvent).PutInt32(1);
-                CBaseCompetitor competitor;
-                competitor.SetId(5);
-                competitor.SetNumber("77");
-                competitor.Serialize(*reply, false);
-                return reply;
-            }
-            default:
-                return nullptr;
-        }
-    }
-    void NotifyClients(const CMessage&, uint32_t) override {}
-
-private:
-    Journal& m_journal;
-};
 
 // A console whose store connects to the result manager.
 class Console : public CBaseModule,
