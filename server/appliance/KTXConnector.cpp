@@ -940,8 +940,10 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetConnectionState(CMessage& requ
     return reply;
 }
 std::unique_ptr<CMessage> CKTXConnector::HandleGetIOTerminals(CMessage& request) {
-    NotServed(request);
-    return nullptr;
+    auto reply = std::make_unique<CMessage>(VDM_GetIOTerminals, request);
+    // The terminals outside the range were logged when the list arrived.
+    WriteIoTerminals(*reply, sdk::kChangeChanged);
+    return reply;
 }
 void CKTXConnector::HandleAddPort(CMessage& request) {
     NotServed(request);

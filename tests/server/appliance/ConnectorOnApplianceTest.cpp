@@ -3,6 +3,7 @@
 // the servers that share the appliance, and the settings at start and shutdown.
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "core/model/DMLoopTrigger.h"
 #include "server/appliance/KTXConnector.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SDKPort.h"
@@ -27,12 +28,23 @@ namespace {
 
 constexpr int64_t kSecondUs = 1'000'000;
 
+// A session on which the system setup is never writable.
+class ReadOnlySetupSdk : public CSimulatedSdk {
+public:
+    using CSimulatedSdk::CSimulatedSdk;
+    SdkObject* Update(SdkHandle handle, SdkList list, const SdkKey& key) override {
+        return list == SdkList::kSystemSetup ? nullptr : CSimulatedSdk::Update(handle, list, key);
+    }
+};
+
 // One server's module 3 on the shared appliance.
 class Server {
 public:
-    Server(std::shared_ptr<CSimulatedAppliance> appliance, const std::string& id)
-        : connector(owner, [appliance](CBaseModule&) {
-              return std::make_unique<CSimulatedSdk>(appliance);
+    Server(std::shared_ptr<CSimulatedAppliance> appliance, const std::string& id,
+           bool readOnlySetup = false)
+        : connector(owner, [appliance, readOnlySetup](CBaseModule&) {
+              return readOnlySetup ? std::make_unique<ReadOnlySetupSdk>(appliance)
+                                   : std::make_unique<CSimulatedSdk>(appliance);
           }) {
         connector.SetServerId(id);
     }
@@ -96,8 +108,8 @@ protected:
     void Make(const std::string& scenario) {
         appliance = simtest::MakeAppliance(scenario, Clock());
     }
-    Server& AddServer(const std::string& id) {
-        servers.push_back(std::make_unique<Server>(appliance, id));
+    Server& AddServer(const std::string& id, bool readOnlySetup = false) {
+        servers.push_back(std::make_unique<Server>(appliance, id, readOnlySetup));
         return *servers.back();
     }
     // Time passes: the appliance reports what fell due, the server processes it and its timer
@@ -580,6 +592,235 @@ TEST_F(ConnectorOnApplianceTest, StartKeepsTheDecodersWhoseSettingsLoadAndShutdo
     again.Start();
     EXPECT_EQ(again.connector.GetIoChannelFlag(2), -1);
     EXPECT_EQ(again.connector.GetIoChannelFlag(3), 4);
+}
+
+TEST_F(ConnectorOnApplianceTest, ASystemSetupThatCannotBeWrittenMakesTheServerASlave) {
+    Make(kTwoDevices);
+    Server& server = AddServer("AAAAAAAA", true);
+    server.Start();
+    server.Connect(255, 1);
+    Pass(server, 2 * kSecondUs);
+    EXPECT_EQ(server.connector.GetRole(), CKTXConnector::kRoleSlave);
+    EXPECT_TRUE(server.owner.Logged("This Tramox is a slave"));
+    EXPECT_EQ(server.Roles(), std::vector<int32_t>{2});
+    EXPECT_EQ(Heartbeats(), "");
+}
+
+TEST_F(ConnectorOnApplianceTest, ASlaveOnAnApplianceOfAnotherZoneWarnsTheOperators) {
+    struct Case {
+        const char* scenario;
+        bool warned;
+    };
+    for (const Case& c :
+         {Case{R"({"clock": {"zoneMinutes": 60}, "devices": [{"id": 5001}]})", true},
+          Case{R"({"clock": {"zoneMinutes": 0}, "devices": [{"id": 5001}]})", false}}) {
+        SCOPED_TRACE(c.scenario);
+        servers.clear();
+        Make(c.scenario);
+        Server& server = AddServer("AAAAAAAA");
+        server.Start();
+        server.Connect(255, 0);
+        Pass(server, 2 * kSecondUs);
+        ASSERT_EQ(server.connector.GetRole(), CKTXConnector::kRoleSlave);
+        const std::string line = "Wrong timezone: '" + server.connector.GetTimeZoneName() + "'";
+        EXPECT_EQ(server.owner.Logged(line), c.warned);
+        const auto notices = server.owner.SentWith(VDM_OperatorNotice);
+        EXPECT_EQ(notices.size(), c.warned ? 1U : 0U);
+        if (!notices.empty()) {
+            EXPECT_EQ(notices[0].payload, WireBytes().Text("lgLabel_Wrong_Timezone").Get());
+        }
+    }
+}
+
+TEST_F(ConnectorOnApplianceTest, ALoopLinkedByAddressGetsItsDecoderFromTheLoopAndAPortOfTheAddress) {
+    Make(kTwoDevices);
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    server.Connect(255, 1);
+    Pass(server, 2 * kSecondUs);
+    ASSERT_EQ(server.connector.GetRole(), CKTXConnector::kRoleMaster);
+
+    simtest::TestServer console(appliance);
+    console.Join();
+    auto* inserted = SdkAs<SdkLoop>(console.sdk.Insert(console.handle, SdkList::kLoop, -1));
+    ASSERT_NE(inserted, nullptr);
+    const int32_t loopId = inserted->id;
+    SetSdkText(inserted->name, "Sector 2");
+    console.sdk.AddUserData(console.handle, SdkList::kLoop, loopId, "DecoderMAC", "-1");
+    console.sdk.AddUserData(console.handle, SdkList::kLoop, loopId, "DecoderIP", "10.9.9.9");
+    console.sdk.AddUserData(console.handle, SdkList::kLoop, loopId, "LapCounter", "0");
+    ASSERT_TRUE(console.sdk.ChangesCommit(console.handle));
+    server.Process();
+    ASSERT_EQ(server.connector.GetPendingLoopCount(), 1U);
+
+    // The decoder at the address comes up on the loop.
+    console.Process();
+    auto* loop = SdkAs<SdkLoop>(console.sdk.Update(console.handle, SdkList::kLoop, loopId));
+    ASSERT_NE(loop, nullptr);
+    SetSdkBit(loop->state, SdkLoop::kPresentBit, true);
+    ASSERT_TRUE(console.sdk.ChangesCommit(console.handle));
+    server.owner.sent.clear();
+    server.Process();
+
+    const auto& decoders = server.connector.GetDecoders();
+    ASSERT_EQ(decoders.count(static_cast<uint32_t>(loopId)), 1U);
+    const CSDKDecoder& decoder = *decoders.at(static_cast<uint32_t>(loopId));
+    EXPECT_EQ(decoder.GetKind(), CSDKDecoder::kKindLoop);
+    EXPECT_EQ(decoder.GetName(), "Sector 2");
+    EXPECT_EQ(decoder.GetDeviceNumber(), 0U);
+    EXPECT_EQ(decoder.GetIpAddress(), 0U);
+    EXPECT_EQ(decoder.GetConnectionState(), 1);
+    EXPECT_EQ(server.owner.SentWith(VDM_DecoderAdded).size(), 1U);
+    ASSERT_NE(decoder.GetPort(), -1);
+    const CSDKPort& port = *server.connector.GetPorts().at(static_cast<uint32_t>(decoder.GetPort()));
+    EXPECT_EQ(port.GetHost(), "10.9.9.9");
+    EXPECT_EQ(port.GetTcpPort(), 5411);
+    // The link's notes are taken off the loop.
+    console.Process();
+    std::string value;
+    EXPECT_FALSE(console.sdk.GetUserData(console.handle, SdkList::kLoop, loopId, "DecoderIP", value));
+    EXPECT_FALSE(
+        console.sdk.GetUserData(console.handle, SdkList::kLoop, loopId, "DecoderMAC", value));
+}
+
+TEST_F(ConnectorOnApplianceTest, ARemovedLoopHidesItsDecoderAndForgetsItsSettings) {
+    Make(kTwoDevices);
+    Server& server = AddServer("AAAAAAAA");
+    server.Configure(0, 1, 260);
+    server.Start();
+    server.Connect(255, 1);
+    Pass(server, 2 * kSecondUs);
+    ASSERT_EQ(server.connector.GetRole(), CKTXConnector::kRoleMaster);
+    ASSERT_EQ(server.connector.GetDecoderSettings().count(1), 1U);
+
+    simtest::TestServer console(appliance);
+    console.Join();
+    ASSERT_TRUE(console.sdk.Delete(console.handle, SdkList::kLoop, 1));
+    ASSERT_TRUE(console.sdk.ChangesCommit(console.handle));
+    server.owner.sent.clear();
+    server.Process();
+
+    const CSDKDecoder& decoder = *server.connector.GetDecoders().at(1);
+    EXPECT_EQ(decoder.GetHidden(), 1);
+    EXPECT_EQ(decoder.GetPort(), -1);
+    EXPECT_EQ(decoder.GetConnectionState(), 0);
+    EXPECT_EQ(server.connector.GetDecoderSettings().count(1), 0U);
+    EXPECT_FALSE(server.owner.SentWith(VDM_DecoderChanged).empty());
+}
+
+TEST_F(ConnectorOnApplianceTest, LiveTriggersAndStatusReachTheConsolesWithTheLoopsTimeline) {
+    Make(R"({"devices": [{"id": 5001, "loop": 1, "ip": "10.0.0.5"}], "loops": [{"id": 1}],
+             "traffic": [{"at": 3, "loopStatus": {"loop": 1, "noise": -40}},
+                         {"at": 4, "loopTrigger": {"loop": 1}},
+                         {"at": 5, "passingTrigger": {"loop": 1, "transponder": 77}},
+                         {"at": 6, "passingTrigger": {"loop": 2, "transponder": 78}}]})");
+    Server& server = AddServer("AAAAAAAA");
+    server.Configure(0, 1, 260);
+    server.Start();
+    server.Connect(255, 0);
+    server.owner.sent.clear();
+
+    Pass(server, 7 * kSecondUs);
+    EXPECT_EQ(server.owner.SentWith(VDM_DecoderStatusSample).size(), 1U);
+    const auto triggers = server.owner.SentWith(VDM_LoopTrigger);
+    ASSERT_EQ(triggers.size(), 1U);
+    CVxBuffer buffer = Received(triggers[0].payload);
+    CDMLoopTrigger trigger;
+    trigger.Serialize(buffer, true);
+    EXPECT_EQ(trigger.GetDecoderId(), 260U);
+    // The trigger of a loop without configured decoder is dropped.
+    EXPECT_EQ(server.owner.SentWith(VDM_SinglePassing).size(), 1U);
+}
+
+TEST_F(ConnectorOnApplianceTest, ATransponderOfAnotherSportIsReported) {
+    Make(kTwoDevices);
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    SdkTransponder fits;
+    fits.code = 1001;
+    SdkTransponder other;
+    other.code = 1002;
+    SetSdkBit(other.flags, SdkTransponder::kIncompatibleBit, true);
+    server.connector.OnTransponders(sdk::kChangeChanged, {fits});
+    EXPECT_TRUE(server.owner.SentWith(VDM_IncompatibleTransponders).empty());
+    server.connector.OnTransponders(sdk::kChangeAll, {fits, other});
+    const auto reports = server.owner.SentWith(VDM_IncompatibleTransponders);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].payload, WireBytes().U32(1).U32(1002).Get());
+    EXPECT_TRUE(server.owner.Logged(
+        "Detected a transponder (1002) which is incompatible with the selected sport"));
+    server.connector.OnTransponders(sdk::kChangeRemoved, {other});
+    EXPECT_EQ(server.owner.SentWith(VDM_IncompatibleTransponders).size(), 1U);
+}
+
+TEST_F(ConnectorOnApplianceTest, AWrongLoginOrAShortRequestConnectsNothing) {
+    Make(kTwoDevices);
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    server.Connect(255, 0, "wrong");
+    EXPECT_FALSE(server.connector.IsConnected());
+    const auto states = server.owner.SentWith(VDM_ConnectionState);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back().payload, WireBytes().U32(sdk::kStateAuthenticationFailed).Get());
+    EXPECT_EQ(server.owner.module.m_settings.count("KTX/Username"), 0U);
+
+    CMessage request(VDM_ConnectAppliance, 3, 0, 0);
+    request.PutString("other").PutString("10.0.0.2");
+    request.Rewind();
+    server.connector.HandleConnectAppliance(request);
+    server.Process();
+    EXPECT_FALSE(server.connector.IsConnected());
+    EXPECT_EQ(server.connector.GetHostName(), "j6");
+    EXPECT_TRUE(server.owner.Logged("Short appliance connection request refused"));
+}
+
+TEST_F(ConnectorOnApplianceTest, TheApplianceListHoldsTheListedAppliances) {
+    Make(R"({"appliance": {"id": 77, "name": "J6 Trackside"}})");
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    server.Process();
+    const auto lists = server.owner.SentWith(VDM_GetAppliances);
+    ASSERT_EQ(lists.size(), 1U);
+    CVxBuffer buffer = Received(lists[0].payload);
+    uint32_t count = 0;
+    int64_t id = 0;
+    buffer.GetUInt32(count).GetInt64(id);
+    EXPECT_EQ(count, 1U);
+    EXPECT_EQ(id, 77);
+    CMessage request(VDM_GetAppliances, 3, 0, 0);
+    const auto reply = server.connector.HandleGetAppliances(request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Content(*reply), lists[0].payload);
+}
+
+TEST_F(ConnectorOnApplianceTest, TheIoTerminalListIsSentWholeAndAnsweredOnRequest) {
+    Make(R"({"devices": [{"id": 5001}], "ioTerminals": [{"id": 1, "name": "Flags"},
+                                                      {"id": 2, "name": "Start", "description": "Gate"}]})");
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    server.Connect(255, 0);
+    const Bytes list = WireBytes()
+                           .U32(2)
+                           .I32(1)
+                           .Text("Flags")
+                           .Text("")
+                           .I32(2)
+                           .Text("Start")
+                           .Text("Gate")
+                           .Get();
+    const auto sent = server.owner.SentWith(VDM_GetIOTerminals);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].payload, list);
+    CMessage request(VDM_GetIOTerminals, 3, 0, 0);
+    const auto reply = server.connector.HandleGetIOTerminals(request);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Content(*reply), list);
+    // Before any connection, and with no terminals, the list is empty.
+    Server& other = AddServer("BBBBBBBB");
+    other.Start();
+    const auto empty = other.connector.HandleGetIOTerminals(request);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(Content(*empty), WireBytes().U32(0).Get());
 }
 
 TEST(ConnectorSportAndZoneTest, SportTypesMapToTheAppliancesCodes) {
