@@ -1,5 +1,6 @@
-// The appliance link's passing road: live passings from the SDK's notification to VDM_Passings
-// at three clients of module 3, and the traffic of a reconnect's resend.
+// The appliance link's passing road: live passings from the SDK's notification (and from the
+// simulated appliance through the SDK's queue processing) to VDM_Passings at three clients of
+// module 3, and the traffic of a reconnect's resend.
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/DecoderManagerPayloads.h"
 #include "core/kernel/Message.h"
@@ -7,11 +8,16 @@
 #include "server/appliance/KTXConnector.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SdkAccessors.h"
+#include "server/appliance/SimulatedAppliance.h"
+#include "server/appliance/SimulatedSdk.h"
+#include "server/appliance/SimulatorScenario.h"
 #include "tests/fakes/ManualClock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace DecoderManagerMessageIds;
@@ -20,12 +26,13 @@ namespace {
 
 constexpr int64_t kUtc = 1'709'294'400'000'000;
 
-// Module 3 with a connector without SDK, greeted by three consoles; it counts what it sends.
+// Module 3 with a connector (without SDK unless a factory gives one), greeted by three consoles;
+// it counts what it sends.
 struct Module3 {
-    Module3() {
-        module =
-            std::make_unique<CVirtualDecoderManager>([this](CKTXConnectorInterface::Owner& owner) {
-                auto made = std::make_unique<CKTXConnector>(owner, nullptr);
+    explicit Module3(CKTXConnector::SdkFactory sdkFactory = nullptr) {
+        module = std::make_unique<CVirtualDecoderManager>(
+            [this, sdkFactory](CKTXConnectorInterface::Owner& owner) {
+                auto made = std::make_unique<CKTXConnector>(owner, sdkFactory);
                 connector = made.get();
                 return made;
             });
@@ -54,6 +61,7 @@ struct Module3 {
         }
         CSDKDecoder decoder(*module);
         decoder.SetId(4);
+        decoder.SetDecoderId(4);
         decoder.SetTimelineId(0x0104);
         connector->SetDecoderSetting(decoder);
     }
@@ -97,6 +105,46 @@ void BM_LivePassingsToThreeClients(benchmark::State& state) {
         static_cast<double>(m3.passingMessages) / (static_cast<double>(state.iterations()) * 1000));
 }
 BENCHMARK(BM_LivePassingsToThreeClients)->Unit(benchmark::kMillisecond);
+
+// Passings that the simulated appliance reports, one notification each, through the SDK's queue
+// processing of a connected module 3 to VDM_Passings at its three clients.
+void BM_SimulatedPassingsThroughTheQueue(benchmark::State& state) {
+    CManualClock clock{kUtc};
+    std::string error;
+    std::optional<SimulatorScenario> scenario = SimulatorScenario::Parse(
+        R"({"devices": [{"id": 5001, "loop": 4}], "loops": [{"id": 4}]})", error);
+    if (!scenario) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto appliance = std::make_shared<CSimulatedAppliance>(std::move(*scenario), clock);
+    Module3 m3([appliance](CBaseModule&) { return std::make_unique<CSimulatedSdk>(appliance); });
+    m3.module->OnStart();
+    CMessage connect(VDM_ConnectAppliance, CVirtualDecoderManager::kModuleId, 1, 0);
+    connect.PutString("j6").PutString("127.0.0.1").PutString("tramox").PutString("quarp");
+    connect.PutUInt8(255).PutInt32(0);
+    connect.Rewind();
+    m3.module->HandleMessage(connect);
+    CMessage process(VDM_ProcessSdk, CVirtualDecoderManager::kModuleId, 0, 0);
+    m3.module->HandleMessage(process);
+    m3.module->HandleMessage(process);
+    if (!m3.connector->IsConnected()) {
+        state.SkipWithError("the appliance did not connect");
+        return;
+    }
+    const std::vector<SdkEvent> batch = Batch(1, 1000, false);
+    m3.passingMessages = 0;
+    for (auto _ : state) {
+        for (const SdkEvent& passing : batch) {
+            appliance->Emit(passing);
+        }
+        m3.module->HandleMessage(process);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000);
+    state.counters["messages_per_passing"] = benchmark::Counter(
+        static_cast<double>(m3.passingMessages) / (static_cast<double>(state.iterations()) * 1000));
+}
+BENCHMARK(BM_SimulatedPassingsThroughTheQueue)->Unit(benchmark::kMillisecond);
 
 // 100,000 resent passings in 100 batches over about one second of SDK processing.
 void BM_ResendOf100000In100Batches(benchmark::State& state) {
