@@ -130,6 +130,7 @@ protected:
     void TearDown() override {
         m_view.reset();
         m_manager.reset();
+        m_decoderManager.reset();
     }
 
     // Module 5 starts (its settings as they are then), module 3 starts with one decoder per
@@ -244,15 +245,16 @@ protected:
     int64_t Now() { return m_environment.Clock().GetClockTimeUs(); }
 
     CKernelTestEnvironment m_environment;
+    // Before the modules: the modules' hooks reach them until the modules are gone.
+    std::deque<std::unique_ptr<CMessage>> m_queue;
+    std::map<uint16_t, std::map<std::string, std::string>> m_settings;
+    uint64_t m_ownComputer = 0;
     std::shared_ptr<CSimulatedAppliance> m_appliance;
     CKTXConnector* m_connector = nullptr;
     std::unique_ptr<CVirtualDecoderManager> m_decoderManager;
     std::unique_ptr<LoggingResultManager> m_manager;
     CPracticeTable* m_table = nullptr;
     std::unique_ptr<RecordingView> m_view;
-    std::deque<std::unique_ptr<CMessage>> m_queue;
-    std::map<uint16_t, std::map<std::string, std::string>> m_settings;
-    uint64_t m_ownComputer = 0;
     uint32_t m_passingId = 0;
 };
 
