@@ -100,6 +100,19 @@ public:
     CKTXConnector connector;
 };
 
+// The records of a list as a session sees them.
+template <typename Record>
+std::vector<Record> CopyOf(simtest::TestServer& session, SdkList list) {
+    std::vector<Record> records;
+    for (const SdkObject* object = session.sdk.GetHead(session.handle, list); object != nullptr;
+         object = session.sdk.GetNext(session.handle, list)) {
+        if (const auto* record = SdkAs<Record>(object)) {
+            records.push_back(*record);
+        }
+    }
+    return records;
+}
+
 class ConnectorOnApplianceTest : public ::testing::Test {
 protected:
     ConnectorOnApplianceTest() { Clock().Set(simtest::kStartUtc); }
@@ -710,7 +723,8 @@ TEST_F(ConnectorOnApplianceTest, ARemovedLoopHidesItsDecoderAndForgetsItsSetting
 
 TEST_F(ConnectorOnApplianceTest, LiveTriggersAndStatusReachTheConsolesWithTheLoopsTimeline) {
     Make(R"({"devices": [{"id": 5001, "loop": 1, "ip": "10.0.0.5"}], "loops": [{"id": 1}],
-             "traffic": [{"at": 3, "loopStatus": {"loop": 1, "noise": -40}},
+             "traffic": [{"at": 2, "deviceStatus": {"device": 5001, "temperature": 30}},
+                         {"at": 3, "loopStatus": {"loop": 1, "noise": -40}},
                          {"at": 4, "loopTrigger": {"loop": 1}},
                          {"at": 5, "passingTrigger": {"loop": 1, "transponder": 77}},
                          {"at": 6, "passingTrigger": {"loop": 2, "transponder": 78}}]})");
@@ -721,7 +735,15 @@ TEST_F(ConnectorOnApplianceTest, LiveTriggersAndStatusReachTheConsolesWithTheLoo
     server.owner.sent.clear();
 
     Pass(server, 7 * kSecondUs);
-    EXPECT_EQ(server.owner.SentWith(VDM_DecoderStatusSample).size(), 1U);
+    // One report for the device's status, one for the loop's, both of the configured decoder.
+    const auto reports = server.owner.SentWith(VDM_DecoderStatusSample);
+    ASSERT_EQ(reports.size(), 2U);
+    for (const auto& report : reports) {
+        CVxBuffer status = Received(report.payload);
+        uint32_t decoderId = 0;
+        status.GetUInt32(decoderId);
+        EXPECT_EQ(decoderId, 1U);
+    }
     const auto triggers = server.owner.SentWith(VDM_LoopTrigger);
     ASSERT_EQ(triggers.size(), 1U);
     CVxBuffer buffer = Received(triggers[0].payload);
@@ -821,6 +843,46 @@ TEST_F(ConnectorOnApplianceTest, TheIoTerminalListIsSentWholeAndAnsweredOnReques
     const auto empty = other.connector.HandleGetIOTerminals(request);
     ASSERT_TRUE(empty);
     EXPECT_EQ(Content(*empty), WireBytes().U32(0).Get());
+}
+
+TEST_F(ConnectorOnApplianceTest, TheMastersNewQuarnetGroupGetsAQuarnetThatIsDeletedWhenItNeverComesUp) {
+    Make(R"({"systemSetup": {"sport": 4}, "devices": [{"id": 5001}]})");
+    Server& server = AddServer("AAAAAAAA");
+    server.Start();
+    server.Connect(255, 1);
+    Pass(server, 2 * kSecondUs);
+    ASSERT_EQ(server.connector.GetRole(), CKTXConnector::kRoleMaster);
+
+    // The group carries the Quarnet device to use until the Quarnet is made in it.
+    server.connector.CreateQuarnetGroup(-1);
+    simtest::TestServer console(appliance);
+    console.Join();
+    const auto groups = CopyOf<SdkRfBaseStationGroup>(console, SdkList::kRfBaseStationGroup);
+    ASSERT_EQ(groups.size(), 1U);
+    EXPECT_EQ(GetSdkText(groups[0].name), "J6 Link");
+    EXPECT_EQ(groups[0].profile, 3);  // the appliance's motocross
+
+    server.Process();  // the new group: its Quarnet is made
+    console.Process();
+    std::string value;
+    EXPECT_FALSE(console.sdk.GetUserData(console.handle, SdkList::kRfBaseStationGroup,
+                                         groups[0].id, "QuarnetMAC", value));
+    const auto stations = CopyOf<SdkRfBaseStation>(console, SdkList::kRfBaseStation);
+    ASSERT_EQ(stations.size(), 1U);
+    EXPECT_EQ(GetSdkText(stations[0].name), "Quarnet");
+    EXPECT_EQ(stations[0].groupId, groups[0].id);
+    EXPECT_EQ(stations[0].mode, 1);
+    ASSERT_TRUE(console.sdk.GetUserData(console.handle, SdkList::kRfBaseStation, stations[0].id,
+                                        "QuarnetMAC", value));
+    EXPECT_EQ(value, "-1");
+
+    server.Process();  // the new base station, not present: waited for
+    EXPECT_EQ(server.connector.GetPendingQuarnetCount(), 1U);
+    Pass(server, 21 * kSecondUs);
+    EXPECT_TRUE(server.owner.Logged("Deleted an unconnected quarnet"));
+    EXPECT_EQ(server.connector.GetPendingQuarnetCount(), 0U);
+    console.Process();
+    EXPECT_TRUE(CopyOf<SdkRfBaseStation>(console, SdkList::kRfBaseStation).empty());
 }
 
 TEST(ConnectorSportAndZoneTest, SportTypesMapToTheAppliancesCodes) {
