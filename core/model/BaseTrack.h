@@ -81,6 +81,7 @@ public:
     const std::vector<std::string>& GetTexts() const { return m_fields.texts; }
     // Grows the list with empty texts as far as needed.
     void SetTextAt(size_t index, const std::string& text);
+    void SetTexts(const std::vector<std::string>& texts) { m_fields.texts = texts; }
 
     // Timelines sorted by order, sections sorted by order, track records sorted by lap time.
     CObjectVector<CBaseTimeline>& GetTimelines() { return m_timelines; }

@@ -16,6 +16,7 @@ const CDMList::FileForm CDMChampionshipList::kFileForm = {
     true,
     true,
     "Championships.data",
+    nullptr,
 };
 
 CDMChampionshipList::CDMChampionshipList(CDataManager& manager)

@@ -24,6 +24,8 @@ public:
         bool missingIsEmpty;          // a missing file counts as "Length is zero", not "Not found"
         const char* backupName;       // the file written to the backup folder when the data
                                       // folder cannot be written; null: no fallback
+        const char* olderName;        // the file of the same layout that older releases wrote,
+                                      // read when the current one is missing; null: none
     };
 
     explicit CDMList(const FileForm& form) : m_form(form) {}
@@ -45,6 +47,14 @@ public:
     // always hold. By default it is then marked modified, so that the next save writes it in
     // the current layout; after a refused file the frame clears the mark again.
     virtual void CompleteLoad(bool read);
+    // The file of older releases was read in place of the current one (its version word given);
+    // the frame then moves it to the backup folder. The list says so in its own words.
+    virtual void OlderFileRead(uint32_t /*version*/) {}
+    // The records that keep details in the key-value store write those that changed (all of
+    // them with all) inside the save's store transaction. When that transaction is rolled back,
+    // ForgetStoredObjects marks what the last call wrote as changed again.
+    virtual void SaveStoredObjects(bool /*all*/) {}
+    virtual void ForgetStoredObjects() {}
     // The list's part of the full data set.
     virtual void WriteFullData(CVxBuffer& buffer) = 0;
     // The list's field definitions in the full data set (the tracks', events' and runs'); false
@@ -60,6 +70,10 @@ public:
     // the index removed: every competitor the list holds follows.
     virtual void AddCompetitorFieldValue() {}
     virtual void RemoveCompetitorFieldValue(uint32_t /*index*/) {}
+    // A track or an event was deleted: the list marks deleted the records that belong to it and
+    // tells every client of each (events of the track; runs and merges of the event).
+    virtual void DeleteRecordsOfTrack(uint32_t /*trackId*/) {}
+    virtual void DeleteRecordsOfEvent(uint32_t /*eventId*/) {}
     // A client went away: it no longer holds details open or follows passings.
     virtual void ReleaseClient(uint16_t /*module*/, uint32_t /*process*/, uint64_t /*computer*/) {}
 

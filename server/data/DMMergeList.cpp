@@ -10,7 +10,7 @@
 #include <utility>
 
 const CDMList::FileForm CDMMergeList::kFileForm = {
-    "Merges.data", "Merges", "Error loading merge data. ", true, true, nullptr,
+    "Merges.data", "Merges", "Error loading merge data. ", true, true, nullptr, nullptr,
 };
 
 CDMMergeList::CDMMergeList(CDataManager& manager) : CDMList(kFileForm), m_manager(manager) {}

@@ -7,7 +7,7 @@
 #include "server/data/DataVersion.h"
 
 const CDMList::FileForm CDMSettingList::kFileForm = {
-    "Settings.data", "Settings", "Setting data not loaded. ", true, true, "Settings.data",
+    "Settings.data", "Settings", "Setting data not loaded. ", true, true, "Settings.data", nullptr,
 };
 
 CDMSettingList::CDMSettingList(CDataManager& manager) : CDMList(kFileForm), m_manager(manager) {}

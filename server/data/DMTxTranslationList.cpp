@@ -14,6 +14,7 @@ const CDMList::FileForm CDMTxTranslationList::kFileForm = {
     true,
     true,
     "TxTranslations.data",
+    nullptr,
 };
 
 CDMTxTranslationList::CDMTxTranslationList(CDataManager& manager)

@@ -203,9 +203,57 @@ void CDataFolder::ReportDataFileError(const std::string& path, const std::string
     }
 }
 
+bool CDataFolder::Exists(const std::string& path) {
+    struct stat info {};
+    return m_operations.Stat(path, info) == 0;
+}
+
+int CDataFolder::MoveToBackup(const std::string& name, std::string& newPath) {
+    const std::string path = PathOf(name);
+    for (int number = 1; number < 1000; ++number) {
+        newPath = m_backupFolder + name + (number == 1 ? std::string() : "-" + std::to_string(number));
+        if (!Exists(newPath) && errno == ENOENT) {
+            return m_operations.Rename(path, newPath) == 0 ? 0 : errno;
+        }
+    }
+    return EEXIST;
+}
+
+void CDataFolder::MoveOlderFile(const std::string& name, bool read) {
+    std::string moved;
+    const int error = MoveToBackup(name, moved);
+    const std::string path = PathOf(name);
+    if (error != 0) {
+        m_log.WriteLog("failwrite",
+                       "The older data file [ " + path + " ] could not be moved to the backup "
+                           "folder (" + std::strerror(error) + "); it stays where it is.",
+                       kLevelError, 0);
+    } else if (read) {
+        m_log.WriteLog("datamanager",
+                       "The older data file [ " + path + " ] has been read and is kept as [ " +
+                           moved + " ].",
+                       kLevelInfo, 0);
+    } else {
+        m_log.WriteLog("datamanager",
+                       "The older data file [ " + path + " ] is not read: the current file holds "
+                           "the data. It is kept as [ " + moved + " ].",
+                       kLevelInfo, 0);
+    }
+}
+
 bool CDataFolder::LoadList(CDMList& list) {
     const CDMList::FileForm& form = list.GetFileForm();
-    const std::string path = PathOf(form.fileName);
+    std::string path = PathOf(form.fileName);
+    bool older = false;
+    if (form.olderName != nullptr && Exists(PathOf(form.olderName))) {
+        if (Exists(path)) {
+            // A stray file of an older release never replaces the current data.
+            MoveOlderFile(form.olderName, false);
+        } else {
+            path = PathOf(form.olderName);
+            older = true;
+        }
+    }
     if (form.clearsReadOnly) {
         RemoveReadOnlyAttribute(path);
     }
@@ -213,6 +261,7 @@ bool CDataFolder::LoadList(CDMList& list) {
     std::string reason;
     bool refused = false;
     bool read = false;
+    uint32_t version = 0;
     const int error = ReadWhole(path, block);
     if (error == ENOENT) {
         reason = form.missingIsEmpty ? kEmpty : kNotFound;
@@ -223,7 +272,6 @@ bool CDataFolder::LoadList(CDMList& list) {
     } else if (block.GetLength() == 0) {
         reason = kEmpty;
     } else {
-        uint32_t version = 0;
         block.GetUInt32(version);
         if (block.Failed()) {
             reason = kDamaged;
@@ -240,11 +288,19 @@ bool CDataFolder::LoadList(CDMList& list) {
     if (!read) {
         m_log.WriteLog("datamanager", std::string(form.loadFailureText) + reason, kLevelInfo, 0);
     }
-    list.SetRefusedFile(refused);
+    // An older file that failed stays in place for another try; it is not the current file,
+    // which the list may write.
+    list.SetRefusedFile(refused && !older);
     list.CompleteLoad(read);
     if (refused) {
         // The refused file must survive: nothing is written over it until the list changes.
         list.SetModified(false);
+    }
+    if (read && older) {
+        list.OlderFileRead(version);
+        MoveOlderFile(form.olderName, true);
+        // The data now lives only in memory until the current file is written.
+        list.SetModified(true);
     }
     return read;
 }

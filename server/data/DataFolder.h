@@ -38,7 +38,9 @@ public:
     // Makes the data and backup folders where they are missing; false when one cannot be made.
     bool CreateFolders();
 
-    // Loads the list from its file: clears the read-only attribute where the list asks for it,
+    // Loads the list from its file: when only the file of older releases is there, from that one
+    // (which then moves to the backup folder; when both are there, the older one moves there
+    // unread). Clears the read-only attribute where the list asks for it,
     // reads the whole file, checks the version word and lets the list read its content; then
     // the list completes its load. A refused file marks the list (CDMList::HasRefusedFile) and
     // leaves it unmodified. A failure is logged with the list's text and the reason. True when
@@ -58,6 +60,10 @@ public:
     // Moves the file aside under the first free name "<path>.bad", "<path>.bad-2" ...; 0 or the
     // errno. The new path goes to newPath.
     int SetAside(const std::string& path, std::string& newPath);
+    bool Exists(const std::string& path);
+    // Moves the data folder's file of that name into the backup folder under the first free
+    // name "<name>", "<name>-2" ...; 0 or the errno. The new path goes to newPath.
+    int MoveToBackup(const std::string& name, std::string& newPath);
     // Clears a read-only file's attribute (makes it writable by its owner) and logs it
     // ("readonlyremove"); nothing for a missing or writable file.
     void RemoveReadOnlyAttribute(const std::string& path);
@@ -68,6 +74,10 @@ public:
                              int error, bool savedToBackup = false);
 
 private:
+    // Moves an older release's file to the backup folder with a log line: read, or passed over
+    // because the current file exists.
+    void MoveOlderFile(const std::string& name, bool read);
+
     std::string m_folder;
     std::string m_backupFolder;
     CDataFileOperations& m_operations;

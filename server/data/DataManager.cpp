@@ -13,9 +13,11 @@
 #include "core/kernel/Message.h"
 #include "server/data/DBLayer.h"
 #include "server/data/DMChampionshipList.h"
+#include "server/data/DMFieldInfoList.h"
 #include "server/data/DMList.h"
 #include "server/data/DMMergeList.h"
 #include "server/data/DMSettingList.h"
+#include "server/data/DMTrackList.h"
 #include "server/data/DMTxTranslationList.h"
 #include "server/data/DataFileOperations.h"
 #include "server/data/DataVersion.h"
@@ -85,6 +87,7 @@ CDataManager::~CDataManager() {
     // Whatever changed since the last save is written, each list on its own.
     for (auto& list : m_lists) {
         if (list) {
+            list->SaveStoredObjects(false);
             m_dataFolder.SaveList(*list);
         }
     }
@@ -122,10 +125,31 @@ void CDataManager::OnStart() {
 void CDataManager::CreateLists() {
     // Each list that exists takes its slot; the others write zero counts in the full data set
     // and leave their messages unhandled.
+    SetList(Slot::CompetitorFields, std::make_unique<CDMFieldInfoList>(*this));
+    SetList(Slot::Tracks, std::make_unique<CDMTrackList>(*this));
     SetList(Slot::Merges, std::make_unique<CDMMergeList>(*this));
     SetList(Slot::TxTranslations, std::make_unique<CDMTxTranslationList>(*this));
     SetList(Slot::Championships, std::make_unique<CDMChampionshipList>(*this));
     SetList(Slot::Settings, std::make_unique<CDMSettingList>(*this));
+}
+
+CDMFieldList* CDataManager::GetCompetitorFields() {
+    auto* fields = dynamic_cast<CDMFieldInfoList*>(GetList(Slot::CompetitorFields));
+    return fields != nullptr ? &fields->GetFields() : nullptr;
+}
+
+void CDataManager::DeleteEventsOfTrack(uint32_t trackId) {
+    if (CDMList* events = GetList(Slot::Events)) {
+        events->DeleteRecordsOfTrack(trackId);
+    }
+}
+
+void CDataManager::DeleteRecordsOfEvent(uint32_t eventId) {
+    for (Slot slot : {Slot::Runs, Slot::Merges}) {
+        if (CDMList* list = GetList(slot)) {
+            list->DeleteRecordsOfEvent(eventId);
+        }
+    }
 }
 
 void CDataManager::SetList(ListSlot slot, std::unique_ptr<CDMList> list) {
@@ -197,6 +221,11 @@ bool CDataManager::SaveAllLists() {
         }
     }
     const bool transaction = m_store && m_store->BeginTransaction();
+    for (auto& list : m_lists) {
+        if (list) {
+            list->SaveStoredObjects(false);
+        }
+    }
     bool written = true;
     for (CDMList* list : modified) {
         written = m_dataFolder.SaveList(*list) && written;
@@ -204,6 +233,11 @@ bool CDataManager::SaveAllLists() {
     if (transaction && !m_store->CommitTransaction()) {
         m_store->RollbackTransaction();
         // What the lists wrote into the store is gone with the transaction: they save again.
+        for (auto& list : m_lists) {
+            if (list) {
+                list->ForgetStoredObjects();
+            }
+        }
         for (CDMList* list : modified) {
             list->SetModified(true);
         }

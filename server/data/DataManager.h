@@ -15,6 +15,7 @@
 class CClientList;
 class CDBLayer;
 class CDMComm;
+class CDMFieldList;
 class CDMList;
 class CDMSettingList;
 class CDataFileOperations;
@@ -108,6 +109,13 @@ public:
     bool DeleteStoredObject(const std::string& key);
     // "run40000003": the prefix and the id in upper-case hexadecimal.
     static std::string StoredObjectKey(const char* prefix, uint32_t id);
+    // Cascades of a deletion: the lists that hold records of the track (its events) or of the
+    // event (its runs and merges) delete them and tell every client.
+    void DeleteEventsOfTrack(uint32_t trackId);
+    void DeleteRecordsOfEvent(uint32_t eventId);
+    // The competitor field definitions that events, runs and merges share; null until the
+    // lists are made.
+    CDMFieldList* GetCompetitorFields();
     // Sends VDM_SetSportType with the sport type to module 3 through the module's own client.
     bool SendSportType(int32_t sportType);
     // Remembers the code page of older data files' texts and logs it.

@@ -20,6 +20,7 @@ constexpr uint32_t kSectionStopTimeout = 0x0302028B;
 constexpr uint32_t kAnnouncementLayout = 0x0302028D;    // microsecond stamp and flags
 constexpr uint32_t kSettingsParameterSet = 0x03030000;  // settings with blobs
 constexpr uint32_t kMergeLayout = 0x03030000;
+constexpr uint32_t kEventLayout = 0x03030000;
 constexpr uint32_t kMergeRowLayout = 0x04020003;
 constexpr uint32_t kUtf8Texts = 0x05000000;  // texts UTF-8; competitor status 5 exists
 constexpr uint32_t kCompetitorLayout = 0x05080000;

@@ -5,6 +5,7 @@
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseField.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
@@ -13,6 +14,7 @@
 #include "core/model/BaseRun.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTimeline.h"
+#include "core/model/BaseTrack.h"
 #include "core/model/BaseTrackRecord.h"
 #include "core/model/BaseTxTranslation.h"
 
@@ -685,4 +687,156 @@ void WriteStored(CVxBuffer& buffer, CBaseField& field) {
     writer(field, &CBaseField::GetReserved, &CBaseField::SetReserved);
     writer(field, &CBaseField::GetFlags, &CBaseField::SetFlags);
     writer(field, &CBaseField::GetChoices, &CBaseField::SetChoices);
+}
+
+// Track head
+
+namespace {
+
+template <typename F>
+void TrackMeasures(F& f, CBaseTrack& t) {
+    f(t, &CBaseTrack::GetVenue, &CBaseTrack::SetVenue);
+    f(t, &CBaseTrack::GetLength, &CBaseTrack::SetLength);
+    f(t, &CBaseTrack::GetRemoteStartLength, &CBaseTrack::SetRemoteStartLength);
+}
+
+// The values as stored, whatever the model's setters would make of them.
+struct TrackPhotocell {
+    uint32_t separation = 0;
+    uint32_t timeout = 0;
+};
+
+}  // namespace
+
+bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseTrack& track) {
+    if (!RequireLayout(reading, DataVersion::kTrackLayout, "A track")) {
+        return false;
+    }
+    StoredReader reader(buffer, reading);
+    uint32_t id = 0;
+    uint32_t reserved = 0;
+    uint16_t reserved16 = 0;
+    uint8_t flags = 0;
+    uint8_t decimals = 0;
+    std::string name;
+    std::string units;
+    std::string picture;
+    std::string setup;
+    std::vector<std::string> values;
+    TrackPhotocell photocell;
+    buffer.GetUInt32(id).GetUInt32(reserved).GetUInt8(flags);
+    reader.Get(name);
+    CBaseTrack measures;
+    TrackMeasures(reader, measures);
+    buffer.GetUInt32(photocell.separation).GetUInt32(photocell.timeout);
+    buffer.GetUInt16(reserved16).GetUInt16(reserved16).GetUInt8(decimals);
+    reader.Get(units);
+    reader.Get(picture);
+    reader.Get(setup);
+    buffer.GetUInt32(reserved);
+    reader.Get(values);
+    if (!EndOfRead(buffer, reading, "A track")) {
+        return false;
+    }
+    if (units == "Miles") {
+        flags |= CBaseTrack::kMiles;
+    }
+    track.SetId(id);
+    track.SetFlags(flags);
+    track.SetName(name);
+    track.SetVenue(measures.GetVenue());
+    track.SetLength(measures.GetLength());
+    track.SetRemoteStartLength(measures.GetRemoteStartLength());
+    // The separation first, so that the time-out is not raised to the default separation.
+    track.SetPhotocellSeparation(photocell.separation);
+    track.SetPhotocellTimeout(photocell.timeout);
+    track.SetDecimals(decimals);
+    track.SetLayoutText(picture);
+    track.SetLayoutFile(setup);
+    track.SetTexts(Fitted(std::move(values), reading.fieldCount));
+    return true;
+}
+
+void WriteStored(CVxBuffer& buffer, CBaseTrack& track) {
+    StoredWriter writer(buffer);
+    buffer.PutUInt32(track.GetId()).PutUInt32(0).PutUInt8(track.GetFlags());
+    buffer.PutString(track.GetName());
+    TrackMeasures(writer, track);
+    buffer.PutUInt32(track.GetPhotocellSeparation()).PutUInt32(track.GetPhotocellTimeout());
+    buffer.PutUInt16(0).PutUInt16(0).PutUInt8(track.GetDecimals());
+    // The miles setting travels in the flags; the units text stays empty.
+    buffer.PutString(std::string());
+    buffer.PutString(track.GetLayoutText()).PutString(track.GetLayoutFile()).PutUInt32(0);
+    writer.Put(track.GetTexts());
+}
+
+// Event
+
+namespace {
+
+template <typename F>
+void EventTexts(F& f, CBaseEvent& e) {
+    f(e, &CBaseEvent::GetEventName, &CBaseEvent::SetEventName);
+    f(e, &CBaseEvent::GetShortName, &CBaseEvent::SetShortName);
+    f(e, &CBaseEvent::GetDescription, &CBaseEvent::SetDescription);
+    f(e, &CBaseEvent::GetStartDate, &CBaseEvent::SetStartDate);
+    f(e, &CBaseEvent::GetEndDate, &CBaseEvent::SetEndDate);
+}
+
+// The sport numbers of older releases in the sport field.
+std::string MigrateSport(const std::string& sport) {
+    if (sport == "1") {
+        return "996";
+    }
+    if (sport == "13") {
+        return "999";
+    }
+    return sport;
+}
+
+}  // namespace
+
+bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseEvent& event) {
+    if (!RequireLayout(reading, DataVersion::kEventLayout, "An event")) {
+        return false;
+    }
+    StoredReader reader(buffer, reading);
+    uint32_t id = 0;
+    uint32_t reserved = 0;
+    uint8_t flags = 0;
+    uint32_t trackId = 0;
+    uint32_t parentId = 0;
+    std::vector<std::string> values;
+    buffer.GetUInt32(id).GetUInt32(reserved).GetUInt8(flags).GetUInt32(trackId);
+    buffer.GetUInt32(parentId);
+    CBaseEvent texts;
+    EventTexts(reader, texts);
+    buffer.GetUInt32(reserved);
+    reader.Get(values);
+    if (!EndOfRead(buffer, reading, "An event")) {
+        return false;
+    }
+    if (values.size() > CBaseEvent::kNumberLine) {
+        values[CBaseEvent::kNumberLine] = MigrateSport(values[CBaseEvent::kNumberLine]);
+    }
+    event.SetId(id | kEventKind);
+    event.SetFlags(flags);
+    event.SetTrackId(trackId);
+    event.SetParentId(parentId == kNoId ? kNoId : parentId | kEventKind);
+    event.SetEventName(texts.GetEventName());
+    event.SetShortName(texts.GetShortName());
+    event.SetDescription(texts.GetDescription());
+    event.SetStartDate(texts.GetStartDate());
+    event.SetEndDate(texts.GetEndDate());
+    event.SetDetailLines(Fitted(std::move(values), reading.fieldCount));
+    return true;
+}
+
+void WriteStored(CVxBuffer& buffer, CBaseEvent& event) {
+    StoredWriter writer(buffer);
+    buffer.PutUInt32(event.GetId()).PutUInt32(0).PutUInt8(event.GetFlags());
+    buffer.PutUInt32(event.GetTrackId()).PutUInt32(event.GetParentId());
+    EventTexts(writer, event);
+    buffer.PutUInt32(0);
+    writer.Put(event.GetDetailLines());
 }

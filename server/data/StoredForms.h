@@ -11,6 +11,7 @@
 class CBaseAnnouncement;
 class CBaseChampionship;
 class CBaseCompetitor;
+class CBaseEvent;
 class CBaseField;
 class CBaseMerge;
 class CBaseMergeCell;
@@ -19,6 +20,7 @@ class CBaseRange;
 class CBaseRun;
 class CBaseSection;
 class CBaseTimeline;
+class CBaseTrack;
 class CBaseTrackRecord;
 class CBaseTxTranslation;
 
@@ -73,6 +75,15 @@ bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseTxTranslation& t
 void WriteStored(CVxBuffer& buffer, CBaseTxTranslation& translation);
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseChampionship& championship);
 void WriteStored(CVxBuffer& buffer, CBaseChampionship& championship);
+// The head of a track in the track file: its fields and field values (fitted to the track
+// field definitions), without its timelines, sections and track records, which follow it. The
+// units text of older files sets the miles flag; it is written empty.
+bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseTrack& track);
+void WriteStored(CVxBuffer& buffer, CBaseTrack& track);
+// An event in the event file; read, its id and parent id carry the event kind bit, its sport
+// field the numbers of this release, its field values fitted to the event field definitions.
+bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseEvent& event);
+void WriteStored(CVxBuffer& buffer, CBaseEvent& event);
 // A field definition in the field definition file.
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseField& field);
 void WriteStored(CVxBuffer& buffer, CBaseField& field);

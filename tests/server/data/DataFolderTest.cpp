@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 class TextList : public CDMList {
 public:
     static constexpr FileForm kStyleA = {"Texts.data", "Texts", "Error loading text data. ",
-                                         true,         false,   nullptr};
+                                         true,         false,   nullptr,      nullptr};
     static constexpr FileForm kStyleB = {"Texts.data", "Texts", "Error loading text data. ",
-                                         true,         true,    "TextsBackup.data"};
+                                         true,         true,    "TextsBackup.data", nullptr};
 
     explicit TextList(const FileForm& form = kStyleA) : CDMList(form) {}
 

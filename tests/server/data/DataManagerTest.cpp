@@ -6,12 +6,15 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/VxObject.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseTrack.h"
+#include "server/data/DMField.h"
 #include "server/data/DMList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
@@ -40,7 +43,8 @@ namespace fs = std::filesystem;
 class MarkerList : public CDMList {
 public:
     explicit MarkerList(std::string marker)
-        : CDMList({"Marker.data", "Marker", "Marker data not loaded. ", false, false, nullptr}),
+        : CDMList({"Marker.data", "Marker", "Marker data not loaded. ", false, false, nullptr,
+                   nullptr}),
           m_marker(std::move(marker)) {}
     void Clear() override {}
     bool ReadContent(CVxBuffer&, uint32_t, std::string&) override { return true; }
@@ -152,10 +156,31 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
     auto reply = Handle(DM_ConnectAck, kConsole);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->GetId(), DM_ConnectAck);
-    // Four empty field lists, no tracks, events, runs, merges, translations or championships
-    // until their lists exist, then the six default settings in key order.
-    std::string expected;
-    for (int part = 0; part < 10; ++part) {
+    // No track, event or run field definitions, the ten built-in competitor definitions, the
+    // default track alone, no events, runs, merges, translations or championships until their
+    // lists exist, then the six default settings in key order.
+    CVxBuffer parts(4096);
+    parts.PutUInt32(0).PutUInt32(0).PutUInt32(0).PutUInt32(10);
+    const char* const names[] = {"lgHeader_NatState",   "lgHeader_Sponsor",
+                                 "lgHeader_Make",       "lgHeader_Hometown",
+                                 "lgHeader_Club",       "lgHeader_ModelEngine",
+                                 "lgHeader_Tires",      "lgHeader_Email",
+                                 "lgHeader_Starting_Grid_Comment", "lgHeader_Caused_Accident"};
+    for (int digit = 0; digit < 10; ++digit) {
+        CDMField field(CLanguages::CurrentText(names[digit]),
+                       "lgHeader_CarAdditional" + std::to_string(digit), 50, 100, 0, 0);
+        WriteVxObject(parts, field);
+    }
+    CBaseTrack track;
+    track.SetId(0);
+    track.SetName("Def@ult Track Properties");
+    track.SetLayoutFile("Tracks\\defaultsetup.xml");
+    track.SetLayoutText("Tracks\\defaulttrackpit.jpg");
+    parts.PutUInt32(1);
+    WriteVxObject(parts, track);
+    parts.PutUInt32(0).PutUInt32(0).PutUInt32(0);
+    std::string expected = Bytes(parts);
+    for (int part = 0; part < 5; ++part) {
         expected += U32(0);
     }
     expected += U32(6);
