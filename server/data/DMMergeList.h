@@ -44,6 +44,7 @@ public:
     void RefreshCurrentMerge();
     // An event was deleted: its merges are marked deleted and every client hears of each.
     void DeleteMergesOfEvent(uint32_t eventId);
+    void DeleteRecordsOfEvent(uint32_t eventId) override { DeleteMergesOfEvent(eventId); }
 
     CDMMerge* Find(uint32_t id) const;
     CDMMerge* GetCurrentMerge() const { return m_current; }

@@ -13,6 +13,7 @@
 #include "core/kernel/Message.h"
 #include "server/data/DBLayer.h"
 #include "server/data/DMChampionshipList.h"
+#include "server/data/DMEventList.h"
 #include "server/data/DMFieldInfoList.h"
 #include "server/data/DMList.h"
 #include "server/data/DMMergeList.h"
@@ -127,6 +128,7 @@ void CDataManager::CreateLists() {
     // and leave their messages unhandled.
     SetList(Slot::CompetitorFields, std::make_unique<CDMFieldInfoList>(*this));
     SetList(Slot::Tracks, std::make_unique<CDMTrackList>(*this));
+    SetList(Slot::Events, std::make_unique<CDMEventList>(*this, *GetCompetitorFields()));
     SetList(Slot::Merges, std::make_unique<CDMMergeList>(*this));
     SetList(Slot::TxTranslations, std::make_unique<CDMTxTranslationList>(*this));
     SetList(Slot::Championships, std::make_unique<CDMChampionshipList>(*this));

@@ -13,7 +13,10 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseTrack.h"
+#include "server/data/DMEvent.h"
+#include "server/data/DMEventList.h"
 #include "server/data/DMField.h"
 #include "server/data/DMList.h"
 #include "server/data/DMSettingList.h"
@@ -156,11 +159,20 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
     auto reply = Handle(DM_ConnectAck, kConsole);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->GetId(), DM_ConnectAck);
-    // No track, event or run field definitions, the ten built-in competitor definitions, the
-    // default track alone, no events, runs, merges, translations or championships until their
-    // lists exist, then the six default settings in key order.
+    // No track field definitions, the five default event ones, no run ones, the ten built-in
+    // competitor definitions, the default track alone, the competitor database alone, no runs,
+    // merges, translations or championships until their lists exist, then the six default
+    // settings in key order.
     CVxBuffer parts(4096);
-    parts.PutUInt32(0).PutUInt32(0).PutUInt32(0).PutUInt32(10);
+    parts.PutUInt32(0).PutUInt32(5);
+    const char* const eventNames[] = {"lgHeader_Chief", "lgHeader_Race_Director",
+                                      "lgHeader_Other", "lgHeader_Sport", "lgHeader_Sponsor"};
+    for (int digit = 0; digit < 5; ++digit) {
+        CDMField field(CLanguages::CurrentText(eventNames[digit]),
+                       "lgHeader_EventAdditional" + std::to_string(digit), 80, 30, 0, 0);
+        WriteVxObject(parts, field);
+    }
+    parts.PutUInt32(0).PutUInt32(10);
     const char* const names[] = {"lgHeader_NatState",   "lgHeader_Sponsor",
                                  "lgHeader_Make",       "lgHeader_Hometown",
                                  "lgHeader_Club",       "lgHeader_ModelEngine",
@@ -179,8 +191,17 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
     parts.PutUInt32(1);
     WriteVxObject(parts, track);
     parts.PutUInt32(0).PutUInt32(0).PutUInt32(0);
+    // Its dates are those of the moment it was made.
+    CBaseEvent database;
+    database = *static_cast<CDMEventList*>(m_manager->GetList(CDataManager::ListSlot::Events))
+                    ->Find(0x80000000);
+    EXPECT_EQ(database.GetEventName(), "Competitor Database");
+    EXPECT_EQ(database.GetDetailLines(), std::vector<std::string>(5));
+    EXPECT_EQ(database.GetParentId(), 0xFFFFFFFFu);
+    parts.PutUInt32(1);
+    WriteVxObject(parts, database);
     std::string expected = Bytes(parts);
-    for (int part = 0; part < 5; ++part) {
+    for (int part = 0; part < 4; ++part) {
         expected += U32(0);
     }
     expected += U32(6);

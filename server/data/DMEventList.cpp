@@ -1,0 +1,438 @@
+#include "server/data/DMEventList.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/TextFunctions.h"
+#include "core/kernel/Message.h"
+#include "server/data/DMEvent.h"
+#include "server/data/DataManager.h"
+#include "server/data/StoredForms.h"
+
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+const CDMList::FileForm CDMEventList::kFileForm = {
+    "Events.data", "Events", "Error loading event data. ", true, false, nullptr, "EventSetup.dat",
+};
+
+namespace {
+
+// The language keys of the default event fields' names; the fourth is the sport.
+constexpr const char* kDefaultFieldNames[] = {
+    "lgHeader_Chief", "lgHeader_Race_Director", "lgHeader_Other", "lgHeader_Sport",
+    "lgHeader_Sponsor",
+};
+
+std::string EventLine(const char* format, const CDMEvent& event) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", event.GetId());
+    return std::string("The event '") + event.GetEventName() + "' [" + id + "] " + format;
+}
+
+}  // namespace
+
+CDMEventList::CDMEventList(CDataManager& manager, CDMFieldList& competitorFields)
+    : CDMList(kFileForm),
+      m_manager(manager),
+      m_competitorFields(competitorFields),
+      m_nextId(CBaseEvent::kFirstEventId),
+      m_fields(CDMFieldList::kEvents, manager) {
+    CDMEventList::Clear();
+}
+
+CDMEventList::~CDMEventList() = default;
+
+void CDMEventList::CreateDefaultFields() {
+    m_fields.Clear();
+    for (int i = 0; i < 5; ++i) {
+        m_fields.AddField(CLanguages::CurrentText(kDefaultFieldNames[i]),
+                          "lgHeader_EventAdditional" + std::to_string(i), 80, 30, 0, 0);
+    }
+}
+
+void CDMEventList::CreateCompetitorDatabase() {
+    m_events.clear();
+    m_nextId = CBaseEvent::kFirstEventId;
+    auto database = std::make_unique<CDMEvent>(m_manager, m_competitorFields, false);
+    database->SetId(CBaseEvent::kCompetitorDatabaseId);
+    database->SetEventName(CBaseEvent::kCompetitorDatabaseName);
+    database->FitFieldValues(m_fields);
+    m_events[CBaseEvent::kCompetitorDatabaseId] = std::move(database);
+}
+
+void CDMEventList::Clear() {
+    // The event field definitions live only in memory; every load starts from the defaults.
+    CreateDefaultFields();
+    CreateCompetitorDatabase();
+    m_stored.clear();
+}
+
+CDMEvent* CDMEventList::Find(uint32_t id) const {
+    const auto it = m_events.find(id);
+    return it == m_events.end() ? nullptr : it->second.get();
+}
+
+CDMEvent* CDMEventList::Insert(std::unique_ptr<CDMEvent> event) {
+    const uint32_t id = event->GetId();
+    if (id >= m_nextId && id != kNoId) {
+        m_nextId = id + 1;
+    }
+    auto& slot = m_events[id];
+    if (slot) {
+        m_manager.WriteLog("datamanager",
+                           "Two events hold the id " + std::to_string(id) + "; the event '" +
+                               slot->GetEventName() + "' is replaced by '" +
+                               event->GetEventName() + "'.",
+                           CDataManager::kLevelError, id);
+    }
+    slot = std::move(event);
+    return slot.get();
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool CDMEventList::ReadContent(CVxBuffer& block, uint32_t version, std::string& reason) {
+    uint32_t count = 0;
+    block.GetUInt32(count);
+    if (block.Failed() || count > block.GetLength() - block.GetPosition()) {
+        reason = "File is damaged";
+        return false;
+    }
+    StoredReading reading;
+    reading.version = version;
+    reading.codePage = static_cast<unsigned>(m_manager.GetCodePage());
+    reading.fieldCount = static_cast<int>(m_fields.GetCount());
+    std::vector<std::unique_ptr<CDMEvent>> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto event = std::make_unique<CDMEvent>(m_manager, m_competitorFields, true);
+        if (!event->ReadFromFile(block, reading)) {
+            reason = reading.refusal;
+            return false;
+        }
+        // The built-in event is never taken from the file.
+        if (event->GetId() != CBaseEvent::kCompetitorDatabaseId) {
+            read.push_back(std::move(event));
+        }
+    }
+    for (auto& event : read) {
+        Insert(std::move(event));
+    }
+    m_manager.WriteLog("datamanager", std::to_string(count) + " events loaded",
+                       CDataManager::kLevelInfo, 0);
+    return true;
+}
+
+void CDMEventList::OlderFileRead(uint32_t version) {
+    m_manager.WriteLog("datamanager",
+                       "Old event data has been converted (version: " +
+                           FormatVersion(version, std::numeric_limits<uint64_t>::max()) + ")",
+                       CDataManager::kLevelInfo, 0);
+}
+
+void CDMEventList::CompleteLoad(bool /*read*/) {
+    if (Find(CBaseEvent::kCompetitorDatabaseId) == nullptr) {
+        CreateCompetitorDatabase();
+    }
+    // A file written with several active events keeps the first one active.
+    CDMEvent* active = nullptr;
+    for (auto& [id, event] : m_events) {
+        if ((event->GetFlags() & kFlagActive) == 0) {
+            continue;
+        }
+        if (active == nullptr) {
+            active = event.get();
+        } else {
+            event->SetFlags(event->GetFlags() & ~kFlagActive);
+        }
+    }
+    SetModified(true);
+}
+
+void CDMEventList::WriteContent(CVxBuffer& block) {
+    uint32_t count = 0;
+    for (const auto& [id, event] : m_events) {
+        count += event->IsDeleted() ? 0 : 1;
+    }
+    block.PutUInt32(count);
+    for (const auto& [id, event] : m_events) {
+        if (!event->IsDeleted()) {
+            event->WriteToFile(block);
+        }
+    }
+    m_manager.WriteLog("datamanager", std::to_string(count) + " events saved",
+                       CDataManager::kLevelInfo, 0);
+}
+
+void CDMEventList::SaveStoredObjects(bool all) {
+    m_stored.clear();
+    for (auto& [id, event] : m_events) {
+        if (event->StoreCompetitors(!all)) {
+            m_stored.push_back(id);
+        }
+    }
+}
+
+void CDMEventList::ForgetStoredObjects() {
+    for (uint32_t id : m_stored) {
+        if (CDMEvent* event = Find(id)) {
+            event->MarkCompetitorsChanged();
+        }
+    }
+    m_stored.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clients
+
+void CDMEventList::WriteFullData(CVxBuffer& buffer) {
+    buffer.PutUInt32(static_cast<uint32_t>(m_events.size()));
+    for (const auto& [id, event] : m_events) {
+        WriteVxObject(buffer, *event);
+    }
+}
+
+bool CDMEventList::WriteFieldList(CVxBuffer& buffer) {
+    m_fields.WriteAll(buffer);
+    return true;
+}
+
+void CDMEventList::Announce(CDMEvent& event) {
+    CMessage message(DM_ModifyEvent, 0, 0, 0);
+    WriteVxObject(message, event);
+    m_manager.SendToClients(message);
+}
+
+std::unique_ptr<CMessage> CDMEventList::HandleMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case DM_AddEvent:
+            SetModified(true);
+            return OnAddEvent(message);
+        case DM_ModifyEvent:
+            SetModified(true);
+            return OnModifyEvent(message);
+        case DM_OpenEvent:
+        case DM_CloseEvent:
+        case DM_AddCompetitor:
+        case DM_ModifyCompetitor:
+        case DM_DeleteCompetitor:
+            SetModified(true);
+            return ToEvent(message);
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<CMessage> CDMEventList::OnAddEvent(CMessage& message) {
+    DMRecordId sent;
+    sent.ReadFrom(message);
+    auto read = std::make_unique<CDMEvent>(m_manager, m_competitorFields, true);
+    ReadVxObject(message, *read);
+    if (message.Failed()) {
+        m_manager.RefuseMessage(message, "event");
+        return nullptr;
+    }
+    read->SetId(m_nextId);
+    read->FitFieldValues(m_fields);
+    CDMEvent* event = Insert(std::move(read));
+    if ((event->GetFlags() & kFlagActive) != 0) {
+        SetEventActive(*event);
+    }
+    // Competitors stored under a reused id belong to nobody any more.
+    event->DeleteStoredCompetitors();
+    auto reply = std::make_unique<CMessage>(DM_AddEvent, message);
+    WriteVxObject(*reply, *event);
+    m_manager.BroadcastExceptSender(*reply, message);
+    return reply;
+}
+
+std::unique_ptr<CMessage> CDMEventList::OnModifyEvent(CMessage& message) {
+    DMRecordId key;
+    if (!key.ReadFrom(message)) {
+        m_manager.RefuseMessage(message, "event");
+        return nullptr;
+    }
+    CDMEvent* event = Find(key.id);
+    if (event == nullptr) {
+        return nullptr;
+    }
+    const uint8_t flags = event->GetFlags();
+    // The event's reader changes nothing of a record cut short.
+    ReadVxObject(message, *event);
+    if (message.Failed()) {
+        m_manager.RefuseMessage(message, "event");
+        return nullptr;
+    }
+    event->FitFieldValues(m_fields);
+    if (event->IsDeleted() && (flags & CBaseEvent::kFlagDeleted) == 0) {
+        // The answer below tells the clients of its own deletion; what lies below it is told
+        // record by record.
+        DeleteEvent(event->GetId(), false);
+        m_manager.WriteLog("eventdelete", EventLine("is deleted", *event),
+                           CDataManager::kLevelInfo, event->GetId());
+    }
+    if ((event->GetFlags() & kFlagActive) != 0 && (flags & kFlagActive) == 0) {
+        SetEventActive(*event);
+    }
+    auto reply = std::make_unique<CMessage>(DM_ModifyEvent, message);
+    WriteVxObject(*reply, *event);
+    m_manager.BroadcastExceptSender(*reply, message);
+    return reply;
+}
+
+std::unique_ptr<CMessage> CDMEventList::ToEvent(CMessage& message) {
+    DMRecordId key;
+    if (!key.ReadFrom(message)) {
+        m_manager.RefuseMessage(message, "event");
+        return nullptr;
+    }
+    CDMEvent* event = Find(key.id);
+    return event != nullptr ? event->HandleMessage(message) : nullptr;
+}
+
+void CDMEventList::ReleaseClient(uint16_t module, uint32_t process, uint64_t computer) {
+    for (auto& [id, event] : m_events) {
+        event->Close(module, process, computer);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion and the active event
+
+void CDMEventList::DeleteEvent(uint32_t id, bool notify) {
+    CDMEvent* event = Find(id);
+    if (event == nullptr) {
+        return;
+    }
+    if (notify && event->IsDeleted()) {
+        // Deleted already, with everything below it: nobody is told twice.
+        return;
+    }
+    event->SetFlags(event->GetFlags() | CBaseEvent::kFlagDeleted);
+    // What it held goes with it: nothing reaches its competitors any more.
+    event->DeleteStoredCompetitors();
+    // Left out of Events.data at the next save, so that it does not come back.
+    SetModified(true);
+    if (notify) {
+        Announce(*event);
+    }
+    std::vector<uint32_t> children;
+    for (const auto& [childId, child] : m_events) {
+        if (child->GetParentId() == id && id != kNoId && !child->IsDeleted()) {
+            children.push_back(childId);
+        }
+    }
+    for (uint32_t child : children) {
+        DeleteEvent(child, true);
+    }
+    m_manager.DeleteRecordsOfEvent(id);
+}
+
+void CDMEventList::DeleteRecordsOfTrack(uint32_t trackId) {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, event] : m_events) {
+        if (event->GetTrackId() == trackId && !event->IsDeleted()) {
+            ids.push_back(id);
+        }
+    }
+    for (uint32_t id : ids) {
+        DeleteEvent(id, true);
+    }
+}
+
+void CDMEventList::SetEventActive(CDMEvent& event) {
+    m_manager.WriteLog("eventactive", EventLine("is set active", event), CDataManager::kLevelInfo,
+                       event.GetId());
+    for (auto& [id, other] : m_events) {
+        if (other.get() != &event && (other->GetFlags() & kFlagActive) != 0) {
+            other->SetFlags(other->GetFlags() & ~kFlagActive);
+            Announce(*other);
+        }
+    }
+}
+
+bool CDMEventList::IsEventValid(uint32_t id) const {
+    // A parent chain that loops never reaches the top: it is not valid.
+    for (size_t depth = 0; depth <= m_events.size(); ++depth) {
+        const CDMEvent* event = Find(id);
+        if (event == nullptr || event->IsDeleted()) {
+            return false;
+        }
+        id = event->GetParentId();
+        if (id == kNoId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CDMEvent* CDMEventList::CreateEvent(uint32_t parentId, const std::string& name) {
+    auto created = std::make_unique<CDMEvent>(m_manager, m_competitorFields, true);
+    created->SetId(m_nextId);
+    created->SetParentId(parentId);
+    created->SetEventName(name);
+    created->FitFieldValues(m_fields);
+    CDMEvent* event = Insert(std::move(created));
+    event->DeleteStoredCompetitors();
+    CMessage message(DM_AddEvent, 0, 0, 0);
+    WriteVxObject(message, *event);
+    m_manager.SendToClients(message);
+    return event;
+}
+
+CDMEvent* CDMEventList::FindEventByName(uint32_t parentId, const std::string& name) const {
+    for (const auto& [id, event] : m_events) {
+        if (!event->IsDeleted() && event->GetParentId() == parentId &&
+            event->GetEventName() == name) {
+            return event.get();
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+bool CDMEventList::HandleFieldMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case DM_AddField:
+            if (m_fields.AddFromMessage(message) == nullptr) {
+                return false;
+            }
+            for (auto& [id, event] : m_events) {
+                event->AddFieldValue(std::string());
+            }
+            SetModified(true);
+            return true;
+        case DM_DeleteField: {
+            const int index = m_fields.RemoveFromMessage(message);
+            if (index < 0) {
+                return false;
+            }
+            for (auto& [id, event] : m_events) {
+                event->RemoveFieldValue(static_cast<size_t>(index));
+            }
+            SetModified(true);
+            return true;
+        }
+        case DM_ModifyField:
+            m_fields.ModifyFromMessage(message);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void CDMEventList::AddCompetitorFieldValue() {
+    for (auto& [id, event] : m_events) {
+        event->AddCompetitorFieldValue(std::string());
+    }
+}
+
+void CDMEventList::RemoveCompetitorFieldValue(uint32_t index) {
+    for (auto& [id, event] : m_events) {
+        event->RemoveCompetitorFieldValue(index);
+    }
+}
