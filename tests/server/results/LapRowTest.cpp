@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -361,6 +362,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, LapRuleTest, testing::ValuesIn(kLapCases),
                              }
                              return name;
                          });
+
+// One competitor's race as the table feeds it: the green flag starts the clock, each lap follows
+// the one before, the leader's finish turns the next crossing into the finish lap and any
+// crossing after it into an extra lap that neither counts nor runs the clock.
+TEST(LapRowTest, OneCompetitorsRace) {
+    FakeResultTable table;
+    CTheMatrix rules;
+    rules.SetDefaults();
+    CLapRow green(nullptr, -1, &table, nullptr);
+    green.InitFromFlagPassing(Passing(1, kStart, 0, 255, 0x10, 1), nullptr, nullptr);
+    green.ClearElapsedTime();
+
+    struct Crossing {
+        int64_t time;
+        uint32_t flags;
+        uint32_t lap;
+        int64_t elapsed;
+        int64_t lapTime;
+        uint32_t finish;
+    };
+    const Crossing crossings[] = {
+        {kStart + 20 * kSecond, kGreenFlag, 0, 20 * kSecond, kNoTime, CLapRow::kFinishNormal},
+        {kStart + 110 * kSecond, kGreenFlag, 1, 110 * kSecond, 90 * kSecond,
+         CLapRow::kFinishNormal},
+        {kStart + 198 * kSecond, kGreenFlag | kWhiteFinish, 2, 198 * kSecond, 88 * kSecond,
+         CLapRow::kFinishWhite},
+        {kStart + 289 * kSecond, kGreenFlag | kFinish, 3, 289 * kSecond, 91 * kSecond,
+         CLapRow::kFinished},
+        {kStart + 380 * kSecond, kGreenFlag | kFinish, 3, 289 * kSecond, 91 * kSecond,
+         CLapRow::kFinishExtra},
+    };
+    std::vector<std::unique_ptr<CLapRow>> laps;
+    for (const Crossing& crossing : crossings) {
+        const CLapRow* previous = laps.empty() ? nullptr : laps.back().get();
+        auto lap = std::make_unique<CLapRow>(nullptr, 7, &table, &rules);
+        lap->InitFromPassing(Passing(static_cast<uint32_t>(laps.size() + 10), crossing.time),
+                             previous, crossing.flags, &green);
+        SCOPED_TRACE(laps.size());
+        EXPECT_EQ(lap->GetLapNumber(), crossing.lap);
+        EXPECT_EQ(lap->GetElapsedTime(), crossing.elapsed);
+        EXPECT_EQ(lap->GetLapTime(), crossing.lapTime);
+        EXPECT_EQ(lap->GetFinishKind(), crossing.finish);
+        laps.push_back(std::move(lap));
+    }
+    // The first crossing has no lap before it and cannot be best; the laps after it may.
+    EXPECT_EQ(laps[0]->GetRuleWord(), 5u);
+    EXPECT_EQ(laps[1]->GetRuleWord(), 7u);
+    EXPECT_EQ(laps[3]->GetRuleWord(), 7u);
+    EXPECT_EQ(laps[4]->GetRuleWord(), 0u);
+}
 
 TEST(LapRowTest, TakesThePassingsData) {
     FakeResultTable table;
