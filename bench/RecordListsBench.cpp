@@ -2,8 +2,12 @@
 #include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/Package.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeRow.h"
+#include "server/data/DMEvent.h"
+#include "server/data/DMEventList.h"
 #include "server/data/DMMerge.h"
 #include "server/data/DMMergeList.h"
 #include "server/data/DataManager.h"
@@ -19,10 +23,13 @@
 #include <memory>
 #include <string>
 
-// The data manager's record lists on a real data folder: 2,000 open merges with their rows in
-// the store, every one changed before each save.
+// The data manager's record lists on a real data folder: 200 open events with 20,000
+// competitors and 2,000 open merges with their rows in the store, every one changed before
+// each save.
 namespace {
 
+constexpr int kEvents = 200;
+constexpr int kCompetitorsPerEvent = 100;
 constexpr int kMerges = 2000;
 constexpr int kRowsPerMerge = 10;
 constexpr uint16_t kConsole = 0x38;
@@ -63,6 +70,28 @@ public:
                         CDataManager::kModuleId, std::move(hooks));
         m_manager->OnStart();
         Send(DM_Connected, [](CVxBuffer& b) { DMGreeting{1, kDataManagerProtocol}.WriteTo(b); });
+        for (int i = 0; i < kEvents; ++i) {
+            Send(DM_AddEvent, [&](CVxBuffer& b) {
+                CBaseEvent event;
+                event.SetEventName("Event " + std::to_string(i));
+                WriteVxObject(b, event);
+            });
+            const uint32_t id = CBaseEvent::kFirstEventId + static_cast<uint32_t>(i);
+            Send(DM_OpenEvent, [&](CVxBuffer& b) { b.PutUInt32(id); });
+            Send(DM_AddCompetitor, [&](CVxBuffer& b) {
+                b.PutUInt32(id).PutUInt32(kCompetitorsPerEvent);
+                for (int c = 0; c < kCompetitorsPerEvent; ++c) {
+                    CBaseCompetitor competitor;
+                    competitor.SetNumber(std::to_string(c));
+                    competitor.SetRegistration("R" + std::to_string(c));
+                    competitor.SetFirstName("First");
+                    competitor.SetLastName("Last " + std::to_string(c));
+                    competitor.SetTransponders({static_cast<uint32_t>(i * 1000 + c + 1)});
+                    competitor.SetTexts({"Team", "Sponsor"});
+                    competitor.Serialize(b, false);
+                }
+            });
+        }
         for (int i = 0; i < kMerges; ++i) {
             Send(DM_AddMerge, [&](CVxBuffer& b) {
                 CBaseMerge merge;
@@ -97,6 +126,12 @@ public:
             merges.Find(CDMMergeList::kFirstId + i)->SetChanged(true);
         }
         merges.SetModified(true);
+        auto& events =
+            static_cast<CDMEventList&>(*m_manager->GetList(CDataManager::ListSlot::Events));
+        for (uint32_t i = 0; i < kEvents; ++i) {
+            events.Find(CBaseEvent::kFirstEventId + i)->MarkCompetitorsChanged();
+        }
+        events.SetModified(true);
     }
     CDataManager& Manager() { return *m_manager; }
     std::unique_ptr<CMessage> Send(uint16_t id, const std::function<void(CVxBuffer&)>& write) {
