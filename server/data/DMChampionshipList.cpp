@@ -1,12 +1,14 @@
 #include "server/data/DMChampionshipList.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/kernel/Message.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 const CDMList::FileForm CDMChampionshipList::kFileForm = {
@@ -52,10 +54,11 @@ void CDMChampionshipList::CompleteLoad(bool read) {
     if (!read || m_readVersion >= DataVersion::kUtf8Texts) {
         return;
     }
-    char text[255];
-    std::snprintf(text, sizeof text, "Championships data (V%u.%u.%u) will be converted to UTF-8",
-                  m_readVersion >> 24, (m_readVersion >> 16) & 0xFF, m_readVersion & 0xFFFF);
-    m_manager.WriteLog("datamanager", text, CDataManager::kLevelInfo, 0);
+    m_manager.WriteLog("datamanager",
+                       "Championships data (V" +
+                           FormatVersion(m_readVersion, std::numeric_limits<uint64_t>::max()) +
+                           ") will be converted to UTF-8",
+                       CDataManager::kLevelInfo, 0);
     SetModified(true);
     m_manager.GetDataFolder().SaveList(*this, true);
 }

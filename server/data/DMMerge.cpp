@@ -3,6 +3,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "server/data/DMAnnouncementContainer.h"
+#include "server/data/DMFieldList.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
@@ -108,6 +109,10 @@ void CDMMerge::Load() {
     }
     StoredReading reading;
     value.GetUInt32(reading.version);
+    // The rows' additional texts fit the competitor field definitions.
+    if (const CDMFieldList* fields = m_manager.GetCompetitorFields()) {
+        reading.fieldCount = static_cast<int>(fields->GetCount());
+    }
     std::vector<std::unique_ptr<CBaseMergeRow>> rows;
     const bool read =
         ReadStoredList(value, reading, rows, [] { return std::make_unique<CBaseMergeRow>(); });
@@ -127,10 +132,10 @@ void CDMMerge::Unload() {
     m_loaded.reset();
 }
 
-void CDMMerge::SaveObject(bool onlyIfChanged) {
+bool CDMMerge::SaveObject(bool onlyIfChanged) {
     // A deleted merge's stored object is gone for good.
     if (!IsLoaded() || IsDeleted() || (onlyIfChanged && !m_changed)) {
-        return;
+        return false;
     }
     CVxBuffer value(4096);
     value.PutUInt32(kDataVersion);
@@ -139,9 +144,11 @@ void CDMMerge::SaveObject(bool onlyIfChanged) {
         WriteStored(value, *row);
     }
     m_loaded->Write(value);
-    if (m_manager.StoreObject(CDataManager::StoredObjectKey(kObjectPrefix, GetId()), value)) {
-        m_changed = false;
+    if (!m_manager.StoreObject(CDataManager::StoredObjectKey(kObjectPrefix, GetId()), value)) {
+        return false;
     }
+    m_changed = false;
+    return true;
 }
 
 void CDMMerge::DeleteObject() {

@@ -38,8 +38,8 @@ public:
     // in the store alike.
     void ClearResults();
     // Writes rows and announcements to the key-value store when they are in memory (and, with
-    // onlyIfChanged, changed since the last save).
-    void SaveObject(bool onlyIfChanged);
+    // onlyIfChanged, changed since the last save); whether they were written.
+    bool SaveObject(bool onlyIfChanged);
     void DeleteObject();
     // The merge record of Merges.data.
     bool Read(CVxBuffer& buffer, StoredReading& reading);

@@ -22,6 +22,7 @@ CDMMergeList::~CDMMergeList() {
 void CDMMergeList::Clear() {
     // The current merge goes with the merges: a timer tick must never reach a destroyed one.
     m_current = nullptr;
+    m_stored.clear();
     m_merges.clear();
     m_nextId = kFirstId;
 }
@@ -62,7 +63,6 @@ bool CDMMergeList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
 void CDMMergeList::WriteContent(CVxBuffer& block) {
     uint32_t count = 0;
     for (auto& [id, merge] : m_merges) {
-        merge->SaveObject(true);
         count += merge->IsDeleted() ? 0 : 1;
     }
     block.PutUInt32(count);
@@ -71,6 +71,24 @@ void CDMMergeList::WriteContent(CVxBuffer& block) {
             merge->Write(block);
         }
     }
+}
+
+void CDMMergeList::SaveStoredObjects(bool all) {
+    m_stored.clear();
+    for (auto& [id, merge] : m_merges) {
+        if (merge->SaveObject(!all)) {
+            m_stored.push_back(id);
+        }
+    }
+}
+
+void CDMMergeList::ForgetStoredObjects() {
+    for (const uint32_t id : m_stored) {
+        if (CDMMerge* merge = Find(id)) {
+            merge->SetChanged(true);
+        }
+    }
+    m_stored.clear();
 }
 
 void CDMMergeList::WriteFullData(CVxBuffer& buffer) {

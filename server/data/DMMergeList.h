@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDMMerge;
 class CDataManager;
@@ -28,8 +29,12 @@ public:
     // Destroys every merge; there is no current merge any more.
     void Clear() override;
     bool ReadContent(CVxBuffer& block, uint32_t version, std::string& reason) override;
-    // The merges not deleted; every merge saves its rows and announcements first.
+    // The merges not deleted.
     void WriteContent(CVxBuffer& block) override;
+    // The rows and announcements of the merges in memory under "merge<id>" (all of them, or
+    // those that changed); a rolled-back save marks those it wrote as changed again.
+    void SaveStoredObjects(bool all) override;
+    void ForgetStoredObjects() override;
     // The count (deleted merges included) and each merge in its message form.
     void WriteFullData(CVxBuffer& buffer) override;
     // DM_AddMerge, DM_ModifyMerge, and the merge-level messages (announcements, rows, open,
@@ -62,4 +67,5 @@ private:
     uint32_t m_nextId = kFirstId;
     std::map<uint32_t, std::unique_ptr<CDMMerge>> m_merges;
     CDMMerge* m_current = nullptr;
+    std::vector<uint32_t> m_stored;  // the merges the last SaveStoredObjects wrote
 };

@@ -1,10 +1,12 @@
 #include "server/data/DMTxTranslationList.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/kernel/Message.h"
 #include "server/data/DataManager.h"
 #include "server/data/StoredForms.h"
 
+#include <limits>
 #include <vector>
 
 const CDMList::FileForm CDMTxTranslationList::kFileForm = {
@@ -14,7 +16,7 @@ const CDMList::FileForm CDMTxTranslationList::kFileForm = {
     true,
     true,
     "TxTranslations.data",
-    nullptr,
+    "TxTranslationSetup.dat",
 };
 
 CDMTxTranslationList::CDMTxTranslationList(CDataManager& manager)
@@ -43,6 +45,13 @@ bool CDMTxTranslationList::ReadContent(CVxBuffer& block, uint32_t version, std::
     m_manager.WriteLog("datamanager", std::to_string(read.size()) + " tx translations loaded",
                        CDataManager::kLevelInfo, 0);
     return true;
+}
+
+void CDMTxTranslationList::OlderFileRead(uint32_t version) {
+    m_manager.WriteLog("txtranslationsconvert",
+                       "TxTranslationSetup.dat file converted from version: " +
+                           FormatVersion(version, std::numeric_limits<uint64_t>::max()),
+                       CDataManager::kLevelInfo, 0);
 }
 
 void CDMTxTranslationList::WriteContent(CVxBuffer& block) {

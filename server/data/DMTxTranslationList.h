@@ -26,6 +26,8 @@ public:
     void Clear() override;
     bool ReadContent(CVxBuffer& block, uint32_t version, std::string& reason) override;
     void WriteContent(CVxBuffer& block) override;
+    // TxTranslationSetup.dat was read (the current file was missing).
+    void OlderFileRead(uint32_t version) override;
     // The count and each translation in its message form.
     void WriteFullData(CVxBuffer& buffer) override;
     // DM_AddTxTranslation (a new id only), DM_ModifyTxTranslation and DM_DeleteTxTranslation

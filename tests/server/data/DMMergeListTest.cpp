@@ -7,6 +7,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeRow.h"
+#include "server/data/DMFieldList.h"
 #include "server/data/DMMerge.h"
 #include "server/data/StoredForms.h"
 #include "tests/server/data/DataManagerHarness.h"
@@ -212,6 +213,17 @@ TEST_F(DMMergeListTest, RowsReachTheClientsThatOpenedTheMergeAndOneThatVanishesI
     ASSERT_TRUE(open);
     open->GetUInt32(id);
     EXPECT_EQ(ReadRows(*open), (Rows{{1, "8"}}));
+    // The stored rows' additional texts fit the competitor field definitions.
+    ASSERT_NE(m_manager->GetCompetitorFields(), nullptr);
+    ToMerge(DM_CloseMerge, merge, kBystander);
+    open = ToMerge(DM_OpenMerge, merge, kBystander);
+    ASSERT_TRUE(open);
+    open->GetUInt32(id);
+    uint32_t count = 0;
+    open->GetUInt32(count).GetUInt32(id);
+    CBaseMergeRow row;
+    row.Serialize(*open, true);
+    EXPECT_EQ(row.GetTexts().size(), m_manager->GetCompetitorFields()->GetCount());
     // The next row index goes on above the stored ones.
     EXPECT_EQ(List().Find(merge)->GetNextRowIndex(), 2u);
 }

@@ -125,6 +125,55 @@ TEST_F(DMTxTranslationListTest, OlderTextsAreConvertedAndALaterRecordOfAnIdWins)
     EXPECT_EQ(File(), U32(0x05090000) + U32(1) + U32(5) + Text("caf\xC3\xA9"));
 }
 
+TEST_F(DMTxTranslationListTest, AnOlderFileIsReadOnlyWithoutACurrentOneAndKeptInTheBackupFolder) {
+    const std::string older = U32(0x04020000) + U32(1) + U32(9) + Text("\xE9");
+    const std::string current = U32(0x05090000) + U32(1) + U32(3) + Text("now");
+    const std::filesystem::path kept = DataFile("Backup/TxTranslationSetup.dat");
+    struct Case {
+        const char* name;
+        std::string older;
+        std::string current;  // empty: none
+        uint32_t held;        // the translation id loaded; 0: none
+        bool olderMoved;
+    };
+    const Case cases[] = {
+        {"older alone", older, "", 9, true},
+        {"older alone, cut short", older.substr(0, 13), "", 0, false},
+        {"both: the current one wins", older, current, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_manager.reset();
+        std::filesystem::remove(kept);
+        std::filesystem::remove(DataFile("TxTranslations.data"));
+        WriteFile(DataFile("TxTranslationSetup.dat"), c.older);
+        if (!c.current.empty()) {
+            WriteFile(DataFile("TxTranslations.data"), c.current);
+        }
+        m_sent.clear();
+        Start();
+        EXPECT_EQ(List().GetCount(), c.held == 0 ? 0u : 1u);
+        if (c.held != 0) {
+            ASSERT_NE(List().Find(c.held), nullptr);
+        }
+        EXPECT_EQ(std::filesystem::exists(kept), c.olderMoved);
+        EXPECT_EQ(std::filesystem::exists(DataFile("TxTranslationSetup.dat")), !c.olderMoved);
+        if (c.olderMoved) {
+            EXPECT_EQ(ReadFile(kept), c.older);
+        }
+        EXPECT_EQ(Logged("TxTranslationSetup.dat file converted from version: 4.2.0", 100),
+                  c.held == 9);
+    }
+    // The converted text reached the current file in the current layout.
+    m_manager.reset();
+    std::filesystem::remove(DataFile("TxTranslations.data"));
+    std::filesystem::remove(kept);
+    WriteFile(DataFile("TxTranslationSetup.dat"), older);
+    Start();
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    EXPECT_EQ(File(), U32(0x05090000) + U32(1) + U32(9) + Text("\xC3\xA9"));
+}
+
 TEST_F(DMTxTranslationListTest, ARefusedFileIsKeptUntilTheListChanges) {
     const std::string newer = U32(0x05090001) + U32(0);
     const std::string cut = (U32(0x05090000) + U32(2) + U32(1) + Text("abc")).substr(0, 14);
