@@ -73,17 +73,23 @@ void CheckCache(const std::string& bytes) {
 
     auto reread = FreshTable(saved);
     FUZZ_CHECK(reread->GetInfoCount() == table->GetInfoCount());
-    for (uint32_t step = 0; step < 8 && 8 + step * 4 < bytes.size(); ++step) {
-        uint32_t transponder = 0;
-        for (int b = 0; b < 4; ++b)
-            transponder |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[8 + step * 4 + b]))
-                           << (8 * b);
+    // Every record of the saved file (a layout of our own making) is the table's, read back
+    // alike.
+    FuzzInput file(reinterpret_cast<const uint8_t*>(saved.data()), saved.size());
+    FUZZ_CHECK(file.UInt32() == CPracticeTable::kCacheVersion);
+    const uint32_t count = file.UInt32();
+    FUZZ_CHECK(count == table->GetInfoCount());
+    for (uint32_t record = 0; record < count; ++record) {
+        const uint32_t transponder = file.UInt32();
+        std::vector<std::string> texts;
+        for (int text = 0; text < 7; ++text)
+            texts.push_back(file.Bytes(file.UInt32()));
         const CPracticeTransponderInfo* before = table->FindInfo(transponder);
         const CPracticeTransponderInfo* after = reread->FindInfo(transponder);
-        FUZZ_CHECK((before == nullptr) == (after == nullptr));
-        if (before != nullptr)
-            FUZZ_CHECK(Texts(*before) == Texts(*after));
+        FUZZ_CHECK(before != nullptr && after != nullptr);
+        FUZZ_CHECK(Texts(*before) == texts && Texts(*after) == texts);
     }
+    FUZZ_CHECK(file.Empty());
     // A file the table wrote is read whole: nothing is set aside.
     FUZZ_CHECK(reread->SaveCache());
     FUZZ_CHECK(!fs::exists(aside));
