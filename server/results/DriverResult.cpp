@@ -1,6 +1,7 @@
 #include "server/results/DriverResult.h"
 
 #include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
 
 CDriverResult::CDriverResult(CResultRow* row, uint8_t driver, bool countFirstLap)
     : m_row(row), m_driver(driver), m_countFirstLap(countFirstLap) {}
@@ -74,4 +75,8 @@ int64_t CDriverResult::GetSecondBestLapTimeOfDay() const {
 
 int64_t CDriverResult::GetTotalTime() const {
     return m_totalTime != 0 ? m_totalTime : kNoTime;
+}
+
+const CBaseCompetitor* CDriverResult::GetCompetitor() const {
+    return m_row != nullptr ? m_row->GetCompetitor() : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+class CBaseCompetitor;
 class CLapRow;
 class CResultRow;
 
@@ -42,6 +43,8 @@ public:
     uint32_t GetLaps() const { return m_laps; }
 
     CResultRow* GetResultRow() const { return m_row; }
+    // The competitor of the row; null without a row.
+    const CBaseCompetitor* GetCompetitor() const;
     uint8_t GetDriver() const { return m_driver; }
     const CLapRow* GetBestLap() const { return m_bestLap; }
     const CLapRow* GetSecondBestLap() const { return m_secondBestLap; }

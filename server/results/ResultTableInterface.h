@@ -33,4 +33,14 @@ public:
     virtual size_t GetLapSectionCount() const = 0;
     // Sections that touch the pit lane (the track's pit-section index counts them).
     virtual size_t GetPitSectionCount() const = 0;
+
+    // What the result rows read besides the lap rules; a run without them answers the defaults.
+    virtual uint32_t GetRunId() const { return 0; }
+    virtual uint32_t GetEventId() const { return 0; }
+    // Timelines of the pit lane (timeline flag 0x04), the others are the track's.
+    virtual size_t GetPitTimelineCount() const { return 0; }
+    // Order of the first pit-lane timeline and of the first track timeline after the pit exit;
+    // 255 for none.
+    virtual uint8_t GetFirstPitOrder() const { return 255; }
+    virtual uint8_t GetFirstTrackOrderAfterPit() const { return 255; }
 };
