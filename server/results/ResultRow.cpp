@@ -143,8 +143,8 @@ void CResultRow::Reset() {
     }
 }
 
-const CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
-                                      uint32_t flags, bool& merged) {
+CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
+                                uint32_t flags, bool& merged) {
     merged = false;
     const uint8_t timelineFlags = timeline.GetFlags();
     const bool lapCounter = (timelineFlags & CBaseTimeline::kLapCounter) != 0;
@@ -185,7 +185,7 @@ const CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTi
         m_lastDriver = passing.GetDriver();
     }
 
-    const CLapRow* completed = nullptr;
+    CLapRow* completed = nullptr;
     if (lapCounter) {
         completed = m_lapUnderConstruction;
         CompleteLap(passing, timeline, previous, flags, closeStint, openStint);

@@ -94,8 +94,8 @@ public:
     // flag and finish state (lap-row bits 16-21). Returns the lap row this passing completed
     // (null when none); `merged` is set when the passing was taken as the last lap's second
     // transponder.
-    const CLapRow* AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
-                              uint32_t flags, bool& merged);
+    CLapRow* AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
+                        uint32_t flags, bool& merged);
 
     // Markers that expire with time at `now` (a time of day); true when one changed.
     bool UpdateTimedState(int64_t now);
@@ -141,6 +141,8 @@ public:
 
     uint32_t GetLaps() const { return m_laps; }
     uint32_t GetLeaderLaps() const { return m_leaderLaps; }
+    // The table's leader laps at the row's last passing.
+    void SetLeaderLaps(uint32_t laps) { m_leaderLaps = laps; }
     uint32_t GetLapsLed() const { return m_lapsLed; }
     void SetLapsLed(uint32_t laps) { m_lapsLed = laps; }
     int64_t GetElapsedTime() const { return m_elapsedTime; }
@@ -196,6 +198,19 @@ public:
     int32_t GetLastTrackIndex() const { return m_lastTrackIndex; }
     int32_t GetLastPitIndex() const { return m_lastPitIndex; }
 
+    // The class lists of the competitor's class in the table (race order, best-lap order).
+    void SetClassRows(std::vector<CResultRow*>* race, std::vector<CResultRow*>* bestLap) {
+        m_classRaceRows = race;
+        m_classBestLapRows = bestLap;
+    }
+    std::vector<CResultRow*>* GetClassRaceRows() const { return m_classRaceRows; }
+    std::vector<CResultRow*>* GetClassBestLapRows() const { return m_classBestLapRows; }
+
+    // The table's bookkeeping: whether the row sits in its changed rows or its rows with new
+    // gaps (bits of the table's choosing), so that a move of many rows costs no lookups.
+    uint8_t GetTableMarks() const { return m_tableMarks; }
+    void SetTableMarks(uint8_t marks) { m_tableMarks = marks; }
+
     // While the table recalculates it feeds the passings again silently.
     void SetLiveMessagesOff(bool off) { m_liveMessagesOff = off ? 1 : 0; }
 
@@ -227,6 +242,9 @@ private:
     uint32_t m_liveMessagesOff = 0;
     uint32_t m_firstDriverLap = 1;
     uint32_t m_hadLaps = 0;
+    std::vector<CResultRow*>* m_classRaceRows = nullptr;
+    uint8_t m_tableMarks = 0;
+    std::vector<CResultRow*>* m_classBestLapRows = nullptr;
     uint32_t m_hasCorrections = 0;
     uint32_t m_finishCorrectionSet = 0;
     int64_t m_finishCorrection = 0;

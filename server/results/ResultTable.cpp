@@ -1,0 +1,630 @@
+#include "server/results/ResultTable.h"
+
+#include "core/foundation/TextFunctions.h"
+#include "core/foundation/VxBuffer.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseTrack.h"
+#include "server/results/RecordClients.h"
+#include "server/results/ResultRow.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_bestSkipSecondTime{false};
+
+constexpr uint8_t kCompetitorDeleted = 0x01;
+// The row's table marks.
+constexpr uint8_t kInChangedRows = 0x01;
+constexpr uint8_t kInRowsWithNewGaps = 0x02;
+
+void Unmark(CResultTable::RowList& rows, uint8_t mark) {
+    for (CResultRow* row : rows) {
+        row->SetTableMarks(row->GetTableMarks() & ~mark);
+    }
+    rows.clear();
+}
+
+bool IsDeleted(const CBaseCompetitor* competitor) {
+    return competitor != nullptr && (competitor->GetHidden() & kCompetitorDeleted) != 0;
+}
+
+uint8_t StatusOf(const CResultRow& row) {
+    return row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetStatus() : 0;
+}
+
+uint16_t StartPositionOf(const CResultRow& row) {
+    return row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetStartPosition() : 0;
+}
+
+const std::string& ClassOf(const CResultRow& row) {
+    static const std::string kNone;
+    return row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetClass() : kNone;
+}
+
+int Order(int64_t a, int64_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Statuses that rank after every other row: 4 to 7, or (in the best-lap order) 4, 6 and 7.
+int CompareOutStatus(uint8_t a, uint8_t b, bool bestLap) {
+    const auto out = [bestLap](uint8_t status) {
+        return status >= 4 && status <= 7 && !(bestLap && status == 5);
+    };
+    const bool outA = out(a);
+    const bool outB = out(b);
+    if (outA != outB) {
+        return outA ? 1 : -1;
+    }
+    return outA ? Order(a, b) : 0;
+}
+
+int CompareStartAndId(const CResultRow& a, const CResultRow& b) {
+    if (const int c = Order(StartPositionOf(a), StartPositionOf(b))) {
+        return c;
+    }
+    // Equal ids keep the first argument first.
+    return a.GetCompetitorId() <= b.GetCompetitorId() ? -1 : 1;
+}
+
+// No difference between rows of these statuses.
+bool HasNoDifference(uint8_t status) {
+    return status == 4 || status == 5 || status == 7;
+}
+
+}  // namespace
+
+CResultTable::CResultTable(CBaseModule* module, CBaseDataCommInterface* data)
+    : CRMRun(module, data), m_module(module) {
+    if (module != nullptr) {
+        m_lapSubscribers = std::make_unique<CRecordClients>(module);
+    }
+}
+
+CResultTable::~CResultTable() = default;
+
+bool CResultTable::GetBestSkipSecondTime() {
+    return g_bestSkipSecondTime.load(std::memory_order_relaxed);
+}
+
+void CResultTable::SetBestSkipSecondTime(bool skip) {
+    g_bestSkipSecondTime.store(skip, std::memory_order_relaxed);
+}
+
+void CResultTable::ScheduleRecalculation() {
+    m_forcedRecalculationCountdown = 2;
+}
+
+std::unique_ptr<CMessage> CResultTable::HandleResultRequest(CMessage& /*message*/) {
+    // The run's passings, laps and row sections are not served by the table yet; the request
+    // stays unanswered as it did before the table existed.
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+CResultRow* CResultTable::CreateRow(const CBaseCompetitor* competitor) {
+    if (competitor == nullptr) {
+        return nullptr;
+    }
+    auto& slot = m_resultRows[competitor->GetId()];
+    if (slot != nullptr) {
+        return slot.get();
+    }
+    slot = std::make_unique<CResultRow>(this, competitor, GetRuleTable(), this);
+    CResultRow* row = slot.get();
+    if (!IsDeleted(competitor)) {
+        AddRowToLists(row);
+        MarkChanged(row);
+    }
+    return row;
+}
+
+std::unique_ptr<CResultRow> CResultTable::RemoveRow(const CBaseCompetitor* competitor) {
+    if (competitor == nullptr) {
+        return nullptr;
+    }
+    const auto it = m_resultRows.find(competitor->GetId());
+    if (it == m_resultRows.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<CResultRow> row = std::move(it->second);
+    m_resultRows.erase(it);
+    const auto erase = [&row](RowList* list) {
+        if (list != nullptr) {
+            list->erase(std::remove(list->begin(), list->end(), row.get()), list->end());
+        }
+    };
+    erase(&m_raceOrder);
+    erase(&m_bestLapOrder);
+    erase(&m_correctedRaceOrder);
+    erase(row->GetClassRaceRows());
+    erase(row->GetClassBestLapRows());
+    row->SetClassRows(nullptr, nullptr);
+    const auto eraseFrom = [&row](RowList& rows) {
+        rows.erase(std::remove(rows.begin(), rows.end(), row.get()), rows.end());
+    };
+    eraseFrom(m_rowsWithNewGaps);
+    eraseFrom(m_changedRows);
+    row->SetTableMarks(0);
+    for (CNewLeader& entry : m_leaderHistory) {
+        if (entry.row == row.get()) {
+            entry.row = nullptr;
+        }
+    }
+    if (m_leader == row.get()) {
+        m_leader = nullptr;
+    }
+    if (m_recordedLeader == row.get()) {
+        m_recordedLeader = nullptr;
+    }
+    return row;
+}
+
+CResultRow* CResultTable::FindRow(uint32_t competitorId) const {
+    const auto it = m_resultRows.find(competitorId);
+    return it != m_resultRows.end() ? it->second.get() : nullptr;
+}
+
+void CResultTable::MarkChanged(CResultRow* row) {
+    if (m_recalculating == 0 && (row->GetTableMarks() & kInChangedRows) == 0) {
+        row->SetTableMarks(row->GetTableMarks() | kInChangedRows);
+        m_changedRows.push_back(row);
+    }
+}
+
+void CResultTable::MarkNewGaps(CResultRow* row) {
+    if (m_recalculating == 0 && (row->GetTableMarks() & kInRowsWithNewGaps) == 0) {
+        row->SetTableMarks(row->GetTableMarks() | kInRowsWithNewGaps);
+        m_rowsWithNewGaps.push_back(row);
+    }
+}
+
+void CResultTable::ClearChangedRows() {
+    Unmark(m_changedRows, kInChangedRows);
+}
+
+void CResultTable::ClearRowsWithNewGaps() {
+    Unmark(m_rowsWithNewGaps, kInRowsWithNewGaps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+const CResultTable::RowList* CResultTable::GetResultRows(int kind) const {
+    if (kind == CResultRow::kOverall) {
+        return &m_raceOrder;
+    }
+    if (kind == CResultRow::kOverallBestLap) {
+        return &m_bestLapOrder;
+    }
+    return nullptr;
+}
+
+CResultRow* CResultTable::GetRowAtPosition(int kind, int position) const {
+    const RowList* list = GetResultRows(kind);
+    if (list == nullptr || position < 1 || static_cast<size_t>(position) > list->size()) {
+        return nullptr;
+    }
+    return (*list)[static_cast<size_t>(position - 1)];
+}
+
+const CResultTable::ClassMap& CResultTable::GetClassMap(int kind) const {
+    return kind == CResultRow::kClass ? m_classRaceLists : m_classBestLapLists;
+}
+
+const CResultTable::RowList* CResultTable::GetClassRows(int kind,
+                                                       const std::string& className) const {
+    const ClassMap& map = GetClassMap(kind);
+    const auto it = map.find(className);
+    return it != map.end() ? it->second.get() : nullptr;
+}
+
+CResultTable::RowList* CResultTable::ClassList(ClassMap& map, const std::string& className) {
+    auto& slot = map[className];
+    if (slot == nullptr) {
+        slot = std::make_unique<RowList>();
+    }
+    return slot.get();
+}
+
+void CResultTable::AddRowToLists(CResultRow* row) {
+    const std::string& className = ClassOf(*row);
+    if (m_classNumbers.find(className) == m_classNumbers.end()) {
+        const auto number = static_cast<uint16_t>(m_classNumbers.size());
+        m_classNumbers.emplace(className, number);
+    }
+    RowList* classRace = ClassList(m_classRaceLists, className);
+    RowList* classBest = ClassList(m_classBestLapLists, className);
+    m_raceOrder.push_back(row);
+    m_bestLapOrder.push_back(row);
+    m_correctedRaceOrder.push_back(row);
+    classRace->push_back(row);
+    classBest->push_back(row);
+    row->SetClassRows(classRace, classBest);
+    row->SetPosition(CResultRow::kOverall, static_cast<uint16_t>(m_raceOrder.size()), false, false);
+    row->SetPosition(CResultRow::kOverallBestLap, static_cast<uint16_t>(m_bestLapOrder.size()),
+                     false, false);
+    row->SetPosition(CResultRow::kClass, static_cast<uint16_t>(classRace->size()), false, false);
+    row->SetPosition(CResultRow::kClassBestLap, static_cast<uint16_t>(classBest->size()), false,
+                     false);
+}
+
+void CResultTable::Number(const RowList& list, int kind) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        list[i]->SetPosition(kind, static_cast<uint16_t>(i + 1), false, false);
+    }
+}
+
+void CResultTable::RebuildLists() {
+    m_raceOrder.clear();
+    m_bestLapOrder.clear();
+    m_correctedRaceOrder.clear();
+    m_classRaceLists.clear();
+    m_classBestLapLists.clear();
+    for (const auto& [id, row] : m_resultRows) {
+        if (!IsDeleted(row->GetCompetitor())) {
+            AddRowToLists(row.get());
+        } else {
+            row->SetClassRows(nullptr, nullptr);
+        }
+    }
+    const auto sortBy = [](RowList& list, Comparison comparison) {
+        std::stable_sort(list.begin(), list.end(), [comparison](CResultRow* a, CResultRow* b) {
+            return comparison(*a, *b) < 0;
+        });
+    };
+    sortBy(m_bestLapOrder, &CompareBestLapOrder);
+    Number(m_bestLapOrder, CResultRow::kOverallBestLap);
+    sortBy(m_raceOrder, &CompareRaceOrder);
+    sortBy(m_correctedRaceOrder, &CompareCorrectedRaceOrder);
+    Number(m_raceOrder, CResultRow::kOverall);
+    for (auto& [name, list] : m_classBestLapLists) {
+        sortBy(*list, &CompareBestLapOrder);
+        Number(*list, CResultRow::kClassBestLap);
+    }
+    for (auto& [name, list] : m_classRaceLists) {
+        sortBy(*list, &CompareRaceOrder);
+        Number(*list, CResultRow::kClass);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Comparisons and differences
+
+int CResultTable::CompareRaceOrder(const CResultRow& a, const CResultRow& b) {
+    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), false)) {
+        return c;
+    }
+    if (const int c = Order(b.GetLaps(), a.GetLaps())) {
+        return c;
+    }
+    if (const int c = Order(a.GetElapsedTime(), b.GetElapsedTime())) {
+        return c;
+    }
+    return CompareStartAndId(a, b);
+}
+
+int CResultTable::CompareBestLapOrder(const CResultRow& a, const CResultRow& b) {
+    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), true)) {
+        return c;
+    }
+    // No time is the largest value, so it sorts last by itself.
+    if (const int c = Order(a.GetBestLap(), b.GetBestLap())) {
+        return c;
+    }
+    if (!GetBestSkipSecondTime()) {
+        if (const int c = Order(a.GetSecondBestLap(), b.GetSecondBestLap())) {
+            return c;
+        }
+    }
+    if (const int c = Order(a.GetBestLapTimeOfDay(), b.GetBestLapTimeOfDay())) {
+        return c;
+    }
+    if (const int c = Order(a.GetPitOutTime(), b.GetPitOutTime())) {
+        return c;
+    }
+    if (const int c = Order(b.GetLaps(), a.GetLaps())) {
+        return c;
+    }
+    if (const int c = Order(a.GetElapsedTime(), b.GetElapsedTime())) {
+        return c;
+    }
+    const auto number = [](const CResultRow& row) {
+        return row.GetCompetitor() != nullptr ? ParseInt(row.GetCompetitor()->GetNumber()) : 0;
+    };
+    if (const int c = Order(number(a), number(b))) {
+        return c;
+    }
+    return CompareStartAndId(a, b);
+}
+
+int CResultTable::CompareCorrectedRaceOrder(const CResultRow& a, const CResultRow& b) {
+    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), false)) {
+        return c;
+    }
+    const auto laps = [](const CResultRow& row) {
+        const int64_t correction =
+            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionLaps() : 0;
+        return static_cast<int64_t>(row.GetLaps()) - correction;
+    };
+    const auto total = [](const CResultRow& row) {
+        const int64_t correction =
+            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionTotalTime() : 0;
+        const int64_t time = ResultTimes::Difference(row.GetElapsedTime(), correction);
+        return time;
+    };
+    if (const int c = Order(laps(b), laps(a))) {
+        return c;
+    }
+    if (const int c = Order(total(a), total(b))) {
+        return c;
+    }
+    return CompareStartAndId(a, b);
+}
+
+uint16_t CResultTable::LapPart(int64_t difference) {
+    return static_cast<uint16_t>(static_cast<uint64_t>(difference) >> kLapShift);
+}
+
+int64_t CResultTable::RaceDifference(const CResultRow& ahead, const CResultRow& behind) {
+    if (HasNoDifference(StatusOf(ahead)) || HasNoDifference(StatusOf(behind)) ||
+        ahead.GetElapsedTime() == kNoTime || behind.GetElapsedTime() == kNoTime) {
+        return kNoTime;
+    }
+    const int64_t laps =
+        static_cast<int64_t>(ahead.GetLaps()) - static_cast<int64_t>(behind.GetLaps());
+    if (laps > 0) {
+        return static_cast<int64_t>(static_cast<uint64_t>(laps & 0xFFFF) << kLapShift);
+    }
+    if (laps < 0) {
+        // The row behind has more laps: the order is not a race order, so there is no
+        // difference to tell (a negative count would spill into the sign of the value).
+        return kNoTime;
+    }
+    return ResultTimes::Difference(behind.GetElapsedTime(), ahead.GetElapsedTime());
+}
+
+int64_t CResultTable::BestLapDifference(const CResultRow& ahead, const CResultRow& behind) {
+    if (HasNoDifference(StatusOf(ahead)) || HasNoDifference(StatusOf(behind)) ||
+        ahead.GetBestLap() == kNoTime || behind.GetBestLap() == kNoTime) {
+        return kNoTime;
+    }
+    return ResultTimes::Difference(behind.GetBestLap(), ahead.GetBestLap());
+}
+
+void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
+                              DifferenceFunction difference) {
+    if (list.empty()) {
+        return;
+    }
+    CResultRow* r = list[std::min(start, list.size() - 1)];
+    for (size_t i = std::min(start, list.size() - 1) + 1; i < list.size(); ++i) {
+        CResultRow* s = list[i];
+        const int64_t d = difference(*r, *s);
+        if (d == kNoTime) {
+            s->SetDifferenceToAhead(kind, 0);
+            s->SetDifferenceToLeader(kind, 0);
+            r->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
+        } else {
+            const int64_t old = s->GetDifferenceToAhead(kind);
+            s->SetDifferenceToAhead(kind, d);
+            if (LapPart(d) == 1) {
+                // One lap to the row behind: keep the time the row behind had to this one
+                // while it was still on the same lap.
+                if (old != 0 && LapPart(old) != 1) {
+                    r->SetDifferenceToBehind(kind, old);
+                }
+            } else {
+                r->SetDifferenceToBehind(kind, d);
+            }
+            MarkNewGaps(r);
+            const int64_t leader = r->GetDifferenceToLeader(kind);
+            if (LapPart(d) == 0) {
+                s->SetDifferenceToLeader(kind, leader == kNoTime ? kNoTime : leader + d);
+            } else {
+                const uint64_t laps = (static_cast<uint64_t>(LapPart(leader)) + LapPart(d)) &
+                                      0xFFFF;
+                s->SetDifferenceToLeader(
+                    kind, static_cast<int64_t>((laps << kLapShift) |
+                                               (static_cast<uint64_t>(d) & kTimePartMask)));
+            }
+        }
+        s->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
+        MarkNewGaps(s);
+        r = s;
+    }
+}
+
+void CResultTable::UpdateAllGaps() {
+    UpdateGaps(0, m_raceOrder, CResultRow::kOverall, &RaceDifference);
+    UpdateGaps(0, m_bestLapOrder, CResultRow::kOverallBestLap, &BestLapDifference);
+    for (const auto& [name, list] : m_classRaceLists) {
+        UpdateGaps(0, *list, CResultRow::kClass, &RaceDifference);
+    }
+    for (const auto& [name, list] : m_classBestLapLists) {
+        UpdateGaps(0, *list, CResultRow::kClassBestLap, &BestLapDifference);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving rows
+
+size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
+                                   Comparison comparison) {
+    MarkChanged(row);
+    if (list.size() == 1) {
+        row->SetPosition(kind, 1, mark, false);
+        return 0;
+    }
+    const uint16_t position = row->GetPosition(kind);
+    size_t c = position == CResultRow::kNoPosition || position == 0 ? 0 : position - 1u;
+    if (c >= list.size() || list[c] != row) {
+        // The stored position does not name the row's place: look it up.
+        const auto it = std::find(list.begin(), list.end(), row);
+        if (it == list.end()) {
+            return 0;
+        }
+        c = static_cast<size_t>(it - list.begin());
+    }
+    while (c > 0 && comparison(*row, *list[c - 1]) < 0) {
+        CResultRow* pushed = list[c - 1];
+        list[c] = pushed;
+        pushed->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, true);
+        MarkChanged(pushed);
+        --c;
+    }
+    list[c] = row;
+    row->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, false);
+    return c > 0 ? c - 1 : 0;
+}
+
+bool CResultTable::IsRace() const {
+    return GetType() == kTypeRace;
+}
+
+void CResultTable::RepositionAfterLap(CResultRow* row) {
+    const bool race = IsRace();
+    const bool live = m_recalculating == 0;
+    size_t index = RepositionRow(row, m_raceOrder, CResultRow::kOverall, race, &CompareRaceOrder);
+    if (live) {
+        UpdateGaps(index, m_raceOrder, CResultRow::kOverall, &RaceDifference);
+    }
+    if (RowList* classRace = row->GetClassRaceRows()) {
+        index = RepositionRow(row, *classRace, CResultRow::kClass, true, &CompareRaceOrder);
+        if (live) {
+            if (index == 0) {
+                row->SetDifferenceToAhead(CResultRow::kClass, 0);
+                row->SetDifferenceToLeader(CResultRow::kClass, 0);
+            }
+            UpdateGaps(index, *classRace, CResultRow::kClass, &RaceDifference);
+        }
+    }
+    index = RepositionRow(row, m_bestLapOrder, CResultRow::kOverallBestLap, true,
+                          &CompareBestLapOrder);
+    if (live) {
+        UpdateGaps(index, m_bestLapOrder, CResultRow::kOverallBestLap, &BestLapDifference);
+    }
+    if (RowList* classBest = row->GetClassBestLapRows()) {
+        index = RepositionRow(row, *classBest, CResultRow::kClassBestLap, true,
+                              &CompareBestLapOrder);
+        if (live) {
+            if (index == 0) {
+                row->SetDifferenceToAhead(CResultRow::kClassBestLap, 0);
+                row->SetDifferenceToLeader(CResultRow::kClassBestLap, 0);
+            }
+            UpdateGaps(index, *classBest, CResultRow::kClassBestLap, &BestLapDifference);
+        }
+    }
+    auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
+    while (it != m_correctedRaceOrder.end() && it != m_correctedRaceOrder.begin() &&
+           CompareCorrectedRaceOrder(**it, **(it - 1)) < 0) {
+        std::iter_swap(it, it - 1);
+        --it;
+    }
+    CResultRow* const recordedBefore = m_recordedLeader;
+    UpdateLeaders();
+    if (race && row == m_leader) {
+        if (m_leader != recordedBefore) {
+            UpdateAllGaps();
+        }
+        UpdateLappedMarkers();
+    }
+}
+
+void CResultTable::UpdateLeaders() {
+    if (!m_raceOrder.empty()) {
+        m_raceOrder.front()->SetDifferenceToAhead(CResultRow::kOverall, 0);
+        m_raceOrder.front()->SetDifferenceToLeader(CResultRow::kOverall, 0);
+    }
+    if (!m_bestLapOrder.empty()) {
+        m_bestLapOrder.front()->SetDifferenceToAhead(CResultRow::kOverallBestLap, 0);
+        m_bestLapOrder.front()->SetDifferenceToLeader(CResultRow::kOverallBestLap, 0);
+    }
+    const auto qualifies = [](const CResultRow* row) {
+        return row->GetLastTimedPassing() != kNoTime && row->GetLaps() >= 1;
+    };
+    if (!m_raceOrder.empty() && m_raceOrder.front() != m_leader &&
+        qualifies(m_raceOrder.front())) {
+        m_leader = m_raceOrder.front();
+    }
+    if (!m_correctedRaceOrder.empty() && m_correctedRaceOrder.front() != m_recordedLeader &&
+        qualifies(m_correctedRaceOrder.front())) {
+        CResultRow* leader = m_correctedRaceOrder.front();
+        m_leaderHistory.push_back(
+            {leader, leader->GetLaps(), leader->GetElapsedTime(), leader->GetLastTimedPassing()});
+        m_recordedLeader = leader;
+    }
+}
+
+void CResultTable::UpdateLappedMarkers() {
+    for (size_t i = 1; i < m_raceOrder.size(); ++i) {
+        CResultRow* row = m_raceOrder[i];
+        if (row->IsInPit(true)) {
+            continue;
+        }
+        const int64_t down =
+            static_cast<int64_t>(m_leaderLaps) - static_cast<int64_t>(row->GetLeaderLaps());
+        if (down <= 1) {
+            row->SetMarkerExpired();
+        } else if (down == 2) {
+            row->SetAllMarkers(CResultRow::kMarkerTwoLapsDown);
+        } else {
+            row->SetAllMarkers(CResultRow::kMarkerLapsDown);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run as the rows read it
+
+uint32_t CResultTable::GetRunFlags() const { return GetFlags(); }
+
+uint8_t CResultTable::GetFinishMethod() const { return CRMRun::GetFinishMethod(); }
+
+uint16_t CResultTable::GetRaceDistance() const { return CRMRun::GetRaceDistance(); }
+
+int64_t CResultTable::GetRaceTime() const { return CRMRun::GetRaceTime(); }
+
+int64_t CResultTable::GetMinimumLapTime() const { return CRMRun::GetMinimumLapTime(); }
+
+int64_t CResultTable::GetTransponderUsageMode() const { return m_transponderUsageMode; }
+
+double CResultTable::GetTrackLength() const {
+    return GetTrack() != nullptr ? GetTrack()->GetLength() : 0.0;
+}
+
+size_t CResultTable::GetTimelineCount() const {
+    return GetTrack() != nullptr ? GetTrack()->GetTimelines().GetCount() : 0;
+}
+
+size_t CResultTable::GetLapSectionCount() const {
+    return GetTrack() != nullptr ? GetTrack()->GetTrackSections().GetCount() : 0;
+}
+
+size_t CResultTable::GetPitSectionCount() const {
+    return GetTrack() != nullptr ? GetTrack()->GetPitSections().GetCount() : 0;
+}
+
+uint32_t CResultTable::GetRunId() const { return GetId(); }
+
+uint32_t CResultTable::GetEventId() const { return CRMRun::GetEventId(); }
+
+void CResultTable::SendToSubscribers(uint16_t messageId, const CVxBuffer& payload) {
+    if (m_lapSubscribers == nullptr || !m_lapSubscribers->HasClients()) {
+        return;
+    }
+    CMessage message(messageId, 0, 0, ComputerId{});
+    message.PutBytes(payload.GetData(), payload.GetLength());
+    m_lapSubscribers->SendToClients(message);
+}
+
+void CResultTable::Log(const std::string& category, int level, const std::string& line) {
+    if (m_module != nullptr) {
+        m_module->WriteLog(category, line, static_cast<uint8_t>(level), 0);
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "server/results/NewLeader.h"
+#include "server/results/RMRun.h"
+#include "server/results/ResultTableInterface.h"
+#include "server/results/ResultTimes.h"
+#include "server/results/RowMessageSink.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseCompetitor;
+class CRecordClients;
+class CResultRow;
+
+// The result calculation of one run: one result row per competitor and the ordered lists the
+// views show. A lap moves its competitor's row up through the lists and the differences are
+// worked out again below its new place; full sorts happen only when the lists are rebuilt.
+//
+// Differences are 64-bit: with bits 48-63 clear a time in microseconds, otherwise a lap count
+// in bits 48-63 and a time part below. Used on the result manager's thread.
+class CResultTable : public CRMRun, public CResultTableInterface, public CRowMessageSink {
+public:
+    using RowList = std::vector<CResultRow*>;
+    using ClassMap = std::map<std::string, std::unique_ptr<RowList>>;
+    using DifferenceFunction = int64_t (*)(const CResultRow& ahead, const CResultRow& behind);
+    using Comparison = int (*)(const CResultRow& a, const CResultRow& b);
+
+    static constexpr int64_t kNoTime = ResultTimes::kNoTime;
+    static constexpr int kLapShift = 48;
+    static constexpr int64_t kTimePartMask = (int64_t{1} << kLapShift) - 1;
+
+    CResultTable(CBaseModule* module, CBaseDataCommInterface* data);
+    ~CResultTable() override;
+
+    // The process-wide option: equal best laps are not told apart by the second best lap.
+    static bool GetBestSkipSecondTime();
+    static void SetBestSkipSecondTime(bool skip);
+
+    void ScheduleRecalculation() override;
+    std::unique_ptr<CMessage> HandleResultRequest(CMessage& message) override;
+
+    // A row for the competitor unless it has one; a competitor that is not deleted joins the
+    // lists. Returns the competitor's row.
+    CResultRow* CreateRow(const CBaseCompetitor* competitor);
+    // Takes the competitor's row out of every list and map and hands it to the caller.
+    std::unique_ptr<CResultRow> RemoveRow(const CBaseCompetitor* competitor);
+    CResultRow* FindRow(uint32_t competitorId) const;
+
+    // Lists and positions.
+    const RowList* GetResultRows(int kind) const;
+    // Null when the position lies outside 1 to the list size.
+    CResultRow* GetRowAtPosition(int kind, int position) const;
+    const ClassMap& GetClassMap(int kind) const;
+    const RowList* GetClassRows(int kind, const std::string& className) const;
+    const RowList& GetCorrectedRaceOrder() const { return m_correctedRaceOrder; }
+    void AddRowToLists(CResultRow* row);
+    void RebuildLists();
+    void RepositionAfterLap(CResultRow* row);
+    void UpdateAllGaps();
+
+    // Comparisons: negative when `a` comes first.
+    static int CompareRaceOrder(const CResultRow& a, const CResultRow& b);
+    static int CompareBestLapOrder(const CResultRow& a, const CResultRow& b);
+    static int CompareCorrectedRaceOrder(const CResultRow& a, const CResultRow& b);
+    // kNoTime when there is no difference to give.
+    static int64_t RaceDifference(const CResultRow& ahead, const CResultRow& behind);
+    static int64_t BestLapDifference(const CResultRow& ahead, const CResultRow& behind);
+    // The lap part of a difference (bits 48-63).
+    static uint16_t LapPart(int64_t difference);
+
+    void UpdateGaps(size_t start, const RowList& list, int kind, DifferenceFunction difference);
+    // Moves the row up while the comparison puts it ahead of the row above; the index of the
+    // row just ahead of its final place (0 at the top).
+    size_t RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
+                         Comparison comparison);
+
+    CResultRow* GetLeader() const { return m_leader; }
+    CResultRow* GetRecordedLeader() const { return m_recordedLeader; }
+    const std::vector<CNewLeader>& GetLeaderHistory() const { return m_leaderHistory; }
+    uint16_t GetLeaderLaps() const { return m_leaderLaps; }
+    void SetLeaderLaps(uint16_t laps) { m_leaderLaps = laps; }
+    bool IsRecalculating() const { return m_recalculating != 0; }
+    void SetRecalculating(bool on) { m_recalculating = on ? 1 : 0; }
+    int32_t GetForcedRecalculationCountdown() const { return m_forcedRecalculationCountdown; }
+    // Each row once, in the order they changed.
+    const RowList& GetChangedRows() const { return m_changedRows; }
+    const RowList& GetRowsWithNewGaps() const { return m_rowsWithNewGaps; }
+    void ClearChangedRows();
+    void ClearRowsWithNewGaps();
+    const std::map<std::string, uint16_t>& GetClassNumbers() const { return m_classNumbers; }
+
+    // CResultTableInterface: the run's settings and track as its rows read them.
+    uint32_t GetRunFlags() const override;
+    uint8_t GetFinishMethod() const override;
+    uint16_t GetRaceDistance() const override;
+    int64_t GetRaceTime() const override;
+    int64_t GetMinimumLapTime() const override;
+    int64_t GetTransponderUsageMode() const override;
+    double GetTrackLength() const override;
+    size_t GetTimelineCount() const override;
+    size_t GetLapSectionCount() const override;
+    size_t GetPitSectionCount() const override;
+    uint32_t GetRunId() const override;
+    uint32_t GetEventId() const override;
+
+    // CRowMessageSink: the rows' live messages go to the run's lap subscribers.
+    void SendToSubscribers(uint16_t messageId, const CVxBuffer& payload) override;
+    void Log(const std::string& category, int level, const std::string& line) override;
+
+    // The transponder usage mode rows read; the result manager keeps it from its store.
+    void SetTransponderUsageMode(int64_t mode) { m_transponderUsageMode = mode; }
+
+private:
+    bool IsRace() const;
+    RowList* ClassList(ClassMap& map, const std::string& className);
+    static void Number(const RowList& list, int kind);
+    void UpdateLeaders();
+    void UpdateLappedMarkers();
+    void MarkNewGaps(CResultRow* row);
+    void MarkChanged(CResultRow* row);
+
+    CBaseModule* m_module;
+    std::unique_ptr<CRecordClients> m_lapSubscribers;
+    int64_t m_transponderUsageMode = 0;
+    uint16_t m_leaderLaps = 0;
+    CResultRow* m_leader = nullptr;
+    CResultRow* m_recordedLeader = nullptr;
+    std::vector<CNewLeader> m_leaderHistory;
+    std::map<uint32_t, std::unique_ptr<CResultRow>> m_resultRows;
+    RowList m_changedRows;
+    RowList m_rowsWithNewGaps;
+    RowList m_raceOrder;
+    RowList m_bestLapOrder;
+    RowList m_correctedRaceOrder;
+    ClassMap m_classRaceLists;
+    ClassMap m_classBestLapLists;
+    std::map<std::string, uint16_t> m_classNumbers;
+    int32_t m_forcedRecalculationCountdown = 0;
+    uint32_t m_recalculating = 0;
+};
