@@ -1,16 +1,24 @@
 #include "server/results/ResultTable.h"
 
+#include "core/foundation/Languages.h"
+#include "core/foundation/SafeFormat.h"
 #include "core/foundation/TextFunctions.h"
+#include "core/foundation/TimeSpan.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseTrack.h"
+#include "core/model/CompetitorContainer.h"
 #include "server/results/RecordClients.h"
 #include "server/results/ResultRow.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <initializer_list>
+#include <span>
 
 namespace {
 
@@ -576,6 +584,206 @@ void CResultTable::UpdateLappedMarkers() {
         } else {
             row->SetAllMarkers(CResultRow::kMarkerLapsDown);
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classification and correction positions
+
+namespace {
+
+std::string Format(std::string_view format, std::initializer_list<CFormatArg> args) {
+    return SafeFormat(format, std::span<const CFormatArg>(args.begin(), args.size()));
+}
+
+std::string TimeText(int64_t time, unsigned decimals) {
+    std::array<char, 64> buffer{};
+    const char* text = FormatTimeSpan(buffer.data(), buffer.size(), time, 1,
+                                      std::min(decimals, 4u), false);
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+// T from a reference best lap and a percentage: (lap / 100) x percent, truncated.
+int64_t PercentOfLap(int64_t lap, double percent) {
+    return static_cast<int64_t>(static_cast<double>(lap / 100) * percent);
+}
+
+}  // namespace
+
+void CResultTable::Classify() {
+    const bool race = IsRace();
+    const RowList& list = race ? m_raceOrder : m_bestLapOrder;
+    if (list.empty()) {
+        return;
+    }
+    const int kind = race ? CResultRow::kOverall : CResultRow::kOverallBestLap;
+    m_notClassifiedLabel = CLanguages::CurrentText(
+        m_classifiedTextSetting.empty() ? std::string("lgLabel_NotClassified")
+                                        : m_classifiedTextSetting);
+    const double v = GetQualificationValue();
+    const std::string value = FormatDoubleShort(v);
+    const std::string laps = CLanguages::CurrentText("lgHeader_Laps");
+    const CResultRow& first = *list.front();
+    const auto byBestLap = [&list](int64_t limit) {
+        for (CResultRow* row : list) {
+            row->SetClassified(row->GetBestLap() != kNoTime && row->GetBestLap() <= limit);
+        }
+    };
+    const auto byLaps = [&list](int64_t minimum) {
+        for (CResultRow* row : list) {
+            row->SetClassified(static_cast<int64_t>(row->GetLaps()) >= minimum);
+        }
+    };
+    std::string text;
+    switch (GetQualificationType()) {
+    case kQualificationMaxPosition: {
+        const auto limit = static_cast<uint16_t>(static_cast<int64_t>(v));
+        for (CResultRow* row : list) {
+            row->SetClassified(row->GetPosition(kind) < limit);
+        }
+        text = Format("%s %d", {CLanguages::CurrentText("lgLabel_From_Pos"),
+                                    CFormatArg(static_cast<int32_t>(limit))});
+        break;
+    }
+    case kQualificationMaxBestLapTime: {
+        const int64_t best = first.GetBestLap() != kNoTime ? first.GetBestLap() : 0;
+        m_classificationThreshold = PercentOfLap(best, v);
+        byBestLap(m_classificationThreshold);
+        text = Format("%s%% = %s",
+                          {value, TimeText(m_classificationThreshold, m_timeDecimals)});
+        break;
+    }
+    case kQualificationMaxAverageBestLapTime: {
+        const auto top = static_cast<int64_t>(v / 1000);
+        const int64_t percent = static_cast<int64_t>(v) % 1000;
+        int64_t j = std::max<int64_t>(std::min<int64_t>(top, static_cast<int64_t>(list.size())), 1);
+        int64_t sum = 0;
+        for (int64_t i = 0; i < j && static_cast<size_t>(i) < list.size(); ++i) {
+            const int64_t best = list[static_cast<size_t>(i)]->GetBestLap();
+            if (best == kNoTime) {
+                --j;
+            } else {
+                sum += best;
+            }
+        }
+        const int64_t average = j >= 1 ? sum / j : sum;
+        m_classificationThreshold = (average / 100) * percent;
+        byBestLap(m_classificationThreshold);
+        text = Format("%s%% %s %d = %s",
+                          {FormatInt64(percent), CLanguages::CurrentText("lgLabel_Top_X"),
+                           CFormatArg(static_cast<int32_t>(j)), TimeText(m_classificationThreshold, m_timeDecimals)});
+        break;
+    }
+    case kQualificationMinLapTime:
+        m_classificationThreshold = static_cast<int64_t>(v);
+        byBestLap(m_classificationThreshold);
+        text = TimeText(m_classificationThreshold, m_timeDecimals);
+        break;
+    case kQualificationMinLeaderLapsUp: {
+        auto minimum =
+            static_cast<int64_t>(std::ceil(static_cast<double>(first.GetLaps()) / 100.0 * v));
+        if (minimum > 0 && minimum == static_cast<int64_t>(first.GetLaps())) {
+            --minimum;
+        }
+        byLaps(minimum);
+        text = Format("%s%% = %d %s", {value, CFormatArg(static_cast<int32_t>(minimum)), laps});
+        break;
+    }
+    case kQualificationMinLeaderLapsDown: {
+        const auto minimum =
+            static_cast<int64_t>(static_cast<double>(first.GetLaps()) / 100.0 * v);
+        byLaps(minimum);
+        text = Format("%s%% = %d %s", {value, CFormatArg(static_cast<int32_t>(minimum)), laps});
+        break;
+    }
+    case kQualificationMinLaps: {
+        const auto minimum = static_cast<int64_t>(v);
+        byLaps(minimum);
+        text = Format("%d %s", {CFormatArg(static_cast<int32_t>(minimum)), laps});
+        break;
+    }
+    case kQualificationDiffLeaderLaps: {
+        const int64_t minimum = static_cast<int64_t>(first.GetLaps()) - static_cast<int64_t>(v);
+        byLaps(minimum);
+        text = Format("%d %s", {CFormatArg(static_cast<int32_t>(minimum)), laps});
+        break;
+    }
+    default:
+        for (CResultRow* row : list) {
+            row->SetClassified(true);
+        }
+        break;
+    }
+    // Rows out of the ranking at the bottom are never classified, whatever the rule said.
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        const uint8_t status = StatusOf(**it);
+        if (status < 4 || status > 7) {
+            break;
+        }
+        (*it)->SetClassified(false);
+    }
+    m_classificationText = text;
+}
+
+void CResultTable::ApplyCorrectionPositions() {
+    std::vector<const CBaseCompetitor*> all;
+    if (CCompetitorContainer* competitors = GetCompetitors()) {
+        auto& map = competitors->GetCompetitors();
+        for (const CBaseCompetitor* competitor = map.GetFirst(); competitor != nullptr;
+             competitor = map.GetNext()) {
+            all.push_back(competitor);
+        }
+    }
+    ApplyCorrectionPositions(all);
+}
+
+void CResultTable::ApplyCorrectionPositions(const std::vector<const CBaseCompetitor*>& competitors) {
+    const uint32_t flags = GetFlags();
+    if ((flags & kFlagStarted) != 0 || (flags & kFlagStopped) == 0) {
+        return;
+    }
+    const bool race = IsRace();
+    RowList& list = race ? m_raceOrder : m_bestLapOrder;
+    const int kind = race ? CResultRow::kOverall : CResultRow::kOverallBestLap;
+    std::vector<std::pair<int16_t, CResultRow*>> taken;
+    for (const CBaseCompetitor* competitor : competitors) {
+        if (competitor == nullptr || IsDeleted(competitor) ||
+            competitor->GetCorrectionPosition() <= 0) {
+            continue;
+        }
+        CResultRow* row = FindRow(competitor->GetId());
+        if (row == nullptr) {
+            // A competitor whose row is missing is skipped; the others are still placed.
+            continue;
+        }
+        const auto it = std::find(list.begin(), list.end(), row);
+        if (it != list.end()) {
+            list.erase(it);
+            taken.emplace_back(competitor->GetCorrectionPosition(), row);
+        }
+    }
+    std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        return a.second->GetCompetitorId() < b.second->GetCompetitorId();
+    });
+    for (const auto& [position, row] : taken) {
+        const auto index = static_cast<size_t>(position - 1);
+        if (index >= list.size()) {
+            list.push_back(row);
+        } else {
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), row);
+        }
+    }
+    Number(list, kind);
+    ClassMap& classes = race ? m_classRaceLists : m_classBestLapLists;
+    const int classKind = race ? CResultRow::kClass : CResultRow::kClassBestLap;
+    for (auto& [name, rows] : classes) {
+        std::stable_sort(rows->begin(), rows->end(), [kind](CResultRow* a, CResultRow* b) {
+            return a->GetPosition(kind) < b->GetPosition(kind);
+        });
+        Number(*rows, classKind);
     }
 }
 

@@ -93,6 +93,22 @@ public:
     void ClearRowsWithNewGaps();
     const std::map<std::string, uint16_t>& GetClassNumbers() const { return m_classNumbers; }
 
+    // Marks the rows of the run's main list classified or not by the run's qualification rule
+    // and writes the classification text; an empty list changes nothing.
+    void Classify();
+    // Once the run has stopped and run flag 0x4 is set: the operator's correction positions
+    // are put into the main list and the class lists of its family.
+    void ApplyCorrectionPositions();
+    // The same over the given competitors of the run.
+    void ApplyCorrectionPositions(const std::vector<const CBaseCompetitor*>& competitors);
+    const std::string& GetClassificationText() const { return m_classificationText; }
+    const std::string& GetNotClassifiedLabel() const { return m_notClassifiedLabel; }
+    int64_t GetClassificationThreshold() const { return m_classificationThreshold; }
+    // The store's "ClassifiedText" setting and the server's time decimals, kept by the result
+    // manager.
+    void SetClassifiedTextSetting(const std::string& text) { m_classifiedTextSetting = text; }
+    void SetTimeDecimals(unsigned decimals) { m_timeDecimals = decimals; }
+
     // CResultTableInterface: the run's settings and track as its rows read them.
     uint32_t GetRunFlags() const override;
     uint8_t GetFinishMethod() const override;
@@ -139,6 +155,11 @@ private:
     ClassMap m_classRaceLists;
     ClassMap m_classBestLapLists;
     std::map<std::string, uint16_t> m_classNumbers;
+    std::string m_classificationText;
+    std::string m_notClassifiedLabel;
+    int64_t m_classificationThreshold = kNoTime;
+    std::string m_classifiedTextSetting;
+    unsigned m_timeDecimals = 3;
     int32_t m_forcedRecalculationCountdown = 0;
     uint32_t m_recalculating = 0;
 };

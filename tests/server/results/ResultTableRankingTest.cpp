@@ -1,6 +1,7 @@
 // The result table's lists on a small race of four competitors whose rows are driven passing by
 // passing: the race clock starts at 10:00:00, every competitor crosses the line shortly after
 // (lap 0) and then completes its laps at the times each test gives.
+#include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRun.h"
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <string>
@@ -68,7 +71,7 @@ protected:
     void Cross(size_t i, double seconds) {
         m_passings.emplace_back(static_cast<uint32_t>(m_passings.size()));
         CBasePassing& passing = m_passings.back();
-        passing.SetTimeOfDay(kRaceStart + static_cast<int64_t>(seconds * kSecond));
+        passing.SetTimeOfDay(kRaceStart + std::llround(seconds * kSecond));
         passing.SetTransponderCode(static_cast<uint32_t>(1000 + i));
         passing.SetTimelineId(257);
         CResultRow* row = Row(i);
@@ -354,6 +357,180 @@ TEST_F(ResultTableRankingTest, ScheduleRecalculationCountsDownFromTwo) {
     EXPECT_EQ(m_table.GetForcedRecalculationCountdown(), 0);
     m_table.ScheduleRecalculation();
     EXPECT_EQ(m_table.GetForcedRecalculationCountdown(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Classification
+
+struct LapsRuleCase {
+    uint8_t type;
+    double value;
+    std::vector<bool> classified;  // competitors 1, 2, 3 with 10, 9 and 8 laps
+    const char* text;
+};
+
+class ClassifyByLapsTest : public ResultTableRankingTest,
+                           public ::testing::WithParamInterface<LapsRuleCase> {};
+
+TEST_P(ClassifyByLapsTest, ClassifiesByTheLeadersLaps) {
+    const LapsRuleCase& c = GetParam();
+    Start(3);
+    std::vector<Crossing> crossings;
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t lap = 1; lap <= 10 - i; ++lap) {
+            crossings.push_back({i, 60.0 * static_cast<double>(lap) + static_cast<double>(i)});
+        }
+    }
+    Race(crossings);
+    ASSERT_EQ(Ids(m_table.GetResultRows(0)), (std::vector<uint32_t>{1, 2, 3}));
+    m_table.SetQualificationType(c.type);
+    m_table.SetQualificationValue(c.value);
+    m_table.Classify();
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Row(i)->IsClassified(), c.classified[i]) << int(c.type) << " row " << i;
+    }
+    std::string text = c.text;
+    const auto put = [&text](const std::string& token, const std::string& key) {
+        const size_t at = text.find(token);
+        if (at != std::string::npos) {
+            text.replace(at, token.size(), CLanguages::CurrentText(key));
+        }
+    };
+    put("@POS", "lgLabel_From_Pos");
+    put("@LAPS", "lgHeader_Laps");
+    EXPECT_EQ(m_table.GetClassificationText(), text);
+    EXPECT_EQ(m_table.GetNotClassifiedLabel(), CLanguages::CurrentText("lgLabel_NotClassified"));
+    // The store's own label, when it has one.
+    m_table.SetClassifiedTextSetting("DNQ");
+    m_table.Classify();
+    EXPECT_EQ(m_table.GetNotClassifiedLabel(), CLanguages::CurrentText("DNQ"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClassifyByLapsTest,
+    ::testing::Values(
+        LapsRuleCase{CBaseRun::kQualificationMaxPosition, 3, {true, true, false},
+                     "@POS 3"},
+        LapsRuleCase{CBaseRun::kQualificationMinLeaderLapsUp, 90, {true, true, false},
+                     "90% = 9 @LAPS"},
+        // 100 % would ask for the leader's own laps: one fewer.
+        LapsRuleCase{CBaseRun::kQualificationMinLeaderLapsUp, 100, {true, true, false},
+                     "100% = 9 @LAPS"},
+        LapsRuleCase{CBaseRun::kQualificationMinLeaderLapsUp, 75, {true, true, true},
+                     "75% = 8 @LAPS"},
+        LapsRuleCase{CBaseRun::kQualificationMinLeaderLapsDown, 95, {true, true, false},
+                     "95% = 9 @LAPS"},
+        LapsRuleCase{CBaseRun::kQualificationMinLaps, 10, {true, false, false},
+                     "10 @LAPS"},
+        LapsRuleCase{CBaseRun::kQualificationDiffLeaderLaps, 2, {true, true, true},
+                     "8 @LAPS"},
+        LapsRuleCase{CBaseRun::kQualificationNone, 0, {true, true, true}, ""}));
+
+TEST_F(ResultTableRankingTest, ClassifiesByAPercentageOfTheBestLap) {
+    m_table.SetType(CBaseRun::kTypeQualifying);
+    Start(4);
+    // Best laps 1:00.000, 1:04.200 and 1:04.201; the fourth sets none.
+    Race({{0, 60.5}, {1, 65.2}, {2, 65.701}});
+    ASSERT_EQ(Row(1)->GetBestLap(), 64'200'000);
+    ASSERT_EQ(Row(2)->GetBestLap(), 64'201'000);
+    m_table.SetQualificationType(CBaseRun::kQualificationMaxBestLapTime);
+    m_table.SetQualificationValue(107);
+    m_table.Classify();
+    EXPECT_EQ(m_table.GetClassificationThreshold(), 64'200'000);
+    EXPECT_TRUE(Row(0)->IsClassified());
+    EXPECT_TRUE(Row(1)->IsClassified());
+    EXPECT_FALSE(Row(2)->IsClassified());
+    EXPECT_FALSE(Row(3)->IsClassified());
+    EXPECT_EQ(m_table.GetClassificationText(), "107% = 1:04.200");
+
+    // A fixed limit.
+    m_table.SetQualificationType(CBaseRun::kQualificationMinLapTime);
+    m_table.SetQualificationValue(64'201'000);
+    m_table.Classify();
+    EXPECT_TRUE(Row(2)->IsClassified());
+    EXPECT_FALSE(Row(3)->IsClassified());
+    EXPECT_EQ(m_table.GetClassificationText(), "1:04.201");
+
+    // 107 % of the average of the top 3.
+    m_table.SetQualificationType(CBaseRun::kQualificationMaxAverageBestLapTime);
+    m_table.SetQualificationValue(3107);
+    m_table.Classify();
+    const int64_t average = (60'000'000 + 64'200'000 + 64'201'000) / 3;
+    EXPECT_EQ(m_table.GetClassificationThreshold(), average / 100 * 107);
+    EXPECT_TRUE(Row(2)->IsClassified());
+    EXPECT_EQ(m_table.GetClassificationText(),
+              "107% " + CLanguages::CurrentText("lgLabel_Top_X") + " 3 = 1:07.196");
+}
+
+TEST_F(ResultTableRankingTest, OutOfRankingRowsAtTheBottomAreNeverClassified) {
+    Start(4);
+    Race({{0, 60}, {1, 61}, {2, 62}, {3, 63}});
+    m_competitors[1].SetStatus(6);
+    m_competitors[2].SetStatus(4);
+    m_competitors[3].SetStatus(6);
+    m_table.RebuildLists();
+    m_table.SetQualificationType(CBaseRun::kQualificationNone);
+    m_table.Classify();
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), (std::vector<uint32_t>{1, 3, 2, 4}));
+    EXPECT_TRUE(Row(0)->IsClassified());
+    EXPECT_FALSE(Row(1)->IsClassified());
+    EXPECT_FALSE(Row(2)->IsClassified());
+    EXPECT_FALSE(Row(3)->IsClassified());
+}
+
+TEST_F(ResultTableRankingTest, AnEmptyListKeepsTheClassification) {
+    m_table.SetQualificationType(CBaseRun::kQualificationMinLaps);
+    m_table.SetQualificationValue(5);
+    m_table.Classify();
+    EXPECT_EQ(m_table.GetClassificationText(), "");
+    EXPECT_EQ(m_table.GetNotClassifiedLabel(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Correction positions
+
+TEST_F(ResultTableRankingTest, CorrectionPositionsOnlyOnceStoppedWithTheFlag) {
+    Start(4);
+    Race({{0, 60}, {1, 61}, {2, 62}, {3, 63}});
+    m_competitors[3].SetCorrectionPosition(1);
+    m_competitors[0].SetCorrectionPosition(9);  // beyond the end: appended
+    std::vector<const CBaseCompetitor*> all;
+    for (const auto& competitor : m_competitors) {
+        all.push_back(&competitor);
+    }
+    const std::vector<uint32_t> before = {1, 2, 3, 4};
+    // Running, or stopped without the flag: nothing moves.
+    m_table.ApplyCorrectionPositions(all);
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), before);
+    m_table.SetFlags(0);
+    m_table.ApplyCorrectionPositions(all);
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), before);
+    m_table.SetFlags(CBaseRun::kFlagStarted | CBaseRun::kFlagStopped);
+    m_table.ApplyCorrectionPositions(all);
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), before);
+
+    m_table.SetFlags(CBaseRun::kFlagStopped);
+    m_table.ApplyCorrectionPositions(all);
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), (std::vector<uint32_t>{4, 2, 3, 1}));
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(m_table.GetRowAtPosition(0, static_cast<int>(i + 1))->GetPosition(0), i + 1);
+    }
+    // Class lists follow: A = 3, 1; B = 4, 2.
+    EXPECT_EQ(Ids(m_table.GetClassRows(CResultRow::kClass, "A")), (std::vector<uint32_t>{3, 1}));
+    EXPECT_EQ(Ids(m_table.GetClassRows(CResultRow::kClass, "B")), (std::vector<uint32_t>{4, 2}));
+    EXPECT_EQ(Row(2)->GetPosition(CResultRow::kClass), 1u);
+}
+
+TEST_F(ResultTableRankingTest, ACompetitorWithoutRowIsSkippedAndTheOthersArePlaced) {
+    Start(3);
+    Race({{0, 60}, {1, 61}, {2, 62}});
+    CBaseCompetitor stranger;
+    stranger.SetId(77);
+    stranger.SetCorrectionPosition(1);
+    m_competitors[2].SetCorrectionPosition(1);
+    m_table.SetFlags(CBaseRun::kFlagStopped);
+    m_table.ApplyCorrectionPositions({&stranger, &m_competitors[2]});
+    EXPECT_EQ(Ids(m_table.GetResultRows(0)), (std::vector<uint32_t>{3, 1, 2}));
 }
 
 }  // namespace
