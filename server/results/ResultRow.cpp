@@ -6,6 +6,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
+#include "core/model/BaseSection.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseTimeline.h"
 #include "server/results/DriverResult.h"
@@ -13,6 +14,7 @@
 #include "server/results/PitResult.h"
 #include "server/results/ResultTableInterface.h"
 #include "server/results/RowMessageSink.h"
+#include "server/results/SectionResult.h"
 #include "server/results/TrackResult.h"
 
 #include <algorithm>
@@ -62,6 +64,10 @@ void CResultRow::Reset() {
     m_stints.clear();
     m_pitStops.clear();
     m_lapRows.clear();
+    m_sectionResults.clear();
+    m_lastStopSection = nullptr;
+    m_openStopSection = nullptr;
+    m_stopSectionEntry = nullptr;
 
     m_currentLap = nullptr;
     m_markerCountdown = 0;
@@ -119,6 +125,10 @@ void CResultRow::Reset() {
     m_lapRows.push_back(MakeLap());
     m_lapUnderConstruction = m_lapRows.back().get();
 
+    const size_t sections = m_table != nullptr ? m_table->GetSectionCount() : 0;
+    m_openSections.assign(sections, nullptr);
+    m_bestSections.assign(sections, nullptr);
+    m_lastSections.assign(sections, nullptr);
     const size_t pitTimelines = m_table != nullptr ? m_table->GetPitTimelineCount() : 0;
     const size_t timelines = m_table != nullptr ? m_table->GetTimelineCount() : 0;
     m_trackSequence.assign(timelines > pitTimelines ? timelines - pitTimelines : 0,
@@ -144,7 +154,8 @@ void CResultRow::Reset() {
 }
 
 CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
-                                uint32_t flags, bool& merged) {
+                                uint32_t flags, bool& merged,
+                                std::vector<CSectionResult*>* bestSections) {
     merged = false;
     const uint8_t timelineFlags = timeline.GetFlags();
     const bool lapCounter = (timelineFlags & CBaseTimeline::kLapCounter) != 0;
@@ -177,12 +188,14 @@ CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline
         m_pitMarkerExpiry = ResultTimes::Sum(passing.GetTimeOfDay(), kPitMarkerTime);
         m_pitOutPassing = &passing;
         openStint = m_currentLap != nullptr && m_currentLap->HasRule(CLapRow::kRuleElapsed);
+        ClearStopSections(true);
         m_lapMarker = kMarkerPlain;
     }
 
     const bool ignored = (passing.GetBits() & kPassingIgnored) != 0;
     if (!ignored) {
         m_lastDriver = passing.GetDriver();
+        UpdateSections(passing, timeline, flags, bestSections);
     }
 
     CLapRow* completed = nullptr;
@@ -258,6 +271,14 @@ void CResultRow::AfterLapUpdate(CLapRow* lap, const CBaseTimeline& timeline, boo
     }
     if (lap->GetDriver() != kNoDriver) {
         GetDriverResult(lap->GetDriver(), CountsFirstLap())->AddLap(lap, m_firstDriverLap != 0);
+    }
+    // A stop section's result shown from an earlier lap goes with the new lap.
+    for (size_t order = 0; order < m_lastSections.size(); ++order) {
+        const CSectionResult* last = m_lastSections[order];
+        if (last != nullptr && last->IsStopSection() && last->GetLap() != lap) {
+            m_lastSections[order] = nullptr;
+            m_openSections[order] = nullptr;
+        }
     }
     m_firstDriverLap = 0;
 }
@@ -338,6 +359,145 @@ void CResultRow::ApplyLap(const CLapRow* lap) {
             m_bestLap != kNoTime ? static_cast<double>(m_bestLap) / 3'600'000'000.0 : 0.0;
         m_bestSpeed = hours != 0.0 ? m_trackLength / hours : 0.0;
     }
+}
+
+bool CResultRow::EntersAtLapCounter(const CBaseSection& section) const {
+    const CBaseTimeline* entry =
+        m_table != nullptr ? m_table->FindTimeline(section.GetEntryTimelineId()) : nullptr;
+    return entry != nullptr && (entry->GetFlags() & CBaseTimeline::kLapCounter) != 0;
+}
+
+void CResultRow::ClearStopSections(bool open) {
+    for (size_t order = 0; order < m_lastSections.size(); ++order) {
+        const CBaseSection* section = m_table->GetSectionAt(order);
+        if (section == nullptr || (section->GetFlags() & CBaseSection::kBestLap) == 0) {
+            continue;
+        }
+        const size_t slot = section->GetOrder();
+        if (slot < m_lastSections.size()) {
+            m_lastSections[slot] = nullptr;
+            if (open) {
+                m_openSections[slot] = nullptr;
+            }
+        }
+    }
+}
+
+void CResultRow::UpdateSections(const CBasePassing& passing, const CBaseTimeline& timeline,
+                                uint32_t flags, std::vector<CSectionResult*>* bestSections) {
+    if (m_table == nullptr) {
+        return;
+    }
+    const uint32_t flagKind = (flags & CLapRow::kFlagKindMask) >> CLapRow::kFlagKindShift;
+    const bool counting = flagKind == CLapRow::kGreen || flagKind == CLapRow::kYellow ||
+                          (flagKind == CLapRow::kRed && m_table->CountsSectionTimesUnderRed());
+    if (!((counting && !IsFinished()) ||
+          (RunFlags() & CBaseRun::kFlagAllSectionTimes) != 0)) {
+        return;
+    }
+    const size_t count = m_table->GetSectionCount();
+    for (size_t i = 0; i < count; ++i) {
+        const CBaseSection* section = m_table->GetSectionAt(i);
+        if (section != nullptr && section->GetExitTimelineId() == timeline.GetId()) {
+            CompleteSection(*section, passing, flags, bestSections);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const CBaseSection* section = m_table->GetSectionAt(i);
+        if (section != nullptr && section->GetEntryTimelineId() == timeline.GetId()) {
+            OpenSection(*section, passing);
+        }
+    }
+}
+
+void CResultRow::CompleteSection(const CBaseSection& section, const CBasePassing& passing,
+                                 uint32_t flags, std::vector<CSectionResult*>* bestSections) {
+    const size_t order = section.GetOrder();
+    if (order >= m_openSections.size() || m_openSections[order] == nullptr) {
+        return;
+    }
+    CSectionResult* result = m_openSections[order];
+    m_openSections[order] = nullptr;
+    result->Complete(&passing, m_currentLap);
+    result->SetLap(m_lapUnderConstruction);
+    if (section.IsPitSection()) {
+        if (m_currentPitStop != nullptr) {
+            m_currentPitStop->SetSection(section.GetPitSectionIndex(), result);
+        }
+    } else {
+        m_lapUnderConstruction->SetSectionResult(section.GetTrackSectionIndex(), result);
+    }
+    result->SetMarker(CSectionResult::kMarkerNewest);
+    if ((section.GetFlags() & CBaseSection::kBestLap) != 0) {
+        if (m_lastStopSection != nullptr &&
+            m_lastStopSection->GetMarker() == CSectionResult::kMarkerNewest) {
+            m_lastStopSection->SetMarker(CSectionResult::kMarkerPlain);
+        }
+        m_lastStopSection = result;
+        if (EntersAtLapCounter(section)) {
+            ClearStopSections(false);
+            m_lastSections[order] = result;
+            m_lapMarker = kMarkerPlain;
+        }
+    }
+    const uint32_t flagKind = (flags & CLapRow::kFlagKindMask) >> CLapRow::kFlagKindShift;
+    if ((flagKind == CLapRow::kGreen || flagKind == CLapRow::kYellow) && !IsFinished()) {
+        CSectionResult*& best = m_bestSections[order];
+        if (best == nullptr || result->GetSectionTime() < best->GetSectionTime()) {
+            result->SetMarker(CSectionResult::kMarkerPersonalBest);
+            if (best != nullptr) {
+                best->SetMarker(CSectionResult::kMarkerPlain);
+            }
+            best = result;
+            if (bestSections != nullptr) {
+                bestSections->push_back(result);
+            }
+        }
+    }
+    if (m_liveMessagesOff == 0) {
+        SendSectionResult(*result);
+    }
+}
+
+void CResultRow::OpenSection(const CBaseSection& section, const CBasePassing& passing) {
+    const size_t order = section.GetOrder();
+    if (order >= m_openSections.size() || m_openSections[order] != nullptr) {
+        return;
+    }
+    m_sectionResults.push_back(
+        std::make_unique<CSectionResult>(&section, static_cast<uint32_t>(m_competitorId)));
+    CSectionResult* result = m_sectionResults.back().get();
+    const bool stop = (section.GetFlags() & CBaseSection::kBestLap) != 0;
+    if (!(stop && EntersAtLapCounter(section))) {
+        m_lastSections[order] = result;
+    }
+    if (stop) {
+        if (m_openStopSection != nullptr && m_openStopSection->IsStopped()) {
+            m_openStopSection->SetStopped(false);
+        }
+        m_openStopSection = result;
+        m_stopSectionEntry = &passing;
+    }
+    m_openSections[order] = result;
+    result->SetEntry(&passing);
+}
+
+void CResultRow::SendSectionResult(const CSectionResult& result) const {
+    if (m_sink == nullptr) {
+        return;
+    }
+    CVxBuffer payload(4 + CSectionResult::kPackedSize);
+    payload.PutUInt32(m_table != nullptr ? m_table->GetRunId() : 0);
+    result.Pack(payload, m_laps, m_leaderLaps);
+    m_sink->SendToSubscribers(RM_SectionResult, payload);
+}
+
+const CSectionResult* CResultRow::GetBestSectionResult(size_t order) const {
+    return order < m_bestSections.size() ? m_bestSections[order] : nullptr;
+}
+
+const CSectionResult* CResultRow::GetSectionResult(size_t order) const {
+    return order < m_lastSections.size() ? m_lastSections[order] : nullptr;
 }
 
 void CResultRow::UpdatePitLane(const CBaseTimeline& timeline) {
@@ -474,6 +634,16 @@ bool CResultRow::UpdateTimedState(int64_t now) {
         }
         m_pitMarker = kMarkerPlain;
     }
+    if (m_openStopSection != nullptr && m_openStopSection->IsStopTimeoutExceeded(now) &&
+        !IsInPit(true) && !m_openStopSection->IsStopped()) {
+        std::fill(m_lastSections.begin(), m_lastSections.end(), nullptr);
+        m_openStopSection->SetStopped(true);
+        const size_t order = m_openStopSection->GetOrder();
+        if (order < m_lastSections.size()) {
+            m_lastSections[order] = m_openStopSection;
+        }
+        changed = true;
+    }
     return changed;
 }
 
@@ -574,6 +744,9 @@ int64_t CResultRow::GetPitOutTime() const {
 }
 
 bool CResultRow::IsOverdue(int64_t now) const {
+    if (!IsInPit(true) && m_openStopSection != nullptr && m_openStopSection->IsStopped()) {
+        return true;
+    }
     if (m_lastTimedPassing == kNoTime) {
         return true;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CBaseCompetitor;
+class CBaseSection;
 class CBasePassing;
 class CBaseTimeline;
 class CDriverResult;
@@ -94,8 +95,10 @@ public:
     // flag and finish state (lap-row bits 16-21). Returns the lap row this passing completed
     // (null when none); `merged` is set when the passing was taken as the last lap's second
     // transponder.
+    // The section results that became the competitor's best are added to `bestSections`.
     CLapRow* AddPassing(const CBasePassing& passing, const CBaseTimeline& timeline,
-                        uint32_t flags, bool& merged);
+                        uint32_t flags, bool& merged,
+                        std::vector<CSectionResult*>* bestSections = nullptr);
 
     // Markers that expire with time at `now` (a time of day); true when one changed.
     bool UpdateTimedState(int64_t now);
@@ -115,6 +118,15 @@ public:
     // Makes `lap` the row from which elapsed times run, when it has rule bit 2 and an elapsed
     // time.
     void SetReferenceLap(const CLapRow* lap);
+
+    // The competitor's best and last result of the section of that order; null out of range.
+    const CSectionResult* GetBestSectionResult(size_t order) const;
+    const CSectionResult* GetSectionResult(size_t order) const;
+    const CSectionResult* GetOpenStopSection() const { return m_openStopSection; }
+    // Every section result the row made.
+    const std::vector<std::unique_ptr<CSectionResult>>& GetSectionResults() const {
+        return m_sectionResults;
+    }
 
     // kNoTime without counted lap times.
     int64_t GetAverageLapTime() const;
@@ -222,6 +234,15 @@ private:
     void AfterLapUpdate(CLapRow* lap, const CBaseTimeline& timeline, bool& openStint);
     void ApplyLap(const CLapRow* lap);
     void UpdatePitLane(const CBaseTimeline& timeline);
+    void UpdateSections(const CBasePassing& passing, const CBaseTimeline& timeline,
+                        uint32_t flags, std::vector<CSectionResult*>* bestSections);
+    void CompleteSection(const CBaseSection& section, const CBasePassing& passing,
+                         uint32_t flags, std::vector<CSectionResult*>* bestSections);
+    void OpenSection(const CBaseSection& section, const CBasePassing& passing);
+    // Open and last results of every stop section go.
+    void ClearStopSections(bool open);
+    bool EntersAtLapCounter(const CBaseSection& section) const;
+    void SendSectionResult(const CSectionResult& result) const;
     void UpdateStint(const CBasePassing& passing, bool openStint, bool closeStint);
     void UpdateSequence(int64_t time, const CBaseTimeline& timeline);
     void SendTimelinePassing(const CBasePassing& passing, const CBaseTimeline& timeline,
@@ -305,6 +326,13 @@ private:
     std::vector<std::unique_ptr<CPitResult>> m_pitStops;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_drivers;
     std::vector<std::unique_ptr<CTrackResult>> m_stints;
+    std::vector<std::unique_ptr<CSectionResult>> m_sectionResults;
+    std::vector<CSectionResult*> m_openSections;
+    std::vector<CSectionResult*> m_bestSections;
+    std::vector<CSectionResult*> m_lastSections;
+    CSectionResult* m_lastStopSection = nullptr;
+    CSectionResult* m_openStopSection = nullptr;
+    const CBasePassing* m_stopSectionEntry = nullptr;
     std::vector<uint8_t> m_trackSequence;
     std::vector<uint8_t> m_pitSequence;
     uint8_t m_firstPitOrder = 255;

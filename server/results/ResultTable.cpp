@@ -8,8 +8,12 @@
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseDataCommInterface.h"
+#include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/CompetitorContainer.h"
+#include "core/model/ModifyCompetitor.h"
+#include "server/results/PointsSchemeLite.h"
 #include "server/results/RecordClients.h"
 #include "server/results/ResultRow.h"
 
@@ -86,7 +90,7 @@ bool HasNoDifference(uint8_t status) {
 }  // namespace
 
 CResultTable::CResultTable(CBaseModule* module, CBaseDataCommInterface* data)
-    : CRMRun(module, data), m_module(module) {
+    : CRMRun(module, data), m_module(module), m_data(data) {
     if (module != nullptr) {
         m_lapSubscribers = std::make_unique<CRecordClients>(module);
     }
@@ -788,6 +792,77 @@ void CResultTable::ApplyCorrectionPositions(const std::vector<const CBaseCompeti
 }
 
 // ---------------------------------------------------------------------------------------------
+// Points
+
+void CResultTable::LoadPointsSchemes() {
+    m_pointsSchemes.clear();
+    for (const auto& [name, bytes] : GetDataBlocks()) {
+        auto scheme = std::make_unique<CPointsSchemeLite>();
+        scheme->Read(std::string(bytes.begin(), bytes.end()) + "\r");
+        // A text that is no scheme leaves an empty table and no name.
+        if (scheme->GetPointsTable().empty() && scheme->GetName().empty()) {
+            continue;
+        }
+        m_pointsSchemes[name] = std::move(scheme);
+    }
+}
+
+std::vector<CResultTable::PointsAward> CResultTable::PointsToAward() const {
+    std::vector<PointsAward> awards;
+    if ((GetFlags() & kFlagStarted) == 0 || m_pointsSchemes.empty()) {
+        return awards;
+    }
+    const RowList& list = IsRace() ? m_raceOrder : m_bestLapOrder;
+    for (const auto& [name, scheme] : m_pointsSchemes) {
+        std::vector<std::string> classes;
+        size_t from = 0;
+        while (true) {
+            const size_t tab = name.find('\t', from);
+            classes.push_back(name.substr(from, tab == std::string::npos ? tab : tab - from));
+            if (tab == std::string::npos) {
+                break;
+            }
+            from = tab + 1;
+        }
+        const auto matches = [&classes](const CResultRow* row) {
+            return std::find(classes.begin(), classes.end(), ClassOf(*row)) != classes.end();
+        };
+        const auto counted =
+            static_cast<int32_t>(std::count_if(list.begin(), list.end(), matches));
+        int32_t place = 1;
+        for (const CResultRow* row : list) {
+            if (!matches(row) || row->GetCompetitor() == nullptr) {
+                continue;
+            }
+            const CBaseCompetitor* competitor = row->GetCompetitor();
+            const double points =
+                scheme->GetPoints(place, competitor->GetStatus(), counted, row->IsClassified());
+            ++place;
+            // The stored points are compared, not points plus correction: the correction is
+            // shown beside them, and comparing the sum would write the same points again at
+            // every award.
+            if (competitor->GetPoints() != points) {
+                awards.push_back({competitor, points});
+            }
+        }
+    }
+    return awards;
+}
+
+void CResultTable::AwardPoints() {
+    const std::vector<PointsAward> awards = PointsToAward();
+    if (awards.empty()) {
+        return;
+    }
+    for (const PointsAward& award : awards) {
+        if (CModifyCompetitor* change = ModifyCompetitor(award.competitor->GetId())) {
+            change->SetPoints(award.points);
+        }
+    }
+    CommitCompetitors(0);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The run as the rows read it
 
 uint32_t CResultTable::GetRunFlags() const { return GetFlags(); }
@@ -821,6 +896,69 @@ size_t CResultTable::GetPitSectionCount() const {
 uint32_t CResultTable::GetRunId() const { return GetId(); }
 
 uint32_t CResultTable::GetEventId() const { return CRMRun::GetEventId(); }
+
+size_t CResultTable::GetPitTimelineCount() const {
+    size_t count = 0;
+    if (CBaseTrack* track = GetTrack()) {
+        for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
+            const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);
+            if (timeline != nullptr && (timeline->GetFlags() & CBaseTimeline::kPitLane) != 0) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+uint8_t CResultTable::GetFirstPitOrder() const {
+    uint8_t first = 255;
+    if (CBaseTrack* track = GetTrack()) {
+        for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
+            const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);
+            if (timeline != nullptr && (timeline->GetFlags() & CBaseTimeline::kPitLane) != 0) {
+                first = std::min(first, timeline->GetOrder());
+            }
+        }
+    }
+    return first;
+}
+
+uint8_t CResultTable::GetFirstTrackOrderAfterPit() const {
+    if (CBaseTrack* track = GetTrack()) {
+        for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
+            const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);
+            if (timeline != nullptr &&
+                (timeline->GetFlags() & CBaseTimeline::kFirstAfterPitOut) != 0) {
+                return timeline->GetOrder();
+            }
+        }
+    }
+    return 255;
+}
+
+size_t CResultTable::GetSectionCount() const {
+    return GetTrack() != nullptr ? GetTrack()->GetSections().GetCount() : 0;
+}
+
+const CBaseSection* CResultTable::GetSectionAt(size_t index) const {
+    return GetTrack() != nullptr ? GetTrack()->GetSections().GetAt(index) : nullptr;
+}
+
+const CBaseTimeline* CResultTable::FindTimeline(uint32_t id) const {
+    if (CBaseTrack* track = GetTrack()) {
+        for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
+            const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);
+            if (timeline != nullptr && timeline->GetId() == id) {
+                return timeline;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool CResultTable::CountsSectionTimesUnderRed() const {
+    return m_data != nullptr && m_data->GetSettingInt64("sections_times_under_red_flag") == 1;
+}
 
 void CResultTable::SendToSubscribers(uint16_t messageId, const CVxBuffer& payload) {
     if (m_lapSubscribers == nullptr || !m_lapSubscribers->HasClients()) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBaseCompetitor;
+class CPointsSchemeLite;
 class CRecordClients;
 class CResultRow;
 
@@ -109,6 +110,22 @@ public:
     void SetClassifiedTextSetting(const std::string& text) { m_classifiedTextSetting = text; }
     void SetTimeDecimals(unsigned decimals) { m_timeDecimals = decimals; }
 
+    // The run's points schemes, one per entry of the run record's scheme texts under the
+    // entry's name; a text that cannot be read leaves no scheme.
+    void LoadPointsSchemes();
+    const std::map<std::string, std::unique_ptr<CPointsSchemeLite>>& GetPointsSchemes() const {
+        return m_pointsSchemes;
+    }
+    // While the run is running: every competitor whose stored points differ from what its
+    // schemes give gets them, in one commit of the competitor changes.
+    void AwardPoints();
+    struct PointsAward {
+        const CBaseCompetitor* competitor;
+        double points;
+    };
+    // What AwardPoints writes: the competitors whose stored points differ from their award.
+    std::vector<PointsAward> PointsToAward() const;
+
     // CResultTableInterface: the run's settings and track as its rows read them.
     uint32_t GetRunFlags() const override;
     uint8_t GetFinishMethod() const override;
@@ -122,6 +139,13 @@ public:
     size_t GetPitSectionCount() const override;
     uint32_t GetRunId() const override;
     uint32_t GetEventId() const override;
+    size_t GetPitTimelineCount() const override;
+    uint8_t GetFirstPitOrder() const override;
+    uint8_t GetFirstTrackOrderAfterPit() const override;
+    size_t GetSectionCount() const override;
+    const CBaseSection* GetSectionAt(size_t index) const override;
+    const CBaseTimeline* FindTimeline(uint32_t id) const override;
+    bool CountsSectionTimesUnderRed() const override;
 
     // CRowMessageSink: the rows' live messages go to the run's lap subscribers.
     void SendToSubscribers(uint16_t messageId, const CVxBuffer& payload) override;
@@ -140,6 +164,7 @@ private:
     void MarkChanged(CResultRow* row);
 
     CBaseModule* m_module;
+    CBaseDataCommInterface* m_data;
     std::unique_ptr<CRecordClients> m_lapSubscribers;
     int64_t m_transponderUsageMode = 0;
     uint16_t m_leaderLaps = 0;
@@ -155,6 +180,7 @@ private:
     ClassMap m_classRaceLists;
     ClassMap m_classBestLapLists;
     std::map<std::string, uint16_t> m_classNumbers;
+    std::map<std::string, std::unique_ptr<CPointsSchemeLite>> m_pointsSchemes;
     std::string m_classificationText;
     std::string m_notClassifiedLabel;
     int64_t m_classificationThreshold = kNoTime;

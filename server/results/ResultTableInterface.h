@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class CBaseSection;
+class CBaseTimeline;
+
 // What the rows of a run's result table read of their run: the run settings that decide how a
 // lap counts, the transponder usage mode of the result manager's store and the figures of the
 // run's track. The result table answers from its run; tests answer from a few fields, so the
@@ -43,4 +46,10 @@ public:
     // 255 for none.
     virtual uint8_t GetFirstPitOrder() const { return 255; }
     virtual uint8_t GetFirstTrackOrderAfterPit() const { return 255; }
+    // The track's sections in their order, and its timelines by id (null when unknown).
+    virtual size_t GetSectionCount() const { return 0; }
+    virtual const CBaseSection* GetSectionAt(size_t /*index*/) const { return nullptr; }
+    virtual const CBaseTimeline* FindTimeline(uint32_t /*id*/) const { return nullptr; }
+    // The store's "sections_times_under_red_flag" setting is 1.
+    virtual bool CountsSectionTimesUnderRed() const { return false; }
 };

@@ -5,6 +5,7 @@
 #include "core/comm/TransponderUsage.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
+#include "core/model/BaseSection.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseTimeline.h"
 #include "server/results/DriverResult.h"
@@ -12,6 +13,7 @@
 #include "server/results/PitResult.h"
 #include "server/results/ResultRow.h"
 #include "server/results/RowMessageSink.h"
+#include "server/results/SectionResult.h"
 #include "server/results/TrackResult.h"
 #include "server/views/TheMatrix.h"
 #include "tests/fakes/WireBytes.h"
@@ -43,6 +45,18 @@ public:
     uint8_t GetFirstPitOrder() const override { return 4; }
     uint8_t GetFirstTrackOrderAfterPit() const override { return 0; }
     uint32_t GetRunId() const override { return kRunId; }
+    size_t GetSectionCount() const override { return sections.size(); }
+    const CBaseSection* GetSectionAt(size_t index) const override {
+        return index < sections.size() ? &sections[index] : nullptr;
+    }
+    const CBaseTimeline* FindTimeline(uint32_t id) const override {
+        for (const CBaseTimeline& timeline : timelines) {
+            if (timeline.GetId() == id) {
+                return &timeline;
+            }
+        }
+        return nullptr;
+    }
 };
 
 class RecordingSink : public CRowMessageSink {
@@ -64,6 +78,10 @@ protected:
     ResultRowTest() {
         m_rules.SetDefaults();
         m_table.runFlags = CBaseRun::kFlagStarted;
+        // Two sections round the lap and one into the pit lane.
+        m_table.sections[0].SetTrackSectionIndex(0);
+        m_table.sections[1].SetTrackSectionIndex(1);
+        m_table.sections[2].SetPitSectionIndex(0);
         m_competitor.SetId(kCompetitor);
         m_competitor.SetDriverNames({"Anna", "Ben"});
         m_pitIn.SetId(1281);
@@ -400,8 +418,8 @@ TEST_F(ResultRowTest, TimelinePassingMessageByteForByte) {
     passing.SetStrength(120);
     bool merged = false;
     m_row->AddPassing(passing, m_table.timelines[1], kGreenFlags, merged);
-    ASSERT_EQ(m_sink.ids.size(), 1u);
-    EXPECT_EQ(m_sink.ids[0], RM_TimelinePassing);
+    // The first section's result, then the passing.
+    ASSERT_EQ(m_sink.ids, (std::vector<uint16_t>{RM_SectionResult, RM_TimelinePassing}));
     const Bytes expected = WireBytes()
                                .U32(kRunId)
                                .I32(static_cast<int32_t>(passing.GetId()))
@@ -417,12 +435,94 @@ TEST_F(ResultRowTest, TimelinePassingMessageByteForByte) {
                                .U16(120)
                                .Get();
     EXPECT_EQ(expected.size(), 48u);
-    EXPECT_EQ(m_sink.payloads[0], expected);
+    EXPECT_EQ(m_sink.payloads[1], expected);
 
     // Silent while the table recalculates.
     m_row->SetLiveMessagesOff(true);
+    Pass(kRaceStart + 100 * kSecond, m_table.timelines[2]);
     Pass(kRaceStart + 125 * kSecond, Finish());
-    EXPECT_EQ(m_sink.ids.size(), 1u);
+    EXPECT_EQ(m_sink.ids.size(), 2u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+TEST_F(ResultRowTest, SectionsAreTimedAndTheBestIsMarked) {
+    std::vector<CSectionResult*> best;
+    const auto pass = [&](double seconds, const CBaseTimeline& timeline) {
+        bool merged = false;
+        m_row->AddPassing(Passing(kRaceStart + static_cast<int64_t>(seconds * kSecond), timeline),
+                          timeline, kGreenFlags, merged, &best);
+    };
+    pass(5, Finish());
+    pass(25, m_table.timelines[1]);
+    ASSERT_EQ(best.size(), 1u);
+    const CSectionResult* first = m_row->GetSectionResult(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, best[0]);
+    EXPECT_EQ(first->GetSectionTime(), 20 * kSecond);
+    EXPECT_EQ(first->GetMarker(), CSectionResult::kMarkerPersonalBest);
+    EXPECT_EQ(m_row->GetBestSectionResult(0), first);
+    EXPECT_EQ(m_row->GetLapUnderConstruction()->GetSectionResult(0), first);
+    // The live message before the passing's: the run id and the section result record.
+    ASSERT_GE(m_sink.ids.size(), 2u);
+    const size_t at = m_sink.ids.size() - 2;
+    ASSERT_EQ(m_sink.ids[at], RM_SectionResult);
+    CVxBuffer record(64);
+    first->Pack(record, 0, 0);
+    EXPECT_EQ(m_sink.payloads[at], WireBytes().U32(kRunId).Append(Content(record)).Get());
+    EXPECT_EQ(m_sink.payloads[at].size(), 60u);
+
+    pass(50, m_table.timelines[2]);
+    EXPECT_EQ(m_row->GetSectionResult(1)->GetSectionTime(), 25 * kSecond);
+    // Next lap: the first section slower, then faster.
+    pass(65, Finish());
+    pass(86, m_table.timelines[1]);
+    EXPECT_EQ(m_row->GetSectionResult(0)->GetSectionTime(), 21 * kSecond);
+    EXPECT_EQ(m_row->GetSectionResult(0)->GetMarker(), CSectionResult::kMarkerNewest);
+    EXPECT_EQ(m_row->GetBestSectionResult(0), first);
+    pass(110, m_table.timelines[2]);
+    pass(125, Finish());
+    pass(144, m_table.timelines[1]);
+    EXPECT_EQ(m_row->GetBestSectionResult(0)->GetSectionTime(), 19 * kSecond);
+    EXPECT_EQ(first->GetMarker(), CSectionResult::kMarkerPlain);
+    // Sections 0 and 1 of the first lap, 1 of the second (24 s), 0 of the third.
+    EXPECT_EQ(best.size(), 4u);
+    EXPECT_EQ(m_row->GetBestSectionResult(5), nullptr);
+    EXPECT_EQ(m_row->GetSectionResult(5), nullptr);
+}
+
+TEST_F(ResultRowTest, SectionsAreTimedUnderGreenAndYellowOnly) {
+    constexpr uint32_t kWarmUpFlags = CLapRow::kWarmUp << CLapRow::kFlagKindShift;
+    Pass(kRaceStart + 5 * kSecond, Finish(), kWarmUpFlags);
+    Pass(kRaceStart + 25 * kSecond, m_table.timelines[1], kWarmUpFlags);
+    EXPECT_EQ(m_row->GetSectionResult(0), nullptr);
+    EXPECT_TRUE(m_row->GetSectionResults().empty());
+    // Unless the run counts every section time.
+    m_table.runFlags |= CBaseRun::kFlagAllSectionTimes;
+    Pass(kRaceStart + 65 * kSecond, Finish(), kWarmUpFlags);
+    Pass(kRaceStart + 85 * kSecond, m_table.timelines[1], kWarmUpFlags);
+    ASSERT_NE(m_row->GetSectionResult(0), nullptr);
+    EXPECT_EQ(m_row->GetSectionResult(0)->GetSectionTime(), 20 * kSecond);
+    // No personal best outside green and yellow.
+    EXPECT_EQ(m_row->GetBestSectionResult(0), nullptr);
+}
+
+TEST_F(ResultRowTest, AStopSectionStopsTheCompetitorAfterItsTimeout) {
+    m_table.sections[1].SetFlags(CBaseSection::kBestLap);
+    m_table.sections[1].SetStopTimeout(10 * kSecond);
+    Line({5, 65});
+    const int64_t entry = kRaceStart + 85 * kSecond;
+    Pass(entry, m_table.timelines[1]);
+    ASSERT_NE(m_row->GetOpenStopSection(), nullptr);
+    EXPECT_FALSE(m_row->IsOverdue(entry + 10 * kSecond));
+    EXPECT_FALSE(m_row->UpdateTimedState(entry + 10 * kSecond));
+    EXPECT_TRUE(m_row->UpdateTimedState(entry + 10 * kSecond + 1));
+    EXPECT_TRUE(m_row->GetOpenStopSection()->IsStopped());
+    EXPECT_EQ(m_row->GetSectionResult(1), m_row->GetOpenStopSection());
+    EXPECT_EQ(m_row->GetSectionResult(0), nullptr);
+    EXPECT_TRUE(m_row->IsOverdue(entry + 11 * kSecond));
+    EXPECT_FALSE(m_row->UpdateTimedState(entry + 12 * kSecond));
 }
 
 struct PositionCase {

@@ -533,4 +533,66 @@ TEST_F(ResultTableRankingTest, ACompetitorWithoutRowIsSkippedAndTheOthersArePlac
     EXPECT_EQ(Ids(m_table.GetResultRows(0)), (std::vector<uint32_t>{3, 1, 2}));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Points
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+constexpr const char* kScheme =
+    "<POINTS name=\"Club\">\n"
+    "  <POS pos=\"1\" points=\"25\"/>\n"
+    "  <POS pos=\"2\" points=\"18\"/>\n"
+    "  <POS pos=\"3\" points=\"15\"/>\n"
+    "  <POS pos=\"4\" points=\"12\"/>\n"
+    "</POINTS>\n";
+
+TEST_F(ResultTableRankingTest, PointsByClassListsOnlyWhereTheStoredPointsDiffer) {
+    Start(4);
+    Race({{0, 60}, {1, 61}, {2, 62}, {3, 63}});
+    m_table.SetDataBlock("A", Bytes(kScheme));
+    m_table.SetDataBlock("bad", Bytes("no scheme at all"));
+    m_table.LoadPointsSchemes();
+    ASSERT_EQ(m_table.GetPointsSchemes().size(), 1u);
+    ASSERT_EQ(m_table.GetPointsSchemes().count("A"), 1u);
+
+    // Class A holds competitors 1 and 3: places 1 and 2 of the class.
+    auto awards = m_table.PointsToAward();
+    ASSERT_EQ(awards.size(), 2u);
+    EXPECT_EQ(awards[0].competitor, &m_competitors[0]);
+    EXPECT_EQ(awards[0].points, 25.0);
+    EXPECT_EQ(awards[1].competitor, &m_competitors[2]);
+    EXPECT_EQ(awards[1].points, 18.0);
+
+    // Stored points equal to the award are not written again, whatever the correction.
+    m_competitors[0].SetPoints(25.0);
+    m_competitors[2].SetPoints(18.0);
+    m_competitors[2].SetCorrectionPoints(-3.0);
+    EXPECT_TRUE(m_table.PointsToAward().empty());
+
+    // One scheme for both classes: places 1 to 4 over the race order.
+    m_table.SetDataBlock("A\tB", Bytes(kScheme));
+    m_table.LoadPointsSchemes();
+    awards = m_table.PointsToAward();
+    // Under "A" nothing is due; under "A\tB" competitor 1 has its 25 already.
+    ASSERT_EQ(awards.size(), 3u);
+    EXPECT_EQ(awards[0].competitor, &m_competitors[1]);
+    EXPECT_EQ(awards[0].points, 18.0);
+    EXPECT_EQ(awards[1].competitor, &m_competitors[2]);
+    EXPECT_EQ(awards[1].points, 15.0);
+    EXPECT_EQ(awards[2].competitor, &m_competitors[3]);
+    EXPECT_EQ(awards[2].points, 12.0);
+}
+
+TEST_F(ResultTableRankingTest, NoPointsWhileTheRunIsNotRunning) {
+    Start(2);
+    Race({{0, 60}, {1, 61}});
+    m_table.SetDataBlock("A", Bytes(kScheme));
+    m_table.LoadPointsSchemes();
+    EXPECT_FALSE(m_table.PointsToAward().empty());
+    m_table.SetFlags(CBaseRun::kFlagStopped);
+    EXPECT_TRUE(m_table.PointsToAward().empty());
+}
+
 }  // namespace
