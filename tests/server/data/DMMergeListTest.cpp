@@ -241,6 +241,24 @@ TEST_F(DMMergeListTest, AClientThatSaysGoodbyeClosesItsMerges) {
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(DMMergeListTest, ASaveThatWasRolledBackStoresTheSameMergesAgain) {
+    const uint32_t open = AddMerge("Open");
+    ASSERT_TRUE(ToMerge(DM_OpenMerge, open, kFirst));
+    ToMerge(DM_AddMergeRow, open, kFirst, [](CVxBuffer& b) { PutRows(b, {{0, "a"}}); });
+    ASSERT_TRUE(List().Find(open)->IsChanged());
+    List().SaveStoredObjects(false);
+    EXPECT_FALSE(List().Find(open)->IsChanged());
+    // The store's transaction was rolled back: what the save wrote is due again, and only that.
+    List().ForgetStoredObjects();
+    EXPECT_TRUE(List().Find(open)->IsChanged());
+    List().SaveStoredObjects(false);
+    EXPECT_FALSE(List().Find(open)->IsChanged());
+    // A second rollback after a save that wrote nothing new marks nothing.
+    List().SaveStoredObjects(false);
+    List().ForgetStoredObjects();
+    EXPECT_FALSE(List().Find(open)->IsChanged());
+}
+
 TEST_F(DMMergeListTest, AddedRowsTakeTheNextIndicesInOneMessage) {
     const uint32_t merge = AddMerge("Final");
     ASSERT_FALSE(ToMerge(DM_OpenMerge, merge, kFirst) == nullptr);
