@@ -31,17 +31,16 @@ constexpr uint32_t BatchBlocks(int kind) {
     return std::min(CBlockPool::kBatchBlocks, std::max<uint32_t>(1, ThreadRoom(kind) / 2));
 }
 
+constexpr bool IsLarge(int kind) {
+    return SizeOf(kind) >= CBlockPool::kLargeBlockSize;
+}
 
 static_assert(ThreadRoom(0) == CBlockPool::kThreadBlocks);
 static_assert(BatchBlocks(std::countr_zero(CBlockPool::kBlockSize) - kSmallShift) ==
               CBlockPool::kBatchBlocks);
 
-// Bytes held in the shared lists of all kinds together.
-std::atomic<uint64_t> g_sharedBytes{0};
-
-constexpr bool IsPowerOfTwo(uint32_t size) {
-    return size != 0 && (size & (size - 1)) == 0;
-}
+// Bytes held in the shared lists of the large kinds together.
+std::atomic<uint64_t> g_sharedLargeBytes{0};
 
 // A batch of free blocks as its first block holds it. The other blocks are listed rather than
 // chained through each other: the thread that takes the batch reads them in one sweep instead of
@@ -86,19 +85,18 @@ class CSharedList {
 public:
     // Keeps the batch, or frees its blocks when the list would grow past its bound.
     void Give(Batch* batch, int kind) noexcept {
-        const uint32_t count = batch->count;
-        if (Reserve(count, kind)) {
+        if (Reserve(batch->count, kind)) {
             std::lock_guard lock(m_mutex);
-            if (m_blocks + count <= CBlockPool::kSharedBlocks) {
+            if (m_blocks + batch->count <= CBlockPool::kSharedBlocks) {
                 batch->next = m_batches;
                 m_batches = batch;
-                m_blocks += count;
+                m_blocks += batch->count;
                 return;
             }
         }
-        Unreserve(count, kind);
+        Unreserve(batch->count, kind);
         uint8_t* blocks[CBlockPool::kBatchBlocks];
-        OpenBatch(batch, blocks);
+        const uint32_t count = OpenBatch(batch, blocks);
         std::for_each(blocks, blocks + count, DeleteBlock);
     }
 
@@ -125,15 +123,20 @@ public:
     }
 
 private:
-    // Counts the blocks against the bytes all shared lists may hold together; false when they
-    // would pass it. Unreserve gives the count back, whatever Reserve answered.
+    // Counts the blocks of a large kind against the bytes all large kinds may hold together;
+    // false when they would pass it.
     static bool Reserve(uint32_t count, int kind) noexcept {
+        if (!IsLarge(kind)) {
+            return true;
+        }
         const uint64_t bytes = uint64_t{count} * SizeOf(kind);
-        return g_sharedBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes <=
-               CBlockPool::kSharedBytes;
+        return g_sharedLargeBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes <=
+               CBlockPool::kSharedLargeBytes;
     }
     static void Unreserve(uint32_t count, int kind) noexcept {
-        g_sharedBytes.fetch_sub(uint64_t{count} * SizeOf(kind), std::memory_order_relaxed);
+        if (IsLarge(kind)) {
+            g_sharedLargeBytes.fetch_sub(uint64_t{count} * SizeOf(kind), std::memory_order_relaxed);
+        }
     }
 
     std::mutex m_mutex;
@@ -143,7 +146,7 @@ private:
 
 // The index of a standard size among the kinds of block, or -1 for any other size.
 int KindOf(uint32_t size) noexcept {
-    if (!CBlockPool::kRecycles || !IsPowerOfTwo(size) ||
+    if (!CBlockPool::kRecycles || !std::has_single_bit(size) ||
         size < CBlockPool::kSmallBlockSize || size > CBlockPool::kLargestBlockSize) {
         return -1;
     }

@@ -15,9 +15,8 @@
 //
 // Memory held stays bounded: per size, a thread's stock holds at most kThreadBlocks blocks (fewer
 // of the larger sizes: kThreadBytes at most, but always two) and the shared list at most
-// kSharedBlocks; the shared lists of all sizes hold kSharedBytes together at most, enough for
-// a burst of some ten thousand messages in flight between two threads. Blocks beyond go back to
-// the general allocator. A thread's stocks go to the
+// kSharedBlocks; the shared lists of the sizes from kLargeBlockSize up hold kSharedLargeBytes
+// together at most. Blocks beyond go back to the general allocator. A thread's stocks go to the
 // shared lists when the thread ends. Blocks of any other size come from the general allocator
 // directly.
 //
@@ -31,9 +30,10 @@ public:
     // A batch's list of blocks fits in a small block.
     static constexpr uint32_t kBatchBlocks = 30;
     static constexpr uint32_t kThreadBlocks = 2 * kBatchBlocks;
-    static constexpr uint32_t kSharedBlocks = 1024 * kBatchBlocks;
+    static constexpr uint32_t kSharedBlocks = 64 * kBatchBlocks;
     static constexpr uint32_t kThreadBytes = 256 * 1024;
-    static constexpr uint64_t kSharedBytes = 64 * 1024 * 1024;
+    static constexpr uint32_t kLargeBlockSize = 2 * kBlockSize;
+    static constexpr uint64_t kSharedLargeBytes = 64 * 1024 * 1024;
 #ifdef TRAMOX_BLOCK_POOL_OFF
     static constexpr bool kRecycles = false;
 #else
