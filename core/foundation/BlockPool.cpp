@@ -209,6 +209,17 @@ bool OpenStock(ThreadStock& stock, int kind) noexcept {
     return true;
 }
 
+// A block freed on another thread is likely still in that processor's cache: the one handed out
+// next starts moving here while the caller fills the current one. Only the start of a block,
+// where the header of what it holds lies.
+void PrefetchForWrite(const uint8_t* block, uint32_t size) noexcept {
+    constexpr uint32_t kCacheLine = 64;
+    const uint32_t bytes = std::min(size, CBlockPool::kSmallBlockSize);
+    for (uint32_t offset = 0; offset < bytes; offset += kCacheLine) {
+        __builtin_prefetch(block + offset, 1);
+    }
+}
+
 void Refill(ThreadStock& stock, int kind) noexcept {
     assert(stock.count == 0);
     if (Batch* batch = Shared(kind).Take(kind)) {
@@ -237,7 +248,11 @@ uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
         Refill(stock, kind);
     }
     if (stock.count > 0) {
-        return stock.blocks[--stock.count];
+        uint8_t* block = stock.blocks[--stock.count];
+        if (stock.count > 0) {
+            PrefetchForWrite(stock.blocks[stock.count - 1], size);
+        }
+        return block;
     }
     return NewBlock(size);
 }

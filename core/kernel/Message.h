@@ -84,6 +84,12 @@ private:
     explicit CMessage(Room room);
 
     // Widest first: the object and the payload's room share one block.
+    // The next older message while the message waits in a queue's list of posts; the next
+    // newer one while it is in a message list. First, so that it shares the cache line of the
+    // buffer's fields, which whoever takes the message out reads next.
+    friend class CZelMessageQueue;
+    friend class CMessageList;
+    CMessage* m_queueNext = nullptr;
     ComputerId m_destinationComputer = 0;
     ComputerId m_sourceComputer = 0;
     ComputerId m_originComputer = 0;
@@ -101,7 +107,4 @@ private:
     uint8_t m_reserved = 0;
     bool m_fromLink = false;
 
-    // The next older message while the message waits in a queue's list of posts.
-    friend class CZelMessageQueue;
-    CMessage* m_queueNext = nullptr;
 };

@@ -15,7 +15,6 @@
 #include <sys/uio.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -27,8 +26,13 @@ constexpr size_t kReceiveBufferSize = 64 * 1024;
 // The room a payload gets before any of it arrived: a payload up to this size is received into
 // its final block at once; a larger one's room doubles as the bytes come.
 constexpr uint32_t kFirstPayloadStep = CBlockPool::kLargestBlockSize;
-// Frames per system call: two pieces each, within the system's limit of pieces.
+// Frames per system call: two pieces each at most, within the system's limit of pieces.
 constexpr size_t kFramesPerWrite = IOV_MAX / 2;
+// Where the send thread puts the headers of a write's frames, and the payloads up to
+// kCopiedPayload bytes; larger payloads are sent from the message.
+constexpr size_t kSendStageSize = 64 * 1024;
+constexpr uint32_t kCopiedPayload = 1024;
+static_assert(kSendStageSize >= kLinkFrameHeaderSize + kCopiedPayload);
 constexpr size_t kMaxLogText = 127;
 constexpr uint32_t kLoopbackAddress = 0x0100007F;  // 127.0.0.1 in network byte order
 
@@ -187,6 +191,10 @@ void CSocketPair::ConnectThread() {
 }
 
 void CSocketPair::SendThread() {
+    // The thread's working memory is taken before the first message, not when the link is busy.
+    m_sendStage.resize(kSendStageSize);
+    m_sendPieces.reserve(IOV_MAX);
+    m_frameEnds.reserve(kFramesPerWrite);
     MessageList batch;
     while (WaitAndTakeAll(batch)) {
         if (m_closing.load(std::memory_order_acquire)) {
@@ -197,42 +205,62 @@ void CSocketPair::SendThread() {
 }
 
 void CSocketPair::SendFrames(MessageList& batch) {
-    std::vector<std::array<uint8_t, kLinkFrameHeaderSize>> headers;
-    std::vector<iovec> pieces;
-    std::vector<size_t> frameEnds;
-    while (!batch.empty()) {
-        const size_t count = std::min(batch.size(), kFramesPerWrite);
-        headers.resize(count);
-        pieces.clear();
-        frameEnds.clear();
+    while (!batch.IsEmpty()) {
+        m_sendPieces.clear();
+        m_frameEnds.clear();
+        size_t staged = 0;
         size_t total = 0;
-        for (size_t i = 0; i < count; ++i) {
-            CMessage& message = *batch[i];
-            const uint32_t length = message.GetLength();
+        size_t taken = 0;
+        for (CMessage* message = batch.Front();
+             message != nullptr && m_frameEnds.size() < kFramesPerWrite;
+             message = MessageList::Next(*message)) {
+            const uint32_t length = message->GetLength();
+            // A small payload is copied beside its header: one piece for many frames costs the
+            // system call less than two pieces for each.
+            const bool copied = length <= kCopiedPayload;
+            const size_t stageBytes = kLinkFrameHeaderSize + (copied ? length : 0);
+            if (staged + stageBytes > m_sendStage.size()) {
+                break;
+            }
+            ++taken;
             if (length > static_cast<uint32_t>(kMaxLinkPayload)) {
                 // The peer would refuse it and drop the link: this message alone is lost.
                 m_sendFailures.fetch_add(1);
                 WriteLog("failsent", "Failed to sent on socket [Message too large]", 50);
                 continue;
             }
-            EncodeLinkFrameHeader(message, headers[i].data());
-            pieces.push_back({headers[i].data(), kLinkFrameHeaderSize});
-            total += kLinkFrameHeaderSize;
-            if (length > 0) {
-                pieces.push_back({message.GetData(), length});
-                total += length;
+            uint8_t* at = m_sendStage.data() + staged;
+            EncodeLinkFrameHeader(*message, at);
+            if (copied && length > 0) {
+                std::memcpy(at + kLinkFrameHeaderSize, message->GetData(), length);
             }
-            frameEnds.push_back(total);
+            if (!m_sendPieces.empty() &&
+                static_cast<uint8_t*>(m_sendPieces.back().iov_base) +
+                        m_sendPieces.back().iov_len ==
+                    at) {
+                m_sendPieces.back().iov_len += stageBytes;
+            } else {
+                m_sendPieces.push_back({at, stageBytes});
+            }
+            staged += stageBytes;
+            if (!copied) {
+                m_sendPieces.push_back({message->GetData(), length});
+            }
+            total += kLinkFrameHeaderSize + length;
+            m_frameEnds.push_back(total);
         }
         size_t written = 0;
-        const char* failure = pieces.empty() ? nullptr : WriteAll(pieces, written);
+        const char* failure = m_sendPieces.empty() ? nullptr : WriteAll(m_sendPieces, written);
         const auto sent = static_cast<int>(
-            std::upper_bound(frameEnds.begin(), frameEnds.end(), written) - frameEnds.begin());
+            std::upper_bound(m_frameEnds.begin(), m_frameEnds.end(), written) -
+            m_frameEnds.begin());
         m_messagesSent.fetch_add(sent);
         if (failure != nullptr) {
-            FailFrames(static_cast<int>(frameEnds.size()) - sent, failure);
+            FailFrames(static_cast<int>(m_frameEnds.size()) - sent, failure);
         }
-        batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(count));
+        for (; taken > 0; --taken) {
+            batch.PopFront();
+        }
     }
 }
 
@@ -310,8 +338,14 @@ void CSocketPair::ReceiveThread() {
 }
 
 std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
-    uint8_t header[kLinkFrameHeaderSize];
-    if (ReadExact(header, sizeof header) != ReadResult::kDone) {
+    // A header that arrived whole is decoded where it lies.
+    uint8_t copy[kLinkFrameHeaderSize];
+    const uint8_t* header = m_received.data() + m_receivedBegin;
+    if (m_receivedEnd - m_receivedBegin >= kLinkFrameHeaderSize) {
+        m_receivedBegin += kLinkFrameHeaderSize;
+    } else if (ReadExact(copy, sizeof copy) == ReadResult::kDone) {
+        header = copy;
+    } else {
         return nullptr;
     }
     int32_t length = 0;

@@ -124,6 +124,11 @@ private:
     std::thread m_sendThread;
     std::thread m_receiveThread;
 
+    // Send thread only: the bytes and pieces of one write, and where each frame ends in it.
+    std::vector<uint8_t> m_sendStage;
+    std::vector<struct iovec> m_sendPieces;
+    std::vector<size_t> m_frameEnds;
+
     // Receive thread only.
     int m_silentTicks = 0;
     std::vector<uint8_t> m_received;

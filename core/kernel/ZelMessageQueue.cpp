@@ -7,6 +7,7 @@
 
 namespace {
 constexpr int kSpinsBeforeSleep = 64;
+constexpr size_t kCacheLine = 64;
 }  // namespace
 
 CZelMessageQueue::CZelMessageQueue() = default;
@@ -45,20 +46,22 @@ void CZelMessageQueue::PostMessage(std::unique_ptr<CMessage> message) {
 
 void CZelMessageQueue::TakePosts() {
     CMessage* newest = m_posts.exchange(nullptr, std::memory_order_seq_cst);
-    // Reverse the list so that it runs oldest first.
+    // Reversing the list makes it run oldest first; the newest post ends it.
+    CMessage* const last = newest;
     CMessage* oldest = nullptr;
+    size_t count = 0;
     while (newest != nullptr) {
         CMessage* next = newest->m_queueNext;
+        // The walk waits for each message in turn, most likely last written on another
+        // processor; the rest of its header and a small payload can come meanwhile.
+        __builtin_prefetch(reinterpret_cast<const char*>(newest) + kCacheLine);
+        __builtin_prefetch(reinterpret_cast<const char*>(newest) + 2 * kCacheLine);
         newest->m_queueNext = oldest;
         oldest = newest;
         newest = next;
+        ++count;
     }
-    while (oldest != nullptr) {
-        CMessage* next = oldest->m_queueNext;
-        oldest->m_queueNext = nullptr;
-        m_taken.emplace_back(oldest);
-        oldest = next;
-    }
+    m_taken.AppendChain(oldest, last, count);
 }
 
 void CZelMessageQueue::WaitForPost() {
@@ -84,26 +87,23 @@ void CZelMessageQueue::WaitForPost() {
 }
 
 std::unique_ptr<CMessage> CZelMessageQueue::GetMessage(bool wait) {
-    if (m_taken.empty()) {
+    if (m_taken.IsEmpty()) {
         TakePosts();
     }
-    while (wait && m_taken.empty() && m_accepting.load(std::memory_order_acquire)) {
+    while (wait && m_taken.IsEmpty() && m_accepting.load(std::memory_order_acquire)) {
         WaitForPost();
         TakePosts();
     }
-    if (m_taken.empty()) {
-        return nullptr;
+    std::unique_ptr<CMessage> message = m_taken.PopFront();
+    if (message) {
+        message->Rewind();
     }
-    std::unique_ptr<CMessage> message = std::move(m_taken.front());
-    m_taken.pop_front();
-    message->Rewind();
     return message;
 }
 
 void CZelMessageQueue::Clear() {
     TakePosts();
-    MessageList doomed;
-    doomed.swap(m_taken);
+    m_taken.Clear();
 }
 
 void CZelMessageQueue::SetWakeUpCallback(std::function<void()> callback) {
@@ -123,27 +123,17 @@ void CZelMessageQueue::SetAccepting(bool accepting) {
 }
 
 bool CZelMessageQueue::WaitAndTakeAll(MessageList& batch) {
-    while (m_taken.empty() && !HasPosts() && m_accepting.load(std::memory_order_acquire)) {
+    while (m_taken.IsEmpty() && !HasPosts() && m_accepting.load(std::memory_order_acquire)) {
         WaitForPost();
     }
     if (!m_accepting.load(std::memory_order_acquire)) {
         return false;
     }
     TakePosts();
-    if (batch.empty()) {
-        batch.swap(m_taken);
-    } else {
-        for (auto& message : m_taken) {
-            batch.push_back(std::move(message));
-        }
-        m_taken.clear();
-    }
+    batch.Append(m_taken);
     return true;
 }
 
 void CZelMessageQueue::PutBack(MessageList& batch) {
-    while (!batch.empty()) {
-        m_taken.push_front(std::move(batch.back()));
-        batch.pop_back();
-    }
+    m_taken.Prepend(batch);
 }

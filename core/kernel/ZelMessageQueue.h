@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/kernel/MessageList.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -42,7 +43,7 @@ public:
     void SetWakeUpCallback(std::function<void()> callback);
 
 protected:
-    using MessageList = std::deque<std::unique_ptr<CMessage>>;
+    using MessageList = CMessageList;
 
     // Whether posts are queued (otherwise the message is deleted) and waits may block. A plain
     // queue always accepts; a message thread accepts only while it runs.
@@ -54,7 +55,7 @@ protected:
     void PutBack(MessageList& batch);
 
 private:
-    // Moves the posts, oldest first, to the back of the owner's list.
+    // Moves the posts, oldest first, to the back of the owner's list, in one pass over them.
     void TakePosts();
     // Sleeps until a post arrives or the queue stops accepting (returns at once when either is
     // the case already).

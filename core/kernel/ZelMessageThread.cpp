@@ -63,13 +63,12 @@ void CZelMessageThread::ThreadMain() {
 void CZelMessageThread::Run() {
     MessageList batch;
     while (WaitAndTakeAll(batch)) {
-        while (!batch.empty()) {
+        while (!batch.IsEmpty()) {
             if (!IsRunning()) {
                 PutBack(batch);
                 return;
             }
-            std::unique_ptr<CMessage> message = std::move(batch.front());
-            batch.pop_front();
+            std::unique_ptr<CMessage> message = batch.PopFront();
             message->Rewind();
             Guarded([&] { HandleMessage(std::move(message)); });
         }
