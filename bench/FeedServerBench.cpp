@@ -24,6 +24,7 @@ constexpr int kClients = 2000;
 constexpr int kReaderThreads = 4;
 constexpr size_t kRecordBytes = 200;
 constexpr int kRecordsPerRound = 500;
+constexpr int kRounds = 30;
 
 class CDiscardingLogWriter : public CVxLogWriter {
 public:
@@ -98,8 +99,11 @@ private:
 };
 
 // 2,000 app clients each receive a stream of 200-byte records; range(0) more clients have stopped
-// reading and pass the per-client cap of range(1) bytes, so the server drops them. A round
-// publishes 500 records and waits until every reading client has all of them. Counters: the
+// reading, with a per-client cap of range(1) bytes. With range(2) set, the stalled clients must
+// pass the cap and be dropped during the run: the variant fails when one of them is still held,
+// so its figures always include the drops. A round publishes 500 records and waits until every
+// reading client has all of them; every variant runs the same rounds, 3 MB a client, far beyond a
+// stalled client's socket buffers and the cap. Counters: the
 // aggregate delivery rate (bytes_per_second), the rate one thread publishes at (records per
 // second of time spent in SendToClients), and the median, 99th percentile and longest time one
 // SendToClients call took (publish_p50_us ...): the publishing thread never waits for a socket,
@@ -107,6 +111,7 @@ private:
 void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     const auto stalledCount = static_cast<int>(state.range(0));
     const auto queueLimit = static_cast<size_t>(state.range(1));
+    const bool stalledMustPassCap = state.range(2) != 0;
     const uint64_t fileLimit = RaiseOpenFileLimit();
     if (fileLimit < 2 * kClients + 64) {
         state.SkipWithError("the open-file limit is too low for 2,000 clients");
@@ -163,7 +168,8 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
         state.counters["publish_p99_us"] = microseconds(0.99);
         state.counters["publish_max_us"] = microseconds(1.0);
     }
-    state.counters["clients_held"] = static_cast<double>(server.GetClientCount());
+    const size_t held = server.GetClientCount();
+    state.counters["clients_held"] = static_cast<double>(held);
     server.Stop();
     for (const int fd : sockets) {
         close(fd);
@@ -171,11 +177,15 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     for (const int fd : stalled) {
         close(fd);
     }
+    if (stalledMustPassCap && held != static_cast<size_t>(kClients)) {
+        state.SkipWithError("a stalled client was still held: it never passed the cap");
+    }
 }
 BENCHMARK(BM_FeedServerToTwoThousandClients)
-    ->Args({1, int64_t{CTCPIPServer::kDefaultQueueLimitBytes}})
-    ->Args({0, 256 << 10})
-    ->Args({20, 256 << 10})
+    ->Args({1, int64_t{CTCPIPServer::kDefaultQueueLimitBytes}, 0})
+    ->Args({0, 256 << 10, 0})
+    ->Args({20, 256 << 10, 1})
+    ->Iterations(kRounds)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
