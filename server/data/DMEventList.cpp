@@ -342,6 +342,19 @@ void CDMEventList::DeleteRecordsOfTrack(uint32_t trackId) {
     }
 }
 
+void CDMEventList::DeleteOrphans(const CDMEventList& /*events*/) {
+    std::vector<uint32_t> orphans;
+    for (const auto& [id, event] : m_events) {
+        if (!event->IsDeleted() && event->GetParentId() != kNoId &&
+            !IsEventValid(event->GetParentId())) {
+            orphans.push_back(id);
+        }
+    }
+    for (uint32_t id : orphans) {
+        DeleteEvent(id, true);
+    }
+}
+
 void CDMEventList::SetEventActive(CDMEvent& event) {
     m_manager.WriteLog("eventactive", EventLine("is set active", event), CDataManager::kLevelInfo,
                        event.GetId());

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+class CDMEventList;
 class CMessage;
 class CVxBuffer;
 
@@ -74,6 +75,9 @@ public:
     // tells every client of each (events of the track; runs and merges of the event).
     virtual void DeleteRecordsOfTrack(uint32_t /*trackId*/) {}
     virtual void DeleteRecordsOfEvent(uint32_t /*eventId*/) {}
+    // After a load whose event file was not refused: the records whose event (or an event above
+    // it) is missing or deleted are marked deleted.
+    virtual void DeleteOrphans(const CDMEventList& /*events*/) {}
     // A client went away: it no longer holds details open or follows passings.
     virtual void ReleaseClient(uint16_t /*module*/, uint32_t /*process*/, uint64_t /*computer*/) {}
 

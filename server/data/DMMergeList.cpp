@@ -2,11 +2,13 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "server/data/DMEventList.h"
 #include "server/data/DMMerge.h"
 #include "server/data/DataManager.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
+#include <set>
 #include <utility>
 
 const CDMList::FileForm CDMMergeList::kFileForm = {
@@ -238,6 +240,19 @@ void CDMMergeList::DeleteMergesOfEvent(uint32_t eventId) {
         // Left out of Merges.data at the next save, so that it does not come back.
         SetModified(true);
         Announce(*merge);
+    }
+}
+
+void CDMMergeList::DeleteOrphans(const CDMEventList& events) {
+    std::set<uint32_t> gone;
+    for (const auto& [id, merge] : m_merges) {
+        if (!merge->IsDeleted() && merge->GetEventId() != CDMEventList::kNoId &&
+            !events.IsEventValid(merge->GetEventId())) {
+            gone.insert(merge->GetEventId());
+        }
+    }
+    for (uint32_t eventId : gone) {
+        DeleteMergesOfEvent(eventId);
     }
 }
 

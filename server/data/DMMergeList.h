@@ -50,6 +50,8 @@ public:
     // An event was deleted: its merges are marked deleted and every client hears of each.
     void DeleteMergesOfEvent(uint32_t eventId);
     void DeleteRecordsOfEvent(uint32_t eventId) override { DeleteMergesOfEvent(eventId); }
+    // The merges of events that are missing or deleted are deleted.
+    void DeleteOrphans(const CDMEventList& events) override;
 
     CDMMerge* Find(uint32_t id) const;
     CDMMerge* GetCurrentMerge() const { return m_current; }

@@ -213,6 +213,20 @@ void CDataManager::LoadAllLists() {
     if (transaction && !m_store->CommitTransaction()) {
         m_store->RollbackTransaction();
     }
+    PurgeOrphans();
+}
+
+void CDataManager::PurgeOrphans() {
+    // With the event file refused, every record would look orphaned: nothing is touched then.
+    auto* events = dynamic_cast<CDMEventList*>(GetList(Slot::Events));
+    if (events == nullptr || events->HasRefusedFile()) {
+        return;
+    }
+    for (auto& list : m_lists) {
+        if (list) {
+            list->DeleteOrphans(*events);
+        }
+    }
 }
 
 bool CDataManager::SaveAllLists() {

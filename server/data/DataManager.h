@@ -89,6 +89,9 @@ public:
     // Saves every modified list inside one store transaction; true when everything was written
     // and committed. A failed commit is reported and the lists it concerned stay modified.
     bool SaveAllLists();
+    // After loading: runs, merges and events whose event is missing or deleted are marked
+    // deleted, unless the event file itself was refused.
+    void PurgeOrphans();
 
     // Services for the lists and records.
 

@@ -526,4 +526,44 @@ TEST_F(DMEventListTest, EventIdsAndTheImportHelpers) {
     EXPECT_FALSE(Events().IsEventValid(0x80000077));
 }
 
+TEST_F(DMEventListTest, AfterALoadOrphanedGroupsAndTheirMergesAreDeleted) {
+    const uint32_t top = AddEvent("Meeting");
+    const uint32_t group = AddEvent("Group", top);
+    const uint32_t kept = AddEvent("Kept");
+    CBaseMerge merge;
+    merge.SetEventId(group);
+    merge.SetName("Group points");
+    Handle(DM_AddMerge, kConsole, [&](CVxBuffer& b) { merge.Serialize(b, false); }, 0, kFirst);
+    merge.SetEventId(kept);
+    Handle(DM_AddMerge, kConsole, [&](CVxBuffer& b) { merge.Serialize(b, false); }, 0, kFirst);
+    auto merges = [this] {
+        return static_cast<CDMMergeList*>(m_manager->GetList(CDataManager::ListSlot::Merges));
+    };
+    const uint32_t groupMerge = merges()->GetNextId() - 2;
+    const uint32_t keptMerge = groupMerge + 1;
+
+    // The meeting is gone from the file: its group and the group's merge go at the next load.
+    RestartWithFile("Events.data", U32(kVersion) + U32(3) + Database() +
+                                       EventFile(group, "Group", top) + EventFile(kept, "Kept"));
+    ASSERT_NE(Events().Find(group), nullptr);
+    EXPECT_TRUE(Events().Find(group)->IsDeleted());
+    EXPECT_FALSE(Events().Find(kept)->IsDeleted());
+    ASSERT_NE(merges()->Find(groupMerge), nullptr);
+    EXPECT_TRUE(merges()->Find(groupMerge)->IsDeleted());
+    EXPECT_FALSE(merges()->Find(keptMerge)->IsDeleted());
+}
+
+TEST_F(DMEventListTest, ARefusedEventFileLeavesEveryMergeAsItIs) {
+    const uint32_t id = AddEvent("Meeting");
+    CBaseMerge merge;
+    merge.SetEventId(id);
+    Handle(DM_AddMerge, kConsole, [&](CVxBuffer& b) { merge.Serialize(b, false); }, 0, kFirst);
+    auto* merges = static_cast<CDMMergeList*>(m_manager->GetList(CDataManager::ListSlot::Merges));
+    const uint32_t mergeId = merges->GetNextId() - 1;
+    RestartWithFile("Events.data", U32(0x06000000) + U32(0));
+    merges = static_cast<CDMMergeList*>(m_manager->GetList(CDataManager::ListSlot::Merges));
+    ASSERT_NE(merges->Find(mergeId), nullptr);
+    EXPECT_FALSE(merges->Find(mergeId)->IsDeleted());
+}
+
 }  // namespace

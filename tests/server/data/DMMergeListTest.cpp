@@ -5,10 +5,12 @@
 #include "server/data/DMMergeList.h"
 
 #include "core/kernel/Message.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeRow.h"
 #include "server/data/DMFieldList.h"
 #include "server/data/DMMerge.h"
+#include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 #include "tests/server/data/DataManagerHarness.h"
 #include "tests/support/TestFiles.h"
@@ -29,6 +31,14 @@ constexpr uint32_t kEvent = 0x80000004;
 class DMMergeListTest : public DataManagerHarness {
 protected:
     void SetUp() override {
+        // The merges belong to an event of the event file, so that they outlive a restart.
+        CVxBuffer events(256);
+        events.PutUInt32(kDataVersion).PutUInt32(1);
+        CBaseEvent event;
+        event.SetId(kEvent);
+        event.SetEventName("Meeting");
+        WriteStored(events, event);
+        WriteFile(DataFile("Events.data"), Bytes(events));
         DataManagerHarness::SetUp();
         GreetAll();
         DropSent();
