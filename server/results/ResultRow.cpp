@@ -363,7 +363,7 @@ void CResultRow::ApplyLap(const CLapRow* lap) {
 
 bool CResultRow::EntersAtLapCounter(const CBaseSection& section) const {
     const CBaseTimeline* entry =
-        m_table != nullptr ? m_table->FindTimeline(section.GetEntryTimelineId()) : nullptr;
+        m_table != nullptr ? m_table->FindTrackTimeline(section.GetEntryTimelineId()) : nullptr;
     return entry != nullptr && (entry->GetFlags() & CBaseTimeline::kLapCounter) != 0;
 }
 

@@ -944,7 +944,7 @@ const CBaseSection* CResultTable::GetSectionAt(size_t index) const {
     return GetTrack() != nullptr ? GetTrack()->GetSections().GetAt(index) : nullptr;
 }
 
-const CBaseTimeline* CResultTable::FindTimeline(uint32_t id) const {
+const CBaseTimeline* CResultTable::FindTrackTimeline(uint32_t id) const {
     if (CBaseTrack* track = GetTrack()) {
         for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
             const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);

@@ -144,7 +144,7 @@ public:
     uint8_t GetFirstTrackOrderAfterPit() const override;
     size_t GetSectionCount() const override;
     const CBaseSection* GetSectionAt(size_t index) const override;
-    const CBaseTimeline* FindTimeline(uint32_t id) const override;
+    const CBaseTimeline* FindTrackTimeline(uint32_t id) const override;
     bool CountsSectionTimesUnderRed() const override;
 
     // CRowMessageSink: the rows' live messages go to the run's lap subscribers.

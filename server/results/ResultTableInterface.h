@@ -46,10 +46,11 @@ public:
     // 255 for none.
     virtual uint8_t GetFirstPitOrder() const { return 255; }
     virtual uint8_t GetFirstTrackOrderAfterPit() const { return 255; }
-    // The track's sections in their order, and its timelines by id (null when unknown).
+    // The track's sections in their order, and its timelines by id (null when unknown; named
+    // apart from the run model's own FindTimeline, which the table must not hide).
     virtual size_t GetSectionCount() const { return 0; }
     virtual const CBaseSection* GetSectionAt(size_t /*index*/) const { return nullptr; }
-    virtual const CBaseTimeline* FindTimeline(uint32_t /*id*/) const { return nullptr; }
+    virtual const CBaseTimeline* FindTrackTimeline(uint32_t /*id*/) const { return nullptr; }
     // The store's "sections_times_under_red_flag" setting is 1.
     virtual bool CountsSectionTimesUnderRed() const { return false; }
 };

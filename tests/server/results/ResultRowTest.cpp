@@ -49,7 +49,7 @@ public:
     const CBaseSection* GetSectionAt(size_t index) const override {
         return index < sections.size() ? &sections[index] : nullptr;
     }
-    const CBaseTimeline* FindTimeline(uint32_t id) const override {
+    const CBaseTimeline* FindTrackTimeline(uint32_t id) const override {
         for (const CBaseTimeline& timeline : timelines) {
             if (timeline.GetId() == id) {
                 return &timeline;

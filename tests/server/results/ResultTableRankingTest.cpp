@@ -299,6 +299,15 @@ TEST_F(ResultTableRankingTest, ListsAndPositionsOutOfRange) {
     EXPECT_EQ(m_table.GetResultRows(3), nullptr);
     EXPECT_EQ(m_table.GetClassRows(2, "none"), nullptr);
     EXPECT_EQ(&m_table.GetClassMap(5), &m_table.GetClassMap(CResultRow::kClassBestLap));
+    // A run without a track: no timelines or sections for the rows, and the run model's own
+    // timeline lookup stays reachable beside the rows' one.
+    EXPECT_EQ(m_table.GetTimelineCount(), 0u);
+    EXPECT_EQ(m_table.GetSectionCount(), 0u);
+    EXPECT_EQ(m_table.GetSectionAt(0), nullptr);
+    EXPECT_EQ(m_table.FindTrackTimeline(257), nullptr);
+    EXPECT_EQ(m_table.FindTimeline(257), nullptr);
+    EXPECT_EQ(m_table.GetFirstPitOrder(), 255);
+    EXPECT_FALSE(m_table.CountsSectionTimesUnderRed());
 
     // A deleted competitor's row is in no list.
     m_competitors[2].SetHidden(1);
