@@ -38,7 +38,7 @@ CAtomicFileWriter::~CAtomicFileWriter() {
     Abandon();
 }
 
-bool CAtomicFileWriter::Open(const std::filesystem::path& path) {
+bool CAtomicFileWriter::Open(const std::filesystem::path& path, Access access) {
     Abandon();
     if (path.filename().empty()) {
         errno = EISDIR;
@@ -47,12 +47,16 @@ bool CAtomicFileWriter::Open(const std::filesystem::path& path) {
     m_path = path;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::filesystem::path candidate = path.parent_path() / TemporaryName(path);
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // An owner-only file is never readable by others, not even before its first byte.
+        const mode_t createMode = access == Access::OwnerOnly ? 0600 : 0666;
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
         if (fd >= 0) {
             m_file.Reset(fd);
             m_temporaryPath = std::move(candidate);
             struct stat old {};
-            if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            if (access == Access::OwnerOnly) {
+                fchmod(fd, 0600);
+            } else if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
                 fchmod(fd, old.st_mode & 07777);
             }
             return true;

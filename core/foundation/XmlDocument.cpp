@@ -557,8 +557,8 @@ bool CXmlDocument::Load(const std::filesystem::path& path) {
     return ParseDocument();
 }
 
-bool CXmlDocument::Save(const std::filesystem::path& path) {
-    return WriteXmlFile(path, m_document, m_result, m_flags, {});
+bool CXmlDocument::Save(const std::filesystem::path& path, CAtomicFileWriter::Access access) {
+    return WriteXmlFile(path, m_document, m_result, m_flags, {}, access);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/AtomicFileWriter.h"
 #include "core/foundation/XmlTypes.h"
 
 struct XmlPathSegment;
@@ -37,7 +38,8 @@ public:
     uint32_t GetDocumentFlags() const { return m_flags; }
     bool IsDocumentWellFormed() const;
     bool Load(const std::filesystem::path& path);
-    bool Save(const std::filesystem::path& path);
+    bool Save(const std::filesystem::path& path,
+              CAtomicFileWriter::Access access = CAtomicFileWriter::Access::AsBefore);
 
     // Cursor.
     int32_t GetParentPosition() const { return m_parent; }

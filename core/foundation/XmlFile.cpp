@@ -114,9 +114,10 @@ bool ReadXmlFile(const std::filesystem::path& path, std::u16string& text, std::u
 }
 
 bool WriteXmlFile(const std::filesystem::path& path, const std::u16string& text,
-                  std::u16string& report, uint32_t& flags, std::u16string_view encoding) {
+                  std::u16string& report, uint32_t& flags, std::u16string_view encoding,
+                  CAtomicFileWriter::Access access) {
     XmlTextFile file(flags | XmlDocWriting);
-    if (!file.OpenXmlFile(path)) {
+    if (!file.OpenXmlFile(path, access)) {
         report = file.Report();
         return false;
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/foundation/AtomicFileWriter.h"
+
 // Reading and writing XML files. The report of each operation is a short text such as
 // "UTF-8 BOM + length 1497 to 1480 wide chars " or the system's message for a failure.
 
@@ -17,7 +19,8 @@ bool ReadXmlFile(const std::filesystem::path& path, std::u16string& text, std::u
 // file only when all of it was written. A non-empty `encoding` forces the encoding of an 8-bit
 // file.
 bool WriteXmlFile(const std::filesystem::path& path, const std::u16string& text,
-                  std::u16string& report, uint32_t& flags, std::u16string_view encoding);
+                  std::u16string& report, uint32_t& flags, std::u16string_view encoding,
+                  CAtomicFileWriter::Access access = CAtomicFileWriter::Access::AsBefore);
 
 // The encoding that the text names in its XML declaration, or in the Content-Type meta element of
 // an HTML head; empty when it names none.

@@ -80,11 +80,11 @@ bool XmlTextFile::IsUtf16() const {
     return (m_flags & (XmlDocUtf16LittleEndian | XmlDocUtf16BigEndian)) != 0;
 }
 
-bool XmlTextFile::OpenXmlFile(const std::filesystem::path& path) {
+bool XmlTextFile::OpenXmlFile(const std::filesystem::path& path, CAtomicFileWriter::Access access) {
     m_report.clear();
     bool mark = false;
     if ((m_flags & XmlDocWriting) != 0) {
-        if (!m_writer.Open(path)) {
+        if (!m_writer.Open(path, access)) {
             m_report = GetSystemErrorText();
             return false;
         }

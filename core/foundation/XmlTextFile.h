@@ -17,7 +17,8 @@ public:
     // Opens the file in the mode of the flags. Reading: the byte-order mark decides the encoding,
     // else the declaration in the first bytes, else a first "<" means UTF-8. Writing: the mark
     // of the flags is written first.
-    bool OpenXmlFile(const std::filesystem::path& path);
+    bool OpenXmlFile(const std::filesystem::path& path,
+                     CAtomicFileWriter::Access access = CAtomicFileWriter::Access::AsBefore);
     // Reads the rest of an open file as UTF-16 text.
     bool ReadFileText(std::u16string& text);
     // Converts the text to the file's encoding and writes it. An 8-bit text that the next load

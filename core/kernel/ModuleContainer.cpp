@@ -84,6 +84,9 @@ void CModuleContainer::Register(const ModuleDefinition& definition) {
     m_moduleName = definition.name.substr(0, ModuleDefinition::kMaxNameBytes);
     m_withoutThread = definition.withoutThread;
     m_factory = definition.factory;
+    if (definition.ownerOnlySettings) {
+        m_settings.KeepOwnerOnly();
+    }
     if (m_withoutThread) {
         // The owner's thread drains the queue, which therefore takes messages without a thread.
         SetAccepting(true);

@@ -17,4 +17,6 @@ struct ModuleDefinition {
     std::string name;  // at most kMaxNameBytes bytes are kept
     bool withoutThread = false;
     std::function<std::unique_ptr<CBaseModule>()> factory;
+    // The module keeps a password among its settings: their file is readable by the owner only.
+    bool ownerOnlySettings = false;
 };

@@ -75,7 +75,8 @@ bool CZelSettings::Save(const std::string& path) {
         std::error_code ignored;
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    if (!m_document->Save(file)) {
+    if (!m_document->Save(file, m_ownerOnly ? CAtomicFileWriter::Access::OwnerOnly
+                                            : CAtomicFileWriter::Access::AsBefore)) {
         return false;
     }
     m_modified = false;

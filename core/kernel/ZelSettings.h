@@ -32,6 +32,8 @@ public:
     // when nothing was set or the file could not be written (the tree then stays modified, so a
     // later save tries again). A file that failed to load is renamed first (see GetSetAsidePath).
     bool Save(const std::string& path);
+    // From now on the file is saved readable by its owner only: it holds a password.
+    void KeepOwnerOnly() { m_ownerOnly = true; }
 
     // The element's text into target and true; the default and false when the key has no
     // element (or the key is too long or has a level that is no element name).
@@ -60,6 +62,7 @@ private:
 
     std::unique_ptr<CXmlDocument> m_document;
     bool m_modified = false;
+    bool m_ownerOnly = false;
     std::string m_rootName;
     std::string m_loadFailure;
     // The file that failed to load; it is renamed before the tree is saved over it.

@@ -95,6 +95,8 @@ ModuleDefinition GetVirtualDecoderManagerModuleInfo(
     ModuleDefinition definition;
     definition.moduleId = CVirtualDecoderManager::kModuleId;
     definition.name = CVirtualDecoderManager::kModuleName;
+    // The appliance login's password is kept among the settings.
+    definition.ownerOnlySettings = true;
     definition.factory = [connectorFactory = std::move(connectorFactory)] {
         return std::make_unique<CVirtualDecoderManager>(connectorFactory);
     };

@@ -81,6 +81,7 @@ protected:
         definition.moduleId = id;
         definition.name = "Probe";
         definition.withoutThread = withoutThread;
+        definition.ownerOnlySettings = m_ownerOnlySettings;
         definition.factory = [&probe] { return std::make_unique<CProbeModule>(probe); };
         container->Register(definition);
         m_containers.push_back(std::move(container));
@@ -137,6 +138,8 @@ protected:
     CFakeKernel m_kernel;
     std::deque<CModuleProbe> m_probes;
     std::vector<std::unique_ptr<CModuleContainer>> m_containers;
+    // Containers made from now on keep their settings file readable by the owner only.
+    bool m_ownerOnlySettings = false;
 };
 
 TEST_F(ModuleContainerTest, StartsAndStopsItsModule) {
@@ -754,6 +757,24 @@ TEST_F(ModuleContainerTest, SettingsWrittenByOneRunAreReadByTheNext) {
     CModuleContainer& again = AddContainer(kModuleA, next);
     Start(again, next);
     EXPECT_EQ(next.Count("count 8"), 1u);
+}
+
+TEST_F(ModuleContainerTest, SettingsHoldingAPasswordAreReadableByTheOwnerOnly) {
+    using std::filesystem::perms;
+    const std::filesystem::path file = ConfigFolder() / "Module0010.xml";
+    // A file left readable by everyone, as an older run may have written it.
+    WriteFile(file, "<?xml version=\"1.0\"?>\r\n<settings>\r\n</settings>\r\n");
+    std::filesystem::permissions(file, perms::owner_read | perms::owner_write |
+                                           perms::group_read | perms::others_read);
+    CModuleProbe& probe = NewProbe();
+    probe.onStart = [](CBaseModule& module) { module.KernelSetSetting("KTX/Password", "quarp"); };
+    m_ownerOnlySettings = true;
+    CModuleContainer& container = AddContainer(kModuleA, probe);
+    Start(container, probe);
+    StopAndWait(container);
+    EXPECT_NE(ReadFile(file).find("<Password>quarp</Password>"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & perms::mask,
+              perms::owner_read | perms::owner_write);
 }
 
 TEST_F(ModuleContainerTest, MaximumLogPriorityComesFromTheSettings) {

@@ -37,6 +37,8 @@ TEST(ServerModulesTest, DecoderManagerIsMadeWithItsApplianceConnector) {
         const auto* manager = dynamic_cast<const CVirtualDecoderManager*>(module.get());
         ASSERT_NE(manager, nullptr);
         EXPECT_TRUE(manager->HasConnector());
+        // Its settings hold the appliance login's password.
+        EXPECT_TRUE(definition.ownerOnlySettings);
         return;
     }
     ADD_FAILURE() << "no decoder manager registered";
