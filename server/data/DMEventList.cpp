@@ -409,33 +409,11 @@ CDMEvent* CDMEventList::FindEventByName(uint32_t parentId, const std::string& na
 // Fields
 
 bool CDMEventList::HandleFieldMessage(CMessage& message) {
-    switch (message.GetId()) {
-        case DM_AddField:
-            if (m_fields.AddFromMessage(message) == nullptr) {
-                return false;
-            }
-            for (auto& [id, event] : m_events) {
-                event->AddFieldValue(std::string());
-            }
-            SetModified(true);
-            return true;
-        case DM_DeleteField: {
-            const int index = m_fields.RemoveFromMessage(message);
-            if (index < 0) {
-                return false;
-            }
-            for (auto& [id, event] : m_events) {
-                event->RemoveFieldValue(static_cast<size_t>(index));
-            }
-            SetModified(true);
-            return true;
-        }
-        case DM_ModifyField:
-            m_fields.ModifyFromMessage(message);
-            return false;
-        default:
-            return false;
+    if (!m_fields.ApplyToRecords(message, m_events)) {
+        return false;
     }
+    SetModified(true);
+    return true;
 }
 
 void CDMEventList::AddCompetitorFieldValue() {

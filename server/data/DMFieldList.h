@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/kernel/Message.h"
 #include "server/data/DMField.h"
 
 #include <cstdint>
@@ -66,6 +68,11 @@ public:
     bool ModifyFromMessage(CMessage& message);
     // The index removed, or -1.
     int RemoveFromMessage(CMessage& message);
+    // Applies one of the three field messages and keeps the values of every record in step
+    // (records: ids to owners with AddFieldValue/RemoveFieldValue). True when a definition
+    // came or went, so the records' file must be written; a modified definition changes none.
+    template <class RecordMap>
+    bool ApplyToRecords(CMessage& message, RecordMap& records);
 
     // The file form: a 32-bit count and each definition in its stored form of that version.
     // The definitions are appended; false, with the reason, when the content is damaged
@@ -81,3 +88,32 @@ private:
     CDataManager& m_manager;
     std::vector<std::unique_ptr<CDMField>> m_fields;
 };
+
+template <class RecordMap>
+bool CDMFieldList::ApplyToRecords(CMessage& message, RecordMap& records) {
+    switch (message.GetId()) {
+        case DM_AddField:
+            if (AddFromMessage(message) == nullptr) {
+                return false;
+            }
+            for (auto& [id, record] : records) {
+                record->AddFieldValue(std::string());
+            }
+            return true;
+        case DM_DeleteField: {
+            const int index = RemoveFromMessage(message);
+            if (index < 0) {
+                return false;
+            }
+            for (auto& [id, record] : records) {
+                record->RemoveFieldValue(static_cast<size_t>(index));
+            }
+            return true;
+        }
+        case DM_ModifyField:
+            ModifyFromMessage(message);
+            return false;
+        default:
+            return false;
+    }
+}

@@ -219,33 +219,11 @@ void CDMTrackList::ForwardToTrack(CMessage& message) {
 }
 
 bool CDMTrackList::HandleFieldMessage(CMessage& message) {
-    switch (message.GetId()) {
-        case DM_AddField:
-            if (m_fields.AddFromMessage(message) == nullptr) {
-                return false;
-            }
-            for (auto& [id, track] : m_tracks) {
-                track->AddFieldValue(std::string());
-            }
-            SetModified(true);
-            return true;
-        case DM_DeleteField: {
-            const int index = m_fields.RemoveFromMessage(message);
-            if (index < 0) {
-                return false;
-            }
-            for (auto& [id, track] : m_tracks) {
-                track->RemoveFieldValue(static_cast<size_t>(index));
-            }
-            SetModified(true);
-            return true;
-        }
-        case DM_ModifyField:
-            m_fields.ModifyFromMessage(message);
-            return false;
-        default:
-            return false;
+    if (!m_fields.ApplyToRecords(message, m_tracks)) {
+        return false;
     }
+    SetModified(true);
+    return true;
 }
 
 std::string CDMTrackList::Dump() const {
