@@ -361,7 +361,10 @@ TEST_F(DMFieldInfoListTest, AnUnknownKindChangesNothingButMarksTheFile) {
     EXPECT_TRUE(m_manager->GetList(CDataManager::ListSlot::CompetitorFields)->IsModified());
 }
 
-TEST(DMFieldListTest, ValuesAreFittedToTheDefinitions) {
+// The list operations alone, on a manager of its own temporary data folder.
+class DMFieldListTest : public DataManagerHarness {};
+
+TEST_F(DMFieldListTest, ValuesAreFittedToTheDefinitions) {
     struct Case {
         size_t definitions;
         std::vector<std::string> expected;
@@ -372,10 +375,8 @@ TEST(DMFieldListTest, ValuesAreFittedToTheDefinitions) {
         {5, {"a", "b", "c", "d", "e"}},
         {0, {}},
     };
-    CDataFileOperations& operations = CDataFileOperations::System();
-    CDataManager manager(operations);
     for (const Case& c : cases) {
-        CDMFieldList fields(CDMFieldList::kEvents, manager);
+        CDMFieldList fields(CDMFieldList::kEvents, *m_manager);
         for (size_t i = 0; i < c.definitions; ++i) {
             fields.AddField("F" + std::to_string(i), "", 50, 30, 0, 0);
         }
@@ -385,9 +386,8 @@ TEST(DMFieldListTest, ValuesAreFittedToTheDefinitions) {
     }
 }
 
-TEST(DMFieldListTest, IndexedChangesOutOfRangeChangeNothing) {
-    CDataManager manager(CDataFileOperations::System());
-    CDMFieldList fields(CDMFieldList::kRuns, manager);
+TEST_F(DMFieldListTest, IndexedChangesOutOfRangeChangeNothing) {
+    CDMFieldList fields(CDMFieldList::kRuns, *m_manager);
     CDMField* weather = fields.AddField("Weather", "lgWeather", 80, 30, 1, 0);
     weather->AddChoice("Dry");
     fields.SetName(1, "Nobody");
