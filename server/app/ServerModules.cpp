@@ -1,6 +1,7 @@
 #include "server/app/ServerModules.h"
 
 #include "core/foundation/Package.h"
+#include "server/app/TwoWayManager.h"
 #include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
 #include "server/appliance/CreateApplianceConnector.h"
@@ -26,5 +27,6 @@ std::vector<ModuleDefinition> GetServerModules() {
         GetFileServerModuleInfo(),
         GetDataManagerModuleInfo(),
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
+        Get2WayManagerModuleInfo(),
     };
 }

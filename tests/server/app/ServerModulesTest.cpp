@@ -23,6 +23,7 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
         {1, "File Server"},
         {4, "Data Manager"},
         {3, "Virtual Decoder Manager"},
+        {8, "2-way Manager"},
     };
     EXPECT_EQ(registered, expected);
 }
