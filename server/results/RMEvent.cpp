@@ -10,7 +10,12 @@
 #include <string>
 
 CRMEvent::CRMEvent(CBaseModule* module, CBaseDataCommInterface* data)
-    : Cevent(module, data), m_module(module), m_host(dynamic_cast<CResultModelHost*>(module)) {}
+    : Cevent(module, data),
+      m_module(module),
+      m_host(dynamic_cast<CResultModelHost*>(module)),
+      m_opening(
+          module, DM_OpenEvent, [this] { UpdateSubscription(); },
+          [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); }) {}
 
 CRMEvent::~CRMEvent() = default;
 
@@ -32,22 +37,22 @@ void CRMEvent::OnModified(int64_t requestNumber) {
 }
 
 bool CRMEvent::HasListUsers() const {
-    return !m_givingUp && m_clients != nullptr && m_clients->HasClients();
+    return m_opening.HasListUsers();
 }
 
 void CRMEvent::UpdateSubscription() {
     Cevent::UpdateSubscription();
     if (GetCompetitors() == nullptr)
-        m_loaded = false;
+        m_opening.SetUnloaded();
 }
 
 size_t CRMEvent::CountClients() const {
-    return m_clients ? m_clients->CountClients() : 0;
+    return m_opening.CountClients();
 }
 
 void CRMEvent::WriteOpenAnswer(CVxBuffer& buffer) {
     buffer.PutUInt32(GetId());
-    if (m_loaded) {
+    if (m_opening.IsLoaded()) {
         WriteCompetitors(buffer);
     } else {
         buffer.PutInt32(0);
@@ -55,30 +60,15 @@ void CRMEvent::WriteOpenAnswer(CVxBuffer& buffer) {
 }
 
 std::unique_ptr<CMessage> CRMEvent::Open(const CMessage& request, uint32_t nowMs) {
-    if (!m_clients)
-        m_clients = std::make_unique<CRecordClients>(m_module);
-    m_clients->Add(request);
-    UpdateSubscription();
-    if (!m_loaded) {
-        m_clients->Wait(request, nowMs);
-        return nullptr;
-    }
-    auto answer = std::make_unique<CMessage>(DM_OpenEvent, request);
-    WriteOpenAnswer(*answer);
-    return answer;
+    return m_opening.Open(request, nowMs);
 }
 
 void CRMEvent::Close(uint16_t module, uint32_t process, ComputerId computer) {
-    if (!m_clients || !m_clients->Remove(module, process, computer))
-        return;
-    if (!m_clients->HasClients()) {
-        m_clients.reset();
-        UpdateSubscription();
-    }
+    m_opening.Close(module, process, computer);
 }
 
 void CRMEvent::CheckLoadTimeout(uint32_t nowMs) {
-    if (!m_clients || !m_clients->IsOverdue(nowMs))
+    if (!m_opening.IsOverdue(nowMs))
         return;
     if (m_module != nullptr) {
         m_module->WriteLog("resultmanager",
@@ -88,35 +78,28 @@ void CRMEvent::CheckLoadTimeout(uint32_t nowMs) {
                                "asks again.",
                            10, 0);
     }
-    m_clients->AnswerWaiting(DM_OpenEvent, [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
-    m_givingUp = true;
-    UpdateSubscription();
-    m_givingUp = false;
+    m_opening.GiveUp();
 }
 
 void CRMEvent::OnCompetitorsAdded(int64_t requestNumber) {
-    if (!m_loaded && GetCompetitors() != nullptr) {
+    if (!m_opening.IsLoaded() && GetCompetitors() != nullptr) {
         // The data manager's answer to the opening: the list is there.
-        m_loaded = true;
-        if (m_clients) {
-            m_clients->AnswerWaiting(DM_OpenEvent,
-                                     [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
-        }
+        m_opening.SetLoaded();
         return;
     }
-    if (m_clients)
-        m_clients->SendCompetitors(DM_AddCompetitor, GetId(), GetCompetitors(), false,
+    if (CRecordClients* clients = m_opening.GetClients())
+        clients->SendCompetitors(DM_AddCompetitor, GetId(), GetCompetitors(), false,
                                    requestNumber);
 }
 
 void CRMEvent::OnCompetitorsModified(int64_t requestNumber) {
-    if (m_clients)
-        m_clients->SendCompetitors(DM_ModifyCompetitor, GetId(), GetCompetitors(), false,
+    if (CRecordClients* clients = m_opening.GetClients())
+        clients->SendCompetitors(DM_ModifyCompetitor, GetId(), GetCompetitors(), false,
                                    requestNumber);
 }
 
 void CRMEvent::OnCompetitorsRemoved(int64_t requestNumber) {
-    if (m_clients)
-        m_clients->SendCompetitors(DM_DeleteCompetitor, GetId(), GetCompetitors(), true,
+    if (CRecordClients* clients = m_opening.GetClients())
+        clients->SendCompetitors(DM_DeleteCompetitor, GetId(), GetCompetitors(), true,
                                    requestNumber);
 }

@@ -2,13 +2,13 @@
 
 #include "core/kernel/ComputerId.h"
 #include "core/model/event.h"
+#include "server/results/RecordOpening.h"
 
 #include <cstdint>
 #include <memory>
 
 class CBaseDataCommInterface;
 class CBaseModule;
-class CRecordClients;
 class CResultModelHost;
 
 // An event of the result manager's data store. The data manager's changes of the event record go
@@ -33,7 +33,7 @@ public:
     // the list, so that the next need asks the data manager again.
     void CheckLoadTimeout(uint32_t nowMs);
     size_t CountClients() const;
-    bool AreCompetitorsLoaded() const { return m_loaded; }
+    bool AreCompetitorsLoaded() const { return m_opening.IsLoaded(); }
 
     void OnEventRead(int64_t requestNumber) override;
     void OnModified(int64_t requestNumber) override;
@@ -51,8 +51,5 @@ private:
 
     CBaseModule* m_module;
     CResultModelHost* m_host;
-    std::unique_ptr<CRecordClients> m_clients;  // null while no console has the event open
-    bool m_loaded = false;
-    // Set while a list that did not arrive is closed.
-    bool m_givingUp = false;
+    CRecordOpening m_opening;
 };

@@ -14,7 +14,12 @@
 #include <vector>
 
 CRMRun::CRMRun(CBaseModule* module, CBaseDataCommInterface* data)
-    : CRun(module, data), m_module(module), m_host(dynamic_cast<CResultModelHost*>(module)) {}
+    : CRun(module, data),
+      m_module(module),
+      m_host(dynamic_cast<CResultModelHost*>(module)),
+      m_opening(
+          module, DM_OpenRun, [this] { UpdateSubscription(); },
+          [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); }) {}
 
 CRMRun::~CRMRun() = default;
 
@@ -101,22 +106,22 @@ void CRMRun::OnRangeRemoved(CBaseRange* range, int64_t requestNumber) {
 // Consoles that opened the run
 
 bool CRMRun::HasListUsers() const {
-    return !m_givingUp && m_clients != nullptr && m_clients->HasClients();
+    return m_opening.HasListUsers();
 }
 
 void CRMRun::UpdateSubscription() {
     CRun::UpdateSubscription();
     if (GetCompetitors() == nullptr)
-        m_loaded = false;
+        m_opening.SetUnloaded();
 }
 
 size_t CRMRun::CountClients() const {
-    return m_clients ? m_clients->CountClients() : 0;
+    return m_opening.CountClients();
 }
 
 void CRMRun::WriteOpenAnswer(CVxBuffer& buffer) {
     buffer.PutUInt32(GetId());
-    if (m_loaded) {
+    if (m_opening.IsLoaded()) {
         WriteCompetitors(buffer);
         WriteAnnouncements(buffer);
     } else {
@@ -125,30 +130,15 @@ void CRMRun::WriteOpenAnswer(CVxBuffer& buffer) {
 }
 
 std::unique_ptr<CMessage> CRMRun::Open(const CMessage& request, uint32_t nowMs) {
-    if (!m_clients)
-        m_clients = std::make_unique<CRecordClients>(m_module);
-    m_clients->Add(request);
-    UpdateSubscription();
-    if (!m_loaded) {
-        m_clients->Wait(request, nowMs);
-        return nullptr;
-    }
-    auto answer = std::make_unique<CMessage>(DM_OpenRun, request);
-    WriteOpenAnswer(*answer);
-    return answer;
+    return m_opening.Open(request, nowMs);
 }
 
 void CRMRun::Close(uint16_t module, uint32_t process, ComputerId computer) {
-    if (!m_clients || !m_clients->Remove(module, process, computer))
-        return;
-    if (!m_clients->HasClients()) {
-        m_clients.reset();
-        UpdateSubscription();
-    }
+    m_opening.Close(module, process, computer);
 }
 
 void CRMRun::CheckLoadTimeout(uint32_t nowMs) {
-    if (!m_clients || !m_clients->IsOverdue(nowMs))
+    if (!m_opening.IsOverdue(nowMs))
         return;
     if (m_module != nullptr) {
         m_module->WriteLog("resultmanager",
@@ -158,26 +148,20 @@ void CRMRun::CheckLoadTimeout(uint32_t nowMs) {
                                "asks again.",
                            10, 0);
     }
-    m_clients->AnswerWaiting(DM_OpenRun, [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
-    m_givingUp = true;
-    UpdateSubscription();
-    m_givingUp = false;
+    m_opening.GiveUp();
 }
 
 void CRMRun::OnAnnouncementsReloaded(int64_t /*requestNumber*/) {
-    if (m_loaded || GetCompetitors() == nullptr)
+    if (m_opening.IsLoaded() || GetCompetitors() == nullptr)
         return;
     // The data manager's answer to the opening: competitors and announcements are there.
-    m_loaded = true;
-    if (m_clients) {
-        m_clients->AnswerWaiting(DM_OpenRun,
-                                 [this](CVxBuffer& buffer) { WriteOpenAnswer(buffer); });
-    }
+    m_opening.SetLoaded();
 }
 
 void CRMRun::SendAnnouncements(uint16_t id, bool removed, int64_t requestNumber) {
     CAnnouncementContainer* announcements = GetAnnouncements();
-    if (!m_clients || announcements == nullptr)
+    CRecordClients* clients = m_opening.GetClients();
+    if (clients == nullptr || announcements == nullptr)
         return;
     CObjectVector<CBaseAnnouncement>& list =
         removed ? announcements->GetRemoved() : announcements->GetChanged();
@@ -194,43 +178,46 @@ void CRMRun::SendAnnouncements(uint16_t id, bool removed, int64_t requestNumber)
         } else {
             announcement->Serialize(message, false);
         }
-        m_clients->SendToClients(message);
+        clients->SendToClients(message);
     }
 }
 
 void CRMRun::OnAnnouncementAdded(int64_t requestNumber) {
-    if (m_loaded)
+    if (m_opening.IsLoaded())
         SendAnnouncements(DM_AddAnnouncement, false, requestNumber);
 }
 
 void CRMRun::OnAnnouncementModified(int64_t requestNumber) {
-    if (m_loaded)
+    if (m_opening.IsLoaded())
         SendAnnouncements(DM_ModifyAnnouncement, false, requestNumber);
 }
 
 void CRMRun::OnAnnouncementRemoved(int64_t requestNumber) {
-    if (m_loaded)
+    if (m_opening.IsLoaded())
         SendAnnouncements(DM_DeleteAnnouncement, true, requestNumber);
 }
 
 void CRMRun::OnCompetitorsAdded(int64_t requestNumber) {
     // Before the lists are loaded this is the answer to the opening, which nobody has yet.
-    if (m_loaded && m_clients) {
-        m_clients->SendCompetitors(DM_AddCompetitor, GetId(), GetCompetitors(), false,
+    CRecordClients* clients = m_opening.GetClients();
+    if (m_opening.IsLoaded() && clients != nullptr) {
+        clients->SendCompetitors(DM_AddCompetitor, GetId(), GetCompetitors(), false,
                                    requestNumber);
     }
 }
 
 void CRMRun::OnCompetitorsModified(int64_t requestNumber) {
-    if (m_loaded && m_clients) {
-        m_clients->SendCompetitors(DM_ModifyCompetitor, GetId(), GetCompetitors(), false,
+    CRecordClients* clients = m_opening.GetClients();
+    if (m_opening.IsLoaded() && clients != nullptr) {
+        clients->SendCompetitors(DM_ModifyCompetitor, GetId(), GetCompetitors(), false,
                                    requestNumber);
     }
 }
 
 void CRMRun::OnCompetitorsRemoved(int64_t requestNumber) {
-    if (m_loaded && m_clients) {
-        m_clients->SendCompetitors(DM_DeleteCompetitor, GetId(), GetCompetitors(), true,
+    CRecordClients* clients = m_opening.GetClients();
+    if (m_opening.IsLoaded() && clients != nullptr) {
+        clients->SendCompetitors(DM_DeleteCompetitor, GetId(), GetCompetitors(), true,
                                    requestNumber);
     }
 }

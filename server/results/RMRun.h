@@ -3,6 +3,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/kernel/ComputerId.h"
 #include "core/model/Run.h"
+#include "server/results/RecordOpening.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,6 @@
 
 class CBaseDataCommInterface;
 class CBaseModule;
-class CRecordClients;
 class CResultModelHost;
 class CTheMatrix;
 
@@ -52,7 +52,7 @@ public:
     // the lists, so that the next need asks the data manager again.
     void CheckLoadTimeout(uint32_t nowMs);
     size_t CountClients() const;
-    bool AreListsLoaded() const { return m_loaded; }
+    bool AreListsLoaded() const { return m_opening.IsLoaded(); }
 
     void OnRunRead(int64_t requestNumber) override;
     void OnBeforeModify() override;
@@ -87,10 +87,7 @@ private:
     CBaseModule* m_module;
     CResultModelHost* m_host;
     const CTheMatrix* m_ruleTable = nullptr;
-    std::unique_ptr<CRecordClients> m_clients;  // null while no console has the run open
-    bool m_loaded = false;
-    // Set while lists that did not arrive are closed.
-    bool m_givingUp = false;
+    CRecordOpening m_opening;
     uint32_t m_savedFlags = 0;
     int64_t m_savedMinimumLapTime = 0;
     int64_t m_savedRaceTime = 0;
