@@ -47,3 +47,23 @@ int CDataFileOperations::Stat(const std::string& path, struct stat& info) {
 int CDataFileOperations::Chmod(const std::string& path, mode_t mode) {
     return ::chmod(path.c_str(), mode);
 }
+
+ssize_t CDataFileOperations::ReadAt(int fd, void* data, size_t size, off_t offset) {
+    return ::pread(fd, data, size, offset);
+}
+
+ssize_t CDataFileOperations::WriteAt(int fd, const void* data, size_t size, off_t offset) {
+    return ::pwrite(fd, data, size, offset);
+}
+
+int CDataFileOperations::DataSync(int fd) {
+    return ::fdatasync(fd);
+}
+
+int CDataFileOperations::Truncate(int fd, off_t size) {
+    return ::ftruncate(fd, size);
+}
+
+int CDataFileOperations::FileStat(int fd, struct stat& info) {
+    return ::fstat(fd, &info);
+}

@@ -26,4 +26,11 @@ public:
     virtual int Unlink(const std::string& path);
     virtual int Stat(const std::string& path, struct stat& info);
     virtual int Chmod(const std::string& path, mode_t mode);
+    // Positioned reads and writes at 64-bit offsets, for files written record by record.
+    virtual ssize_t ReadAt(int fd, void* data, size_t size, off_t offset);
+    virtual ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset);
+    // Only the data and what is needed to read it back reach the disk.
+    virtual int DataSync(int fd);
+    virtual int Truncate(int fd, off_t size);
+    virtual int FileStat(int fd, struct stat& info);
 };

@@ -17,6 +17,7 @@
 #include "server/data/DMFieldInfoList.h"
 #include "server/data/DMList.h"
 #include "server/data/DMMergeList.h"
+#include "server/data/DMPassingList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DMTrackList.h"
 #include "server/data/DMTxTranslationList.h"
@@ -95,6 +96,7 @@ CDataManager::~CDataManager() {
     for (auto& list : m_lists) {
         list.reset();
     }
+    m_passings.reset();
     m_store.reset();
     m_clients.reset();
     if (m_dmComm) {
@@ -118,6 +120,10 @@ void CDataManager::OnStart() {
     m_dmComm->AddObserver(this);
     m_clients = std::make_unique<CClientList>(this);
     CreateLists();
+    m_passings = std::make_unique<CDMPassingList>(*this);
+    int32_t sync = 1;
+    KernelGetSettingInt(CDMPassingList::kSyncSetting, sync, 1);
+    m_passings->SetSyncOnStore(sync != 0);
     LoadAllLists();
     m_lastSaveMs = TickMs();
     SendRequest30(kTimerMs);
@@ -214,6 +220,10 @@ void CDataManager::LoadAllLists() {
         m_store->RollbackTransaction();
     }
     PurgeOrphans();
+    // The passing file comes last: the runs that take its passings are known by then.
+    if (m_passings) {
+        m_passings->Load();
+    }
 }
 
 void CDataManager::PurgeOrphans() {
@@ -271,6 +281,11 @@ void CDataManager::OnTimer() {
     if (auto* merges = dynamic_cast<CDMMergeList*>(GetList(Slot::Merges))) {
         merges->RefreshCurrentMerge();
     }
+    // Passings that the file refused are tried again, so that they are stored as soon as it
+    // takes them even when no further passing comes.
+    if (m_passings) {
+        m_passings->RetryWaiting();
+    }
     const uint32_t now = TickMs();
     if (now - m_lastSaveMs > kSaveIntervalMs) {
         SaveAllLists();
@@ -313,6 +328,9 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
             return RouteByOwner(message, true);
         case DM_GetPassings:
             return OnGetPassings(message);
+        case DM_AddPassings:
+        case DM_ModifyPassings:
+            return m_passings->HandleMessage(message);
         case DM_AddField:
         case DM_DeleteField:
         case DM_ModifyField:
@@ -517,10 +535,13 @@ std::unique_ptr<CMessage> CDataManager::OnGetPassings(CMessage& message) {
         RefuseMessage(message, "passing request");
         return nullptr;
     }
-    // The passing file arrives with its own list; until then it holds no passings.
-    auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    reply->PutUInt32(DMPassingRequest::kFileRange).PutInt32(0);
-    return reply;
+    return m_passings->AnswerFileRange(message, request.first, request.last);
+}
+
+void CDataManager::OnPassings(const std::vector<CBasePassing>& passings) {
+    if (m_passings) {
+        m_passings->StorePassings(passings);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,12 +11,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class CClientList;
 class CDBLayer;
 class CDMComm;
 class CDMFieldList;
 class CDMList;
+class CDMPassingList;
 class CDMSettingList;
 class CDataFileOperations;
 class CVxBuffer;
@@ -83,6 +85,8 @@ public:
                       uint32_t active) override;
     // Saves the modified lists once a minute.
     void OnTimer() override;
+    // Module 3's passings: stored in the passing file.
+    void OnPassings(const std::vector<CBasePassing>& passings) override;
 
     // Loading and saving (the data folder's frame for each list).
     void LoadAllLists();
@@ -126,6 +130,8 @@ public:
     int32_t GetCodePage() const { return m_codePage; }
 
     CDMList* GetList(ListSlot slot) { return m_lists[static_cast<size_t>(slot)].get(); }
+    // The passing file; null until the module starts.
+    CDMPassingList* GetPassingList() { return m_passings.get(); }
     CDMSettingList* GetSettingList();
     CDataFolder& GetDataFolder() { return m_dataFolder; }
     CDMComm* GetDMComm() { return m_dmComm.get(); }
@@ -165,6 +171,7 @@ private:
     std::unique_ptr<CClientList> m_clients;
     std::unique_ptr<CDMComm> m_dmComm;  // module 3 of this server
     std::array<std::unique_ptr<CDMList>, kListCount> m_lists;
+    std::unique_ptr<CDMPassingList> m_passings;
     std::set<std::string> m_refusedObjects;  // stored objects their holders may not touch
     uint32_t m_lastSaveMs = 0;
     int32_t m_codePage = 0;

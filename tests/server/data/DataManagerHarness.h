@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ protected:
         hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
             m_sent.push_back(std::move(message));
             return 1u;
+        };
+        hooks.kernelGetSetting = [this](const std::string& key, std::string& value,
+                                        const std::string& fallback) {
+            const auto found = m_settings.find(key);
+            value = found != m_settings.end() ? found->second : fallback;
+            return found != m_settings.end();
         };
         // Any non-null container marks the module as bound.
         m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
@@ -139,6 +146,7 @@ protected:
 
     CKernelTestEnvironment m_environment;
     FaultyFileOperations m_operations;
+    std::map<std::string, std::string> m_settings;  // the module's settings in the kernel
     std::vector<std::unique_ptr<CMessage>> m_sent;
     std::unique_ptr<CDataManager> m_manager;
 };

@@ -29,22 +29,16 @@ public:
         return CDataFileOperations::Open(path, flags, mode);
     }
     ssize_t Write(int fd, const void* data, size_t size) override {
-        if (shortWriteBytes != 0 && size > shortWriteBytes) {
-            size = shortWriteBytes;
+        if (!LimitWrite(size)) {
+            return -1;
         }
-        if (failWriteAfterBytes >= 0 && written + static_cast<long>(size) > failWriteAfterBytes) {
-            const long room = failWriteAfterBytes - written;
-            if (room <= 0) {
-                errno = writeErrno;
-                return -1;
-            }
-            size = static_cast<size_t>(room);
+        return Count(CDataFileOperations::Write(fd, data, size));
+    }
+    ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
+        if (!LimitWrite(size)) {
+            return -1;
         }
-        const ssize_t done = CDataFileOperations::Write(fd, data, size);
-        if (done > 0) {
-            written += done;
-        }
-        return done;
+        return Count(CDataFileOperations::WriteAt(fd, data, size, offset));
     }
     int Sync(int fd) override {
         if (failSync) {
@@ -53,11 +47,42 @@ public:
         }
         return CDataFileOperations::Sync(fd);
     }
+    int DataSync(int fd) override {
+        if (failSync) {
+            errno = EIO;
+            return -1;
+        }
+        return CDataFileOperations::DataSync(fd);
+    }
     int Rename(const std::string& from, const std::string& to) override {
         if (failRename) {
             errno = EXDEV;
             return -1;
         }
         return CDataFileOperations::Rename(from, to);
+    }
+
+private:
+    // Cuts the size of a write to what the chosen faults let through; false (errno set) when
+    // nothing may be written.
+    bool LimitWrite(size_t& size) {
+        if (shortWriteBytes != 0 && size > shortWriteBytes) {
+            size = shortWriteBytes;
+        }
+        if (failWriteAfterBytes >= 0 && written + static_cast<long>(size) > failWriteAfterBytes) {
+            const long room = failWriteAfterBytes - written;
+            if (room <= 0) {
+                errno = writeErrno;
+                return false;
+            }
+            size = static_cast<size_t>(room);
+        }
+        return true;
+    }
+    ssize_t Count(ssize_t done) {
+        if (done > 0) {
+            written += done;
+        }
+        return done;
     }
 };

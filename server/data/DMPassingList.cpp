@@ -1,0 +1,533 @@
+#include "server/data/DMPassingList.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/TimeSpan.h"
+#include "core/foundation/UserNotices.h"
+#include "core/foundation/VxBuffer.h"
+#include "core/kernel/Message.h"
+#include "server/data/DataFileOperations.h"
+#include "server/data/DataManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kRecordSize = CDMPassing::kRecordSize;
+// A passing in a message: its 32-bit id, then the rest of its 80-byte form.
+constexpr uint32_t kMessagePassingSize = CBasePassing::kPackedSize;
+// Records read from the file at a time.
+constexpr uint32_t kReadChunkRecords = 4096;
+
+std::string ErrorText(int error) {
+    return error != 0 ? std::strerror(error) : std::string("unknown cause");
+}
+
+std::string VersionText(uint32_t version) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u", version >> 24, (version >> 16) & 0xFF,
+                  version & 0xFFFF);
+    return text;
+}
+
+std::string SpanText(int64_t difference) {
+    char text[32];
+    // Long differences are cut to the buffer; the log line only shows the size of the change.
+    if (FormatTimeSpan(text, sizeof text, difference, 1, 3, false) == nullptr) {
+        text[0] = '\0';
+    }
+    return text;
+}
+
+}  // namespace
+
+CDMPassingList::CDMPassingList(CDataManager& owner) : m_owner(owner) {}
+
+CDMPassingList::~CDMPassingList() {
+    CloseFile();
+}
+
+void CDMPassingList::Log(const char* category, const std::string& text, uint8_t level) {
+    m_owner.WriteLog(category, text, level, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+bool CDMPassingList::Load() {
+    CloseFile();
+    CDataFolder& folder = m_owner.GetDataFolder();
+    const std::string path = folder.PathOf(kFileName);
+    const bool current = folder.Exists(path);
+    if (folder.Exists(folder.PathOf(kOlderFileName))) {
+        if (!current) {
+            // Its passings are only there: it stays as it is until it has been converted.
+            Log("passingsconvert",
+                "The passing file of an older release [ " + folder.PathOf(kOlderFileName) +
+                    " ] waits for its conversion; it is kept and no passing is stored until then.",
+                CDataManager::kLevelError);
+            ReportUnstored(0, "the passing file of an older release waits for its conversion");
+            return false;
+        }
+        std::string moved;
+        const int error = folder.MoveToBackup(kOlderFileName, moved);
+        Log("passingsconvert",
+            error == 0 ? "The older passing file was moved unread to [ " + moved + " ]: " +
+                             kFileName + " holds the current passings."
+                       : "The older passing file could not be moved to the backup folder (" +
+                             ErrorText(error) + "); it is left unread beside " + kFileName + ".",
+            CDataManager::kLevelError);
+    }
+    m_owner.RemoveReadOnlyAttribute(path);
+    uint32_t version = 0;
+    if (!OpenFile(path, version)) {
+        return false;
+    }
+    if (version > kVersion) {
+        Log("datamanager",
+            "Passing data not loaded: " + std::string(CDataFolder::kNewer) + " (" +
+                VersionText(version) + "). The file is kept; no passing is stored.",
+            CDataManager::kLevelError);
+        CloseFile();
+        ReportUnstored(0, "the passing file is newer than this release");
+        return false;
+    }
+    if (version < kVersion) {
+        Log("passingsconvert",
+            "The passing file [ " + path + " ] has the layout of version " +
+                VersionText(version) +
+                "; it is kept for its conversion and no passing is stored until then.",
+            CDataManager::kLevelError);
+        CloseFile();
+        ReportUnstored(0, "the passing file waits for its conversion");
+        return false;
+    }
+    if (!CountRecords()) {
+        CloseFile();
+        return false;
+    }
+    m_failing = false;
+    return true;
+}
+
+bool CDMPassingList::OpenFile(const std::string& path, uint32_t& version) {
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    m_fd = files.Open(path, O_RDWR | O_CREAT, 0644);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_owner.ReportDataFileError(path, kListName, false, error);
+        ReportUnstored(0, "the passing file cannot be opened");
+        return false;
+    }
+    struct stat info {};
+    if (files.FileStat(m_fd, info) != 0) {
+        const int error = errno;
+        m_owner.ReportDataFileError(path, kListName, false, error);
+        CloseFile();
+        return false;
+    }
+    if (info.st_size < static_cast<off_t>(sizeof version)) {
+        // A new file (or one whose version word never reached the disk) holds no passing yet.
+        version = kVersion;
+        uint8_t word[sizeof version];
+        std::memcpy(word, &version, sizeof version);
+        int error = WriteAll(word, sizeof word, 0);
+        if (error == 0 && files.DataSync(m_fd) != 0) {
+            error = errno;
+        }
+        if (error != 0) {
+            m_owner.ReportDataFileError(path, kListName, true, error);
+            CloseFile();
+            ReportUnstored(0, "the passing file cannot be written");
+            return false;
+        }
+        Log("passingsconvert", "Passings.dat file converted from version: 4.0.0",
+            CDataManager::kLevelInfo);
+        return true;
+    }
+    uint8_t word[sizeof version];
+    if (files.ReadAt(m_fd, word, sizeof word, 0) != static_cast<ssize_t>(sizeof word)) {
+        const int error = errno;
+        m_owner.ReportDataFileError(path, kListName, false, error);
+        CloseFile();
+        return false;
+    }
+    std::memcpy(&version, word, sizeof version);
+    return true;
+}
+
+bool CDMPassingList::CountRecords() {
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    struct stat info {};
+    if (files.FileStat(m_fd, info) != 0) {
+        return false;
+    }
+    const off_t body = info.st_size - SeekRecord(0);
+    const off_t whole = body / kRecordSize;
+    m_count = static_cast<uint32_t>(std::min<off_t>(whole, kMaxCount));
+    const off_t end = SeekRecord(m_count);
+    if (info.st_size != end) {
+        // The end of the last append never reached the disk whole: those bytes were never
+        // reported to anyone, and a record made of them would be garbage.
+        const bool cut = files.Truncate(m_fd, end) == 0;
+        const int error = errno;
+        Log("datamanager",
+            "Passings.data ends in " + std::to_string(info.st_size - end) +
+                " bytes of an unfinished record; " +
+                (cut ? std::string("they were cut off.")
+                     : "they could not be cut off (" + ErrorText(error) +
+                           ") and will be overwritten."),
+            CDataManager::kLevelError);
+    }
+    return true;
+}
+
+void CDMPassingList::CloseFile() {
+    if (m_fd >= 0) {
+        m_owner.GetDataFolder().Operations().Close(m_fd);
+    }
+    m_fd = -1;
+    m_count = 0;
+}
+
+int CDMPassingList::WriteAll(const void* data, size_t size, off_t offset) {
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t done = files.WriteAt(m_fd, bytes, size, offset);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno != 0 ? errno : EIO;
+        }
+        if (done == 0) {
+            return ENOSPC;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+        offset += done;
+    }
+    return 0;
+}
+
+int CDMPassingList::AppendRecords(const std::vector<CDMPassing>& passings) {
+    CVxBuffer block(static_cast<uint32_t>(passings.size()) * kRecordSize);
+    for (const CDMPassing& passing : passings) {
+        passing.Write(block);
+    }
+    if (block.Failed()) {
+        return ENOMEM;
+    }
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    int error = WriteAll(block.GetData(), block.GetLength(), SeekRecord(m_count));
+    if (error == 0 && m_syncOnStore && files.DataSync(m_fd) != 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error != 0) {
+        // Whatever part of the batch reached the file is no record of the list: cut it off so
+        // that a restart does not count passings nobody was told of.
+        files.Truncate(m_fd, SeekRecord(m_count));
+        return error;
+    }
+    m_count += static_cast<uint32_t>(passings.size());
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storing
+
+bool CDMPassingList::StorePassings(const std::vector<CBasePassing>& passings) {
+    if (!IsOpen()) {
+        ReportUnstored(passings.size(), "the passing file is not open");
+        return false;
+    }
+    for (const CBasePassing& given : passings) {
+        CDMPassing copy(given);
+        copy.ApplyCalculatedBits();
+        m_waiting.push_back(copy);
+    }
+    if (m_waiting.size() > kMaxWaiting) {
+        const size_t dropped = m_waiting.size() - kMaxWaiting;
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<long>(dropped));
+        ReportUnstored(dropped, "the passing file has not taken passings for too long");
+    }
+    return RetryWaiting();
+}
+
+bool CDMPassingList::RetryWaiting() {
+    if (m_waiting.empty()) {
+        return true;
+    }
+    if (!IsOpen()) {
+        return false;
+    }
+    size_t room = kMaxCount - m_count;
+    if (room < m_waiting.size()) {
+        // Past this the ids would reach the one that means "no passing".
+        ReportUnstored(m_waiting.size() - room, "the passing file holds the most passings it can");
+        m_waiting.resize(room);
+        if (room == 0) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < m_waiting.size(); ++i) {
+        m_waiting[i].SetId(m_count + static_cast<uint32_t>(i));
+    }
+    const int error = AppendRecords(m_waiting);
+    if (error != 0) {
+        ReportWriteFailure(error);
+        return false;
+    }
+    if (m_failing) {
+        m_failing = false;
+        Log("failwrite", "Passings.data takes passings again; every waiting passing is stored.",
+            CDataManager::kLevelError);
+    }
+    std::vector<CDMPassing> stored;
+    stored.swap(m_waiting);
+    ForwardToActiveRun(stored);
+    return true;
+}
+
+void CDMPassingList::ForwardToActiveRun(std::vector<CDMPassing>& stored) {
+    // The run list offers the passings to the active run and tells the clients; until a run is
+    // active they stay in the file only.
+    (void)stored;
+}
+
+void CDMPassingList::ReportWriteFailure(int error) {
+    if (m_failing) {
+        return;
+    }
+    m_failing = true;
+    const std::string path = m_owner.GetDataFolder().PathOf(kFileName);
+    Log("failwrite",
+        "Failed to write [ " + path + " ] (" + ErrorText(error) + "). " +
+            std::to_string(m_waiting.size()) +
+            " passings are not stored yet; they are kept and written with the next passings.",
+        CDataManager::kLevelError);
+    CUserNotices::PostMessageBox("Passings cannot be written to " + path + " (" +
+                                     ErrorText(error) + "). They are kept until the file takes them.",
+                                 "Passings not stored", 0);
+}
+
+void CDMPassingList::ReportUnstored(size_t passings, const char* why) {
+    std::string text = "No passing is stored: " + std::string(why) + ".";
+    if (passings != 0) {
+        text = std::to_string(passings) + " passings are lost: " + why + ".";
+    }
+    Log("failwrite", text, CDataManager::kLevelError);
+    if (passings == 0) {
+        CUserNotices::PostMessageBox(text, "Passings not stored", 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+std::unique_ptr<CMessage> CDMPassingList::HandleMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case DM_AddPassings:
+            HandleAddPassings(message);
+            break;
+        case DM_ModifyPassings:
+            ModifyPassings(message);
+            break;
+        default:
+            break;
+    }
+    return nullptr;
+}
+
+void CDMPassingList::HandleAddPassings(CMessage& message) {
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    message.GetUInt32(runId).GetUInt32(count);
+    const uint32_t left = message.GetLength() - std::min(message.GetPosition(), message.GetLength());
+    if (message.Failed() || count > left / kMessagePassingSize) {
+        m_owner.RefuseMessage(message, "passing");
+        return;
+    }
+    std::vector<CBasePassing> passings;
+    passings.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        message.GetUInt32(id);
+        CBasePassing passing(id);
+        passing.Serialize(message, true);
+        if (message.Failed()) {
+            m_owner.RefuseMessage(message, "passing");
+            return;
+        }
+        passings.push_back(passing);
+    }
+    // The ids the console chose give way to the file's.
+    StorePassings(passings);
+}
+
+void CDMPassingList::ModifyPassings(CMessage& message) {
+    if (!IsOpen()) {
+        return;
+    }
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    message.GetUInt32(runId).GetUInt32(count);
+    const uint32_t left = message.GetLength() - std::min(message.GetPosition(), message.GetLength());
+    if (message.Failed() || count > left / kMessagePassingSize) {
+        m_owner.RefuseMessage(message, "passing modification");
+        return;
+    }
+    std::vector<CDMPassing> changes;
+    changes.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        message.GetUInt32(id);
+        CDMPassing change(id);
+        change.Serialize(message, true);
+        if (message.Failed()) {
+            m_owner.RefuseMessage(message, "passing modification");
+            return;
+        }
+        changes.push_back(change);
+    }
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    std::vector<CDMPassing> kept;
+    for (CDMPassing& change : changes) {
+        const uint32_t id = change.GetId();
+        CDMPassing old(id);
+        if (id >= m_count || !ReadPassing(id, old)) {
+            continue;
+        }
+        if (change.IsDecoderPassing()) {
+            // What the decoder saw stays: only the passing's use may change.
+            change.SetTransponderCode(old.GetTransponderCode());
+        }
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "Passing %u modified [TX=%u]: b=0x%02x (0x%02x), cb=0x%02x (0x%02x), "
+                      "dRTC=%s, dUTC=%s",
+                      id, change.GetTransponder(), change.GetBits(), old.GetBits(),
+                      change.GetCalculatedBits() & 0xFF, old.GetCalculatedBits() & 0xFF,
+                      SpanText(change.GetRtcTime() - old.GetRtcTime()).c_str(),
+                      SpanText(change.GetUtcTime() - old.GetUtcTime()).c_str());
+        CVxBuffer record(kRecordSize);
+        change.Write(record);
+        const int error = WriteAll(record.GetData(), record.GetLength(), SeekRecord(id));
+        if (error != 0) {
+            ReportWriteFailure(error);
+            continue;
+        }
+        Log("passingmodify", line, CDataManager::kLevelInfo);
+        kept.push_back(change);
+    }
+    if (!kept.empty() && files.DataSync(m_fd) != 0) {
+        // The changes are in the file but maybe not on the disk yet; they are reported as made.
+        ReportWriteFailure(errno);
+    }
+    CMessage answer(DM_ModifyPassings, 0, 0, 0);
+    answer.PutUInt32(runId).PutUInt32(static_cast<uint32_t>(kept.size()));
+    for (CDMPassing& passing : kept) {
+        passing.Serialize(answer, false);
+    }
+    m_owner.SendToClients(answer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool CDMPassingList::ResolveIdRange(uint32_t& first, uint32_t& last) const {
+    if (m_count == 0) {
+        return false;
+    }
+    const uint32_t firstAsked = first;
+    const uint32_t lastAsked = last;
+    last = std::min(last, m_count - 1);
+    first = std::min(first, last);
+    return first != firstAsked || last != lastAsked;
+}
+
+bool CDMPassingList::ReadPassing(uint32_t id, CDMPassing& passing) {
+    std::vector<CDMPassing> one;
+    if (!ReadPassingRange(id, id, one) || one.empty()) {
+        return false;
+    }
+    passing = one.front();
+    return true;
+}
+
+bool CDMPassingList::ReadPassingRange(uint32_t first, uint32_t last,
+                                      std::vector<CDMPassing>& passings) {
+    if (!IsOpen() || first > last || last >= m_count) {
+        return false;
+    }
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    const uint64_t total = static_cast<uint64_t>(last) - first + 1;
+    passings.reserve(passings.size() + static_cast<size_t>(total));
+    const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(total, kReadChunkRecords));
+    CVxBuffer block(chunk * kRecordSize);
+    uint64_t next = first;
+    while (next <= last) {
+        const uint32_t records =
+            static_cast<uint32_t>(std::min<uint64_t>(last - next + 1, kReadChunkRecords));
+        const uint32_t bytes = records * kRecordSize;
+        block.Rewind();
+        if (!block.SetSize(bytes)) {
+            return false;
+        }
+        size_t got = 0;
+        while (got < bytes) {
+            const ssize_t done =
+                files.ReadAt(m_fd, block.GetData() + got, bytes - got,
+                             SeekRecord(static_cast<uint32_t>(next)) + static_cast<off_t>(got));
+            if (done < 0 && errno == EINTR) {
+                continue;
+            }
+            if (done <= 0) {
+                break;
+            }
+            got += static_cast<size_t>(done);
+        }
+        block.Rewind();
+        for (uint32_t i = 0; i < got / kRecordSize; ++i) {
+            CDMPassing passing(0);
+            passing.Read(block);
+            passings.push_back(passing);
+        }
+        if (got < bytes) {
+            return false;
+        }
+        next += records;
+    }
+    return true;
+}
+
+std::unique_ptr<CMessage> CDMPassingList::AnswerFileRange(CMessage& request, uint32_t first,
+                                                          uint32_t last) {
+    std::vector<CDMPassing> passings;
+    if (m_count != 0) {
+        ResolveIdRange(first, last);
+        if (last - first >= kMaxAnswerPassings) {
+            first = last - (kMaxAnswerPassings - 1);
+        }
+        if (!ReadPassingRange(first, last, passings)) {
+            Log("datamanager",
+                "Passings " + std::to_string(first) + " to " + std::to_string(last) +
+                    " could not all be read from Passings.data; the answer holds the " +
+                    std::to_string(passings.size()) + " that were.",
+                CDataManager::kLevelError);
+        }
+    }
+    auto answer = std::make_unique<CMessage>(DM_GetPassings, request);
+    answer->PutUInt32(0xFFFFFFFF).PutUInt32(static_cast<uint32_t>(passings.size()));
+    for (CDMPassing& passing : passings) {
+        passing.ResetCalculatedBits();
+        passing.Serialize(*answer, false);
+    }
+    return answer;
+}

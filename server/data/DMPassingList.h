@@ -1,0 +1,120 @@
+#pragma once
+
+#include "server/data/DMPassing.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBasePassing;
+class CDataManager;
+class CMessage;
+
+// Every passing the server ever accepted, for all runs together, in "Passings.data": a version
+// word, then one 60-byte record per passing, the passing's id being its record index. Nothing
+// is kept in memory but the open file and the number of whole records; runs refer to their
+// passings by ranges of ids.
+//
+// A batch is written whole at its 64-bit offset with checked writes and, unless the server's
+// "PassingFileSync" setting is 0, synced to the disk before anything reports it, so every
+// passing a client has heard of survives a killed process or a power cut. The count moves only
+// over records that were written: a batch that could not be written is kept and written again
+// ahead of the next one (a full disk loses nothing once room is made), and its torn bytes are
+// cut off. A file cut in the middle of a record is trimmed to whole records when loaded.
+//
+// Used only on the data manager's thread.
+class CDMPassingList {
+public:
+    static constexpr uint32_t kVersion = 0x04020002;
+    static constexpr const char* kFileName = "Passings.data";
+    static constexpr const char* kOlderFileName = "Passings.dat";
+    static constexpr const char* kListName = "Passings";
+    static constexpr const char* kSyncSetting = "PassingFileSync";
+    // The id 0xFFFFFFFF means "no passing" in ranges and requests: appending stops before it.
+    static constexpr uint32_t kMaxCount = 0xFFFFFFFF;
+    // A file answer carries at most the newest this many passings of the range asked for.
+    static constexpr uint32_t kMaxAnswerPassings = 10000;
+    // Passings waiting for the file to take them again; beyond this the oldest are given up
+    // (and logged) so that a file that never recovers cannot use up the memory.
+    static constexpr size_t kMaxWaiting = 200000;
+
+    explicit CDMPassingList(CDataManager& owner);
+    ~CDMPassingList();
+    CDMPassingList(const CDMPassingList&) = delete;
+    CDMPassingList& operator=(const CDMPassingList&) = delete;
+
+    // Opens the file, making it in a data folder that has none. An older release's file waits
+    // untouched for its conversion; a newer or unopenable one leaves the list without a file,
+    // logged at level 10. True when the list has its file.
+    bool Load();
+    // Closes the file (a restore replaces it); the count becomes 0.
+    void CloseFile();
+    bool IsOpen() const { return m_fd >= 0; }
+    // Number of stored passings: the id the next one gets.
+    uint32_t GetCount() const { return m_count; }
+    // Passings of failed batches not written yet.
+    size_t GetWaitingCount() const { return m_waiting.size(); }
+    static constexpr uint32_t GetRecordSize() { return CDMPassing::kRecordSize; }
+    // Whether a batch is synced to the disk before it is reported (the default).
+    bool IsSyncOnStore() const { return m_syncOnStore; }
+    void SetSyncOnStore(bool sync) { m_syncOnStore = sync; }
+
+    // DM_AddPassings and DM_ModifyPassings; other ids are ignored. Nothing is answered.
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message);
+    // A console's passings: read whole first; a message that ends early stores nothing.
+    void HandleAddPassings(CMessage& message);
+    // Stores copies of the passings at the end of the file with the next ids, then offers them
+    // to the active run and tells every client. False when they could not be written (they
+    // wait for the next batch).
+    bool StorePassings(const std::vector<CBasePassing>& passings);
+    // Writes the passings of failed batches again; true when none is waiting any more.
+    bool RetryWaiting();
+    // DM_ModifyPassings: stored passings changed in place (a decoder passing keeps its
+    // transponder), then the changed ones to every client.
+    void ModifyPassings(CMessage& message);
+
+    // Clamps a request for ids first..last to the stored passings (last 0xFFFFFFFF: the newest;
+    // first above last: last alone); whether either changed. False with nothing stored.
+    bool ResolveIdRange(uint32_t& first, uint32_t& last) const;
+    // Reads the passings first..last (both stored ids, first <= last) into passings, appended
+    // in id order. False, with what was read kept, when the file failed part-way.
+    bool ReadPassingRange(uint32_t first, uint32_t last, std::vector<CDMPassing>& passings);
+    bool ReadPassing(uint32_t id, CDMPassing& passing);
+    // The answer to DM_GetPassings for the whole file (run id -1): the newest at most 10,000
+    // passings of the range asked for, their calculated bits being their passing bits.
+    std::unique_ptr<CMessage> AnswerFileRange(CMessage& request, uint32_t first, uint32_t last);
+
+    // Where record index's record begins.
+    static off_t SeekRecord(uint32_t index) {
+        return static_cast<off_t>(sizeof(uint32_t)) +
+               static_cast<off_t>(index) * static_cast<off_t>(CDMPassing::kRecordSize);
+    }
+
+private:
+    // Opens the data folder's file for reading and writing, making it when missing; the
+    // version word is in version (kVersion for a new file). False when it cannot be used.
+    bool OpenFile(const std::string& path, uint32_t& version);
+    // Counts the whole records; a torn tail is cut off and logged.
+    bool CountRecords();
+    // Writes the records at the end of the file and syncs them; the count moves when all of
+    // them are on the disk. Otherwise the torn bytes are cut off again and the error returned.
+    int AppendRecords(const std::vector<CDMPassing>& passings);
+    int WriteAll(const void* data, size_t size, off_t offset);
+    // Offers the stored passings to the active run and tells every client.
+    void ForwardToActiveRun(std::vector<CDMPassing>& stored);
+    // A write to the file failed: logged at level 10 and shown to the operator, once for each
+    // run of failures; the log line again when the file takes passings once more.
+    void ReportWriteFailure(int error);
+    void ReportUnstored(size_t passings, const char* why);
+    void Log(const char* category, const std::string& text, uint8_t level);
+
+    CDataManager& m_owner;
+    int m_fd = -1;
+    uint32_t m_count = 0;
+    bool m_syncOnStore = true;
+    bool m_failing = false;  // the last write to the file failed
+    std::vector<CDMPassing> m_waiting;
+};
