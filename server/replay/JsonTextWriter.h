@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes JSON text in one stable form: keys in the order they are written, two spaces of
+// indentation per level, empty objects and arrays as "{}" and "[]", numbers without exponent.
+// The same calls give the same bytes on every machine and in every locale.
+class CJsonTextWriter {
+public:
+    void BeginObject();
+    void EndObject();
+    void BeginArray();
+    void EndArray();
+    // The key of the next value inside an object.
+    void Key(std::string_view key);
+
+    void Int(int64_t value);
+    void Number(double value);
+    void Bool(bool value);
+    void Null();
+    void String(std::string_view text);
+
+    // The text so far; complete once every object and array is ended.
+    const std::string& Text() const { return m_text; }
+
+private:
+    struct Level {
+        bool array = false;
+        bool empty = true;
+    };
+
+    // Places a value: after a key, or as the next element of an array.
+    void BeforeValue();
+    void NewLine();
+    void End(char close);
+    void WriteQuoted(std::string_view text);
+
+    std::string m_text;
+    std::vector<Level> m_levels;
+    bool m_afterKey = false;
+};
