@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/foundation/JsonChecker.h"
 #include "core/kernel/VxLogWriter.h"
 #include "server/appliance/ComputerTimeZone.h"
 #include "server/appliance/SdkAccessors.h"
@@ -23,44 +24,15 @@ constexpr std::streamoff kMaxScenarioBytes = 16 * 1024 * 1024;
 constexpr double kMaxSeconds = 10.0 * 365 * 86400;
 
 // Reads the JSON tree with checks; the first fault is kept with its place ("devices[1].type").
-class ScenarioReader {
+class ScenarioReader : public CJsonChecker {
 public:
-    bool Failed() const { return !m_error.empty(); }
-    const std::string& Error() const { return m_error; }
-
-    void Fail(const std::string& place, const std::string& what) {
-        if (m_error.empty()) {
-            m_error = (place.empty() ? std::string("top level") : place) + ": " + what;
-        }
-    }
-
-    // An object with only the listed keys.
-    bool Object(const Json::Value& value, const std::string& place,
-                std::initializer_list<const char*> keys) {
-        if (!value.isObject()) {
-            Fail(place, "an object is expected");
-            return false;
-        }
-        for (const std::string& name : value.getMemberNames()) {
-            bool known = false;
-            for (const char* key : keys) {
-                known = known || name == key;
-            }
-            if (!known) {
-                Fail(Place(place, name.c_str()), "unknown key");
-                return false;
-            }
-        }
-        return true;
-    }
-
     const Json::Value* Array(const Json::Value& object, const char* key, const std::string& place) {
         if (!object.isMember(key)) {
             return nullptr;
         }
         const Json::Value& value = object[key];
         if (!value.isArray()) {
-            Fail(Place(place, key), "an array is expected");
+            Fail(Member(place, key), "an array is expected");
             return nullptr;
         }
         return &value;
@@ -73,12 +45,12 @@ public:
         }
         const Json::Value& value = object[key];
         if (!value.isInt64() && !(value.isUInt64() && max > 0)) {
-            Fail(Place(place, key), "a whole number is expected");
+            Fail(Member(place, key), "a whole number is expected");
             return defaultValue;
         }
         if (value.isInt64() ? (value.asInt64() < min || value.asInt64() > max)
                             : value.asUInt64() > static_cast<uint64_t>(max)) {
-            Fail(Place(place, key),
+            Fail(Member(place, key),
                  "out of range " + std::to_string(min) + ".." + std::to_string(max));
             return defaultValue;
         }
@@ -93,7 +65,7 @@ public:
         const Json::Value& value = object[key];
         if (!value.isNumeric() || !std::isfinite(value.asDouble()) || value.asDouble() < min ||
             value.asDouble() > max) {
-            Fail(Place(place, key),
+            Fail(Member(place, key),
                  "a number in " + Short(min) + ".." + Short(max) + " is expected");
             return defaultValue;
         }
@@ -106,7 +78,7 @@ public:
             return defaultValue;
         }
         if (!object[key].isString()) {
-            Fail(Place(place, key), "a text is expected");
+            Fail(Member(place, key), "a text is expected");
             return defaultValue;
         }
         return object[key].asString();
@@ -118,7 +90,7 @@ public:
             return defaultValue;
         }
         if (!object[key].isBool()) {
-            Fail(Place(place, key), "true or false is expected");
+            Fail(Member(place, key), "true or false is expected");
             return defaultValue;
         }
         return object[key].asBool();
@@ -131,7 +103,7 @@ public:
             return 0;
         }
         if (inet_pton(AF_INET, text.c_str(), &address) != 1) {
-            Fail(Place(place, key), "an IPv4 address is expected");
+            Fail(Member(place, key), "an IPv4 address is expected");
             return 0;
         }
         return address.s_addr;
@@ -144,12 +116,6 @@ public:
             Number(object, key, place, defaultValue, -kMaxSeconds, kMaxSeconds) * 1e6));
     }
 
-    static std::string Place(const std::string& place, const char* key) {
-        return place.empty() ? key : place + "." + key;
-    }
-    static std::string Index(const std::string& place, Json::ArrayIndex index) {
-        return place + "[" + std::to_string(index) + "]";
-    }
 
 private:
     static std::string Short(double value) {
@@ -157,8 +123,6 @@ private:
         text << value;
         return text.str();
     }
-
-    std::string m_error;
 };
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
@@ -171,7 +135,7 @@ int16_t Hundredths(double value) {
 void ReadDevices(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     const Json::Value* list = r.Array(root, "devices", "");
     for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("devices", i);
+        const std::string place = CJsonChecker::Element("devices", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"id", "type", "loop", "baseStation", "ip", "secondIp", "mask", "syncLevel",
@@ -206,7 +170,7 @@ void ReadDevices(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
 void ReadLoops(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     const Json::Value* list = r.Array(root, "loops", "");
     for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("loops", i);
+        const std::string place = CJsonChecker::Element("loops", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"id", "number", "name", "description", "present", "lapCounterSlot"})) {
@@ -227,7 +191,7 @@ void ReadLoops(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sc
 void ReadBaseStations(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     const Json::Value* groups = r.Array(root, "baseStationGroups", "");
     for (Json::ArrayIndex i = 0; groups && i < groups->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("baseStationGroups", i);
+        const std::string place = CJsonChecker::Element("baseStationGroups", i);
         const Json::Value& item = (*groups)[i];
         if (!r.Object(item, place, {"id", "name", "profile"})) {
             return;
@@ -240,7 +204,7 @@ void ReadBaseStations(ScenarioReader& r, const Json::Value& root, SimulatorScena
     }
     const Json::Value* stations = r.Array(root, "baseStations", "");
     for (Json::ArrayIndex i = 0; stations && i < stations->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("baseStations", i);
+        const std::string place = CJsonChecker::Element("baseStations", i);
         const Json::Value& item = (*stations)[i];
         if (!r.Object(item, place, {"id", "group", "name", "online", "mode"})) {
             return;
@@ -259,7 +223,7 @@ void ReadTerminalsAndSetup(ScenarioReader& r, const Json::Value& root,
                            SimulatorScenario& scenario) {
     const Json::Value* terminals = r.Array(root, "ioTerminals", "");
     for (Json::ArrayIndex i = 0; terminals && i < terminals->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("ioTerminals", i);
+        const std::string place = CJsonChecker::Element("ioTerminals", i);
         const Json::Value& item = (*terminals)[i];
         if (!r.Object(item, place, {"id", "name", "description"})) {
             return;
@@ -291,7 +255,7 @@ void ReadTerminalsAndSetup(ScenarioReader& r, const Json::Value& root,
 void ReadTransponders(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     const Json::Value* list = r.Array(root, "transponders", "");
     for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("transponders", i);
+        const std::string place = CJsonChecker::Element("transponders", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"code", "number", "label", "incompatible", "onboardLicensed"})) {
@@ -305,7 +269,7 @@ void ReadTransponders(ScenarioReader& r, const Json::Value& root, SimulatorScena
         SetSdkBit(transponder.flags, SdkTransponder::kIncompatibleBit,
                   r.Bool(item, "incompatible", place, false));
         if (!item.isMember("code")) {
-            r.Fail(ScenarioReader::Place(place, "code"), "missing");
+            r.Fail(ScenarioReader::Member(place, "code"), "missing");
         }
         if (!r.Bool(item, "onboardLicensed", place, true)) {
             scenario.notLicensed.insert(transponder.code);
@@ -317,7 +281,7 @@ void ReadTransponders(ScenarioReader& r, const Json::Value& root, SimulatorScena
 void ReadCompetitors(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     const Json::Value* list = r.Array(root, "competitors", "");
     for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("competitors", i);
+        const std::string place = CJsonChecker::Element("competitors", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"key", "number", "firstName", "lastName", "class", "transponder",
@@ -346,7 +310,7 @@ void ReadCompetitors(ScenarioReader& r, const Json::Value& root, SimulatorScenar
     }
     const Json::Value* drivers = r.Array(root, "drivers", "");
     for (Json::ArrayIndex i = 0; drivers && i < drivers->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("drivers", i);
+        const std::string place = CJsonChecker::Element("drivers", i);
         const Json::Value& item = (*drivers)[i];
         if (!r.Object(item, place, {"transponder", "driverTransponder", "from", "to"})) {
             return;
@@ -455,7 +419,7 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
         "passing", "passingTrigger", "loopTrigger", "loopStatus", "deviceStatus", "ioEvent", "gps"};
     const Json::Value* list = r.Array(root, "traffic", "");
     for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
-        const std::string place = ScenarioReader::Index("traffic", i);
+        const std::string place = CJsonChecker::Element("traffic", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"at", "drop", "passing", "passingTrigger", "loopTrigger", "loopStatus",
@@ -471,7 +435,7 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
         }
         for (const char* kind : kKinds) {
             if (item.isMember(kind)) {
-                traffic.event = ReadEvent(r, item[kind], ScenarioReader::Place(place, kind), kind);
+                traffic.event = ReadEvent(r, item[kind], ScenarioReader::Member(place, kind), kind);
                 ++what;
             }
         }
@@ -501,13 +465,13 @@ void ReadLaps(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
     laps.laps = static_cast<uint32_t>(r.Int(item, "laps", place, 10, 0, 100000));
     laps.startUs = r.Seconds(item, "start", place, 0);
     if (laps.maxLapUs < laps.minLapUs) {
-        r.Fail(ScenarioReader::Place(place, "maxLapSeconds"), "below minLapSeconds");
+        r.Fail(ScenarioReader::Member(place, "maxLapSeconds"), "below minLapSeconds");
     }
     const Json::Value* transponders = r.Array(item, "transponders", place);
     for (Json::ArrayIndex i = 0; transponders && i < transponders->size(); ++i) {
         const Json::Value& code = (*transponders)[i];
         if (!code.isUInt() || code.asUInt() == 0) {
-            r.Fail(ScenarioReader::Index(ScenarioReader::Place(place, "transponders"), i),
+            r.Fail(CJsonChecker::Element(ScenarioReader::Member(place, "transponders"), i),
                    "a transponder code is expected");
             return;
         }

@@ -1,6 +1,6 @@
 #include "server/replay/RaceCaseReader.h"
 
-#include "server/replay/JsonChecker.h"
+#include "core/foundation/JsonChecker.h"
 #include "server/replay/RaceCaseValues.h"
 
 #include <json/json.h>

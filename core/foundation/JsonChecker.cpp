@@ -1,4 +1,4 @@
-#include "server/replay/JsonChecker.h"
+#include "core/foundation/JsonChecker.h"
 
 #include <json/json.h>
 
