@@ -1,18 +1,22 @@
 #pragma once
 
+#include "server/results/LapRow.h"
 #include "server/results/NewLeader.h"
 #include "server/results/RMRun.h"
 #include "server/results/ResultTableInterface.h"
 #include "server/results/ResultTimes.h"
 #include "server/results/RowMessageSink.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class CBaseCompetitor;
+class CBasePassing;
 class CPointsSchemeLite;
 class CRecordClients;
 class CResultRow;
@@ -188,4 +192,112 @@ private:
     unsigned m_timeDecimals = 3;
     int32_t m_forcedRecalculationCountdown = 0;
     uint32_t m_recalculating = 0;
+
+    // ---- Flags, race clock and automatic finish (ResultTableFlags.cpp) ----
+    // Flag rows come from the flag records of the run's passing stream. The current flag is the
+    // newest one whose time has come; the clock row holds the race clock, which runs from its
+    // elapsed time while its rule word says the clock runs. Every "now" is the process clock.
+public:
+    static constexpr uint32_t kFlagKinds = 5;
+    // Run flag: the table adds no finish flag by itself.
+    static constexpr uint32_t kFlagNoAutomaticFinish = 0x80;
+    // The automatic finish flag lies this much before the leader's crossing, so that the
+    // crossing is the leader's finishing lap.
+    static constexpr int64_t kFinishFlagLead = 1000;
+
+    // Makes and files the flag row of a flag record and returns it (the table owns it). The
+    // caller stamps the leader laps and keeps it among the lap rows.
+    CLapRow* AddFlagRow(const CBasePassing& passing);
+    // Makes the newest flag row whose time has come the current flag (before every passing and
+    // on every tick).
+    void AdvanceCurrentFlag();
+    // The flag word the lap rules get: the current flag row's flag and finish kinds (bits 16-23).
+    uint32_t GetCurrentFlagWord() const;
+    // Flag figures by flag kind 0-4; 0 for any other kind. The duration includes the running
+    // period of the current flag while the run runs.
+    uint32_t GetFlagLaps(uint32_t kind) const;
+    uint32_t GetFlagCount(uint32_t kind) const;
+    int64_t GetFlagDuration(uint32_t kind) const;
+    // A new leader lap under the current flag.
+    void CountFlagLap();
+    // The race clock; while it runs, `now` (when given) gets the time it was read at, else
+    // kNoTime.
+    int64_t GetElapsedTime(int64_t* now = nullptr) const;
+    // Laps still to go for the leader; -1 when not applicable.
+    int32_t GetLapsToGo() const;
+    // Time still to go in a timed finish; kNoTime when not applicable. `now` (when given)
+    // becomes kNoTime where the time to go stands.
+    int64_t GetTimeToGo(int64_t elapsed, int64_t* now = nullptr) const;
+    // The automatic finish, on every tick, over the run's lap rows and leader lap rows (each in
+    // processing order).
+    void CheckAutoFinish(std::span<CLapRow* const> lapRows,
+                         std::span<CLapRow* const> leaderLapRows);
+    // Queues the automatic finish flag at the time unless a finish flag exists or is on its
+    // way; 1 when it was not queued.
+    int AddFinishFlag(int64_t time);
+    // The race clock starts at the row: it becomes the start row and the clock row with elapsed
+    // time 0, and every result row takes it as its reference lap.
+    void StartClock(CLapRow* row);
+    // The flag state of a fresh calculation: the initial flag in force, no clock, no flag rows,
+    // figures 0, no finish flag seen. An automatic finish flag on its way stays on its way.
+    void ResetFlags();
+    // The automatic finish state and the target laps from the run's finish method and race
+    // distance (on activation, on a passing subscription and on a change of the run record).
+    void CopyFinishSettings();
+    // An operator's flag record (its flags word and passing time) from a lap view: dropped when
+    // it repeats the flag in force, otherwise queued at the run and committed with the request
+    // number; a flag with finish kind 3 stops the run. Whether it was taken.
+    bool ApplyFlagEdit(uint32_t flags, int64_t passingTime, int64_t requestNumber);
+    // What stopping a finished race gives the competitors still out, by the store's
+    // "set_dnf_on_stop" and "dnf_move_to_bottom" settings.
+    struct StatusChange {
+        uint32_t competitorId;
+        uint8_t status;
+    };
+    std::vector<StatusChange> StatusesOnStop() const;
+
+    const CLapRow* GetInitialFlagRow() const { return &m_initialFlagRow; }
+    const CLapRow* GetCurrentFlagRow() const { return m_currentFlagRow; }
+    const CLapRow* GetLatestFlagRow() const { return m_latestFlagRow; }
+    const CLapRow* GetFinishFlagRow() const { return m_finishFlagRow; }
+    CLapRow* GetClockRow() const { return m_clockRow; }
+    CLapRow* GetStartRow() const { return m_startRow; }
+    // Flag rows that are not deleted, in arrival order; all flag rows, deleted ones too.
+    const std::vector<CLapRow*>& GetFlagRows() const { return m_flagRows; }
+    size_t GetAllFlagRowCount() const { return m_allFlagRows.size(); }
+    uint8_t GetAutoFinishState() const { return m_autoFinishState; }
+    uint16_t GetTargetLaps() const { return m_targetLaps; }
+    bool IsFinishFlagSeen() const { return m_finishFlagSeen; }
+    bool IsAutomaticFinishPending() const { return m_automaticFinishPending; }
+    // The last temperature a temperature loop reported while the run was running; 255 before.
+    double GetTrackTemperature() const { return m_trackTemperature; }
+    void SetTrackTemperature(double temperature) { m_trackTemperature = temperature; }
+
+private:
+    // Whether a finish flag was queued.
+    bool CheckLapFinish();
+    void CheckTimeFinish(std::span<CLapRow* const> lapRows,
+                         std::span<CLapRow* const> leaderLapRows);
+    void CountFlagPeriod(uint32_t kind, uint32_t finishKind);
+    bool RepeatsCurrentFlag(uint32_t flagKind, uint32_t finishKind) const;
+    void StopRun(int64_t requestNumber);
+
+    CLapRow m_initialFlagRow;
+    CLapRow* m_currentFlagRow = &m_initialFlagRow;
+    CLapRow* m_latestFlagRow = &m_initialFlagRow;
+    CLapRow* m_finishFlagRow = nullptr;
+    CLapRow* m_clockRow = nullptr;
+    CLapRow* m_startRow = nullptr;
+    std::vector<CLapRow*> m_flagRows;
+    std::vector<std::unique_ptr<CLapRow>> m_allFlagRows;
+    std::array<int64_t, kFlagKinds> m_flagDurations{};
+    std::array<uint32_t, kFlagKinds> m_flagLaps{};
+    std::array<uint32_t, kFlagKinds> m_flagCounts{};
+    uint8_t m_autoFinishState = 0;
+    uint16_t m_targetLaps = 0;
+    bool m_finishFlagSeen = false;
+    // Set from queuing the automatic finish flag until a finish flag row arrives: a
+    // recalculation in between forgets that a finish flag was seen, and must not add another.
+    bool m_automaticFinishPending = false;
+    double m_trackTemperature = 255.0;
 };
