@@ -186,11 +186,12 @@ bool CDMCompetitorContainer::ApplyRemovals(CMessage& message) {
     return true;
 }
 
-CDMCompetitor* CDMCompetitorContainer::AddCompetitor(std::unique_ptr<CDMCompetitor> competitor) {
+CDMCompetitor* CDMCompetitorContainer::AddCompetitor(std::unique_ptr<CDMCompetitor> competitor,
+                                                     const char* logFormat) {
     ClearOperation();
     CDMCompetitor* added = competitor.get();
     Add(std::move(competitor));
-    Log("Competitor added [0x%X]:", *added);
+    Log(logFormat, *added);
     Notify(0);
     return added;
 }

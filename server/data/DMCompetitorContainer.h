@@ -43,7 +43,9 @@ public:
     // The server's own changes, told with request number 0: a new competitor added as a
     // message would add it, or the fields of the held competitor of the same id replaced (null
     // when none is held).
-    CDMCompetitor* AddCompetitor(std::unique_ptr<CDMCompetitor> competitor);
+    // logFormat: the log line's start, with the owner id ("Competitor added [0x%X]:").
+    CDMCompetitor* AddCompetitor(std::unique_ptr<CDMCompetitor> competitor,
+                                 const char* logFormat = "Competitor added [0x%X]:");
     CBaseCompetitor* ModifyCompetitor(const CBaseCompetitor& changed);
     // Holds the competitor without telling anyone (loading, automatic additions).
     void Insert(std::unique_ptr<CBaseCompetitor> competitor);

@@ -259,6 +259,7 @@ std::unique_ptr<CMessage> CDMEventList::OnModifyEvent(CMessage& message) {
         return nullptr;
     }
     const uint8_t flags = event->GetFlags();
+    const int32_t sport = CDataManager::GetSportType(*event);
     // The event's reader changes nothing of a record cut short.
     ReadVxObject(message, *event);
     if (message.Failed()) {
@@ -275,6 +276,11 @@ std::unique_ptr<CMessage> CDMEventList::OnModifyEvent(CMessage& message) {
     }
     if ((event->GetFlags() & kFlagActive) != 0 && (flags & kFlagActive) == 0) {
         SetEventActive(*event);
+    }
+    const bool wasDeleted = (flags & CBaseEvent::kFlagDeleted) != 0;
+    if ((wasDeleted || !event->IsDeleted()) && CDataManager::GetSportType(*event) != sport) {
+        // The decoders time the active run's sport.
+        m_manager.SendEventSportIfActive(*event);
     }
     auto reply = std::make_unique<CMessage>(DM_ModifyEvent, message);
     WriteVxObject(*reply, *event);

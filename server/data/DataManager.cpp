@@ -13,12 +13,16 @@
 #include "core/kernel/Message.h"
 #include "server/data/DBLayer.h"
 #include "server/data/DMChampionshipList.h"
+#include "server/data/DMEvent.h"
 #include "server/data/DMEventList.h"
 #include "server/data/DMFieldInfoList.h"
 #include "server/data/DMList.h"
 #include "server/data/DMMergeList.h"
 #include "server/data/DMPassingList.h"
+#include "server/data/DMRun.h"
+#include "server/data/DMRunList.h"
 #include "server/data/DMSettingList.h"
+#include "server/data/DMTrack.h"
 #include "server/data/DMTrackList.h"
 #include "server/data/DMTxTranslationList.h"
 #include "server/data/DataFileOperations.h"
@@ -26,6 +30,7 @@
 
 #include <sys/vfs.h>
 
+#include <charconv>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -135,6 +140,7 @@ void CDataManager::CreateLists() {
     SetList(Slot::CompetitorFields, std::make_unique<CDMFieldInfoList>(*this));
     SetList(Slot::Tracks, std::make_unique<CDMTrackList>(*this));
     SetList(Slot::Events, std::make_unique<CDMEventList>(*this, *GetCompetitorFields()));
+    SetList(Slot::Runs, std::make_unique<CDMRunList>(*this, *GetCompetitorFields()));
     SetList(Slot::Merges, std::make_unique<CDMMergeList>(*this));
     SetList(Slot::TxTranslations, std::make_unique<CDMTxTranslationList>(*this));
     SetList(Slot::Championships, std::make_unique<CDMChampionshipList>(*this));
@@ -680,4 +686,90 @@ bool CDataManager::SendSportType(int32_t sportType) {
 void CDataManager::SetCodePage(int32_t codePage) {
     m_codePage = codePage;
     WriteLog("backuprestore", "Code page set to " + std::to_string(codePage), kLevelInfo, 0);
+}
+
+void CDataManager::SendActiveEventSport() {
+    const CDMRun* run = GetActiveRun();
+    const CDMEvent* event = run != nullptr ? run->GetRunEvent() : nullptr;
+    if (event != nullptr) {
+        SendSportType(GetSportType(*event));
+    }
+}
+
+void CDataManager::SendEventSportIfActive(const CDMEvent& event) {
+    const CDMRun* run = GetActiveRun();
+    if (run != nullptr && run->GetEventId() == event.GetId()) {
+        SendSportType(GetSportType(event));
+    }
+}
+
+int32_t CDataManager::GetSportType(const CDMEvent& event) {
+    constexpr size_t kSportField = 3;
+    constexpr int32_t kNoSport = 3;
+    const std::vector<std::string>& values = event.GetDetailLines();
+    if (values.size() <= kSportField || values[kSportField].empty()) {
+        return kNoSport;
+    }
+    const std::string& text = values[kSportField];
+    int32_t sport = 0;
+    // A text that is no number reads as 0, as the field's number always has.
+    std::from_chars(text.data(), text.data() + text.size(), sport);
+    return sport;
+}
+
+bool CDataManager::SendRunState(int32_t state) {
+    if (!m_dmComm) {
+        return false;
+    }
+    std::unique_ptr<CMessage> message =
+        m_dmComm->NewMessage(DecoderManagerMessageIds::VDM_RunState);
+    if (!message) {
+        return false;
+    }
+    VdmValue value;
+    value.value = state;
+    value.WriteTo(*message);
+    return m_dmComm->SendMessage(std::move(message));
+}
+
+void CDataManager::OnMasterState(int32_t state) {
+    if (state == 1) {
+        SendActiveEventSport();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runs and passings
+
+CDMRunList* CDataManager::GetRunList() {
+    return dynamic_cast<CDMRunList*>(GetList(Slot::Runs));
+}
+
+CDMRun* CDataManager::GetActiveRun() {
+    CDMRunList* runs = GetRunList();
+    return runs != nullptr ? runs->GetActiveRun() : nullptr;
+}
+
+void CDataManager::CollectRunsMatching(uint32_t passingId, std::vector<CDMRun*>& runs) {
+    if (CDMRunList* list = GetRunList()) {
+        list->CollectRunsWithPassing(passingId, runs);
+    }
+}
+
+uint32_t CDataManager::GetPassingCount() {
+    return m_passings ? m_passings->GetCount() : 0;
+}
+
+bool CDataManager::SaveListNow(CDMList& list) {
+    return m_dataFolder.SaveList(list);
+}
+
+CDMEvent* CDataManager::FindEvent(uint32_t id) {
+    auto* events = dynamic_cast<CDMEventList*>(GetList(Slot::Events));
+    return events != nullptr ? events->Find(id) : nullptr;
+}
+
+CDMTrack* CDataManager::FindTrack(uint32_t id) {
+    auto* tracks = dynamic_cast<CDMTrackList*>(GetList(Slot::Tracks));
+    return tracks != nullptr ? tracks->Find(id) : nullptr;
 }

@@ -17,9 +17,13 @@ class CClientList;
 class CDBLayer;
 class CDMComm;
 class CDMFieldList;
+class CDMEvent;
 class CDMList;
 class CDMPassingList;
+class CDMRun;
+class CDMRunList;
 class CDMSettingList;
+class CDMTrack;
 class CDataFileOperations;
 class CVxBuffer;
 
@@ -125,6 +129,32 @@ public:
     CDMFieldList* GetCompetitorFields();
     // Sends VDM_SetSportType with the sport type to module 3 through the module's own client.
     bool SendSportType(int32_t sportType);
+    // The sport type of the active run's event goes to module 3; nothing without an active run
+    // or when the event is unknown.
+    void SendActiveEventSport();
+    // The same when the event is the active run's event (its sport changed).
+    void SendEventSportIfActive(const CDMEvent& event);
+    // The number in the event's sport field; 3 when the field is empty.
+    static int32_t GetSportType(const CDMEvent& event);
+    // VDM_RunState to module 3: 1 when runs may start (none active, or the active one marked
+    // started), else 0.
+    bool SendRunState(int32_t state);
+    // Module 3's master state: the master gets the active run's sport type.
+    void OnMasterState(int32_t state) override;
+
+    // Runs and passings.
+    CDMRunList* GetRunList();
+    // The run that takes every new passing; null when none runs.
+    CDMRun* GetActiveRun();
+    // Every run with a range holding the passing id.
+    void CollectRunsMatching(uint32_t passingId, std::vector<CDMRun*>& runs);
+    // Number of passings in the passing file: the id the next one gets.
+    uint32_t GetPassingCount();
+    // Writes the list's file now (when modified) rather than at the next timed save.
+    bool SaveListNow(CDMList& list);
+    // The records lists' lookups by id; null when unknown or the list does not exist.
+    CDMEvent* FindEvent(uint32_t id);
+    CDMTrack* FindTrack(uint32_t id);
     // Remembers the code page of older data files' texts and logs it.
     void SetCodePage(int32_t codePage);
     int32_t GetCodePage() const { return m_codePage; }

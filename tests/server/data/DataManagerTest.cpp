@@ -14,6 +14,7 @@
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
+#include "core/model/BaseRun.h"
 #include "core/model/BaseTrack.h"
 #include "server/data/DMEvent.h"
 #include "server/data/DMEventList.h"
@@ -159,10 +160,10 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
     auto reply = Handle(DM_ConnectAck, kConsole);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->GetId(), DM_ConnectAck);
-    // No track field definitions, the five default event ones, no run ones, the ten built-in
-    // competitor definitions, the default track alone, the competitor database alone, no runs,
-    // merges, translations or championships until their lists exist, then the six default
-    // settings in key order.
+    // No track field definitions, the five default event ones, the run field "Weather", the
+    // ten built-in competitor definitions, the default track alone, the competitor database
+    // alone, the default run alone, no merges, translations or championships, then the six
+    // default settings in key order.
     CVxBuffer parts(4096);
     parts.PutUInt32(0).PutUInt32(5);
     const char* const eventNames[] = {"lgHeader_Chief", "lgHeader_Race_Director",
@@ -172,7 +173,11 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
                        "lgHeader_EventAdditional" + std::to_string(digit), 80, 30, 0, 0);
         WriteVxObject(parts, field);
     }
-    parts.PutUInt32(0).PutUInt32(10);
+    CDMField weather("Weather", "lgHeader_Weather", 60, 20, 1, 0);
+    weather.SetChoices({"None", "Sunny", "Cloudy", "Rainy", "Windy", "Foggy", "Snowy"});
+    parts.PutUInt32(1);
+    WriteVxObject(parts, weather);
+    parts.PutUInt32(10);
     const char* const names[] = {"lgHeader_NatState",   "lgHeader_Sponsor",
                                  "lgHeader_Make",       "lgHeader_Hometown",
                                  "lgHeader_Club",       "lgHeader_ModelEngine",
@@ -200,8 +205,15 @@ TEST_F(DataManagerTest, TheFullDataSetGoesOnlyToARegisteredClient) {
     EXPECT_EQ(database.GetParentId(), 0xFFFFFFFFu);
     parts.PutUInt32(1);
     WriteVxObject(parts, database);
+    CBaseRun defaultRun;
+    defaultRun.SetId(0x40000000);
+    defaultRun.SetRunName("Def@ult Run Properties");
+    defaultRun.SetTextLines({""});
+    parts.PutUInt32(1);
+    WriteVxObject(parts, defaultRun);
+    parts.PutUInt32(0);  // its ranges
     std::string expected = Bytes(parts);
-    for (int part = 0; part < 4; ++part) {
+    for (int part = 0; part < 3; ++part) {
         expected += U32(0);
     }
     expected += U32(6);

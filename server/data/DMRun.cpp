@@ -1,0 +1,434 @@
+#include "server/data/DMRun.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/TimeTexts.h"
+#include "core/kernel/Message.h"
+#include "core/model/BasePassing.h"
+#include "server/data/DMAnnouncementContainer.h"
+#include "server/data/DMCompetitor.h"
+#include "server/data/DMCompetitorContainer.h"
+#include "server/data/DMEvent.h"
+#include "server/data/DMFieldList.h"
+#include "server/data/DMRange.h"
+#include "server/data/DMTrack.h"
+#include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
+#include "server/data/StoredForms.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+// Transponder numbers that stand for no competitor: none, unset, and the two test numbers.
+bool NeverAdds(uint32_t transponder) {
+    return transponder == CBasePassing::kNoTransponder || transponder == 0 ||
+           transponder == 9991 || transponder == 9992;
+}
+
+}  // namespace
+
+CDMRun::CDMRun(CDataManager& manager, CDMFieldList& competitorFields)
+    : m_manager(manager), m_competitorFields(competitorFields), m_runClients(manager) {}
+
+CDMRun::~CDMRun() {
+    // The containers tell nobody anything more; they go before the clients they refer to.
+    m_runCompetitors.reset();
+    m_runAnnouncements.reset();
+}
+
+std::string CDMRun::GetObjectKey() const {
+    return CDataManager::StoredObjectKey(kObjectPrefix, GetId());
+}
+
+std::string CDMRun::GetDescription() const {
+    char text[16];
+    std::snprintf(text, sizeof text, "%4u ", GetId());
+    return text + GetRunName();
+}
+
+bool CDMRun::IsChanged() const {
+    return m_changed || (m_runCompetitors && m_runCompetitors->IsChanged());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+std::unique_ptr<CMessage> CDMRun::HandleMessage(CMessage& message) {
+    switch (message.GetId()) {
+        case DM_AddRange:
+        case DM_ModifyRange:
+        case DM_DeleteRange:
+            return OnRangeMessage(message);
+        case DM_AddAnnouncement:
+        case DM_ModifyAnnouncement:
+        case DM_DeleteAnnouncement:
+            // A closed run's announcements are not in memory: nothing to change.
+            if (m_runAnnouncements) {
+                m_runAnnouncements->HandleMessage(message);
+            }
+            m_changed = true;
+            return nullptr;
+        case DM_OpenRun:
+            return OnOpen(message);
+        case DM_CloseRun:
+            CloseRunClient(message.GetSourceModule(), message.GetSourceProcess(),
+                           message.GetSourceComputer());
+            return nullptr;
+        case DM_AddCompetitor:
+        case DM_ModifyCompetitor:
+        case DM_DeleteCompetitor:
+            if (m_runCompetitors) {
+                m_runCompetitors->HandleMessage(message);
+            }
+            m_changed = true;
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<CMessage> CDMRun::OnOpen(CMessage& message) {
+    if (m_runClients.Open(message) && !IsOpen()) {
+        Open();
+    }
+    auto reply = std::make_unique<CMessage>(DM_OpenRun, message);
+    reply->PutUInt32(GetId());
+    m_runCompetitors->WriteMessage(*reply);
+    m_runAnnouncements->WriteAll(*reply);
+    return reply;
+}
+
+void CDMRun::Open() {
+    m_runCompetitors =
+        std::make_unique<CDMCompetitorContainer>(GetId(), m_manager, m_runClients, true);
+    m_runAnnouncements = std::make_unique<CDMAnnouncementContainer>(GetId(), m_manager, m_runClients);
+    LoadObject();
+}
+
+bool CDMRun::CloseRunClient(uint16_t module, uint32_t process, ComputerId computer) {
+    if (!m_runClients.Close(module, process, computer)) {
+        return false;
+    }
+    CloseIfUnused();
+    return true;
+}
+
+void CDMRun::CloseIfUnused() {
+    if (!IsOpen() || m_runClients.IsOpen() || m_selfOpen) {
+        return;
+    }
+    SaveObject(true);
+    m_runCompetitors.reset();
+    m_runAnnouncements.reset();
+}
+
+void CDMRun::ReleaseClient(uint16_t module, uint32_t process, ComputerId computer) {
+    CloseRunClient(module, process, computer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored competitors and announcements
+
+void CDMRun::LoadObject() {
+    m_storedRefused = false;
+    m_changed = false;
+    CVxBuffer value(4096);
+    const std::string key = GetObjectKey();
+    // Absent: nothing yet. Unreadable or newer: the data manager logged it and keeps the stored
+    // value from being written over; the run opens empty.
+    if (m_manager.LoadStoredObject(key, value) != CDataManager::StoredObject::Read) {
+        return;
+    }
+    StoredReading reading;
+    value.GetUInt32(reading.version);
+    reading.codePage = static_cast<unsigned>(m_manager.GetCodePage());
+    reading.fieldCount = static_cast<int>(m_competitorFields.GetCount());
+    if (!m_runCompetitors->Load(value, reading) || !m_runAnnouncements->Load(value, reading)) {
+        // What was read is shown; the stored value keeps what could not be read.
+        m_storedRefused = true;
+        m_manager.WriteLog("datamanager",
+                           "The stored object " + key + " is damaged (" + reading.refusal +
+                               "); the run shows what was read before the fault and its "
+                               "competitors and announcements are not stored again while the "
+                               "server runs.",
+                           CDataManager::kLevelError, GetId());
+    }
+}
+
+bool CDMRun::SaveObject(bool onlyIfChanged) {
+    // A deleted run's stored object is gone for good.
+    if (!IsOpen() || HasFlag(kFlagDeleted) || (onlyIfChanged && !IsChanged())) {
+        return false;
+    }
+    if (m_storedRefused) {
+        m_manager.WriteLog("datamanager",
+                           "The competitors and announcements of the run '" + GetRunName() +
+                               "' are not stored: the stored object " + GetObjectKey() +
+                               " could not be read whole.",
+                           CDataManager::kLevelError, GetId());
+        m_changed = false;
+        m_runCompetitors->SetChanged(false);
+        return false;
+    }
+    CVxBuffer value(4096);
+    value.PutUInt32(kDataVersion);
+    m_runCompetitors->Write(value);
+    m_runAnnouncements->Write(value);
+    if (!m_manager.StoreObject(GetObjectKey(), value)) {
+        return false;
+    }
+    m_changed = false;
+    m_runCompetitors->SetChanged(false);
+    return true;
+}
+
+void CDMRun::DeleteObject() {
+    m_manager.DeleteStoredObject(GetObjectKey());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ranges
+
+CBaseRange* CDMRun::LastRange() {
+    CObjectVector<CBaseRange>& ranges = GetRanges();
+    return ranges.GetCount() == 0 ? nullptr : ranges.GetAt(ranges.GetCount() - 1);
+}
+
+void CDMRun::TellRange(uint16_t id, uint32_t index, CBaseRange* range, int64_t requestNumber) {
+    CMessage message(id, 0, 0, 0);
+    message.SetRequestTag(requestNumber);
+    message.PutUInt32(GetId());
+    if (id != DM_AddRange) {
+        message.PutUInt32(index);
+    }
+    if (id != DM_DeleteRange) {
+        range->Serialize(message, false);
+    }
+    m_manager.SendToClients(message);
+}
+
+std::unique_ptr<CMessage> CDMRun::OnRangeMessage(CMessage& message) {
+    CObjectVector<CBaseRange>& ranges = GetRanges();
+    const int64_t requestNumber = message.GetRequestTag();
+    if (message.GetId() == DM_AddRange) {
+        auto range = std::make_unique<CDMRange>();
+        if (!range->ReadAdded(message)) {
+            m_manager.RefuseMessage(message, "range");
+            return nullptr;
+        }
+        CDMRange* added = range.release();
+        ranges.Add(added);
+        TellRange(DM_AddRange, 0, added, requestNumber);
+        return nullptr;
+    }
+    uint32_t index = 0;
+    message.GetUInt32(index);
+    CDMRange read;
+    if (message.GetId() == DM_ModifyRange) {
+        read.Serialize(message, true);
+    }
+    if (message.Failed()) {
+        m_manager.RefuseMessage(message, "range");
+        return nullptr;
+    }
+    if (index >= ranges.GetCount()) {
+        return nullptr;
+    }
+    CBaseRange* range = ranges.GetAt(index);
+    if (message.GetId() == DM_ModifyRange) {
+        *range = read;
+        TellRange(DM_ModifyRange, index, range, requestNumber);
+        return nullptr;
+    }
+    // The clients hear of it while the index still names it.
+    TellRange(DM_DeleteRange, index, range, requestNumber);
+    ranges.RemoveAt(index);
+    delete range;
+    return nullptr;
+}
+
+void CDMRun::OpenRange(uint32_t nextPassingId) {
+    CBaseRange* last = LastRange();
+    if (last != nullptr && last->GetFirst() == CBaseRange::kOpen) {
+        last->SetFirst(nextPassingId);
+        TellRange(DM_ModifyRange, static_cast<uint32_t>(GetRanges().GetCount() - 1), last, 0);
+        return;
+    }
+    auto* range = new CDMRange(nextPassingId, CBaseRange::kOpen);
+    range->SetCreated(static_cast<uint32_t>(GetCurrentTimeSeconds()));
+    GetRanges().Add(range);
+    TellRange(DM_AddRange, 0, range, 0);
+}
+
+void CDMRun::CloseRange(uint32_t lastPassingId) {
+    CBaseRange* last = LastRange();
+    if (last == nullptr || last->GetLast() != CBaseRange::kOpen) {
+        return;
+    }
+    const uint32_t index = static_cast<uint32_t>(GetRanges().GetCount() - 1);
+    if (lastPassingId == CBaseRange::kOpen) {
+        // No passing was ever stored: the last id cannot be written without leaving the range
+        // open to every later passing of other runs. The range holds nothing and goes.
+        TellRange(DM_DeleteRange, index, last, 0);
+        GetRanges().RemoveAt(index);
+        delete last;
+        return;
+    }
+    last->SetLast(lastPassingId);
+    TellRange(DM_ModifyRange, index, last, 0);
+}
+
+void CDMRun::ClearRanges(bool notify) {
+    CObjectVector<CBaseRange>& ranges = GetRanges();
+    if (notify) {
+        for (size_t i = ranges.GetCount(); i > 0; --i) {
+            TellRange(DM_DeleteRange, static_cast<uint32_t>(i - 1), ranges.GetAt(i - 1), 0);
+        }
+    }
+    ranges.DeleteAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record
+
+bool CDMRun::Read(CVxBuffer& buffer, StoredReading& reading) {
+    return ReadStored(buffer, reading, static_cast<CBaseRun&>(*this));
+}
+
+void CDMRun::Write(CVxBuffer& buffer) {
+    WriteStored(buffer, static_cast<CBaseRun&>(*this));
+}
+
+CDMEvent* CDMRun::GetRunEvent() const {
+    return m_manager.FindEvent(GetEventId());
+}
+
+CDMTrack* CDMRun::GetRunTrack() const {
+    const CDMEvent* event = GetRunEvent();
+    if (event == nullptr) {
+        return nullptr;
+    }
+    CDMTrack* track = nullptr;
+    if (event->GetParentId() != CBaseRun::kNoId) {
+        if (const CDMEvent* parent = m_manager.FindEvent(event->GetParentId())) {
+            track = m_manager.FindTrack(parent->GetTrackId());
+        }
+    }
+    return track != nullptr ? track : m_manager.FindTrack(event->GetTrackId());
+}
+
+void CDMRun::SendModified() {
+    CMessage message(DM_ModifyRun, 0, 0, 0);
+    WriteVxObject(message, *this);
+    m_manager.SendToClients(message);
+}
+
+void CDMRun::WriteWithRanges(CVxBuffer& buffer) {
+    WriteVxObject(buffer, *this);
+    CObjectVector<CBaseRange>& ranges = GetRanges();
+    buffer.PutUInt32(static_cast<uint32_t>(ranges.GetCount()));
+    for (size_t i = 0; i < ranges.GetCount(); ++i) {
+        ranges.GetAt(i)->Serialize(buffer, false);
+    }
+}
+
+void CDMRun::CopyFrom(const CDMRun& other) {
+    static_cast<CBaseRun&>(*this) = static_cast<const CBaseRun&>(other);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field values
+
+void CDMRun::AddFieldValue(const std::string& text) {
+    if (m_runCompetitors) {
+        m_runCompetitors->AddFieldValue(text);
+        m_changed = true;
+    }
+}
+
+void CDMRun::RemoveFieldValue(uint32_t index) {
+    if (m_runCompetitors) {
+        m_runCompetitors->RemoveFieldValue(index);
+        m_changed = true;
+    }
+}
+
+void CDMRun::AddRunFieldValue(const std::string& text) {
+    std::vector<std::string> values = GetTextLines();
+    values.push_back(text);
+    SetTextLines(values);
+}
+
+void CDMRun::RemoveRunFieldValue(size_t index) {
+    std::vector<std::string> values = GetTextLines();
+    if (index < values.size()) {
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+        SetTextLines(values);
+    }
+}
+
+void CDMRun::AdjustFieldValues(const CDMFieldList& runFields) {
+    std::vector<std::string> values = GetTextLines();
+    runFields.ResizeValues(values);
+    SetTextLines(values);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Competitors
+
+CDMCompetitor* CDMRun::AddCompetitor(std::unique_ptr<CDMCompetitor> competitor) {
+    if (!m_runCompetitors) {
+        return nullptr;
+    }
+    m_changed = true;
+    return m_runCompetitors->AddCompetitor(std::move(competitor));
+}
+
+CBaseCompetitor* CDMRun::ModifyCompetitor(const CBaseCompetitor& changed) {
+    if (!m_runCompetitors) {
+        return nullptr;
+    }
+    CBaseCompetitor* held = m_runCompetitors->ModifyCompetitor(changed);
+    if (held != nullptr) {
+        m_changed = true;
+    }
+    return held;
+}
+
+CBaseCompetitor* CDMRun::FindOrAddCompetitor(uint32_t transponder, bool mayAdd) {
+    if (!m_runCompetitors) {
+        return nullptr;
+    }
+    if (CBaseCompetitor* held = m_runCompetitors->FindByTransponder(transponder)) {
+        return held;
+    }
+    if (NeverAdds(transponder) || !mayAdd || HasFlag(kFlagCopyGroupCompetitor)) {
+        return nullptr;
+    }
+    CDMEvent* event = GetRunEvent();
+    const CBaseCompetitor* found = nullptr;
+    // The walk up the groups stops below the topmost event; a parent chain that loops ends it.
+    for (size_t depth = 0; event != nullptr && event->GetParentId() != CBaseRun::kNoId &&
+                           found == nullptr && depth < 64;
+         ++depth) {
+        if (const CDMCompetitorContainer* competitors = event->GetCompetitorContainer()) {
+            found = competitors->FindByTransponder(transponder);
+        }
+        if (found == nullptr) {
+            event = m_manager.FindEvent(event->GetParentId());
+        }
+    }
+    if (found == nullptr) {
+        return nullptr;
+    }
+    auto competitor = std::make_unique<CDMCompetitor>();
+    competitor->CopyFrom(*found, true);
+    competitor->SetHidden(static_cast<uint8_t>(competitor->GetHidden() & ~0x01));
+    std::vector<std::string> texts = competitor->GetTexts();
+    texts.resize(m_competitorFields.GetCount());
+    competitor->SetTexts(texts);
+    m_changed = true;
+    return m_runCompetitors->AddCompetitor(std::move(competitor),
+                                           "Competitor automatically added [0x%X]:");
+}
