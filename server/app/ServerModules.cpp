@@ -6,6 +6,7 @@
 #include "server/app/WebFileManager.h"
 #include "server/appliance/CreateApplianceConnector.h"
 #include "server/data/DataManager.h"
+#include "server/results/ResultManager.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::vector<ModuleDefinition> GetServerModules() {
     return {
         GetFileServerModuleInfo(),
         GetDataManagerModuleInfo(),
+        GetResultManagerModuleInfo(),
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
         Get2WayManagerModuleInfo(),
     };

@@ -38,6 +38,11 @@ public:
     // The result table's: a client's request about the run's passings, laps or row sections
     // (the run id read); the answer, or null.
     virtual std::unique_ptr<CMessage> HandleResultRequest(CMessage& message) = 0;
+    // The result table's periodic work, every 200 ms.
+    virtual void Tick() {}
+    // A console went away: it leaves the result table's subscribers.
+    virtual void DropSubscriber(uint16_t /*module*/, uint32_t /*process*/,
+                                ComputerId /*computer*/) {}
 
     // Not owned; the result manager's table of lap rules, given when the run is made.
     void SetRuleTable(const CTheMatrix* table) { m_ruleTable = table; }

@@ -14,8 +14,10 @@
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ChangeKinds.h"
+#include "core/model/DefaultTimeDecimals.h"
 #include "server/results/PracticeTable.h"
 #include "server/results/RMRun.h"
+#include "server/results/ResultTable.h"
 #include "server/results/ViewGenerator.h"
 #include "server/views/TheMatrix.h"
 
@@ -45,6 +47,16 @@ std::string HexWord(uint32_t value) {
 }
 
 }  // namespace
+
+ModuleDefinition GetResultManagerModuleInfo() {
+    ModuleDefinition definition;
+    definition.moduleId = CResultManager::kModuleId;
+    definition.name = CResultManager::kModuleName;
+    definition.factory = [] {
+        return std::make_unique<CResultManager>(CResultManager::MirrorOf<CResultTable>());
+    };
+    return definition;
+}
 
 CResultManager::CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGenerator> views)
     : m_makeMirror(std::move(makeMirror)), m_views(std::move(views)) {}
@@ -382,8 +394,10 @@ void CResultManager::OnClientGone(uint16_t module, uint32_t process, ComputerId 
     if (m_views)
         m_views->DeleteViewsFor(module, process, computer);
     m_viewRequestsLogged.erase(std::make_tuple(module, process, computer));
-    for (CRMRun* run : ResultRuns())
+    for (CRMRun* run : ResultRuns()) {
+        run->DropSubscriber(module, process, computer);
         run->Close(module, process, computer);
+    }
     for (CRMEvent* event : ResultEvents())
         event->Close(module, process, computer);
 }
@@ -427,8 +441,10 @@ void CResultManager::OnTimer() {
     const uint32_t now = TickMs();
     for (CRMEvent* event : ResultEvents())
         event->CheckLoadTimeout(now);
-    for (CRMRun* run : ResultRuns())
+    for (CRMRun* run : ResultRuns()) {
         run->CheckLoadTimeout(now);
+        run->Tick();
+    }
     m_practiceTable->OnTimer();
     m_mirror->GetData().CTimerSubject::Notify();
 }
@@ -441,8 +457,23 @@ void CResultManager::ReadResultOptions() {
         bestInPit != m_ruleTable->GetBestInPit() || skipSecond != m_bestSkipSecondTime;
     m_ruleTable->SetBestInPit(bestInPit);
     m_bestSkipSecondTime = skipSecond;
+    CResultTable::SetBestSkipSecondTime(skipSecond == 1);
+    for (CRMRun* run : ResultRuns())
+        PassSettings(run);
     if (changed)
         RecalculateAllRuns();
+}
+
+void CResultManager::PassSettings(CRMRun* run) {
+    auto* table = dynamic_cast<CResultTable*>(run);
+    if (table == nullptr || !m_mirror)
+        return;
+    CData& data = m_mirror->GetData();
+    std::string classifiedText;
+    data.GetSetting("ClassifiedText", classifiedText);
+    table->SetClassifiedTextSetting(classifiedText);
+    table->SetTimeDecimals(static_cast<unsigned>(GetDefaultTimeDecimals(1)));
+    table->SetTransponderUsageMode(TransponderUsage::GetMode(data));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,8 +496,10 @@ void CResultManager::OnDataLoaded() {
 }
 
 void CResultManager::OnNewRun(CRun* run) {
-    if (auto* resultRun = dynamic_cast<CRMRun*>(run))
+    if (auto* resultRun = dynamic_cast<CRMRun*>(run)) {
         resultRun->SetRuleTable(m_ruleTable.get());
+        PassSettings(resultRun);
+    }
 }
 
 void CResultManager::OnFieldAdded(uint32_t /*kind*/, CBaseField* /*field*/) {

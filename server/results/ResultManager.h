@@ -2,6 +2,7 @@
 
 #include "core/comm/DataCallback.h"
 #include "core/kernel/BaseModule.h"
+#include "core/kernel/ModuleDefinition.h"
 #include "core/model/ChampionshipsObserver.h"
 #include "core/model/DMCommObserver.h"
 #include "core/model/SettingObserver.h"
@@ -137,6 +138,8 @@ private:
     // Every result run of the store, collected before anything is done with them.
     std::vector<CRMRun*> ResultRuns();
     void RecalculateAllRuns();
+    // The store's settings that a run's result table reads.
+    void PassSettings(CRMRun* run);
     void DeleteAllViews();
     // Logs a client message that could not be read whole; nothing of it is applied.
     void Refuse(const CMessage& message, const char* what);
@@ -158,3 +161,6 @@ private:
     // Clients whose view requests went unanswered, logged once each.
     std::set<std::tuple<uint16_t, uint32_t, ComputerId>> m_viewRequestsLogged;
 };
+
+// Module 5 with result tables as its runs, for the server's module table.
+ModuleDefinition GetResultManagerModuleInfo();

@@ -13,6 +13,8 @@
 #include "core/model/BaseTrack.h"
 #include "core/model/CompetitorContainer.h"
 #include "core/model/ModifyCompetitor.h"
+#include "server/results/LapRow.h"
+#include "server/results/PassingQueue.h"
 #include "server/results/PointsSchemeLite.h"
 #include "server/results/RecordClients.h"
 #include "server/results/ResultRow.h"
@@ -93,10 +95,14 @@ CResultTable::CResultTable(CBaseModule* module, CBaseDataCommInterface* data)
     : CRMRun(module, data), m_module(module), m_data(data) {
     if (module != nullptr) {
         m_lapSubscribers = std::make_unique<CRecordClients>(module);
+        m_passingSubscribers = std::make_unique<CRecordClients>(module);
     }
 }
 
-CResultTable::~CResultTable() = default;
+CResultTable::~CResultTable() {
+    // The rows point into the run's passings, which the run's destructor deletes after this.
+    ClearResults();
+}
 
 bool CResultTable::GetBestSkipSecondTime() {
     return g_bestSkipSecondTime.load(std::memory_order_relaxed);
@@ -110,11 +116,6 @@ void CResultTable::ScheduleRecalculation() {
     m_forcedRecalculationCountdown = 2;
 }
 
-std::unique_ptr<CMessage> CResultTable::HandleResultRequest(CMessage& /*message*/) {
-    // The run's passings, laps and row sections are not served by the table yet; the request
-    // stays unanswered as it did before the table existed.
-    return nullptr;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Rows

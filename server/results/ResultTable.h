@@ -6,6 +6,7 @@
 #include "server/results/ResultTableInterface.h"
 #include "server/results/ResultTimes.h"
 #include "server/results/RowMessageSink.h"
+#include "server/results/UnrelatedTx.h"
 
 #include <array>
 #include <cstdint>
@@ -17,16 +18,29 @@
 
 class CBaseCompetitor;
 class CBasePassing;
+class CLapRow;
+class CPassingQueue;
 class CPointsSchemeLite;
 class CRecordClients;
 class CResultRow;
+class CResultsObserver;
+class CSectionResult;
+template <typename T>
+class CObjectVector;
 
 // The result calculation of one run: one result row per competitor and the ordered lists the
 // views show. A lap moves its competitor's row up through the lists and the differences are
 // worked out again below its new place; full sorts happen only when the lists are rebuilt.
 //
 // Differences are 64-bit: with bits 48-63 clear a time in microseconds, otherwise a lap count
-// in bits 48-63 and a time part below. Used on the result manager's thread.
+// in bits 48-63 and a time part below.
+//
+// A table nobody watches (no results observer, no lap or passing subscriber) holds no rows and
+// no passings. The first watcher activates it: the run's competitors are opened, rows made and
+// the passings asked for; their arrival recalculates everything. From then on each new passing
+// takes the incremental road, and whatever makes that road untrustworthy (a late passing,
+// modified passings, changed competitors or run settings) schedules a full recalculation, run
+// from the 200 ms tick. Used on the result manager's thread.
 class CResultTable : public CRMRun, public CResultTableInterface, public CRowMessageSink {
 public:
     using RowList = std::vector<CResultRow*>;
@@ -46,7 +60,56 @@ public:
     static void SetBestSkipSecondTime(bool skip);
 
     void ScheduleRecalculation() override;
+    // The run-level messages of the lap and passing views (run id read): subscriptions with
+    // their first answer, operator edits, new passings from a console, unsubscriptions.
     std::unique_ptr<CMessage> HandleResultRequest(CMessage& message) override;
+    void Tick() override;
+    void DropSubscriber(uint16_t module, uint32_t process, ComputerId computer) override;
+
+    // Activation and release. Activate reports whether the table can be active (the run's
+    // event and track are known); the first watcher activates it. Release lets everything go
+    // once nobody watches.
+    bool Activate();
+    void Release();
+    bool IsActive() const { return m_active; }
+    // Whether a results observer or a lap or passing subscriber is there.
+    bool IsWatched() const;
+    bool IsInitializing() const { return m_initializing != 0; }
+
+    // The results subject: the first observer activates the table, the last one releases it.
+    using CRMRun::Attach;
+    using CRMRun::Detach;
+    void Attach(CResultsObserver* observer) override;
+    void Detach(CResultsObserver* observer) override;
+    // The run's passing container tells the table before the run's passing observers.
+    void Notify(int32_t kind, CObjectVector<CBasePassing>* passings,
+                int64_t requestNumber) override;
+
+    // Passing intake: new passings in the order given, one passing, one competitor lap.
+    void AddPassings(CObjectVector<CBasePassing>& passings);
+    CLapRow* ProcessPassing(const CBasePassing& passing);
+    CLapRow* BuildLap(const CBasePassing& passing, uint32_t competitorId, uint32_t flagWord);
+    // A passing older than the newest one seen schedules a recalculation four ticks later.
+    void CheckOutOfSequence(const CBasePassing& passing);
+    void OnPassingsModified(CObjectVector<CBasePassing>& passings);
+    void OnPassingsReloaded();
+    // Everything again from the run's passings, in time order; with notify the lap
+    // subscribers and observers hear of it.
+    void Recalculate(bool notify);
+    void ResetResults(bool resize);
+    void ClearResults();
+    void UpdateTimedRowStates();
+    void UpdatePracticeRows();
+
+    // Operator edits from a lap view: a flag or manual passing, or changes to passings.
+    void ApplyLapRowEdit(CMessage& message);
+    void ApplyLapRowChanges(CMessage& message);
+
+    // The run's competitor list changed.
+    void OnCompetitorsAdded(int64_t requestNumber) override;
+    void OnCompetitorsModified(int64_t requestNumber) override;
+    void OnCompetitorsRemoved(int64_t requestNumber) override;
+    void OnModified(int64_t requestNumber) override;
 
     // A row for the competitor unless it has one; a competitor that is not deleted joins the
     // lists. Returns the competitor's row.
@@ -158,7 +221,50 @@ public:
     // The transponder usage mode rows read; the result manager keeps it from its store.
     void SetTransponderUsageMode(int64_t mode) { m_transponderUsageMode = mode; }
 
+    // What the intake keeps besides the rows.
+    const std::vector<CLapRow*>& GetLapRows() const { return m_lapRows; }
+    const std::vector<CLapRow*>& GetNewLaps() const { return m_newLaps; }
+    const std::vector<CLapRow*>& GetLeaderLapRows() const { return m_leaderLapRows; }
+    const std::vector<std::unique_ptr<CLapRow>>& GetUnknownLaps() const { return m_unknownLaps; }
+    const std::vector<std::unique_ptr<CLapRow>>& GetLooseLapRows() const {
+        return m_looseLapRows;
+    }
+    const std::map<uint32_t, std::unique_ptr<CUnrelatedTx>>& GetUnrelatedTransponders() const {
+        return m_unrelatedTransponders;
+    }
+    const std::vector<CUnrelatedTx*>& GetChangedUnrelatedTransponders() const {
+        return m_changedUnrelated;
+    }
+    // The run's best section result at a section index; null outside.
+    const CSectionResult* GetBestSection(size_t index) const;
+    int64_t GetLastPassingTime() const { return m_lastPassingTime; }
+    CPassingQueue* GetPassingQueue() const { return m_passingQueue.get(); }
+
+protected:
+    bool HasListUsers() const override;
+
 private:
+    // The changed rows go to the observers (and are emptied).
+    void NotifyChangedRows(int32_t kind);
+    void NotifyNewLaps(int32_t kind);
+    void NotifyUnrelated(int32_t kind);
+    // A lap-list message (run id, count, records) to the lap subscribers; nothing without one.
+    void SendLapList(uint16_t id, const std::vector<const CLapRow*>& rows);
+    void SendLap(const CLapRow& row);
+    // The rows the passing queue changed, as RM_LapsChanged; the queue's output is emptied.
+    void SendQueueChanges();
+    std::unique_ptr<CMessage> LapListAnswer(const CMessage& request);
+    void WriteRowSections(CVxBuffer& buffer);
+    void WritePassings(CVxBuffer& buffer, CObjectVector<CBasePassing>* passings);
+    void SendPassings(uint16_t id, CObjectVector<CBasePassing>* passings);
+    void AddNewPassingsFromConsole(CMessage& message);
+    void UpdateSectionBests(const std::vector<CSectionResult*>& sections);
+    CLapRow* RecordUnrelated(const CBasePassing& passing, uint32_t flagWord);
+    // Lap time from green: at the green flag that starts the clock every competitor gets a
+    // lap from the flag record, so that the first lap counts from green.
+    void StartAtGreenFlag(const CBasePassing& passing, const CLapRow& flagRow);
+    std::vector<const CLapRow*> AllLapRows() const;
+
     bool IsRace() const;
     RowList* ClassList(ClassMap& map, const std::string& className);
     static void Number(const RowList& list, int kind);
@@ -192,6 +298,21 @@ private:
     unsigned m_timeDecimals = 3;
     int32_t m_forcedRecalculationCountdown = 0;
     uint32_t m_recalculating = 0;
+
+    std::unique_ptr<CRecordClients> m_passingSubscribers;
+    bool m_active = false;
+    uint32_t m_initializing = 0;
+    int64_t m_lastPassingTime = 0;
+    uint8_t m_tickCounter = 5;
+    std::unique_ptr<CPassingQueue> m_passingQueue;
+    std::vector<std::unique_ptr<CLapRow>> m_looseLapRows;
+    std::vector<CLapRow*> m_leaderLapRows;
+    std::vector<std::unique_ptr<CLapRow>> m_unknownLaps;
+    std::vector<CSectionResult*> m_bestSections;
+    std::map<uint32_t, std::unique_ptr<CUnrelatedTx>> m_unrelatedTransponders;
+    std::vector<CUnrelatedTx*> m_changedUnrelated;
+    std::vector<CLapRow*> m_newLaps;
+    std::vector<CLapRow*> m_lapRows;
 
     // ---- Flags, race clock and automatic finish (ResultTableFlags.cpp) ----
     // Flag rows come from the flag records of the run's passing stream. The current flag is the

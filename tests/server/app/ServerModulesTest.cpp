@@ -22,6 +22,7 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
     const std::vector<std::pair<uint16_t, std::string>> expected = {
         {1, "File Server"},
         {4, "Data Manager"},
+        {5, "Result Manager"},
         {3, "Virtual Decoder Manager"},
         {8, "2-way Manager"},
     };
