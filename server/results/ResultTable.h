@@ -263,6 +263,8 @@ private:
     // Lap time from green: at the green flag that starts the clock every competitor gets a
     // lap from the flag record, so that the first lap counts from green.
     void StartAtGreenFlag(const CBasePassing& passing, const CLapRow& flagRow);
+    // The track's first lap-counter timeline; null without one.
+    const CBaseTimeline* FirstLapCounter() const;
     std::vector<const CLapRow*> AllLapRows() const;
 
     bool IsRace() const;

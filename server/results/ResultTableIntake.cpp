@@ -203,10 +203,20 @@ void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
     }
     CResultsSubject::Notify(kChangeRemoved, 0);
     m_changedRows.clear();
+    // Laps of the removed rows that the others time from (the lap that started the clock)
+    // would dangle until the recalculation: then it runs at once.
+    bool referenceGone = false;
+    for (const auto& [id, row] : m_resultRows) {
+        const CLapRow* reference = row->GetReferenceLap();
+        for (const auto& goneRow : removed) {
+            referenceGone = referenceGone ||
+                            (reference != nullptr && reference->GetResultRow() == goneRow.get());
+        }
+    }
     for (const auto& row : removed) {
-        const CResultRow* gone_row = row.get();
-        const auto ofRow = [gone_row](const CLapRow* lap) {
-            return lap->GetResultRow() == gone_row;
+        const CResultRow* removedRow = row.get();
+        const auto ofRow = [removedRow](const CLapRow* lap) {
+            return lap->GetResultRow() == removedRow;
         };
         m_lapRows.erase(std::remove_if(m_lapRows.begin(), m_lapRows.end(), ofRow),
                         m_lapRows.end());
@@ -217,14 +227,14 @@ void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
             m_leaderLapRows.end());
         for (CSectionResult*& best : m_bestSections) {
             if (best != nullptr && best->GetCompetitorId() ==
-                                       static_cast<uint32_t>(gone_row->GetCompetitorId())) {
+                                       static_cast<uint32_t>(removedRow->GetCompetitorId())) {
                 best = nullptr;
             }
         }
-        if (m_clockRow != nullptr && m_clockRow->GetResultRow() == gone_row) {
+        if (m_clockRow != nullptr && m_clockRow->GetResultRow() == removedRow) {
             m_clockRow = nullptr;
         }
-        if (m_startRow != nullptr && m_startRow->GetResultRow() == gone_row) {
+        if (m_startRow != nullptr && m_startRow->GetResultRow() == removedRow) {
             m_startRow = nullptr;
         }
     }
@@ -232,7 +242,11 @@ void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
     // recalculation.
     m_passingQueue.reset();
     removed.clear();
-    ScheduleRecalculation();
+    if (referenceGone) {
+        Recalculate(true);
+    } else {
+        ScheduleRecalculation();
+    }
 }
 
 void CResultTable::OnModified(int64_t requestNumber) {
@@ -348,7 +362,12 @@ CLapRow* CResultTable::BuildLap(const CBasePassing& passing, uint32_t competitor
         return RecordUnrelated(passing, flagWord);
     }
     CLapRow* lap = nullptr;
-    if (const CBaseTimeline* timeline = FindTrackTimeline(passing.GetTimelineId())) {
+    // A flag record handed to every competitor (lap time from green) stands for a crossing of
+    // the line: it carries no timeline of its own.
+    const CBaseTimeline* timeline = KindOf(passing) == CLapRow::kKindFlag
+                                        ? FirstLapCounter()
+                                        : FindTrackTimeline(passing.GetTimelineId());
+    if (timeline != nullptr) {
         bool merged = false;
         std::vector<CSectionResult*> sections;
         lap = row->AddPassing(passing, *timeline, flagWord, merged, &sections);
@@ -394,6 +413,20 @@ CLapRow* CResultTable::BuildLap(const CBasePassing& passing, uint32_t competitor
     }
     MarkChanged(row);
     return lap;
+}
+
+const CBaseTimeline* CResultTable::FirstLapCounter() const {
+    CBaseTrack* track = GetTrack();
+    if (track == nullptr) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
+        const CBaseTimeline* timeline = track->GetTimelines().GetAt(i);
+        if (timeline != nullptr && (timeline->GetFlags() & CBaseTimeline::kLapCounter) != 0) {
+            return timeline;
+        }
+    }
+    return nullptr;
 }
 
 void CResultTable::StartAtGreenFlag(const CBasePassing& passing, const CLapRow& flagRow) {

@@ -795,3 +795,60 @@ TEST_F(ResultTableIntakeTest, TheTickOfAnUnwatchedTableDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultTableIntakeTest, LapTimeFromGreenCountsTheFirstLapFromTheFlag) {
+    m_table.SetFlags(CBaseRun::kFlagStarted | CBaseRun::kFlagStartOnFlag |
+                     CBaseRun::kFlagFirstPassingIsLap | CBaseRun::kFlagFirstLapFromGreen);
+    Green();
+    Cross(1, 50);
+    Cross(2, 52);
+    Subscribe();
+    const CLapRow* start = m_table.GetStartRow();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetPassingId(), static_cast<int32_t>(kGreenId));
+    // Every competitor got a lap from the flag, so the first crossing closes a lap that counts
+    // from green.
+    for (uint32_t id = 1; id <= 2; ++id) {
+        SCOPED_TRACE(id);
+        const CResultRow* row = m_table.FindRow(id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetLastLap(), (id == 1 ? 60 : 62) * kSecond);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResultTableIntakeTest, CompetitorsAddedAndRemovedChangeTheRows) {
+    ResultsRecorder recorder;
+    Green();
+    Subscribe();
+    recorder.CResultsObserver::Attach(&m_table);
+    Cross(1, 1);  // starts the clock
+    Cross(2, 2);
+    recorder.rows.clear();
+    // A fourth competitor joins: a row, notified as added.
+    Deliver(DM_AddCompetitor, [](CVxBuffer& b) {
+        b.PutInt32(1);
+        CBaseCompetitor competitor;
+        competitor.SetId(4);
+        competitor.Serialize(b, false);
+    });
+    ASSERT_NE(m_table.FindRow(4), nullptr);
+    EXPECT_EQ(recorder.rows, (std::vector<int32_t>{1}));
+    // The competitor whose lap started the clock goes: the others are timed again at once.
+    Deliver(DM_DeleteCompetitor, [](CVxBuffer& b) { b.PutInt32(1).PutUInt32(1); });
+    EXPECT_EQ(m_table.FindRow(1), nullptr);
+    EXPECT_EQ(recorder.rows.at(1), 3);
+    ASSERT_NE(m_table.GetStartRow(), nullptr);
+    EXPECT_EQ(m_table.GetStartRow()->GetCompetitorId(), 2);
+    Cross(2, 62);
+    EXPECT_EQ(m_table.FindRow(2)->GetLastLap(), 60 * kSecond);
+    EXPECT_EQ(m_table.GetResultRows(CResultRow::kOverall)->size(), 3u);
+    recorder.CResultsObserver::Detach(&m_table);
+}
+
+}  // namespace
