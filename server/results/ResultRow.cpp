@@ -691,22 +691,6 @@ void CResultRow::SetPosition(int kind, uint16_t position, bool mark, bool overta
     }
 }
 
-void CResultRow::SetDifferenceToLeader(int kind, int64_t value) { m_toLeader[Kind(kind)] = value; }
-
-void CResultRow::SetDifferenceToAhead(int kind, int64_t value) { m_toAhead[Kind(kind)] = value; }
-
-void CResultRow::SetDifferenceToBehind(int kind, int64_t value) { m_toBehind[Kind(kind)] = value; }
-
-void CResultRow::SetAllMarkers(uint8_t value) {
-    m_markers.fill(value);
-    m_markerExpired = 0;
-}
-
-void CResultRow::SetMarker(int kind, uint8_t value) {
-    m_markers[Kind(kind)] = value;
-    m_markerExpired = 0;
-}
-
 void CResultRow::SetReferenceLap(const CLapRow* lap) {
     if (lap != nullptr && lap->HasRule(CLapRow::kRuleElapsed) &&
         lap->GetElapsedTime() != kNoTime) {
@@ -805,12 +789,6 @@ CDriverResult* CResultRow::GetDriverResult(uint8_t driver, bool countFirstLaps) 
 const CDriverResult* CResultRow::FindDriverResult(uint8_t driver) const {
     const auto it = m_drivers.find(driver);
     return it != m_drivers.end() ? it->second.get() : nullptr;
-}
-
-bool CResultRow::IsInPit(bool finishedCounts) const {
-    const uint8_t marker = m_markers[0];
-    return marker == kMarkerPitLane || marker == kMarkerPitIn || marker == kMarkerPitOut ||
-           (finishedCounts && marker == kMarkerFinished);
 }
 
 bool CResultRow::UsesSelectedTransponderOnly() const {

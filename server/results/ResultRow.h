@@ -110,11 +110,18 @@ public:
 
     // Positions and differences, written by the table's ranking.
     void SetPosition(int kind, uint16_t position, bool mark, bool overtaken);
-    void SetDifferenceToLeader(int kind, int64_t value);
-    void SetDifferenceToAhead(int kind, int64_t value);
-    void SetDifferenceToBehind(int kind, int64_t value);
-    void SetAllMarkers(uint8_t value);
-    void SetMarker(int kind, uint8_t value);
+    // Written for hundreds of rows at every lap that moves a row far: kept inline.
+    void SetDifferenceToLeader(int kind, int64_t value) { m_toLeader[Kind(kind)] = value; }
+    void SetDifferenceToAhead(int kind, int64_t value) { m_toAhead[Kind(kind)] = value; }
+    void SetDifferenceToBehind(int kind, int64_t value) { m_toBehind[Kind(kind)] = value; }
+    void SetAllMarkers(uint8_t value) {
+        m_markers.fill(value);
+        m_markerExpired = 0;
+    }
+    void SetMarker(int kind, uint8_t value) {
+        m_markers[Kind(kind)] = value;
+        m_markerExpired = 0;
+    }
     // Makes `lap` the row from which elapsed times run, when it has rule bit 2 and an elapsed
     // time.
     void SetReferenceLap(const CLapRow* lap);
@@ -144,7 +151,11 @@ public:
     bool IsFinished() const { return m_markers[0] == kMarkerFinished; }
     bool IsAtPitOut() const { return m_markers[0] == kMarkerPitOut; }
     // Markers 7, 11 and 12; a finished competitor counts when `finishedCounts`.
-    bool IsInPit(bool finishedCounts) const;
+    bool IsInPit(bool finishedCounts) const {
+        const uint8_t marker = m_markers[0];
+        return marker == kMarkerPitLane || marker == kMarkerPitIn || marker == kMarkerPitOut ||
+               (finishedCounts && marker == kMarkerFinished);
+    }
     bool UsesSelectedTransponderOnly() const;
 
     const CBaseCompetitor* GetCompetitor() const { return m_competitor; }

@@ -410,8 +410,15 @@ int64_t CResultTable::BestLapDifference(const CResultRow& ahead, const CResultRo
     return ResultTimes::Difference(behind.GetBestLap(), ahead.GetBestLap());
 }
 
-void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
-                              DifferenceFunction difference) {
+namespace {
+
+// The differences down a list from `start`, with the difference function and the marking of
+// rows with new gaps known to the compiler: a row that goes to the top rewrites hundreds of rows
+// in four lists.
+template <typename Difference, typename Mark>
+void WalkGaps(size_t start, const CResultTable::RowList& list, int kind, Difference difference,
+              Mark markNewGaps) {
+    constexpr int64_t kNone = CResultTable::kNoTime;
     if (list.empty()) {
         return;
     }
@@ -419,37 +426,59 @@ void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
     for (size_t i = std::min(start, list.size() - 1) + 1; i < list.size(); ++i) {
         CResultRow* s = list[i];
         const int64_t d = difference(*r, *s);
-        if (d == kNoTime) {
+        if (d == kNone) {
             s->SetDifferenceToAhead(kind, 0);
             s->SetDifferenceToLeader(kind, 0);
             r->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
         } else {
             const int64_t old = s->GetDifferenceToAhead(kind);
             s->SetDifferenceToAhead(kind, d);
-            if (LapPart(d) == 1) {
+            if (CResultTable::LapPart(d) == 1) {
                 // One lap to the row behind: keep the time the row behind had to this one
                 // while it was still on the same lap.
-                if (old != 0 && LapPart(old) != 1) {
+                if (old != 0 && CResultTable::LapPart(old) != 1) {
                     r->SetDifferenceToBehind(kind, old);
                 }
             } else {
                 r->SetDifferenceToBehind(kind, d);
             }
-            MarkNewGaps(r);
+            markNewGaps(r);
             const int64_t leader = r->GetDifferenceToLeader(kind);
-            if (LapPart(d) == 0) {
-                s->SetDifferenceToLeader(kind, leader == kNoTime ? kNoTime : leader + d);
+            if (CResultTable::LapPart(d) == 0) {
+                s->SetDifferenceToLeader(kind, leader == kNone ? kNone : leader + d);
             } else {
-                const uint64_t laps = (static_cast<uint64_t>(LapPart(leader)) + LapPart(d)) &
-                                      0xFFFF;
+                const uint64_t laps =
+                    (static_cast<uint64_t>(CResultTable::LapPart(leader)) +
+                     CResultTable::LapPart(d)) &
+                    0xFFFF;
                 s->SetDifferenceToLeader(
-                    kind, static_cast<int64_t>((laps << kLapShift) |
-                                               (static_cast<uint64_t>(d) & kTimePartMask)));
+                    kind, static_cast<int64_t>((laps << CResultTable::kLapShift) |
+                                               (static_cast<uint64_t>(d) &
+                                                CResultTable::kTimePartMask)));
             }
         }
         s->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
-        MarkNewGaps(s);
+        markNewGaps(s);
         r = s;
+    }
+}
+
+}  // namespace
+
+void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
+                              DifferenceFunction difference) {
+    const auto mark = [this](CResultRow* row) { MarkNewGaps(row); };
+    if (difference == &RaceDifference) {
+        WalkGaps(
+            start, list, kind,
+            [](const CResultRow& a, const CResultRow& b) { return RaceDifference(a, b); }, mark);
+    } else if (difference == &BestLapDifference) {
+        WalkGaps(
+            start, list, kind,
+            [](const CResultRow& a, const CResultRow& b) { return BestLapDifference(a, b); },
+            mark);
+    } else {
+        WalkGaps(start, list, kind, difference, mark);
     }
 }
 
@@ -467,9 +496,15 @@ void CResultTable::UpdateAllGaps() {
 // ---------------------------------------------------------------------------------------------
 // Moving rows
 
-size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
-                                   Comparison comparison) {
-    MarkChanged(row);
+namespace {
+
+// Moves the row up its list while the comparison puts it ahead of the row above, renumbering
+// the rows it passes; the comparison is known to the compiler, as a row that goes to the top
+// is compared with every row of the list.
+template <typename Compare, typename Changed>
+size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
+              Compare comparison, Changed markChanged) {
+    markChanged(row);
     if (list.size() == 1) {
         row->SetPosition(kind, 1, mark, false);
         return 0;
@@ -488,12 +523,32 @@ size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, boo
         CResultRow* pushed = list[c - 1];
         list[c] = pushed;
         pushed->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, true);
-        MarkChanged(pushed);
+        markChanged(pushed);
         --c;
     }
     list[c] = row;
     row->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, false);
     return c > 0 ? c - 1 : 0;
+}
+
+}  // namespace
+
+size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
+                                   Comparison comparison) {
+    const auto changed = [this](CResultRow* r) { MarkChanged(r); };
+    if (comparison == &CompareRaceOrder) {
+        return MoveUp(
+            row, list, kind, mark,
+            [](const CResultRow& a, const CResultRow& b) { return CompareRaceOrder(a, b); },
+            changed);
+    }
+    if (comparison == &CompareBestLapOrder) {
+        return MoveUp(
+            row, list, kind, mark,
+            [](const CResultRow& a, const CResultRow& b) { return CompareBestLapOrder(a, b); },
+            changed);
+    }
+    return MoveUp(row, list, kind, mark, comparison, changed);
 }
 
 bool CResultTable::IsRace() const {
