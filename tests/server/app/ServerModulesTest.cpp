@@ -1,6 +1,7 @@
 #include "server/app/ServerModules.h"
 
 #include "server/app/VirtualDecoderManager.h"
+#include "server/results/ResultManager.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,19 @@ TEST(ServerModulesTest, DecoderManagerIsMadeWithItsApplianceConnector) {
         return;
     }
     ADD_FAILURE() << "no decoder manager registered";
+}
+
+TEST(ServerModulesTest, ResultManagerIsMadeByItsFactory) {
+    CKernelTestEnvironment environment;
+    for (const ModuleDefinition& definition : GetServerModules()) {
+        if (definition.moduleId != CResultManager::kModuleId) {
+            continue;
+        }
+        const auto module = definition.factory();
+        EXPECT_NE(dynamic_cast<const CResultManager*>(module.get()), nullptr);
+        return;
+    }
+    ADD_FAILURE() << "no result manager registered";
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "core/model/BaseEvent.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRun.h"
+#include "core/model/BaseSection.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/ResultsObserver.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
+#include "server/results/SectionResult.h"
 #include "server/results/ResultTable.h"
 #include "server/views/TheMatrix.h"
 #include "tests/fakes/FakeDataStore.h"
@@ -849,6 +851,99 @@ TEST_F(ResultTableIntakeTest, CompetitorsAddedAndRemovedChangeTheRows) {
     EXPECT_EQ(m_table.FindRow(2)->GetLastLap(), 60 * kSecond);
     EXPECT_EQ(m_table.GetResultRows(CResultRow::kOverall)->size(), 3u);
     recorder.CResultsObserver::Detach(&m_table);
+}
+
+}  // namespace
+
+namespace {
+
+// A track with one section from the line to the split.
+class ResultTableSectionsTest : public ResultTableIntakeTest {
+protected:
+    ResultTableSectionsTest() {
+        m_section.SetId(1);
+        m_section.SetEntryTimelineId(kLine);
+        m_section.SetExitTimelineId(kSplit);
+        m_section.SetOrder(0);
+        m_section.SetTrackSectionIndex(0);
+        m_section.SetLength(500.0);
+        m_track.GetSections().Add(&m_section);
+        m_track.GetTrackSections().Add(&m_section);
+    }
+    CBaseSection m_section;
+};
+
+TEST_F(ResultTableSectionsTest, TheRunsBestSectionKeepsTheFirstOfEqualTimesAndRowSectionsAreSent) {
+    Green();
+    Subscribe();
+    Cross(1, 1);
+    Cross(2, 2);
+    Cross(1, 21, kSplit);  // 20 s
+    Cross(2, 22, kSplit);  // 20 s too: the first stays the best
+    const CSectionResult* best = m_table.GetBestSection(0);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->GetCompetitorId(), 1u);
+    EXPECT_EQ(best->GetMarker(), CSectionResult::kMarkerRunBest);
+    EXPECT_EQ(m_table.GetBestSection(1), nullptr);
+    Cross(3, 3);
+    Cross(3, 22.5, kSplit);  // 19.5 s: the new best, the old one back to a personal best
+    EXPECT_EQ(m_table.GetBestSection(0)->GetCompetitorId(), 3u);
+    EXPECT_EQ(best->GetMarker(), CSectionResult::kMarkerPersonalBest);
+
+    auto answer = FromConsole(RM_SectionResults, {});
+    ASSERT_NE(answer, nullptr);
+    answer->Rewind();
+    RMSectionResultGroups groups;
+    ASSERT_TRUE(groups.ReadFrom(*answer));
+    EXPECT_EQ(groups.runId, kRun);
+    // One group per row of the race order, each with the row's section results.
+    ASSERT_EQ(groups.groups.size(), 3u);
+    size_t results = 0;
+    for (const auto& group : groups.groups) {
+        results += group.size();
+        for (const CRMSectionResult& result : group) {
+            EXPECT_EQ(result.sectionTime, result.competitorId == 3 ? 19'500'000 : 20'000'000);
+        }
+    }
+    EXPECT_EQ(results, 3u);
+    EXPECT_EQ(answer->GetLength(), 8u + 3 * 4u + 3 * CRMSectionResult::kWireSize);
+}
+
+TEST_F(ResultTableIntakeTest, PassingSubscribersGetThePassingsAndConsolesAddSome) {
+    Green();
+    Cross(1, 1);
+    Subscribe();
+    auto answer = FromConsole(DM_GetPassings, {});
+    ASSERT_NE(answer, nullptr);
+    const std::vector<CBasePassing> all = ReadPassings(*answer);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].GetId(), 1u);
+    EXPECT_EQ(all[1].GetId(), kGreenId);
+    // A console adds a passing: the data manager gets it with the console's request number and
+    // its echo reaches the passing subscribers and becomes a lap.
+    m_toConsole.clear();
+    FromConsole(
+        DM_AddPassings,
+        [](CVxBuffer& b) {
+            b.PutUInt32(1);
+            CBasePassing passing(0);
+            passing.SetTime(kTen + 61 * kSecond);
+            passing.SetTransponderCode(Transponder(1));
+            passing.SetTimelineId(kLine);
+            passing.Serialize(b, false);
+        },
+        0x77);
+    ASSERT_EQ(m_table.FindRow(1)->GetLaps(), 1u);
+    std::vector<uint16_t> toPassingSubscribers;
+    for (const auto& message : m_toConsole) {
+        if (message->GetId() == DM_AddPassings) {
+            const std::vector<CBasePassing> added = ReadPassings(*message);
+            ASSERT_EQ(added.size(), 1u);
+            EXPECT_EQ(added[0].GetTimeOfDay(), kTen + 61 * kSecond);
+            toPassingSubscribers.push_back(message->GetId());
+        }
+    }
+    EXPECT_EQ(toPassingSubscribers.size(), 1u);
 }
 
 }  // namespace
