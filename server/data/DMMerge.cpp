@@ -2,10 +2,12 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseAnnouncement.h"
 #include "server/data/DMAnnouncementContainer.h"
 #include "server/data/DMFieldList.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
+#include "server/data/OlderForms.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
@@ -156,7 +158,21 @@ void CDMMerge::DeleteObject() {
 }
 
 bool CDMMerge::Read(CVxBuffer& buffer, StoredReading& reading) {
-    return ReadStored(buffer, reading, static_cast<CBaseMerge&>(*this));
+    if (reading.version >= DataVersion::kMergeLayout) {
+        return ReadStored(buffer, reading, static_cast<CBaseMerge&>(*this));
+    }
+    std::vector<std::unique_ptr<CBaseAnnouncement>> announcements;
+    if (!ReadOlderMerge(buffer, reading, *this, announcements)) {
+        return false;
+    }
+    // The announcements move into the merge's stored object, which the next save writes; the
+    // rows of such merges were dropped, to be calculated again.
+    m_loaded = std::make_unique<CDMAnnouncementContainer>(GetId(), m_manager, m_clients);
+    for (const auto& announcement : announcements) {
+        m_loaded->Insert(*announcement);
+    }
+    m_changed = true;
+    return true;
 }
 
 void CDMMerge::Write(CVxBuffer& buffer) {

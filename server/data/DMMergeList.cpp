@@ -5,6 +5,7 @@
 #include "server/data/DMEventList.h"
 #include "server/data/DMMerge.h"
 #include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
@@ -48,13 +49,25 @@ void CDMMergeList::Insert(std::unique_ptr<CDMMerge> merge) {
 
 bool CDMMergeList::ReadContent(CVxBuffer& block, uint32_t version, std::string& reason) {
     StoredReading reading{version, static_cast<unsigned>(m_manager.GetCodePage()), -1, {}};
-    std::vector<std::unique_ptr<CDMMerge>> read;
-    if (!ReadStoredList(block, reading, read,
-                        [this] { return std::make_unique<CDMMerge>(m_manager); })) {
-        reason = reading.refusal;
+    uint32_t count = 0;
+    if (!ReadStoredCount(block, count, 1)) {
+        reason = "The record count is larger than the data";
         return false;
     }
+    std::vector<std::unique_ptr<CDMMerge>> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        // The merge's own reader: merges of older layouts bring their announcements along.
+        auto merge = std::make_unique<CDMMerge>(m_manager);
+        if (!merge->Read(block, reading)) {
+            reason = reading.refusal;
+            return false;
+        }
+        read.push_back(std::move(merge));
+    }
     for (auto& merge : read) {
+        if (version < DataVersion::kUtf8Texts) {
+            m_manager.LogConversionToUnicode("Merge", version, merge->GetId());
+        }
         Insert(std::move(merge));
     }
     m_manager.WriteLog("datamanager", std::to_string(read.size()) + " merges loaded",

@@ -7,10 +7,12 @@
 #include "server/data/DMTimeline.h"
 #include "server/data/DMTrackRecord.h"
 #include "server/data/DataManager.h"
+#include "server/data/OlderForms.h"
 #include "server/data/StoredForms.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -56,6 +58,9 @@ CDMTrack::~CDMTrack() = default;
 // File form
 
 bool CDMTrack::ReadFromFile(CVxBuffer& buffer, StoredReading& reading) {
+    if (reading.version < DataVersion::kTrackLayout) {
+        return ReadOldLayout(buffer, reading);
+    }
     if (!ReadStored(buffer, reading, static_cast<CBaseTrack&>(*this))) {
         return false;
     }
@@ -63,25 +68,68 @@ bool CDMTrack::ReadFromFile(CVxBuffer& buffer, StoredReading& reading) {
     if (!ReadStoredList(buffer, reading, timelines, [] { return std::make_unique<CDMTimeline>(); })) {
         return false;
     }
-    for (auto& timeline : timelines) {
-        EnterTimeline(timeline.release());
+    return ReadSectionsAndRecords(buffer, reading, std::move(timelines), {});
+}
+
+bool CDMTrack::ReadOldLayout(CVxBuffer& buffer, StoredReading& reading) {
+    if (!ReadOlderTrackHead(buffer, reading, *this)) {
+        return false;
     }
-    SortTimelines();
+    // Older sections name their timelines by the index each timeline brought.
+    std::map<uint32_t, uint32_t> timelineIds;
+    std::vector<std::unique_ptr<CDMTimeline>> timelines;
+    uint32_t count = 0;
+    if (!ReadStoredCount(buffer, count, 1)) {
+        reading.refusal = "The timeline count of a track is larger than the data";
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        auto timeline = std::make_unique<CDMTimeline>();
+        uint8_t index = 0;
+        if (!ReadOlderTimeline(buffer, reading, *timeline, index)) {
+            return false;
+        }
+        timelineIds[index] = timeline->GetId();
+        timelines.push_back(std::move(timeline));
+    }
+    if (!ReadSectionsAndRecords(buffer, reading, std::move(timelines), timelineIds)) {
+        return false;
+    }
+    SetLayoutFile(kDefaultSetupFile);
+    SetLayoutText(kDefaultPictureFile);
+    return true;
+}
+
+bool CDMTrack::ReadSectionsAndRecords(CVxBuffer& buffer, StoredReading& reading,
+                                      std::vector<std::unique_ptr<CDMTimeline>> timelines,
+                                      const std::map<uint32_t, uint32_t>& timelineIds) {
     std::vector<std::unique_ptr<CDMSection>> sections;
     if (!ReadStoredList(buffer, reading, sections, [] { return std::make_unique<CDMSection>(); })) {
         return false;
     }
-    for (auto& section : sections) {
-        CBaseSection* entered = section.release();
-        EnterSection(entered);
-        m_nextSectionId = std::max<uint16_t>(m_nextSectionId, entered->GetId() + 1);
-    }
-    SortSections(nullptr);
     std::vector<std::unique_ptr<CDMTrackRecord>> records;
     if (!ReadStoredList(buffer, reading, records,
                         [] { return std::make_unique<CDMTrackRecord>(); })) {
         return false;
     }
+    for (auto& timeline : timelines) {
+        EnterTimeline(timeline.release());
+    }
+    SortTimelines();
+    const auto mapped = [&timelineIds](uint32_t reference) {
+        const auto it = timelineIds.find(reference);
+        return it == timelineIds.end() ? reference : it->second;
+    };
+    for (auto& section : sections) {
+        if (!timelineIds.empty()) {
+            section->SetEntryTimelineId(mapped(section->GetEntryTimelineId()));
+            section->SetExitTimelineId(mapped(section->GetExitTimelineId()));
+        }
+        CBaseSection* entered = section.release();
+        EnterSection(entered);
+        m_nextSectionId = std::max<uint16_t>(m_nextSectionId, entered->GetId() + 1);
+    }
+    SortSections(nullptr);
     for (auto& record : records) {
         CBaseTrackRecord* entered = record.release();
         EnterTrackRecord(entered);

@@ -3,11 +3,14 @@
 #include "core/model/BaseTrack.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CDataManager;
 class CDMFieldList;
+class CDMTimeline;
 class CMessage;
 class CVxBuffer;
 struct StoredReading;
@@ -33,7 +36,8 @@ public:
     // The track file form of a file of that version (the field values fitted to the reading's
     // field count); its timelines, sections and track records are read, entered under their
     // own ids and put in order, without clamping and without telling anybody. False, with
-    // the reason in the reading, when the bytes are damaged or of an older layout.
+    // the reason in the reading, when the bytes are damaged or of a layout no reader knows;
+    // nothing is entered then.
     bool ReadFromFile(CVxBuffer& buffer, StoredReading& reading);
     void WriteToFile(CVxBuffer& buffer);
 
@@ -65,6 +69,14 @@ public:
     std::string GetDumpLine() const;
 
 private:
+    // The layout of releases before 3.2.0, whose timelines brought an index of their own.
+    bool ReadOldLayout(CVxBuffer& buffer, StoredReading& reading);
+    // Reads the sections and track records that follow the timelines, then enters all three;
+    // section references found in timelineIds are replaced by the ids they stand for.
+    bool ReadSectionsAndRecords(CVxBuffer& buffer, StoredReading& reading,
+                                std::vector<std::unique_ptr<CDMTimeline>> timelines,
+                                const std::map<uint32_t, uint32_t>& timelineIds);
+
     void OnAddTimeline(CMessage& message);
     void OnModifyTimeline(CMessage& message);
     void OnDeleteTimeline(CMessage& message);

@@ -5,6 +5,7 @@
 #include "core/kernel/Message.h"
 #include "server/data/DMTrack.h"
 #include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
@@ -94,6 +95,9 @@ bool CDMTrackList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
         read.push_back(std::move(track));
     }
     for (auto& track : read) {
+        if (version < DataVersion::kUtf8Texts) {
+            m_manager.LogConversionToUnicode("Track", version, track->GetId());
+        }
         Insert(std::move(track));
     }
     m_manager.WriteLog("datamanager", std::to_string(count) + " tracks loaded",

@@ -9,6 +9,7 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/SystemFunctions.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/kernel/ClientList.h"
 #include "core/kernel/Message.h"
 #include "server/data/DBLayer.h"
@@ -32,6 +33,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -772,4 +774,12 @@ CDMEvent* CDataManager::FindEvent(uint32_t id) {
 CDMTrack* CDataManager::FindTrack(uint32_t id) {
     auto* tracks = dynamic_cast<CDMTrackList*>(GetList(Slot::Tracks));
     return tracks != nullptr ? tracks->Find(id) : nullptr;
+}
+
+void CDataManager::LogConversionToUnicode(const char* record, uint32_t version, uint32_t id) {
+    WriteLog("datamanager",
+             std::string(record) + " data (V" +
+                 FormatVersion(version, std::numeric_limits<uint64_t>::max()) +
+                 ") will be converted to Unicode",
+             kLevelInfo, id);
 }

@@ -158,6 +158,9 @@ public:
     // Remembers the code page of older data files' texts and logs it.
     void SetCodePage(int32_t codePage);
     int32_t GetCodePage() const { return m_codePage; }
+    // Says that a record of a release before UTF-8 texts ("Track", "Merge" ...) had its texts
+    // converted as it was read; its id goes with the line.
+    void LogConversionToUnicode(const char* record, uint32_t version, uint32_t id);
 
     CDMList* GetList(ListSlot slot) { return m_lists[static_cast<size_t>(slot)].get(); }
     // The passing file; null until the module starts.

@@ -1,5 +1,7 @@
 #include "server/data/StoredForms.h"
 
+#include "server/data/OlderForms.h"
+
 #include "core/foundation/Parameters.h"
 #include "core/foundation/TextEncoding.h"
 #include "core/model/BaseAnnouncement.h"
@@ -115,14 +117,7 @@ public:
     void Get(uint32_t& value) { m_buffer.GetUInt32(value); }
     void Get(int64_t& value) { m_buffer.GetInt64(value); }
     void Get(double& value) { m_buffer.GetDouble(value); }
-    void Get(std::string& value) {
-        m_buffer.GetString(value);
-        if (!m_buffer.Failed() && m_reading.version < DataVersion::kUtf8Texts) {
-            const unsigned codePage =
-                m_reading.codePage != 0 ? m_reading.codePage : GetAnsiCodePage();
-            value = CodePageStringToUtf8(value, codePage);
-        }
-    }
+    void Get(std::string& value) { ReadStoredText(m_buffer, m_reading, value); }
     void Get(std::vector<uint32_t>& values) {
         values.clear();
         uint32_t count = 0;
@@ -147,21 +142,8 @@ public:
     }
 
 private:
-    // A count of elements of at least minBytes each that the bytes left can hold.
     bool Count(uint32_t& count, uint32_t minBytes) {
-        m_buffer.GetUInt32(count);
-        if (m_buffer.Failed()) {
-            return false;
-        }
-        if (static_cast<uint64_t>(count) * minBytes >
-            m_buffer.GetLength() - m_buffer.GetPosition()) {
-            // Fail the buffer as a read past its end would.
-            m_buffer.SetPosition(m_buffer.GetLength());
-            uint8_t past = 0;
-            m_buffer.GetUInt8(past);
-            return false;
-        }
-        return true;
+        return ReadStoredCount(m_buffer, count, minBytes);
     }
 
     CVxBuffer& m_buffer;
@@ -336,12 +318,46 @@ void ChampionshipTexts(F& f, CBaseChampionship& c) {
 
 }  // namespace
 
-uint8_t MigrateStoredStatus(uint8_t status, uint32_t version) {
-    if (version < DataVersion::kUtf8Texts && status >= 5) {
-        ++status;
+void ReadStoredText(CVxBuffer& buffer, const StoredReading& reading, std::string& text) {
+    buffer.GetString(text);
+    if (!buffer.Failed() && reading.version < DataVersion::kUtf8Texts) {
+        const unsigned codePage = reading.codePage != 0 ? reading.codePage : GetAnsiCodePage();
+        text = CodePageStringToUtf8(text, codePage);
     }
-    if (version < DataVersion::kRunLayout && status >= 1) {
-        ++status;
+}
+
+bool ReadStoredCount(CVxBuffer& buffer, uint32_t& count, uint32_t minBytes) {
+    buffer.GetUInt32(count);
+    if (buffer.Failed()) {
+        return false;
+    }
+    if (static_cast<uint64_t>(count) * minBytes > buffer.GetLength() - buffer.GetPosition()) {
+        buffer.SetPosition(buffer.GetLength());
+        uint8_t past = 0;
+        buffer.GetUInt8(past);
+        return false;
+    }
+    return true;
+}
+
+void ConvertStoredParameters(CParameters& parameters, const StoredReading& reading) {
+    if (reading.version >= DataVersion::kUtf8Texts) {
+        return;
+    }
+    const unsigned codePage = reading.codePage != 0 ? reading.codePage : GetAnsiCodePage();
+    for (std::string key = parameters.GetFirstKey(); !key.empty();
+         key = parameters.GetNextKey()) {
+        parameters.SetString(key, CodePageStringToUtf8(parameters.GetStringValue(key), codePage));
+    }
+}
+
+uint8_t MigrateStoredStatus(uint8_t status, uint32_t version) {
+    // A status was inserted before 5 at 5.0.0 and one before 1 at 5.9.0.
+    if (version < DataVersion::kUtf8Texts) {
+        status = RaiseIfAtLeast(status, 5);
+    }
+    if (version < DataVersion::kRunLayout) {
+        status = RaiseIfAtLeast(status, 1);
     }
     return status;
 }
@@ -349,8 +365,8 @@ uint8_t MigrateStoredStatus(uint8_t status, uint32_t version) {
 // Competitor
 
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseCompetitor& competitor) {
-    if (!RequireLayout(reading, DataVersion::kCompetitorLayout, "A competitor")) {
-        return false;
+    if (reading.version < DataVersion::kCompetitorLayout) {
+        return ReadOlderCompetitor(buffer, reading, competitor);
     }
     StoredReader reader(buffer, reading);
     CompetitorHead(reader, competitor);
@@ -477,8 +493,8 @@ void WriteStored(CVxBuffer& buffer, CBaseRun& run) {
 // Merge
 
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge) {
-    // Merges before UTF-8 texts need the merge conversion as well as the older layouts.
-    if (!RequireLayout(reading, DataVersion::kUtf8Texts, "A merge")) {
+    // Merges of older layouts move their announcements: the merge record reads them.
+    if (!RequireLayout(reading, DataVersion::kMergeLayout, "A merge")) {
         return false;
     }
     StoredReader reader(buffer, reading);
@@ -491,6 +507,7 @@ bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge) {
     if (!EndOfRead(buffer, reading, "A merge")) {
         return false;
     }
+    ConvertStoredParameters(parameters, reading);
     merge.GetParameters() = parameters;
     merge.SetId(merge.GetId() | kMergeKind);
     if (merge.GetEventId() != kNoId) {
@@ -510,8 +527,9 @@ void WriteStored(CVxBuffer& buffer, CBaseMerge& merge) {
 // Merge row and cell
 
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseMergeCell& cell) {
-    if (!RequireLayout(reading, DataVersion::kMergeCellLayout, "A merge cell")) {
-        return false;
+    // Read alone, an older cell is one of a row's cell list; the row reads its total itself.
+    if (reading.version < DataVersion::kMergeCellLayout) {
+        return ReadOlderMergeCell(buffer, reading, cell, true);
     }
     StoredReader reader(buffer, reading);
     MergeCellFields(reader, cell);
@@ -524,8 +542,8 @@ void WriteStored(CVxBuffer& buffer, CBaseMergeCell& cell) {
 }
 
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseMergeRow& row) {
-    if (!RequireLayout(reading, DataVersion::kMergeRowLayout, "A merge row")) {
-        return false;
+    if (reading.version < DataVersion::kMergeRowLayout) {
+        return ReadOlderMergeRow(buffer, reading, row);
     }
     StoredReader reader(buffer, reading);
     MergeRowHead(reader, row);

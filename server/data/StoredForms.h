@@ -9,6 +9,7 @@
 #include <vector>
 
 class CBaseAnnouncement;
+class CParameters;
 class CBaseChampionship;
 class CBaseCompetitor;
 class CBaseEvent;
@@ -30,8 +31,10 @@ class CBaseTxTranslation;
 // file or object that holds the record, with the adjustments older data needs (texts in the
 // data code page before UTF-8, competitor statuses renumbered, kind bits on ids).
 //
-// Layouts that only the conversion of older data reads (runs before 5.9.0, competitors before
-// 5.8.0, merges before 5.0.0 ...) are refused with a reason that names the version; nothing of
+// The layouts of older releases are read by the older readers (OlderForms.h): competitors,
+// merges, merge rows and cells through these readers, tracks and their timelines and merges
+// before 3.3.0 by the track and merge records, which place what those layouts held elsewhere.
+// Layouts that no reader knows are refused with a reason that names the version; nothing of
 // such a record is taken.
 //
 // A reader reads into the record it is given; when it refuses or the bytes end early it returns
@@ -87,6 +90,16 @@ void WriteStored(CVxBuffer& buffer, CBaseEvent& event);
 // A field definition in the field definition file.
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseField& field);
 void WriteStored(CVxBuffer& buffer, CBaseField& field);
+
+// A text of a stored form; one written before UTF-8 is converted from the reading's code page.
+void ReadStoredText(CVxBuffer& buffer, const StoredReading& reading, std::string& text);
+// A 32-bit count of elements of at least minBytes each; a count that the bytes left cannot hold
+// fails the buffer as a read past its end would, so that no reader allocates for it.
+bool ReadStoredCount(CVxBuffer& buffer, uint32_t& count, uint32_t minBytes);
+
+// The values of a parameter set stored before UTF-8, converted from the reading's code page;
+// later sets are left as they are.
+void ConvertStoredParameters(CParameters& parameters, const StoredReading& reading);
 
 // A competitor status stored by an older release in this release's numbering: before 5.0.0
 // statuses from 5 up move one up, then those from 1 up; before 5.9.0 those from 1 up.

@@ -355,7 +355,8 @@ TEST_F(DMTrackListTest, RefusedTrackFilesAreKeptAndTheDefaultTrackServes) {
         {"newer", U32(0x05090001) + U32(0), "File is newer than current version"},
         {"truncated", U32(kVersion) + U32(1) + BareTrack(3, "Cut").substr(0, 20),
          "A track ends early or is damaged"},
-        {"older layout", U32(0x03010000) + U32(1) + BareTrack(3, "Old"), "needs the conversion"},
+        {"older than any layout", U32(0x01FFFFFF) + U32(1) + BareTrack(3, "Old"),
+         "is older than any layout this release reads"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include "core/model/BaseTrackRecord.h"
 #include "core/model/BaseTxTranslation.h"
 #include "server/data/DMField.h"
+#include "tests/server/data/LayoutBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,33 +26,7 @@
 
 namespace {
 
-// Little-endian bytes built field by field, as the layout tables list them.
-class Bytes {
-public:
-    template <typename T>
-    Bytes& Put(T value) {
-        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
-        return *this;
-    }
-    Bytes& U8(uint8_t v) { return Put(v); }
-    Bytes& U16(uint16_t v) { return Put(v); }
-    Bytes& U32(uint32_t v) { return Put(v); }
-    Bytes& U64(uint64_t v) { return Put(v); }
-    Bytes& D(double v) { return Put(v); }
-    Bytes& S(const std::string& text) {
-        U32(static_cast<uint32_t>(text.size()));
-        m_bytes += text;
-        return *this;
-    }
-    Bytes& Raw(const std::string& bytes) {
-        m_bytes += bytes;
-        return *this;
-    }
-    const std::string& Get() const { return m_bytes; }
-
-private:
-    std::string m_bytes;
-};
+using Bytes = LayoutBytes;
 
 std::string Content(const CVxBuffer& buffer) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
@@ -218,22 +193,21 @@ TEST(StoredFormsTest, StatusesOfOlderReleasesAreRenumbered) {
     EXPECT_EQ(competitor.GetStatus(), 3);
 }
 
-TEST(StoredFormsTest, LayoutsThatNeedTheConversionAreRefusedWithTheVersion) {
+TEST(StoredFormsTest, LayoutsThatNoReaderKnowsAreRefusedWithTheVersion) {
     std::string refusal;
-    CBaseCompetitor competitor;
-    EXPECT_FALSE(ReadFrom(SampleCompetitorBytes(), 0x0507FFFF, competitor, &refusal));
-    EXPECT_EQ(refusal,
-              "A competitor stored by version 5.7.65535 needs the conversion of older data, "
-              "which this release does not have");
     CBaseRun run;
     EXPECT_FALSE(ReadFrom(std::string(64, '\0'), 0x05080000, run, &refusal));
-    EXPECT_NE(refusal.find("A run stored by version 5.8.0"), std::string::npos);
+    EXPECT_EQ(refusal,
+              "A run stored by version 5.8.0 needs the conversion of older data, "
+              "which this release does not have");
+    // Merges and timelines of older layouts are read by their merge and track records, which
+    // place what those layouts held elsewhere.
     CBaseMerge merge;
-    EXPECT_FALSE(ReadFrom(std::string(64, '\0'), 0x04020003, merge, &refusal));
-    CBaseMergeRow row;
-    EXPECT_FALSE(ReadFrom(std::string(64, '\0'), 0x04020002, row, &refusal));
+    EXPECT_FALSE(ReadFrom(std::string(64, '\0'), 0x0302FFFF, merge, &refusal));
+    EXPECT_NE(refusal.find("A merge stored by version 3.2.65535"), std::string::npos);
     CBaseTimeline timeline;
     EXPECT_FALSE(ReadFrom(std::string(64, '\0'), 0x0301FFFF, timeline, &refusal));
+    EXPECT_NE(refusal.find("A timeline stored by version 3.1.65535"), std::string::npos);
 }
 
 TEST(StoredFormsTest, AnnouncementsInBothLayouts) {

@@ -1,0 +1,592 @@
+#include "server/data/OlderForms.h"
+
+#include "core/foundation/Parameters.h"
+#include "core/foundation/TextFunctions.h"
+#include "core/model/BaseAnnouncement.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseMerge.h"
+#include "core/model/BaseMergeCell.h"
+#include "core/model/BaseMergeRow.h"
+#include "core/model/BaseTimeline.h"
+#include "core/model/BaseTrack.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kEventKind = 0x80000000;
+constexpr uint32_t kMergeKind = 0x20000000;
+constexpr uint32_t kNoId = 0xFFFFFFFF;
+constexpr uint64_t kNoBuild = std::numeric_limits<uint64_t>::max();
+
+// Competitor layouts: the version words at which fields came or went.
+constexpr uint32_t kCompetitorSecondLayout = 0x02000000;
+constexpr uint32_t kCompetitorPointsDouble = 0x02010187;
+constexpr uint32_t kCompetitorPairedList = 0x02020000;
+constexpr uint32_t kCompetitorMinimumLap = 0x030101C5;
+constexpr uint32_t kCompetitorCorrectionPosition = 0x030101C9;
+constexpr uint32_t kCompetitorReservedTail = 0x0301021B;
+constexpr uint32_t kCompetitorGridComment = 0x0302028C;
+constexpr uint32_t kCompetitorThirdReserved = 0x0302028D;
+constexpr uint32_t kCompetitorLongTail = 0x0302028F;
+constexpr uint32_t kCompetitorTailWord = 0x03020292;
+constexpr uint32_t kCompetitorSeparateLists = 0x03020293;
+constexpr uint32_t kCompetitorShortCorrections = 0x04000000;
+constexpr uint32_t kCompetitorNoTailSkips = 0x04020001;
+// Timelines, tracks, merges.
+constexpr uint32_t kTrackFirst = 0x02000000;  // tracks of older releases cannot be read
+constexpr uint32_t kTimelineWideReserved = 0x03000000;
+constexpr uint32_t kTrackPhotocellMilliseconds = 0x03000000;
+constexpr uint32_t kMergeAnnouncements = 0x03000193;
+constexpr uint32_t kMergeFullParameters = 0x03020294;
+constexpr uint32_t kMergeRowTimes = 0x030101CB;
+constexpr uint32_t kMergeRowCellsFirst = 0x0302026C;
+constexpr uint32_t kMergeRowStatus = 0x04020002;
+
+// The last name that marked a class's own entry in the oldest releases.
+constexpr const char* kClassEntryMark = "Gate$";
+constexpr const char* kClassEntryName = "ClassCompetitor";
+
+constexpr uint32_t kPitLaneKind = 3;
+constexpr uint32_t kStartFinishId = 257;
+constexpr uint32_t kPitStartFinishId = 1025;
+constexpr uint8_t kTimelineLap = 0x04;
+constexpr uint8_t kTimelineImpliesLap = 0x08 | 0x10;
+
+// Reads the values of an older layout one by one; after a failure every value reads as zero
+// and the buffer stays failed, so a reader runs to its end and checks once.
+class OlderReader {
+public:
+    OlderReader(CVxBuffer& buffer, StoredReading& reading) : m_buffer(buffer), m_reading(reading) {}
+
+    uint8_t U8() { return Value<uint8_t>(); }
+    int16_t I16() { return Value<int16_t>(); }
+    uint16_t U16() { return Value<uint16_t>(); }
+    int32_t I32() { return Value<int32_t>(); }
+    uint32_t U32() { return Value<uint32_t>(); }
+    int64_t I64() { return Value<int64_t>(); }
+    double Double() { return Value<double>(); }
+    std::string Text() {
+        std::string text;
+        if (!m_buffer.Failed()) {
+            ReadStoredText(m_buffer, m_reading, text);
+        }
+        return m_buffer.Failed() ? std::string() : text;
+    }
+    // A count of elements of at least minBytes each, capped by the bytes left.
+    uint32_t Count(uint32_t minBytes) {
+        uint32_t count = 0;
+        if (m_buffer.Failed() || !ReadStoredCount(m_buffer, count, minBytes)) {
+            return 0;
+        }
+        return count;
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> texts(Count(sizeof(uint32_t)));
+        for (std::string& text : texts) {
+            text = Text();
+        }
+        return texts;
+    }
+    std::vector<uint32_t> Words() {
+        std::vector<uint32_t> words(Count(sizeof(uint32_t)));
+        for (uint32_t& word : words) {
+            word = U32();
+        }
+        return words;
+    }
+    // Transponder codes; a zero is no transponder.
+    std::vector<uint32_t> Codes() {
+        std::vector<uint32_t> codes = Words();
+        codes.erase(std::remove(codes.begin(), codes.end(), 0u), codes.end());
+        return codes;
+    }
+
+    bool Failed() const { return m_buffer.Failed(); }
+    // A part read by another reader failed: the record is refused, with that reader's reason
+    // when it gave one.
+    bool RefusePart(const char* record) {
+        if (m_reading.refusal.empty()) {
+            m_reading.refusal = std::string(record) + " stored by version " +
+                                FormatVersion(m_reading.version, kNoBuild) +
+                                " ends early or is damaged";
+        }
+        return false;
+    }
+    bool Refuse(const char* record) {
+        if (!m_buffer.Failed()) {
+            return true;
+        }
+        m_reading.refusal = std::string(record) + " stored by version " +
+                            FormatVersion(m_reading.version, kNoBuild) + " ends early or is damaged";
+        return false;
+    }
+    CVxBuffer& Buffer() { return m_buffer; }
+    StoredReading& Reading() { return m_reading; }
+
+private:
+    template <typename T>
+    T Value() {
+        T value{};
+        if (!m_buffer.Failed()) {
+            Get(value);
+        }
+        return m_buffer.Failed() ? T{} : value;
+    }
+    void Get(uint8_t& value) { m_buffer.GetUInt8(value); }
+    void Get(int16_t& value) { m_buffer.GetInt16(value); }
+    void Get(uint16_t& value) { m_buffer.GetUInt16(value); }
+    void Get(int32_t& value) { m_buffer.GetInt32(value); }
+    void Get(uint32_t& value) { m_buffer.GetUInt32(value); }
+    void Get(int64_t& value) { m_buffer.GetInt64(value); }
+    void Get(double& value) { m_buffer.GetDouble(value); }
+
+    CVxBuffer& m_buffer;
+    StoredReading& m_reading;
+};
+
+// The pairs of transponder and driver name that competitors held before the two lists parted.
+void ReadPairedList(OlderReader& in, CBaseCompetitor& competitor) {
+    std::vector<uint32_t> codes = competitor.GetTransponders();
+    std::vector<std::string> names = competitor.GetDriverNames();
+    const uint32_t count = in.Count(2 * sizeof(uint32_t));
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        const uint32_t code = in.U32() & CBaseCompetitor::kNumberMask;
+        const std::string name = in.Text();
+        if (code != 0 && std::find(codes.begin(), codes.end(), code) == codes.end()) {
+            codes.push_back(code);
+        }
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+    }
+    competitor.SetTransponders(codes);
+    competitor.SetDriverNames(names);
+}
+
+void MarkClassEntry(CBaseCompetitor& competitor) {
+    if (competitor.GetLastName() == kClassEntryMark) {
+        competitor.SetLastName(kClassEntryName);
+    }
+}
+
+// The oldest layout: a number that named the entry and a text list holding its names.
+void ReadFirstLayout(OlderReader& in, CBaseCompetitor& competitor) {
+    competitor.SetId(in.U32());
+    competitor.SetHidden(in.U8() & 0x01);
+    in.I32();
+    in.I32();
+    in.I32();
+    in.U32();
+    in.U8();
+    in.I16();
+    in.Text();
+    in.U32();
+    in.U32();
+    const uint32_t entry = in.U32();
+    competitor.SetRegistration("C" + std::to_string(entry));
+    competitor.SetDriverRegistration("D" + std::to_string(entry));
+    competitor.SetTransponders(in.Codes());
+    // Its first four texts were the names, the others the field values.
+    std::vector<std::string> texts = in.Texts();
+    texts.resize(std::max<size_t>(texts.size(), 4));
+    competitor.SetNumber(texts[0]);
+    competitor.SetFirstName(texts[1]);
+    competitor.SetLastName(texts[2]);
+    competitor.SetClass(texts[3]);
+    texts.erase(texts.begin(), texts.begin() + 4);
+    competitor.SetTexts(texts);
+    MarkClassEntry(competitor);
+}
+
+// The status codes of 2.0 and 2.1 in the numbering of 2.2 to 4.x.
+uint8_t SecondLayoutStatus(uint8_t code) {
+    switch (code) {
+        case 0:
+        case 1:
+            return 0;
+        case 2:
+            return 6;
+        case 3:
+            return 4;
+        case 4:
+            return 7;
+        default:
+            return static_cast<uint8_t>(code + 3);
+    }
+}
+
+// 2.0 and 2.1: the id split in two halves, the driver's part in a list of its own.
+void ReadSecondLayout(OlderReader& in, CBaseCompetitor& competitor) {
+    const uint32_t high = static_cast<uint16_t>(in.I16());
+    competitor.SetRegistration(in.Text());
+    competitor.SetComment(in.Text());
+    competitor.SetTransponders(in.Codes());
+    const std::vector<std::string> values = in.Texts();
+    competitor.SetTexts(values);
+    competitor.SetHidden(in.U8());
+    competitor.SetNumber(in.Text());
+    competitor.SetClass(in.Text());
+    competitor.SetStartPosition(static_cast<uint16_t>(in.I16()));
+    competitor.SetStatus(SecondLayoutStatus(in.U8()));
+    competitor.SetId(high << 16);
+    // Each driver is at least its id half, three texts, two lists and the points.
+    const uint32_t drivers = in.Count(2 + 4 * 5 + 8);
+    for (uint32_t i = 0; i < drivers && !in.Failed(); ++i) {
+        const uint32_t low = static_cast<uint16_t>(in.I16());
+        competitor.SetId((high << 16) | low);
+        competitor.SetDriverRegistration(in.Text());
+        in.Text();
+        in.Words();
+        std::vector<std::string> texts = in.Texts();
+        texts.insert(texts.end(), values.begin(), values.end());
+        competitor.SetTexts(texts);
+        competitor.SetFirstName(in.Text());
+        competitor.SetLastName(in.Text());
+        if (in.Reading().version >= kCompetitorPointsDouble) {
+            competitor.SetPoints(in.Double());
+        } else {
+            competitor.SetPoints(static_cast<double>(in.U32()));
+            in.I32();
+        }
+    }
+    MarkClassEntry(competitor);
+}
+
+// 2.2 to 5.7: the fields of today's layout in older orders and widths.
+void ReadLaterLayout(OlderReader& in, CBaseCompetitor& competitor) {
+    const uint32_t v = in.Reading().version;
+    competitor.SetId(in.U32());
+    competitor.SetRegistration(in.Text());
+    competitor.SetComment(in.Text());
+    if (v < kCompetitorSeparateLists) {
+        ReadPairedList(in, competitor);
+    } else {
+        competitor.SetTransponders(in.Codes());
+        competitor.SetDriverNames(in.Texts());
+    }
+    competitor.SetTexts(in.Texts());
+    competitor.SetHidden(in.U8());
+    competitor.SetNumber(in.Text());
+    competitor.SetClass(in.Text());
+    competitor.SetStartPosition(static_cast<uint16_t>(in.I16()));
+    if (v >= kCompetitorGridComment) {
+        competitor.SetGridComment(in.Text());
+    }
+    competitor.SetStatus(in.U8());
+    competitor.SetDriverRegistration(in.Text());
+    competitor.SetFirstName(in.Text());
+    competitor.SetLastName(in.Text());
+    competitor.SetPoints(in.Double());
+    competitor.SetCorrectionTotalTime(in.I64());
+    // Laps and positions were 32-bit once; the record keeps their low 16 bits.
+    const bool wide = v < kCompetitorShortCorrections;
+    competitor.SetCorrectionLaps(static_cast<int16_t>(wide ? in.I32() : in.U16()));
+    competitor.SetCorrectionBestLapTime(in.I64());
+    competitor.SetCorrectionPoints(in.Double());
+    if (v < kCompetitorMinimumLap) {
+        return;
+    }
+    if (v < kCompetitorCorrectionPosition) {
+        competitor.SetMinimumLapTime(in.I64());
+        return;
+    }
+    competitor.SetCorrectionPosition(static_cast<int16_t>(wide ? in.I32() : in.U16()));
+    competitor.SetMinimumLapTime(in.I64());
+    if (v < kCompetitorReservedTail) {
+        return;
+    }
+    if (!wide) {
+        if (v < kCompetitorNoTailSkips) {
+            in.I16();
+            in.I64();
+        }
+        return;
+    }
+    in.I32();
+    in.I64();
+    if (v < kCompetitorLongTail) {
+        if (v >= kCompetitorThirdReserved) {
+            in.I64();
+        }
+        return;
+    }
+    in.I64();
+    in.I64();
+    in.I32();
+    if (v >= kCompetitorTailWord) {
+        in.U32();
+    }
+}
+
+// The texts of the cell list's cells that the row's total lacks.
+void ReadListCellTail(OlderReader& in, CBaseMergeCell& cell) {
+    for (int i = 0; i < 6; ++i) {
+        in.Text();
+    }
+    cell.SetValueD(in.Double());
+    cell.SetText(in.Text());
+    in.Words();
+    in.Texts();
+}
+
+// The competitor part of an older merge row.
+void ReadRowCompetitor(OlderReader& in, CBaseMergeRow& row) {
+    row.SetRegistration(in.Text());
+    row.SetDriverRegistration(in.Text());
+    row.SetNumber(in.Text());
+    row.SetFirstName(in.Text());
+    row.SetLastName(in.Text());
+    row.SetClass(in.Text());
+    row.SetPoints(in.Double());
+    row.SetComment(in.Text());
+    if (in.Reading().version >= kMergeRowStatus) {
+        row.SetStatus(in.U8());
+    }
+    row.SetTransponders(in.Codes());
+    row.SetTexts(in.Texts());
+}
+
+bool ReadRowCells(OlderReader& in, CBaseMergeRow& row) {
+    row.GetCells().DeleteAll();
+    std::vector<std::unique_ptr<CBaseMergeCell>> cells;
+    if (in.Failed() || !ReadStoredList(in.Buffer(), in.Reading(), cells,
+                                       [] { return std::make_unique<CBaseMergeCell>(); })) {
+        return false;
+    }
+    for (auto& cell : cells) {
+        row.GetCells().Add(cell.release());
+    }
+    return true;
+}
+
+std::vector<std::string> Fitted(std::vector<std::string> values, int count) {
+    if (count >= 0) {
+        values.resize(static_cast<size_t>(count));
+    }
+    return values;
+}
+
+}  // namespace
+
+uint8_t RaiseIfAtLeast(uint8_t value, uint8_t threshold) {
+    return value >= threshold ? static_cast<uint8_t>(value + 1) : value;
+}
+
+bool ReadOlderCompetitor(CVxBuffer& buffer, StoredReading& reading, CBaseCompetitor& competitor) {
+    OlderReader in(buffer, reading);
+    CBaseCompetitor read;
+    if (reading.version < kCompetitorSecondLayout) {
+        ReadFirstLayout(in, read);
+    } else if (reading.version < kCompetitorPairedList) {
+        ReadSecondLayout(in, read);
+    } else {
+        ReadLaterLayout(in, read);
+    }
+    if (!in.Refuse("A competitor")) {
+        return false;
+    }
+    read.SetTexts(Fitted(read.GetTexts(), reading.fieldCount));
+    read.SetStatus(MigrateStoredStatus(read.GetStatus(), reading.version));
+    read.BuildFullName();
+    competitor = read;
+    return true;
+}
+
+bool ReadOlderTimeline(CVxBuffer& buffer, StoredReading& reading, CBaseTimeline& timeline,
+                       uint8_t& index) {
+    OlderReader in(buffer, reading);
+    const uint8_t readIndex = in.U8();
+    uint8_t flags = in.U8();
+    const std::string name = in.Text();
+    const bool second = reading.version >= kTimelineWideReserved;
+    if (second) {
+        in.U32();
+    } else {
+        in.U8();
+    }
+    const uint8_t kind = in.U8();
+    const uint8_t order = in.U8();
+    const double distance = in.Double();
+    if (!in.Refuse("A timeline")) {
+        return false;
+    }
+    const bool pitLane = kind == kPitLaneKind;
+    timeline.SetId(pitLane ? kPitStartFinishId : kStartFinishId);
+    timeline.SetName(name);
+    timeline.SetOrder(order);
+    timeline.SetDistanceFromSf(distance);
+    if (second) {
+        // These releases knew the two start/finish lines only, placed on the default picture.
+        timeline.SetName(pitLane ? "Start/Finish Pits" : "Start/Finish");
+        timeline.SetShortName(pitLane ? "S/F Pit" : "S/F");
+        timeline.SetXPos(43.0);
+        timeline.SetYPos(pitLane ? 54.0 : 74.0);
+    }
+    if ((flags & kTimelineImpliesLap) != 0) {
+        flags |= kTimelineLap;
+    }
+    timeline.SetFlags(flags);
+    index = readIndex;
+    return true;
+}
+
+bool ReadOlderTrackHead(CVxBuffer& buffer, StoredReading& reading, CBaseTrack& track) {
+    if (reading.version < kTrackFirst) {
+        reading.refusal = "A track stored by version " + FormatVersion(reading.version, kNoBuild) +
+                          " is older than any layout this release reads";
+        return false;
+    }
+    OlderReader in(buffer, reading);
+    const uint32_t id = in.U32();
+    in.U32();
+    uint8_t flags = in.U8();
+    const std::string name = in.Text();
+    const std::string venue = in.Text();
+    const double length = in.Double();
+    const double remoteStart = in.Double();
+    uint32_t separation = in.U32();
+    uint32_t timeout = in.U32();
+    in.I16();
+    in.I16();
+    const uint8_t decimals = in.U8();
+    in.U32();
+    std::vector<std::string> texts = in.Texts();
+    if (!in.Refuse("A track")) {
+        return false;
+    }
+    // The first text held the units.
+    if (!texts.empty()) {
+        if (texts.front() == "Miles") {
+            flags |= CBaseTrack::kMiles;
+        }
+        texts.erase(texts.begin());
+    }
+    if (reading.version < kTrackPhotocellMilliseconds) {
+        // Tenths of milliseconds then.
+        separation /= 10;
+        timeout /= 10;
+    }
+    track.SetId(id);
+    track.SetFlags(flags);
+    track.SetName(name);
+    track.SetVenue(venue);
+    track.SetLength(length);
+    track.SetRemoteStartLength(remoteStart);
+    track.SetPhotocellSeparation(separation);
+    track.SetPhotocellTimeout(timeout);
+    track.SetDecimals(decimals);
+    track.SetTexts(Fitted(std::move(texts), reading.fieldCount));
+    return true;
+}
+
+bool ReadOlderMergeCell(CVxBuffer& buffer, StoredReading& reading, CBaseMergeCell& cell,
+                        bool listCell) {
+    OlderReader in(buffer, reading);
+    CBaseMergeCell read;
+    read.SetRunId(in.U32());
+    read.SetRank(in.I16());
+    read.SetTimeA(in.I64());
+    // Three counts were 32-bit then; the cell keeps their low 16 bits.
+    read.SetCountA(static_cast<int16_t>(in.I32()));
+    read.SetValueA(in.Double());
+    read.SetTimeB(in.I64());
+    read.SetCountB(static_cast<int16_t>(in.I32()));
+    read.SetValueB(in.Double());
+    read.SetCountC(static_cast<int16_t>(in.I32()));
+    read.SetTimeC(in.I64());
+    read.SetValueC(in.Double());
+    if (listCell) {
+        ReadListCellTail(in, read);
+    }
+    if (!in.Refuse("A merge cell")) {
+        return false;
+    }
+    cell = read;
+    return true;
+}
+
+bool ReadOlderMergeRow(CVxBuffer& buffer, StoredReading& reading, CBaseMergeRow& row) {
+    OlderReader in(buffer, reading);
+    const uint32_t v = reading.version;
+    row.SetRowKey(in.U32());
+    row.SetPosition(in.I16());
+    row.SetState(in.U8());
+    if (v >= kMergeRowTimes) {
+        row.SetTimeA(in.I64());
+        row.SetTimeB(in.I64());
+    }
+    const bool mainRead = v < DataVersion::kMergeCellLayout
+                              ? ReadOlderMergeCell(buffer, reading, row.GetMainCell(), false)
+                              : ReadStored(buffer, reading, row.GetMainCell());
+    if (in.Failed() || !mainRead) {
+        return in.RefusePart("A merge row");
+    }
+    if (v >= kMergeRowCellsFirst) {
+        if (!ReadRowCells(in, row)) {
+            return in.RefusePart("A merge row");
+        }
+        ReadRowCompetitor(in, row);
+    } else {
+        ReadRowCompetitor(in, row);
+        if (!ReadRowCells(in, row)) {
+            return in.RefusePart("A merge row");
+        }
+    }
+    if (!in.Refuse("A merge row")) {
+        return false;
+    }
+    row.SetTexts(Fitted(row.GetTexts(), reading.fieldCount));
+    row.SetStatus(MigrateStoredStatus(row.GetStatus(), v));
+    row.BuildFullName();
+    return true;
+}
+
+bool ReadOlderMerge(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge,
+                    std::vector<std::unique_ptr<CBaseAnnouncement>>& announcements) {
+    OlderReader in(buffer, reading);
+    const uint32_t v = reading.version;
+    const uint32_t id = in.U32();
+    in.U32();
+    const uint8_t flags = in.U8();
+    const uint32_t eventId = in.U32();
+    const std::string name = in.Text();
+    const uint8_t type = in.U8();
+    in.U32();
+    const std::vector<uint32_t> runIds = in.Words();
+    CParameters parameters;
+    if (!in.Failed()) {
+        if (v >= kMergeFullParameters) {
+            parameters.Serialize(buffer, true);
+        } else {
+            parameters.ReadValues(buffer);
+        }
+    }
+    // The rows are computed again from the runs; they are read to reach what follows.
+    std::vector<std::unique_ptr<CBaseMergeRow>> rows;
+    if (in.Failed() ||
+        !ReadStoredList(buffer, reading, rows, [] { return std::make_unique<CBaseMergeRow>(); })) {
+        return in.RefusePart("A merge");
+    }
+    std::vector<std::unique_ptr<CBaseAnnouncement>> read;
+    if (v >= kMergeAnnouncements &&
+        !ReadStoredList(buffer, reading, read,
+                        [] { return std::make_unique<CBaseAnnouncement>(); })) {
+        return in.RefusePart("A merge");
+    }
+    if (!in.Refuse("A merge")) {
+        return false;
+    }
+    merge.SetId(id | kMergeKind);
+    merge.SetFlags(flags);
+    merge.SetEventId(eventId == kNoId ? kNoId : eventId | kEventKind);
+    merge.SetName(name);
+    merge.SetType(type);
+    merge.SetRunIds(runIds);
+    ConvertStoredParameters(parameters, reading);
+    merge.GetParameters() = parameters;
+    announcements = std::move(read);
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "server/data/StoredForms.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CBaseAnnouncement;
+class CBaseCompetitor;
+class CBaseMerge;
+class CBaseMergeCell;
+class CBaseMergeRow;
+class CBaseTimeline;
+class CBaseTrack;
+
+// The stored layouts of older releases, read once when a data folder of such a release is
+// loaded; the next save writes the records in the current layout. Each reader reads the layout
+// of the reading's version word and leaves the buffer after the record. The buffer's bounds are
+// checked throughout: a record cut short or a count larger than the bytes left makes the reader
+// return false with the reason in the reading, and the record is to be discarded.
+
+// The byte increased by one when it is at least the threshold: how status numbers move up when
+// a status is inserted into the list before the threshold.
+uint8_t RaiseIfAtLeast(uint8_t value, uint8_t threshold);
+
+// A competitor of any layout before 5.8.0, with its status renumbered and its additional texts
+// fitted to the reading's field count.
+bool ReadOlderCompetitor(CVxBuffer& buffer, StoredReading& reading, CBaseCompetitor& competitor);
+
+// A timeline of a track before 3.2.0; index is the number by which the track's older sections
+// name it.
+bool ReadOlderTimeline(CVxBuffer& buffer, StoredReading& reading, CBaseTimeline& timeline,
+                       uint8_t& index);
+
+// The head of a track of 2.0.0 to 3.1.x: its own fields up to and with its texts (fitted to the
+// reading's field count). Its timelines, sections and track records follow.
+bool ReadOlderTrackHead(CVxBuffer& buffer, StoredReading& reading, CBaseTrack& track);
+
+// A merge cell before 3.2.619; a cell of a row's cell list carries more than the row's total.
+bool ReadOlderMergeCell(CVxBuffer& buffer, StoredReading& reading, CBaseMergeCell& cell,
+                        bool listCell);
+
+// A merge row before 4.2.3, with its status renumbered.
+bool ReadOlderMergeRow(CVxBuffer& buffer, StoredReading& reading, CBaseMergeRow& row);
+
+// A merge before 3.3.0. Its rows are read and dropped (the merge computes them again); the
+// announcements that such merges held in the record are handed back for the merge's stored
+// object. The ids get their kind bits.
+bool ReadOlderMerge(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge,
+                    std::vector<std::unique_ptr<CBaseAnnouncement>>& announcements);
