@@ -2,14 +2,18 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
 #include "server/data/DMCompetitorContainer.h"
 #include "server/data/DMFieldList.h"
 #include "server/data/DMRecordClients.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
+#include "server/data/OlderForms.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -104,9 +108,15 @@ void CDMEvent::LoadCompetitors() {
     m_storedRefused = false;
     CVxBuffer value(4096);
     const std::string key = GetObjectKey();
-    // Absent: no competitors yet. Unreadable or newer: the data manager logged it and keeps the
-    // stored value from being written over; the event opens without competitors.
-    if (m_manager.LoadStoredObject(key, value) != CDataManager::StoredObject::Read) {
+    if (m_movedCompetitors) {
+        // The competitors an older event file held are not in the store yet.
+        value.PutBytes(m_movedCompetitors->data(), m_movedCompetitors->size());
+        value.Rewind();
+        m_movedCompetitors.reset();
+        m_changed = true;
+    } else if (m_manager.LoadStoredObject(key, value) != CDataManager::StoredObject::Read) {
+        // Absent: no competitors yet. Unreadable or newer: the data manager logged it and keeps
+        // the stored value from being written over; the event opens without competitors.
         return;
     }
     StoredReading reading;
@@ -125,7 +135,10 @@ void CDMEvent::LoadCompetitors() {
 }
 
 bool CDMEvent::StoreCompetitors(bool onlyChanged) {
-    if (!m_competitors || (onlyChanged && !IsChanged())) {
+    if (!m_competitors) {
+        return StoreMovedCompetitors();
+    }
+    if (onlyChanged && !IsChanged()) {
         return false;
     }
     if (m_storedRefused) {
@@ -150,7 +163,33 @@ bool CDMEvent::StoreCompetitors(bool onlyChanged) {
 }
 
 void CDMEvent::DeleteStoredCompetitors() {
+    m_movedCompetitors.reset();
+    m_storedMoved.reset();
     m_manager.DeleteStoredObject(GetObjectKey());
+}
+
+void CDMEvent::MarkCompetitorsChanged() {
+    m_changed = true;
+    // Competitors moved out of an older file whose store was rolled back are stored again.
+    if (m_storedMoved && !m_competitors) {
+        m_movedCompetitors = std::move(m_storedMoved);
+    }
+    m_storedMoved.reset();
+}
+
+bool CDMEvent::StoreMovedCompetitors() {
+    if (!m_movedCompetitors) {
+        m_storedMoved.reset();
+        return false;
+    }
+    CVxBuffer value(static_cast<uint32_t>(m_movedCompetitors->size() + 1));
+    value.PutBytes(m_movedCompetitors->data(), m_movedCompetitors->size());
+    if (!m_manager.StoreObject(GetObjectKey(), value)) {
+        return false;
+    }
+    m_storedMoved = std::move(m_movedCompetitors);
+    m_movedCompetitors.reset();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,7 +233,27 @@ void CDMEvent::RemoveCompetitorFieldValue(uint32_t index) {
 // File form
 
 bool CDMEvent::ReadFromFile(CVxBuffer& buffer, StoredReading& reading) {
-    return ReadStored(buffer, reading, static_cast<CBaseEvent&>(*this));
+    if (reading.version >= DataVersion::kEventLayout) {
+        return ReadStored(buffer, reading, static_cast<CBaseEvent&>(*this));
+    }
+    std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+    if (!ReadOlderEvent(buffer, reading, static_cast<int>(m_competitorFields.GetCount()), *this,
+                        competitors)) {
+        return false;
+    }
+    // Older releases kept the competitors in the event record; they move to the event's stored
+    // object, written at the next save (or taken from here when the event opens first).
+    if (reading.version >= OlderLayout::kEventCompetitors) {
+        CVxBuffer value(4096);
+        value.PutUInt32(kDataVersion);
+        value.PutUInt32(static_cast<uint32_t>(competitors.size()));
+        for (const auto& competitor : competitors) {
+            WriteStored(value, *competitor);
+        }
+        m_movedCompetitors.emplace(reinterpret_cast<const char*>(value.GetData()),
+                                   value.GetLength());
+    }
+    return true;
 }
 
 void CDMEvent::WriteToFile(CVxBuffer& buffer) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDMCompetitorContainer;
@@ -45,7 +46,7 @@ public:
     // onlyChanged false); true when something was stored.
     bool StoreCompetitors(bool onlyChanged);
     // The store failed to keep the last store (its transaction was rolled back).
-    void MarkCompetitorsChanged() { m_changed = true; }
+    void MarkCompetitorsChanged();
     void DeleteStoredCompetitors();
     std::string GetObjectKey() const;
 
@@ -68,6 +69,8 @@ public:
 
 private:
     void CloseDown();
+    // Stores the competitors read with an older event record; true when stored.
+    bool StoreMovedCompetitors();
 
     CDataManager& m_manager;
     CDMFieldList& m_competitorFields;
@@ -77,4 +80,8 @@ private:
     bool m_changed = false;
     // The stored competitors could not be read whole: they are never written over.
     bool m_storedRefused = false;
+    // The stored form of the competitors that an older event record held, until it is stored;
+    // then, until the next save, what was stored, in case that save is rolled back.
+    std::optional<std::string> m_movedCompetitors;
+    std::optional<std::string> m_storedMoved;
 };

@@ -7,6 +7,7 @@
 #include "core/kernel/Message.h"
 #include "server/data/DMEvent.h"
 #include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
@@ -118,6 +119,9 @@ bool CDMEventList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
         }
     }
     for (auto& event : read) {
+        if (version < DataVersion::kUtf8Texts) {
+            m_manager.LogConversionToUnicode("Event", version, event->GetId());
+        }
         Insert(std::move(event));
     }
     m_manager.WriteLog("datamanager", std::to_string(count) + " events loaded",

@@ -4,6 +4,7 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseMergeRow.h"
@@ -35,6 +36,10 @@ constexpr uint32_t kCompetitorTailWord = 0x03020292;
 constexpr uint32_t kCompetitorSeparateLists = 0x03020293;
 constexpr uint32_t kCompetitorShortCorrections = 0x04000000;
 constexpr uint32_t kCompetitorNoTailSkips = 0x04020001;
+// Events.
+constexpr uint32_t kEventParent = 0x01050000;
+constexpr uint32_t kEventSecondLayout = OlderLayout::kEventCompetitors;
+constexpr uint32_t kEventThirdLayout = 0x03000000;
 // Timelines, tracks, merges.
 constexpr uint32_t kTrackFirst = 0x02000000;  // tracks of older releases cannot be read
 constexpr uint32_t kTimelineWideReserved = 0x03000000;
@@ -588,5 +593,74 @@ bool ReadOlderMerge(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge
     ConvertStoredParameters(parameters, reading);
     merge.GetParameters() = parameters;
     announcements = std::move(read);
+    return true;
+}
+
+bool ReadOlderEvent(CVxBuffer& buffer, StoredReading& reading, int competitorFieldCount,
+                    CBaseEvent& event, std::vector<std::unique_ptr<CBaseCompetitor>>& competitors) {
+    OlderReader in(buffer, reading);
+    const uint32_t v = reading.version;
+    CBaseEvent read;
+    uint32_t id = in.U32();
+    in.U32();
+    uint32_t trackId = kNoId;
+    uint32_t parentId = kNoId;
+    if (v < kEventSecondLayout) {
+        read.SetFlags(in.U8() != 0 ? CBaseEvent::kFlagDeleted : 0);
+        read.SetEventName(in.Text());
+        read.SetShortName(in.Text());
+        read.SetStartDate(in.U32());
+        read.SetEndDate(read.GetStartDate());
+        in.U32();
+        trackId = in.U32();
+        if (v >= kEventParent) {
+            parentId = in.U32();
+        }
+    } else {
+        read.SetFlags(in.U8());
+        trackId = in.U32();
+        parentId = in.U32();
+        read.SetEventName(in.Text());
+        read.SetShortName(in.Text());
+        if (v >= kEventThirdLayout) {
+            read.SetDescription(in.Text());
+            read.SetStartDate(in.U32());
+            read.SetEndDate(in.U32());
+        } else {
+            read.SetStartDate(in.U32());
+            read.SetEndDate(read.GetStartDate());
+        }
+        in.U32();
+    }
+    read.SetDetailLines(Fitted(in.Texts(), reading.fieldCount));
+    if (!in.Refuse("An event")) {
+        return false;
+    }
+    std::vector<std::unique_ptr<CBaseCompetitor>> held;
+    if (v >= kEventSecondLayout) {
+        StoredReading competitorReading = reading;
+        competitorReading.fieldCount = competitorFieldCount;
+        if (!ReadStoredList(buffer, competitorReading, held,
+                            [] { return std::make_unique<CBaseCompetitor>(); })) {
+            reading.refusal = "An event stored by version " + FormatVersion(v, kNoBuild) +
+                              " ends early or is damaged: " + competitorReading.refusal;
+            return false;
+        }
+    }
+    if (v < kEventThirdLayout) {
+        // Ids counted from 0 then; 0 is the competitor database's now, and the default track's.
+        id += 1;
+        if (parentId != kNoId) {
+            parentId = (parentId | kEventKind) + 1;
+        }
+        trackId += 1;
+    } else if (parentId != kNoId) {
+        parentId |= kEventKind;
+    }
+    read.SetId(id | kEventKind);
+    read.SetParentId(parentId);
+    read.SetTrackId(trackId);
+    event = read;
+    competitors = std::move(held);
     return true;
 }

@@ -8,6 +8,7 @@
 
 class CBaseAnnouncement;
 class CBaseCompetitor;
+class CBaseEvent;
 class CBaseMerge;
 class CBaseMergeCell;
 class CBaseMergeRow;
@@ -19,6 +20,11 @@ class CBaseTrack;
 // of the reading's version word and leaves the buffer after the record. The buffer's bounds are
 // checked throughout: a record cut short or a count larger than the bytes left makes the reader
 // return false with the reason in the reading, and the record is to be discarded.
+
+namespace OlderLayout {
+// Events from this release on held their competitors in the record.
+constexpr uint32_t kEventCompetitors = 0x02000000;
+}  // namespace OlderLayout
 
 // The byte increased by one when it is at least the threshold: how status numbers move up when
 // a status is inserted into the list before the threshold.
@@ -49,3 +55,10 @@ bool ReadOlderMergeRow(CVxBuffer& buffer, StoredReading& reading, CBaseMergeRow&
 // object. The ids get their kind bits.
 bool ReadOlderMerge(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge,
                     std::vector<std::unique_ptr<CBaseAnnouncement>>& announcements);
+
+// An event before 3.3.0, its texts fitted to the reading's field count and its ids given the
+// event kind (and moved up by one where older releases counted from 0). The competitors that
+// such events held in the record are handed back (read with the competitor field count) for
+// the event's stored object.
+bool ReadOlderEvent(CVxBuffer& buffer, StoredReading& reading, int competitorFieldCount,
+                    CBaseEvent& event, std::vector<std::unique_ptr<CBaseCompetitor>>& competitors);

@@ -5,6 +5,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseMergeRow.h"
@@ -21,11 +22,11 @@
 
 namespace {
 
-enum Kind : uint8_t { kCompetitor, kTimeline, kTrack, kCell, kRow, kMerge, kKinds };
+enum Kind : uint8_t { kCompetitor, kTimeline, kTrack, kCell, kRow, kMerge, kEvent, kKinds };
 
 // The last version word of each kind's older layouts.
-constexpr uint32_t kLastOlder[kKinds] = {0x0507FFFF, 0x0301FFFF, 0x0301FFFF,
-                                         0x0302026A, 0x04020002, 0x0302FFFF};
+constexpr uint32_t kLastOlder[kKinds] = {0x0507FFFF, 0x0301FFFF, 0x0301FFFF, 0x0302026A,
+                                         0x04020002, 0x0302FFFF, 0x0302FFFF};
 
 CVxBuffer Fixed(const std::string& bytes) {
     CVxBuffer buffer(static_cast<uint32_t>(bytes.size() + 1));
@@ -90,6 +91,19 @@ bool ReadKind(Kind kind, CVxBuffer& buffer, StoredReading& reading) {
         case kRow: {
             CBaseMergeRow row;
             return ReadStored(buffer, reading, row);
+        }
+        case kEvent: {
+            CBaseEvent event;
+            std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+            const bool read = ReadOlderEvent(buffer, reading, reading.fieldCount, event,
+                                             competitors);
+            if (read) {
+                FUZZ_CHECK((event.GetId() & 0x80000000) != 0);
+                for (const auto& competitor : competitors) {
+                    CheckRoundTrip(*competitor);
+                }
+            }
+            return read;
         }
         default: {
             CBaseMerge merge;

@@ -288,7 +288,8 @@ TEST_F(DMEventListTest, RefusedEventFilesAreKeptAndTheDatabaseServes) {
         {"newer", U32(0x05090001) + U32(0), "File is newer than current version"},
         {"truncated", U32(kVersion) + U32(1) + EventFile(0x80000001, "Cut").substr(0, 30),
          "An event ends early or is damaged"},
-        {"older layout", U32(0x03020000) + U32(1) + EventFile(1, "Old"), "needs the conversion"},
+        {"older layout cut short", U32(0x03020000) + U32(1) + EventFile(1, "Old"),
+         "An event stored by version 3.2.0 ends early or is damaged"},
         {"count", U32(kVersion) + U32(1000), "File is damaged"},
     };
     for (const Case& c : cases) {

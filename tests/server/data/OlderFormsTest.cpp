@@ -7,6 +7,7 @@
 
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseMergeRow.h"
@@ -14,6 +15,9 @@
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
 #include "server/data/DMAnnouncementContainer.h"
+#include "server/data/DMCompetitorContainer.h"
+#include "server/data/DMEvent.h"
+#include "server/data/DMEventList.h"
 #include "server/data/DMMerge.h"
 #include "server/data/DMMergeList.h"
 #include "server/data/DMTrack.h"
@@ -580,6 +584,83 @@ TEST(OlderFormsTest, OlderMergesGetTheirKindBitsAndHandBackTheirAnnouncements) {
         });
 }
 
+// An event of the older layouts; from 2.0.0 on it holds one competitor.
+std::string OlderEvent(uint32_t v, uint32_t id, uint32_t track, uint32_t parent,
+                       const std::string& name = "Cup") {
+    LayoutBytes b;
+    b.U32(id).U32(0);
+    if (v < 0x02000000) {
+        b.U8(1).S(name).S("C").U32(1'000'000).U32(0).U32(track);
+        if (v >= 0x01050000) {
+            b.U32(parent);
+        }
+    } else {
+        b.U8(0x04).U32(track).U32(parent).S(name).S("C");
+        if (v >= 0x03000000) {
+            b.S("about").U32(1'000'000).U32(2'000'000);
+        } else {
+            b.U32(1'000'000);
+        }
+        b.U32(0);
+    }
+    b.U32(2).S("first").S("second");
+    if (v >= 0x02000000) {
+        b.U32(1).Raw(v >= 0x02020000 ? LaterCompetitor(v) : SecondLayoutCompetitor(v, 2));
+    }
+    return b.Get();
+}
+
+TEST(OlderFormsTest, OlderEventsTakeTheEventKindAndHandBackTheirCompetitors) {
+    struct Case {
+        const char* layout;
+        uint32_t version;
+        uint32_t id;
+        uint32_t parent;
+        uint32_t expectedId;
+        uint32_t expectedParent;
+        uint32_t expectedTrack;
+    };
+    const Case cases[] = {
+        {"E1 before parents", 0x01000000, 4, 1, 0x80000005, 0xFFFFFFFF, 3},
+        {"E1", 0x01050000, 4, 1, 0x80000005, 0x80000002, 3},
+        {"E1 without parent", 0x01050000, 4, 0xFFFFFFFF, 0x80000005, 0xFFFFFFFF, 3},
+        {"E2", 0x02010187, 4, 1, 0x80000005, 0x80000002, 3},
+        {"E2 later competitors", 0x02020000, 4, 0xFFFFFFFF, 0x80000005, 0xFFFFFFFF, 3},
+        {"E3", 0x03000000, 4, 1, 0x80000004, 0x80000001, 2},
+        {"E3 last", 0x0302FFFF, 4, 0xFFFFFFFF, 0x80000004, 0xFFFFFFFF, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const std::string bytes = OlderEvent(c.version, c.id, 2, c.parent);
+        CVxBuffer buffer = Buffer(bytes);
+        StoredReading reading{c.version, 1252, 3, {}};
+        CBaseEvent event;
+        std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+        ASSERT_TRUE(ReadOlderEvent(buffer, reading, 2, event, competitors)) << reading.refusal;
+        EXPECT_EQ(buffer.GetPosition(), bytes.size());
+        EXPECT_EQ(event.GetId(), c.expectedId);
+        EXPECT_EQ(event.GetParentId(), c.expectedParent);
+        EXPECT_EQ(event.GetTrackId(), c.expectedTrack);
+        EXPECT_EQ(event.GetEventName(), "Cup");
+        EXPECT_EQ(event.GetShortName(), "C");
+        EXPECT_EQ(event.GetDescription(), c.version >= 0x03000000 ? "about" : "");
+        EXPECT_EQ(event.GetStartDate(), 1'000'000u);
+        EXPECT_EQ(event.GetEndDate(), c.version >= 0x03000000 ? 2'000'000u : 1'000'000u);
+        EXPECT_EQ(event.GetFlags(), c.version < 0x02000000 ? CBaseEvent::kFlagDeleted : 0x04);
+        EXPECT_EQ(event.GetDetailLines(), (std::vector<std::string>{"first", "second", ""}));
+        ASSERT_EQ(competitors.size(), c.version >= 0x02000000 ? 1u : 0u);
+        if (!competitors.empty()) {
+            EXPECT_EQ(competitors[0]->GetTexts().size(), 2u);
+        }
+        ExpectEveryCutRefused(
+            bytes, c.version, [] { return std::make_unique<CBaseEvent>(); },
+            [](CVxBuffer& b, StoredReading& r, CBaseEvent& e) {
+                std::vector<std::unique_ptr<CBaseCompetitor>> held;
+                return ReadOlderEvent(b, r, -1, e, held);
+            });
+    }
+}
+
 // Older track and merge files loaded by the data manager and written in the current layout.
 class OlderDataFolderTest : public DataManagerHarness {
 protected:
@@ -591,6 +672,9 @@ protected:
     }
     CDMTrackList& Tracks() {
         return *static_cast<CDMTrackList*>(m_manager->GetList(CDataManager::ListSlot::Tracks));
+    }
+    CDMEventList& Events() {
+        return *static_cast<CDMEventList*>(m_manager->GetList(CDataManager::ListSlot::Events));
     }
     CDMMergeList& Merges() {
         return *static_cast<CDMMergeList*>(m_manager->GetList(CDataManager::ListSlot::Merges));
@@ -668,6 +752,53 @@ TEST_F(OlderDataFolderTest, AnOlderMergeFileMovesTheAnnouncementsIntoTheStore) {
     ASSERT_NE(merge->GetAnnouncementContainer(), nullptr);
     ASSERT_EQ(merge->GetAnnouncementContainer()->GetCount(), 1u);
     EXPECT_EQ(merge->GetAnnouncementContainer()->GetFirst()->GetText(), "Protest \xC3\xA9");
+}
+
+TEST_F(OlderDataFolderTest, AnOlderEventFileMovesTheCompetitorsIntoTheStore) {
+    const std::string file =
+        LayoutBytes().U32(0x03020000).U32(1).Raw(OlderEvent(0x03020000, 4, 0, 0xFFFFFFFF,
+                                                            "Coupe \xE9t\xE9")).Get();
+    RestartWithFile("Events.data", file);
+    EXPECT_TRUE(Logged("Event data (V3.2.0) will be converted to Unicode"));
+    CDMEvent* event = Events().Find(0x80000004);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetEventName(), "Coupe \xC3\xA9t\xC3\xA9");
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    EXPECT_EQ(ReadFile(DataFile("Events.data")).substr(0, 4), U32(0x05090000));
+
+    // After a restart the event opens with the moved competitor, in this release's numbering.
+    Restart();
+    EXPECT_FALSE(Logged("will be converted to Unicode"));
+    Greet(kConsole);
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000004); });
+    event = Events().Find(0x80000004);
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(event->GetCompetitorContainer(), nullptr);
+    auto& competitors = event->GetCompetitorContainer()->GetCompetitors();
+    ASSERT_EQ(competitors.GetCount(), 1u);
+    CBaseCompetitor* competitor = competitors.GetFirst();
+    EXPECT_EQ(competitor->GetRegistration(), "REG-1");
+    EXPECT_EQ(competitor->GetStatus(), 7);
+}
+
+TEST_F(OlderDataFolderTest, AnOlderEventOpenedBeforeTheSaveShowsItsCompetitors) {
+    const std::string file =
+        LayoutBytes().U32(0x02010187).U32(1).Raw(OlderEvent(0x02010187, 4, 0, 0xFFFFFFFF)).Get();
+    RestartWithFile("Events.data", file);
+    Greet(kConsole);
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000005); });
+    CDMEvent* event = Events().Find(0x80000005);
+    ASSERT_NE(event, nullptr);
+    ASSERT_NE(event->GetCompetitorContainer(), nullptr);
+    ASSERT_EQ(event->GetCompetitorContainer()->GetCompetitors().GetCount(), 1u);
+    EXPECT_EQ(event->GetCompetitorContainer()->GetCompetitors().GetFirst()->GetLastName(), "Two");
+    Handle(DM_CloseEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000005); });
+    Restart();
+    Greet(kConsole);
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000005); });
+    event = Events().Find(0x80000005);
+    ASSERT_NE(event, nullptr);
+    ASSERT_EQ(event->GetCompetitorContainer()->GetCompetitors().GetCount(), 1u);
 }
 
 }  // namespace
