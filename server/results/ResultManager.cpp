@@ -14,6 +14,7 @@
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ChangeKinds.h"
+#include "core/model/DMLoopTrigger.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/results/PracticeTable.h"
 #include "server/results/RMRun.h"
@@ -616,4 +617,17 @@ void CResultManager::OnSettingChanged(int32_t kind, const std::string& key, int6
     }
     if (m_dataReady)
         ReadResultOptions();
+}
+
+void CResultManager::OnLoopTrigger(const CDMLoopTrigger& trigger) {
+    // The connector carries the trigger's timeline id in the decoder field; its second byte
+    // says what the loop measures, 1 being the track temperature.
+    constexpr uint32_t kTemperatureLoop = 1;
+    if (((trigger.GetDecoderId() >> 8) & 0xFF) != kTemperatureLoop) {
+        return;
+    }
+    CData* data = GetData();
+    if (auto* table = dynamic_cast<CResultTable*>(data != nullptr ? data->GetCurrentRun() : nullptr)) {
+        table->SetTrackTemperature(trigger.GetTemperature());
+    }
 }

@@ -110,6 +110,10 @@ public:
                                 int64_t requestNumber) override;
     void OnSettingChanged(int32_t kind, const std::string& key, int64_t requestNumber) override;
 
+    // A temperature loop's report (timeline id bits 8-15 equal to 1) becomes the track
+    // temperature of the run the store holds as running; other loop triggers change nothing.
+    void OnLoopTrigger(const CDMLoopTrigger& trigger);
+
 private:
     // What the module hears from its client of the virtual decoder manager; apart from the
     // module, as the data callback's connection slots have the same names.
@@ -118,6 +122,11 @@ private:
         explicit DecoderManagerObserver(CResultManager& manager) : m_manager(manager) {}
         void OnConnected() override { m_manager.m_decoderManagerConnected = true; }
         void OnDisconnected() override { m_manager.m_decoderManagerConnected = false; }
+        void OnLoopTrigger(CDMLoopTrigger* trigger) override {
+            if (trigger != nullptr) {
+                m_manager.OnLoopTrigger(*trigger);
+            }
+        }
 
     private:
         CResultManager& m_manager;
