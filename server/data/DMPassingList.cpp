@@ -6,6 +6,7 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/Message.h"
 #include "server/data/DataFileOperations.h"
+#include "server/data/DMRun.h"
 #include "server/data/DataManager.h"
 
 #include <fcntl.h>
@@ -296,9 +297,24 @@ bool CDMPassingList::RetryWaiting() {
 }
 
 void CDMPassingList::ForwardToActiveRun(std::vector<CDMPassing>& stored) {
-    // The run list offers the passings to the active run and tells the clients; until a run is
-    // active they stay in the file only.
-    (void)stored;
+    // Without an active run the passings stay in the file only.
+    CDMRun* run = m_owner.GetActiveRun();
+    if (run == nullptr) {
+        return;
+    }
+    std::vector<CDMPassing*> taken;
+    for (CDMPassing& passing : stored) {
+        if (run->OnNewPassing(passing)) {
+            taken.push_back(&passing);
+        }
+    }
+    // Sent even when the run took none: the clients learn the passings were stored.
+    CMessage message(DM_AddPassings, 0, 0, 0);
+    message.PutUInt32(run->GetId()).PutUInt32(static_cast<uint32_t>(taken.size()));
+    for (CDMPassing* passing : taken) {
+        passing->Serialize(message, false);
+    }
+    m_owner.SendToClients(message);
 }
 
 void CDMPassingList::ReportWriteFailure(int error) {
@@ -424,6 +440,11 @@ void CDMPassingList::ModifyPassings(CMessage& message) {
             continue;
         }
         Log("passingmodify", line, CDataManager::kLevelInfo);
+        std::vector<CDMRun*> runs;
+        m_owner.CollectRunsMatching(id, runs);
+        for (CDMRun* run : runs) {
+            run->OnPassingModified(change);
+        }
         kept.push_back(change);
     }
     if (!kept.empty() && files.DataSync(m_fd) != 0) {

@@ -1,6 +1,7 @@
 #include "server/data/DMRun.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/TransponderUsage.h"
 #include "core/foundation/TimeTexts.h"
 #include "core/kernel/Message.h"
 #include "core/model/BasePassing.h"
@@ -9,14 +10,18 @@
 #include "server/data/DMCompetitorContainer.h"
 #include "server/data/DMEvent.h"
 #include "server/data/DMFieldList.h"
+#include "server/data/DMPassingList.h"
 #include "server/data/DMRange.h"
+#include "server/data/DMSettingList.h"
 #include "server/data/DMTrack.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,10 +31,28 @@ bool NeverAdds(uint32_t transponder) {
            transponder == 9991 || transponder == 9992;
 }
 
+// Passing kinds (bits & 0x1C) as the run treats them.
+constexpr uint8_t kKindPhotocell1 = 0x04;
+constexpr uint8_t kKindPhotocell2 = 0x08;
+constexpr uint8_t kKindManual = 0x0C;
+constexpr uint8_t kKindFlag = 0x10;
+constexpr uint8_t kKindCamera = 0x18;
+// A manual passing with this calculated bit belongs in the pit lane.
+constexpr uint32_t kCalculatedPit = 0x08;
+constexpr uint32_t kTransponderKindShift = 29;
+
+bool IsPhotocellOrCamera(uint8_t kind) {
+    return kind == kKindPhotocell1 || kind == kKindPhotocell2 || kind == kKindCamera;
+}
+
+
 }  // namespace
 
 CDMRun::CDMRun(CDataManager& manager, CDMFieldList& competitorFields)
-    : m_manager(manager), m_competitorFields(competitorFields), m_runClients(manager) {}
+    : m_manager(manager),
+      m_competitorFields(competitorFields),
+      m_runClients(manager),
+      m_passingClients(manager) {}
 
 CDMRun::~CDMRun() {
     // The containers tell nobody anything more; they go before the clients they refer to.
@@ -78,10 +101,17 @@ std::unique_ptr<CMessage> CDMRun::HandleMessage(CMessage& message) {
         case DM_AddCompetitor:
         case DM_ModifyCompetitor:
         case DM_DeleteCompetitor:
-            if (m_runCompetitors) {
-                m_runCompetitors->HandleMessage(message);
+            // The passings held follow the competitors who hold their transponders.
+            if (m_runCompetitors && m_runCompetitors->HandleMessage(message)) {
+                RecomputePassingCompetitors();
             }
             m_changed = true;
+            return nullptr;
+        case DM_GetPassings:
+            return OnGetPassings(message);
+        case DM_RefreshRun:
+            ClosePassingClient(message.GetSourceModule(), message.GetSourceProcess(),
+                               message.GetSourceComputer());
             return nullptr;
         default:
             return nullptr;
@@ -125,6 +155,7 @@ void CDMRun::CloseIfUnused() {
 
 void CDMRun::ReleaseClient(uint16_t module, uint32_t process, ComputerId computer) {
     CloseRunClient(module, process, computer);
+    ClosePassingClient(module, process, computer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,6 +460,275 @@ CBaseCompetitor* CDMRun::FindOrAddCompetitor(uint32_t transponder, bool mayAdd) 
     texts.resize(m_competitorFields.GetCount());
     competitor->SetTexts(texts);
     m_changed = true;
-    return m_runCompetitors->AddCompetitor(std::move(competitor),
-                                           "Competitor automatically added [0x%X]:");
+    CDMCompetitor* added = m_runCompetitors->AddCompetitor(
+        std::move(competitor), "Competitor automatically added [0x%X]:");
+    RecomputePassingCompetitors();
+    return added;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Passings
+
+bool CDMRun::IsPassingCounted(int64_t usageMode, const CBasePassing& passing,
+                              uint32_t selectedTransponder) {
+    if (static_cast<int32_t>(usageMode) != TransponderUsage::kManual ||
+        (passing.GetBits() & CDMPassing::kKindMask) != CDMPassing::kKindDecoder) {
+        return true;
+    }
+    return passing.GetTransponder() == (selectedTransponder & CBaseCompetitor::kNumberMask);
+}
+
+std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
+    if (!m_passingClients.IsOpen()) {
+        // Competitors must be at hand while passings are followed: the data manager holds the
+        // run open for itself.
+        m_selfOpen = true;
+        if (!IsOpen()) {
+            Open();
+        }
+    }
+    m_passingClients.Open(message);
+    if (!m_passingsLoaded) {
+        LoadPassings();
+    }
+    auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
+    reply->PutUInt32(GetId()).PutUInt32(static_cast<uint32_t>(m_passings.size()));
+    for (auto& [id, passing] : m_passings) {
+        passing.Serialize(*reply, false);
+    }
+    return reply;
+}
+
+bool CDMRun::ClosePassingClient(uint16_t module, uint32_t process, ComputerId computer) {
+    if (!m_passingClients.Close(module, process, computer)) {
+        return false;
+    }
+    if (!m_passingClients.IsOpen()) {
+        ClearPassings();
+        m_selfOpen = false;
+        CloseIfUnused();
+    }
+    return true;
+}
+
+void CDMRun::ClearPassings() {
+    m_passings.clear();
+    m_passingsLoaded = false;
+}
+
+void CDMRun::LoadPassings() {
+    m_passings.clear();
+    m_passingsLoaded = true;
+    CDMPassingList* file = m_manager.GetPassingList();
+    const uint32_t count = file != nullptr ? file->GetCount() : 0;
+    CObjectVector<CBaseRange>& ranges = GetRanges();
+    for (size_t i = 0; i < ranges.GetCount() && count != 0; ++i) {
+        const CBaseRange* range = ranges.GetAt(i);
+        uint32_t first = range->GetFirst();
+        uint32_t last = range->GetLast();
+        // A range not begun, or one that ended before it began, holds no passing.
+        if (first == CBaseRange::kOpen || (last != CBaseRange::kOpen && last < first) ||
+            first >= count) {
+            continue;
+        }
+        last = std::min(last, count - 1);
+        std::vector<CDMPassing> read;
+        const bool whole = file->ReadPassingRange(first, last, read);
+        for (CDMPassing& passing : read) {
+            AddPassing(passing, false);
+        }
+        if (!whole) {
+            // The answer carries what was read; the results must not pass for complete.
+            m_manager.WriteLog("datamanager",
+                               "The passings " + std::to_string(first) + " to " +
+                                   std::to_string(last) + " of the run '" + GetRunName() +
+                                   "' could not all be read from Passings.data; only " +
+                                   std::to_string(read.size()) + " of them are used.",
+                               CDataManager::kLevelError, GetId());
+            return;
+        }
+    }
+}
+
+uint32_t CDMRun::FirstUsableTimeline(bool pit) const {
+    const CDMTrack* track = GetRunTrack();
+    if (track == nullptr) {
+        return kNoId;
+    }
+    const std::vector<uint32_t>& ids =
+        pit ? track->GetPitStartFinishTimelines() : track->GetStartFinishTimelines();
+    for (uint32_t id : ids) {
+        if (!IsTimelineIgnored(id)) {
+            return id;
+        }
+    }
+    return kNoId;
+}
+
+bool CDMRun::SetDriver(CDMPassing& passing, const CBaseCompetitor& competitor) {
+    const uint8_t before = passing.GetDriver();
+    const uint32_t code = passing.GetTransponderCode();
+    uint8_t driver = CBasePassing::kNoDriver;
+    if (code != CBasePassing::kNoTransponder && (code >> kTransponderKindShift) != 0) {
+        driver = passing.GetDriverFromTransponder();
+    } else if (!competitor.GetDriverNames().empty()) {
+        uint8_t index = CBasePassing::kNoDriver;
+        const uint32_t number = passing.GetTransponder();
+        for (size_t i = 0; i < competitor.GetTransponders().size() && i < 0xFF; ++i) {
+            if (competitor.GetTransponderAt(i) == number) {
+                index = static_cast<uint8_t>(i);
+                break;
+            }
+        }
+        if (competitor.GetDriverNames().size() == 1 || competitor.GetTransponders().size() >= 2) {
+            driver = index;
+        }
+    }
+    passing.SetDriver(driver);
+    return driver != before;
+}
+
+bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
+    const uint8_t kind = passing.GetKind();
+    const uint32_t startFinish = FirstUsableTimeline(false);
+    if (kind == kKindFlag) {
+        passing.ResetCalculatedBits();
+        if (startFinish != kNoId) {
+            passing.SetTimelineId(startFinish);
+        }
+    } else {
+        const CDMTrack* track = GetRunTrack();
+        const CBaseTimeline* timeline =
+            track != nullptr ? track->FindTimeline(passing.GetTimelineId()) : nullptr;
+        if (timeline == nullptr && IsPhotocellOrCamera(kind) && startFinish != kNoId) {
+            passing.SetTimelineId(startFinish);
+            timeline = track->FindTimeline(startFinish);
+        }
+        if (timeline == nullptr) {
+            // Off the track: no lap can come of it.
+            return false;
+        }
+        passing.SetTimelineBits(timeline->GetFlags());
+        if (passing.IsDecoderPassing()) {
+            if (const CDMSettingList* settings = m_manager.GetSettingList()) {
+                passing.ComputeQualityBits(settings->GetParameters());
+            }
+        }
+        const CBaseCompetitor* competitor = FindOrAddCompetitor(passing.GetTransponder(), mayAdd);
+        if (competitor != nullptr) {
+            const CDMSettingList* settings = m_manager.GetSettingList();
+            const int64_t usage =
+                settings != nullptr ? TransponderUsage::GetMode(settings->GetParameters()) : 0;
+            if (!IsPassingCounted(usage, passing, competitor->GetSelectedTransponder())) {
+                // Stored in the file all the same; the competitor's spare transponder does
+                // not count for the run.
+                return false;
+            }
+            passing.SetCompetitorId(competitor->GetId());
+            SetDriver(passing, *competitor);
+        } else {
+            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
+        }
+    }
+    m_passings.insert_or_assign(passing.GetId(), passing);
+    return true;
+}
+
+void CDMRun::PlacePassing(CDMPassing& passing) {
+    if (GetRunTrack() == nullptr) {
+        return;
+    }
+    const uint8_t kind = passing.GetKind();
+    const uint32_t startFinish = FirstUsableTimeline(false);
+    const CBaseCompetitor* competitor =
+        m_runCompetitors != nullptr ? m_runCompetitors->FindByTransponder(passing.GetTransponder())
+                                    : nullptr;
+    if (IsPhotocellOrCamera(kind)) {
+        if (startFinish != kNoId) {
+            passing.SetTimelineId(startFinish);
+        }
+        if (competitor != nullptr) {
+            passing.SetCompetitorId(competitor->GetId());
+        } else {
+            passing.SetTransponderCode(CBasePassing::kNoTransponder);
+            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
+            passing.SetCalculatedBits(passing.GetPassingBits() & 0x1u);
+        }
+    } else if (kind == kKindManual) {
+        const uint32_t pit = FirstUsableTimeline(true);
+        const bool toPit =
+            (passing.GetCalculatedBits() & kCalculatedPit) != 0 || startFinish == kNoId;
+        const uint32_t timeline = toPit ? pit : startFinish;
+        if (timeline != kNoId) {
+            passing.SetTimelineId(timeline);
+        }
+        if (competitor != nullptr) {
+            passing.SetCompetitorId(competitor->GetId());
+            SetDriver(passing, *competitor);
+        }
+    }
+}
+
+bool CDMRun::OnNewPassing(CDMPassing& passing) {
+    if (!m_passingClients.IsOpen()) {
+        return false;
+    }
+    PlacePassing(passing);
+    CDMPassing copy = passing;
+    if (!AddPassing(copy, true)) {
+        return false;
+    }
+    passing = copy;
+    return true;
+}
+
+void CDMRun::OnPassingModified(const CDMPassing& passing) {
+    if (!m_passingClients.IsOpen()) {
+        return;
+    }
+    CDMPassing changed = passing;
+    PlacePassing(changed);
+    const auto held = m_passings.find(changed.GetId());
+    if (held == m_passings.end()) {
+        return;
+    }
+    const uint8_t kind = changed.GetKind();
+    changed.SetDriver(held->second.GetDriver());
+    if (!IsPhotocellOrCamera(kind) && kind != kKindManual) {
+        changed.SetCompetitorId(held->second.GetCompetitorId());
+    }
+    held->second = changed;
+}
+
+void CDMRun::RecomputePassingCompetitors() {
+    std::vector<CDMPassing*> changed;
+    for (auto& [id, passing] : m_passings) {
+        const CBaseCompetitor* competitor =
+            m_runCompetitors != nullptr
+                ? m_runCompetitors->FindByTransponder(passing.GetTransponder())
+                : nullptr;
+        bool change = false;
+        if (competitor != nullptr) {
+            if (passing.GetCompetitorId() != competitor->GetId()) {
+                passing.SetCompetitorId(competitor->GetId());
+                change = true;
+            }
+            change = SetDriver(passing, *competitor) || change;
+        } else if (passing.GetCompetitorId() != CBasePassing::kNoCompetitor) {
+            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
+            change = true;
+        }
+        if (change) {
+            changed.push_back(&passing);
+        }
+    }
+    if (changed.empty()) {
+        return;
+    }
+    CMessage message(DM_ModifyPassings, 0, 0, 0);
+    message.PutUInt32(GetId()).PutUInt32(static_cast<uint32_t>(changed.size()));
+    for (CDMPassing* passing : changed) {
+        passing->Serialize(message, false);
+    }
+    m_manager.SendToClients(message);
 }

@@ -2,9 +2,11 @@
 
 #include "core/kernel/ComputerId.h"
 #include "core/model/BaseRun.h"
+#include "server/data/DMPassing.h"
 #include "server/data/DMRecordClients.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@ class CDMCompetitor;
 class CDMCompetitorContainer;
 class CDMEvent;
 class CDMFieldList;
+class CDMPassing;
 class CDMRange;
 class CDMTrack;
 class CDataManager;
@@ -40,11 +43,28 @@ public:
     // Drops competitors, announcements and clients without storing (the run list saved first).
     ~CDMRun() override;
 
-    // A run-level message (ranges, announcements, open, close, competitors) read from after
-    // the run id; the answer to the sender or null.
+    // A run-level message (ranges, announcements, open, close, competitors, following the
+    // passings and leaving them) read from after the run id; the answer to the sender or null.
     std::unique_ptr<CMessage> HandleMessage(CMessage& message);
     // A client went away: it neither has the run open nor follows its passings any more.
     void ReleaseClient(uint16_t module, uint32_t process, ComputerId computer);
+
+    // A passing just stored in the passing file, offered to the active run: true when the run
+    // keeps it (some client follows the run's passings, it lies on a timeline of the run's
+    // track and it counts under the transponder usage), the passing then carrying the
+    // timeline, competitor, driver and calculated bits the run gave it.
+    bool OnNewPassing(CDMPassing& passing);
+    // A stored passing changed: the run's copy takes the new values.
+    void OnPassingModified(const CDMPassing& passing);
+    // Forgets the passings held in memory; the next client to follow them loads them again.
+    void ClearPassings();
+    // Whether a passing counts for its competitor: under the manual usage (1) only the
+    // selected transponder's decoder passings do.
+    static bool IsPassingCounted(int64_t usageMode, const CBasePassing& passing,
+                                 uint32_t selectedTransponder);
+    // The passings the run holds, by id; empty while nobody follows them.
+    const std::map<uint32_t, CDMPassing>& GetPassings() const { return m_passings; }
+    size_t GetPassingClientCount() const { return m_passingClients.GetCount(); }
 
     // The run starts: the next passing (nextPassingId) is the first of its newest range, which
     // is filled when its first id is still open, else appended. Told to every client.
@@ -108,6 +128,24 @@ public:
 
 private:
     std::unique_ptr<CMessage> OnOpen(CMessage& message);
+    std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
+    bool ClosePassingClient(uint16_t module, uint32_t process, ComputerId computer);
+    // The run's stored passings read from the passing file, range by range.
+    void LoadPassings();
+    // Takes a copy of the passing into the run's passings: placed on a timeline, its calculated
+    // bits and its competitor (added from the event when allowed) and driver set. False when
+    // the run refuses it.
+    bool AddPassing(CDMPassing& passing, bool mayAdd);
+    // Photocell, camera and manual passings are put on the run's start/finish (or pit) line.
+    void PlacePassing(CDMPassing& passing);
+    // The first start/finish (pit: pit lane) timeline of the track that the run does not
+    // ignore; kNoId when none.
+    uint32_t FirstUsableTimeline(bool pit) const;
+    // The driver of a passing of the competitor; whether it changed.
+    static bool SetDriver(CDMPassing& passing, const CBaseCompetitor& competitor);
+    // After competitor changes: every held passing's competitor and driver anew, the changed
+    // ones told to every client.
+    void RecomputePassingCompetitors();
     std::unique_ptr<CMessage> OnRangeMessage(CMessage& message);
     // The first opening loads competitors and announcements; the last closing stores what
     // changed and drops them.
@@ -122,8 +160,11 @@ private:
     CDataManager& m_manager;
     CDMFieldList& m_competitorFields;
     CDMRecordClients m_runClients;
-    // The data manager holds the run open for itself.
+    // The data manager holds the run open for itself while clients follow its passings.
     bool m_selfOpen = false;
+    CDMRecordClients m_passingClients;
+    bool m_passingsLoaded = false;
+    std::map<uint32_t, CDMPassing> m_passings;
     std::unique_ptr<CDMCompetitorContainer> m_runCompetitors;       // null while closed
     std::unique_ptr<CDMAnnouncementContainer> m_runAnnouncements;  // null while closed
     bool m_changed = false;

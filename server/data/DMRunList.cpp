@@ -4,10 +4,12 @@
 #include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/TimeTexts.h"
+#include "core/foundation/UserNotices.h"
 #include "core/kernel/Message.h"
 #include "server/data/DMEvent.h"
 #include "server/data/DMEventList.h"
 #include "server/data/DMField.h"
+#include "server/data/DMPassingList.h"
 #include "server/data/DMRun.h"
 #include "server/data/DataManager.h"
 #include "server/data/StoredForms.h"
@@ -281,6 +283,9 @@ std::unique_ptr<CMessage> CDMRunList::OnAddRun(CMessage& message) {
     read->SetId(m_nextId);
     read->AdjustFieldValues(m_fields);
     CDMRun* run = Insert(std::move(read));
+    if (run->HasFlag(CBaseRun::kFlagStarted) && !CanStart(*run)) {
+        run->SetFlag(CBaseRun::kFlagStarted, false);
+    }
     const bool started = run->HasFlag(CBaseRun::kFlagStarted);
     if (started) {
         run->OpenRange(m_manager.GetPassingCount());
@@ -324,6 +329,10 @@ std::unique_ptr<CMessage> CDMRunList::OnModifyRun(CMessage& message) {
         run->SetFlag(CBaseRun::kFlagDeleted, false);
     }
     const bool wasRunning = (before & CBaseRun::kFlagStarted) != 0;
+    if (!wasRunning && run->HasFlag(CBaseRun::kFlagStarted) && !CanStart(*run)) {
+        // The answer shows the console the run did not start.
+        run->SetFlag(CBaseRun::kFlagStarted, false);
+    }
     const bool running = run->HasFlag(CBaseRun::kFlagStarted);
     bool saveNow = false;
     if (wasRunning && !running) {
@@ -370,8 +379,23 @@ std::unique_ptr<CMessage> CDMRunList::OnModifyRun(CMessage& message) {
     return reply;
 }
 
+bool CDMRunList::CanStart(const CDMRun& run) {
+    const CDMPassingList* file = m_manager.GetPassingList();
+    if (file != nullptr && file->IsOpen()) {
+        return true;
+    }
+    // Without the passing file every passing of the run would be lost.
+    const std::string text = RunLine("The run", run) +
+                             " is not started: the passing file Passings.data is not open, so "
+                             "its passings could not be stored.";
+    m_manager.WriteLog("runstatechange", text, CDataManager::kLevelError, run.GetId());
+    CUserNotices::PostMessageBox(text, "Run not started", 0);
+    return false;
+}
+
 void CDMRunList::ClearResults(CDMRun& run) {
     run.ClearRanges(true);
+    run.ClearPassings();
     run.SetFlag(kFlagResults, false);
     m_manager.WriteLog("runclearresults",
                        RunLine("Clear results of", run) + EventPart(run),

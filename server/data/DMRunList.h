@@ -84,6 +84,9 @@ private:
     CDMRun* Insert(std::unique_ptr<CDMRun> run);
     std::unique_ptr<CDMRun> MakeRun();
     void SetActiveRun(CDMRun* run);
+    // A run starts only while the passing file is open; otherwise the refusal is logged and
+    // shown to the operator.
+    bool CanStart(const CDMRun& run);
     // The run is marked deleted; a running one stops first (its range closed).
     void DeleteRun(CDMRun& run);
     // The stopped run's results go: its ranges (told to every client) and its passings.

@@ -1,0 +1,478 @@
+// A run's passings in a running data manager: a race from the start through passings to the stop,
+// the clearing and the deletion; passings placed on the track's timelines, given competitors,
+// drivers and calculated bits, refused off the track or under the manual transponder usage
+// (stored all the same, and refused again when loaded); followers of the passings, competitor
+// changes told as passing changes, competitors added from the event on live passings only, and
+// no run started without a passing file.
+#include "server/data/DMRun.h"
+
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
+#include "core/model/BasePassing.h"
+#include "core/model/BaseRange.h"
+#include "core/model/BaseTimeline.h"
+#include "server/data/DMCompetitorContainer.h"
+#include "server/data/DMPassing.h"
+#include "server/data/DMPassingList.h"
+#include "server/data/DMRunList.h"
+#include "server/data/DMSettingList.h"
+#include "server/data/DataVersion.h"
+#include "server/data/StoredForms.h"
+#include "tests/server/data/DataManagerHarness.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kOperator = 31;   // has the run open, registers competitors
+constexpr uint32_t kFollower = 32;   // follows the run's passings
+constexpr uint32_t kBystander = 33;  // neither
+constexpr uint32_t kTop = 0x80000001;
+constexpr uint32_t kGroup = 0x80000002;
+// Timelines of the default track: finish line, a split, the pit lane's line.
+constexpr uint32_t kFinish = 1;
+constexpr uint32_t kSplit = 2;
+constexpr uint32_t kPit = 3;
+constexpr uint8_t kKindManual = 0x0C;
+constexpr uint8_t kKindPhotocell = 0x04;
+constexpr uint8_t kKindFlag = 0x10;
+
+// A passing as it arrives; the file gives the id.
+CBasePassing MakePassing(uint32_t transponder, uint32_t timeline, uint8_t bits = 0,
+                         uint16_t hits = 30) {
+    CBasePassing passing(0xDEAD);
+    passing.SetTransponderCode(transponder);
+    passing.SetTimelineId(timeline);
+    passing.SetBits(bits);
+    passing.SetHits(hits);
+    passing.SetStrength(200);
+    passing.SetPassingBits(0x01);
+    passing.SetRtcTime(1'000'000);
+    return passing;
+}
+
+struct Received {
+    uint32_t runId = 0;
+    std::vector<CBasePassing> passings;
+};
+
+// A passing message's run id and passings.
+Received ReadPassings(CMessage& message) {
+    Received received;
+    message.Rewind();
+    uint32_t count = 0;
+    message.GetUInt32(received.runId).GetUInt32(count);
+    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
+        uint32_t id = 0;
+        message.GetUInt32(id);
+        CBasePassing passing(id);
+        passing.Serialize(message, true);
+        received.passings.push_back(passing);
+    }
+    EXPECT_FALSE(message.Failed());
+    return received;
+}
+
+class DMRunTest : public DataManagerHarness {
+protected:
+    void SetUp() override {
+        // The meeting runs on the default track; the runs belong to its group.
+        CVxBuffer events(512);
+        events.PutUInt32(kDataVersion).PutUInt32(2);
+        CBaseEvent top;
+        top.SetId(kTop);
+        top.SetEventName("Meeting");
+        top.SetTrackId(0);
+        top.SetDetailLines({"", "", "", "", ""});
+        WriteStored(events, top);
+        CBaseEvent group;
+        group.SetId(kGroup);
+        group.SetParentId(kTop);
+        group.SetTrackId(0xFFFFFFFF);
+        group.SetEventName("Juniors");
+        group.SetDetailLines({"", "", "", "", ""});
+        WriteStored(events, group);
+        WriteFile(DataFile("Events.data"), Bytes(events));
+        DataManagerHarness::SetUp();
+        for (uint32_t process : {kOperator, kFollower, kBystander}) {
+            Greet(kConsole, process);
+        }
+        AddTimeline(kFinish, 0, CBaseTimeline::kLapCounter);
+        AddTimeline(kSplit, 1, 0);
+        AddTimeline(kPit, 2, CBaseTimeline::kLapCounter | CBaseTimeline::kPitLane);
+        DropSent();
+    }
+
+    void AddTimeline(uint32_t id, uint8_t order, uint8_t flags) {
+        CBaseTimeline timeline;
+        timeline.SetId(id);
+        timeline.SetOrder(order);
+        timeline.SetFlags(flags);
+        timeline.SetName("TL" + std::to_string(id));
+        Handle(
+            DM_AddTimeline, kConsole,
+            [&](CVxBuffer& b) {
+                b.PutUInt32(0);
+                WriteVxObject(b, timeline);
+            },
+            0, kOperator);
+    }
+    CDMRunList& Runs() { return *m_manager->GetRunList(); }
+    CDMPassingList& File() { return *m_manager->GetPassingList(); }
+    CDMRun& Run() { return *Runs().Find(m_run); }
+
+    // A run of the group, opened by the operator; its flags.
+    void MakeRun(uint32_t flags = CBaseRun::kDefaultFlags) {
+        CBaseRun run;
+        run.SetRunName("Final");
+        run.SetEventId(kGroup);
+        run.SetFlags(flags);
+        auto reply = Handle(
+            DM_AddRun, kConsole, [&](CVxBuffer& b) { WriteVxObject(b, run); }, 0, kOperator);
+        ASSERT_TRUE(reply);
+        reply->GetUInt32(m_run);
+        ASSERT_TRUE(Handle(DM_OpenRun, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_run); }, 0,
+                           kOperator));
+    }
+    void AddCompetitor(uint32_t owner, const std::string& number,
+                       const std::vector<uint32_t>& transponders,
+                       const std::vector<std::string>& drivers = {}, uint32_t process = kOperator) {
+        CBaseCompetitor competitor;
+        competitor.SetNumber(number);
+        competitor.SetRegistration("R" + number);
+        competitor.SetTransponders(transponders);
+        competitor.SetDriverNames(drivers);
+        Handle(
+            DM_AddCompetitor, kConsole,
+            [&](CVxBuffer& b) {
+                b.PutUInt32(owner).PutUInt32(1);
+                competitor.Serialize(b, false);
+            },
+            0, process);
+    }
+    uint32_t CompetitorId(uint32_t transponder) {
+        CBaseCompetitor* competitor =
+            Run().GetCompetitorContainer()->FindByTransponder(transponder);
+        EXPECT_NE(competitor, nullptr) << transponder;
+        return competitor != nullptr ? competitor->GetId() : 0;
+    }
+    void SetRunFlags(uint32_t set, uint32_t clear = 0) {
+        CBaseRun run;
+        run.CopySettingsFrom(Run());
+        run.SetId(m_run);
+        run.SetFlags((Run().GetFlags() | set) & ~clear);
+        Handle(
+            DM_ModifyRun, kConsole, [&](CVxBuffer& b) { WriteVxObject(b, run); }, 0, kOperator);
+    }
+    std::unique_ptr<CMessage> Follow(uint32_t process = kFollower) {
+        return Handle(DM_GetPassings, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_run); }, 0,
+                      process);
+    }
+    void Unfollow(uint32_t process = kFollower) {
+        Handle(DM_RefreshRun, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_run); }, 0, process);
+    }
+    // The passing messages of the id to the process.
+    std::vector<Received> ReceivedBy(uint16_t id, uint32_t process) {
+        std::vector<Received> received;
+        for (CMessage* message : Sent()) {
+            if (message->GetId() == id && message->GetDestinationProcess() == process) {
+                received.push_back(ReadPassings(*message));
+            }
+        }
+        return received;
+    }
+    std::vector<uint32_t> Ids(const std::vector<CBasePassing>& passings) {
+        std::vector<uint32_t> ids;
+        for (const CBasePassing& passing : passings) {
+            ids.push_back(passing.GetId());
+        }
+        return ids;
+    }
+
+    uint32_t m_run = 0;
+};
+
+TEST_F(DMRunTest, ARaceFromStartToDeletion) {
+    MakeRun();
+    AddCompetitor(m_run, "7", {100});
+    ASSERT_TRUE(File().StorePassings({MakePassing(900, kFinish)}));  // before the start
+    SetRunFlags(CBaseRun::kFlagStarted);
+    ASSERT_EQ(Run().GetRanges().GetCount(), 1u);
+    EXPECT_EQ(Run().GetRanges().GetAt(0)->GetFirst(), 1u);
+
+    auto answer = Follow();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetId(), DM_GetPassings);
+    EXPECT_TRUE(ReadPassings(*answer).passings.empty());
+    DropSent();
+
+    // The competitor's passing, an unknown transponder, and one off the track.
+    ASSERT_TRUE(File().StorePassings(
+        {MakePassing(100, kFinish), MakePassing(555, kSplit), MakePassing(100, 99)}));
+    for (uint32_t process : {kOperator, kFollower, kBystander}) {
+        const std::vector<Received> added = ReceivedBy(DM_AddPassings, process);
+        ASSERT_EQ(added.size(), 1u) << process;
+        EXPECT_EQ(added[0].runId, m_run);
+        ASSERT_EQ(Ids(added[0].passings), (std::vector<uint32_t>{1, 2})) << process;
+        const CBasePassing& lap = added[0].passings[0];
+        EXPECT_EQ(lap.GetCompetitorId(), CompetitorId(100));
+        EXPECT_EQ(lap.GetTimelineId(), kFinish);
+        // The finish line counts laps (0x40); the passing bit 0 comes along; 30 hits is no
+        // quality warning.
+        EXPECT_EQ(lap.GetCalculatedBits(), 0x41u);
+        EXPECT_EQ(added[0].passings[1].GetCompetitorId(), CBasePassing::kNoCompetitor);
+    }
+    EXPECT_EQ(File().GetCount(), 4u);
+
+    // Stop: the range ends at the last stored passing; a new follower loads the run's two.
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    EXPECT_EQ(Run().GetRanges().GetAt(0)->GetLast(), 3u);
+    ASSERT_TRUE(File().StorePassings({MakePassing(100, kFinish)}));  // after the stop
+    auto loaded = Follow(kBystander);
+    ASSERT_TRUE(loaded);
+    const Received read = ReadPassings(*loaded);
+    EXPECT_EQ(read.runId, m_run);
+    EXPECT_EQ(Ids(read.passings), (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(read.passings[0].GetCompetitorId(), CompetitorId(100));
+
+    // Clear: the ranges and the held passings go.
+    SetRunFlags(0, CBaseRun::kFlagStopped);
+    EXPECT_EQ(Run().GetRanges().GetCount(), 0u);
+    EXPECT_TRUE(Run().GetPassings().empty());
+
+    // Delete: the file keeps every passing.
+    SetRunFlags(CBaseRun::kFlagDeleted);
+    EXPECT_TRUE(Run().HasFlag(CBaseRun::kFlagDeleted));
+    EXPECT_EQ(File().GetCount(), 5u);
+}
+
+TEST_F(DMRunTest, WithoutFollowersTheRunTakesNothingButTheClientsHearOfTheBatch) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    DropSent();
+    ASSERT_TRUE(File().StorePassings({MakePassing(100, kFinish)}));
+    const std::vector<Received> added = ReceivedBy(DM_AddPassings, kBystander);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].runId, m_run);
+    EXPECT_TRUE(added[0].passings.empty());
+    EXPECT_TRUE(Run().GetPassings().empty());
+    // Without an active run nothing is sent at all.
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    DropSent();
+    ASSERT_TRUE(File().StorePassings({MakePassing(100, kFinish)}));
+    EXPECT_TRUE(ReceivedBy(DM_AddPassings, kBystander).empty());
+}
+
+TEST_F(DMRunTest, PassingsArePlacedOnTheTrackByTheirKind) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100});
+    Follow();
+    struct Case {
+        const char* what;
+        uint32_t transponder;
+        uint32_t timeline;
+        uint8_t bits;
+        uint32_t calculated;  // given with the passing
+        bool taken;
+        uint32_t placedOn;
+        bool withCompetitor;
+    };
+    const Case cases[] = {
+        {"decoder passing on the split", 100, kSplit, 0, 0, true, kSplit, true},
+        {"decoder passing off the track", 100, 77, 0, 0, false, 0, false},
+        {"photocell off the track goes to the finish", 100, 77, kKindPhotocell, 0, true, kFinish,
+         true},
+        {"photocell without a holder loses its transponder", 4242, kSplit, kKindPhotocell, 0,
+         true, kFinish, false},
+        {"manual passing goes to the finish", 100, kSplit, kKindManual, 0, true, kFinish, true},
+        {"manual pit passing goes to the pit line", 100, kSplit, kKindManual, 0x08, true, kPit,
+         true},
+        {"flag record goes to the finish", 0xFFFFFFFF, 55, kKindFlag, 0x05, true, kFinish, false},
+    };
+    for (const Case& c : cases) {
+        CBasePassing passing = MakePassing(c.transponder, c.timeline, c.bits);
+        passing.SetCalculatedBits(c.calculated);
+        DropSent();
+        ASSERT_TRUE(File().StorePassings({passing})) << c.what;
+        const std::vector<Received> added = ReceivedBy(DM_AddPassings, kFollower);
+        ASSERT_EQ(added.size(), 1u) << c.what;
+        ASSERT_EQ(added[0].passings.size(), c.taken ? 1u : 0u) << c.what;
+        if (!c.taken) {
+            continue;
+        }
+        const CBasePassing& taken = added[0].passings[0];
+        EXPECT_EQ(taken.GetTimelineId(), c.placedOn) << c.what;
+        EXPECT_EQ(taken.GetCompetitorId(),
+                  c.withCompetitor ? CompetitorId(100) : CBasePassing::kNoCompetitor)
+            << c.what;
+        EXPECT_NE(Run().GetPassings().count(taken.GetId()), 0u) << c.what;
+    }
+}
+
+TEST_F(DMRunTest, DecoderPassingsGetTheQualityClassesOfTheSettings) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    Follow();
+    DropSent();
+    // The default limits: hits 12 / 8 / 4, so 6 hits is class 2; a manual passing gets none.
+    ASSERT_TRUE(File().StorePassings(
+        {MakePassing(100, kFinish, 0, 6), MakePassing(100, kFinish, kKindManual, 6)}));
+    const std::vector<Received> added = ReceivedBy(DM_AddPassings, kFollower);
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(added[0].passings.size(), 2u);
+    EXPECT_EQ(added[0].passings[0].GetCalculatedBits() & 0x1F8000u, 0x10000u | 0x80000u);
+    EXPECT_EQ(added[0].passings[1].GetCalculatedBits() & 0x1F8000u, 0u);
+}
+
+TEST_F(DMRunTest, UnderManualUsageASpareTransponderIsStoredButNotCounted) {
+    Handle(DM_SetSetting, kConsole,
+           [](CVxBuffer& b) { DMSetting{"transponderusage", "1"}.WriteTo(b); }, 0, kOperator);
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100, 101});
+    Follow();
+    DropSent();
+    ASSERT_TRUE(File().StorePassings({MakePassing(101, kFinish), MakePassing(100, kFinish),
+                                      MakePassing(101, kFinish, kKindManual)}));
+    EXPECT_EQ(File().GetCount(), 3u);
+    std::vector<Received> added = ReceivedBy(DM_AddPassings, kFollower);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(Ids(added[0].passings), (std::vector<uint32_t>{1, 2}));
+    // Loaded again from the file, the spare transponder's decoder passing stays out.
+    Unfollow();
+    EXPECT_TRUE(Run().GetPassings().empty());
+    auto loaded = Follow();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(Ids(ReadPassings(*loaded).passings), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(DMRunTest, CompetitorChangesAreToldAsPassingChangesOncePerPassing) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    Follow();
+    ASSERT_TRUE(File().StorePassings({MakePassing(555, kFinish), MakePassing(556, kFinish)}));
+    DropSent();
+    // A competitor with one driver takes 555: competitor and driver change, told once.
+    AddCompetitor(m_run, "9", {555}, {"Anna"});
+    const std::vector<Received> changed = ReceivedBy(DM_ModifyPassings, kBystander);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].runId, m_run);
+    ASSERT_EQ(Ids(changed[0].passings), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(changed[0].passings[0].GetCompetitorId(), CompetitorId(555));
+    EXPECT_EQ(changed[0].passings[0].GetDriver(), 0u);
+}
+
+TEST_F(DMRunTest, DriversFollowTheTransponderKindOrTheDriverNames) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "1", {200});                     // no driver names
+    AddCompetitor(m_run, "2", {300}, {"Ann", "Bob"});     // two names, one transponder
+    AddCompetitor(m_run, "3", {400, 401}, {"Cy", "Di"});  // two names, two transponders
+    AddCompetitor(m_run, "4", {500}, {"Ed"});
+    Follow();
+    struct Case {
+        uint32_t code;
+        uint8_t driver;
+    };
+    const Case cases[] = {
+        {(3u << 29) | 200, 2},  // the kind says the driver
+        {200, 255}, {300, 255}, {401, 1}, {400, 0}, {500, 0},
+    };
+    for (const Case& c : cases) {
+        DropSent();
+        ASSERT_TRUE(File().StorePassings({MakePassing(c.code, kFinish)}));
+        const std::vector<Received> added = ReceivedBy(DM_AddPassings, kFollower);
+        ASSERT_EQ(added.size(), 1u);
+        ASSERT_EQ(added[0].passings.size(), 1u) << c.code;
+        EXPECT_EQ(added[0].passings[0].GetDriver(), c.driver) << c.code;
+    }
+}
+
+TEST_F(DMRunTest, LivePassingsAddCompetitorsFromTheEventLoadedOnesNever) {
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(kGroup); }, 0, kBystander);
+    AddCompetitor(kGroup, "77", {777}, {}, kBystander);
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    Follow();
+    DropSent();
+    ASSERT_TRUE(File().StorePassings({MakePassing(777, kFinish)}));
+    CBaseCompetitor* added = Run().GetCompetitorContainer()->FindByTransponder(777);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetNumber(), "77");
+    const std::vector<Received> passings = ReceivedBy(DM_AddPassings, kFollower);
+    ASSERT_EQ(passings.size(), 1u);
+    ASSERT_EQ(passings[0].passings.size(), 1u);
+    EXPECT_EQ(passings[0].passings[0].GetCompetitorId(), added->GetId());
+    EXPECT_TRUE(Logged("Competitor automatically added [0x40000001]:", 100));
+
+    // A passing of the event's other competitor read back from the file adds nobody.
+    AddCompetitor(kGroup, "78", {778}, {}, kBystander);
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    Unfollow();
+    Handle(DM_CloseRun, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_run); }, 0, kOperator);
+    SetRunFlags(CBaseRun::kFlagStarted);
+    ASSERT_TRUE(File().StorePassings({MakePassing(778, kFinish)}));  // nobody follows: not added
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    Follow();
+    EXPECT_EQ(Run().GetCompetitorContainer()->FindByTransponder(778), nullptr);
+}
+
+TEST_F(DMRunTest, AFollowerWhoNeverOpenedTheRunKeepsItOpenUntilItLeaves) {
+    MakeRun();
+    Handle(DM_CloseRun, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_run); }, 0, kOperator);
+    ASSERT_FALSE(Run().IsOpen());
+    Follow();
+    EXPECT_TRUE(Run().IsOpen());
+    EXPECT_EQ(Run().GetClientCount(), 0u);  // the data manager is not one of its clients
+    Unfollow();
+    EXPECT_FALSE(Run().IsOpen());
+
+    Follow();
+    m_manager->OnModuleInfo(kConsole, kFollower, kComputer, 0);
+    EXPECT_FALSE(Run().IsOpen());
+    EXPECT_EQ(Run().GetPassingClientCount(), 0u);
+}
+
+TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "5", {500}, {"Ed"});
+    Follow();
+    ASSERT_TRUE(File().StorePassings({MakePassing(500, kFinish)}));
+    ASSERT_EQ(Run().GetPassings().at(0).GetDriver(), 0u);
+    CBasePassing changed = MakePassing(500, kFinish, 0x01);  // marked deleted
+    changed.SetId(0);
+    changed.SetDriver(9);
+    Handle(
+        DM_ModifyPassings, kConsole,
+        [&](CVxBuffer& b) {
+            b.PutUInt32(m_run).PutUInt32(1);
+            changed.Serialize(b, false);
+        },
+        0, kOperator);
+    const CDMPassing& held = Run().GetPassings().at(0);
+    EXPECT_EQ(held.GetBits(), 0x01u);
+    EXPECT_EQ(held.GetDriver(), 0u);
+}
+
+TEST_F(DMRunTest, NoRunStartsWithoutThePassingFile) {
+    MakeRun();
+    File().CloseFile();
+    DropSent();
+    SetRunFlags(CBaseRun::kFlagStarted);
+    EXPECT_FALSE(Run().HasFlag(CBaseRun::kFlagStarted));
+    EXPECT_EQ(Runs().GetActiveRun(), nullptr);
+    EXPECT_TRUE(Run().GetRanges().GetCount() == 0);
+    EXPECT_TRUE(Logged("is not started: the passing file Passings.data is not open", 10));
+    // The operator's console learns it from the answer: the run is not running.
+    bool told = false;
+    for (CMessage* message : Sent()) {
+        if (message->GetId() == DM_ModifyRun) {
+            message->Rewind();
+            CBaseRun answered;
+            ReadVxObject(*message, answered);
+            told = told || !answered.HasFlag(CBaseRun::kFlagStarted);
+        }
+    }
+    EXPECT_TRUE(told);
+}
+
+}  // namespace
