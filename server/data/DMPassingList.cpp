@@ -336,7 +336,8 @@ void CDMPassingList::ReportWriteFailure(int error) {
 void CDMPassingList::ReportUnstored(size_t passings, const char* why) {
     std::string text = "No passing is stored: " + std::string(why) + ".";
     if (passings != 0) {
-        text = std::to_string(passings) + " passings are lost: " + why + ".";
+        text = std::to_string(passings) + (passings == 1 ? " passing is" : " passings are") +
+               " lost: " + why + ".";
     }
     Log("failwrite", text, CDataManager::kLevelError);
     if (passings == 0) {
@@ -447,7 +448,7 @@ void CDMPassingList::ModifyPassings(CMessage& message) {
         }
         kept.push_back(change);
     }
-    if (!kept.empty() && files.DataSync(m_fd) != 0) {
+    if (!kept.empty() && m_syncOnStore && files.DataSync(m_fd) != 0) {
         // The changes are in the file but maybe not on the disk yet; they are reported as made.
         ReportWriteFailure(errno);
     }

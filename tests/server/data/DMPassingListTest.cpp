@@ -272,6 +272,37 @@ TEST_F(DMPassingListTest, SyncSettingZeroWritesWithoutSyncing) {
     EXPECT_EQ(List().GetCount(), 3u);
 }
 
+// A file near the largest id, made sparse: offsets past 4 GiB, and appending stops before the
+// id that means "no passing".
+TEST_F(DMPassingListTest, AppendingStopsBeforeTheLastIdWithOffsetsPast4GiB) {
+    m_manager.reset();
+    const uint32_t held = CDMPassingList::kMaxCount - 1;
+    std::error_code error;
+    std::filesystem::resize_file(DataFile(CDMPassingList::kFileName),
+                                 CDMPassingList::SeekRecord(held), error);
+    if (error) {
+        GTEST_SKIP() << "the file system takes no sparse file this large: " << error.message();
+    }
+    m_sent.clear();
+    Start();
+    ASSERT_EQ(List().GetCount(), held);
+    EXPECT_TRUE(List().StorePassings(Batch(3, 70)));  // the first of them is stored
+    EXPECT_EQ(List().GetCount(), CDMPassingList::kMaxCount);
+    EXPECT_TRUE(Logged("2 passings are lost", CDataManager::kLevelError));
+    CDMPassing last;
+    ASSERT_TRUE(List().ReadPassing(held, last));
+    EXPECT_EQ(last.GetId(), held);
+    EXPECT_EQ(last.GetTransponderCode(), 70u);
+    EXPECT_EQ(std::filesystem::file_size(DataFile(CDMPassingList::kFileName)),
+              CDMPassingList::SeekRecord(CDMPassingList::kMaxCount));
+
+    EXPECT_FALSE(List().StorePassings(Batch(1)));
+    EXPECT_TRUE(Logged("1 passing is lost", CDataManager::kLevelError));
+    EXPECT_EQ(List().GetCount(), CDMPassingList::kMaxCount);
+    m_manager.reset();
+    std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+}
+
 TEST_F(DMPassingListTest, ShortWritesAreCompleted) {
     m_operations.shortWriteBytes = 7;
     ASSERT_TRUE(List().StorePassings(Batch(3)));
