@@ -177,6 +177,12 @@ void CDMEvent::MarkCompetitorsChanged() {
     m_storedMoved.reset();
 }
 
+std::optional<std::string> CDMEvent::TakeMovedCompetitors() {
+    std::optional<std::string> moved = std::move(m_movedCompetitors);
+    m_movedCompetitors.reset();
+    return moved;
+}
+
 bool CDMEvent::StoreMovedCompetitors() {
     if (!m_movedCompetitors) {
         m_storedMoved.reset();

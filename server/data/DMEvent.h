@@ -58,6 +58,10 @@ public:
     void AddCompetitorFieldValue(const std::string& text);
     void RemoveCompetitorFieldValue(uint32_t index);
 
+    // The stored form of the competitors that an older event record held and that are not
+    // stored yet; they are then the caller's to store.
+    std::optional<std::string> TakeMovedCompetitors();
+
     // The event file form; read, the ids carry the event kind bit.
     bool ReadFromFile(CVxBuffer& buffer, StoredReading& reading);
     void WriteToFile(CVxBuffer& buffer);

@@ -5,13 +5,18 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
 #include "server/data/DMEvent.h"
+#include "server/data/DataFolder.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
+#include "server/data/OlderForms.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
 
 const CDMList::FileForm CDMEventList::kFileForm = {
@@ -19,6 +24,9 @@ const CDMList::FileForm CDMEventList::kFileForm = {
 };
 
 namespace {
+
+constexpr const char* kCompetitorSetupFile = "CompetitorSetup.dat";
+constexpr const char* kCompetitorsFile = "Competitors.data";
 
 // The language keys of the default event fields' names; the fourth is the sport.
 constexpr const char* kDefaultFieldNames[] = {
@@ -140,6 +148,7 @@ void CDMEventList::CompleteLoad(bool /*read*/) {
     if (Find(CBaseEvent::kCompetitorDatabaseId) == nullptr) {
         CreateCompetitorDatabase();
     }
+    LoadCompetitorDatabase();
     // A file written with several active events keeps the first one active.
     CDMEvent* active = nullptr;
     for (auto& [id, event] : m_events) {
@@ -153,6 +162,107 @@ void CDMEventList::CompleteLoad(bool /*read*/) {
         }
     }
     SetModified(true);
+}
+
+void CDMEventList::LoadCompetitorDatabase() {
+    CDataFolder& folder = m_manager.GetDataFolder();
+    std::string name = kCompetitorSetupFile;
+    if (!folder.Exists(folder.PathOf(name))) {
+        name = kCompetitorsFile;
+        if (!folder.Exists(folder.PathOf(name))) {
+            return;
+        }
+    }
+    const std::string key = Find(CBaseEvent::kCompetitorDatabaseId)->GetObjectKey();
+    CVxBuffer held(64);
+    if (m_manager.LoadStoredObject(key, held) != CDataManager::StoredObject::None) {
+        // The stored database holds the competitors; the older file is kept unread.
+        folder.MoveOlderFile(name, false);
+        return;
+    }
+    std::string stored;
+    uint32_t version = 0;
+    std::string reason;
+    if (!ConvertCompetitorFile(folder.PathOf(name), stored, version, reason)) {
+        // The file stays where it is for another try.
+        m_manager.WriteLog("datamanager", "Error loading event data. " + reason,
+                           CDataManager::kLevelInfo, 0);
+        return;
+    }
+    CVxBuffer value(static_cast<uint32_t>(stored.size() + 1));
+    value.PutBytes(stored.data(), stored.size());
+    if (!m_manager.StoreObject(key, value)) {
+        m_manager.WriteLog("datamanager",
+                           "Error loading event data. The competitor database could not be "
+                           "stored; " + name + " stays where it is.",
+                           CDataManager::kLevelError, 0);
+        return;
+    }
+    folder.MoveOlderFile(name, true);
+    if (name == kCompetitorSetupFile) {
+        m_manager.WriteLog("competitorsconvert",
+                           std::string(kCompetitorSetupFile) + " file converted from version: " +
+                               FormatVersion(version, std::numeric_limits<uint64_t>::max()),
+                           CDataManager::kLevelInfo, 0);
+    }
+}
+
+bool CDMEventList::ConvertCompetitorFile(const std::string& path, std::string& stored,
+                                         uint32_t& version, std::string& reason) {
+    CDataFolder& folder = m_manager.GetDataFolder();
+    folder.RemoveReadOnlyAttribute(path);
+    CVxBuffer block(4096);
+    if (const int error = folder.ReadWhole(path, block); error != 0) {
+        folder.ReportDataFileError(path, "Competitors", false, error);
+        reason = CDataFolder::kPermissions;
+        return false;
+    }
+    if (block.GetLength() == 0) {
+        reason = CDataFolder::kEmpty;
+        return false;
+    }
+    if (block.GetUInt32(version).Failed()) {
+        reason = CDataFolder::kDamaged;
+        return false;
+    }
+    if (version > kDataVersion) {
+        reason = CDataFolder::kNewer;
+        return false;
+    }
+    StoredReading reading;
+    reading.version = version;
+    reading.codePage = static_cast<unsigned>(m_manager.GetCodePage());
+    reading.fieldCount = static_cast<int>(m_competitorFields.GetCount());
+    if (version < OlderLayout::kDatabaseAsEvent) {
+        std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+        if (!ReadOlderCompetitorDatabase(block, reading, competitors)) {
+            reason = reading.refusal;
+            return false;
+        }
+        CVxBuffer value(4096);
+        value.PutUInt32(kDataVersion);
+        value.PutUInt32(static_cast<uint32_t>(competitors.size()));
+        for (const auto& competitor : competitors) {
+            WriteStored(value, *competitor);
+        }
+        stored.assign(reinterpret_cast<const char*>(value.GetData()), value.GetLength());
+        return true;
+    }
+    // Later files hold the database as an event record; only its competitors are taken.
+    reading.fieldCount = static_cast<int>(m_fields.GetCount());
+    CDMEvent record(m_manager, m_competitorFields, true);
+    if (!record.ReadFromFile(block, reading)) {
+        reason = reading.refusal;
+        return false;
+    }
+    std::optional<std::string> moved = record.TakeMovedCompetitors();
+    if (!moved) {
+        CVxBuffer empty(8);
+        empty.PutUInt32(kDataVersion).PutUInt32(0);
+        moved.emplace(reinterpret_cast<const char*>(empty.GetData()), empty.GetLength());
+    }
+    stored = std::move(*moved);
+    return true;
 }
 
 void CDMEventList::WriteContent(CVxBuffer& block) {

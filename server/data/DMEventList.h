@@ -77,6 +77,13 @@ private:
     std::unique_ptr<CMessage> ToEvent(CMessage& message);
     CDMEvent* Insert(std::unique_ptr<CDMEvent> event);
     void CreateCompetitorDatabase();
+    // The competitor files of older releases: converted into the competitor database's stored
+    // object when the store has none, then kept in the backup folder; left in place when the
+    // conversion fails.
+    void LoadCompetitorDatabase();
+    // The file's competitors in their stored form; false with the reason.
+    bool ConvertCompetitorFile(const std::string& path, std::string& stored, uint32_t& version,
+                               std::string& reason);
     // DM_ModifyEvent with the event to every client.
     void Announce(CDMEvent& event);
 

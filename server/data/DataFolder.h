@@ -73,10 +73,11 @@ public:
     void ReportDataFileError(const std::string& path, const std::string& listName, bool write,
                              int error, bool savedToBackup = false);
 
-private:
     // Moves an older release's file to the backup folder with a log line: read, or passed over
-    // because the current file exists.
+    // because the current file (or stored object) holds the data.
     void MoveOlderFile(const std::string& name, bool read);
+
+private:
 
     std::string m_folder;
     std::string m_backupFolder;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <string>
 
 namespace {
@@ -40,6 +41,9 @@ constexpr uint32_t kCompetitorNoTailSkips = 0x04020001;
 constexpr uint32_t kEventParent = 0x01050000;
 constexpr uint32_t kEventSecondLayout = OlderLayout::kEventCompetitors;
 constexpr uint32_t kEventThirdLayout = 0x03000000;
+// Competitor database files.
+constexpr uint32_t kDatabaseDrivers = 0x02000000;
+constexpr uint32_t kDatabasePointsDouble = 0x02010190;
 // Timelines, tracks, merges.
 constexpr uint32_t kTrackFirst = 0x02000000;  // tracks of older releases cannot be read
 constexpr uint32_t kTimelineWideReserved = 0x03000000;
@@ -662,5 +666,115 @@ bool ReadOlderEvent(CVxBuffer& buffer, StoredReading& reading, int competitorFie
     read.SetTrackId(trackId);
     event = read;
     competitors = std::move(held);
+    return true;
+}
+
+namespace {
+
+// A driver of the database files of 2.0 and 2.1, which entries name by key.
+struct DatabaseDriver {
+    std::string firstName;
+    std::string lastName;
+    double points = 0.0;
+    std::vector<std::string> texts;
+};
+
+void ReadFirstDatabase(OlderReader& in, std::vector<std::unique_ptr<CBaseCompetitor>>& read) {
+    // Each entry is at least its number, flags, transponder and list count.
+    const uint32_t count = in.Count(13);
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        auto competitor = std::make_unique<CBaseCompetitor>();
+        const uint32_t entry = in.U32();
+        competitor->SetRegistration("C" + std::to_string(entry));
+        competitor->SetDriverRegistration("D" + std::to_string(entry));
+        competitor->SetHidden(in.U8());
+        const uint32_t code = in.U32();
+        if (code != 0) {
+            competitor->SetTransponders({code});
+        }
+        std::vector<std::string> texts = in.Texts();
+        texts.resize(std::max<size_t>(texts.size(), 4));
+        competitor->SetNumber(texts[0]);
+        competitor->SetFirstName(texts[1]);
+        competitor->SetLastName(texts[2]);
+        competitor->SetClass(texts[3]);
+        texts.erase(texts.begin(), texts.begin() + 4);
+        competitor->SetTexts(texts);
+        read.push_back(std::move(competitor));
+    }
+}
+
+void ReadSecondDatabase(OlderReader& in, std::vector<std::unique_ptr<CBaseCompetitor>>& read) {
+    std::map<std::string, DatabaseDriver> drivers;
+    // Each driver is at least a key, a word, two names, the points and two list counts.
+    const uint32_t driverCount = in.Count(4 + 4 + 4 + 4 + 4 + 4 + 4);
+    for (uint32_t i = 0; i < driverCount && !in.Failed(); ++i) {
+        const std::string key = in.Text();
+        in.U32();
+        DatabaseDriver driver;
+        driver.firstName = in.Text();
+        driver.lastName = in.Text();
+        driver.points = in.Reading().version >= kDatabasePointsDouble
+                            ? in.Double()
+                            : static_cast<double>(in.U32());
+        in.Words();
+        driver.texts = in.Texts();
+        if (driver.lastName == kClassEntryMark) {
+            driver.firstName.clear();
+            driver.lastName = kClassEntryName;
+        }
+        // The first driver of a key is kept.
+        drivers.emplace(key, std::move(driver));
+    }
+    // Each competitor is at least a registration, a word, a byte, two texts and three counts.
+    const uint32_t count = in.Count(4 + 4 + 1 + 4 + 4 + 4 + 4 + 4);
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        auto competitor = std::make_unique<CBaseCompetitor>();
+        competitor->SetRegistration(in.Text());
+        in.U32();
+        in.U8();
+        competitor->SetNumber(in.Text());
+        competitor->SetClass(in.Text());
+        competitor->SetHidden(0);
+        competitor->SetTransponders(in.Codes());
+        std::vector<std::string> texts = in.Texts();
+        for (const std::string& key : in.Texts()) {
+            const auto it = drivers.find(key);
+            if (it == drivers.end()) {
+                continue;
+            }
+            competitor->SetDriverRegistration(key);
+            competitor->SetFirstName(it->second.firstName);
+            competitor->SetLastName(it->second.lastName);
+            competitor->SetPoints(it->second.points);
+            texts.insert(texts.end(), it->second.texts.begin(), it->second.texts.end());
+        }
+        competitor->SetTexts(texts);
+        read.push_back(std::move(competitor));
+    }
+}
+
+}  // namespace
+
+bool ReadOlderCompetitorDatabase(CVxBuffer& buffer, StoredReading& reading,
+                                 std::vector<std::unique_ptr<CBaseCompetitor>>& competitors) {
+    OlderReader in(buffer, reading);
+    std::vector<std::unique_ptr<CBaseCompetitor>> read;
+    if (reading.version < kDatabaseDrivers) {
+        ReadFirstDatabase(in, read);
+    } else {
+        ReadSecondDatabase(in, read);
+    }
+    if (!in.Refuse("The competitor database")) {
+        return false;
+    }
+    uint32_t id = 0;
+    for (auto& competitor : read) {
+        competitor->SetId(id++);
+        competitor->SetTexts(Fitted(competitor->GetTexts(), reading.fieldCount));
+        competitor->SetStatus(MigrateStoredStatus(competitor->GetStatus(), reading.version));
+        competitor->BuildFullName();
+    }
+    competitors = std::move(read);
     return true;
 }

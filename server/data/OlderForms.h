@@ -24,6 +24,8 @@ class CBaseTrack;
 namespace OlderLayout {
 // Events from this release on held their competitors in the record.
 constexpr uint32_t kEventCompetitors = 0x02000000;
+// Competitor database files from this release on hold the database as an event record.
+constexpr uint32_t kDatabaseAsEvent = 0x02020000;
 }  // namespace OlderLayout
 
 // The byte increased by one when it is at least the threshold: how status numbers move up when
@@ -62,3 +64,10 @@ bool ReadOlderMerge(CVxBuffer& buffer, StoredReading& reading, CBaseMerge& merge
 // the event's stored object.
 bool ReadOlderEvent(CVxBuffer& buffer, StoredReading& reading, int competitorFieldCount,
                     CBaseEvent& event, std::vector<std::unique_ptr<CBaseCompetitor>>& competitors);
+
+// The competitor database of the files of releases before 2.2.0 (a counted list of entries; from
+// 2.0.0 on with the drivers in a list of their own that the entries name by key). The
+// competitors are numbered from 0 in file order, their field values fitted to the reading's
+// field count.
+bool ReadOlderCompetitorDatabase(CVxBuffer& buffer, StoredReading& reading,
+                                 std::vector<std::unique_ptr<CBaseCompetitor>>& competitors);

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -661,6 +662,113 @@ TEST(OlderFormsTest, OlderEventsTakeTheEventKindAndHandBackTheirCompetitors) {
     }
 }
 
+// A competitor database of 1.x: two entries.
+std::string FirstDatabase() {
+    return LayoutBytes()
+        .U32(2)
+        .U32(17)
+        .U8(0)
+        .U32(501)
+        .U32(5)
+        .S("9")
+        .S("Tom")
+        .S("Lind")
+        .S("Open")
+        .S("x1")
+        .U32(18)
+        .U8(1)
+        .U32(0)
+        .U32(2)
+        .S("10")
+        .S("Eva")
+        .Get();
+}
+
+// A competitor database of 2.0 and 2.1: drivers by key, then the entries naming them.
+std::string SecondDatabase(uint32_t v) {
+    LayoutBytes b;
+    const auto points = [&](double value) {
+        if (v >= 0x02010190) {
+            b.D(value);
+        } else {
+            b.U32(static_cast<uint32_t>(value));
+        }
+    };
+    b.U32(3);
+    b.S("k1").U32(0).S("Ann").S("Berg");
+    points(4.0);
+    b.U32(1).U32(7).U32(1).S("d1");
+    b.S("k1").U32(0).S("Dup").S("Dup");
+    points(1.0);
+    b.U32(0).U32(0);
+    b.S("k2").U32(0).S("Class").S("Gate$");
+    points(0.0);
+    b.U32(0).U32(0);
+    b.U32(2);
+    b.S("R1").U32(0).U8(1).S("5").S("Pro").U32(3).U32(11).U32(0).U32(12).U32(1).S("v1");
+    b.U32(2).S("k1").S("zz");
+    b.S("R2").U32(0).U8(0).S("6").S("Pro").U32(0).U32(0).U32(1).S("k2");
+    return b.Get();
+}
+
+TEST(OlderFormsTest, OlderCompetitorDatabasesInBothLayouts) {
+    {
+        const std::string bytes = FirstDatabase();
+        CVxBuffer buffer = Buffer(bytes);
+        StoredReading reading{0x01050000, 1252, 2, {}};
+        std::vector<std::unique_ptr<CBaseCompetitor>> read;
+        ASSERT_TRUE(ReadOlderCompetitorDatabase(buffer, reading, read)) << reading.refusal;
+        EXPECT_EQ(buffer.GetPosition(), bytes.size());
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0]->GetId(), 0u);
+        EXPECT_EQ(read[0]->GetRegistration(), "C17");
+        EXPECT_EQ(read[0]->GetDriverRegistration(), "D17");
+        EXPECT_EQ(read[0]->GetTransponders(), (std::vector<uint32_t>{501}));
+        EXPECT_EQ(read[0]->GetNumber(), "9");
+        EXPECT_EQ(read[0]->GetFullName(), "Tom Lind");
+        EXPECT_EQ(read[0]->GetClass(), "Open");
+        EXPECT_EQ(read[0]->GetTexts(), (std::vector<std::string>{"x1", ""}));
+        EXPECT_EQ(read[1]->GetId(), 1u);
+        EXPECT_EQ(read[1]->GetHidden(), 1);
+        EXPECT_TRUE(read[1]->GetTransponders().empty());
+        EXPECT_EQ(read[1]->GetFirstName(), "Eva");
+        EXPECT_EQ(read[1]->GetTexts(), (std::vector<std::string>{"", ""}));
+        ExpectEveryCutRefused(
+            bytes, 0x01050000, [] { return std::make_unique<CBaseCompetitor>(); },
+            [](CVxBuffer& b, StoredReading& r, CBaseCompetitor&) {
+                std::vector<std::unique_ptr<CBaseCompetitor>> held;
+                return ReadOlderCompetitorDatabase(b, r, held);
+            });
+    }
+    for (const uint32_t version : {0x02000000u, 0x02010190u}) {
+        SCOPED_TRACE(version);
+        const std::string bytes = SecondDatabase(version);
+        CVxBuffer buffer = Buffer(bytes);
+        StoredReading reading{version, 1252, 3, {}};
+        std::vector<std::unique_ptr<CBaseCompetitor>> read;
+        ASSERT_TRUE(ReadOlderCompetitorDatabase(buffer, reading, read)) << reading.refusal;
+        EXPECT_EQ(buffer.GetPosition(), bytes.size());
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0]->GetRegistration(), "R1");
+        EXPECT_EQ(read[0]->GetHidden(), 0);
+        EXPECT_EQ(read[0]->GetNumber(), "5");
+        EXPECT_EQ(read[0]->GetTransponders(), (std::vector<uint32_t>{11, 12}));
+        // The first driver of a key is kept; keys of no driver are passed over.
+        EXPECT_EQ(read[0]->GetDriverRegistration(), "k1");
+        EXPECT_EQ(read[0]->GetFullName(), "Ann Berg");
+        EXPECT_EQ(read[0]->GetPoints(), 4.0);
+        EXPECT_EQ(read[0]->GetTexts(), (std::vector<std::string>{"v1", "d1", ""}));
+        EXPECT_EQ(read[1]->GetFirstName(), "");
+        EXPECT_EQ(read[1]->GetLastName(), "ClassCompetitor");
+        ExpectEveryCutRefused(
+            bytes, version, [] { return std::make_unique<CBaseCompetitor>(); },
+            [](CVxBuffer& b, StoredReading& r, CBaseCompetitor&) {
+                std::vector<std::unique_ptr<CBaseCompetitor>> held;
+                return ReadOlderCompetitorDatabase(b, r, held);
+            });
+    }
+}
+
 // Older track and merge files loaded by the data manager and written in the current layout.
 class OlderDataFolderTest : public DataManagerHarness {
 protected:
@@ -799,6 +907,50 @@ TEST_F(OlderDataFolderTest, AnOlderEventOpenedBeforeTheSaveShowsItsCompetitors) 
     event = Events().Find(0x80000005);
     ASSERT_NE(event, nullptr);
     ASSERT_EQ(event->GetCompetitorContainer()->GetCompetitors().GetCount(), 1u);
+}
+
+TEST_F(OlderDataFolderTest, AnOlderCompetitorFileBecomesTheStoredDatabaseAndIsKept) {
+    const std::string file = LayoutBytes().U32(0x01050000).Raw(FirstDatabase()).Get();
+    RestartWithFile("CompetitorSetup.dat", file);
+    EXPECT_TRUE(Logged("CompetitorSetup.dat file converted from version: 1.5.0"));
+    EXPECT_FALSE(std::filesystem::exists(DataFile("CompetitorSetup.dat")));
+    EXPECT_EQ(ReadFile(DataFile("Backup/CompetitorSetup.dat")), file);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Greet(kConsole);
+        Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000000); });
+        CDMEvent* database = Events().Find(0x80000000);
+        ASSERT_NE(database, nullptr);
+        ASSERT_NE(database->GetCompetitorContainer(), nullptr);
+        auto& competitors = database->GetCompetitorContainer()->GetCompetitors();
+        ASSERT_EQ(competitors.GetCount(), 2u);
+        EXPECT_EQ(competitors.Lookup(0)->GetRegistration(), "C17");
+        Handle(DM_CloseEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000000); });
+        Restart();
+    }
+}
+
+TEST_F(OlderDataFolderTest, AnOlderCompetitorFileThatFailsStaysAndAStoredDatabaseWins) {
+    const std::string cut = LayoutBytes().U32(0x02010190).Raw(SecondDatabase(0x02010190)).Get();
+    const std::string damaged = cut.substr(0, cut.size() - 3);
+    RestartWithFile("Competitors.data", damaged);
+    EXPECT_TRUE(Logged("Error loading event data. The competitor database stored by version "
+                       "2.1.400 ends early or is damaged"));
+    EXPECT_EQ(ReadFile(DataFile("Competitors.data")), damaged);
+    EXPECT_FALSE(std::filesystem::exists(DataFile("Backup/Competitors.data")));
+
+    // Once the database is stored, an older file is kept unread.
+    RestartWithFile("Competitors.data", cut);
+    EXPECT_FALSE(std::filesystem::exists(DataFile("Competitors.data")));
+    RestartWithFile("CompetitorSetup.dat", LayoutBytes().U32(0x01050000).Raw(FirstDatabase()).Get());
+    EXPECT_TRUE(Logged("is not read: the current file holds the data"));
+    EXPECT_TRUE(std::filesystem::exists(DataFile("Backup/CompetitorSetup.dat")));
+    Greet(kConsole);
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000000); });
+    CDMEvent* database = Events().Find(0x80000000);
+    ASSERT_NE(database->GetCompetitorContainer(), nullptr);
+    EXPECT_EQ(database->GetCompetitorContainer()->GetCompetitors().Lookup(0)->GetRegistration(),
+              "R1");
 }
 
 }  // namespace
