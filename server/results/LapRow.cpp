@@ -11,6 +11,7 @@
 #include "server/results/ResultTimes.h"
 #include "server/views/TheMatrix.h"
 
+#include <algorithm>
 #include <cstring>
 
 using ResultTimes::Difference;
@@ -86,8 +87,18 @@ void CLapRow::Reset() {
     m_flags = 0;
     m_ruleWord = 0;
     m_queueState = kQueueNone;
-    m_timelinePassings.assign(m_table != nullptr ? m_table->GetTimelineCount() : 0, nullptr);
-    m_sectionResults.assign(m_table != nullptr ? m_table->GetLapSectionCount() : 0, nullptr);
+    const size_t timelines = m_table != nullptr ? m_table->GetTimelineCount() : 0;
+    const size_t sections = m_table != nullptr ? m_table->GetLapSectionCount() : 0;
+    const auto timelineSlots = static_cast<uint16_t>(std::min<size_t>(timelines, 0xFFFF));
+    const auto sectionSlots = static_cast<uint16_t>(std::min<size_t>(sections, 0xFFFF));
+    const size_t slots = size_t{timelineSlots} + sectionSlots;
+    if (slots != size_t{m_timelineSlots} + m_sectionSlots || (slots > 0 && !m_slots)) {
+        m_slots = slots > 0 ? std::make_unique<const void*[]>(slots) : nullptr;
+    } else {
+        std::fill_n(m_slots.get(), slots, nullptr);
+    }
+    m_timelineSlots = timelineSlots;
+    m_sectionSlots = sectionSlots;
 }
 
 uint32_t CLapRow::RunFlags() const {
@@ -354,13 +365,13 @@ void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const std::vector<cons
 
 void CLapRow::SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing) {
     const size_t order = timeline.GetOrder();
-    if (order < m_timelinePassings.size()) {
-        m_timelinePassings[order] = passing;
+    if (order < m_timelineSlots) {
+        m_slots[order] = passing;
     }
 }
 
 const CBasePassing* CLapRow::GetTimelinePassing(size_t order) const {
-    return order < m_timelinePassings.size() ? m_timelinePassings[order] : nullptr;
+    return order < m_timelineSlots ? static_cast<const CBasePassing*>(m_slots[order]) : nullptr;
 }
 
 int64_t CLapRow::GetTimelineTime(size_t order) const {
@@ -369,11 +380,16 @@ int64_t CLapRow::GetTimelineTime(size_t order) const {
 }
 
 void CLapRow::SetSectionResult(size_t index, CSectionResult* result) {
-    if (index < m_sectionResults.size()) {
-        m_sectionResults[index] = result;
+    if (index < m_sectionSlots) {
+        m_slots[m_timelineSlots + index] = result;
     }
 }
 
 CSectionResult* CLapRow::GetSectionResult(size_t index) const {
-    return index < m_sectionResults.size() ? m_sectionResults[index] : nullptr;
+    if (index >= m_sectionSlots) {
+        return nullptr;
+    }
+    // Stored through a pointer to const; the result row owns the result and may change it.
+    return const_cast<CSectionResult*>(
+        static_cast<const CSectionResult*>(m_slots[m_timelineSlots + index]));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class CBasePassing;
@@ -127,10 +128,10 @@ public:
     void SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing);
     const CBasePassing* GetTimelinePassing(size_t order) const;
     int64_t GetTimelineTime(size_t order) const;
-    size_t GetTimelineCount() const { return m_timelinePassings.size(); }
+    size_t GetTimelineCount() const { return m_timelineSlots; }
     void SetSectionResult(size_t index, CSectionResult* result);
     CSectionResult* GetSectionResult(size_t index) const;
-    size_t GetSectionCount() const { return m_sectionResults.size(); }
+    size_t GetSectionCount() const { return m_sectionSlots; }
 
     // The table starts the race clock at this row.
     void ClearElapsedTime() { m_elapsedTime = 0; }
@@ -215,8 +216,10 @@ private:
     uint32_t m_flags = 0;
     uint32_t m_ruleWord = 0;
     uint32_t m_queueState = kQueueNone;
-    // The passing of this lap at each timeline, by the timeline's order; not owned.
-    std::vector<const CBasePassing*> m_timelinePassings;
-    // The sections completed during this lap, by lap-section index; the result row owns them.
-    std::vector<CSectionResult*> m_sectionResults;
+    // One allocation for both kinds of slots, as a run has hundreds of thousands of lap rows:
+    // first the passing of this lap at each timeline, by the timeline's order (not owned), then
+    // the sections completed during this lap, by lap-section index (the result row owns them).
+    std::unique_ptr<const void*[]> m_slots;
+    uint16_t m_timelineSlots = 0;
+    uint16_t m_sectionSlots = 0;
 };
