@@ -1,7 +1,7 @@
 // The passing file on a real data folder: batches of 100 passings appended with the file synced
-// before each batch is reported (the default) and written only; and the data manager's start on
-// a folder whose Passings.data already holds 1,000,000 passings, with the answer of its newest
-// 10,000, the process's peak resident memory beside it.
+// before each batch is reported (the default) and written only; the data manager's start on a
+// folder whose Passings.data already holds 1,000,000 passings, with the answer of its newest
+// 10,000, the process's peak resident memory beside it; and that answer alone.
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "core/model/BasePassing.h"
@@ -152,5 +152,26 @@ void BM_StartWithMillionPassings(benchmark::State& state) {
     state.counters["peak_rss_mb"] = static_cast<double>(PeakResidentKb()) / 1024.0;
 }
 BENCHMARK(BM_StartWithMillionPassings)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The answer of the newest 10,000 passings of a file of 100,000, built from the file.
+void BM_FileAnswerOfNewest10000(benchmark::State& state) {
+    CKernelTestEnvironment environment;
+    auto manager = StartManager(false);
+    CDMPassingList& list = *manager->GetPassingList();
+    for (uint32_t first = 0; first < 100000; first += kBatch) {
+        list.StorePassings(Batch(first));
+    }
+    CMessage request(DM_GetPassings, CDataManager::kModuleId, 0, 0);
+    request.SetSource(0x38, 7, 0xA0A0);
+    for (auto _ : state) {
+        auto answer = list.AnswerFileRange(request, 0, 0xFFFFFFFF);
+        if (answer->GetLength() != 8 + 10000 * CBasePassing::kPackedSize) {
+            state.SkipWithError("the answer does not hold 10,000 passings");
+            return;
+        }
+        benchmark::DoNotOptimize(answer->GetData());
+    }
+}
+BENCHMARK(BM_FileAnswerOfNewest10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
