@@ -255,6 +255,15 @@ CModifyMergeRow* CMerge::CreateNewMergeRow() {
     return row;
 }
 
+void CMerge::QueueNewRow(std::unique_ptr<CModifyMergeRow> row) {
+    m_newRows.Add(row.release());
+}
+
+void CMerge::DiscardPendingRows() {
+    m_newRows.DeleteAll();
+    m_modifiedRows.DeleteAll();
+}
+
 CModifyMergeRow* CMerge::CreateModifyMergeRow(uint32_t rowKey) {
     CBaseMergeRow* row = m_rows.Lookup(rowKey);
     if (row == nullptr) {

@@ -5,6 +5,7 @@
 #include "core/model/ModifyMergeRow.h"
 
 #include <cstdint>
+#include <memory>
 
 class CAnnouncementsObserver;
 class CBaseDataCommInterface;
@@ -86,6 +87,11 @@ protected:
     virtual void OnMergeAnnouncementRemoved(int64_t /*tag*/) {}
     // Opens the merge for the first observer and closes it after the last.
     virtual void UpdateOpenState();
+    // For a subclass that builds whole rows itself: the row joins the new rows, sent at the
+    // next commit.
+    void QueueNewRow(std::unique_ptr<CModifyMergeRow> row);
+    // Deletes the pending new and modified rows that were not committed.
+    void DiscardPendingRows();
 
 private:
     void ReadMergeModification(CMessage& message);

@@ -177,6 +177,7 @@ public:
     int64_t GetBestLapTimeOfDay() const { return m_bestLapTimeOfDay; }
     int64_t GetSecondBestLap() const { return m_secondBestLap; }
     uint32_t GetSecondBestLapNumber() const { return m_secondBestLapNumber; }
+    double GetSecondBestSpeed() const { return m_secondBestSpeed; }
     int64_t GetLastLap() const { return m_lastLap; }
     int64_t GetPreviousLap() const { return m_previousLap; }
     int64_t GetLapBeforePrevious() const { return m_lapBeforePrevious; }
