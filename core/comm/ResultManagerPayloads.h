@@ -97,6 +97,18 @@ struct RMRunRequest : CPayload<RMRunRequest> {
     }
 };
 
+// RM_MergeSourceRebuilt, from the result manager to itself: the merge whose walk a source run
+// resumes and that run, by its id (the run may be gone when the message is read).
+struct RMMergeSourceRebuilt : CPayload<RMMergeSourceRebuilt> {
+    uint32_t mergeId = 0;
+    uint32_t runId = 0;
+    template <typename F>
+    void Fields(F& f) {
+        f(mergeId);
+        f(runId);
+    }
+};
+
 // RM_LapViewClose: the run id and the client's close value, which the server does not read.
 struct RMLapViewClosing : CPayload<RMLapViewClosing> {
     uint32_t runId = 0;

@@ -16,6 +16,8 @@
 #include "core/model/ChangeKinds.h"
 #include "core/model/DMLoopTrigger.h"
 #include "core/model/DefaultTimeDecimals.h"
+#include "core/comm/ResultManagerPayloads.h"
+#include "server/results/MergeTable.h"
 #include "server/results/PracticeTable.h"
 #include "server/results/RMRun.h"
 #include "server/results/ResultTable.h"
@@ -133,7 +135,9 @@ std::unique_ptr<CMessage> CResultManager::HandleMessage(CMessage& message) {
         return nullptr;
     }
     if (source == kModuleId) {
-        // The merges' own notices; merges recollect with the merge tables.
+        // The module's own notices: a merge's source run rebuilt its rows.
+        if (message.GetId() == RM_MergeSourceRebuilt)
+            OnMergeSourceRebuilt(message);
         return nullptr;
     }
     const uint16_t id = message.GetId();
@@ -167,8 +171,7 @@ std::unique_ptr<CMessage> CResultManager::HandleMessage(CMessage& message) {
             return ForRun(message);
         case DM_OpenMerge:
         case DM_CloseMerge:
-            // Merges are opened with the merge tables; until then no merge answers.
-            return nullptr;
+            return ForMerge(message);
         case RM_RecalculateAll:
             RecalculateAllRuns();
             return nullptr;
@@ -226,6 +229,43 @@ std::unique_ptr<CMessage> CResultManager::ForRun(CMessage& message) {
         default:
             return run->HandleResultRequest(message);
     }
+}
+
+std::unique_ptr<CMessage> CResultManager::ForMerge(CMessage& message) {
+    DMRecordId id;
+    if (!id.ReadFrom(message)) {
+        Refuse(message, "merge");
+        return nullptr;
+    }
+    auto* merge = dynamic_cast<CRMMerge*>(m_mirror->GetData().FindMerge(id.id));
+    if (merge == nullptr)
+        return nullptr;
+    if (message.GetId() == DM_OpenMerge)
+        return merge->OpenForClient(message);
+    merge->CloseForClient(message);
+    return nullptr;
+}
+
+void CResultManager::OnMergeSourceRebuilt(CMessage& message) {
+    RMMergeSourceRebuilt rebuilt;
+    if (!rebuilt.ReadFrom(message)) {
+        Refuse(message, "merge");
+        return;
+    }
+    if (auto* merge = dynamic_cast<CMergeTable*>(m_mirror->GetData().FindMerge(rebuilt.mergeId)))
+        merge->RecollectAfterRunChange(rebuilt.runId);
+}
+
+std::vector<CRMMerge*> CResultManager::ResultMerges() {
+    std::vector<CRMMerge*> merges;
+    if (!m_mirror)
+        return merges;
+    CData& data = m_mirror->GetData();
+    for (CMerge* merge = data.GetFirstMerge(); merge != nullptr; merge = data.GetNextMerge()) {
+        if (auto* result = dynamic_cast<CRMMerge*>(merge))
+            merges.push_back(result);
+    }
+    return merges;
 }
 
 void CResultManager::Refuse(const CMessage& message, const char* what) {
@@ -401,6 +441,8 @@ void CResultManager::OnClientGone(uint16_t module, uint32_t process, ComputerId 
     }
     for (CRMEvent* event : ResultEvents())
         event->Close(module, process, computer);
+    for (CRMMerge* merge : ResultMerges())
+        merge->CloseForClientAddress(module, process, computer);
 }
 
 // ---------------------------------------------------------------------------------------------

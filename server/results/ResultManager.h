@@ -23,6 +23,7 @@ class CClientList;
 class CDMComm;
 class CData;
 class CPracticeTable;
+class CRMMerge;
 class CRMRun;
 class CTheMatrix;
 
@@ -140,6 +141,11 @@ private:
     // takes them; a message for a record the mirror does not hold is dropped.
     std::unique_ptr<CMessage> ForEvent(CMessage& message);
     std::unique_ptr<CMessage> ForRun(CMessage& message);
+    std::unique_ptr<CMessage> ForMerge(CMessage& message);
+    // RM_MergeSourceRebuilt: the merge resumes or recalculates.
+    void OnMergeSourceRebuilt(CMessage& message);
+    // Every merge of the store, collected before anything is done with them.
+    std::vector<CRMMerge*> ResultMerges();
     std::vector<CRMEvent*> ResultEvents();
     void OnClientGone(uint16_t module, uint32_t process, ComputerId computer);
     // Message 1 to every client of both lists, who are then dropped.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/comm/DataComm.h"
-#include "core/model/Merge.h"
+#include "server/results/MergeTable.h"
 #include "server/results/RMEvent.h"
 #include "server/results/RMTrack.h"
 #include "server/results/ResultMirror.h"
@@ -9,7 +9,8 @@
 class CBaseModule;
 class CDataCallback;
 
-// The mirror whose runs are TRun, a result run (derived from CRMRun).
+// The mirror whose runs are TRun, a result run (derived from CRMRun), and whose merges are
+// merge tables.
 template <typename TRun>
 class CResultMirrorOf : public CResultMirror {
 public:
@@ -20,5 +21,5 @@ public:
     void HandleMessage(CMessage& message) override { m_comm.HandleMessage(message); }
 
 private:
-    CDataComm<CRMTrack, CRMEvent, TRun, CMerge> m_comm;
+    CDataComm<CRMTrack, CRMEvent, TRun, CMergeTable> m_comm;
 };
