@@ -1,0 +1,524 @@
+// Merge tables in the result manager: merges arrive from a scripted data manager, their source
+// runs are real result tables with rows for the competitors each test enters, and what the
+// manager sends (the merge published as calculated and its rows) is read back from its kernel
+// hook. The module's own queue is held by the test, which delivers it as the module's thread
+// would.
+#include "server/results/MergeTable.h"
+
+#include "core/comm/Data.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseRun.h"
+#include "core/model/ModifyMerge.h"
+#include "server/results/MergeCellFields.h"
+#include "server/results/ResultManager.h"
+#include "server/results/ResultTable.h"
+#include "tests/fakes/DataManagerForms.h"
+#include "tests/fakes/KernelTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace MergeCellFields;
+
+constexpr uint32_t kServerProcess = 1;
+constexpr uint16_t kConsole = 0x38;
+constexpr uint32_t kConsoleProcess = 7;
+constexpr uint64_t kConsoleComputer = 0xC0C0;
+constexpr uint16_t kLogItem = 0x3A;
+constexpr uint32_t kRun1 = 0x40000001;
+constexpr uint32_t kRun2 = 0x40000002;
+constexpr uint32_t kMerge = 0x20000001;
+constexpr uint32_t kSourceMerge = 0x20000002;
+constexpr uint8_t kRequested = CBaseMerge::kCalculate;
+
+// A points merge over both runs, one row per registration, the most points first.
+const char* const kPointsOfBothRuns =
+    R"(<MERGE><RESULTS id="40000001"/><RESULTS id="40000002"/>)"
+    R"(<COLLECTOR duplicate="registration" method="sum" descending="1"/></MERGE>)";
+
+struct PublishedRow {
+    uint32_t key = 0;
+    std::unique_ptr<CModifyMergeRow> row;
+};
+
+class MergeTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_manager = std::make_unique<CResultManager>(CResultManager::MirrorOf<CResultTable>());
+        CBaseModule::KernelHooks hooks;
+        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
+            m_sent.push_back(std::move(message));
+            return 1u;
+        };
+        hooks.threadSendMessage = [this](std::unique_ptr<CMessage> message) {
+            message->SetSource(CResultManager::kModuleId, 0, 0);
+            m_queued.push_back(std::move(message));
+        };
+        hooks.kernelQuery = [this](std::unique_ptr<CMessage> message) -> std::unique_ptr<CMessage> {
+            m_queries.push_back(message->GetId());
+            return m_answer ? m_answer(*message) : nullptr;
+        };
+        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
+                        CResultManager::kModuleId, std::move(hooks));
+        m_manager->SetMaxLogPriority(255);
+        m_manager->OnStart();
+        m_ownComputer = m_manager->GetData()->GetOwnComputer();
+        ServerForms::FullDataSet set;
+        set.events = {{0x80000001, "Club race"}};
+        set.runs = {{kRun1, 0}, {kRun2, 0}};
+        m_manager->OnModuleInfo(CResultManager::kDataManager, kServerProcess, m_ownComputer, 1);
+        FromDataManager(DM_Connected, [](CVxBuffer& b) { DMGreetingAnswer{"timing-pc"}.WriteTo(b); });
+        FromDataManager(DM_ConnectAck, [&set](CVxBuffer& b) { set.WriteTo(b); });
+        ASSERT_TRUE(m_manager->IsDataReady());
+        m_sent.clear();
+    }
+
+    void TearDown() override {
+        // The tables leave the competitors' rows before the competitors go.
+        m_manager.reset();
+    }
+
+    void FromDataManager(uint16_t id, const std::function<void(CVxBuffer&)>& write, int64_t tag = 0) {
+        CMessage message(id, CResultManager::kModuleId, 0, 0);
+        message.SetSource(CResultManager::kDataManager, kServerProcess, m_ownComputer);
+        message.SetRequestTag(tag);
+        write(message);
+        message.Rewind();
+        m_manager->HandleMessage(message);
+    }
+
+    std::unique_ptr<CMessage> FromConsole(uint16_t id, uint32_t recordId) {
+        CMessage message(id, CResultManager::kModuleId, 0, 0);
+        message.SetSource(kConsole, kConsoleProcess, kConsoleComputer);
+        message.SetRequestTag(77);
+        message.PutUInt32(recordId);
+        message.Rewind();
+        auto reply = m_manager->HandleMessage(message);
+        if (reply) {
+            reply->Rewind();
+        }
+        return reply;
+    }
+
+    // The merge as the data manager sends it, new or changed.
+    void SendMerge(uint16_t id, uint32_t mergeId, uint8_t type, uint8_t flags, const std::string& xml) {
+        FromDataManager(id, [&](CVxBuffer& b) {
+            CModifyMerge merge;
+            merge.SetId(mergeId);
+            merge.SetEventId(0x80000001);
+            merge.SetName("Overall");
+            merge.SetType(type);
+            merge.SetFlags(flags);
+            merge.GetParameters().SetString("XML", xml);
+            WriteVxObject(b, merge);
+        });
+    }
+
+    CResultTable& Run(uint32_t id) {
+        auto* run = dynamic_cast<CResultTable*>(m_manager->GetData()->FindRun(id));
+        EXPECT_NE(run, nullptr);
+        return *run;
+    }
+
+    CMergeTable& Merge(uint32_t id) {
+        auto* merge = dynamic_cast<CMergeTable*>(m_manager->GetData()->FindMerge(id));
+        EXPECT_NE(merge, nullptr);
+        return *merge;
+    }
+
+    // A competitor of the run with its points; the run's lists are rebuilt.
+    CBaseCompetitor& Enter(uint32_t runId, uint32_t competitorId, const std::string& registration,
+                           double points, uint8_t status = 0) {
+        CBaseCompetitor& competitor = m_competitors.emplace_back();
+        competitor.SetId(competitorId);
+        competitor.SetNumber(std::to_string(competitorId % 100));
+        competitor.SetRegistration(registration);
+        competitor.SetFirstName("Rider");
+        competitor.SetLastName(registration);
+        competitor.SetPoints(points);
+        competitor.SetStatus(status);
+        CResultTable& run = Run(runId);
+        run.CreateRow(&competitor);
+        run.RebuildLists();
+        return competitor;
+    }
+
+    std::vector<CMessage*> SentToDataManager(uint16_t id) {
+        std::vector<CMessage*> sent;
+        for (auto& message : m_sent) {
+            if (message->GetId() == id && message->GetDestinationModule() == CResultManager::kDataManager) {
+                sent.push_back(message.get());
+            }
+        }
+        return sent;
+    }
+
+    size_t LogLines() {
+        size_t count = 0;
+        for (auto& message : m_sent) {
+            count += message->GetId() == kLogItem ? 1 : 0;
+        }
+        return count;
+    }
+
+    // The merge modification the last calculation published.
+    std::unique_ptr<CModifyMerge> PublishedMerge() {
+        const auto sent = SentToDataManager(DM_ModifyMerge);
+        if (sent.empty()) {
+            return nullptr;
+        }
+        CMessage& message = *sent.back();
+        message.Rewind();
+        auto merge = std::make_unique<CModifyMerge>();
+        uint32_t id = 0;
+        message.GetUInt32(id);
+        merge->SetId(id);
+        ReadVxObject(message, *merge);
+        EXPECT_FALSE(message.Failed());
+        return merge;
+    }
+
+    // The rows of the last DM_AddMergeRow to the data manager.
+    std::vector<PublishedRow> PublishedRows() {
+        std::vector<PublishedRow> rows;
+        const auto sent = SentToDataManager(DM_AddMergeRow);
+        if (sent.empty()) {
+            return rows;
+        }
+        CMessage& message = *sent.back();
+        message.Rewind();
+        uint32_t mergeId = 0;
+        uint32_t count = 0;
+        message.GetUInt32(mergeId).GetUInt32(count);
+        EXPECT_EQ(mergeId, kMerge);
+        for (uint32_t i = 0; i < count; ++i) {
+            PublishedRow row;
+            message.GetUInt32(row.key);
+            row.row = std::make_unique<CModifyMergeRow>();
+            row.row->Serialize(message, true);
+            rows.push_back(std::move(row));
+        }
+        EXPECT_FALSE(message.Failed());
+        EXPECT_EQ(message.GetPosition(), message.GetLength());
+        return rows;
+    }
+
+    // Delivers what the module queued for itself.
+    void DeliverQueued() {
+        std::vector<std::unique_ptr<CMessage>> queued = std::move(m_queued);
+        m_queued.clear();
+        for (auto& message : queued) {
+            message->Rewind();
+            m_manager->HandleMessage(*message);
+        }
+    }
+
+    // The passings of a run that was waiting for them have arrived: its rows were rebuilt.
+    void PassingsArrive(uint32_t runId) {
+        Run(runId).SetInitializing(false);
+        Run(runId).CResultsSubject::Notify(0, 0);
+    }
+
+    CKernelTestEnvironment m_environment;
+    std::unique_ptr<CResultManager> m_manager;
+    std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::vector<std::unique_ptr<CMessage>> m_queued;
+    std::vector<uint16_t> m_queries;
+    std::function<std::unique_ptr<CMessage>(CMessage&)> m_answer;
+    std::deque<CBaseCompetitor> m_competitors;
+    uint64_t m_ownComputer = 0;
+};
+
+TEST_F(MergeTableTest, MergesOfTheStoreAreMergeTables) {
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, 0, kPointsOfBothRuns);
+    EXPECT_NE(dynamic_cast<CMergeTable*>(m_manager->GetData()->FindMerge(kMerge)), nullptr);
+    // The new merge went on to the clients; no calculation was asked for.
+    EXPECT_TRUE(SentToDataManager(DM_ModifyMerge).empty());
+}
+
+TEST_F(MergeTableTest, PublishesTheCalculatedMergeAndItsRowsInOneMessage) {
+    Enter(kRun1, 1, "A", 25);
+    Enter(kRun1, 2, "B", 18);
+    Enter(kRun2, 11, "A", 20);
+    Enter(kRun2, 12, "B", 25);
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+
+    const auto merge = PublishedMerge();
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->GetId(), kMerge);
+    EXPECT_EQ(merge->GetFlags() & (kRequested | CMergeTable::kCalculated), CMergeTable::kCalculated);
+    EXPECT_EQ(merge->GetRunIds(), (std::vector<uint32_t>{kRun1, kRun2}));
+    EXPECT_EQ(merge->GetParameters().GetStringValue("XML"), kPointsOfBothRuns);
+    ASSERT_EQ(SentToDataManager(DM_AddMergeRow).size(), 1u);
+    // The merge goes before its rows.
+    size_t modifyAt = 0;
+    size_t rowsAt = 0;
+    for (size_t i = 0; i < m_sent.size(); ++i) {
+        if (m_sent[i]->GetId() == DM_ModifyMerge) modifyAt = i;
+        if (m_sent[i]->GetId() == DM_AddMergeRow) rowsAt = i;
+    }
+    EXPECT_LT(modifyAt, rowsAt);
+
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    CModifyMergeRow& first = *rows[0].row;
+    EXPECT_EQ(first.GetRegistration(), "A");
+    EXPECT_EQ(RowPosition(first), 1);
+    EXPECT_DOUBLE_EQ(Points(first.GetMainCell()), 45.0);
+    ASSERT_EQ(first.GetCells().GetCount(), 2u);
+    EXPECT_EQ(SourceId(*first.GetCells().GetAt(0)), kRun1);
+    EXPECT_EQ(SourceId(*first.GetCells().GetAt(1)), kRun2);
+    EXPECT_EQ(CompetitorId(*first.GetCells().GetAt(1)), 11u);
+    EXPECT_EQ(first.GetPoints(), 0.0);
+    CModifyMergeRow& second = *rows[1].row;
+    EXPECT_EQ(second.GetRegistration(), "B");
+    EXPECT_DOUBLE_EQ(Points(second.GetMainCell()), 43.0);
+    EXPECT_EQ(GapToPrevious(second), 2);
+    EXPECT_EQ(rows[0].key, 0xFFFFFFFFu);
+}
+
+TEST_F(MergeTableTest, RowBytesFollowTheRecordForms) {
+    CBaseCompetitor& competitor = Enter(kRun1, 5, "R-5", 12.5);
+    competitor.SetClass("MX2");
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested,
+              R"(<MERGE><RESULTS id="40000001"/><COLLECTOR/></MERGE>)");
+    const auto sent = SentToDataManager(DM_AddMergeRow);
+    ASSERT_EQ(sent.size(), 1u);
+
+    // The merge row form: key, position, state, gaps, total cell, cells, then the competitor.
+    CVxBuffer cell(256);
+    cell.PutUInt32(kRun1).PutUInt32(5).PutInt16(1);
+    cell.PutInt64(kNoTime).PutInt16(0).PutDouble(0.0);  // best lap, its number, its speed
+    cell.PutInt64(kNoTime).PutInt16(0).PutDouble(0.0);  // second best lap, number, speed
+    cell.PutInt16(0).PutInt64(kNoTime);                 // laps, elapsed time
+    cell.PutDouble(12.5).PutDouble(0.0).PutString("");  // points, extra, text
+    CVxBuffer expected(1024);
+    expected.PutUInt32(kMerge).PutUInt32(1);
+    expected.PutUInt32(0xFFFFFFFF).PutInt16(1).PutUInt8(1).PutInt64(0).PutInt64(0);
+    expected.PutBytes(cell.GetData(), cell.GetLength());
+    expected.PutUInt32(1).PutBytes(cell.GetData(), cell.GetLength());
+    expected.PutString("R-5").PutString("").PutString("5").PutString("Rider").PutString("R-5").PutString("MX2");
+    expected.PutUInt8(0).PutDouble(0.0).PutString("");
+    expected.PutInt32(0).PutInt32(0).PutInt32(0);
+    const std::string got(reinterpret_cast<const char*>(sent[0]->GetData()), sent[0]->GetLength());
+    const std::string want(reinterpret_cast<const char*>(expected.GetData()), expected.GetLength());
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(MergeTableTest, WaitsForEachUnwatchedRunAndPublishesOnce) {
+    Enter(kRun1, 1, "A", 10);
+    Enter(kRun2, 11, "A", 7);
+    Enter(kRun2, 12, "B", 9);
+    Run(kRun1).SetInitializing(true);
+    Run(kRun2).SetInitializing(true);
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+    CMergeTable& merge = Merge(kMerge);
+    EXPECT_TRUE(merge.IsPaused());
+    EXPECT_EQ(merge.GetSourceIds(), (std::vector<uint32_t>{kRun1}));
+    EXPECT_EQ(Run(kRun1).CResultsSubject::GetObserverCount(), 1u);
+    EXPECT_TRUE(m_queued.empty());
+
+    PassingsArrive(kRun1);
+    EXPECT_EQ(merge.GetWorkingRows().size(), 1u);
+    ASSERT_EQ(m_queued.size(), 1u);
+    EXPECT_EQ(m_queued[0]->GetId(), RM_MergeSourceRebuilt);
+    DeliverQueued();
+    // Resumed, and waiting on the second run; the first run is let go.
+    EXPECT_TRUE(merge.IsPaused());
+    EXPECT_EQ(merge.GetSourceIds(), (std::vector<uint32_t>{kRun1, kRun2}));
+    EXPECT_EQ(Run(kRun1).CResultsSubject::GetObserverCount(), 0u);
+    EXPECT_TRUE(SentToDataManager(DM_ModifyMerge).empty());
+
+    PassingsArrive(kRun2);
+    DeliverQueued();
+    EXPECT_FALSE(merge.IsPaused());
+    ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].row->GetRegistration(), "A");
+    EXPECT_DOUBLE_EQ(Points(rows[0].row->GetMainCell()), 17.0);
+    EXPECT_EQ(rows[0].row->GetCells().GetCount(), 2u);
+    EXPECT_EQ(rows[1].row->GetRegistration(), "B");
+}
+
+TEST_F(MergeTableTest, ALaterRebuildOfASourceRunCalculatesTheWholeMergeAgain) {
+    Enter(kRun1, 1, "A", 10);
+    CBaseCompetitor& second = Enter(kRun2, 11, "A", 7);
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+    ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
+    // The runs are still watched; one of them rebuilds its rows.
+    second.SetPoints(9);
+    Run(kRun2).CResultsSubject::Notify(0, 0);
+    EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
+    DeliverQueued();
+    ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 2u);
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(Points(rows[0].row->GetMainCell()), 19.0);
+    EXPECT_EQ(rows[0].row->GetCells().GetCount(), 2u);
+}
+
+TEST_F(MergeTableTest, ABadDefinitionPublishesNothingAndIsLoggedOnce) {
+    const char* const definitions[] = {"", "not a definition <", "<RESULTS id=\"40000001\"/>",
+                                       "<OTHER><MERGE/></OTHER>"};
+    uint32_t id = kMerge;
+    for (const char* xml : definitions) {
+        SendMerge(DM_AddMerge, id, CMergeTable::kTypePoints, kRequested, xml);
+        const size_t logged = LogLines();
+        EXPECT_GE(logged, 1u) << xml;
+        Merge(id).Calculate();
+        EXPECT_EQ(LogLines(), logged) << xml;
+        EXPECT_TRUE(SentToDataManager(DM_ModifyMerge).empty()) << xml;
+        EXPECT_NE(Merge(id).GetFlags() & kRequested, 0) << xml;
+        m_sent.clear();
+        ++id;
+    }
+}
+
+TEST_F(MergeTableTest, MissingAndDeletedSourcesAreSkipped) {
+    Enter(kRun1, 1, "A", 10);
+    Enter(kRun2, 11, "B", 7);
+    Run(kRun2).SetFlags(Run(kRun2).GetFlags() | CBaseRun::kFlagDeleted);
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested,
+              R"(<MERGE><RESULTS id="40000009"/><RESULTS id="40000001"/><RESULTS id="40000002"/>)"
+              R"(<RESULTS id="20000009"/><FUTURE/><COLLECTOR sameforall="1"/></MERGE>)");
+    const auto merge = PublishedMerge();
+    ASSERT_NE(merge, nullptr);
+    EXPECT_EQ(merge->GetRunIds(), (std::vector<uint32_t>{0x40000009, kRun1, kRun2, 0x20000009}));
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].row->GetRegistration(), "A");
+}
+
+TEST_F(MergeTableTest, FiltersOfASourceAndOfTheCollectorAndTheStoredDescription) {
+    for (uint32_t i = 1; i <= 4; ++i) {
+        Enter(kRun1, i, "R" + std::to_string(i), 10.0 * i);
+    }
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested,
+              R"(<MERGE><RESULTS id="40000001"><FILTER name="points" min="15"/></RESULTS>)"
+              R"(<COLLECTOR descending="1"><FILTER name="pos" max="2" keep_not_qualified="1"/></COLLECTOR></MERGE>)");
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].row->GetRegistration(), "R4");
+    EXPECT_TRUE(IsQualified(*rows[1].row));
+    EXPECT_FALSE(IsQualified(*rows[2].row));
+    const auto merge = PublishedMerge();
+    EXPECT_NE(merge->GetParameters().GetStringValue("NotQualifiedDescription"), "");
+}
+
+TEST_F(MergeTableTest, AMergeOfMergesTakesTheSourceRowsWithTheirPoints) {
+    SendMerge(DM_AddMerge, kSourceMerge, CMergeTable::kTypePoints, 0, "");
+    m_answer = [](CMessage& query) {
+        auto answer = std::make_unique<CMessage>(DM_OpenMerge, query);
+        answer->PutUInt32(kSourceMerge);
+        answer->PutInt32(2);
+        const double points[] = {30, 20};
+        for (uint32_t i = 0; i < 2; ++i) {
+            CModifyMergeRow row;
+            row.SetRowKey(i);
+            row.SetId(i + 1);
+            row.SetRegistration(i == 0 ? "A" : "B");
+            row.SetPoints(points[i]);
+            row.SetPosition(static_cast<int16_t>(i + 1));
+            SetPoints(row.GetMainCell(), 99);
+            SetExtra(row.GetMainCell(), 4.5);
+            WriteVxObject(*answer, row);
+        }
+        answer->PutInt32(0);
+        answer->Rewind();
+        return answer;
+    };
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested,
+              R"(<MERGE><RESULTS id="20000002"/><COLLECTOR descending="1"/></MERGE>)");
+    EXPECT_EQ(m_queries, (std::vector<uint16_t>{DM_OpenMerge}));
+    // Read and let go: the source merge is closed again.
+    EXPECT_EQ(SentToDataManager(DM_CloseMerge).size(), 1u);
+    EXPECT_FALSE(Merge(kSourceMerge).IsOpen());
+    const auto rows = PublishedRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const CBaseMergeCell& cell = *rows[0].row->GetCells().GetAt(0);
+    EXPECT_EQ(SourceId(cell), kSourceMerge);
+    EXPECT_DOUBLE_EQ(Points(cell), 30.0);
+    EXPECT_DOUBLE_EQ(Extra(cell), 0.0);
+    EXPECT_EQ(rows[0].row->GetPoints(), 30.0);
+    EXPECT_EQ(rows[1].row->GetRegistration(), "B");
+}
+
+TEST_F(MergeTableTest, ConsolesOpenAndCloseAMergeThroughTheResultManager) {
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, 0, kPointsOfBothRuns);
+    m_answer = [](CMessage& query) {
+        auto answer = std::make_unique<CMessage>(DM_OpenMerge, query);
+        answer->PutUInt32(kMerge).PutInt32(0).PutInt32(0);
+        answer->Rewind();
+        return answer;
+    };
+    auto reply = FromConsole(DM_OpenMerge, kMerge);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetRequestTag(), 77);
+    uint32_t id = 0;
+    int32_t rows = -1;
+    int32_t announcements = -1;
+    reply->GetUInt32(id).GetInt32(rows).GetInt32(announcements);
+    EXPECT_EQ(id, kMerge);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(announcements, 0);
+    EXPECT_TRUE(Merge(kMerge).IsOpen());
+    EXPECT_EQ(FromConsole(DM_OpenMerge, 0x20000077), nullptr);
+
+    // A row the data manager adds reaches the console.
+    m_sent.clear();
+    FromDataManager(DM_AddMergeRow, [](CVxBuffer& b) {
+        b.PutUInt32(kMerge).PutUInt32(1);
+        CModifyMergeRow row;
+        row.SetRowKey(3);
+        row.SetRegistration("A");
+        WriteVxObject(b, row);
+    }, 55);
+    std::vector<CMessage*> toConsole;
+    for (auto& message : m_sent) {
+        if (message->GetId() == DM_AddMergeRow && message->GetDestinationModule() == kConsole) {
+            toConsole.push_back(message.get());
+        }
+    }
+    ASSERT_EQ(toConsole.size(), 1u);
+    EXPECT_EQ(toConsole[0]->GetRequestTag(), 55);
+
+    FromConsole(DM_CloseMerge, kMerge);
+    EXPECT_EQ(SentToDataManager(DM_CloseMerge).size(), 1u);
+    EXPECT_FALSE(Merge(kMerge).IsOpen());
+}
+
+TEST_F(MergeTableTest, ADisconnectingConsoleReleasesItsMerges) {
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, 0, kPointsOfBothRuns);
+    FromConsole(DM_OpenMerge, kMerge);
+    EXPECT_EQ(Merge(kMerge).CountClients(), 1u);
+    CMessage goodbye(DM_Disconnect, CResultManager::kModuleId, 0, 0);
+    goodbye.SetSource(kConsole, kConsoleProcess, kConsoleComputer);
+    m_manager->HandleMessage(goodbye);
+    EXPECT_EQ(Merge(kMerge).CountClients(), 0u);
+    EXPECT_EQ(SentToDataManager(DM_CloseMerge).size(), 1u);
+}
+
+TEST_F(MergeTableTest, OnlyANewRequestCalculates) {
+    Enter(kRun1, 1, "A", 10);
+    SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, 0, kPointsOfBothRuns);
+    SendMerge(DM_ModifyMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+    EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
+    // The bit was set already: the same request.
+    SendMerge(DM_ModifyMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+    EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
+}
+
+}  // namespace
