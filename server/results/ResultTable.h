@@ -152,9 +152,6 @@ public:
     uint16_t GetLeaderLaps() const { return m_leaderLaps; }
     void SetLeaderLaps(uint16_t laps) { m_leaderLaps = laps; }
     bool IsRecalculating() const { return m_recalculating != 0; }
-    // Set from the activation until the run's passings have arrived: the rows are not ready.
-    bool IsInitializing() const { return m_initializing != 0; }
-    void SetInitializing(bool on) { m_initializing = on ? 1 : 0; }
     void SetRecalculating(bool on) { m_recalculating = on ? 1 : 0; }
     int32_t GetForcedRecalculationCountdown() const { return m_forcedRecalculationCountdown; }
     // Each row once, in the order they changed.
@@ -303,7 +300,6 @@ private:
     unsigned m_timeDecimals = 3;
     int32_t m_forcedRecalculationCountdown = 0;
     uint32_t m_recalculating = 0;
-    uint32_t m_initializing = 0;
 
     std::unique_ptr<CRecordClients> m_passingSubscribers;
     bool m_active = false;

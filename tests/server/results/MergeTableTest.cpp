@@ -225,11 +225,16 @@ protected:
         }
     }
 
-    // The passings of a run that was waiting for them have arrived: its rows were rebuilt.
-    void PassingsArrive(uint32_t runId) {
-        Run(runId).SetInitializing(false);
-        Run(runId).CResultsSubject::Notify(0, 0);
+    // The runs' event gets its track: their tables can then be activated by a watcher, and
+    // wait for their passings.
+    void LinkTrack() {
+        CData& data = *m_manager->GetData();
+        ASSERT_NE(data.GetFirstTrack(), nullptr);
+        data.FindEvent(0x80000001)->SetTrackId(data.GetFirstTrack()->GetId());
     }
+
+    // The passings of an active run have arrived (none in these runs): its rows are rebuilt.
+    void PassingsArrive(uint32_t runId) { Run(runId).OnPassingsReloaded(); }
 
     CKernelTestEnvironment m_environment;
     std::unique_ptr<CResultManager> m_manager;
@@ -321,8 +326,7 @@ TEST_F(MergeTableTest, WaitsForEachUnwatchedRunAndPublishesOnce) {
     Enter(kRun1, 1, "A", 10);
     Enter(kRun2, 11, "A", 7);
     Enter(kRun2, 12, "B", 9);
-    Run(kRun1).SetInitializing(true);
-    Run(kRun2).SetInitializing(true);
+    LinkTrack();
     SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
     CMergeTable& merge = Merge(kMerge);
     EXPECT_TRUE(merge.IsPaused());
@@ -356,11 +360,20 @@ TEST_F(MergeTableTest, WaitsForEachUnwatchedRunAndPublishesOnce) {
 TEST_F(MergeTableTest, ALaterRebuildOfASourceRunCalculatesTheWholeMergeAgain) {
     Enter(kRun1, 1, "A", 10);
     CBaseCompetitor& second = Enter(kRun2, 11, "A", 7);
+    LinkTrack();
+    // Both runs are watched by somebody else and have their rows: the merge reads them at once
+    // and keeps watching them.
+    CResultsObserver console;
+    for (uint32_t run : {kRun1, kRun2}) {
+        console.Attach(&Run(run));
+        PassingsArrive(run);
+    }
+    DeliverQueued();
     SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
     ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
-    // The runs are still watched; one of them rebuilds its rows.
+    // The second run loads its passings again.
     second.SetPoints(9);
-    Run(kRun2).CResultsSubject::Notify(0, 0);
+    PassingsArrive(kRun2);
     EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
     DeliverQueued();
     ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 2u);
@@ -368,6 +381,8 @@ TEST_F(MergeTableTest, ALaterRebuildOfASourceRunCalculatesTheWholeMergeAgain) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(Points(rows[0].row->GetMainCell()), 19.0);
     EXPECT_EQ(rows[0].row->GetCells().GetCount(), 2u);
+    console.Detach(&Run(kRun1));
+    console.Detach(&Run(kRun2));
 }
 
 TEST_F(MergeTableTest, ABadDefinitionPublishesNothingAndIsLoggedOnce) {
