@@ -1,6 +1,7 @@
 #include "server/app/ServerModules.h"
 
 #include "core/foundation/Package.h"
+#include "server/app/DatafeedModule.h"
 #include "server/app/TwoWayManager.h"
 #include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
@@ -30,5 +31,8 @@ std::vector<ModuleDefinition> GetServerModules() {
         GetResultManagerModuleInfo(),
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
         Get2WayManagerModuleInfo(),
+        // The output feeds join its feed factory when they are built; until then it hosts the
+        // practice feed alone.
+        GetDatafeedModuleInfo(),
     };
 }

@@ -81,6 +81,7 @@ protected:
         return {{"TRAMOX_DATA", m_data.Path().string()},
                 {"TRAMOX_CONNECTION_PORT", "0"},
                 {"TRAMOX_TIME_SERVICE_PORT", "0"},
+                {"TRAMOX_PRACTICE_FEED_PORT", "0"},
                 {"TRAMOX_DISCOVERY_PORT", std::to_string(m_discovery.Port())},
                 {"TRAMOX_DISCOVERY_ADDRESS", "127.255.255.255"}};
     }

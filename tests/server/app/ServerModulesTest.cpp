@@ -26,6 +26,7 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
         {5, "Result Manager"},
         {3, "Virtual Decoder Manager"},
         {8, "2-way Manager"},
+        {32, "Sorvane feed"},
     };
     EXPECT_EQ(registered, expected);
 }
