@@ -326,6 +326,13 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
             return nullptr;
         case DM_ConnectAck:
             return SendFullData(message);
+        case DM_CreateBackup:
+            return OnCreateBackup(message);
+        case DM_RestoreData:
+            return ValidateBackup(message);
+        case DM_RestoreBackup:
+            RestoreBackup(message);
+            return nullptr;
         case DM_AddAnnouncement:
         case DM_ModifyAnnouncement:
         case DM_DeleteAnnouncement:

@@ -155,6 +155,20 @@ public:
     // The records lists' lookups by id; null when unknown or the list does not exist.
     CDMEvent* FindEvent(uint32_t id);
     CDMTrack* FindTrack(uint32_t id);
+
+    // Backup, check and restore of the data folder (DM_CreateBackup, DM_RestoreData,
+    // DM_RestoreBackup). Folders must lie inside the data root. A backup saves every list
+    // first and answers its status; a restore checks the folder, saves, stages the new files,
+    // keeps the replaced ones in a time-stamped folder under "Backup/", undoes everything on a
+    // failure, and then disconnects every client and reloads the lists whatever happened.
+    std::unique_ptr<CMessage> OnCreateBackup(CMessage& message);
+    std::unique_ptr<CMessage> ValidateBackup(CMessage& message);
+    void RestoreBackup(CMessage& message);
+    // Every client gets DM_Disconnect and is forgotten; their open records are closed.
+    void DisconnectAllClients();
+    // The folder under which backup folders may lie: the package's data root.
+    std::string GetDataRoot() const;
+
     // Remembers the code page of older data files' texts and logs it.
     void SetCodePage(int32_t codePage);
     int32_t GetCodePage() const { return m_codePage; }

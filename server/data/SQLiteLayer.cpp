@@ -1,5 +1,7 @@
 #include "server/data/SQLiteLayer.h"
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -119,6 +121,40 @@ bool CSQLiteLayer::Connect(const std::string& database, const std::string& /*use
         return false;
     }
     m_connection = std::move(connection);
+    return true;
+}
+
+bool CSQLiteLayer::BackupTo(const std::string& path) {
+    if (!m_connection) {
+        return false;
+    }
+    ::unlink(path.c_str());
+    sqlite3* opened = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &opened,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::unique_ptr<sqlite3, ConnectionCloser> target(opened);
+    if (result == SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(opened, "main", m_connection.get(), "main");
+        if (backup == nullptr) {
+            result = sqlite3_errcode(opened);
+        } else {
+            result = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            result = result == SQLITE_DONE ? finished : result;
+        }
+    }
+    if (result == SQLITE_OK) {
+        // The copy's own journal went with its last transaction; the file alone is the copy.
+        result = sqlite3_exec(opened, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    }
+    target.reset();
+    if (result != SQLITE_OK) {
+        ReportError("SQLitelayerBackup",
+                    "Error copying the database to " + path + " (" + sqlite3_errstr(result) + ")",
+                    kLevelLayerError, 0);
+        ::unlink(path.c_str());
+        return false;
+    }
     return true;
 }
 

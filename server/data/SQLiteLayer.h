@@ -51,6 +51,11 @@ public:
                       CVxBuffer& output) override;
     DBStatus DeleteValue(const std::string& table, const std::string& key) override;
 
+    // Copies the open database, as one consistent state, into a new file at the path (which is
+    // replaced) through SQLite's online backup; the copy keeps no journal beside it. The caller
+    // syncs and renames it. False, reported, when there is no connection or the copy fails.
+    bool BackupTo(const std::string& path);
+
     // How long a statement waits for another connection's lock before it fails; applies to the
     // open connection and to later ones.
     void SetBusyTimeout(std::chrono::milliseconds timeout);

@@ -3,6 +3,7 @@
 #include "server/data/DataFileOperations.h"
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 // The system's file calls with chosen failures: an open of a path that ends with the given
@@ -17,6 +18,8 @@ public:
     int writeErrno = ENOSPC;
     bool failSync = false;
     bool failRename = false;
+    // When set, a rename for which it gives true fails with EIO.
+    std::function<bool(const std::string& from, const std::string& to)> failRenameIf;
     long written = 0;
 
     int Open(const std::string& path, int flags, mode_t mode) override {
@@ -55,6 +58,10 @@ public:
         return CDataFileOperations::DataSync(fd);
     }
     int Rename(const std::string& from, const std::string& to) override {
+        if (failRenameIf && failRenameIf(from, to)) {
+            errno = EIO;
+            return -1;
+        }
         if (failRename) {
             errno = EXDEV;
             return -1;
