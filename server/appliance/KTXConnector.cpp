@@ -23,12 +23,6 @@ using namespace DecoderManagerMessageIds;
 
 namespace {
 
-constexpr uint16_t kModuleId = 3;
-
-std::unique_ptr<CMessage> NewMessage(uint16_t id) {
-    return std::make_unique<CMessage>(id, kModuleId, 0, 0);
-}
-
 // The transponder's code as operators read it, cut to the width of the line's field.
 std::string TransponderText(uint32_t code, size_t width) {
     std::vector<char> text(width + 1, '\0');
@@ -62,6 +56,11 @@ uint32_t FlagBits(int32_t flag) {
 }
 
 }  // namespace
+
+std::unique_ptr<CMessage> CKTXConnector::NewMessage(uint16_t id) {
+    constexpr uint16_t kModuleId = 3;
+    return std::make_unique<CMessage>(id, kModuleId, 0, 0);
+}
 
 CKTXConnector::CKTXConnector(Owner& owner, SdkFactory sdkFactory)
     : m_owner(owner), m_sdkFactory(std::move(sdkFactory)), m_serverId(GetMachineId()) {}
@@ -589,6 +588,7 @@ void CKTXConnector::ProcessSdkMessages(CMessage& /*request*/) {
         m_sdk->MessageQueueProcess(m_sdkHandle);
     }
     SendHeldPassingsWhenDue();
+    SendPictureWhenRequested();
 }
 
 void CKTXConnector::Broadcast(const CMessage& message) {
@@ -832,6 +832,9 @@ void CKTXConnector::SendHeldPassingsWhenDue() {
 void CKTXConnector::HandleRestorePassings(CMessage& request) {
     uint32_t count = 0;
     request.GetUInt32(count);
+    if (RefuseShort(request)) {
+        return;
+    }
     count = std::min<uint32_t>(count, (request.GetLength() - request.GetPosition()) / 8);
     std::unique_ptr<CMessage> message = NewMessage(VDM_Passings);
     message->PutInt32(-1).PutUInt32(0);
@@ -875,8 +878,7 @@ void CKTXConnector::HandleSetIOEvents(CMessage& request) {
     for (uint32_t& flag : flags) {
         request.GetUInt32(flag);
     }
-    if (request.Failed()) {
-        Log("ioterminalflag", "Short I/O settings refused", 10);
+    if (RefuseShort(request)) {
         return;
     }
     m_ioTerminalId = terminal;
@@ -916,14 +918,6 @@ void CKTXConnector::NotServed(const CMessage& request) {
     Log("vdmnotserved", "The appliance link does not serve " + Hex4(id) + " yet", 10);
 }
 
-std::unique_ptr<CMessage> CKTXConnector::HandleGetPortList(CMessage& request) {
-    NotServed(request);
-    return nullptr;
-}
-std::unique_ptr<CMessage> CKTXConnector::HandleGetSystemSetup(CMessage& request) {
-    NotServed(request);
-    return nullptr;
-}
 std::unique_ptr<CMessage> CKTXConnector::HandleGetApplianceState(CMessage& request) {
     auto reply = std::make_unique<CMessage>(VDM_ApplianceState, request);
     WriteApplianceState(*reply);
@@ -945,24 +939,6 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetIOTerminals(CMessage& request)
     WriteIoTerminals(*reply, sdk::kChangeChanged);
     return reply;
 }
-void CKTXConnector::HandleAddPort(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleClosePort(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleDecoderChanged(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleAssignDecoder(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleDeleteDevice(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleCreateQuarnet(CMessage& request) {
-    NotServed(request);
-}
 void CKTXConnector::HandleReadCompetitors(CMessage& request) {
     NotServed(request);
 }
@@ -973,9 +949,6 @@ void CKTXConnector::HandleReadTransponders(CMessage& request) {
     NotServed(request);
 }
 void CKTXConnector::HandleSetSportType(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleGetSystemSetupPicture(CMessage& request) {
     NotServed(request);
 }
 void CKTXConnector::HandleOnboardMessage(CMessage& request) {

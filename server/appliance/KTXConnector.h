@@ -130,6 +130,7 @@ public:
     // its status report, made from the record that caused the change when there is one.
     void SendDecoder(uint16_t id, CSDKDecoder& decoder, const SdkLoop* loop,
                      const SdkDevice* device, const SdkRfBaseStation* baseStation);
+    void SendDecoderTimes(const CSDKDecoder& decoder);
     void SendDecoderStatus(CSDKDecoder& decoder, const SdkDevice* device,
                            const SdkDeviceStatus* deviceStatus, const SdkLoop* loop,
                            const SdkLoopStatus* loopStatus);
@@ -224,6 +225,8 @@ public:
     }
 
 private:
+    // A message of module 3 to its clients.
+    static std::unique_ptr<CMessage> NewMessage(uint16_t id);
     CBaseModule& Module() { return m_owner.GetModule(); }
     void Log(const std::string& category, const std::string& text, uint8_t level,
              uint32_t value = 0);
@@ -249,6 +252,12 @@ private:
     CSDKDecoder* FindDecoder(uint32_t key);
     CSDKPort* FindPortByHost(const std::string& host);
     CSDKPort& AddPort(uint32_t address, const std::string& host, uint16_t tcpPort);
+    // Keeps the port and tells every client.
+    CSDKPort& InsertPort(std::unique_ptr<CSDKPort> port);
+    // A short request is logged and ignored.
+    bool RefuseShort(const CMessage& request);
+    // Answers a console's picture request once processing runs.
+    void SendPictureWhenRequested();
     template <typename Record>
     const Record* FindObject(SdkList list, const SdkKey& key) {
         return m_sdk == nullptr || m_applianceHandle == 0

@@ -17,12 +17,6 @@ using namespace DecoderManagerMessageIds;
 
 namespace {
 
-constexpr uint16_t kModuleId = 3;
-
-std::unique_ptr<CMessage> NewMessage(uint16_t id) {
-    return std::make_unique<CMessage>(id, kModuleId, 0, 0);
-}
-
 bool IsLoopDecoderType(uint32_t type) {
     return type == 49 || type == 51 || type == 52 || type == 55;
 }
@@ -125,6 +119,10 @@ CSDKPort& CKTXConnector::AddPort(uint32_t address, const std::string& host, uint
     } else {
         port->SetHost(host, tcpPort);
     }
+    return InsertPort(std::move(port));
+}
+
+CSDKPort& CKTXConnector::InsertPort(std::unique_ptr<CSDKPort> port) {
     CSDKPort& added = *port;
     m_ports[added.GetId()] = std::move(port);
     std::unique_ptr<CMessage> message = NewMessage(VDM_PortAdded);
@@ -194,10 +192,7 @@ void CKTXConnector::SendDecoder(uint16_t id, CSDKDecoder& decoder, const SdkLoop
     if (id != VDM_DecoderAdded && id != VDM_DecoderChanged) {
         return;
     }
-    std::unique_ptr<CMessage> times = NewMessage(VDM_DecoderTimes);
-    times->PutUInt32(decoder.GetId());
-    decoder.WriteTimes(*times);
-    Broadcast(*times);
+    SendDecoderTimes(decoder);
 
     const auto currentLoopStatus = [this](int32_t loopId) -> const SdkLoopStatus* {
         return m_eventHandle == 0 ? nullptr
@@ -228,6 +223,13 @@ void CKTXConnector::SendDecoder(uint16_t id, CSDKDecoder& decoder, const SdkLoop
         subject->loopId >= 0 ? FindObject<SdkLoop>(SdkList::kLoop, subject->loopId) : nullptr;
     SendDecoderStatus(decoder, subject, currentDeviceStatus(subject), deviceLoop,
                       deviceLoop != nullptr ? currentLoopStatus(deviceLoop->id) : nullptr);
+}
+
+void CKTXConnector::SendDecoderTimes(const CSDKDecoder& decoder) {
+    std::unique_ptr<CMessage> times = NewMessage(VDM_DecoderTimes);
+    times->PutUInt32(decoder.GetId());
+    decoder.WriteTimes(*times);
+    Broadcast(*times);
 }
 
 void CKTXConnector::SendDecoderStatus(CSDKDecoder& decoder, const SdkDevice* device,

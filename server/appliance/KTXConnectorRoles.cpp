@@ -16,7 +16,6 @@ using namespace DecoderManagerMessageIds;
 
 namespace {
 
-constexpr uint16_t kModuleId = 3;
 constexpr const char* kHeartbeatKey = "TramoxConnections";
 
 struct Presence {
@@ -118,7 +117,7 @@ void CKTXConnector::BecomeSlave() {
 }
 
 void CKTXConnector::SendRole() {
-    auto message = std::make_unique<CMessage>(VDM_MasterState, kModuleId, 0, 0);
+    auto message = NewMessage(VDM_MasterState);
     message->PutInt32(m_role);
     Broadcast(*message);
 }
@@ -135,7 +134,7 @@ void CKTXConnector::CheckTimeZone() {
     // No one may be kept waiting at a dialog on a timing server: the operators hear it on their
     // consoles.
     Log("wrongtimezone", "Wrong timezone: '" + m_timeZoneName + "'", 10);
-    auto notice = std::make_unique<CMessage>(VDM_OperatorNotice, kModuleId, 0, 0);
+    auto notice = NewMessage(VDM_OperatorNotice);
     notice->PutString("lgLabel_Wrong_Timezone");
     Broadcast(*notice);
 }

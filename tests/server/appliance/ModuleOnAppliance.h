@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/kernel/Message.h"
+#include "server/app/VirtualDecoderManager.h"
+#include "server/appliance/KTXConnector.h"
+#include "server/appliance/SimulatedAppliance.h"
+#include "server/appliance/SimulatedSdk.h"
+#include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/fakes/RecordingLogWriter.h"
+#include "tests/fakes/WireBytes.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Module 3 with its real connector on a simulated appliance, bound as a kernel would bind it:
+// requests arrive as kernel messages from a greeted console, replies come back addressed to it,
+// broadcasts reach the console as the kernel would send them, and the module's messages to
+// itself (the SDK's processing) are delivered when the test pumps them. Settings and log lines
+// stay in the harness.
+class ModuleOnAppliance {
+public:
+    static constexpr uint16_t kConsoleModule = 0x38;
+    static constexpr uint32_t kConsoleProcess = 4000;
+    // The session the module's connector opens; a test may give its own.
+    using SdkFactory =
+        std::function<std::unique_ptr<CSimulatedSdk>(std::shared_ptr<CSimulatedAppliance>)>;
+
+    // The appliance of the JSON scenario, its clock the environment's manual clock at noon of
+    // 1 March 2024.
+    explicit ModuleOnAppliance(const std::string& scenario, SdkFactory sdkFactory = {});
+    ~ModuleOnAppliance();
+
+    // Starts the module, greets it from the console and, when asked, connects to the appliance
+    // (claiming the master role) and runs the heartbeat that elects this server.
+    void Start();
+    // A decoder configured for the key in the module's settings, read at start.
+    void Configure(uint32_t index, uint32_t key, uint32_t timeline);
+    // Connects with the master claim byte and the allow-changes value and lets the first
+    // heartbeat decide the role.
+    void Connect(uint8_t claimMaster, int32_t allowChanges);
+    void ConnectAsMaster();
+
+    // A request from the console (over a link, so only console requests are served) or from the
+    // server's own modules; the reply, or null. The module's own messages are pumped after it.
+    std::unique_ptr<CMessage> Send(uint16_t id, const Bytes& payload = {}, bool fromLink = true);
+    // Delivers the messages the module sent itself, and what the SDK has queued.
+    void Pump();
+    // Time passes: the appliance reports what fell due, the module processes it and its timer
+    // ticks.
+    void Pass(int64_t us);
+
+    // Broadcasts the console received since the last Clear, by id, payloads only.
+    std::vector<Bytes> Received(uint16_t id) const;
+    // Every id received, in order.
+    std::vector<uint16_t> ReceivedIds() const;
+    void Clear();
+    bool Logged(const std::string& text) const;
+    size_t CountLogged(const std::string& text) const;
+    const RecordingLogWriter::Line* FindLog(const std::string& text) const;
+
+    CKernelTestEnvironment environment;
+    std::shared_ptr<CSimulatedAppliance> appliance;
+    CKTXConnector* connector = nullptr;
+    std::map<std::string, std::string> settings;
+    std::vector<RecordingLogWriter::Line> lines;
+
+private:
+    class Module;
+
+    std::unique_ptr<Module> m_module;
+    std::deque<std::unique_ptr<CMessage>> m_ownMessages;
+    std::vector<std::unique_ptr<CMessage>> m_received;
+    uint32_t m_requestNumber = 1;
+};
