@@ -277,3 +277,27 @@ struct VdmApplianceRemoved : CPayload<VdmApplianceRemoved> {
     template <typename F>
     void Fields(F& f) { f(applianceId); }
 };
+
+// VDM_ExportCompetitor: one competitor for the appliance's lists, from the J6 data manager. The
+// two further transponders are decimal texts; an empty text is none.
+struct J6CompetitorExport : CPayload<J6CompetitorExport> {
+    uint32_t transponder = 0;
+    std::string number;
+    std::string firstName;
+    std::string lastName;
+    std::string className;
+    std::string carRegistration;
+    std::string driverRegistration;
+    std::string secondTransponder;
+    std::string thirdTransponder;
+    std::string points;
+    std::array<std::string, 8> additional;
+    std::string label;
+    template <typename F>
+    void Fields(F& f) {
+        f(transponder); f(number); f(firstName); f(lastName); f(className); f(carRegistration);
+        f(driverRegistration); f(secondTransponder); f(thirdTransponder); f(points);
+        for (std::string& text : additional) { f(text); }
+        f(label);
+    }
+};

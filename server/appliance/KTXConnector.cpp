@@ -30,12 +30,6 @@ std::string TransponderText(uint32_t code, size_t width) {
     return text.data();
 }
 
-std::string Hex4(uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "0x%04X", value);
-    return text;
-}
-
 // The flag's kind plus 8 times its finish kind, as the result engine reads a flag passing.
 uint32_t FlagBits(int32_t flag) {
     constexpr uint32_t kFinishShift = 3;
@@ -157,6 +151,7 @@ void CKTXConnector::RegisterEventCallbacks() {
         {SdkEventKind::kIoEvent, &CKTXConnector::OnIoEvents},
         {SdkEventKind::kPassingTrigger, &CKTXConnector::OnPassingTriggers},
         {SdkEventKind::kPassing, &CKTXConnector::OnPassings},
+        {SdkEventKind::kCanMessage, &CKTXConnector::OnCanMessages},
         {SdkEventKind::kLoopTrigger, &CKTXConnector::OnLoopTriggers},
         {SdkEventKind::kRfTransponderGpsInfo, &CKTXConnector::OnGpsInfo},
     };
@@ -235,24 +230,6 @@ void CKTXConnector::SetDecoderSetting(const CSDKDecoder& decoder) {
 void CKTXConnector::Start() {
     ReadSettings();
     m_started = true;
-}
-
-void CKTXConnector::CheckTimeSync() {
-    SendHeldPassingsWhenDue();
-    if (!m_connected || !m_lastHeartbeatTick) {
-        return;
-    }
-    const uint32_t now = Tick();
-    const uint32_t since = now - *m_lastHeartbeatTick;
-    if (since < kHeartbeatMinimumMs) {
-        return;
-    }
-    if (since > kHeartbeatIntervalMs || m_role == kRoleUndecided) {
-        WriteMasterSlaveRecord(false);
-        m_lastHeartbeatTick = now;
-    }
-    DeleteUnconnectedLoops();
-    DeleteUnconnectedQuarnets();
 }
 
 void CKTXConnector::Shutdown() {
@@ -897,7 +874,7 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetIOEvents(CMessage& request) {
 void CKTXConnector::HandleMessage0x0146(CMessage& request) {
     int32_t flag = 0;
     request.GetInt32(flag);
-    if (!request.Failed()) {
+    if (!RefuseShort(request)) {
         m_lastAutomaticFlag = flag;
     }
 }
@@ -906,16 +883,6 @@ void CKTXConnector::HandleMessage0x0141(CMessage& /*request*/) {
     std::unique_ptr<CMessage> message = NewMessage(VDM_SinglePassing);
     CSDKPassing(0).Serialize(*message, false);
     Broadcast(*message);
-}
-
-void CKTXConnector::NotServed(const CMessage& request) {
-    const uint16_t id = request.GetId();
-    if (std::find(m_notServedLogged.begin(), m_notServedLogged.end(), id) !=
-        m_notServedLogged.end()) {
-        return;
-    }
-    m_notServedLogged.push_back(id);
-    Log("vdmnotserved", "The appliance link does not serve " + Hex4(id) + " yet", 10);
 }
 
 std::unique_ptr<CMessage> CKTXConnector::HandleGetApplianceState(CMessage& request) {
@@ -938,25 +905,4 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetIOTerminals(CMessage& request)
     // The terminals outside the range were logged when the list arrived.
     WriteIoTerminals(*reply, sdk::kChangeChanged);
     return reply;
-}
-void CKTXConnector::HandleReadCompetitors(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleWriteTransponders(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleReadTransponders(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleSetSportType(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleOnboardMessage(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleExportCompetitors(CMessage& request) {
-    NotServed(request);
-}
-void CKTXConnector::HandleMessage0x0143(CMessage& request) {
-    NotServed(request);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comm/OnboardMessage.h"
 #include "server/app/KTXConnectorInterface.h"
 #include "server/appliance/ApplianceSdk.h"
 
@@ -18,6 +19,7 @@ class CMessage;
 class CSDKDecoder;
 class CSDKPassing;
 class CSDKPort;
+struct CanFrame;
 
 // The server's one link to the timing appliance, owned by the virtual decoder manager (module
 // 3). It keeps the login settings, the SDK and its handles, the decoders, ports and held resent
@@ -121,6 +123,33 @@ public:
     void OnPassingTriggers(int change, const std::vector<SdkEvent>& records);
     void OnLoopTriggers(int change, const std::vector<SdkEvent>& records);
     void OnGpsInfo(int change, const std::vector<SdkEvent>& records);
+    // The onboard feed's traffic as the appliance reports it: new reports go to the handler of
+    // their kind, changed delivery states to the clients as a status.
+    void OnCanMessages(int change, const std::vector<SdkEvent>& records);
+
+    // Onboard reports of each kind: 1 when the payload decoded (and was passed on), else 0
+    // (logged).
+    int HandleLapTimeReply(const OnboardMessage& header, const CanFrame& frame);
+    int HandleGapReply(const OnboardMessage& header, const CanFrame& frame);
+    int HandlePersonalReply(const OnboardMessage& header, const CanFrame& frame);
+    int HandleAcknowledge(const OnboardMessage& header, const CanFrame& frame);
+    int HandleNotLicensed(const OnboardMessage& header, const CanFrame& frame);
+    void SendOnboardStatus(const OnboardMessage& message);
+    void ReportUndecodable(const OnboardMessage& header, const std::string& kindName);
+    // Once after each reset of the warning: says so when no configured Quarnet can carry
+    // onboard messages.
+    void WarnNoQuarnet();
+    // A frame to the transponder's display through the live event data; 1 when sent, 0 when
+    // the SDK gave no record.
+    int SendCanMessage(uint16_t kind, uint32_t transponder, uint32_t lifetimeSeconds,
+                       const uint8_t* payload, size_t length);
+
+    // The shared clock onto the appliance's UTC (offset) and zone (UTC minus local), both in
+    // microseconds; the first time after a connection reports the setup.
+    void ApplyTimeSync(int64_t offset, int64_t zoneCorrection);
+    // The computer's zone into the system setup in use (the master only), uncommitted.
+    void SetTimeZone();
+    void SetApplianceSport(uint8_t code, int32_t setting);
 
     // Decoder objects of the appliance's loops, Quarnets and devices.
     CSDKDecoder* GetDecoderForDevice(const SdkDevice& device);
@@ -237,7 +266,6 @@ private:
     const CSDKDecoder* FindDecoderSetting(uint32_t key) const;
     CSDKDecoder* FindSettingsDecoder(uint32_t key);
     void SendHeldPassingsWhenDue();
-    void NotServed(const CMessage& request);
     void RegisterObjectCallbacks();
     void RegisterEventCallbacks();
     void ClearHeldPassings();
@@ -336,6 +364,4 @@ private:
     // The held passings are to go out; when they last went.
     bool m_restorePending = false;
     std::optional<uint32_t> m_lastRestoreTick;
-    // Requests already logged as not served.
-    std::vector<uint16_t> m_notServedLogged;
 };

@@ -29,6 +29,16 @@ private:
     std::vector<RecordingLogWriter::Line>& m_lines;
 };
 
+// A package whose counter is the manual clock's, so that the shared clock reads the test's time.
+class ModuleOnAppliance::ManualCounterPackage : public CTestPackage {
+public:
+    explicit ManualCounterPackage(CManualClock& clock) : m_clock(clock) {}
+    int64_t GetCounterTimeUs() override { return m_clock.GetCounterTimeUs(); }
+
+private:
+    CManualClock& m_clock;
+};
+
 ModuleOnAppliance::ModuleOnAppliance(const std::string& scenario, SdkFactory sdkFactory) {
     environment.Clock().Set(simtest::kStartUtc);
     appliance = simtest::MakeAppliance(scenario, environment.Clock());
@@ -72,6 +82,16 @@ ModuleOnAppliance::ModuleOnAppliance(const std::string& scenario, SdkFactory sdk
 ModuleOnAppliance::~ModuleOnAppliance() {
     // Shutting down still reports to the harness.
     m_module.reset();
+    if (m_package) {
+        CPackage::SetCurrent(&environment.Package());
+    }
+}
+
+CPackage& ModuleOnAppliance::UseSharedClock() {
+    m_package = std::make_unique<ManualCounterPackage>(environment.Clock());
+    EXPECT_TRUE(m_package->Init());
+    CPackage::SetCurrent(m_package.get());
+    return *m_package;
 }
 
 void ModuleOnAppliance::Start() {
@@ -100,7 +120,7 @@ void ModuleOnAppliance::Configure(uint32_t index, uint32_t key, uint32_t timelin
     settings[prefix + "/StartPulseInput"] = "0";
 }
 
-void ModuleOnAppliance::Connect(uint8_t claimMaster, int32_t allowChanges) {
+void ModuleOnAppliance::Connect(uint8_t claimMaster, int32_t allowChanges, bool keepReports) {
     Send(VDM_ConnectAppliance, WireBytes()
                                    .Text("j6")
                                    .Text("10.0.0.1")
@@ -112,7 +132,9 @@ void ModuleOnAppliance::Connect(uint8_t claimMaster, int32_t allowChanges) {
     // The system setup list starts the heartbeat, which decides the role.
     Pass(CKTXConnector::kHeartbeatMinimumMs * 1000);
     ASSERT_TRUE(connector->IsConnected());
-    Clear();
+    if (!keepReports) {
+        Clear();
+    }
 }
 
 void ModuleOnAppliance::ConnectAsMaster() {

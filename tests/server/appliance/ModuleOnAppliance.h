@@ -40,8 +40,8 @@ public:
     // A decoder configured for the key in the module's settings, read at start.
     void Configure(uint32_t index, uint32_t key, uint32_t timeline);
     // Connects with the master claim byte and the allow-changes value and lets the first
-    // heartbeat decide the role.
-    void Connect(uint8_t claimMaster, int32_t allowChanges);
+    // heartbeat decide the role; what that reported is cleared unless kept.
+    void Connect(uint8_t claimMaster, int32_t allowChanges, bool keepReports = false);
     void ConnectAsMaster();
 
     // A request from the console (over a link, so only console requests are served) or from the
@@ -62,6 +62,10 @@ public:
     size_t CountLogged(const std::string& text) const;
     const RecordingLogWriter::Line* FindLog(const std::string& text) const;
 
+    // The process package of the module with the shared clock open and, as its counter, the
+    // manual clock's; made before Start.
+    CPackage& UseSharedClock();
+
     CKernelTestEnvironment environment;
     std::shared_ptr<CSimulatedAppliance> appliance;
     CKTXConnector* connector = nullptr;
@@ -70,7 +74,9 @@ public:
 
 private:
     class Module;
+    class ManualCounterPackage;
 
+    std::unique_ptr<ManualCounterPackage> m_package;
     std::unique_ptr<Module> m_module;
     std::deque<std::unique_ptr<CMessage>> m_ownMessages;
     std::vector<std::unique_ptr<CMessage>> m_received;
