@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 class CBaseModule;
 class CDMStatus;
 class CMessage;
+class CVxBuffer;
 class CSDKDecoder;
 class CSDKPassing;
 class CSDKPort;
@@ -134,6 +136,10 @@ public:
     int HandlePersonalReply(const OnboardMessage& header, const CanFrame& frame);
     int HandleAcknowledge(const OnboardMessage& header, const CanFrame& frame);
     int HandleNotLicensed(const OnboardMessage& header, const CanFrame& frame);
+    // A lap-time, gap or personal report decoded into its kind, to the clients with its status.
+    int PassOnReply(const OnboardMessage& header, const CanFrame& frame, const char* kindName,
+                    bool (*unpack)(const CanFrame&, OnboardMessage&),
+                    void (OnboardMessage::*write)(CVxBuffer&) const);
     void SendOnboardStatus(const OnboardMessage& message);
     void ReportUndecodable(const OnboardMessage& header, const std::string& kindName);
     // Once after each reset of the warning: says so when no configured Quarnet can carry
@@ -308,8 +314,12 @@ private:
         return records;
     }
     std::string GetUserData(SdkList list, int64_t id, const std::string& key);
+    void RemoveLinkData(SdkList list, int32_t id, std::initializer_list<const char*> keys);
     void LinkDecoder(const SdkLoop* loop, const SdkRfBaseStation* baseStation,
                      int32_t deviceNumber, const std::string& address);
+    // A loop's or a Quarnet's change (1 added, 2 changed, 3 removed) to its decoder.
+    template <typename Record>
+    void ApplyDecoderChanges(int change, const std::vector<SdkObject>& records);
     void DeleteUnconnected(std::map<int32_t, uint32_t>& pending, SdkList list,
                            const std::string& category, const std::string& text);
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
+#include <utility>
 
 using namespace DecoderManagerMessageIds;
 
@@ -130,25 +132,28 @@ void CKTXConnector::HandleExportCompetitors(CMessage& request) {
     if (object == nullptr) {
         object = m_sdk->Insert(m_applianceHandle, SdkList::kTransponder, code);
     }
-    if (auto* transponder = SdkAs<SdkTransponder>(object)) {
-        const std::pair<const char*, const std::string*> values[] = {
-            {"tramox_FirstName", &exported.firstName},
-            {"tramox_LastName", &exported.lastName},
-            {"tramox_No", &exported.number},
-            {"tramox_Class", &exported.className},
-            {"tramox_CarBikeReg", &exported.carRegistration},
-            {"tramox_DriverReg", &exported.driverRegistration},
-            {"tramox_SecondTransponder", &exported.secondTransponder},
-            {"tramox_ThirdTransponder", &exported.thirdTransponder},
-            {"tramox_Points", &exported.points},
-        };
+    // User data of the record: the named texts, then the eight additional ones.
+    using Texts = std::initializer_list<std::pair<const char*, const std::string*>>;
+    const auto addUserData = [this, &exported](SdkList list, int64_t id, Texts values) {
         for (const auto& [key, value] : values) {
-            m_sdk->AddUserData(m_applianceHandle, SdkList::kTransponder, code, key, *value);
+            m_sdk->AddUserData(m_applianceHandle, list, id, key, *value);
         }
         for (size_t i = 0; i < std::size(kAdditionalKeys); ++i) {
-            m_sdk->AddUserData(m_applianceHandle, SdkList::kTransponder, code, kAdditionalKeys[i],
+            m_sdk->AddUserData(m_applianceHandle, list, id, kAdditionalKeys[i],
                                exported.additional[i]);
         }
+    };
+    if (auto* transponder = SdkAs<SdkTransponder>(object)) {
+        addUserData(SdkList::kTransponder, code,
+                    {{"tramox_FirstName", &exported.firstName},
+                     {"tramox_LastName", &exported.lastName},
+                     {"tramox_No", &exported.number},
+                     {"tramox_Class", &exported.className},
+                     {"tramox_CarBikeReg", &exported.carRegistration},
+                     {"tramox_DriverReg", &exported.driverRegistration},
+                     {"tramox_SecondTransponder", &exported.secondTransponder},
+                     {"tramox_ThirdTransponder", &exported.thirdTransponder},
+                     {"tramox_Points", &exported.points}});
         if (!exported.label.empty()) {
             SetSdkText(transponder->label, exported.label);
         }
@@ -171,19 +176,10 @@ void CKTXConnector::HandleExportCompetitors(CMessage& request) {
     SetCompetitorTransponder(*competitor, exported.transponder, exported.transponder != 0);
     SetCompetitorSecondTransponder(*competitor, ParseTransponder(exported.secondTransponder),
                                    !exported.secondTransponder.empty());
-    const int64_t id = competitor->id;
-    const std::pair<const char*, const std::string*> values[] = {
-        {"tramox_DriverReg", &exported.driverRegistration},
-        {"tramox_ThirdTransponder", &exported.thirdTransponder},
-        {"tramox_Points", &exported.points},
-        {"tramox_Label", &exported.label},
-    };
-    for (const auto& [key, value] : values) {
-        m_sdk->AddUserData(m_applianceHandle, SdkList::kCompetitor, id, key, *value);
-    }
-    for (size_t i = 0; i < std::size(kAdditionalKeys); ++i) {
-        m_sdk->AddUserData(m_applianceHandle, SdkList::kCompetitor, id, kAdditionalKeys[i],
-                           exported.additional[i]);
-    }
+    addUserData(SdkList::kCompetitor, competitor->id,
+                {{"tramox_DriverReg", &exported.driverRegistration},
+                 {"tramox_ThirdTransponder", &exported.thirdTransponder},
+                 {"tramox_Points", &exported.points},
+                 {"tramox_Label", &exported.label}});
     m_sdk->ChangesCommit(m_applianceHandle);
 }

@@ -12,6 +12,7 @@
 #include "server/appliance/SdkAccessors.h"
 
 #include <charconv>
+#include <type_traits>
 
 using namespace DecoderManagerMessageIds;
 
@@ -531,12 +532,7 @@ void CKTXConnector::LinkLoop(int32_t loopId) {
         return;
     }
     LinkDecoder(&loop, nullptr, deviceNumber, address);
-    if (m_sdk->Update(m_applianceHandle, SdkList::kLoop, loopId) != nullptr) {
-        for (const char* key : {"DecoderMAC", "DecoderIP", "LapCounter"}) {
-            m_sdk->RemoveUserData(m_applianceHandle, SdkList::kLoop, loopId, key);
-        }
-    }
-    m_sdk->ChangesCommit(m_applianceHandle);
+    RemoveLinkData(SdkList::kLoop, loopId, {"DecoderMAC", "DecoderIP", "LapCounter"});
 }
 
 void CKTXConnector::LinkQuarnet(int32_t baseStationId) {
@@ -556,9 +552,15 @@ void CKTXConnector::LinkQuarnet(int32_t baseStationId) {
         return;
     }
     LinkDecoder(nullptr, &baseStation, deviceNumber, address);
-    if (m_sdk->Update(m_applianceHandle, SdkList::kRfBaseStation, baseStationId) != nullptr) {
-        for (const char* key : {"QuarnetMAC", "DecoderIP"}) {
-            m_sdk->RemoveUserData(m_applianceHandle, SdkList::kRfBaseStation, baseStationId, key);
+    RemoveLinkData(SdkList::kRfBaseStation, baseStationId, {"QuarnetMAC", "DecoderIP"});
+}
+
+void CKTXConnector::RemoveLinkData(SdkList list, int32_t id,
+                                   std::initializer_list<const char*> keys) {
+    // Linked once: the record no longer asks for a decoder.
+    if (m_sdk->Update(m_applianceHandle, list, id) != nullptr) {
+        for (const char* key : keys) {
+            m_sdk->RemoveUserData(m_applianceHandle, list, id, key);
         }
     }
     m_sdk->ChangesCommit(m_applianceHandle);
@@ -760,40 +762,7 @@ void CKTXConnector::OnLoops(int change, const std::vector<SdkObject>& records) {
         }
         return;
     }
-    for (const SdkObject& record : records) {
-        const auto* loop = std::get_if<SdkLoop>(&record);
-        if (loop == nullptr) {
-            continue;
-        }
-        CSDKDecoder* decoder = FindDecoder(static_cast<uint32_t>(loop->id));
-        if (decoder == nullptr) {
-            if (change == sdk::kChangeAdded) {
-                if (IsPresent(*loop)) {
-                    AddLoopDecoder(*loop);
-                } else {
-                    ConnectLoop(*loop);
-                }
-            } else if (change == sdk::kChangeChanged && IsPresent(*loop)) {
-                LinkLoop(loop->id);
-            }
-            continue;
-        }
-        if (change == sdk::kChangeRemoved) {
-            RemoveDecoder(*decoder);
-        } else {
-            decoder->UpdateFromLoop(loop);
-            if (decoder->GetOnline() != 0) {
-                decoder->SetHidden(0);
-                LinkPort(*decoder);
-            } else {
-                decoder->SetConnectionState(0);
-                if (!IsPresent(*loop)) {
-                    decoder->SetHidden(1);
-                }
-            }
-        }
-        SendDecoder(VDM_DecoderChanged, *decoder, loop, nullptr, nullptr);
-    }
+    ApplyDecoderChanges<SdkLoop>(change, records);
 }
 
 void CKTXConnector::OnRfBaseStations(int change, const std::vector<SdkObject>& records) {
@@ -804,39 +773,59 @@ void CKTXConnector::OnRfBaseStations(int change, const std::vector<SdkObject>& r
         RebuildDecoders();
         return;
     }
-    for (const SdkObject& record : records) {
-        const auto* baseStation = std::get_if<SdkRfBaseStation>(&record);
-        if (baseStation == nullptr) {
+    ApplyDecoderChanges<SdkRfBaseStation>(change, records);
+}
+
+template <typename Record>
+void CKTXConnector::ApplyDecoderChanges(int change, const std::vector<SdkObject>& records) {
+    // Loops and Quarnets (base stations) follow the same steps with their own operations.
+    constexpr bool kLoop = std::is_same_v<Record, SdkLoop>;
+    for (const SdkObject& object : records) {
+        const auto* record = std::get_if<Record>(&object);
+        if (record == nullptr) {
             continue;
         }
-        CSDKDecoder* decoder = FindDecoder(QuarnetKey(baseStation->id));
+        const uint32_t key = kLoop ? static_cast<uint32_t>(record->id) : QuarnetKey(record->id);
+        CSDKDecoder* decoder = FindDecoder(key);
         if (decoder == nullptr) {
             if (change == sdk::kChangeAdded) {
-                if (IsPresent(*baseStation)) {
-                    AddQuarnetDecoder(*baseStation);
+                if constexpr (kLoop) {
+                    IsPresent(*record) ? AddLoopDecoder(*record) : ConnectLoop(*record);
                 } else {
-                    ConnectQuarnet(*baseStation);
+                    IsPresent(*record) ? AddQuarnetDecoder(*record) : ConnectQuarnet(*record);
                 }
-            } else if (change == sdk::kChangeChanged && IsPresent(*baseStation)) {
-                LinkQuarnet(baseStation->id);
+            } else if (change == sdk::kChangeChanged && IsPresent(*record)) {
+                if constexpr (kLoop) {
+                    LinkLoop(record->id);
+                } else {
+                    LinkQuarnet(record->id);
+                }
             }
             continue;
         }
         if (change == sdk::kChangeRemoved) {
             RemoveDecoder(*decoder);
         } else {
-            decoder->UpdateFromBaseStation(baseStation);
+            if constexpr (kLoop) {
+                decoder->UpdateFromLoop(record);
+            } else {
+                decoder->UpdateFromBaseStation(record);
+            }
             if (decoder->GetOnline() != 0) {
                 decoder->SetHidden(0);
                 LinkPort(*decoder);
             } else {
                 decoder->SetConnectionState(0);
-                if (!IsPresent(*baseStation)) {
+                if (!IsPresent(*record)) {
                     decoder->SetHidden(1);
                 }
             }
         }
-        SendDecoder(VDM_DecoderChanged, *decoder, nullptr, nullptr, baseStation);
+        if constexpr (kLoop) {
+            SendDecoder(VDM_DecoderChanged, *decoder, record, nullptr, nullptr);
+        } else {
+            SendDecoder(VDM_DecoderChanged, *decoder, nullptr, nullptr, record);
+        }
     }
 }
 

@@ -99,40 +99,38 @@ void CKTXConnector::OnCanMessages(int change, const std::vector<SdkEvent>& recor
 }
 
 int CKTXConnector::HandleLapTimeReply(const OnboardMessage& header, const CanFrame& frame) {
-    OnboardMessage message = header;
-    if (!UnpackPositionMessage(frame, message)) {
-        ReportUndecodable(header, "laptime");
-        return 0;
-    }
-    message.displayVersion = GetPositionMessageVersion(frame);
-    std::unique_ptr<CMessage> reply = NewMessage(VDM_OnboardReply);
-    message.WriteKind256(*reply);
-    Broadcast(*reply);
-    SendOnboardStatus(message);
-    return 1;
+    return PassOnReply(header, frame, "laptime",
+                       [](const CanFrame& received, OnboardMessage& message) {
+                           if (!UnpackPositionMessage(received, message)) {
+                               return false;
+                           }
+                           // The version the display speaks, which consoles show.
+                           message.displayVersion = GetPositionMessageVersion(received);
+                           return true;
+                       },
+                       &OnboardMessage::WriteKind256);
 }
 
 int CKTXConnector::HandleGapReply(const OnboardMessage& header, const CanFrame& frame) {
-    OnboardMessage message = header;
-    if (!UnpackGapsMessage(frame, message)) {
-        ReportUndecodable(header, "gap");
-        return 0;
-    }
-    std::unique_ptr<CMessage> reply = NewMessage(VDM_OnboardReply);
-    message.WriteKind257(*reply);
-    Broadcast(*reply);
-    SendOnboardStatus(message);
-    return 1;
+    return PassOnReply(header, frame, "gap", &UnpackGapsMessage, &OnboardMessage::WriteKind257);
 }
 
 int CKTXConnector::HandlePersonalReply(const OnboardMessage& header, const CanFrame& frame) {
+    return PassOnReply(header, frame, "personal", &UnpackDifferencesMessage,
+                       &OnboardMessage::WriteKind258);
+}
+
+int CKTXConnector::PassOnReply(const OnboardMessage& header, const CanFrame& frame,
+                               const char* kindName,
+                               bool (*unpack)(const CanFrame&, OnboardMessage&),
+                               void (OnboardMessage::*write)(CVxBuffer&) const) {
     OnboardMessage message = header;
-    if (!UnpackDifferencesMessage(frame, message)) {
-        ReportUndecodable(header, "personal");
+    if (!unpack(frame, message)) {
+        ReportUndecodable(header, kindName);
         return 0;
     }
     std::unique_ptr<CMessage> reply = NewMessage(VDM_OnboardReply);
-    message.WriteKind258(*reply);
+    (message.*write)(*reply);
     Broadcast(*reply);
     SendOnboardStatus(message);
     return 1;

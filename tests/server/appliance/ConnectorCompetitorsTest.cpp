@@ -78,22 +78,12 @@ private:
     simtest::TestServer m_session;
 };
 
-class ConnectorCompetitorsTest : public ::testing::Test {
-protected:
-    ModuleOnAppliance& Make(const std::string& scenario = kScenario) {
-        m_made.reset();
-        m_made = std::make_unique<ModuleOnAppliance>(scenario);
-        return *m_made;
-    }
-
-private:
-    std::unique_ptr<ModuleOnAppliance> m_made;
-};
+using ConnectorCompetitorsTest = ModuleOnApplianceTest;
 
 }  // namespace
 
 TEST_F(ConnectorCompetitorsTest, AnExportedCompetitorIsReadBackWithEveryText) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     harness.Send(VDM_Message0x0128);
@@ -149,7 +139,7 @@ TEST_F(ConnectorCompetitorsTest, ExportsWithoutOptionalValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModuleOnAppliance& harness = Make();
+        ModuleOnAppliance& harness = Make(kScenario);
         harness.Start();
         harness.ConnectAsMaster();
         J6CompetitorExport exported = Anna();
@@ -180,7 +170,7 @@ TEST_F(ConnectorCompetitorsTest, ExportsWithoutOptionalValues) {
 }
 
 TEST_F(ConnectorCompetitorsTest, TranspondersWithANumberBecomeTranslations) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     harness.Send(VDM_Message0x0131);
@@ -193,7 +183,7 @@ TEST_F(ConnectorCompetitorsTest, TranspondersWithANumberBecomeTranslations) {
 TEST_F(ConnectorCompetitorsTest, TheMasterWritesTranspondersAndASlaveRefuses) {
     for (const bool master : {true, false}) {
         SCOPED_TRACE(master ? "master" : "slave");
-        ModuleOnAppliance& harness = Make();
+        ModuleOnAppliance& harness = Make(kScenario);
         harness.Start();
         if (master) {
             harness.ConnectAsMaster();
@@ -216,14 +206,14 @@ TEST_F(ConnectorCompetitorsTest, TheMasterWritesTranspondersAndASlaveRefuses) {
 }
 
 TEST_F(ConnectorCompetitorsTest, ASlaveExportsNothingAndShortRequestsAreRefused) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.Connect(255, 0);
     harness.Send(VDM_ExportCompetitor, Written(Anna()), false);
     EXPECT_FALSE(Viewer(harness).Competitor("AB-12"));
     EXPECT_TRUE(harness.lines.empty());
 
-    ModuleOnAppliance& master = Make();
+    ModuleOnAppliance& master = Make(kScenario);
     master.Start();
     master.ConnectAsMaster();
     Bytes cut = Written(Anna());

@@ -13,6 +13,7 @@
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/fakes/WireBytes.h"
 #include "tests/server/appliance/ConnectorOwner.h"
+#include "tests/server/appliance/ModuleOnAppliance.h"
 #include "tests/server/appliance/SimulatorTestKit.h"
 
 #include <gtest/gtest.h>
@@ -76,14 +77,7 @@ public:
     }
     // A decoder configured for the key in the module's settings, read at start.
     void Configure(uint32_t index, uint32_t key, uint32_t timeline) {
-        const std::string prefix = "KTX/Decoders/Decoder" + std::to_string(index);
-        auto& settings = owner.module.m_settings;
-        settings["KTX/Decoders/Count"] = std::to_string(index + 1);
-        settings[prefix + "/DecoderID"] = std::to_string(key);
-        settings[prefix + "/TimelineID"] = std::to_string(timeline);
-        settings[prefix + "/Photocell1Input"] = "0";
-        settings[prefix + "/Photocell2Input"] = "0";
-        settings[prefix + "/StartPulseInput"] = "0";
+        ConfigureDecoder(owner.module.m_settings, index, key, timeline);
     }
     std::vector<int32_t> Roles() const {
         std::vector<int32_t> roles;

@@ -76,13 +76,8 @@ SdkCanMessage Frame(uint16_t identifier, uint32_t transponder, std::vector<uint8
     return frame;
 }
 
-class ConnectorOnboardTest : public ::testing::Test {
+class ConnectorOnboardTest : public ModuleOnApplianceTest {
 protected:
-    ModuleOnAppliance& Make(const std::string& scenario = kScenario) {
-        m_made.reset();
-        m_made = std::make_unique<ModuleOnAppliance>(scenario);
-        return *m_made;
-    }
     // A second session that sees the frames on the radio link.
     std::unique_ptr<simtest::TestServer> Watch(ModuleOnAppliance& harness) {
         auto watcher = std::make_unique<simtest::TestServer>(harness.appliance);
@@ -103,15 +98,12 @@ protected:
         }
         return sent;
     }
-
-private:
-    std::unique_ptr<ModuleOnAppliance> m_made;
 };
 
 }  // namespace
 
 TEST_F(ConnectorOnboardTest, ALapMessageGoesOutAndItsEchoAndStatesComeBack) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     auto watcher = Watch(harness);
@@ -156,7 +148,7 @@ TEST_F(ConnectorOnboardTest, ALapMessageGoesOutAndItsEchoAndStatesComeBack) {
 }
 
 TEST_F(ConnectorOnboardTest, GapAndPersonalMessagesAreEchoedInTheirKind) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     for (const uint16_t kind : {OnboardMessage::kGap, OnboardMessage::kPersonal}) {
@@ -191,7 +183,7 @@ TEST_F(ConnectorOnboardTest, GapAndPersonalMessagesAreEchoedInTheirKind) {
 }
 
 TEST_F(ConnectorOnboardTest, RefusalsReachTheClientsAndALapTimeRefusalIsLoggedOncePerConnection) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     const std::string line =
@@ -226,7 +218,7 @@ TEST_F(ConnectorOnboardTest, RefusalsReachTheClientsAndALapTimeRefusalIsLoggedOn
 }
 
 TEST_F(ConnectorOnboardTest, UnknownKindsAreLoggedOncePerChangeOfKind) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     const auto line = [](uint16_t kind) {
@@ -250,7 +242,7 @@ TEST_F(ConnectorOnboardTest, UnknownKindsAreLoggedOncePerChangeOfKind) {
 }
 
 TEST_F(ConnectorOnboardTest, APayloadOfAnotherKindIsReportedAsUndecodable) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     struct Case {
         const char* name;
@@ -307,7 +299,7 @@ TEST_F(ConnectorOnboardTest, TheMissingQuarnetIsToldOnceAndOnlyWithoutOne) {
 }
 
 TEST_F(ConnectorOnboardTest, LapTriggersCarryMillisecondsAndTheLoopsNumber) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     auto watcher = Watch(harness);
@@ -344,7 +336,7 @@ TEST_F(ConnectorOnboardTest, WhatTheFeedDoesNotSendSendsNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModuleOnAppliance& harness = Make();
+        ModuleOnAppliance& harness = Make(kScenario);
         harness.Start();
         if (c.master) {
             harness.ConnectAsMaster();
@@ -363,7 +355,7 @@ TEST_F(ConnectorOnboardTest, WhatTheFeedDoesNotSendSendsNothing) {
 }
 
 TEST_F(ConnectorOnboardTest, ShortOnboardRequestsAreRefused) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     Bytes cut = Written(LapMessage(kLicensed, 1));

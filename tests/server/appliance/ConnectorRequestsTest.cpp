@@ -27,45 +27,24 @@ constexpr const char* kScenario = R"({
                 {"id": 9001, "type": 53, "ip": "10.0.0.9"}],
     "loops": [{"id": 1, "name": "Finish"}]})";
 
-// A console's port: a TCP/IP host with some serial fields the server keeps as sent.
-Bytes PortRequest(const std::string& host) {
-    return WireBytes()
-        .U8(1)
-        .I32(0)
-        .I32(7)
-        .U8(3)
-        .I32(9600)
-        .U8(8)
-        .U8(0)
-        .U8(1)
-        .Text(host)
-        .I32(5400)
-        .Text("second")
-        .Text("third")
-        .I32(11)
-        .I32(12)
-        .Get();
+// A port record: a TCP/IP host with some serial fields the server keeps as sent; a console's
+// request has no id.
+Bytes Port(std::optional<uint32_t> id, int32_t valueA, const std::string& host, int32_t tcpPort) {
+    WireBytes bytes;
+    if (id) {
+        bytes.U32(*id);
+    }
+    bytes.U8(1).I32(valueA).I32(7).U8(3).I32(9600).U8(8).U8(0).U8(1).Text(host).I32(tcpPort);
+    return bytes.Text("second").Text("third").I32(11).I32(12).Get();
 }
 
-// The port the server keeps for it: reached at the decoder's address and connection kind.
+Bytes PortRequest(const std::string& host) {
+    return Port(std::nullopt, 0, host, 5400);
+}
+
+// The port the server keeps for it: open, reached at the decoder's address and connection kind.
 Bytes PortRecord(uint32_t id, const std::string& host) {
-    return WireBytes()
-        .U32(id)
-        .U8(1)
-        .I32(1)
-        .I32(7)
-        .U8(3)
-        .I32(9600)
-        .U8(8)
-        .U8(0)
-        .U8(1)
-        .Text(host)
-        .I32(0)
-        .Text("second")
-        .Text("third")
-        .I32(11)
-        .I32(12)
-        .Get();
+    return Port(id, 1, host, 0);
 }
 
 // The settings a console sends back for a decoder it received, with its own changes.
@@ -113,24 +92,12 @@ std::string LoopUserData(ModuleOnAppliance& harness, int32_t loopId, const std::
     return value;
 }
 
-class ConnectorRequestsTest : public ::testing::Test {
-protected:
-    // One module at a time: each brings its own process environment.
-    ModuleOnAppliance& Make(const std::string& scenario = kScenario,
-                            ModuleOnAppliance::SdkFactory sdkFactory = {}) {
-        m_made.reset();
-        m_made = std::make_unique<ModuleOnAppliance>(scenario, std::move(sdkFactory));
-        return *m_made;
-    }
-
-private:
-    std::unique_ptr<ModuleOnAppliance> m_made;
-};
+using ConnectorRequestsTest = ModuleOnApplianceTest;
 
 }  // namespace
 
 TEST_F(ConnectorRequestsTest, PortsGetConsecutiveIdsAndOnlyAFreeDecoderKeepsOne) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     auto list = harness.Send(VDM_PortList);
@@ -179,7 +146,7 @@ TEST_F(ConnectorRequestsTest, PortsGetConsecutiveIdsAndOnlyAFreeDecoderKeepsOne)
 }
 
 TEST_F(ConnectorRequestsTest, ClosingAPortFreesItsDecoder) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     harness.Send(VDM_DecoderChanged, DecoderSettings(harness, 5002, 0x0104));
@@ -204,7 +171,7 @@ TEST_F(ConnectorRequestsTest, ClosingAPortFreesItsDecoder) {
 }
 
 TEST_F(ConnectorRequestsTest, TheDecoderListCarriesTimesAndTheSetupsTimeZone) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     const auto reply = harness.Send(VDM_GetDecoders);
@@ -227,7 +194,7 @@ TEST_F(ConnectorRequestsTest, TheDecoderListCarriesTimesAndTheSetupsTimeZone) {
 }
 
 TEST_F(ConnectorRequestsTest, WithoutAnApplianceTheDecoderListIsEmpty) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     const auto reply = harness.Send(VDM_GetDecoders);
     ASSERT_NE(reply, nullptr);
@@ -235,7 +202,7 @@ TEST_F(ConnectorRequestsTest, WithoutAnApplianceTheDecoderListIsEmpty) {
 }
 
 TEST_F(ConnectorRequestsTest, ADecoderOnATimelineIsConfiguredAndOffItIsForgotten) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     harness.Send(VDM_DecoderChanged, DecoderSettings(harness, 5002, 0x0104));
@@ -304,7 +271,7 @@ TEST_F(ConnectorRequestsTest, AssigningADecoderCreatesALoopOnlyOnTheMasterAndOnl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ModuleOnAppliance& server = Make();
+        ModuleOnAppliance& server = Make(kScenario);
         server.Start();
         if (c.master) {
             server.ConnectAsMaster();
@@ -333,7 +300,7 @@ TEST_F(ConnectorRequestsTest, AssigningADecoderCreatesALoopOnlyOnTheMasterAndOnl
 TEST_F(ConnectorRequestsTest, DeletingADeviceRemovesItsLoopOnlyOnTheMaster) {
     for (const bool master : {false, true}) {
         SCOPED_TRACE(master ? "master" : "slave");
-        ModuleOnAppliance& server = Make();
+        ModuleOnAppliance& server = Make(kScenario);
         server.Start();
         if (master) {
             server.ConnectAsMaster();
@@ -348,7 +315,7 @@ TEST_F(ConnectorRequestsTest, DeletingADeviceRemovesItsLoopOnlyOnTheMaster) {
 }
 
 TEST_F(ConnectorRequestsTest, AQuarnetWithoutGroupGetsAGroupFirst) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     ASSERT_EQ(harness.connector->GetDecoders().count(9001), 1U);
@@ -397,7 +364,7 @@ TEST_F(ConnectorRequestsTest, ThePictureIsSentWhenTheSetupHasOne) {
     EXPECT_EQ(withPicture.Received(VDM_SystemSetupPicture).size(), 1U);
 
     // The simulated setups have none: nothing is sent.
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     harness.Send(VDM_GetSystemSetupPicture);
@@ -405,7 +372,7 @@ TEST_F(ConnectorRequestsTest, ThePictureIsSentWhenTheSetupHasOne) {
 }
 
 TEST_F(ConnectorRequestsTest, ShortRequestsAreLoggedAndIgnored) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     harness.ConnectAsMaster();
     const size_t portsBefore = harness.connector->GetPorts().size();
@@ -433,7 +400,7 @@ TEST_F(ConnectorRequestsTest, ShortRequestsAreLoggedAndIgnored) {
 }
 
 TEST_F(ConnectorRequestsTest, AnUnlistedRequestIsReportedAndNotAnswered) {
-    ModuleOnAppliance& harness = Make();
+    ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
     std::vector<std::string> printed;
     const DebugSink previous =
@@ -480,4 +447,28 @@ TEST_F(ConnectorRequestsTest, RestoringAPassingTwiceSendsItOnceAndNoneStillBroad
     sent = server.Received(VDM_Passings);
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0], WireBytes().U32(0xFFFFFFFF).U32(0).Get());
+}
+
+TEST_F(ConnectorRequestsTest, TheIoSettingsAreAnsweredAsReadAtStartAndAsLastSet) {
+    ModuleOnAppliance& harness = Make(kScenario);
+    harness.Start();
+    auto reply = harness.Send(VDM_GetIOEvents);
+    ASSERT_NE(reply, nullptr);
+    WireBytes defaults;
+    defaults.I32(-1).I32(0);
+    for (int input = 0; input < 8; ++input) {
+        defaults.U32(0xFFFFFFFF);
+    }
+    EXPECT_EQ(Content(*reply), defaults.Get());
+
+    harness.ConnectAsMaster();
+    WireBytes set;
+    set.I32(3).I32(1);
+    for (uint32_t flag = 1; flag <= 8; ++flag) {
+        set.U32(flag % 6);
+    }
+    harness.Send(VDM_SetIOEvents, set.Get());
+    reply = harness.Send(VDM_GetIOEvents);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(Content(*reply), set.Get());
 }

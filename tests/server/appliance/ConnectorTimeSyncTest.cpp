@@ -57,18 +57,7 @@ SdkSystemSetup ApplianceSetup(ModuleOnAppliance& harness) {
     return setup != nullptr ? *setup : SdkSystemSetup{};
 }
 
-class ConnectorTimeSyncTest : public ::testing::Test {
-protected:
-    ModuleOnAppliance& Make(const std::string& scenario,
-                            ModuleOnAppliance::SdkFactory sdkFactory = {}) {
-        m_made.reset();
-        m_made = std::make_unique<ModuleOnAppliance>(scenario, std::move(sdkFactory));
-        return *m_made;
-    }
-
-private:
-    std::unique_ptr<ModuleOnAppliance> m_made;
-};
+using ConnectorTimeSyncTest = ModuleOnApplianceTest;
 
 }  // namespace
 

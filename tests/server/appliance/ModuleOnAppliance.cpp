@@ -111,13 +111,7 @@ void ModuleOnAppliance::Start() {
 }
 
 void ModuleOnAppliance::Configure(uint32_t index, uint32_t key, uint32_t timeline) {
-    const std::string prefix = "KTX/Decoders/Decoder" + std::to_string(index);
-    settings["KTX/Decoders/Count"] = std::to_string(index + 1);
-    settings[prefix + "/DecoderID"] = std::to_string(key);
-    settings[prefix + "/TimelineID"] = std::to_string(timeline);
-    settings[prefix + "/Photocell1Input"] = "0";
-    settings[prefix + "/Photocell2Input"] = "0";
-    settings[prefix + "/StartPulseInput"] = "0";
+    ConfigureDecoder(settings, index, key, timeline);
 }
 
 void ModuleOnAppliance::Connect(uint8_t claimMaster, int32_t allowChanges, bool keepReports) {
@@ -216,4 +210,22 @@ const RecordingLogWriter::Line* ModuleOnAppliance::FindLog(const std::string& te
         }
     }
     return nullptr;
+}
+
+void ConfigureDecoder(std::map<std::string, std::string>& settings, uint32_t index, uint32_t key,
+                      uint32_t timeline) {
+    const std::string prefix = "KTX/Decoders/Decoder" + std::to_string(index);
+    settings["KTX/Decoders/Count"] = std::to_string(index + 1);
+    settings[prefix + "/DecoderID"] = std::to_string(key);
+    settings[prefix + "/TimelineID"] = std::to_string(timeline);
+    settings[prefix + "/Photocell1Input"] = "0";
+    settings[prefix + "/Photocell2Input"] = "0";
+    settings[prefix + "/StartPulseInput"] = "0";
+}
+
+ModuleOnAppliance& ModuleOnApplianceTest::Make(const std::string& scenario,
+                                               ModuleOnAppliance::SdkFactory sdkFactory) {
+    m_made.reset();
+    m_made = std::make_unique<ModuleOnAppliance>(scenario, std::move(sdkFactory));
+    return *m_made;
 }

@@ -9,6 +9,8 @@
 #include "tests/fakes/RecordingLogWriter.h"
 #include "tests/fakes/WireBytes.h"
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -81,4 +83,19 @@ private:
     std::deque<std::unique_ptr<CMessage>> m_ownMessages;
     std::vector<std::unique_ptr<CMessage>> m_received;
     uint32_t m_requestNumber = 1;
+};
+
+// The decoder configured for the key at the index of module 3's settings, as start-up reads it.
+void ConfigureDecoder(std::map<std::string, std::string>& settings, uint32_t index, uint32_t key,
+                      uint32_t timeline);
+
+// Tests that make one module on its own appliance at a time: each brings its own process
+// environment, so the one before goes first.
+class ModuleOnApplianceTest : public ::testing::Test {
+protected:
+    ModuleOnAppliance& Make(const std::string& scenario,
+                            ModuleOnAppliance::SdkFactory sdkFactory = {});
+
+private:
+    std::unique_ptr<ModuleOnAppliance> m_made;
 };
