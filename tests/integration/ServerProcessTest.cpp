@@ -241,6 +241,17 @@ TEST_F(ServerProcessTest, DecoderManagerDeliversPassingsOfTheSimulatedApplianceT
     EXPECT_TRUE(console.Expect(Answer("0x0050", process, "ffffffff01000000"), from))
         << "no live passing";
 
+    // Asked, the module lists the loop's decoder (key 1) and the port of its address (id 0, a
+    // network port, open).
+    size_t asked = console.Mark();
+    EXPECT_TRUE(console.Command("request 3 " + process + " " + computer + " 0x0040"));
+    EXPECT_TRUE(console.Expect(Answer("0x0040", process, "0100000001000000"), asked))
+        << "no decoder list";
+    asked = console.Mark();
+    EXPECT_TRUE(console.Command("request 3 " + process + " " + computer + " 0x0020"));
+    EXPECT_TRUE(console.Expect(Answer("0x0020", process, "01000000000000000101000000"), asked))
+        << "no port list";
+
     const size_t mark = console.Mark();
     server.Kill(SIGTERM);
     EXPECT_EQ(server.Wait(kWait), 0);
