@@ -46,6 +46,13 @@ CSimulatedAppliance::CSimulatedAppliance(SimulatorScenario scenario, CClock& clo
         driver.startUtc += m_startUtc;
         driver.endUtc += m_startUtc;
     }
+    for (const SimulatorScenario::RacePassing& race : m_scenario.race) {
+        SimulatorScenario::Traffic traffic;
+        traffic.atUs = race.reportedUtc - m_startUtc;
+        traffic.happenedUs = race.happenedUtc - m_startUtc;
+        traffic.event = race.passing;
+        m_scenario.traffic.push_back(std::move(traffic));
+    }
     std::stable_sort(m_scenario.traffic.begin(), m_scenario.traffic.end(),
                      [](const auto& a, const auto& b) { return a.atUs < b.atUs; });
     if (m_scenario.laps) {
@@ -420,7 +427,7 @@ void CSimulatedAppliance::RunUntilLocked(int64_t utc) {
                 continue;
             }
             SdkEvent event = *item.event;
-            const int64_t at = m_startUtc + item.atUs;
+            const int64_t at = m_startUtc + item.happenedUs.value_or(item.atUs);
             SetEventTimes(event, at, at + ZoneLocked(at));
             if (SdkPassing* passing = std::get_if<SdkPassing>(&event)) {
                 passing->passingId = m_nextPassingId++;

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 
 #include "core/foundation/JsonChecker.h"
+#include "server/replay/RaceCaseReader.h"
 #include "core/kernel/VxLogWriter.h"
 #include "server/appliance/ComputerTimeZone.h"
 #include "server/appliance/SdkAccessors.h"
@@ -446,6 +448,64 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
     }
 }
 
+// The decoder passings of a race case, its timelines mapped to loops and its clock's start put
+// at a fixed instant. Flags, photocells and manual passings are what the console sends, not the
+// appliance.
+void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
+    if (!root.isMember("race")) {
+        return;
+    }
+    const Json::Value& item = root["race"];
+    const std::string place = "race";
+    if (!r.Object(item, place, {"case", "startUtc", "loops"})) {
+        return;
+    }
+    if (!item.isMember("case") || !item.isMember("startUtc")) {
+        r.Fail(place, "\"case\" and \"startUtc\" are required");
+        return;
+    }
+    const int64_t startUtc =
+        r.Int(item, "startUtc", place, 0, 0, std::numeric_limits<int64_t>::max() / 2);
+    Json::StreamWriterBuilder writer;
+    RaceCase raceCase;
+    std::string error;
+    if (!CRaceCaseReader::Read(Json::writeString(writer, item["case"]), raceCase, error)) {
+        r.Fail(ScenarioReader::Member(place, "case"), error);
+        return;
+    }
+    std::map<uint32_t, int32_t> loops;
+    const Json::Value* list = r.Array(item, "loops", place);
+    for (Json::ArrayIndex i = 0; list && i < list->size() && !r.Failed(); ++i) {
+        const std::string at = CJsonChecker::Element(ScenarioReader::Member(place, "loops"), i);
+        if (r.Object((*list)[i], at, {"timeline", "loop"})) {
+            const auto timeline =
+                static_cast<uint32_t>(r.Int((*list)[i], "timeline", at, 0, 0, kUInt32Max));
+            loops[timeline] = static_cast<int32_t>(r.Int((*list)[i], "loop", at, 1, 0, kInt32Max));
+        }
+    }
+    for (size_t i = 0; i < raceCase.passings.size() && !r.Failed(); ++i) {
+        const RaceCasePassing& passing = raceCase.passings[i];
+        if (passing.kind != RaceCasePassing::kDecoder || !passing.transponder) {
+            continue;
+        }
+        const auto loop = loops.find(*passing.timeline);
+        if (loop == loops.end()) {
+            r.Fail(ScenarioReader::Member(place, "loops"),
+                   "timeline " + std::to_string(*passing.timeline) + " of case passing " +
+                       std::to_string(passing.id) + " has no loop");
+            return;
+        }
+        SimulatorScenario::RacePassing race;
+        race.reportedUtc = startUtc + (passing.arrival - raceCase.clockStart);
+        race.happenedUtc = startUtc + (passing.time - raceCase.clockStart);
+        race.passing.loopId = loop->second;
+        race.passing.transponder = *passing.transponder;
+        race.passing.hits = passing.hits != 0 ? passing.hits : 20;
+        race.passing.strengthHundredths = -5000;
+        scenario.race.push_back(race);
+    }
+}
+
 void ReadLaps(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     if (!root.isMember("laps")) {
         return;
@@ -484,7 +544,7 @@ void ReadTop(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scen
     if (!r.Object(root, "",
                   {"appliance", "login", "reachable", "clock", "systemSetup", "devices", "loops",
                    "baseStationGroups", "baseStations", "ioTerminals", "transponders",
-                   "competitors", "drivers", "traffic", "laps"})) {
+                   "competitors", "drivers", "traffic", "laps", "race"})) {
         return;
     }
     if (root.isMember("appliance")) {
@@ -528,6 +588,7 @@ void ReadTop(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scen
     ReadCompetitors(r, root, scenario);
     ReadTraffic(r, root, scenario);
     ReadLaps(r, root, scenario);
+    ReadRace(r, root, scenario);
 }
 
 SimulatorScenario Empty() {

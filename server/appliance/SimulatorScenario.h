@@ -17,6 +17,8 @@ struct SimulatorScenario {
     // that a resend replays).
     struct Traffic {
         int64_t atUs = 0;
+        // When the event happened, where it is reported later than that (relative as atUs).
+        std::optional<int64_t> happenedUs;
         std::optional<SdkEvent> event;
         int dropState = 0;  // 7 or 8: the connections drop
     };
@@ -30,6 +32,15 @@ struct SimulatorScenario {
         int64_t maxLapUs = 70'000'000;
         uint32_t laps = 10;
         int64_t startUs = 0;
+    };
+
+    // A passing of a scripted race, at instants of universal time: it becomes traffic when the
+    // appliance starts, so that an appliance started later in the race has the earlier passings
+    // as its history.
+    struct RacePassing {
+        int64_t reportedUtc = 0;
+        int64_t happenedUtc = 0;
+        SdkPassing passing;
     };
 
     SdkAppliance appliance;
@@ -51,6 +62,7 @@ struct SimulatorScenario {
     std::vector<SdkDriverInfo> drivers;
     std::vector<Traffic> traffic;
     std::optional<Laps> laps;
+    std::vector<RacePassing> race;
 
     // One decoder device with one present loop, a system setup in use in the computer's time
     // zone, no traffic.

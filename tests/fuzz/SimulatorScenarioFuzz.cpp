@@ -28,6 +28,12 @@ std::vector<std::string> MakeFuzzSeeds() {
                         {"at": 4, "drop": 7}],
             "laps": {"seed": 3, "transponders": [1, 2], "minLapSeconds": 30, "maxLapSeconds": 31}})",
         R"({"loops": [{"id": 1},]})",
+        R"({"race": {"startUtc": 1709294390000000, "loops": [{"timeline": 257, "loop": 1}],
+            "case": {"format": "tramox-race-case/1", "name": "r", "run": {},
+                     "track": {"timelines": [{"id": 257}]}, "clock": {"start": "10:00:00"},
+                     "passings": [{"time": "10:00:05", "timeline": 257, "transponder": 7},
+                                  {"time": "10:00:30", "arrival": "10:00:40", "timeline": 257,
+                                   "transponder": 8}]}}})",
     };
 }
 

@@ -229,6 +229,48 @@ TEST_F(SimulatedSdkTest, ResendThenLive) {
     EXPECT_THAT(late.Process(), ElementsAre("passing 0 14 resent"));
 }
 
+TEST_F(SimulatedSdkTest, AScriptedRaceKeepsItsInstantsAcrossTheAppliancesStart) {
+    // The race's clock starts 30 s before the appliance does: what the case reports before then
+    // is history, the rest comes live at its instant, a late passing with its own time.
+    const std::string scenario = R"({"race": {"startUtc": )" +
+                                 std::to_string(kStartUtc - 30 * kSecond) + R"(,
+        "loops": [{"timeline": 257, "loop": 1}, {"timeline": 2561, "loop": 2}],
+        "case": {"format": "tramox-race-case/1", "name": "race", "run": {},
+          "track": {"timelines": [{"id": 257}, {"id": 2561}]},
+          "clock": {"start": "10:00:00"},
+          "passings": [
+            {"time": "10:00:10", "timeline": 257, "transponder": 11, "hits": 9},
+            {"kind": "flag", "time": "10:00:20", "flag": "green"},
+            {"time": "10:00:35", "arrival": "10:00:40", "timeline": 257, "transponder": 12},
+            {"time": "10:00:45", "timeline": 2561, "transponder": 11}]}}})";
+    auto appliance = MakeAppliance(scenario, clock);
+    TestServer server(appliance);
+    server.Join();
+    server.OpenEvents(kStartUtc - 3600 * kSecond);
+    EXPECT_THAT(server.Process(), ElementsAre("passing 0 11 resent"));
+
+    std::vector<SdkPassing> passings;
+    server.sdk.NotifyEvents(server.events, SdkEventKind::kPassing,
+                            [&](int, const std::vector<SdkEvent>& records) {
+                                for (const SdkEvent& event : records) {
+                                    passings.push_back(std::get<SdkPassing>(event));
+                                }
+                            });
+    appliance->RunUntil(kStartUtc + 9 * kSecond);
+    server.sdk.MessageQueueProcess(server.sdkHandle);
+    EXPECT_THAT(passings, IsEmpty());
+    appliance->RunUntil(kStartUtc + 15 * kSecond);
+    server.sdk.MessageQueueProcess(server.sdkHandle);
+    ASSERT_EQ(passings.size(), 2u);
+    EXPECT_EQ(passings[0].transponder, 12u);
+    EXPECT_EQ(passings[0].utcTime, kStartUtc + 5 * kSecond);
+    EXPECT_EQ(passings[0].loopId, 1);
+    EXPECT_EQ(passings[1].transponder, 11u);
+    EXPECT_EQ(passings[1].utcTime, kStartUtc + 15 * kSecond);
+    EXPECT_EQ(passings[1].loopId, 2);
+    EXPECT_EQ(passings[1].hits, 20);
+}
+
 TEST_F(SimulatedSdkTest, PassingsCarryTheAppliancesTimes) {
     auto appliance = MakeAppliance(R"({"clock": {"offsetSeconds": 2, "zoneMinutes": 120},
         "traffic": [{"at": 1, "passing": {"loop": 1, "transponder": 11, "strength": -62.5, "hits": 7}}]})",

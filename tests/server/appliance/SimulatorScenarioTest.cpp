@@ -152,6 +152,14 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
         {R"({"devices": [{"id": 18446744073709551615}]})", "devices[0].id: out of range"},
         {R"({"clock": {"offsetSeconds": 1e300}})", "clock.offsetSeconds: a number in"},
         {R"({"loops": [], "loops": []})", "Duplicate key"},
+        {R"({"race": {"startUtc": 0}})", "race: \"case\" and \"startUtc\" are required"},
+        {R"({"race": {"case": {"format": "tramox-race-case/1"}, "startUtc": 0}})",
+         "race.case: name: required"},
+        {R"({"race": {"startUtc": 0, "loops": [], "case": {"format": "tramox-race-case/1",
+             "name": "x", "run": {}, "track": {"timelines": [{"id": 257}]},
+             "passings": [{"time": "10:00:00", "timeline": 257, "transponder": 5}]}}})",
+         "race.loops: timeline 257 of case passing 1 has no loop"},
+        {R"({"race": {"startUtc": -1, "case": {}}})", "race.startUtc: out of range"},
     };
     for (const Case& c : cases) {
         std::string error;
