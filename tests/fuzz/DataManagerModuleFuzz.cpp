@@ -33,6 +33,7 @@
 #include "server/data/DataManager.h"
 #include "server/data/StoredForms.h"
 #include "tests/fakes/TestPackage.h"
+#include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/TempDir.h"
 
@@ -49,31 +50,8 @@ const uint16_t kIds[] = {
 
 constexpr int kRecordKinds = 13;
 
-// One module on its own data folder for the whole run; what it sends is dropped.
-class Module {
-public:
-    Module() {
-        // The package takes its data folder from the variable when it is made.
-        setenv("TRAMOX_DATA", m_folder.Path().c_str(), 1);
-        m_package = std::make_unique<CTestPackage>();
-        CPackage::SetCurrent(m_package.get());
-        m_manager = std::make_unique<CDataManager>();
-        CBaseModule::KernelHooks hooks;
-        hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
-        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
-                        CDataManager::kModuleId, std::move(hooks));
-        m_manager->OnStart();
-    }
-    CDataManager& Manager() { return *m_manager; }
-
-private:
-    TempDir m_folder;
-    std::unique_ptr<CTestPackage> m_package;
-    std::unique_ptr<CDataManager> m_manager;
-};
-
-Module& TheModule() {
-    static Module module;
+FuzzDataManager& TheModule() {
+    static FuzzDataManager module;
     return module;
 }
 

@@ -24,6 +24,7 @@
 #include "server/data/DMPassingList.h"
 #include "server/data/DataManager.h"
 #include "tests/fakes/TestPackage.h"
+#include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/TempDir.h"
 
@@ -33,30 +34,13 @@ enum Kind : uint8_t { kClientMessage, kPassingFile, kKinds };
 
 const uint16_t kIds[] = {DM_AddPassings, DM_ModifyPassings, DM_GetPassings};
 
-// One module on its own data folder for the whole run; what it sends is dropped.
-class Module {
+// One module for the whole run, writing without syncing: what is checked does not depend on
+// the sync, and the fuzzer stays fast.
+class Module : public FuzzDataManager {
 public:
-    Module() {
-        setenv("TRAMOX_DATA", m_folder.Path().c_str(), 1);
-        m_package = std::make_unique<CTestPackage>();
-        CPackage::SetCurrent(m_package.get());
-        m_manager = std::make_unique<CDataManager>();
-        CBaseModule::KernelHooks hooks;
-        hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
-        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
-                        CDataManager::kModuleId, std::move(hooks));
-        m_manager->OnStart();
-        // Writing only keeps the fuzzer fast; what is checked does not depend on the sync.
-        m_manager->GetPassingList()->SetSyncOnStore(false);
-    }
-    CDataManager& Manager() { return *m_manager; }
-    CDMPassingList& List() { return *m_manager->GetPassingList(); }
-    std::string FilePath() { return m_manager->GetDataFolder().PathOf(CDMPassingList::kFileName); }
-
-private:
-    TempDir m_folder;
-    std::unique_ptr<CTestPackage> m_package;
-    std::unique_ptr<CDataManager> m_manager;
+    Module() { Manager().GetPassingList()->SetSyncOnStore(false); }
+    CDMPassingList& List() { return *Manager().GetPassingList(); }
+    std::string FilePath() { return Manager().GetDataFolder().PathOf(CDMPassingList::kFileName); }
 };
 
 Module& TheModule() {

@@ -41,6 +41,7 @@
 #include "server/data/DMTxTranslationList.h"
 #include "server/data/DataManager.h"
 #include "tests/fakes/TestPackage.h"
+#include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/TempDir.h"
 
@@ -61,38 +62,21 @@ const uint16_t kIds[] = {
 
 constexpr uint32_t kProcesses[] = {7, 8};
 
-// One module on its own data folder for the whole run, both clients greeted; what it sends is
-// dropped.
-class Module {
+// One module for the whole run, both clients greeted.
+class Module : public FuzzDataManager {
 public:
     Module() {
-        // The package takes its data folder from the variable when it is made.
-        setenv("TRAMOX_DATA", m_folder.Path().c_str(), 1);
-        m_package = std::make_unique<CTestPackage>();
-        CPackage::SetCurrent(m_package.get());
-        m_manager = std::make_unique<CDataManager>();
-        CBaseModule::KernelHooks hooks;
-        hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
-        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
-                        CDataManager::kModuleId, std::move(hooks));
-        m_manager->OnStart();
         for (uint32_t process : kProcesses) {
             Greet(process);
         }
     }
-    CDataManager& Manager() { return *m_manager; }
     void Greet(uint32_t process) {
         CMessage greeting(DM_Connected, CDataManager::kModuleId, 0, 0);
         greeting.SetSource(0x38, process, 0xA0A0);
         DMGreeting{1, kDataManagerProtocol}.WriteTo(greeting);
         greeting.Rewind();
-        m_manager->HandleMessage(greeting);
+        Manager().HandleMessage(greeting);
     }
-
-private:
-    TempDir m_folder;
-    std::unique_ptr<CTestPackage> m_package;
-    std::unique_ptr<CDataManager> m_manager;
 };
 
 Module& TheModule() {
