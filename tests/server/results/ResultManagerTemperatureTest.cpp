@@ -9,6 +9,7 @@
 #include "core/model/DMLoopTrigger.h"
 #include "server/results/ResultTable.h"
 #include "tests/fakes/DataManagerForms.h"
+#include "tests/fakes/KernelTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ protected:
         return trigger;
     }
 
+    // The manager writes its settings and transponder file into the package's data folder.
+    CKernelTestEnvironment m_environment;
     std::unique_ptr<CResultManager> m_manager;
     std::vector<std::unique_ptr<CMessage>> m_sent;
 };
