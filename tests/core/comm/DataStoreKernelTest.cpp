@@ -19,7 +19,7 @@
 #include "core/model/ModifyRun.h"
 #include "core/model/PassingsObserver.h"
 #include "core/model/RunsObserver.h"
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 #include "tests/core/comm/DataStoreFixture.h"
 
 #include <gtest/gtest.h>

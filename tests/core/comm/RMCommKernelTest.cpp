@@ -17,7 +17,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/model/BaseRun.h"
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 #include "tests/core/comm/DataStoreFixture.h"
 #include "tests/core/comm/RMCommFixture.h"
 #include "tests/core/comm/ViewMessages.h"

@@ -20,8 +20,7 @@
 #include "core/model/SettingObserver.h"
 #include "core/model/TxTranslationsObserver.h"
 #include "server/data/DataManager.h"
-#include "tests/fakes/TestPackage.h"
-#include "tests/support/TempDir.h"
+#include "tests/fakes/CommKernelKit.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -48,26 +47,7 @@ constexpr uint16_t kDeleteStrengthLow = 0x7002;
 constexpr uint16_t kAddChampionship = 0x7003;
 constexpr uint16_t kAddTranslation = 0x7004;
 
-// Lines written on module threads and waited for on the test's.
-class Journal {
-public:
-    void Add(const std::string& line) {
-        std::lock_guard lock(m_mutex);
-        m_lines.push_back(line);
-        m_changed.notify_all();
-    }
-    bool WaitFor(const std::string& line, size_t count = 1) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, 20s, [&] {
-            return static_cast<size_t>(std::count(m_lines.begin(), m_lines.end(), line)) >= count;
-        });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_lines;  // guarded by m_mutex
-};
+using commkernel::Journal;
 
 class StoreModule : public CBaseModule,
                     public CDataCallback,
@@ -160,66 +140,8 @@ private:
     std::unique_ptr<CDataComm<CTrack, Cevent, CRun, CMerge>> m_comm;
 };
 
-// The application's side of the kernel: notifications drained on the test's thread.
-class DrainingObserver : public CKernelObserver {
-public:
-    void OnMessagePosted() override {
-        std::lock_guard lock(m_mutex);
-        ++m_posted;
-        m_changed.notify_all();
-    }
-    bool WaitFor(uint16_t id) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (true) {
-            while (std::unique_ptr<CMessage> message = GetMessage(false)) {
-                m_seen.push_back(message->GetId());
-                Dispatch(*message);
-            }
-            if (std::find(m_seen.begin(), m_seen.end(), id) != m_seen.end()) {
-                return true;
-            }
-            std::unique_lock lock(m_mutex);
-            if (!m_changed.wait_until(lock, deadline, [&] { return m_posted != m_taken; })) {
-                return false;
-            }
-            m_taken = m_posted;
-        }
-    }
-    using CKernelObserver::SetKernelQueue;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    size_t m_posted = 0;  // guarded by m_mutex
-    size_t m_taken = 0;   // guarded by m_mutex
-    std::vector<uint16_t> m_seen;
-};
-
-class DataManagerKernelTest : public ::testing::Test {
+class DataManagerKernelTest : public commkernel::KernelTest {
 protected:
-    void SetUp() override {
-        setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
-        m_package = std::make_unique<CTestPackage>();
-        CPackage::SetCurrent(m_package.get());
-        m_package->SetProcessKind(CKernelThread::kServerKind);
-        KernelServiceSettings services = KernelServiceSettings::FromEnvironment(*m_package);
-        services.connectionPort = 0;
-        services.timeServicePort = 0;
-        services.discovery.port = 0;
-        services.discovery.broadcastAddress = htonl(INADDR_LOOPBACK);
-        m_kernel = std::make_unique<CKernelThread>(m_observer, services);
-        m_observer.SetKernelQueue(m_kernel.get());
-        ASSERT_TRUE(m_observer.WaitFor(NotificationId(KernelNotification::kKernelReady)));
-    }
-    void TearDown() override {
-        m_observer.RequestShutdown(true);
-        m_observer.WaitFor(NotificationId(KernelNotification::kAllModulesStopped));
-        m_observer.SetKernelQueue(nullptr);
-        m_kernel.reset();
-        CPackage::SetCurrent(nullptr);
-        unsetenv("TRAMOX_DATA");
-    }
-
     void AddStore(uint16_t module, const std::string& name, uint32_t protocol) {
         m_kernel->AddModule(ModuleDefinition{module, name, false, [this, name, protocol] {
                                                  return std::make_unique<StoreModule>(
@@ -227,17 +149,6 @@ protected:
                                              }});
         m_observer.StartStopModule(module, true);
     }
-    void Command(uint16_t module, uint16_t id) {
-        auto message = std::make_unique<CMessage>(id, module, 0, 0);
-        message->SetSource(module, 0, 0);
-        m_kernel->PostMessage(std::move(message));
-    }
-
-    TempDir m_data;
-    std::unique_ptr<CTestPackage> m_package;
-    Journal m_journal;
-    DrainingObserver m_observer;
-    std::unique_ptr<CKernelThread> m_kernel;
 };
 
 TEST_F(DataManagerKernelTest, StoresShareTheSettingsAndFindThemAfterTheModuleRestarts) {

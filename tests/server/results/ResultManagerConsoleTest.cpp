@@ -23,7 +23,7 @@
 #include "core/model/SettingObserver.h"
 #include "core/model/event.h"
 #include "server/results/ViewGenerator.h"
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 #include "tests/server/results/ScriptedDataManager.h"
 #include "tests/support/WaitUntil.h"
 

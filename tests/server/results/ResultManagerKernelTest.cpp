@@ -23,7 +23,7 @@
 #include "core/model/Track.h"
 #include "core/model/event.h"
 #include "server/results/RMRun.h"
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 #include "tests/server/results/ScriptedDataManager.h"
 
 #include <gtest/gtest.h>

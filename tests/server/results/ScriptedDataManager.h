@@ -2,7 +2,7 @@
 
 #include "core/kernel/BaseModule.h"
 #include "server/results/RMRun.h"
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/core/comm/CommKernelKit.h"
+#include "tests/fakes/CommKernelKit.h"
 
 #include "core/kernel/KernelNotification.h"
 #include "core/kernel/KernelServiceSettings.h"

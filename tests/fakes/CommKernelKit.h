@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-// What the comm tests that run a client and a scripted server module in one in-process kernel
-// share.
+// What the tests that run clients and server modules in one in-process kernel share.
 namespace commkernel {
 
 // Lines written on module threads and waited for on the test's.
@@ -25,7 +24,7 @@ class Journal {
 public:
     void Add(const std::string& line);
     bool WaitFor(const std::string& line,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
     size_t Count(const std::string& line);
     std::vector<std::string> Lines();
 
@@ -39,7 +38,7 @@ private:
 class DrainingObserver : public CKernelObserver {
 public:
     void OnMessagePosted() override;
-    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool WaitFor(uint16_t id, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     using CKernelObserver::SetKernelQueue;
     std::vector<uint16_t> seen;
 
