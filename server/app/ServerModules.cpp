@@ -6,6 +6,7 @@
 #include "server/app/VirtualDecoderManager.h"
 #include "server/app/WebFileManager.h"
 #include "server/appliance/CreateApplianceConnector.h"
+#include "server/appliance/J6DataManager.h"
 #include "server/data/DataManager.h"
 #include "server/results/ResultManager.h"
 
@@ -30,6 +31,7 @@ std::vector<ModuleDefinition> GetServerModules() {
         GetDataManagerModuleInfo(),
         GetResultManagerModuleInfo(),
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
+        GetJ6DataManagerModuleInfo(),
         Get2WayManagerModuleInfo(),
         // The output feeds join its feed factory when they are built; until then it hosts the
         // practice feed alone.

@@ -25,6 +25,7 @@ TEST(ServerModulesTest, ModulesAreRegisteredInStartOrderEachWithAFactory) {
         {4, "Data Manager"},
         {5, "Result Manager"},
         {3, "Virtual Decoder Manager"},
+        {19, "J6 Data Manager"},
         {8, "2-way Manager"},
         {32, "Sorvane feed"},
     };
