@@ -59,7 +59,8 @@ bool ParseNumber(std::string_view text, T& value) {
 
 }  // namespace
 
-CPeerApplication::CPeerApplication() {
+CPeerApplication::CPeerApplication(ModuleMaker extraModules)
+    : m_extraModules(std::move(extraModules)) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         m_wakeRead.Reset(fds[0]);
@@ -162,6 +163,19 @@ void CPeerApplication::Execute(const std::string& command) {
                (words.size() == 1 || (words.size() == 2 && words[1] == "forced"))) {
         RequestShutdown(words.size() == 2);
         return;
+    } else if (verb == "tell" && words.size() >= 3) {
+        const std::vector<std::string_view> parts = Split(command, 3);
+        uint16_t module = 0;
+        CKernelThread* kernel = Kernel();
+        if (kernel != nullptr && ParseNumber(parts[1], module)) {
+            const CPackage& package = *CPackage::Current();
+            auto text = std::make_unique<CMessage>(CRecordingModule::kText, module, 0, 0);
+            text->SetSource(CRecordingModule::kModuleId, package.GetProcessId(),
+                            package.GetMacAddress());
+            text->PutString(std::string(parts[2]));
+            kernel->PostMessage(std::move(text));
+            return;
+        }
     } else if (verb == "send" && words.size() == 5) {
         uint16_t module = 0;
         uint32_t process = 0;
@@ -242,6 +256,12 @@ void CPeerApplication::OnKernelReady() {
             [this](const std::string& line) { WriteLine(line); });
     };
     kernel->AddModule(definition);
+    if (m_extraModules) {
+        for (const ModuleDefinition& extra :
+             m_extraModules([this](const std::string& line) { WriteLine(line); })) {
+            kernel->AddModule(extra);
+        }
+    }
 }
 
 void CPeerApplication::OnModuleMessages(uint16_t module) {

@@ -2,8 +2,10 @@
 
 #include "core/foundation/FileHandle.h"
 #include "core/kernel/KernelObserver.h"
+#include "core/kernel/ModuleDefinition.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,6 +24,8 @@ class CKernelThread;
 //   request <module> <process> <computer> <id> [<payload in hex>]
 //                                            the recording module sends that message; answers
 //                                            come back as "unexpected <id> from <process> <hex>"
+//   tell <module> <text>                     a module of this process gets the text as a
+//                                            text message (the recording module's kText)
 //   shutdown [forced]                        request the shutdown
 // The end of the input requests a forced shutdown. After notification 8 the kernel is deleted
 // and Run returns: 0, or 1 when the kernel's services could not start.
@@ -31,7 +35,11 @@ class CKernelThread;
 // thread.
 class CPeerApplication : public CKernelObserver {
 public:
-    CPeerApplication();
+    // Makes the modules a program adds beside the recording module, each with the line writer.
+    using LineSink = std::function<void(const std::string& line)>;
+    using ModuleMaker = std::function<std::vector<ModuleDefinition>(const LineSink& sink)>;
+
+    explicit CPeerApplication(ModuleMaker extraModules = nullptr);
     ~CPeerApplication() override;
 
     int Run();
@@ -67,6 +75,7 @@ private:
                           const std::string& host, uint64_t computer, uint32_t address,
                           uint32_t process);
 
+    ModuleMaker m_extraModules;
     CFileHandle m_wakeRead;
     CFileHandle m_wakeWrite;
     std::string m_input;

@@ -1,0 +1,629 @@
+#include "tests/integration/RaceConsoleModule.h"
+
+#include "core/comm/DMComm.h"
+#include "core/comm/Data.h"
+#include "core/comm/RMComm.h"
+#include "core/comm/RMData.h"
+#include "core/comm/RMLapView.h"
+#include "core/comm/RMLapViewRow.h"
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseTimeline.h"
+#include "core/model/ChangeKinds.h"
+#include "core/model/ModifyCompetitor.h"
+#include "core/model/ModifyDecoder.h"
+#include "core/model/ModifyEvent.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/ModifySection.h"
+#include "core/model/ModifyTimeline.h"
+#include "core/model/ModifyTrack.h"
+#include "core/model/Run.h"
+#include "core/model/Track.h"
+#include "core/model/event.h"
+#include "server/replay/RaceCaseReader.h"
+#include "tests/integration/RecordingModule.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr uint16_t kDecoderModule = 3;
+constexpr uint16_t kResultModule = 5;
+constexpr int32_t kConsoleClient = 0;
+constexpr int32_t kGreetingFlag = 1;
+
+std::string Hex(uint32_t value, int width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", width, value);
+    return text;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+template <typename T>
+bool Number(const std::string& text, T& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+int64_t NowUtc() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CRaceConsoleModule::CRaceConsoleModule(LineSink sink) : m_sink(std::move(sink)) {}
+
+CRaceConsoleModule::~CRaceConsoleModule() {
+    if (m_lapView != nullptr) {
+        DetachLapView(m_lapView, false);
+    }
+    if (m_runId != 0 && m_rm) {
+        if (CRun* run = m_rm->FindRun(m_runId)) {
+            CCompetitorsObserver::Detach(run);
+        }
+    }
+    CDMCommObserver::DetachComm(m_dm.get());
+    CRMCommObserver::DetachComm(m_rm.get());
+    m_dm.reset();
+    m_rm.reset();
+}
+
+void CRaceConsoleModule::OnStart() {
+    m_rm = std::make_unique<CRMComm>(this, kGreetingFlag);
+    m_dm = std::make_unique<CDMComm>(this, kConsoleClient);
+    CRMCommObserver::AttachComm(m_rm.get());
+    CDMCommObserver::AttachComm(m_dm.get());
+    m_sink("console-started");
+}
+
+void CRaceConsoleModule::OnModuleInfo(uint16_t moduleId, uint32_t processId,
+                                      ComputerId computerId, uint32_t active) {
+    if (!m_rm) {
+        return;
+    }
+    m_rm->OnServerConnection(moduleId, processId, computerId, active != 0);
+    m_dm->OnServerConnection(moduleId, processId, computerId, active != 0);
+    if (moduleId == kResultModule && active == 0) {
+        m_sink("server-lost");
+    }
+}
+
+std::unique_ptr<CMessage> CRaceConsoleModule::HandleMessage(CMessage& message) {
+    message.Rewind();
+    if (message.GetId() == CRecordingModule::kText) {
+        std::string command;
+        if (!message.GetString(command).Failed()) {
+            Execute(command);
+        }
+        return nullptr;
+    }
+    if (!m_rm) {
+        return nullptr;
+    }
+    if (message.GetSourceModule() == kResultModule) {
+        if (message.GetId() >= RM_LapRows && message.GetId() <= RM_LapRowsUpdate) {
+            WriteLapMessage(message);
+            message.Rewind();
+        }
+        m_rm->HandleMessage(message);
+    } else if (message.GetSourceModule() == kDecoderModule) {
+        m_dm->HandleMessage(message);
+    }
+    // The full data set is what the operator works on; the view list that would also tell
+    // OnDataReady does not come from a server without table views.
+    if (!m_dataReady && m_rm->GetBridge().IsComplete()) {
+        OnDataReady();
+    }
+    Advance();
+    return nullptr;
+}
+
+void CRaceConsoleModule::NotifyClients(const CMessage& /*message*/, uint32_t /*flag*/) {}
+
+void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
+    uint32_t runId = 0;
+    message.GetUInt32(runId);
+    std::string line = "message " + Hex(message.GetId(), 4) + " run " + Hex(runId, 8) + " rows";
+    uint32_t count = 1;
+    if (message.GetId() != RM_LapRowAdded) {
+        message.GetUInt32(count);
+    }
+    const LapRowForm form = LapRowForm::kToClient;
+    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
+        RMLapRow row;
+        row.ReadFrom(message, form);
+        if (!message.Failed()) {
+            line += " " + std::to_string(row.rowId);
+        }
+    }
+    m_sink(line + " at " + std::to_string(NowUtc()));
+}
+
+// Commands.
+
+void CRaceConsoleModule::Execute(const std::string& command) {
+    const std::vector<std::string> words = Words(command);
+    if (words.empty()) {
+        return;
+    }
+    const std::string& verb = words[0];
+    int64_t time = 0;
+    uint32_t a = 0;
+    uint32_t b = 0;
+    if (verb == "setup" && words.size() == 3 && Number(words[2], time)) {
+        Setup(words[1], time);
+    } else if (verb == "appliance" && words.size() >= 2) {
+        ConnectAppliance(std::vector<std::string>(words.begin() + 1, words.end()));
+    } else if ((verb == "start" || verb == "stop") && words.size() == 1) {
+        StartOrStop(verb == "start");
+    } else if (verb == "flag" && words.size() == 4 && Number(words[1], time) &&
+               Number(words[2], a) && Number(words[3], b)) {
+        SendFlag(time, a, b);
+    } else if (verb == "manual" && words.size() == 3 && Number(words[1], time) &&
+               Number(words[2], a)) {
+        SendManual(time, a);
+    } else if (verb == "restore" && words.size() == 1) {
+        Restore();
+    } else if (verb == "dump" && words.size() == 1) {
+        Dump();
+    } else {
+        m_sink("error bad command: " + command);
+        return;
+    }
+    Advance();
+}
+
+void CRaceConsoleModule::Queue(const std::string& command, std::function<bool()> run) {
+    m_steps.push_back({command, std::move(run)});
+}
+
+void CRaceConsoleModule::Advance() {
+    while (!m_steps.empty()) {
+        // A step may queue more; it is taken off first.
+        Step step = m_steps.front();
+        if (!step.run()) {
+            return;
+        }
+        m_steps.pop_front();
+    }
+}
+
+void CRaceConsoleModule::Fail(const std::string& command, const std::string& why) {
+    m_sink(command + "-failed " + why);
+}
+
+int64_t CRaceConsoleModule::ServerTime(int64_t caseTime) const {
+    return m_startUtc + (caseTime - m_case.clockStart);
+}
+
+std::string CRaceConsoleModule::CaseTime(int64_t serverTime) const {
+    if (serverTime == RMLapRow::kNoTime) {
+        return "-";
+    }
+    return std::to_string(serverTime - m_startUtc + m_case.clockStart);
+}
+
+uint32_t CRaceConsoleModule::FindTrackId() const {
+    for (CTrack* track = m_rm->GetFirstTrack(); track != nullptr; track = m_rm->GetNextTrack()) {
+        if (track->GetName() == m_names) {
+            return track->GetId();
+        }
+    }
+    return 0;
+}
+
+uint32_t CRaceConsoleModule::FindEventId() const {
+    for (Cevent* event = m_rm->GetFirstEvent(); event != nullptr; event = m_rm->GetNextEvent()) {
+        if (event->GetEventName() == m_names) {
+            return event->GetId();
+        }
+    }
+    return 0;
+}
+
+uint32_t CRaceConsoleModule::FindRunId() const {
+    for (CRun* run = m_rm->GetFirstRun(); run != nullptr; run = m_rm->GetNextRun()) {
+        if (run->GetRunName() == m_names) {
+            return run->GetId();
+        }
+    }
+    return 0;
+}
+
+void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc) {
+    std::string error;
+    if (!CRaceCaseReader::ReadFile(caseFile, m_case, error)) {
+        Fail("setup", error);
+        return;
+    }
+    m_startUtc = startUtc;
+    m_names = "Race " + m_case.name;
+
+    // The track and its timelines and sections, once the server's data has arrived.
+    Queue("setup", [this] {
+        if (!m_dataReady) {
+            return false;
+        }
+        CModifyTrack* track = m_rm->NewTrack();
+        track->SetName(m_names);
+        track->SetLength(m_case.track.length);
+        track->SetPhotocellSeparation(m_case.track.photocellSeparationMs);
+        track->SetPhotocellTimeout(m_case.track.photocellTimeoutMs);
+        m_rm->CommitChanges(1, 0);
+        return true;
+    });
+    Queue("setup", [this] {
+        const uint32_t trackId = FindTrackId();
+        if (trackId == 0) {
+            return false;
+        }
+        for (const RaceCaseTimeline& line : m_case.track.timelines) {
+            CModifyTimeline* timeline = m_rm->NewTimeline(trackId);
+            timeline->SetId(line.id);
+            timeline->SetName(line.name.empty() ? std::to_string(line.id) : line.name);
+            timeline->SetShortName(line.shortName);
+            timeline->SetFlags(line.flags);
+            timeline->SetOrder(line.order);
+            timeline->SetDistanceFromSf(line.distance);
+        }
+        for (const RaceCaseSection& part : m_case.track.sections) {
+            CModifySection* section = m_rm->NewSection(trackId);
+            section->SetId(part.id);
+            section->SetName(part.name);
+            section->SetEntryTimelineId(part.entry);
+            section->SetExitTimelineId(part.exit);
+            section->SetFlags(part.flags);
+            section->SetLength(part.length);
+            if (part.stopTimeout) {
+                section->SetStopTimeout(*part.stopTimeout);
+            }
+            section->SetOrder(part.order);
+        }
+        m_rm->CommitChanges(2, 0);
+        return true;
+    });
+    // The event on the track, once the track holds every timeline and section.
+    Queue("setup", [this] {
+        CTrack* track = m_rm->FindTrack(FindTrackId());
+        if (track == nullptr ||
+            track->GetTimelines().GetCount() < m_case.track.timelines.size() ||
+            track->GetSections().GetCount() < m_case.track.sections.size()) {
+            return false;
+        }
+        CModifyEvent* event = m_rm->NewEvent();
+        event->SetEventName(m_names);
+        event->SetTrackId(track->GetId());
+        for (const auto& [key, value] : m_case.settings) {
+            m_rm->SetSetting(key, value);
+        }
+        m_rm->CommitChanges(3, 0);
+        return true;
+    });
+    // The run of the event, not started yet.
+    Queue("setup", [this] {
+        const uint32_t eventId = FindEventId();
+        if (eventId == 0) {
+            return false;
+        }
+        CModifyRun* run = m_rm->NewRun();
+        run->SetRunName(m_names);
+        run->SetEventId(eventId);
+        run->SetType(m_case.run.type);
+        run->SetFlags(m_case.run.flags & ~CBaseRun::kFlagStarted);
+        run->SetFinishMethod(m_case.run.finishMethod);
+        if (m_case.run.raceDistance) {
+            run->SetRaceDistance(*m_case.run.raceDistance);
+        }
+        if (m_case.run.raceTime) {
+            run->SetRaceTime(*m_case.run.raceTime);
+        }
+        if (m_case.run.minimumLapTime) {
+            run->SetMinimumLapTime(*m_case.run.minimumLapTime);
+        }
+        run->SetQualificationType(m_case.run.qualificationType);
+        run->SetQualificationValue(m_case.run.qualificationValue);
+        run->SetIgnoredTimelines(m_case.run.ignoredTimelines);
+        m_rm->CommitChanges(4, 0);
+        return true;
+    });
+    // Its lap view, which opens the run's competitors.
+    Queue("setup", [this] {
+        m_runId = FindRunId();
+        CRun* run = m_runId != 0 ? m_rm->FindRun(m_runId) : nullptr;
+        if (run == nullptr) {
+            return false;
+        }
+        m_lapView = m_rm->GetLapView(m_runId, 0);
+        AttachLapView(m_lapView);
+        CCompetitorsObserver::Attach(run);
+        return true;
+    });
+    Queue("setup", [this] {
+        if (!m_competitorsLoaded) {
+            return false;
+        }
+        for (const RaceCaseCompetitor& entry : m_case.competitors) {
+            CModifyCompetitor* competitor = m_rm->NewCompetitor(m_runId);
+            if (competitor == nullptr) {
+                Fail("setup", "the run's competitors cannot be added");
+                return true;
+            }
+            competitor->SetNumber(entry.number);
+            competitor->SetClass(entry.className);
+            competitor->SetFirstName(entry.firstName);
+            competitor->SetLastName(entry.lastName);
+            competitor->SetRegistration(entry.registration);
+            competitor->SetTransponders(entry.transponders);
+            competitor->SetSelectedTransponderIndex(entry.selectedTransponder);
+            competitor->SetDriverNames(entry.drivers);
+            competitor->SetStatus(entry.status);
+            competitor->SetStartPosition(entry.startPosition.value_or(0));
+            competitor->SetPoints(entry.points);
+        }
+        m_rm->CommitChanges(5, 0);
+        return true;
+    });
+    Queue("setup", [this] {
+        if (m_rm->GetCompetitorCount(m_runId) < m_case.competitors.size()) {
+            return false;
+        }
+        std::string line = "setup-done run " + Hex(m_runId, 8) + " competitors";
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
+             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+            line += " " + competitor->GetNumber() + "=" + std::to_string(competitor->GetId());
+        }
+        m_sink(line);
+        return true;
+    });
+}
+
+void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappings) {
+    struct Mapping {
+        uint32_t loop = 0;
+        uint32_t timeline = 0;
+        uint32_t photocellInput = 0;
+    };
+    auto parsed = std::make_shared<std::vector<Mapping>>();
+    for (const std::string& text : mappings) {
+        Mapping mapping;
+        const size_t first = text.find(':');
+        const size_t second = text.find(':', first + 1);
+        if (first == std::string::npos ||
+            !Number(text.substr(0, first), mapping.loop) ||
+            !Number(text.substr(first + 1, second - first - 1), mapping.timeline) ||
+            (second != std::string::npos &&
+             !Number(text.substr(second + 1), mapping.photocellInput))) {
+            Fail("appliance", "bad loop mapping " + text);
+            return;
+        }
+        parsed->push_back(mapping);
+    }
+    Queue("appliance", [this] {
+        if (!m_dm->IsConnected()) {
+            return false;
+        }
+        VdmConnectAppliance request;
+        request.hostName = "localhost";
+        request.hostAddress = "127.0.0.1";
+        request.userName = "tramox";
+        request.password = "quarp";
+        request.masterClaim = VdmConnectAppliance::kClaimMaster;
+        m_dm->ConnectAppliance(request);
+        return true;
+    });
+    // Each loop's decoder goes on its timeline once the appliance has reported it.
+    Queue("appliance", [this, parsed] {
+        for (const Mapping& mapping : *parsed) {
+            if (m_dm->FindDecoder(mapping.loop) == nullptr) {
+                return false;
+            }
+        }
+        for (const Mapping& mapping : *parsed) {
+            CModifyDecoder* decoder = m_dm->ModifyDecoder(mapping.loop);
+            decoder->SetTimelineId(mapping.timeline);
+            decoder->SetPhotocell1Input(mapping.photocellInput);
+            decoder->SetPhotocell2Input(0);
+            decoder->SetStartPulseInput(0);
+        }
+        m_dm->CommitChanges();
+        return true;
+    });
+    Queue("appliance", [this, parsed] {
+        for (const Mapping& mapping : *parsed) {
+            const CDMDecoder* decoder = m_dm->FindDecoder(mapping.loop);
+            if (decoder == nullptr || decoder->GetTimelineId() != mapping.timeline) {
+                return false;
+            }
+        }
+        m_sink("appliance-done state " + std::to_string(m_connectionState));
+        return true;
+    });
+}
+
+void CRaceConsoleModule::StartOrStop(bool start) {
+    const std::string command = start ? "start" : "stop";
+    Queue(command, [this, start, command] {
+        CModifyRun* run = m_runId != 0 ? m_rm->ModifyRun(m_runId) : nullptr;
+        if (run == nullptr) {
+            Fail(command, "no run set up");
+            return true;
+        }
+        run->SetFlag(CBaseRun::kFlagStarted, start);
+        m_rm->CommitChanges(6, 0);
+        // The answer of the data manager tells whether it took the change.
+        Queue(command, [this, start, command] {
+            CRun* held = m_rm->FindRun(m_runId);
+            if (held == nullptr || held->HasFlag(CBaseRun::kFlagStarted) != start) {
+                return false;
+            }
+            m_sink(command + "-done run " + Hex(m_runId, 8));
+            return true;
+        });
+        return true;
+    });
+}
+
+void CRaceConsoleModule::SendFlag(int64_t caseTime, uint32_t flag, uint32_t finish) {
+    Queue("flag", [this, caseTime, flag, finish] {
+        CRMLapViewRow* row = m_runId != 0 ? m_rm->NewLapViewRow(m_runId) : nullptr;
+        if (row == nullptr) {
+            Fail("flag", "no lap view");
+            return true;
+        }
+        row->MakeFlag();
+        row->SetFlag(flag, finish);
+        row->GetFields().passingTime = ServerTime(caseTime);
+        m_sink(m_rm->CommitChanges(7, 0) ? "flag-done" : "flag-failed not sent");
+        return true;
+    });
+}
+
+void CRaceConsoleModule::SendManual(int64_t caseTime, uint32_t timeline) {
+    Queue("manual", [this, caseTime, timeline] {
+        CRMLapViewRow* row = m_runId != 0 ? m_rm->NewLapViewRow(m_runId) : nullptr;
+        if (row == nullptr) {
+            Fail("manual", "no lap view");
+            return true;
+        }
+        row->MakeManual();
+        row->GetFields().value = timeline;
+        row->GetFields().passingTime = ServerTime(caseTime);
+        m_sink(m_rm->CommitChanges(8, 0) ? "manual-done" : "manual-failed not sent");
+        return true;
+    });
+}
+
+void CRaceConsoleModule::Restore() {
+    // The held passings come when the appliance's history has been read.
+    Queue("restore", [this] {
+        if (!m_historicalArrived || m_lapView == nullptr || !m_lapView->IsLoaded()) {
+            return false;
+        }
+        int64_t newest = 0;
+        for (const CRMLapViewRow* row : m_lapView->GetSortedRows()) {
+            if (row->GetKind() != CRMLapViewRow::kKindFlag && row->GetPassingTime() > newest) {
+                newest = row->GetPassingTime();
+            }
+        }
+        // Chosen passings leave the held list; the list is copied first.
+        std::vector<const CBasePassing*> chosen;
+        for (const auto& passing : m_dm->GetHistoricalPassings()) {
+            if (passing->GetRtcTime() > newest) {
+                chosen.push_back(passing.get());
+            }
+        }
+        const size_t held = m_dm->GetHistoricalPassings().size();
+        for (const CBasePassing* passing : chosen) {
+            m_dm->ChooseHistoricalPassing(passing);
+        }
+        m_dm->CommitChanges();
+        m_sink("restore-done " + std::to_string(chosen.size()) + " of " + std::to_string(held) +
+               " after " + CaseTime(newest));
+        return true;
+    });
+}
+
+void CRaceConsoleModule::Dump() {
+    Queue("dump", [this] {
+        if (m_lapView == nullptr) {
+            Fail("dump", "no lap view");
+            return true;
+        }
+        size_t index = 0;
+        for (const CRMLapViewRow* row : m_lapView->GetSortedRows()) {
+            m_sink("row dump " + std::to_string(index++) + " " + RowLine(row->GetFields()));
+        }
+        m_sink("dump-done " + std::to_string(index));
+        return true;
+    });
+}
+
+// What the servers tell.
+
+void CRaceConsoleModule::OnDataReady() {
+    if (m_dataReady) {
+        return;
+    }
+    m_dataReady = true;
+    m_sink("data-ready");
+}
+
+void CRaceConsoleModule::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* /*subject*/,
+                                              int64_t /*requestNumber*/) {
+    if (kind == kChangeReloaded) {
+        m_competitorsLoaded = true;
+    }
+    if (kind == kChangeModified) {
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
+             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+            m_sink("competitor " + std::to_string(competitor->GetId()) + " " +
+                   competitor->GetNumber() + " status " +
+                   std::to_string(competitor->GetStatus()));
+        }
+    }
+}
+
+void CRaceConsoleModule::OnHistoricalPassings() {
+    m_historicalArrived = true;
+    m_sink("historical " + std::to_string(m_dm->GetHistoricalPassings().size()));
+}
+
+void CRaceConsoleModule::OnConnectionState(uint32_t state) {
+    m_connectionState = state;
+}
+
+void CRaceConsoleModule::OnRowsRefreshed(CRMLapView* view) {
+    m_sink("rows-refreshed " + std::to_string(view->GetSortedRows().size()));
+}
+
+void CRaceConsoleModule::OnRowsAdded(CRMLapView* /*view*/,
+                                     const std::vector<CRMLapViewRow*>& rows) {
+    WriteRows("added", rows);
+}
+
+void CRaceConsoleModule::OnRowsChanged(CRMLapView* /*view*/,
+                                       const std::vector<CRMLapViewRow*>& rows) {
+    WriteRows("changed", rows);
+}
+
+void CRaceConsoleModule::OnRowsRemoved(CRMLapView* /*view*/,
+                                       const std::vector<CRMLapViewRow*>& rows) {
+    WriteRows("removed", rows);
+}
+
+void CRaceConsoleModule::WriteRows(const char* what, const std::vector<CRMLapViewRow*>& rows) {
+    for (const CRMLapViewRow* row : rows) {
+        m_sink(std::string("row ") + what + " " + RowLine(row->GetFields()));
+    }
+}
+
+std::string CRaceConsoleModule::RowLine(const RMLapRow& row) const {
+    const auto transponder =
+        row.transponder == CRMLapViewRow::kNoTransponder
+            ? std::string("-1")
+            : std::to_string(row.transponder & 0x1FFFFFFF);
+    return std::to_string(row.rowId) + " " + std::to_string(row.competitorId) + " " +
+           transponder + " " +
+           std::to_string((row.flags & CRMLapViewRow::kKindMask) >> CRMLapViewRow::kKindShift) +
+           " " + std::to_string(row.lap) + " " + std::to_string(row.leadLaps) + " " +
+           (row.lapTime == RMLapRow::kNoTime ? std::string("-") : std::to_string(row.lapTime)) +
+           " " + CaseTime(row.passingTime) + " " +
+           (row.elapsedTime == RMLapRow::kNoTime ? std::string("-")
+                                                 : std::to_string(row.elapsedTime)) +
+           " " + Hex(row.flags, 8) + " " + std::to_string(row.value) + " " +
+           CaseTime(row.photocellTime);
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/comm/RMCommObserver.h"
+#include "core/comm/RMLapViewObserver.h"
+#include "core/kernel/BaseModule.h"
+#include "core/model/CompetitorsObserver.h"
+#include "core/model/DMCommObserver.h"
+#include "server/replay/RaceCase.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDMComm;
+class CRMComm;
+class CRMLapView;
+class CRMLapViewRow;
+struct RMLapRow;
+
+// The operator of a race console: the console module of the race console program. Through the
+// result manager's client (its store) it sets up the track, event, run, settings and
+// competitors of a race case, starts and stops the run, sends flags and manual passings as rows
+// of the run's lap view, and follows that view; through the decoder manager's client it
+// connects the appliance, puts its loops on the case's timelines and restores the passings the
+// appliance held while no server took them.
+//
+// It is driven by text commands (kText messages, one command each):
+//   setup <race case file> <start instant>  the case's clock start is that instant (universal
+//                                            time in microseconds, the appliance's clock)
+//   appliance <loop>:<timeline>[:<photocell input>] ...
+//   start | stop
+//   flag <case time> <flag kind> <finish kind>
+//   manual <case time> <timeline>
+//   restore                                 the held passings newer than the run's newest row
+//   dump                                    every row of the lap view in time order, each as
+//                                            "row dump <index> ...", then "dump-done <count>"
+// Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
+// message of the result manager is written as "message <id> run <run id> rows <ids...> at
+// <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
+// given back on the case's clock (see RowLine), so that a test can compare them with the case;
+// every change of the run's competitors writes "competitor <id> <number> status <status>" for
+// each of them.
+//
+// Threads: everything runs on the container's thread; the line sink takes lines from it.
+class CRaceConsoleModule : public CBaseModule,
+                           public CRMCommObserver,
+                           public CRMLapViewObserver,
+                           public CDMCommObserver,
+                           public CCompetitorsObserver {
+public:
+    static constexpr uint16_t kModuleId = 0x0038;
+    static constexpr const char* kName = "Main Module";
+
+    using LineSink = std::function<void(const std::string& line)>;
+
+    explicit CRaceConsoleModule(LineSink sink);
+    ~CRaceConsoleModule() override;
+
+    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
+    void NotifyClients(const CMessage& message, uint32_t flag) override;
+    void OnStart() override;
+    void OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
+                      uint32_t active) override;
+
+    // CRMCommObserver
+    void OnDataReady() override;
+    // CRMLapViewObserver
+    void OnRowsRefreshed(CRMLapView* view) override;
+    void OnRowsAdded(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
+    void OnRowsChanged(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
+    void OnRowsRemoved(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
+    // CDMCommObserver
+    void OnHistoricalPassings() override;
+    void OnConnectionState(uint32_t state) override;
+    // CCompetitorsObserver
+    void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
+                              int64_t requestNumber) override;
+
+    // The words of a row as the program writes them: row id, competitor id (-1 none),
+    // transponder number (-1 none), kind, lap, leader laps, lap time, passing time, elapsed
+    // time, flag word in hexadecimal, timeline, photocell time. Times of day are on the case's
+    // clock, "-" where the row has none.
+    std::string RowLine(const RMLapRow& row) const;
+
+private:
+    // A step of a command: it does its work once its condition holds and says so; the steps
+    // of the commands run in order, each after the previous one is done.
+    struct Step {
+        std::string command;
+        std::function<bool()> run;
+    };
+
+    void Execute(const std::string& command);
+    void Advance();
+    void Queue(const std::string& command, std::function<bool()> run);
+    void Fail(const std::string& command, const std::string& why);
+
+    void Setup(const std::string& caseFile, int64_t startUtc);
+    void ConnectAppliance(const std::vector<std::string>& mappings);
+    void StartOrStop(bool start);
+    void SendFlag(int64_t caseTime, uint32_t flag, uint32_t finish);
+    void SendManual(int64_t caseTime, uint32_t timeline);
+    void Restore();
+    void Dump();
+
+    // A time of day of the case on the server's clock, and back.
+    int64_t ServerTime(int64_t caseTime) const;
+    std::string CaseTime(int64_t serverTime) const;
+    uint32_t FindTrackId() const;
+    uint32_t FindEventId() const;
+    uint32_t FindRunId() const;
+    void WriteRows(const char* what, const std::vector<CRMLapViewRow*>& rows);
+    void WriteLapMessage(CMessage& message);
+
+    LineSink m_sink;
+    std::unique_ptr<CRMComm> m_rm;
+    std::unique_ptr<CDMComm> m_dm;
+    std::deque<Step> m_steps;
+    bool m_dataReady = false;
+    bool m_competitorsLoaded = false;
+    RaceCase m_case;
+    std::string m_names;  // the name the case's track, event and run carry
+    int64_t m_startUtc = 0;
+    uint32_t m_runId = 0;
+    CRMLapView* m_lapView = nullptr;
+    bool m_historicalArrived = false;
+    uint32_t m_connectionState = 0;
+};

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "tests/integration/PeerProcess.h"
+#include "tests/support/Subprocess.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A loop of the simulated appliance and the timeline its decoder is put on; with a photocell
+// input, the loop's device reports the case's photocell passings of that timeline on it.
+struct RaceLoop {
+    uint32_t loop = 0;
+    uint32_t timeline = 0;
+    uint32_t photocellInput = 0;
+};
+
+// One row of the run's lap view as the race console writes it (times of day on the case's
+// clock, nothing where the row has none).
+struct RaceRow {
+    uint32_t id = 0;
+    int32_t competitor = -1;
+    int64_t transponder = -1;
+    uint32_t kind = 0;
+    uint32_t lap = 0;
+    uint32_t leaderLaps = 0;
+    std::optional<int64_t> lapTime;
+    std::optional<int64_t> time;
+    std::optional<int64_t> elapsed;
+    uint32_t flags = 0;
+    uint32_t timeline = 0;
+    std::optional<int64_t> photocellTime;
+
+    uint32_t FlagKind() const { return (flags >> 16) & 7; }
+    uint32_t FinishKind() const { return (flags >> 19) & 7; }
+    static std::optional<RaceRow> Parse(const std::vector<std::string>& words, size_t first);
+    std::string Describe() const;
+};
+
+// The text of a race case for a race session, its times given in seconds after its clock's
+// start (10:00:00): the passings are written in arrival order.
+class RaceCaseText {
+public:
+    static constexpr int64_t kClockStart = 36'000'000'000;
+
+    explicit RaceCaseText(std::string name) : m_name(std::move(name)) {}
+
+    // The case's "track", "run" and "settings" objects as JSON texts.
+    RaceCaseText& Track(std::string json);
+    RaceCaseText& Run(std::string json);
+    RaceCaseText& Settings(std::string json);
+    RaceCaseText& Competitor(uint32_t id, const std::string& number, uint32_t transponder);
+    // A transponder's passing, reported `late` seconds after it happened.
+    RaceCaseText& Passing(double at, uint32_t transponder, uint32_t timeline = 257,
+                          double late = 0);
+    RaceCaseText& Photocell(double at, uint32_t timeline = 257);
+    std::string Json() const;
+    // The last arrival, in seconds.
+    double LastArrival() const;
+
+    // A time of the case in microseconds.
+    static int64_t Us(double seconds);
+
+private:
+    struct Entry {
+        double at;
+        double arrival;
+        std::string json;
+    };
+    std::string m_name;
+    std::string m_track;
+    std::string m_run;
+    std::string m_settings = "{}";
+    std::vector<std::string> m_competitors;
+    std::vector<Entry> m_passings;
+};
+
+// A race against the real timing server: the server on its own data folder with the simulated
+// appliance playing a race case from a start instant, and the race console operating it. Every
+// wait has a time-out and every failure says what was awaited and what arrived.
+class RaceSession {
+public:
+    static constexpr std::chrono::seconds kWait{30};
+
+    RaceSession(std::filesystem::path serverData, std::filesystem::path consoleData,
+                uint16_t discoveryPort);
+    ~RaceSession();
+
+    // The scenario of the server's data folder: a device for each loop, the race case played
+    // from the instant (universal time in microseconds) on the loops of the timelines.
+    void WriteScenario(const std::string& caseJson, int64_t startUtc,
+                       const std::vector<RaceLoop>& loops);
+    // Also the passing file's sync setting of the data manager (1 the default, 0 off).
+    void WritePassingFileSync(int sync);
+
+    // Starts the server and waits until it takes connections; false with the reason.
+    bool StartServer(std::string& why);
+    // Stops it with the signal and waits for its end; its exit status.
+    std::optional<int> StopServer(int signal);
+    // Starts the race console and connects it to the server; false with the reason.
+    bool StartConsole(std::string& why);
+    // Tells the console a command and waits for its "<verb>-done" line (whose words it
+    // returns); nothing, with the reason, on "<verb>-failed" or after the time-out.
+    std::optional<std::vector<std::string>> Tell(const std::string& command, std::string& why,
+                                                 std::chrono::milliseconds timeout = kWait);
+    // Every row of the lap view, in time order.
+    std::optional<std::vector<RaceRow>> Dump(std::string& why);
+
+    PeerProcess& Console() { return *m_console; }
+    Subprocess& Server() { return *m_servers.back(); }
+    const std::string& CaseFile() const { return m_caseFile; }
+    // The transcripts of every process, for the failure report.
+    std::string Transcripts() const;
+
+private:
+    std::map<std::string, std::string> Environment(const std::filesystem::path& data) const;
+
+    std::filesystem::path m_serverData;
+    std::filesystem::path m_consoleData;
+    uint16_t m_discoveryPort;
+    std::string m_caseFile;
+    int m_passingFileSync = -1;
+    std::string m_port;
+    std::vector<std::unique_ptr<Subprocess>> m_servers;
+    std::unique_ptr<PeerProcess> m_console;
+    std::vector<std::unique_ptr<PeerProcess>> m_oldConsoles;
+};
