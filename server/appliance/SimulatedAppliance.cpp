@@ -50,7 +50,7 @@ CSimulatedAppliance::CSimulatedAppliance(SimulatorScenario scenario, CClock& clo
         SimulatorScenario::Traffic traffic;
         traffic.atUs = race.reportedUtc - m_startUtc;
         traffic.happenedUs = race.happenedUtc - m_startUtc;
-        traffic.event = race.passing;
+        traffic.event = race.event;
         m_scenario.traffic.push_back(std::move(traffic));
     }
     std::stable_sort(m_scenario.traffic.begin(), m_scenario.traffic.end(),

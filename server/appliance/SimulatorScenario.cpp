@@ -448,16 +448,19 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
     }
 }
 
-// The decoder passings of a race case, its timelines mapped to loops and its clock's start put
-// at a fixed instant. Flags, photocells and manual passings are what the console sends, not the
-// appliance.
+// A race case's kind of a passing of the first photocell.
+constexpr uint8_t kCasePhotocell1 = 1;
+
+// The decoder and photocell passings of a race case, its timelines mapped to loops, its
+// photocells to inputs of devices, and its clock's start put at a fixed instant. Flags and
+// manual passings are what the console sends, not the appliance.
 void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& scenario) {
     if (!root.isMember("race")) {
         return;
     }
     const Json::Value& item = root["race"];
     const std::string place = "race";
-    if (!r.Object(item, place, {"case", "startUtc", "loops"})) {
+    if (!r.Object(item, place, {"case", "startUtc", "loops", "photocells"})) {
         return;
     }
     if (!item.isMember("case") || !item.isMember("startUtc")) {
@@ -483,8 +486,44 @@ void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
             loops[timeline] = static_cast<int32_t>(r.Int((*list)[i], "loop", at, 1, 0, kInt32Max));
         }
     }
+    // The photocell of a timeline: the device and the input (0-based) it is wired to.
+    std::map<uint32_t, std::pair<uint64_t, uint32_t>> photocells;
+    const Json::Value* cells = r.Array(item, "photocells", place);
+    for (Json::ArrayIndex i = 0; cells && i < cells->size() && !r.Failed(); ++i) {
+        const std::string at =
+            CJsonChecker::Element(ScenarioReader::Member(place, "photocells"), i);
+        if (r.Object((*cells)[i], at, {"timeline", "device", "input"})) {
+            const auto timeline =
+                static_cast<uint32_t>(r.Int((*cells)[i], "timeline", at, 0, 0, kUInt32Max));
+            photocells[timeline] = {
+                static_cast<uint64_t>(r.Int((*cells)[i], "device", at, 0, 0,
+                                            std::numeric_limits<int64_t>::max())),
+                static_cast<uint32_t>(r.Int((*cells)[i], "input", at, 0, 0, 255))};
+        }
+    }
     for (size_t i = 0; i < raceCase.passings.size() && !r.Failed(); ++i) {
         const RaceCasePassing& passing = raceCase.passings[i];
+        SimulatorScenario::RacePassing race;
+        race.reportedUtc = startUtc + (passing.arrival - raceCase.clockStart);
+        race.happenedUtc = startUtc + (passing.time - raceCase.clockStart);
+        if (passing.kind == kCasePhotocell1 && !photocells.empty()) {
+            // Without a timeline of its own the passing is the first photocell's.
+            const auto cell =
+                passing.timeline ? photocells.find(*passing.timeline) : photocells.begin();
+            if (cell == photocells.end()) {
+                r.Fail(ScenarioReader::Member(place, "photocells"),
+                       "timeline " + std::to_string(*passing.timeline) + " of case passing " +
+                           std::to_string(passing.id) + " has no photocell");
+                return;
+            }
+            SdkIoEvent input;
+            input.deviceId = cell->second.first;
+            input.flags = cell->second.second;
+            input.eventId = passing.id;
+            race.event = input;
+            scenario.race.push_back(race);
+            continue;
+        }
         if (passing.kind != RaceCasePassing::kDecoder || !passing.transponder) {
             continue;
         }
@@ -495,13 +534,12 @@ void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
                        std::to_string(passing.id) + " has no loop");
             return;
         }
-        SimulatorScenario::RacePassing race;
-        race.reportedUtc = startUtc + (passing.arrival - raceCase.clockStart);
-        race.happenedUtc = startUtc + (passing.time - raceCase.clockStart);
-        race.passing.loopId = loop->second;
-        race.passing.transponder = *passing.transponder;
-        race.passing.hits = passing.hits != 0 ? passing.hits : 20;
-        race.passing.strengthHundredths = -5000;
+        SdkPassing sdkPassing;
+        sdkPassing.loopId = loop->second;
+        sdkPassing.transponder = *passing.transponder;
+        sdkPassing.hits = passing.hits != 0 ? passing.hits : 20;
+        sdkPassing.strengthHundredths = -5000;
+        race.event = sdkPassing;
         scenario.race.push_back(race);
     }
 }

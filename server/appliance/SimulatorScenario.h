@@ -36,11 +36,12 @@ struct SimulatorScenario {
 
     // A passing of a scripted race, at instants of universal time: it becomes traffic when the
     // appliance starts, so that an appliance started later in the race has the earlier passings
-    // as its history.
+    // as its history. A transponder's passing over a loop, or a photocell's beam broken, which
+    // the photocell's device reports as an I/O event of its input.
     struct RacePassing {
         int64_t reportedUtc = 0;
         int64_t happenedUtc = 0;
-        SdkPassing passing;
+        SdkEvent event;
     };
 
     SdkAppliance appliance;

@@ -271,6 +271,54 @@ TEST_F(SimulatedSdkTest, AScriptedRaceKeepsItsInstantsAcrossTheAppliancesStart) 
     EXPECT_EQ(passings[1].hits, 20);
 }
 
+TEST_F(SimulatedSdkTest, AScriptedRacesPhotocellBreaksItsDevicesInput) {
+    // The photocell of the finish is wired to input 3 of device 5001: its passings come as I/O
+    // events of that input at their instants, each with the case passing's id; the case's
+    // photocells are reported only where the scenario says where they are wired.
+    const std::string scenario = R"({"race": {"startUtc": )" + std::to_string(kStartUtc) + R"(,
+        "loops": [{"timeline": 257, "loop": 1}],
+        "photocells": [{"timeline": 257, "device": 5001, "input": 3}],
+        "case": {"format": "tramox-race-case/1", "name": "race", "run": {},
+          "track": {"timelines": [{"id": 257}]},
+          "clock": {"start": "10:00:00"},
+          "passings": [
+            {"id": 7, "time": "10:00:02", "timeline": 257, "transponder": 11},
+            {"id": 8, "kind": "photocell1", "time": "10:00:02.001"},
+            {"id": 9, "kind": "photocell1", "time": "10:00:04", "timeline": 257}]}}})";
+    auto appliance = MakeAppliance(scenario, clock);
+    TestServer server(appliance);
+    server.Join();
+    server.OpenEvents(kStartUtc - 3600 * kSecond);
+    std::vector<SdkIoEvent> inputs;
+    server.sdk.NotifyEvents(server.events, SdkEventKind::kIoEvent,
+                            [&](int, const std::vector<SdkEvent>& records) {
+                                for (const SdkEvent& event : records) {
+                                    inputs.push_back(std::get<SdkIoEvent>(event));
+                                }
+                            });
+    appliance->RunUntil(kStartUtc + 5 * kSecond);
+    EXPECT_THAT(server.Process(), ElementsAre("passing 1 11"));
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].deviceId, 5001u);
+    EXPECT_EQ(inputs[0].flags & SdkIoEvent::kInputMask, 3u);
+    EXPECT_EQ(inputs[0].eventId, 8u);
+    EXPECT_EQ(inputs[0].utcTime, kStartUtc + 2 * kSecond + 1000);
+    EXPECT_EQ(inputs[1].eventId, 9u);
+    EXPECT_EQ(inputs[1].utcTime, kStartUtc + 4 * kSecond);
+
+    // Without a wired photocell the case's photocell passings are not reported.
+    auto unwired = MakeAppliance(R"({"race": {"startUtc": )" + std::to_string(kStartUtc) +
+                                     R"(, "case": {"format": "tramox-race-case/1", "name": "r",
+          "run": {}, "track": {"timelines": [{"id": 257}]}, "clock": {"start": "10:00:00"},
+          "passings": [{"kind": "photocell1", "time": "10:00:01", "timeline": 257}]}}})",
+                                 clock);
+    TestServer other(unwired);
+    other.Join();
+    other.OpenEvents(kStartUtc - 3600 * kSecond);
+    unwired->RunUntil(kStartUtc + 5 * kSecond);
+    EXPECT_THAT(other.Process(), IsEmpty());
+}
+
 TEST_F(SimulatedSdkTest, PassingsCarryTheAppliancesTimes) {
     auto appliance = MakeAppliance(R"({"clock": {"offsetSeconds": 2, "zoneMinutes": 120},
         "traffic": [{"at": 1, "passing": {"loop": 1, "transponder": 11, "strength": -62.5, "hits": 7}}]})",

@@ -160,6 +160,15 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
              "passings": [{"time": "10:00:00", "timeline": 257, "transponder": 5}]}}})",
          "race.loops: timeline 257 of case passing 1 has no loop"},
         {R"({"race": {"startUtc": -1, "case": {}}})", "race.startUtc: out of range"},
+        {R"({"race": {"startUtc": 0, "photocells": [{"timeline": 2561, "device": 1}],
+             "case": {"format": "tramox-race-case/1", "name": "x", "run": {},
+             "track": {"timelines": [{"id": 257}, {"id": 2561}]},
+             "passings": [{"kind": "photocell1", "time": "10:00:00", "timeline": 257}]}}})",
+         "race.photocells: timeline 257 of case passing 1 has no photocell"},
+        {R"({"race": {"startUtc": 0, "photocells": [{"timeline": 257, "input": 256}],
+             "case": {"format": "tramox-race-case/1", "name": "x", "run": {},
+             "track": {"timelines": [{"id": 257}]}}}})",
+         "race.photocells[0].input: out of range 0..255"},
     };
     for (const Case& c : cases) {
         std::string error;
