@@ -48,10 +48,6 @@ int64_t Us(double seconds) {
     return std::llround(seconds * 1e6);
 }
 
-std::string Seconds(int64_t us) {
-    return std::to_string(us / 1e6) + " s";
-}
-
 // A lap row the race's rules give; times in seconds after the case's clock start.
 struct ExpectedRow {
     uint32_t kind = kKindDecoder;
