@@ -1,6 +1,7 @@
 #include "server/data/DMEvent.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "server/data/DMCompetitorContainer.h"
@@ -89,10 +90,45 @@ bool CDMEvent::Close(uint16_t module, uint32_t process, ComputerId computer) {
     if (!m_clients || !m_clients->Close(module, process, computer)) {
         return false;
     }
-    if (!m_clients->IsOpen()) {
+    if (!m_clients->IsOpen() && !m_held) {
         CloseDown();
     }
     return true;
+}
+
+void CDMEvent::HoldCompetitors() {
+    m_held = true;
+    if (m_competitors) {
+        return;
+    }
+    if (!m_clients) {
+        m_clients = std::make_unique<CDMRecordClients>(m_manager);
+    }
+    m_competitors = std::make_unique<CDMCompetitorContainer>(GetId(), m_manager, *m_clients,
+                                                             m_uniqueTransponders);
+    LoadCompetitors();
+}
+
+bool CDMEvent::ReleaseCompetitors() {
+    m_held = false;
+    if (!m_competitors || (m_clients && m_clients->IsOpen())) {
+        return true;
+    }
+    StoreCompetitors(true);
+    if (IsChanged()) {
+        // Still open without a client: the event list's next save stores them, and the next
+        // client to close the event drops them.
+        return false;
+    }
+    m_competitors.reset();
+    m_clients.reset();
+    return true;
+}
+
+void CDMEvent::SendModified() {
+    CMessage message(DM_ModifyEvent, 0, 0, 0);
+    WriteVxObject(message, *this);
+    m_manager.SendToClients(message);
 }
 
 void CDMEvent::CloseDown() {

@@ -40,6 +40,16 @@ public:
     bool Close(uint16_t module, uint32_t process, ComputerId computer);
     bool IsOpen() const { return m_competitors != nullptr; }
     size_t GetClientCount() const;
+    // The data manager's own requests hold the competitors at hand without being a client, so
+    // nobody is sent back the changes they make.
+    void HoldCompetitors();
+    // Ends the hold; with no client left the changed competitors are stored and dropped. False
+    // when they changed and could not be stored: they stay in memory for the next save.
+    bool ReleaseCompetitors();
+    // The stored competitors could not be read whole, so changes to them cannot be stored.
+    bool IsStoredRefused() const { return m_storedRefused; }
+    // DM_ModifyEvent with the event to every client.
+    void SendModified();
 
     void LoadCompetitors();
     // Stores the competitors of an open event when they changed (or always, with
@@ -82,6 +92,7 @@ private:
     std::unique_ptr<CDMRecordClients> m_clients;        // null while nobody has it open
     std::unique_ptr<CDMCompetitorContainer> m_competitors;  // null while nobody has it open
     bool m_changed = false;
+    bool m_held = false;
     // The stored competitors could not be read whole: they are never written over.
     bool m_storedRefused = false;
     // The stored form of the competitors that an older event record held, until it is stored;

@@ -314,9 +314,7 @@ bool CDMEventList::WriteFieldList(CVxBuffer& buffer) {
 }
 
 void CDMEventList::Announce(CDMEvent& event) {
-    CMessage message(DM_ModifyEvent, 0, 0, 0);
-    WriteVxObject(message, event);
-    m_manager.SendToClients(message);
+    event.SendModified();
 }
 
 std::unique_ptr<CMessage> CDMEventList::HandleMessage(CMessage& message) {

@@ -67,6 +67,8 @@ public:
     void CreateDefaultFields();
 
     CDMEvent* Find(uint32_t id) const;
+    // Every event (deleted ones too) in ascending id order.
+    const std::map<uint32_t, std::unique_ptr<CDMEvent>>& GetEvents() const { return m_events; }
     size_t GetCount() const { return m_events.size(); }
     uint32_t GetNextId() const { return m_nextId; }
     CDMFieldList& GetFieldDefinitions() { return m_fields; }

@@ -144,8 +144,36 @@ bool CDMRun::CloseRunClient(uint16_t module, uint32_t process, ComputerId comput
     return true;
 }
 
+void CDMRun::HoldCompetitors() {
+    m_held = true;
+    if (!IsOpen()) {
+        Open();
+    }
+}
+
+bool CDMRun::ReleaseCompetitors() {
+    m_held = false;
+    if (!IsOpen()) {
+        return true;
+    }
+    if (m_passingsLoaded && IsChanged()) {
+        RecomputePassingCompetitors();
+    }
+    if (m_runClients.IsOpen() || m_selfOpen) {
+        return true;
+    }
+    SaveObject(true);
+    if (IsChanged()) {
+        // Still open without a client: the run list's next save stores it.
+        return false;
+    }
+    m_runCompetitors.reset();
+    m_runAnnouncements.reset();
+    return true;
+}
+
 void CDMRun::CloseIfUnused() {
-    if (!IsOpen() || m_runClients.IsOpen() || m_selfOpen) {
+    if (!IsOpen() || m_runClients.IsOpen() || m_selfOpen || m_held) {
         return;
     }
     SaveObject(true);

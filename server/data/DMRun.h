@@ -120,6 +120,15 @@ public:
 
     bool IsOpen() const { return m_runCompetitors != nullptr; }
     size_t GetClientCount() const { return m_runClients.GetCount(); }
+    // The data manager's own requests hold the competitors and announcements at hand without
+    // being a client, so nobody is sent back the changes they make.
+    void HoldCompetitors();
+    // Ends the hold: the passings held follow the competitors, and with no client left what
+    // changed is stored and dropped. False when it changed and could not be stored: it stays
+    // in memory for the next save.
+    bool ReleaseCompetitors();
+    // The stored competitors could not be read whole, so changes to them cannot be stored.
+    bool IsStoredRefused() const { return m_storedRefused; }
     bool IsChanged() const;
     CDMCompetitorContainer* GetCompetitorContainer() const { return m_runCompetitors.get(); }
     CDMAnnouncementContainer* GetAnnouncementContainer() const {
@@ -162,6 +171,7 @@ private:
     CDMRecordClients m_runClients;
     // The data manager holds the run open for itself while clients follow its passings.
     bool m_selfOpen = false;
+    bool m_held = false;
     CDMRecordClients m_passingClients;
     bool m_passingsLoaded = false;
     std::map<uint32_t, CDMPassing> m_passings;

@@ -12,6 +12,7 @@
 #include "server/data/DMPassingList.h"
 #include "server/data/DMRun.h"
 #include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
@@ -141,6 +142,10 @@ bool CDMRunList::ReadContent(CVxBuffer& block, uint32_t version, std::string& re
             held->SetEventId(kNoId);
             m_default = held;
         }
+    }
+    // The points schemes of a release before UTF-8 texts go with its runs.
+    if (whole && version < DataVersion::kUtf8Texts) {
+        m_manager.ConvertPointsSchemes();
     }
     // What was read stays: a damaged file costs the runs after the fault, not those before it.
     m_manager.WriteLog("datamanager", std::to_string(read) + " runs loaded",

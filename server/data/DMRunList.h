@@ -71,6 +71,8 @@ public:
     void CollectRunsWithPassing(uint32_t passingId, std::vector<CDMRun*>& runs) const;
 
     CDMRun* Find(uint32_t id) const;
+    // Every run (deleted ones too) in ascending id order.
+    const std::map<uint32_t, std::unique_ptr<CDMRun>>& GetRuns() const { return m_runs; }
     CDMRun* GetActiveRun() const { return m_active; }
     CDMRun* GetDefaultRun() const { return m_default; }
     size_t GetCount() const { return m_runs.size(); }

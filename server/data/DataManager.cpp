@@ -21,6 +21,7 @@
 #include "server/data/DMMergeList.h"
 #include "server/data/DMPassingList.h"
 #include "server/data/DMRun.h"
+#include "server/data/DMRunDataExchange.h"
 #include "server/data/DMRunList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DMTrack.h"
@@ -93,6 +94,7 @@ CDataManager::CDataManager(CDataFileOperations& operations)
 }
 
 CDataManager::~CDataManager() {
+    m_runData.reset();
     // Whatever changed since the last save is written, each list on its own.
     for (auto& list : m_lists) {
         if (list) {
@@ -127,6 +129,10 @@ void CDataManager::OnStart() {
     m_dmComm->AddObserver(this);
     m_clients = std::make_unique<CClientList>(this);
     CreateLists();
+    auto* events = dynamic_cast<CDMEventList*>(GetList(Slot::Events));
+    if (CDMRunList* runs = GetRunList(); events != nullptr && runs != nullptr) {
+        m_runData = std::make_unique<CDMRunDataExchange>(*this, *events, *runs);
+    }
     m_passings = std::make_unique<CDMPassingList>(*this);
     int32_t sync = 1;
     KernelGetSettingInt(CDMPassingList::kSyncSetting, sync, 1);
@@ -343,6 +349,12 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
             return RouteByOwner(message, true);
         case DM_GetPassings:
             return OnGetPassings(message);
+        case DM_ImportRunData:
+        case DM_ExportRunData:
+            if (m_runData) {
+                return m_runData->HandleMessage(message);
+            }
+            break;
         case DM_AddPassings:
         case DM_ModifyPassings:
             return m_passings->HandleMessage(message);
@@ -769,8 +781,8 @@ uint32_t CDataManager::GetPassingCount() {
     return m_passings ? m_passings->GetCount() : 0;
 }
 
-bool CDataManager::SaveListNow(CDMList& list) {
-    return m_dataFolder.SaveList(list);
+bool CDataManager::SaveListNow(CDMList& list, bool force) {
+    return m_dataFolder.SaveList(list, force);
 }
 
 CDMEvent* CDataManager::FindEvent(uint32_t id) {

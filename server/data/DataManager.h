@@ -21,6 +21,7 @@ class CDMEvent;
 class CDMList;
 class CDMPassingList;
 class CDMRun;
+class CDMRunDataExchange;
 class CDMRunList;
 class CDMSettingList;
 class CDMTrack;
@@ -150,8 +151,9 @@ public:
     void CollectRunsMatching(uint32_t passingId, std::vector<CDMRun*>& runs);
     // Number of passings in the passing file: the id the next one gets.
     uint32_t GetPassingCount();
-    // Writes the list's file now (when modified) rather than at the next timed save.
-    bool SaveListNow(CDMList& list);
+    // Writes the list's file now (when modified, or always with force) rather than at the next
+    // timed save.
+    bool SaveListNow(CDMList& list, bool force = false);
     // The records lists' lookups by id; null when unknown or the list does not exist.
     CDMEvent* FindEvent(uint32_t id);
     CDMTrack* FindTrack(uint32_t id);
@@ -172,6 +174,12 @@ public:
     // Remembers the code page of older data files' texts and logs it.
     void SetCodePage(int32_t codePage);
     int32_t GetCodePage() const { return m_codePage; }
+    // Converts the points schemes ("Points/*.xml" beside the data folder) of a release before
+    // UTF-8 texts from the data code page. A file that reads as UTF-8 already, that carries a
+    // byte-order mark or declares its encoding, or that holds zero bytes, is left as it is, so
+    // a second conversion changes nothing; each file is replaced through a synced temporary
+    // file. The number converted.
+    int ConvertPointsSchemes();
     // Says that a record of a release before UTF-8 texts ("Track", "Merge" ...) had its texts
     // converted as it was read; its id goes with the line.
     void LogConversionToUnicode(const char* record, uint32_t version, uint32_t id);
@@ -219,6 +227,8 @@ private:
     std::unique_ptr<CDMComm> m_dmComm;  // module 3 of this server
     std::array<std::unique_ptr<CDMList>, kListCount> m_lists;
     std::unique_ptr<CDMPassingList> m_passings;
+    // Import and export of an event's groups, runs and competitors; null without those lists.
+    std::unique_ptr<CDMRunDataExchange> m_runData;
     std::set<std::string> m_refusedObjects;  // stored objects their holders may not touch
     uint32_t m_lastSaveMs = 0;
     int32_t m_codePage = 0;
