@@ -13,8 +13,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -37,6 +39,11 @@ constexpr uint32_t kKindDecoder = 0;
 constexpr uint32_t kKindPhotocell = 1;
 constexpr uint32_t kKindFlag = 4;
 constexpr uint32_t kTimelineFinish = 257;
+constexpr uint32_t kTimelinePitIn = 1281;
+constexpr uint32_t kTimelinePitFinish = 1025;
+constexpr uint32_t kTimelinePitOut = 1537;
+// A lap row's mark of a passing in the pit lane.
+constexpr uint32_t kPitMark = 0x800;
 
 int64_t NowUtc() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -58,6 +65,9 @@ struct ExpectedRow {
     std::optional<double> elapsed;
     uint32_t flag = kGreen;
     uint32_t finish = kNormal;
+    uint32_t timeline = kTimelineFinish;
+    bool pit = false;
+    std::optional<double> photocellTime;
 
     std::string Describe() const {
         std::string text = kind == kKindFlag ? "flag " + std::to_string(flag) + "/" +
@@ -70,6 +80,12 @@ struct ExpectedRow {
         }
         if (elapsed) {
             text += ", elapsed " + std::to_string(*elapsed) + " s";
+        }
+        if (photocellTime) {
+            text += ", photocell " + std::to_string(*photocellTime) + " s";
+        }
+        if (kind != kKindFlag) {
+            text += ", timeline " + std::to_string(timeline) + (pit ? ", in the pit" : "");
         }
         return text;
     }
@@ -94,6 +110,31 @@ ExpectedRow Lap(uint32_t transponder, double time, uint32_t lap, std::optional<d
     row.elapsed = elapsed;
     row.finish = finish;
     return row;
+}
+
+// The crossings of the finish line of one car, seconds after the green flag at the lead.
+void AddCrossings(RaceCaseText& race, uint32_t transponder, const std::vector<double>& times) {
+    for (const double at : times) {
+        race.Passing(kLead + at, transponder);
+    }
+}
+
+// The rows of a race without a finish: every crossing a lap, timed from the green flag at the
+// lead, in time order, after the green flag's row.
+std::vector<ExpectedRow> PlainLaps(const std::vector<std::pair<uint32_t, std::vector<double>>>& cars) {
+    std::vector<ExpectedRow> rows;
+    for (const auto& [transponder, times] : cars) {
+        for (size_t lap = 0; lap < times.size(); ++lap) {
+            rows.push_back(Lap(transponder, kLead + times[lap], static_cast<uint32_t>(lap),
+                               lap == 0 ? std::nullopt
+                                        : std::optional<double>(times[lap] - times[lap - 1]),
+                               times[lap]));
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ExpectedRow& a, const ExpectedRow& b) { return a.time < b.time; });
+    rows.insert(rows.begin(), Flag(kLead, kGreen, kNormal));
+    return rows;
 }
 
 class PipelineRaceTest : public ::testing::Test {
@@ -182,6 +223,15 @@ protected:
                 continue;
             }
             EXPECT_EQ(row.transponder, want.transponder) << where;
+            EXPECT_EQ(row.timeline, want.timeline) << where;
+            EXPECT_EQ((row.flags & kPitMark) != 0, want.pit) << where;
+            EXPECT_EQ(row.photocellTime, want.photocellTime
+                                             ? std::optional(RaceCaseText::Us(*want.photocellTime))
+                                             : std::nullopt)
+                << where;
+            if (want.kind != kKindDecoder) {
+                continue;
+            }
             EXPECT_EQ(row.lap, want.lap) << where;
             if (want.lapTime) {
                 EXPECT_EQ(row.lapTime, Us(*want.lapTime)) << where;
@@ -266,6 +316,207 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
         mark, 15s);
     ASSERT_TRUE(retired) << "no status change of competitor 44 after the stop flag";
     EXPECT_EQ((*retired)[4], "2") << "competitor 44's status after the stop flag";
+}
+
+// A race of four seconds started on the green flag. The leader (201) has done three laps when
+// the time is up, so the target is lap 4: he finishes on it at 4.9 s, the finish flag 1 ms
+// before; 203 and 202 finish on their next crossings, on their own lap counts, and later
+// crossings count nothing.
+TEST_F(PipelineRaceTest, TimedRaceFinishesOnTheLeadersLapAfterTheTime) {
+    RaceCaseText race("timed-race");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"], "finishMethod": "time", "raceTime": "4"})")
+        .Competitor(1, "21", 201)
+        .Competitor(2, "22", 202)
+        .Competitor(3, "23", 203);
+    AddCrossings(race, 201, {0.5, 1.6, 2.7, 3.8, 4.9, 6.0});
+    AddCrossings(race, 202, {0.6, 1.9, 3.2, 4.5, 5.8});
+    AddCrossings(race, 203, {0.7, 2.2, 3.7, 5.2, 6.7});
+    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+    WaitForCaseTime(kLead + 6.7);
+
+    const double g = kLead;
+    const std::vector<ExpectedRow> expected = {
+        Flag(g, kGreen, kNormal),
+        Lap(201, g + 0.5, 0, std::nullopt, 0.5),
+        Lap(202, g + 0.6, 0, std::nullopt, 0.6),
+        Lap(203, g + 0.7, 0, std::nullopt, 0.7),
+        Lap(201, g + 1.6, 1, 1.1, 1.6),
+        Lap(202, g + 1.9, 1, 1.3, 1.9),
+        Lap(203, g + 2.2, 1, 1.5, 2.2),
+        Lap(201, g + 2.7, 2, 1.1, 2.7),
+        Lap(202, g + 3.2, 2, 1.3, 3.2),
+        Lap(203, g + 3.7, 2, 1.5, 3.7),
+        Lap(201, g + 3.8, 3, 1.1, 3.8),
+        Lap(202, g + 4.5, 3, 1.3, 4.5),
+        Flag(g + 4.899, kGreen, kFinish),
+        Lap(201, g + 4.9, 4, 1.1, 4.9, kFinish),
+        Lap(203, g + 5.2, 3, 1.5, 5.2, kFinish),
+        Lap(202, g + 5.8, 4, 1.3, 5.8, kFinish),
+        Lap(201, g + 6.0, 4, 1.1, 4.9, kStop),
+        Lap(203, g + 6.7, 3, 1.5, 5.2, kStop),
+    };
+    ExpectRows(RowsWhenCount(expected.size()), expected);
+}
+
+// Two passings reach the server late: 303's crossing of 2.0 s only at 4.0 s, after its next
+// one, and its crossing of 4.6 s at 6.1 s, after the others' newer ones. Each is out of
+// sequence and forces a recalculation that the console receives whole; the laps end in time
+// order as if nothing had been late.
+TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
+    RaceCaseText race("late-passings");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})")
+        .Competitor(1, "31", 301)
+        .Competitor(2, "32", 302)
+        .Competitor(3, "33", 303);
+    AddCrossings(race, 301, {0.5, 1.7, 2.9, 4.1, 5.3});
+    AddCrossings(race, 302, {0.6, 1.9, 3.2, 4.5});
+    race.Passing(kLead + 0.7, 303)
+        .Passing(kLead + 2.0, 303, kTimelineFinish, 2.0)
+        .Passing(kLead + 3.3, 303)
+        .Passing(kLead + 4.6, 303, kTimelineFinish, 1.5);
+    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+
+    const auto recalculated = [this](double after) {
+        WaitForCaseTime(after);
+        const size_t mark = m_session.Console().Mark();
+        const auto update = m_session.Console().Expect({"message", "0x8003"}, mark, 10s);
+        EXPECT_TRUE(update) << "no recalculated lap list (0x8003) after the late passing of "
+                            << after - kLead << " s";
+    };
+    recalculated(kLead + 4.0);
+    recalculated(kLead + 6.1);
+
+    ExpectRows(RowsWhenCount(14),
+               PlainLaps({{301, {0.5, 1.7, 2.9, 4.1, 5.3}},
+                          {302, {0.6, 1.9, 3.2, 4.5}},
+                          {303, {0.7, 2.0, 3.3, 4.6}}}));
+}
+
+// 401 drives through the pit lane on lap 2: pit entry, the pit lane's own finish line (a lap
+// counter) and pit exit. The pit finish closes lap 2 with the pit mark; the entry and exit make
+// no lap rows. 402 stays on the track.
+TEST_F(PipelineRaceTest, PitLaneLapsCountAtThePitFinishWithThePitMark) {
+    RaceCaseText race("pit-lane");
+    race.Track(R"({"timelines": [
+                     {"id": 257, "name": "Finish", "flags": ["lapCounter"], "order": 0},
+                     {"id": 1281, "name": "Pit in", "flags": ["pitLane", "pitIn", "pitStop"],
+                      "order": 1},
+                     {"id": 1025, "name": "Pit finish", "flags": ["pitLane", "lapCounter"],
+                      "order": 2},
+                     {"id": 1537, "name": "Pit out", "flags": ["pitLane", "pitOut"], "order": 3}],
+                   "sections": [{"id": 1, "name": "Pit", "entry": 1281, "exit": 1537,
+                                 "flags": ["pitTime"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})")
+        .Competitor(1, "41", 401)
+        .Competitor(2, "42", 402);
+    AddCrossings(race, 401, {0.5, 1.7});
+    race.Passing(kLead + 2.6, 401, kTimelinePitIn)
+        .Passing(kLead + 2.8, 401, kTimelinePitFinish)
+        .Passing(kLead + 3.1, 401, kTimelinePitOut);
+    AddCrossings(race, 401, {4.0, 5.2});
+    AddCrossings(race, 402, {0.6, 1.9, 3.25, 4.5, 5.8});
+    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish},
+                                         {2, kTimelinePitIn},
+                                         {3, kTimelinePitFinish},
+                                         {4, kTimelinePitOut}}));
+    WaitForCaseTime(kLead + 5.8);
+
+    std::vector<ExpectedRow> expected = PlainLaps({{401, {0.5, 1.7, 2.8, 4.0, 5.2}},
+                                                   {402, {0.6, 1.9, 3.25, 4.5, 5.8}}});
+    for (ExpectedRow& row : expected) {
+        if (row.transponder == 401 && row.lap == 2) {
+            row.timeline = kTimelinePitFinish;
+            row.pit = true;
+        }
+    }
+    ExpectRows(RowsWhenCount(expected.size()), expected);
+}
+
+// A photocell beside the finish loop, wired to input 1 of the loop's decoder: within the
+// separation (100 ms) it gives the transponder's lap its photocell time, before or after the
+// transponder; alone it becomes a row of its own once it has left the pairing window. Lap
+// times stay those of the transponders.
+TEST_F(PipelineRaceTest, PhotocellPairsWithTheTransponderAndALoneOneStandsAlone) {
+    RaceCaseText race("photocell");
+    race.Track(R"({"photocellTimeoutMs": 1000, "photocellSeparationMs": 100,
+                   "timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})")
+        .Competitor(1, "51", 501)
+        .Competitor(2, "52", 502);
+    AddCrossings(race, 501, {0.5, 1.75, 3.3});
+    AddCrossings(race, 502, {0.6, 1.9, 3.4});
+    race.Photocell(kLead + 1.7).Photocell(kLead + 1.95).Photocell(kLead + 3.0);
+    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish, 1}}));
+    WaitForCaseTime(kLead + 3.4);
+
+    std::vector<ExpectedRow> expected =
+        PlainLaps({{501, {0.5, 1.75, 3.3}}, {502, {0.6, 1.9, 3.4}}});
+    for (ExpectedRow& row : expected) {
+        if (row.transponder == 501 && row.lap == 1) {
+            row.photocellTime = kLead + 1.7;
+        } else if (row.transponder == 502 && row.lap == 1) {
+            row.photocellTime = kLead + 1.95;
+        }
+    }
+    ExpectedRow lone;
+    lone.kind = kKindPhotocell;
+    // The decoder manager reports a photocell's passing with transponder 0.
+    lone.transponder = 0;
+    lone.time = kLead + 3.0;
+    lone.photocellTime = kLead + 3.0;
+    expected.insert(std::find_if(expected.begin(), expected.end(),
+                                 [](const ExpectedRow& row) { return row.time > kLead + 3.0; }),
+                    lone);
+    ExpectRows(RowsWhenCount(expected.size()), expected);
+}
+
+// The server stops (SIGTERM) in the middle of the race and starts again a moment later; the
+// appliance keeps the passings of the time between. A console started again finds the run,
+// connects the appliance and restores the held passings the run lacks: the laps are those of
+// the same race without the restart, and the passing file holds every passing once.
+TEST_F(PipelineRaceTest, PassingsOfARestartAreRestoredFromTheAppliance) {
+    const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
+        {601, {0.5, 1.7, 2.9, 4.1, 5.3, 6.5, 7.7}},
+        {602, {0.6, 1.9, 3.2, 4.5, 5.8, 7.1}},
+        {603, {0.7, 2.1, 3.5, 4.9, 6.3, 7.7}}};
+    RaceCaseText race("restart");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})")
+        .Competitor(1, "61", 601)
+        .Competitor(2, "62", 602)
+        .Competitor(3, "63", 603);
+    size_t passings = 0;
+    for (const auto& [transponder, times] : cars) {
+        AddCrossings(race, transponder, times);
+        passings += times.size();
+    }
+    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+
+    WaitForCaseTime(kLead + 2.3);
+    ASSERT_EQ(m_session.StopServer(SIGTERM), 0) << "the server's exit status after SIGTERM";
+    // The crossings of about a second and a half go by without a server.
+    WaitForCaseTime(kLead + 3.8);
+    std::string why;
+    ASSERT_TRUE(m_session.StartServer(why)) << why;
+    ASSERT_TRUE(m_session.StartConsole(why)) << why;
+    ASSERT_TRUE(Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_startUtc)));
+    ASSERT_TRUE(Tell("appliance 1:257:0"));
+    const auto restored = Tell("restore");
+    ASSERT_TRUE(restored);
+    ASSERT_GE(restored->size(), 2u);
+    EXPECT_NE((*restored)[1], "0") << "no held passing was restored";
+
+    WaitForCaseTime(kLead + 7.7);
+    const std::vector<ExpectedRow> expected = PlainLaps(cars);
+    ExpectRows(RowsWhenCount(expected.size()), expected);
+
+    // Every passing once in the file: the race's and the green flag, 60 bytes each after the
+    // version word.
+    ASSERT_EQ(m_session.StopServer(SIGTERM), 0);
+    const auto size = std::filesystem::file_size(m_serverData.Path() / "Data" / "Passings.data");
+    EXPECT_EQ(size, 4 + 60 * (passings + 1)) << "passings in the file after the race";
 }
 
 }  // namespace

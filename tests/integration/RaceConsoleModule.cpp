@@ -27,6 +27,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -164,8 +165,8 @@ void CRaceConsoleModule::Execute(const std::string& command) {
     int64_t time = 0;
     uint32_t a = 0;
     uint32_t b = 0;
-    if (verb == "setup" && words.size() == 3 && Number(words[2], time)) {
-        Setup(words[1], time);
+    if ((verb == "setup" || verb == "resume") && words.size() == 3 && Number(words[2], time)) {
+        Setup(words[1], time, verb == "resume");
     } else if (verb == "appliance" && words.size() >= 2) {
         ConnectAppliance(std::vector<std::string>(words.begin() + 1, words.end()));
     } else if ((verb == "start" || verb == "stop") && words.size() == 1) {
@@ -244,14 +245,27 @@ uint32_t CRaceConsoleModule::FindRunId() const {
     return 0;
 }
 
-void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc) {
+void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc, bool resume) {
+    const std::string command = resume ? "resume" : "setup";
     std::string error;
     if (!CRaceCaseReader::ReadFile(caseFile, m_case, error)) {
-        Fail("setup", error);
+        Fail(command, error);
         return;
     }
     m_startUtc = startUtc;
     m_names = "Race " + m_case.name;
+    if (resume) {
+        // The race set up before: its run's lap view and competitors are opened again.
+        Queue(command, [this] { return m_dataReady && OpenRun(); });
+        Queue(command, [this] {
+            if (!m_competitorsLoaded) {
+                return false;
+            }
+            m_sink("resume-done run " + Hex(m_runId, 8));
+            return true;
+        });
+        return;
+    }
 
     // The track and its timelines and sections, once the server's data has arrived.
     Queue("setup", [this] {
@@ -340,18 +354,7 @@ void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc) {
         m_rm->CommitChanges(4, 0);
         return true;
     });
-    // Its lap view, which opens the run's competitors.
-    Queue("setup", [this] {
-        m_runId = FindRunId();
-        CRun* run = m_runId != 0 ? m_rm->FindRun(m_runId) : nullptr;
-        if (run == nullptr) {
-            return false;
-        }
-        m_lapView = m_rm->GetLapView(m_runId, 0);
-        AttachLapView(m_lapView);
-        CCompetitorsObserver::Attach(run);
-        return true;
-    });
+    Queue("setup", [this] { return OpenRun(); });
     Queue("setup", [this] {
         if (!m_competitorsLoaded) {
             return false;
@@ -389,6 +392,19 @@ void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc) {
         m_sink(line);
         return true;
     });
+}
+
+bool CRaceConsoleModule::OpenRun() {
+    m_runId = FindRunId();
+    CRun* run = m_runId != 0 ? m_rm->FindRun(m_runId) : nullptr;
+    if (run == nullptr) {
+        return false;
+    }
+    // The lap view opens the run's competitors too.
+    m_lapView = m_rm->GetLapView(m_runId, 0);
+    AttachLapView(m_lapView);
+    CCompetitorsObserver::Attach(run);
+    return true;
 }
 
 void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappings) {
@@ -508,31 +524,31 @@ void CRaceConsoleModule::SendManual(int64_t caseTime, uint32_t timeline) {
 }
 
 void CRaceConsoleModule::Restore() {
-    // The held passings come when the appliance's history has been read.
+    // The held passings come when the appliance's history has been read; those the run lacks
+    // (no row of the transponder at that time) are the ones no server took.
     Queue("restore", [this] {
         if (!m_historicalArrived || m_lapView == nullptr || !m_lapView->IsLoaded()) {
             return false;
         }
-        int64_t newest = 0;
+        std::set<std::pair<uint32_t, int64_t>> held;
         for (const CRMLapViewRow* row : m_lapView->GetSortedRows()) {
-            if (row->GetKind() != CRMLapViewRow::kKindFlag && row->GetPassingTime() > newest) {
-                newest = row->GetPassingTime();
-            }
+            held.emplace(row->GetTransponderNumber(), row->GetPassingTime());
         }
-        // Chosen passings leave the held list; the list is copied first.
+        // Chosen passings leave the held list: they are picked before any is chosen.
         std::vector<const CBasePassing*> chosen;
         for (const auto& passing : m_dm->GetHistoricalPassings()) {
-            if (passing->GetRtcTime() > newest) {
+            const int64_t time =
+                passing->GetRtcTime() - passing->GetRtcTime() % CBasePassing::kTimingResolutionUs;
+            if (held.count({passing->GetTransponder(), time}) == 0) {
                 chosen.push_back(passing.get());
             }
         }
-        const size_t held = m_dm->GetHistoricalPassings().size();
+        const size_t count = m_dm->GetHistoricalPassings().size();
         for (const CBasePassing* passing : chosen) {
             m_dm->ChooseHistoricalPassing(passing);
         }
         m_dm->CommitChanges();
-        m_sink("restore-done " + std::to_string(chosen.size()) + " of " + std::to_string(held) +
-               " after " + CaseTime(newest));
+        m_sink("restore-done " + std::to_string(chosen.size()) + " of " + std::to_string(count));
         return true;
     });
 }

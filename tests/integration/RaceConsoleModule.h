@@ -31,11 +31,13 @@ struct RMLapRow;
 // It is driven by text commands (kText messages, one command each):
 //   setup <race case file> <start instant>  the case's clock start is that instant (universal
 //                                            time in microseconds, the appliance's clock)
+//   resume <race case file> <start instant> the same, for a race set up before (a console
+//                                            started again): its run is looked up and followed
 //   appliance <loop>:<timeline>[:<photocell input>] ...
 //   start | stop
 //   flag <case time> <flag kind> <finish kind>
 //   manual <case time> <timeline>
-//   restore                                 the held passings newer than the run's newest row
+//   restore                                 the held passings the run lacks
 //   dump                                    every row of the lap view in time order, each as
 //                                            "row dump <index> ...", then "dump-done <count>"
 // Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
@@ -99,7 +101,10 @@ private:
     void Queue(const std::string& command, std::function<bool()> run);
     void Fail(const std::string& command, const std::string& why);
 
-    void Setup(const std::string& caseFile, int64_t startUtc);
+    // Sets the case's race up, or with resume finds the run set up before.
+    void Setup(const std::string& caseFile, int64_t startUtc, bool resume);
+    // Opens the lap view and the competitors of the case's run; false until the store holds it.
+    bool OpenRun();
     void ConnectAppliance(const std::vector<std::string>& mappings);
     void StartOrStop(bool start);
     void SendFlag(int64_t caseTime, uint32_t flag, uint32_t finish);
