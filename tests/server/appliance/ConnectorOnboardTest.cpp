@@ -78,25 +78,11 @@ SdkCanMessage Frame(uint16_t identifier, uint32_t transponder, std::vector<uint8
 
 class ConnectorOnboardTest : public ModuleOnApplianceTest {
 protected:
-    // A second session that sees the frames on the radio link.
     std::unique_ptr<simtest::TestServer> Watch(ModuleOnAppliance& harness) {
-        auto watcher = std::make_unique<simtest::TestServer>(harness.appliance);
-        watcher->Join();
-        watcher->OpenEvents(harness.appliance->GetUtc());
-        watcher->Process();
-        watcher->frames.clear();
-        return watcher;
+        return simtest::WatchFrames(harness.appliance);
     }
-    // Frames the server sent (their first report, queued).
     static std::vector<SdkCanMessage> Sent(simtest::TestServer& watcher) {
-        watcher.Process();
-        std::vector<SdkCanMessage> sent;
-        for (const SdkCanMessage& frame : watcher.frames) {
-            if ((frame.delivery & SdkCanMessage::kDeliveryStateMask) == SdkCanMessage::kQueued) {
-                sent.push_back(frame);
-            }
-        }
-        return sent;
+        return simtest::QueuedFrames(watcher);
     }
 };
 

@@ -82,7 +82,10 @@ public:
     std::vector<RecordingLogWriter::Line> lines;
 };
 
-J6ModuleKit::J6ModuleKit() : m_module(std::make_unique<RecordingModule>()) {
+J6ModuleKit::J6ModuleKit(Environment environment)
+    : m_environment(environment == Environment::kOwn ? std::make_unique<CKernelTestEnvironment>()
+                                                     : nullptr),
+      m_module(std::make_unique<RecordingModule>()) {
     CBaseModule::KernelHooks hooks;
     hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
         if (message->GetId() != kLogItem) {

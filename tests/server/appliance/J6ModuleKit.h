@@ -32,7 +32,10 @@ public:
     static constexpr uint32_t kLapTimeline = 0x0101;
     static constexpr uint32_t kSplitTimeline = 0x0102;
 
-    J6ModuleKit();
+    // Whether the kit installs a process environment of its own, or runs in one a test made.
+    enum class Environment { kOwn, kShared };
+
+    explicit J6ModuleKit(Environment environment = Environment::kOwn);
     ~J6ModuleKit();
 
     // Starts the module with the settings the map holds then.
@@ -73,11 +76,12 @@ public:
     std::vector<RecordingLogWriter::Line> Lines() const;
     bool Logged(const std::string& text) const;
 
-    CKernelTestEnvironment environment;
     std::map<std::string, std::string> settings;
 
 private:
     class RecordingModule;
+
+    std::unique_ptr<CKernelTestEnvironment> m_environment;
 
     std::unique_ptr<RecordingModule> m_module;
     std::vector<std::unique_ptr<CMessage>> m_sent;

@@ -139,7 +139,8 @@ void ModuleOnAppliance::ConnectAsMaster() {
 std::unique_ptr<CMessage> ModuleOnAppliance::Send(uint16_t id, const Bytes& payload,
                                                   bool fromLink) {
     CMessage request(id, CVirtualDecoderManager::kModuleId, 1, 0);
-    request.SetSource(kConsoleModule, fromLink ? kConsoleProcess : 1, kConsoleComputer);
+    request.SetSource(kConsoleModule, fromLink ? kConsoleProcess : kOwnModulesProcess,
+                      kConsoleComputer);
     request.SetFromLink(fromLink);
     request.SetRequestTag(m_requestNumber++);
     request.PutBytes(payload.data(), payload.size());
@@ -166,6 +167,16 @@ void ModuleOnAppliance::Pass(int64_t us) {
     Pump();
     m_module->OnTimer();
     Pump();
+}
+
+std::vector<std::pair<uint16_t, Bytes>> ModuleOnAppliance::ReceivedBy(uint32_t process) const {
+    std::vector<std::pair<uint16_t, Bytes>> found;
+    for (const auto& message : m_received) {
+        if (message->GetDestinationProcess() == process) {
+            found.emplace_back(message->GetId(), Content(*message));
+        }
+    }
+    return found;
 }
 
 std::vector<Bytes> ModuleOnAppliance::Received(uint16_t id) const {

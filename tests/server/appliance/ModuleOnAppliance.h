@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Module 3 with its real connector on a simulated appliance, bound as a kernel would bind it:
@@ -27,6 +28,8 @@ class ModuleOnAppliance {
 public:
     static constexpr uint16_t kConsoleModule = 0x38;
     static constexpr uint32_t kConsoleProcess = 4000;
+    // The process the server's own modules speak from.
+    static constexpr uint32_t kOwnModulesProcess = 1;
     // The session the module's connector opens; a test may give its own.
     using SdkFactory =
         std::function<std::unique_ptr<CSimulatedSdk>(std::shared_ptr<CSimulatedAppliance>)>;
@@ -59,6 +62,8 @@ public:
     std::vector<Bytes> Received(uint16_t id) const;
     // Every id received, in order.
     std::vector<uint16_t> ReceivedIds() const;
+    // The id and payload of every message sent to the process since the last Clear, in order.
+    std::vector<std::pair<uint16_t, Bytes>> ReceivedBy(uint32_t process) const;
     void Clear();
     bool Logged(const std::string& text) const;
     size_t CountLogged(const std::string& text) const;

@@ -117,4 +117,25 @@ SdkHandle TestServer::OpenEvents(int64_t startUtc) {
     return events;
 }
 
+std::unique_ptr<TestServer> WatchFrames(std::shared_ptr<CSimulatedAppliance> appliance) {
+    const int64_t now = appliance->GetUtc();
+    auto watcher = std::make_unique<TestServer>(std::move(appliance));
+    watcher->Join();
+    watcher->OpenEvents(now);
+    watcher->Process();
+    watcher->frames.clear();
+    return watcher;
+}
+
+std::vector<SdkCanMessage> QueuedFrames(TestServer& watcher) {
+    watcher.Process();
+    std::vector<SdkCanMessage> sent;
+    for (const SdkCanMessage& frame : watcher.frames) {
+        if ((frame.delivery & SdkCanMessage::kDeliveryStateMask) == SdkCanMessage::kQueued) {
+            sent.push_back(frame);
+        }
+    }
+    return sent;
+}
+
 }  // namespace simtest

@@ -49,4 +49,9 @@ private:
 
 std::string ListName(SdkList list);
 
+// A second session that sees the frames on the radio link from now on.
+std::unique_ptr<TestServer> WatchFrames(std::shared_ptr<CSimulatedAppliance> appliance);
+// The frames the servers queued on the link (their first report) that the watcher has seen.
+std::vector<SdkCanMessage> QueuedFrames(TestServer& watcher);
+
 }  // namespace simtest
