@@ -24,9 +24,9 @@ namespace {
 
 constexpr uint16_t kLogItem = 0x3A;
 
-// The data set of the result manager: a track with the two timelines, its event, the default
-// run properties and the two runs.
-void WriteDataSet(CVxBuffer& buffer, uint8_t runType) {
+}  // namespace
+
+void WriteJ6DataSet(CVxBuffer& buffer, uint8_t runType) {
     for (int kind = 0; kind < 4; ++kind) {
         buffer.PutInt32(0);  // no field definitions
     }
@@ -69,8 +69,6 @@ void WriteDataSet(CVxBuffer& buffer, uint8_t runType) {
     buffer.PutInt32(0);   // championships
     buffer.PutUInt32(0);  // settings
 }
-
-}  // namespace
 
 // Module 19 that keeps its log lines.
 class J6ModuleKit::RecordingModule : public CJ6DataManager {
@@ -163,7 +161,7 @@ void J6ModuleKit::ConnectResultManager(uint8_t runType) {
     DMGreetingAnswer{"timing-server"}.WriteTo(greeting);
     FromModule(CJ6DataManager::kResultManager, DM_Connected, Content(greeting));
     CMessage data(0, 0, 0, 0);
-    WriteDataSet(data, runType);
+    WriteJ6DataSet(data, runType);
     FromModule(CJ6DataManager::kResultManager, DM_ConnectAck, Content(data));
 }
 

@@ -87,5 +87,10 @@ private:
     std::vector<std::unique_ptr<CMessage>> m_sent;
 };
 
+// The result manager's data set of these tests: a track with the lap counter and the split, its
+// event, the default run properties, the started run kRun of the run type and the stopped run
+// kOtherRun.
+void WriteJ6DataSet(CVxBuffer& buffer, uint8_t runType);
+
 // The payload of a message as sent.
 Bytes Payload(const CMessage& message);
