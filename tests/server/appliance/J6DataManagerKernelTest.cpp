@@ -34,6 +34,7 @@ using commkernel::Journal;
 constexpr uint16_t kConsoleModule = 56;
 constexpr uint16_t kSwitchFeedOff = 0x7001;
 constexpr uint16_t kReportStatus = 0x7002;
+constexpr uint16_t kSendRows = 0x7003;
 
 std::string Hex(uint16_t id) {
     char text[8];
@@ -58,6 +59,11 @@ public:
                 return reply;
             case RM_ViewSubscribe:
                 return Subscribe(message);
+            case kSendRows:
+                if (m_rows) {
+                    KernelSendMessage(std::move(m_rows));
+                }
+                return nullptr;
             default:
                 return nullptr;
         }
@@ -76,20 +82,21 @@ private:
         if (name != "lgView_Results") {
             return nullptr;
         }
+        // The rows follow on the test's command.
+        m_rows = std::make_unique<CMessage>(RM_ViewAllRows, request);
+        m_rows->PutInt32(viewId);
         using namespace ViewMessages;
+        m_rows->PutRawVector(
+            Update({}, {Row(1, 0, Cat({TransponderCell({1001}, "1001"), IntegerCell(4)}))}));
         auto columns = std::make_unique<CMessage>(RM_ViewSubscribe, request);
         columns->PutInt32(viewId);
         columns->PutRawVector(ColumnBlock({}, {{9, "lgHeader_Car_Transponders", "Tx"},
                                                {1, "lgHeader_Laps", "Laps"}}));
-        KernelSendMessage(std::move(columns));
-        auto rows = std::make_unique<CMessage>(RM_ViewAllRows, request);
-        rows->PutInt32(viewId);
-        rows->PutRawVector(
-            Update({}, {Row(1, 0, Cat({TransponderCell({1001}, "1001"), IntegerCell(4)}))}));
-        return rows;
+        return columns;
     }
 
     Journal& m_journal;
+    std::unique_ptr<CMessage> m_rows;
 };
 
 // Module 3 as a script: greets its clients, writes down the onboard messages it is asked to
@@ -105,6 +112,7 @@ public:
                     m_client = std::make_unique<CMessage>(0, message.GetSourceModule(),
                                                           message.GetSourceProcess(),
                                                           message.GetSourceComputer());
+                    m_journal.Add("decoder manager greeted");
                 }
                 auto reply = std::make_unique<CMessage>(VDM_Connect, message);
                 VdmConnectReply answer;
@@ -212,6 +220,10 @@ TEST_F(J6DataManagerKernelTest, ConsolesSwitchTheFeedAndResultsReachTheDecoderMa
     // The current run's views are asked for, and the results row becomes the car's messages.
     ASSERT_TRUE(m_journal.WaitFor("subscribed lgView_Results " +
                                   std::to_string(J6ModuleKit::kRun)));
+    // What module 19 sends before its decoder manager is there is not sent later: the rows
+    // come once both links are up, as in a running server.
+    ASSERT_TRUE(m_journal.WaitFor("decoder manager greeted"));
+    Command(CJ6DataManager::kResultManager, kSendRows);
     EXPECT_TRUE(m_journal.WaitFor("onboard 256 1001 0"));
     EXPECT_TRUE(m_journal.WaitFor("onboard 257 1001 0"));
     EXPECT_TRUE(m_journal.WaitFor("onboard 258 1001 0"));
