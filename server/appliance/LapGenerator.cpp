@@ -38,6 +38,11 @@ bool CLapGenerator::IsDue(int64_t utc) const {
     return earliest != kNone && m_runners[earliest].nextUtc <= utc;
 }
 
+std::optional<int64_t> CLapGenerator::NextUtc() const {
+    const size_t earliest = Earliest();
+    return earliest != kNone ? std::optional(m_runners[earliest].nextUtc) : std::nullopt;
+}
+
 SdkPassing CLapGenerator::TakeNext() {
     Runner& runner = m_runners[Earliest()];
     SdkPassing passing;

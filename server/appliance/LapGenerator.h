@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
 
     // Whether a passing is due at or before the time.
     bool IsDue(int64_t utc) const;
+    // The instant of the next passing; nothing when every runner has finished.
+    std::optional<int64_t> NextUtc() const;
     // The next passing (the earliest due; the first transponder of equal times), with its UTC
     // time, loop and transponder filled. Only when one is due.
     SdkPassing TakeNext();

@@ -410,6 +410,20 @@ void CSimulatedAppliance::RunUntil(int64_t utc) {
     RunUntilLocked(utc);
 }
 
+std::optional<int64_t> CSimulatedAppliance::NextDueUtc() {
+    std::lock_guard lock(m_mutex);
+    std::optional<int64_t> due;
+    if (m_nextTraffic < m_scenario.traffic.size()) {
+        due = m_startUtc + m_scenario.traffic[m_nextTraffic].atUs;
+    }
+    if (m_laps) {
+        if (const std::optional<int64_t> lap = m_laps->NextUtc(); lap && (!due || *lap < *due)) {
+            due = lap;
+        }
+    }
+    return due;
+}
+
 void CSimulatedAppliance::RunUntilLocked(int64_t utc) {
     const auto& traffic = m_scenario.traffic;
     while (true) {
@@ -461,8 +475,16 @@ void CSimulatedAppliance::StartGenerator(std::chrono::milliseconds period) {
         std::condition_variable_any wake;
         while (!stop.stop_requested()) {
             RunUntil(GetUtc());
+            // Traffic is reported at its instant, as a real appliance reports a passing at
+            // once, rather than up to a period late.
+            std::chrono::microseconds wait = period;
+            if (const std::optional<int64_t> due = NextDueUtc()) {
+                wait = std::clamp(std::chrono::microseconds(*due - GetUtc()),
+                                  std::chrono::microseconds(0),
+                                  std::chrono::microseconds(period));
+            }
             std::unique_lock lock(waitMutex);
-            wake.wait_for(lock, stop, period, [] { return false; });
+            wake.wait_for(lock, stop, wait, [] { return false; });
         }
     });
 }

@@ -87,10 +87,14 @@ public:
 
     // Reports the scripted traffic and generated laps due at or before the time.
     void RunUntil(int64_t utc);
+    // The instant at which the next scripted traffic or generated lap falls due; nothing when
+    // none is left.
+    std::optional<int64_t> NextDueUtc();
     // Reports one event now (its times set to now unless given).
     void Emit(SdkEvent event);
-    // Starts the thread that runs the traffic as the clock moves, every period; stopped by
-    // StopGenerator or destruction.
+    // Starts the thread that runs the traffic as the clock moves: at the instant it falls due,
+    // and at least every period (the clock may be moved); stopped by StopGenerator or
+    // destruction.
     void StartGenerator(std::chrono::milliseconds period);
     void StopGenerator();
 

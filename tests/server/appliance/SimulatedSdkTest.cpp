@@ -319,6 +319,51 @@ TEST_F(SimulatedSdkTest, AScriptedRacesPhotocellBreaksItsDevicesInput) {
     EXPECT_THAT(other.Process(), IsEmpty());
 }
 
+TEST_F(SimulatedSdkTest, NextDueIsTheInstantOfTheNextTrafficOrLap) {
+    auto appliance = MakeAppliance(R"({"traffic": [
+        {"at": 5, "passing": {"loop": 1, "transponder": 11}},
+        {"at": 9, "passing": {"loop": 1, "transponder": 12}}]})",
+                                   clock);
+    EXPECT_EQ(appliance->NextDueUtc(), kStartUtc + 5 * kSecond);
+    appliance->RunUntil(kStartUtc + 5 * kSecond - 1);
+    EXPECT_EQ(appliance->NextDueUtc(), kStartUtc + 5 * kSecond);
+    appliance->RunUntil(kStartUtc + 5 * kSecond);
+    EXPECT_EQ(appliance->NextDueUtc(), kStartUtc + 9 * kSecond);
+    appliance->RunUntil(kStartUtc + 9 * kSecond);
+    EXPECT_EQ(appliance->NextDueUtc(), std::nullopt);
+
+    // Laps: each next crossing is due when the generator says, and reported at that instant.
+    auto laps = MakeAppliance(R"({"laps": {"seed": 3, "loop": 1, "transponders": [21, 22],
+        "minLapSeconds": 1, "maxLapSeconds": 2, "laps": 2},
+        "traffic": [{"at": 100, "passing": {"loop": 1, "transponder": 13}}]})",
+                              clock);
+    TestServer server(laps);
+    server.Join();
+    server.OpenEvents(kStartUtc - 3600 * kSecond);
+    server.Process();
+    std::vector<int64_t> times;
+    server.sdk.NotifyEvents(server.events, SdkEventKind::kPassing,
+                            [&](int, const std::vector<SdkEvent>& records) {
+                                for (const SdkEvent& event : records) {
+                                    times.push_back(std::get<SdkPassing>(event).utcTime);
+                                }
+                            });
+    for (int crossing = 0; crossing < 4; ++crossing) {
+        const std::optional<int64_t> due = laps->NextDueUtc();
+        ASSERT_TRUE(due.has_value());
+        EXPECT_LT(*due, kStartUtc + 100 * kSecond);
+        laps->RunUntil(*due - 1);
+        server.Process();
+        EXPECT_EQ(times.size(), static_cast<size_t>(crossing)) << "reported before it was due";
+        laps->RunUntil(*due);
+        server.Process();
+        ASSERT_EQ(times.size(), static_cast<size_t>(crossing + 1));
+        EXPECT_EQ(times.back(), *due);
+    }
+    // The laps done, the scripted traffic is next.
+    EXPECT_EQ(laps->NextDueUtc(), kStartUtc + 100 * kSecond);
+}
+
 TEST_F(SimulatedSdkTest, PassingsCarryTheAppliancesTimes) {
     auto appliance = MakeAppliance(R"({"clock": {"offsetSeconds": 2, "zoneMinutes": 120},
         "traffic": [{"at": 1, "passing": {"loop": 1, "transponder": 11, "strength": -62.5, "hits": 7}}]})",
