@@ -1,0 +1,156 @@
+// A passing at the simulated appliance to its lap row (RM_LapRowAdded) at a race console over
+// loopback, through the real timing server: decoder manager, data manager (the passing file
+// written, synced or not), result manager. 100 competitors lap live for ten seconds; each
+// iteration is a whole race on a fresh data folder. The latency of a row is its receipt at the
+// console less the instant the passing happened (the appliance reports it then), both on this
+// machine's clock. Reported: p50, p99 and the worst, and the rows per second the console
+// received. Beside it, the same race with one competitor: the road's cost without the load.
+#include "tests/integration/HeldPort.h"
+#include "tests/integration/RaceSession.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kLead = 8.0;
+constexpr double kRaceSeconds = 10.0;
+
+int64_t NowUtc() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+int64_t Number(const std::string& text) {
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Competitor i laps in 1.0 to 1.98 s, the field spread over the first half second.
+RaceCaseText Race(int competitors, int* passings) {
+    RaceCaseText race("pipeline-bench");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})");
+    *passings = 0;
+    for (int i = 0; i < competitors; ++i) {
+        const auto transponder = static_cast<uint32_t>(1000 + i);
+        race.Competitor(static_cast<uint32_t>(i + 1), std::to_string(i + 1), transponder);
+        const int lapMs = 1000 + (i % 50) * 20;
+        for (int atMs = 500 + i * 5; atMs < kRaceSeconds * 1000; atMs += lapMs) {
+            race.Passing(kLead + atMs / 1000.0, transponder);
+            ++*passings;
+        }
+    }
+    return race;
+}
+
+double Percentile(std::vector<int64_t> sorted, double p) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    const size_t index = std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()));
+    return sorted[index] / 1000.0;
+}
+
+// Args: competitors, the passing file's sync setting (1 the default, 0 off).
+void BM_PassingToLapRowAtConsole(benchmark::State& state) {
+    const int competitors = static_cast<int>(state.range(0));
+    const int sync = static_cast<int>(state.range(1));
+    std::vector<int64_t> latencies;
+    double rowsPerSecond = 0;
+    for (auto _ : state) {
+        TempDir serverData;
+        TempDir consoleData;
+        HeldPort discovery(HeldPort::Kind::kSharedUdp);
+        RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
+        int passings = 0;
+        const RaceCaseText race = Race(competitors, &passings);
+        const int64_t startUtc = (NowUtc() / 1'000'000 + 1) * 1'000'000;
+        session.WriteScenario(race.Json(), startUtc, {{1, 257}});
+        session.WritePassingFileSync(sync);
+        std::string why;
+        const bool ready =
+            session.StartServer(why) && session.StartConsole(why) &&
+            session.Tell("setup " + session.CaseFile() + " " + std::to_string(startUtc), why) &&
+            session.Tell("start", why) &&
+            session.Tell("flag " + std::to_string(RaceCaseText::Us(kLead)) + " 1 0", why) &&
+            session.Tell("appliance 1:257:0", why);
+        if (!ready || NowUtc() >= startUtc + static_cast<int64_t>(kLead * 1e6)) {
+            state.SkipWithError(ready ? "the race was not set up before its start" : why.c_str());
+            return;
+        }
+        const int64_t end = startUtc + static_cast<int64_t>((kLead + kRaceSeconds + 1) * 1e6);
+        while (NowUtc() < end) {
+            std::this_thread::sleep_for(std::chrono::microseconds(end - NowUtc()));
+        }
+        // "message 0x8001 run <run> rows <id> at <receipt>", then "row added <id> ... <time>".
+        std::map<uint32_t, int64_t> received;
+        std::istringstream transcript(session.Console().Process().Transcript());
+        int64_t first = 0;
+        int64_t last = 0;
+        size_t rows = 0;
+        for (std::string line; std::getline(transcript, line);) {
+            const std::vector<std::string> words = Words(line);
+            if (words.size() == 9 && words[1] == "message" && words[2] == "0x8001") {
+                received[static_cast<uint32_t>(Number(words[6]))] = Number(words[8]);
+            } else if (words.size() == 15 && words[1] == "row" && words[2] == "added" &&
+                       words[6] == "0") {  // transponder passings, not flags
+                const auto at = received.find(static_cast<uint32_t>(Number(words[3])));
+                if (at == received.end()) {
+                    continue;
+                }
+                const int64_t happened =
+                    startUtc + Number(words[10]) - RaceCaseText::kClockStart;
+                latencies.push_back(at->second - happened);
+                first = rows == 0 ? at->second : std::min(first, at->second);
+                last = std::max(last, at->second);
+                ++rows;
+            }
+        }
+        session.StopServer(SIGTERM);
+        if (rows + rows / 100 < static_cast<size_t>(passings)) {
+            state.SkipWithError("the console did not receive a row of every passing");
+            return;
+        }
+        rowsPerSecond = last > first ? rows / ((last - first) / 1e6) : 0;
+        state.SetIterationTime(kRaceSeconds);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    state.counters["p50_ms"] = Percentile(latencies, 0.50);
+    state.counters["p99_ms"] = Percentile(latencies, 0.99);
+    state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back() / 1000.0;
+    state.counters["rows"] = static_cast<double>(latencies.size());
+    state.counters["rows_per_s"] = rowsPerSecond;
+}
+BENCHMARK(BM_PassingToLapRowAtConsole)
+    ->ArgNames({"competitors", "sync"})
+    ->Args({1, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
