@@ -668,29 +668,6 @@ bool CResultRow::CloseFigures() {
     return inPitOrFinished;
 }
 
-void CResultRow::SetPosition(int kind, uint16_t position, bool mark, bool overtaken) {
-    const size_t k = Kind(kind);
-    uint16_t base = m_positions[k];
-    if (mark && !overtaken) {
-        base = m_positionsAtLap[k];
-        m_positionsAtLap[k] = position;
-    }
-    m_positions[k] = position;
-    if (base == kNoPosition || IsInPit(true) || !mark || m_currentLap == nullptr) {
-        return;
-    }
-    if (position == base) {
-        SetMarker(kind, kMarkerSame);
-    } else if (position < base) {
-        SetMarker(kind, kMarkerGained);
-    } else {
-        SetMarker(kind, kMarkerLost);
-        if (k == kOverallBestLap) {
-            m_markerCountdown = 5;
-        }
-    }
-}
-
 void CResultRow::SetReferenceLap(const CLapRow* lap) {
     if (lap != nullptr && lap->HasRule(CLapRow::kRuleElapsed) &&
         lap->GetElapsedTime() != kNoTime) {

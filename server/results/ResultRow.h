@@ -108,9 +108,30 @@ public:
     // After a recalculation: true when the competitor is in the pit or has finished.
     bool CloseFigures();
 
-    // Positions and differences, written by the table's ranking.
-    void SetPosition(int kind, uint16_t position, bool mark, bool overtaken);
-    // Written for hundreds of rows at every lap that moves a row far: kept inline.
+    // Positions and differences, written by the table's ranking for hundreds of rows at every
+    // lap that moves a row far: kept inline.
+    void SetPosition(int kind, uint16_t position, bool mark, bool overtaken) {
+        const size_t k = Kind(kind);
+        uint16_t base = m_positions[k];
+        if (mark && !overtaken) {
+            base = m_positionsAtLap[k];
+            m_positionsAtLap[k] = position;
+        }
+        m_positions[k] = position;
+        if (base == kNoPosition || IsInPit(true) || !mark || m_currentLap == nullptr) {
+            return;
+        }
+        if (position == base) {
+            SetMarker(kind, kMarkerSame);
+        } else if (position < base) {
+            SetMarker(kind, kMarkerGained);
+        } else {
+            SetMarker(kind, kMarkerLost);
+            if (k == kOverallBestLap) {
+                m_markerCountdown = 5;
+            }
+        }
+    }
     void SetDifferenceToLeader(int kind, int64_t value) { m_toLeader[Kind(kind)] = value; }
     void SetDifferenceToAhead(int kind, int64_t value) { m_toAhead[Kind(kind)] = value; }
     void SetDifferenceToBehind(int kind, int64_t value) { m_toBehind[Kind(kind)] = value; }

@@ -380,58 +380,91 @@ int CResultTable::CompareCorrectedRaceOrder(const CResultRow& a, const CResultRo
     return CompareStartAndId(a, b);
 }
 
-uint16_t CResultTable::LapPart(int64_t difference) {
-    return static_cast<uint16_t>(static_cast<uint64_t>(difference) >> kLapShift);
-}
-
-int64_t CResultTable::RaceDifference(const CResultRow& ahead, const CResultRow& behind) {
-    if (HasNoDifference(StatusOf(ahead)) || HasNoDifference(StatusOf(behind)) ||
-        ahead.GetElapsedTime() == kNoTime || behind.GetElapsedTime() == kNoTime) {
-        return kNoTime;
-    }
-    const int64_t laps =
-        static_cast<int64_t>(ahead.GetLaps()) - static_cast<int64_t>(behind.GetLaps());
-    if (laps > 0) {
-        return static_cast<int64_t>(static_cast<uint64_t>(laps & 0xFFFF) << kLapShift);
-    }
-    if (laps < 0) {
-        // The row behind has more laps: the order is not a race order, so there is no
-        // difference to tell (a negative count would spill into the sign of the value).
-        return kNoTime;
-    }
-    return ResultTimes::Difference(behind.GetElapsedTime(), ahead.GetElapsedTime());
-}
-
-int64_t CResultTable::BestLapDifference(const CResultRow& ahead, const CResultRow& behind) {
-    if (HasNoDifference(StatusOf(ahead)) || HasNoDifference(StatusOf(behind)) ||
-        ahead.GetBestLap() == kNoTime || behind.GetBestLap() == kNoTime) {
-        return kNoTime;
-    }
-    return ResultTimes::Difference(behind.GetBestLap(), ahead.GetBestLap());
-}
-
 namespace {
 
-// The differences down a list from `start`, with the difference function and the marking of
-// rows with new gaps known to the compiler: a row that goes to the top rewrites hundreds of rows
-// in four lists.
-template <typename Difference, typename Mark>
-void WalkGaps(size_t start, const CResultTable::RowList& list, int kind, Difference difference,
-              Mark markNewGaps) {
+// What a list's differences are worked out from: the figures of one row that its difference to
+// the row ahead depends on (its key), read once per row as a walk goes down the list, and the
+// difference between two keys.
+struct RaceGap {
+    struct Key {
+        bool none;  // the row gives or takes no difference
+        uint32_t laps;
+        int64_t elapsed;
+    };
+    static Key Of(const CResultRow& row) {
+        return {HasNoDifference(StatusOf(row)) || row.GetElapsedTime() == CResultTable::kNoTime,
+                row.GetLaps(), row.GetElapsedTime()};
+    }
+    static int64_t Between(const Key& ahead, const Key& behind) {
+        if (ahead.none || behind.none) {
+            return CResultTable::kNoTime;
+        }
+        const int64_t laps = static_cast<int64_t>(ahead.laps) - static_cast<int64_t>(behind.laps);
+        if (laps > 0) {
+            return static_cast<int64_t>(static_cast<uint64_t>(laps & 0xFFFF)
+                                        << CResultTable::kLapShift);
+        }
+        if (laps < 0) {
+            // The row behind has more laps: the order is not a race order, so there is no
+            // difference to tell (a negative count would spill into the sign of the value).
+            return CResultTable::kNoTime;
+        }
+        return ResultTimes::Difference(behind.elapsed, ahead.elapsed);
+    }
+};
+
+struct BestLapGap {
+    struct Key {
+        bool none;
+        int64_t bestLap;
+    };
+    static Key Of(const CResultRow& row) {
+        return {HasNoDifference(StatusOf(row)) || row.GetBestLap() == CResultTable::kNoTime,
+                row.GetBestLap()};
+    }
+    static int64_t Between(const Key& ahead, const Key& behind) {
+        if (ahead.none || behind.none) {
+            return CResultTable::kNoTime;
+        }
+        return ResultTimes::Difference(behind.bestLap, ahead.bestLap);
+    }
+};
+
+// Any other difference function: the row is its own key.
+struct FunctionGap {
+    using Key = const CResultRow*;
+    Key Of(const CResultRow& row) const { return &row; }
+    int64_t Between(Key ahead, Key behind) const { return difference(*ahead, *behind); }
+    CResultTable::DifferenceFunction difference;
+};
+
+constexpr size_t kNotWalked = static_cast<size_t>(-1);
+
+// The differences down a list from `start`, with the difference and the marking of rows with new
+// gaps known to the compiler: a row that goes to the top rewrites hundreds of rows in four
+// lists. `walkedFrom` is where an earlier walk in the same order began: from there down this
+// walk finds the differences that walk wrote, so a row one lap ahead keeps no earlier time to
+// the row behind.
+template <typename Gap, typename Mark>
+void WalkGaps(size_t start, const CResultTable::RowList& list, int kind, const Gap& gap,
+              Mark markNewGaps, size_t walkedFrom = kNotWalked) {
     constexpr int64_t kNone = CResultTable::kNoTime;
     if (list.empty()) {
         return;
     }
-    CResultRow* r = list[std::min(start, list.size() - 1)];
-    for (size_t i = std::min(start, list.size() - 1) + 1; i < list.size(); ++i) {
+    size_t i = std::min(start, list.size() - 1);
+    CResultRow* r = list[i];
+    auto rKey = gap.Of(*r);
+    for (++i; i < list.size(); ++i) {
         CResultRow* s = list[i];
-        const int64_t d = difference(*r, *s);
+        const auto sKey = gap.Of(*s);
+        const int64_t d = gap.Between(rKey, sKey);
         if (d == kNone) {
             s->SetDifferenceToAhead(kind, 0);
             s->SetDifferenceToLeader(kind, 0);
             r->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
         } else {
-            const int64_t old = s->GetDifferenceToAhead(kind);
+            const int64_t old = i > walkedFrom ? d : s->GetDifferenceToAhead(kind);
             s->SetDifferenceToAhead(kind, d);
             if (CResultTable::LapPart(d) == 1) {
                 // One lap to the row behind: keep the time the row behind had to this one
@@ -460,25 +493,51 @@ void WalkGaps(size_t start, const CResultTable::RowList& list, int kind, Differe
         s->SetDifferenceToBehind(kind, CResultRow::kNoRowBehind);
         markNewGaps(s);
         r = s;
+        rKey = sKey;
+    }
+}
+
+// The rows a walk from `start` marks as having new gaps, in the order it marks them, without
+// working out the differences below its first pair.
+template <typename Gap, typename Mark>
+void MarkWalk(size_t start, const CResultTable::RowList& list, const Gap& gap, Mark markNewGaps) {
+    if (list.size() < 2) {
+        return;
+    }
+    size_t i = std::min(start, list.size() - 1);
+    if (i + 1 < list.size() &&
+        gap.Between(gap.Of(*list[i]), gap.Of(*list[i + 1])) != CResultTable::kNoTime) {
+        markNewGaps(list[i]);
+    }
+    for (++i; i < list.size(); ++i) {
+        markNewGaps(list[i]);
     }
 }
 
 }  // namespace
 
+int64_t CResultTable::RaceDifference(const CResultRow& ahead, const CResultRow& behind) {
+    return RaceGap::Between(RaceGap::Of(ahead), RaceGap::Of(behind));
+}
+
+int64_t CResultTable::BestLapDifference(const CResultRow& ahead, const CResultRow& behind) {
+    return BestLapGap::Between(BestLapGap::Of(ahead), BestLapGap::Of(behind));
+}
+
 void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
                               DifferenceFunction difference) {
-    const auto mark = [this](CResultRow* row) { MarkNewGaps(row); };
+    // A row already marked costs no call: a far move marks the same rows again and again.
+    const auto mark = [this](CResultRow* row) {
+        if ((row->GetTableMarks() & kInRowsWithNewGaps) == 0) {
+            MarkNewGaps(row);
+        }
+    };
     if (difference == &RaceDifference) {
-        WalkGaps(
-            start, list, kind,
-            [](const CResultRow& a, const CResultRow& b) { return RaceDifference(a, b); }, mark);
+        WalkGaps(start, list, kind, RaceGap{}, mark);
     } else if (difference == &BestLapDifference) {
-        WalkGaps(
-            start, list, kind,
-            [](const CResultRow& a, const CResultRow& b) { return BestLapDifference(a, b); },
-            mark);
+        WalkGaps(start, list, kind, BestLapGap{}, mark);
     } else {
-        WalkGaps(start, list, kind, difference, mark);
+        WalkGaps(start, list, kind, FunctionGap{difference}, mark);
     }
 }
 
@@ -500,7 +559,9 @@ namespace {
 
 // Moves the row up its list while the comparison puts it ahead of the row above, renumbering
 // the rows it passes; the comparison is known to the compiler, as a row that goes to the top
-// is compared with every row of the list.
+// is compared with every row of the list. (A binary search would find the same place only in a
+// list that is in order above the row, and a row whose corrected time grows at its first
+// crossing stays where it was.)
 template <typename Compare, typename Changed>
 size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
               Compare comparison, Changed markChanged) {
@@ -535,7 +596,11 @@ size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
 
 size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
                                    Comparison comparison) {
-    const auto changed = [this](CResultRow* r) { MarkChanged(r); };
+    const auto changed = [this](CResultRow* r) {
+        if ((r->GetTableMarks() & kInChangedRows) == 0) {
+            MarkChanged(r);
+        }
+    };
     if (comparison == &CompareRaceOrder) {
         return MoveUp(
             row, list, kind, mark,
@@ -558,36 +623,25 @@ bool CResultTable::IsRace() const {
 void CResultTable::RepositionAfterLap(CResultRow* row) {
     const bool race = IsRace();
     const bool live = m_recalculating == 0;
-    size_t index = RepositionRow(row, m_raceOrder, CResultRow::kOverall, race, &CompareRaceOrder);
-    if (live) {
-        UpdateGaps(index, m_raceOrder, CResultRow::kOverall, &RaceDifference);
-    }
-    if (RowList* classRace = row->GetClassRaceRows()) {
-        index = RepositionRow(row, *classRace, CResultRow::kClass, true, &CompareRaceOrder);
-        if (live) {
-            if (index == 0) {
-                row->SetDifferenceToAhead(CResultRow::kClass, 0);
-                row->SetDifferenceToLeader(CResultRow::kClass, 0);
-            }
-            UpdateGaps(index, *classRace, CResultRow::kClass, &RaceDifference);
-        }
-    }
-    index = RepositionRow(row, m_bestLapOrder, CResultRow::kOverallBestLap, true,
-                          &CompareBestLapOrder);
-    if (live) {
-        UpdateGaps(index, m_bestLapOrder, CResultRow::kOverallBestLap, &BestLapDifference);
-    }
-    if (RowList* classBest = row->GetClassBestLapRows()) {
-        index = RepositionRow(row, *classBest, CResultRow::kClassBestLap, true,
-                              &CompareBestLapOrder);
-        if (live) {
-            if (index == 0) {
-                row->SetDifferenceToAhead(CResultRow::kClassBestLap, 0);
-                row->SetDifferenceToLeader(CResultRow::kClassBestLap, 0);
-            }
-            UpdateGaps(index, *classBest, CResultRow::kClassBestLap, &BestLapDifference);
-        }
-    }
+    RowList* const classRace = row->GetClassRaceRows();
+    RowList* const classBest = row->GetClassBestLapRows();
+    // Moving the row touches positions and markers only, so all four lists are put in order
+    // before their differences are worked out.
+    const size_t raceIndex =
+        RepositionRow(row, m_raceOrder, CResultRow::kOverall, race, &CompareRaceOrder);
+    const size_t classRaceIndex =
+        classRace != nullptr
+            ? RepositionRow(row, *classRace, CResultRow::kClass, true, &CompareRaceOrder)
+            : 0;
+    const size_t bestIndex = RepositionRow(row, m_bestLapOrder, CResultRow::kOverallBestLap,
+                                           true, &CompareBestLapOrder);
+    const size_t classBestIndex =
+        classBest != nullptr ? RepositionRow(row, *classBest, CResultRow::kClassBestLap, true,
+                                             &CompareBestLapOrder)
+                             : 0;
+    // A row's corrected figures can get worse (its first crossing adds to a time that was its
+    // correction alone), so this list is not always in order above the row: the row passes
+    // the rows above one by one and stops at the first it does not beat.
     auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
     while (it != m_correctedRaceOrder.end() && it != m_correctedRaceOrder.begin() &&
            CompareCorrectedRaceOrder(**it, **(it - 1)) < 0) {
@@ -595,13 +649,85 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
         --it;
     }
     CResultRow* const recordedBefore = m_recordedLeader;
+    // A lap that makes the row the race's new leader has every list's differences worked out
+    // again from the top, after the differences below the row's new places. The two walks over
+    // the row's own lists are done as one.
+    const bool newLeader = race && row == NextRaceLeader() && row != recordedBefore;
+    const auto mark = [this](CResultRow* r) {
+        if ((r->GetTableMarks() & kInRowsWithNewGaps) == 0) {
+            MarkNewGaps(r);
+        }
+    };
+    if (live && newLeader) {
+        MarkWalk(raceIndex, m_raceOrder, RaceGap{}, mark);
+        if (classRace != nullptr) {
+            MarkWalk(classRaceIndex, *classRace, RaceGap{}, mark);
+        }
+        MarkWalk(bestIndex, m_bestLapOrder, BestLapGap{}, mark);
+        if (classBest != nullptr) {
+            MarkWalk(classBestIndex, *classBest, BestLapGap{}, mark);
+        }
+        if (classRace != nullptr && classRaceIndex == 0) {
+            row->SetDifferenceToAhead(CResultRow::kClass, 0);
+            row->SetDifferenceToLeader(CResultRow::kClass, 0);
+        }
+        if (classBest != nullptr && classBestIndex == 0) {
+            row->SetDifferenceToAhead(CResultRow::kClassBestLap, 0);
+            row->SetDifferenceToLeader(CResultRow::kClassBestLap, 0);
+        }
+        UpdateLeaders();
+        const auto walkedFrom = [](size_t index) { return std::max<size_t>(index, 1); };
+        WalkGaps(0, m_raceOrder, CResultRow::kOverall, RaceGap{}, mark, walkedFrom(raceIndex));
+        WalkGaps(0, m_bestLapOrder, CResultRow::kOverallBestLap, BestLapGap{}, mark,
+                 walkedFrom(bestIndex));
+        for (const auto& [name, list] : m_classRaceLists) {
+            WalkGaps(0, *list, CResultRow::kClass, RaceGap{}, mark,
+                     list.get() == classRace ? walkedFrom(classRaceIndex) : kNotWalked);
+        }
+        for (const auto& [name, list] : m_classBestLapLists) {
+            WalkGaps(0, *list, CResultRow::kClassBestLap, BestLapGap{}, mark,
+                     list.get() == classBest ? walkedFrom(classBestIndex) : kNotWalked);
+        }
+        UpdateLappedMarkers();
+        return;
+    }
+    if (live) {
+        WalkGaps(raceIndex, m_raceOrder, CResultRow::kOverall, RaceGap{}, mark);
+        if (classRace != nullptr) {
+            if (classRaceIndex == 0) {
+                row->SetDifferenceToAhead(CResultRow::kClass, 0);
+                row->SetDifferenceToLeader(CResultRow::kClass, 0);
+            }
+            WalkGaps(classRaceIndex, *classRace, CResultRow::kClass, RaceGap{}, mark);
+        }
+        WalkGaps(bestIndex, m_bestLapOrder, CResultRow::kOverallBestLap, BestLapGap{}, mark);
+        if (classBest != nullptr) {
+            if (classBestIndex == 0) {
+                row->SetDifferenceToAhead(CResultRow::kClassBestLap, 0);
+                row->SetDifferenceToLeader(CResultRow::kClassBestLap, 0);
+            }
+            WalkGaps(classBestIndex, *classBest, CResultRow::kClassBestLap, BestLapGap{}, mark);
+        }
+    }
     UpdateLeaders();
     if (race && row == m_leader) {
-        if (m_leader != recordedBefore) {
+        if (newLeader) {
             UpdateAllGaps();
         }
         UpdateLappedMarkers();
     }
+}
+
+CResultRow* CResultTable::NextRaceLeader() const {
+    if (!m_raceOrder.empty() && m_raceOrder.front() != m_leader &&
+        QualifiesAsLeader(*m_raceOrder.front())) {
+        return m_raceOrder.front();
+    }
+    return m_leader;
+}
+
+bool CResultTable::QualifiesAsLeader(const CResultRow& row) {
+    return row.GetLastTimedPassing() != kNoTime && row.GetLaps() >= 1;
 }
 
 void CResultTable::UpdateLeaders() {
@@ -613,15 +739,9 @@ void CResultTable::UpdateLeaders() {
         m_bestLapOrder.front()->SetDifferenceToAhead(CResultRow::kOverallBestLap, 0);
         m_bestLapOrder.front()->SetDifferenceToLeader(CResultRow::kOverallBestLap, 0);
     }
-    const auto qualifies = [](const CResultRow* row) {
-        return row->GetLastTimedPassing() != kNoTime && row->GetLaps() >= 1;
-    };
-    if (!m_raceOrder.empty() && m_raceOrder.front() != m_leader &&
-        qualifies(m_raceOrder.front())) {
-        m_leader = m_raceOrder.front();
-    }
+    m_leader = NextRaceLeader();
     if (!m_correctedRaceOrder.empty() && m_correctedRaceOrder.front() != m_recordedLeader &&
-        qualifies(m_correctedRaceOrder.front())) {
+        QualifiesAsLeader(*m_correctedRaceOrder.front())) {
         CResultRow* leader = m_correctedRaceOrder.front();
         m_leaderHistory.push_back(
             {leader, leader->GetLaps(), leader->GetElapsedTime(), leader->GetLastTimedPassing()});

@@ -138,7 +138,9 @@ public:
     static int64_t RaceDifference(const CResultRow& ahead, const CResultRow& behind);
     static int64_t BestLapDifference(const CResultRow& ahead, const CResultRow& behind);
     // The lap part of a difference (bits 48-63).
-    static uint16_t LapPart(int64_t difference);
+    static uint16_t LapPart(int64_t difference) {
+        return static_cast<uint16_t>(static_cast<uint64_t>(difference) >> kLapShift);
+    }
 
     void UpdateGaps(size_t start, const RowList& list, int kind, DifferenceFunction difference);
     // Moves the row up while the comparison puts it ahead of the row above; the index of the
@@ -270,6 +272,10 @@ private:
     bool IsRace() const;
     RowList* ClassList(ClassMap& map, const std::string& className);
     static void Number(const RowList& list, int kind);
+    // The row that leads the race once the race order is settled: the first row, once it has
+    // a timed lap, or the leader so far.
+    CResultRow* NextRaceLeader() const;
+    static bool QualifiesAsLeader(const CResultRow& row);
     void UpdateLeaders();
     void UpdateLappedMarkers();
     void MarkNewGaps(CResultRow* row);
