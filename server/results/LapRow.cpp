@@ -146,9 +146,15 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
         if (GetFinishKind() == kFinished && previousFinished) {
             SetFinishKind(kFinishExtra);
         }
-        if ((finishMethod == CBaseRun::kFinishIndividualOnLaps ||
-             finishMethod == CBaseRun::kFinishIndividualOnTime) &&
-            previousFinished) {
+        // A competitor who finished on its own (individual finish, or a staggered start ending
+        // on the distance) has no finish flag behind it to mark what it crosses afterwards:
+        // those crossings are extra laps, else a lap driven after the finish would count.
+        const bool finishesOnItsOwn =
+            finishMethod == CBaseRun::kFinishIndividualOnLaps ||
+            finishMethod == CBaseRun::kFinishIndividualOnTime ||
+            ((runFlags & CBaseRun::kFlagStartStaggered) != 0 &&
+             (runFlags & kRunNoAutomaticFinish) == 0);
+        if (finishesOnItsOwn && previousFinished) {
             SetFinishKind(kFinishExtra);
         }
         const int64_t minimumLapTime = m_table != nullptr ? m_table->GetMinimumLapTime() : kNoTime;
