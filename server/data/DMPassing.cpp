@@ -184,3 +184,36 @@ uint8_t CDMPassing::GetDriverFromTransponder() const {
     }
     return static_cast<uint8_t>(kind - 1);
 }
+
+namespace {
+
+constexpr int64_t kRepairUnit = 100;
+constexpr int64_t kManualShift = 1000;
+
+// Sums of times of older files wrap instead of overflowing: such a time matches no neighbour.
+int64_t WrappingSum(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+}  // namespace
+
+void CDMPassing::AdjustManualTime(int64_t previous) {
+    // Before the file's first other passing there is nothing to stand beside.
+    if (previous == std::numeric_limits<int64_t>::max()) {
+        return;
+    }
+    const int64_t time = WrappingSum(GetRtcTime(), GetOffsetTime());
+    const uint8_t bits = GetPassingBits();
+    if (bits == 0x10 &&
+        (previous == WrappingSum(time, 10) || previous == WrappingSum(time, kRepairUnit))) {
+        SetRtcTime(WrappingSum(previous, -kManualShift));
+    } else if (bits == 0 && time == WrappingSum(previous, 10)) {
+        SetRtcTime(WrappingSum(previous, kManualShift));
+    }
+}
+
+void CDMPassing::TruncateTimes(int64_t& previous) {
+    SetRtcTime(GetRtcTime() / kRepairUnit * kRepairUnit);
+    SetUtcTime(GetUtcTime() / kRepairUnit * kRepairUnit);
+    previous = WrappingSum(GetRtcTime(), GetOffsetTime());
+}

@@ -61,4 +61,14 @@ public:
     void ComputeQualityBits(const CParameters& settings);
     // The driver the transponder's kind stands for: kind - 1, or kNoDriver.
     uint8_t GetDriverFromTransponder() const;
+
+    // The time repair of the passing files of 3.0 to 4.1, given the time (RTC time plus
+    // offset) of the file's previous passing that was not of the kind 0x10. Those releases
+    // kept a passing made by hand 10 or 100 microseconds before the decoder passing it
+    // stands for (passing bits 0x10) and one of no passing bits 10 microseconds after it; the
+    // hand-made one moves a millisecond away instead, so that it still sorts on its side.
+    void AdjustManualTime(int64_t previous);
+    // Every other passing of those files is cut to whole 100 microseconds toward zero (RTC and
+    // universal time), and its time becomes the previous time.
+    void TruncateTimes(int64_t& previous);
 };

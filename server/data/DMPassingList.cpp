@@ -5,9 +5,10 @@
 #include "core/foundation/UserNotices.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/Message.h"
-#include "server/data/DataFileOperations.h"
 #include "server/data/DMRun.h"
+#include "server/data/DataFileOperations.h"
 #include "server/data/DataManager.h"
+#include "server/data/OlderForms.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -67,13 +69,7 @@ bool CDMPassingList::Load() {
     const bool current = folder.Exists(path);
     if (folder.Exists(folder.PathOf(kOlderFileName))) {
         if (!current) {
-            // Its passings are only there: it stays as it is until it has been converted.
-            Log("passingsconvert",
-                "The passing file of an older release [ " + folder.PathOf(kOlderFileName) +
-                    " ] waits for its conversion; it is kept and no passing is stored until then.",
-                CDataManager::kLevelError);
-            ReportUnstored(0, "the passing file of an older release waits for its conversion");
-            return false;
+            return ConvertFile(kOlderFileName);
         }
         std::string moved;
         const int error = folder.MoveToBackup(kOlderFileName, moved);
@@ -99,14 +95,8 @@ bool CDMPassingList::Load() {
         return false;
     }
     if (version < kVersion) {
-        Log("passingsconvert",
-            "The passing file [ " + path + " ] has the layout of version " +
-                VersionText(version) +
-                "; it is kept for its conversion and no passing is stored until then.",
-            CDataManager::kLevelError);
         CloseFile();
-        ReportUnstored(0, "the passing file waits for its conversion");
-        return false;
+        return ConvertFile(kFileName);
     }
     if (!CountRecords()) {
         CloseFile();
@@ -197,10 +187,14 @@ void CDMPassingList::CloseFile() {
 }
 
 int CDMPassingList::WriteAll(const void* data, size_t size, off_t offset) {
+    return WriteAll(m_fd, data, size, offset);
+}
+
+int CDMPassingList::WriteAll(int fd, const void* data, size_t size, off_t offset) {
     CDataFileOperations& files = m_owner.GetDataFolder().Operations();
     const auto* bytes = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        const ssize_t done = files.WriteAt(m_fd, bytes, size, offset);
+        const ssize_t done = files.WriteAt(fd, bytes, size, offset);
         if (done < 0) {
             if (errno == EINTR) {
                 continue;
@@ -238,6 +232,223 @@ int CDMPassingList::AppendRecords(const std::vector<CDMPassing>& passings) {
     }
     m_count += static_cast<uint32_t>(passings.size());
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of older releases
+
+namespace {
+
+// Reads size bytes at the offset whole; 0 or the errno (EIO when the file ends before).
+int ReadAllAt(CDataFileOperations& files, int fd, uint8_t* data, size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t done = files.ReadAt(fd, data, size, offset);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno != 0 ? errno : EIO;
+        }
+        if (done == 0) {
+            return EIO;
+        }
+        data += done;
+        size -= static_cast<size_t>(done);
+        offset += done;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CDMPassingList::ConversionFailed(const std::string& what, int error) {
+    Log("passingsconvert",
+        "The passing file of an older release is not converted: " + what + " (" + ErrorText(error) +
+            "). The older file is kept as it was; no passing is stored.",
+        CDataManager::kLevelError);
+    ReportUnstored(0, "the passing file of an older release could not be converted");
+}
+
+int CDMPassingList::ConvertRecords(int source, int target, uint32_t version, uint64_t& converted,
+                                   uint64_t& dropped) {
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    const OlderPassingLayout layout = GetOlderPassingLayout(version);
+    struct stat info {};
+    if (files.FileStat(source, info) != 0) {
+        return errno != 0 ? errno : EIO;
+    }
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    const uint64_t body = size > layout.firstRecord ? size - layout.firstRecord : 0;
+    const uint64_t count = body / layout.recordSize;
+    dropped = body % layout.recordSize;
+    if (count > kMaxCount) {
+        return EFBIG;
+    }
+    uint8_t word[sizeof kVersion];
+    std::memcpy(word, &kVersion, sizeof word);
+    if (const int error = WriteAll(target, word, sizeof word, 0); error != 0) {
+        return error;
+    }
+    // One passing serves the whole file: what a layout lacks stays as the record before had it.
+    CDMPassing passing(0);
+    passing.SetDriver(CBasePassing::kNoDriver);
+    StoredReading reading;
+    reading.version = version;
+    int64_t previous = std::numeric_limits<int64_t>::max();
+    off_t in = layout.firstRecord;
+    off_t out = SeekRecord(0);
+    for (uint64_t done = 0; done < count;) {
+        const auto records =
+            static_cast<uint32_t>(std::min<uint64_t>(count - done, kConversionRecords));
+        const uint32_t inBytes = records * layout.recordSize;
+        CVxBuffer input(inBytes + 1);
+        CVxBuffer output(records * kRecordSize + 1);
+        if (!input.SetSize(inBytes)) {
+            return ENOMEM;
+        }
+        if (const int error = ReadAllAt(files, source, input.GetData(), inBytes, in); error != 0) {
+            return error;
+        }
+        input.Rewind();
+        for (uint32_t i = 0; i < records; ++i) {
+            ReadOlderPassing(input, reading, layout, passing);
+            if (layout.number >= 4) {
+                if (passing.GetKind() == CDMPassing::kKindOther) {
+                    passing.AdjustManualTime(previous);
+                } else {
+                    passing.TruncateTimes(previous);
+                }
+            }
+            passing.Write(output);
+        }
+        if (input.Failed() || output.Failed()) {
+            return ENOMEM;
+        }
+        if (const int error = WriteAll(target, output.GetData(), output.GetLength(), out);
+            error != 0) {
+            return error;
+        }
+        in += inBytes;
+        out += output.GetLength();
+        done += records;
+    }
+    converted = count;
+    return 0;
+}
+
+bool CDMPassingList::ConvertFile(const char* sourceName) {
+    CDataFolder& folder = m_owner.GetDataFolder();
+    CDataFileOperations& files = folder.Operations();
+    const std::string sourcePath = folder.PathOf(sourceName);
+    const std::string newPath = folder.PathOf(kConvertedFileName);
+    const std::string currentPath = folder.PathOf(kFileName);
+    const std::string olderPath = folder.PathOf(kOlderFileName);
+    const bool fromCurrentName = sourcePath == currentPath;
+
+    ScopedFd source(files, files.Open(sourcePath, O_RDONLY, 0));
+    if (!source.IsValid()) {
+        ConversionFailed("[ " + sourcePath + " ] cannot be opened", errno);
+        return false;
+    }
+    // A file too short for a version word is one of the first releases without a record.
+    uint32_t version = 0;
+    uint8_t word[sizeof version];
+    const ssize_t got = files.ReadAt(source.Get(), word, sizeof word, 0);
+    if (got < 0) {
+        ConversionFailed("[ " + sourcePath + " ] cannot be read", errno);
+        return false;
+    }
+    if (got == static_cast<ssize_t>(sizeof word)) {
+        std::memcpy(&version, word, sizeof version);
+    }
+    if (version >= kVersion) {
+        ConversionFailed("[ " + sourcePath + " ] has version " + VersionText(version) +
+                             ", not one of an older release",
+                         EINVAL);
+        return false;
+    }
+    if (fromCurrentName && folder.Exists(olderPath)) {
+        // The older name is where the current file steps aside; what lies there stays.
+        ConversionFailed("[ " + olderPath + " ] is in the way", EEXIST);
+        return false;
+    }
+
+    ScopedFd target(files, files.Open(newPath, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (!target.IsValid()) {
+        ConversionFailed("[ " + newPath + " ] cannot be made", errno);
+        return false;
+    }
+    uint64_t converted = 0;
+    uint64_t dropped = 0;
+    int error = ConvertRecords(source.Get(), target.Get(), version, converted, dropped);
+    if (error == 0 && files.Sync(target.Get()) != 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    const int closeError = target.Close();
+    source.Close();
+    if (error == 0) {
+        error = closeError;
+    }
+    if (error != 0) {
+        files.Unlink(newPath);
+        ConversionFailed("[ " + newPath + " ] could not be written", error);
+        return false;
+    }
+
+    // An older Passings.data steps aside under the older name, so that at every moment one of
+    // the two names holds the passings and the next load finds them whatever happens.
+    if (fromCurrentName && files.Rename(currentPath, olderPath) != 0) {
+        error = errno;
+        files.Unlink(newPath);
+        ConversionFailed("[ " + currentPath + " ] could not be renamed", error);
+        return false;
+    }
+    if (files.Rename(newPath, currentPath) != 0) {
+        error = errno;
+        files.Unlink(newPath);
+        if (fromCurrentName && files.Rename(olderPath, currentPath) != 0) {
+            Log("passingsconvert",
+                "The older passing file stays as [ " + olderPath + " ] (" + ErrorText(errno) +
+                    "); it is converted at the next start.",
+                CDataManager::kLevelError);
+        }
+        ConversionFailed("[ " + newPath + " ] could not take the name " + kFileName, error);
+        return false;
+    }
+    if (ScopedFd dataFolder(files, files.Open(folder.GetFolder(), O_RDONLY | O_DIRECTORY, 0));
+        dataFolder.IsValid()) {
+        files.Sync(dataFolder.Get());
+    }
+    Log("passingsconvert", "Passings.dat file converted from version: " + VersionText(version),
+        CDataManager::kLevelInfo);
+    if (dropped != 0) {
+        Log("passingsconvert",
+            "The older passing file ended in " + std::to_string(dropped) +
+                " bytes of an unfinished record; they were not converted.",
+            CDataManager::kLevelError);
+    }
+    // The older file is kept; where it cannot move, the next load finds it beside the new one
+    // and moves it then.
+    std::string moved;
+    if (const int moveError = folder.MoveToBackup(kOlderFileName, moved); moveError != 0) {
+        Log("passingsconvert",
+            "The older passing file [ " + olderPath +
+                " ] could not be moved to the backup folder (" + ErrorText(moveError) +
+                "); it is left beside " + kFileName + ".",
+            CDataManager::kLevelError);
+    } else {
+        Log("passingsconvert",
+            std::to_string(converted) +
+                " passings were converted; the older passing file is kept as [ " + moved + " ].",
+            CDataManager::kLevelInfo);
+    }
+    uint32_t opened = 0;
+    if (!OpenFile(currentPath, opened) || !CountRecords()) {
+        CloseFile();
+        return false;
+    }
+    m_failing = false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

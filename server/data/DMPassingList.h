@@ -31,6 +31,10 @@ public:
     static constexpr uint32_t kVersion = 0x04020002;
     static constexpr const char* kFileName = "Passings.data";
     static constexpr const char* kOlderFileName = "Passings.dat";
+    // An older release's file is converted into this one, which then takes the current name.
+    static constexpr const char* kConvertedFileName = "Passings.new";
+    // Records converted at a time: older files are read and the new one written in pieces.
+    static constexpr uint32_t kConversionRecords = 16384;
     static constexpr const char* kListName = "Passings";
     static constexpr const char* kSyncSetting = "PassingFileSync";
     // The id 0xFFFFFFFF means "no passing" in ranges and requests: appending stops before it.
@@ -46,9 +50,10 @@ public:
     CDMPassingList(const CDMPassingList&) = delete;
     CDMPassingList& operator=(const CDMPassingList&) = delete;
 
-    // Opens the file, making it in a data folder that has none. An older release's file waits
-    // untouched for its conversion; a newer or unopenable one leaves the list without a file,
-    // logged at level 10. True when the list has its file.
+    // Opens the file, making it in a data folder that has none. An older release's file (its
+    // older name alone, or an older version word) is converted first; a newer or unopenable one,
+    // or one whose conversion failed, leaves the list without a file, logged at level 10. True
+    // when the list has its file.
     bool Load();
     // Closes the file (a restore replaces it); the count becomes 0.
     void CloseFile();
@@ -99,10 +104,23 @@ private:
     bool OpenFile(const std::string& path, uint32_t& version);
     // Counts the whole records; a torn tail is cut off and logged.
     bool CountRecords();
+    // Converts the data folder's file of that name, of an older release (the layout follows from
+    // its version word), into Passings.data in the current layout and opens it. The records are
+    // written to Passings.new, which is synced and renamed into place; an older Passings.data is
+    // first renamed to the older name, and the older file then moves to the backup folder. Every
+    // step is checked: a failure leaves the older file as it was (or takes it back), removes
+    // Passings.new, is logged, and the list stays without a file.
+    bool ConvertFile(const char* sourceName);
+    // The records of the older file into the new one, piece by piece; 0 or the errno. dropped
+    // is the count of bytes of an unfinished last record.
+    int ConvertRecords(int source, int target, uint32_t version, uint64_t& converted,
+                       uint64_t& dropped);
+    void ConversionFailed(const std::string& what, int error);
     // Writes the records at the end of the file and syncs them; the count moves when all of
     // them are on the disk. Otherwise the torn bytes are cut off again and the error returned.
     int AppendRecords(const std::vector<CDMPassing>& passings);
     int WriteAll(const void* data, size_t size, off_t offset);
+    int WriteAll(int fd, const void* data, size_t size, off_t offset);
     // Offers the stored passings to the active run and tells every client.
     void ForwardToActiveRun(std::vector<CDMPassing>& stored);
     // A write to the file failed: logged at level 10 and shown to the operator, once for each

@@ -4,6 +4,7 @@
 #include "core/comm/TransponderUsage.h"
 #include "core/foundation/TimeTexts.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseAnnouncement.h"
 #include "core/model/BasePassing.h"
 #include "server/data/DMAnnouncementContainer.h"
 #include "server/data/DMCompetitor.h"
@@ -16,6 +17,7 @@
 #include "server/data/DMTrack.h"
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
+#include "server/data/OlderForms.h"
 #include "server/data/StoredForms.h"
 
 #include <algorithm>
@@ -352,7 +354,33 @@ void CDMRun::ClearRanges(bool notify) {
 // Record
 
 bool CDMRun::Read(CVxBuffer& buffer, StoredReading& reading) {
-    return ReadStored(buffer, reading, static_cast<CBaseRun&>(*this));
+    if (reading.version >= DataVersion::kRunLayout) {
+        return ReadStored(buffer, reading, static_cast<CBaseRun&>(*this));
+    }
+    OlderRunLists lists;
+    if (!ReadOlderRun(buffer, reading, static_cast<int>(m_competitorFields.GetCount()), *this,
+                      lists)) {
+        return false;
+    }
+    if (lists.held) {
+        // Older releases kept the competitors and announcements in the run record; they move
+        // into the run's stored object, which the next save writes over whatever it held.
+        m_runCompetitors =
+            std::make_unique<CDMCompetitorContainer>(GetId(), m_manager, m_runClients, true);
+        m_runAnnouncements =
+            std::make_unique<CDMAnnouncementContainer>(GetId(), m_manager, m_runClients);
+        for (const auto& competitor : lists.competitors) {
+            auto held = std::make_unique<CDMCompetitor>();
+            static_cast<CBaseCompetitor&>(*held) = *competitor;
+            m_runCompetitors->Insert(std::move(held));
+        }
+        for (const auto& announcement : lists.announcements) {
+            m_runAnnouncements->Insert(*announcement);
+        }
+        m_storedRefused = false;
+        m_changed = true;
+    }
+    return true;
 }
 
 void CDMRun::Write(CVxBuffer& buffer) {

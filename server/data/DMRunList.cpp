@@ -134,6 +134,9 @@ bool CDMRunList::ReadContent(CVxBuffer& block, uint32_t version, std::string& re
             break;
         }
         ++read;
+        if (version < DataVersion::kUtf8Texts) {
+            m_manager.LogConversionToUnicode("Run", version, run->GetId());
+        }
         CDMRun* held = Insert(std::move(run));
         if (held->HasFlag(CBaseRun::kFlagStarted)) {
             m_active = held;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string>
 
@@ -33,4 +34,28 @@ public:
     virtual int DataSync(int fd);
     virtual int Truncate(int fd, off_t size);
     virtual int FileStat(int fd, struct stat& info);
+};
+
+// Closes a descriptor through the operations when it goes out of scope.
+class ScopedFd {
+public:
+    ScopedFd(CDataFileOperations& operations, int fd) : m_operations(operations), m_fd(fd) {}
+    ~ScopedFd() { Close(); }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int Get() const { return m_fd; }
+    bool IsValid() const { return m_fd >= 0; }
+    // 0, or the errno of a failed close.
+    int Close() {
+        int error = 0;
+        if (m_fd >= 0 && m_operations.Close(m_fd) != 0) {
+            error = errno;
+        }
+        m_fd = -1;
+        return error;
+    }
+
+private:
+    CDataFileOperations& m_operations;
+    int m_fd;
 };

@@ -25,30 +25,6 @@ std::string ParentFolder(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
 }
 
-// Closes a descriptor through the operations when it goes out of scope.
-class ScopedFd {
-public:
-    ScopedFd(CDataFileOperations& operations, int fd) : m_operations(operations), m_fd(fd) {}
-    ~ScopedFd() { Close(); }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-    int Get() const { return m_fd; }
-    bool IsValid() const { return m_fd >= 0; }
-    // 0, or the errno of a failed close.
-    int Close() {
-        int error = 0;
-        if (m_fd >= 0 && m_operations.Close(m_fd) != 0) {
-            error = errno;
-        }
-        m_fd = -1;
-        return error;
-    }
-
-private:
-    CDataFileOperations& m_operations;
-    int m_fd;
-};
-
 }  // namespace
 
 CDataFolder::CDataFolder(std::string folder, CDataFileOperations& operations, CVxLogWriter& log)

@@ -8,10 +8,14 @@
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseMergeRow.h"
+#include "core/model/BaseRange.h"
+#include "core/model/BaseRun.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
+#include "server/data/DMPassing.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <map>
 #include <string>
@@ -776,5 +780,622 @@ bool ReadOlderCompetitorDatabase(CVxBuffer& buffer, StoredReading& reading,
         competitor->BuildFullName();
     }
     competitors = std::move(read);
+    return true;
+}
+
+namespace {
+
+constexpr uint32_t kRunKind = 0x40000000;
+// Run layouts: the version words at which fields came or went.
+constexpr uint32_t kRunOptionsAfterName = 0x01050000;
+constexpr uint32_t kRunSecondLayout = 0x02000000;
+constexpr uint32_t kRunWideTimes = 0x02010000;
+constexpr uint32_t kRunUnknownLayout = 0x02020000;
+constexpr uint32_t kRunParameters = 0x03000000;
+constexpr uint32_t kRunFinishMethod = 0x0302028C;
+constexpr uint32_t kRunByteReserves = 0x03020291;
+constexpr uint32_t kRunFullParameters = OlderLayout::kRunWithoutLists;
+constexpr uint32_t kRunQualification = 0x04020000;
+constexpr uint32_t kRunNoReserves = 0x05080000;
+
+constexpr uint32_t kNoTime32 = 0xFFFFFFFF;
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
+constexpr int64_t kTimeUnit = 100;  // older releases counted 100-microsecond units
+constexpr uint16_t kNoDistance = 0xFFFF;
+// The first releases' option of counting laps under yellow, in the bit that later marks a
+// record read from the file.
+constexpr uint32_t kRunCountDuringYellow = 0x10;
+
+// A penalty that older run records held; it sets a correction of the competitor it names.
+struct OlderPenalty {
+    uint32_t competitorId = 0;
+    uint8_t kind = 0;
+    int64_t value = 0;
+};
+
+// The qualification criterion of the runs of 2.0 and 2.1, kept as a parameter.
+struct OlderCriterion {
+    uint8_t kind = 0;
+    bool set = false;
+    std::string value;
+};
+
+void SetFlag(uint32_t& flags, uint32_t bit, bool on) {
+    flags = on ? flags | bit : flags & ~bit;
+}
+
+// The run state of the first releases: running (with data) or stopped with data.
+void ApplyRunState(uint32_t& flags, uint8_t state) {
+    if (state == 1) {
+        flags |= CBaseRun::kFlagStarted | CBaseRun::kFlagStopped;
+    } else if (state == 2) {
+        flags |= CBaseRun::kFlagStopped;
+    }
+}
+
+// The fields of the first releases' runs up to their texts.
+void ReadFirstRunHead(OlderReader& in, CBaseRun& run) {
+    uint32_t flags = run.GetFlags();
+    run.SetId(in.U32() + 1);
+    in.U32();
+    SetFlag(flags, CBaseRun::kFlagDeleted, in.U8() != 0);
+    run.SetEventId(in.U32());
+    run.SetRunName(in.Text());
+    run.SetDateTime(in.U32());
+    run.SetRaceDistance(static_cast<uint16_t>(in.I16()));
+    run.SetRaceTime(static_cast<int64_t>(in.U32()) * kTimeUnit);
+    run.SetMinimumLapTime(static_cast<int64_t>(in.U32()) * kTimeUnit);
+    if (in.Reading().version < kRunOptionsAfterName) {
+        SetFlag(flags, CBaseRun::kFlagFirstPassingIsLap, in.U8() != 0);
+        SetFlag(flags, kRunCountDuringYellow, in.U8() != 0);
+        ApplyRunState(flags, in.U8());
+        const uint8_t kind = in.U8();
+        if (kind <= 4) {
+            run.SetType(kind <= 1   ? CBaseRun::kTypePractice
+                        : kind == 2 ? CBaseRun::kTypeQualifying
+                                    : CBaseRun::kTypeRace);
+            if (kind >= 3) {
+                SetFlag(flags, CBaseRun::kFlagStartOnFlag, kind == 4);
+            }
+        }
+        in.U8();
+        run.SetShortName(in.Text());
+    } else {
+        in.U8();
+        run.SetShortName(in.Text());
+        ApplyRunState(flags, in.U8());
+        const uint8_t kind = in.U8();
+        run.SetType(kind == 2                ? CBaseRun::kTypeQualifying
+                    : kind == 3 || kind == 4 ? CBaseRun::kTypeRace
+                                             : CBaseRun::kTypePractice);
+        if (kind == 4) {
+            flags |= CBaseRun::kFlagStartOnFlag;
+        }
+        // The name was written twice; the second one holds.
+        run.SetShortName(in.Text());
+        const uint32_t options = in.U32();
+        SetFlag(flags, CBaseRun::kFlagFirstPassingIsLap, (options & 0x01) != 0);
+        SetFlag(flags, kRunCountDuringYellow, (options & 0x02) != 0);
+        SetFlag(flags, CBaseRun::kFlagStartStaggered, (options & 0x10) != 0);
+    }
+    run.SetFlags(flags);
+}
+
+// The fields of the runs of 2.0 to 5.8 up to their texts.
+void ReadLaterRunHead(OlderReader& in, CBaseRun& run, OlderCriterion& criterion) {
+    const uint32_t v = in.Reading().version;
+    run.SetId(in.U32());
+    if (v < kRunNoReserves) {
+        in.U32();
+    }
+    // The low half of the state word.
+    run.SetFlags(in.U16());
+    run.SetEventId(in.U32());
+    run.SetRunName(in.Text());
+    run.SetDateTime(in.U32());
+    if (v >= kRunFinishMethod) {
+        run.SetFinishMethod(in.U8());
+    }
+    run.SetRaceDistance(static_cast<uint16_t>(in.I16()));
+    if (v < kRunWideTimes) {
+        const uint32_t raceTime = in.U32();
+        const uint32_t minimumLapTime = in.U32();
+        run.SetRaceTime(raceTime == kNoTime32 ? kNoTime
+                                              : static_cast<int64_t>(raceTime) * kTimeUnit);
+        run.SetMinimumLapTime(minimumLapTime == 0 || minimumLapTime == kNoTime32
+                                  ? kNoTime
+                                  : static_cast<int64_t>(minimumLapTime) * kTimeUnit);
+    } else {
+        run.SetRaceTime(in.I64());
+        run.SetMinimumLapTime(in.I64());
+    }
+    run.SetType(in.U8());
+    run.SetShortName(in.Text());
+    if (v < kRunParameters) {
+        criterion.kind = in.U8();
+        if (v < kRunWideTimes) {
+            const uint32_t value = in.U32();
+            criterion.set = value != kNoTime32;
+            criterion.value = std::to_string(value);
+        } else {
+            const int64_t value = in.I64();
+            criterion.set = value != kNoTime;
+            criterion.value = std::to_string(value);
+        }
+        in.U32();
+    } else if (v < kRunFinishMethod) {
+        in.U32();
+        in.U32();
+    } else if (v < kRunByteReserves) {
+        in.U32();
+        in.U8();
+        in.I32();
+        in.U32();
+    } else if (v < kRunQualification) {
+        in.U32();
+        in.U8();
+        in.U8();
+        in.U32();
+    } else {
+        run.SetQualificationType(in.U8());
+        run.SetQualificationValue(in.Double());
+        run.SetOptionByte(in.U8());
+        if (v < kRunNoReserves) {
+            in.U32();
+        }
+    }
+}
+
+std::vector<OlderPenalty> ReadPenalties(OlderReader& in) {
+    const bool wide = in.Reading().version >= kRunWideTimes;
+    // Each is at least three words, its kind, a 32-bit value and a text's length.
+    std::vector<OlderPenalty> penalties(in.Count(4 + 4 + 4 + 1 + 4 + 4));
+    for (OlderPenalty& penalty : penalties) {
+        in.U32();
+        penalty.competitorId = in.U32();
+        in.U32();
+        penalty.kind = in.U8();
+        if (wide) {
+            penalty.value = in.I64();
+        } else {
+            penalty.value = in.I32();
+            // Times were in 100-microsecond units then; lap counts were not.
+            if (penalty.kind == 0 || penalty.kind == 2) {
+                penalty.value *= kTimeUnit;
+            }
+        }
+        in.Text();
+    }
+    return penalties;
+}
+
+void ApplyPenalties(const std::vector<OlderPenalty>& penalties,
+                    std::vector<std::unique_ptr<CBaseCompetitor>>& competitors) {
+    for (const OlderPenalty& penalty : penalties) {
+        for (auto& competitor : competitors) {
+            if (competitor->GetId() != penalty.competitorId) {
+                continue;
+            }
+            if (penalty.kind == 0) {
+                competitor->SetCorrectionTotalTime(penalty.value);
+            } else if (penalty.kind == 1) {
+                // The record keeps the low 16 bits of lap corrections.
+                competitor->SetCorrectionLaps(
+                    static_cast<int16_t>(static_cast<uint32_t>(penalty.value)));
+            } else if (penalty.kind == 2) {
+                competitor->SetCorrectionBestLapTime(penalty.value);
+            }
+        }
+    }
+}
+
+// The ranges of a run; the first releases wrote a word after each.
+bool ReadRunRanges(OlderReader& in, std::vector<std::unique_ptr<CBaseRange>>& ranges) {
+    if (in.Failed()) {
+        return false;
+    }
+    if (in.Reading().version >= kRunSecondLayout) {
+        return ReadStoredList(in.Buffer(), in.Reading(), ranges,
+                              [] { return std::make_unique<CBaseRange>(); });
+    }
+    const uint32_t count = in.Count(4 * sizeof(uint32_t));
+    for (uint32_t i = 0; i < count && !in.Failed(); ++i) {
+        auto range = std::make_unique<CBaseRange>();
+        if (!ReadStored(in.Buffer(), in.Reading(), *range)) {
+            return false;
+        }
+        in.U32();
+        ranges.push_back(std::move(range));
+    }
+    return !in.Failed();
+}
+
+// The announcements and competitors that runs before 3.3.0 held.
+bool ReadRunLists(OlderReader& in, int competitorFieldCount, OlderRunLists& lists) {
+    if (in.Failed() || !ReadStoredList(in.Buffer(), in.Reading(), lists.announcements,
+                                       [] { return std::make_unique<CBaseAnnouncement>(); })) {
+        return false;
+    }
+    StoredReading competitorReading = in.Reading();
+    competitorReading.fieldCount = competitorFieldCount;
+    if (!ReadStoredList(in.Buffer(), competitorReading, lists.competitors,
+                        [] { return std::make_unique<CBaseCompetitor>(); })) {
+        in.Reading().refusal = competitorReading.refusal;
+        return false;
+    }
+    lists.held = true;
+    return true;
+}
+
+const char* CriterionKey(uint8_t kind) {
+    switch (kind) {
+        case 0:
+            return "BestLaptime";
+        case 1:
+            return "LeaderLaps";
+        case 2:
+            return "Position";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+void DeriveOlderQualification(CBaseRun& run) {
+    CParameters& parameters = run.GetExtraSettings();
+    if (parameters.HasKey("percentage")) {
+        // Written as the integer of the double's bits.
+        const auto bits = static_cast<uint64_t>(parameters.GetInt64Value("percentage"));
+        parameters.SetDouble("percentage", std::bit_cast<double>(bits));
+    }
+    const std::string type = parameters.GetStringValue("type");
+    double percentage = 0.0;
+    parameters.GetDouble("percentage", percentage);
+    const auto low16 = [&](const char* key) {
+        return static_cast<uint16_t>(static_cast<uint64_t>(parameters.GetInt64Value(key)));
+    };
+    const auto low32 = [&](const char* key) {
+        return static_cast<int32_t>(static_cast<uint32_t>(parameters.GetInt64Value(key)));
+    };
+    uint8_t rule = CBaseRun::kQualificationNone;
+    double value = 0.0;
+    if (type == "position") {
+        rule = CBaseRun::kQualificationMaxPosition;
+        value = low16("maxpos");
+    } else if (type == "bestlaptime") {
+        rule = CBaseRun::kQualificationMaxBestLapTime;
+        value = percentage;
+    } else if (type == "bestlaptime_topx") {
+        // The count of best laps in the thousands, the percentage below them.
+        rule = CBaseRun::kQualificationMaxAverageBestLapTime;
+        value = static_cast<double>(static_cast<int64_t>(low32("topx")) * 1000) + percentage;
+    } else if (type == "minbestlaptime") {
+        rule = CBaseRun::kQualificationMinLapTime;
+        value = static_cast<double>(parameters.GetInt64Value("time"));
+    } else if (type == "laps") {
+        rule = CBaseRun::kQualificationMinLeaderLapsUp;
+        value = percentage;
+    } else if (type == "lapsdown") {
+        rule = CBaseRun::kQualificationMinLeaderLapsDown;
+        value = percentage;
+    } else if (type == "minlaps") {
+        rule = CBaseRun::kQualificationMinLaps;
+        value = low32("minlaps");
+    }
+    run.SetQualificationType(rule);
+    run.SetQualificationValue(value);
+}
+
+bool ReadOlderRun(CVxBuffer& buffer, StoredReading& reading, int competitorFieldCount,
+                  CBaseRun& run, OlderRunLists& lists) {
+    const uint32_t v = reading.version;
+    if (v >= kRunUnknownLayout && v < kRunParameters) {
+        reading.refusal = "A run stored by version " + FormatVersion(v, kNoBuild) +
+                          " has a layout that this release does not know";
+        return false;
+    }
+    OlderReader in(buffer, reading);
+    CBaseRun read;
+    read.SetFlags(run.GetFlags());
+    read.SetFinishMethod(run.GetFinishMethod());
+    OlderCriterion criterion;
+    if (v < kRunSecondLayout) {
+        ReadFirstRunHead(in, read);
+    } else {
+        ReadLaterRunHead(in, read, criterion);
+    }
+    read.SetTextLines(Fitted(in.Texts(), reading.fieldCount));
+    CParameters parameters;
+    if (!in.Failed() && v >= kRunParameters) {
+        if (v >= kRunFullParameters) {
+            parameters.Serialize(buffer, true);
+        } else {
+            parameters.ReadValues(buffer);
+        }
+    }
+    std::vector<std::unique_ptr<CBaseRange>> ranges;
+    if (!ReadRunRanges(in, ranges)) {
+        return in.RefusePart("A run");
+    }
+    std::vector<OlderPenalty> penalties;
+    if (v >= kRunSecondLayout && v < kRunParameters) {
+        penalties = ReadPenalties(in);
+    }
+    OlderRunLists held;
+    if (v < kRunFullParameters && !ReadRunLists(in, competitorFieldCount, held)) {
+        return in.RefusePart("A run");
+    }
+    std::vector<uint32_t> ignored;
+    if (v >= kRunNoReserves) {
+        ignored = in.Words();
+    }
+    if (!in.Refuse("A run")) {
+        return false;
+    }
+
+    if (v >= kRunSecondLayout) {
+        read.SetFlags(read.GetFlags() | CBaseRun::kFlagRecord);
+    }
+    uint32_t eventId = read.GetEventId();
+    if (v < kRunParameters && eventId != kNoId) {
+        // Events were counted from 0 then.
+        eventId += 1;
+    }
+    read.SetEventId(eventId | kEventKind);
+    read.SetId(read.GetId() | kRunKind);
+    if (v >= kRunParameters && v < kRunFinishMethod) {
+        const bool time = read.GetRaceTime() != kNoTime;
+        const bool laps = read.GetRaceDistance() != kNoDistance;
+        read.SetFinishMethod(time && laps ? CBaseRun::kFinishTimeAndLaps
+                             : time       ? CBaseRun::kFinishTime
+                             : laps       ? CBaseRun::kFinishLaps
+                                          : CBaseRun::kFinishNone);
+    }
+    if (criterion.set) {
+        if (const char* key = CriterionKey(criterion.kind)) {
+            parameters.SetString(key, criterion.value);
+        }
+    }
+    ConvertStoredParameters(parameters, reading);
+    read.GetExtraSettings() = parameters;
+    if (v < kRunFullParameters) {
+        DeriveOlderQualification(read);
+    }
+    for (auto& range : ranges) {
+        read.GetRanges().Add(range.release());
+    }
+    read.SetIgnoredTimelines(ignored);
+    ApplyPenalties(penalties, held.competitors);
+    run.GetRanges().DeleteAll();
+    run = read;
+    lists = std::move(held);
+    return true;
+}
+
+namespace {
+
+// The units of the day times of the first passing files: 100 microseconds, in days of seconds.
+constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kUnitsPerDay = 864'000'000;
+constexpr int64_t kMicrosecondsPerSecond = 1'000'000;
+
+// A passing file's time of the first releases: a date in seconds of which the whole days count,
+// and the time of that day in 100-microsecond units.
+int64_t DayTime(uint32_t date, uint32_t dayTime) {
+    return ((static_cast<int64_t>(date) / kSecondsPerDay) * kUnitsPerDay + dayTime) * kTimeUnit;
+}
+
+// The passing bits and kind bits of the oldest files' kind code.
+void ApplyFirstKindCode(CDMPassing& passing, uint8_t code) {
+    static constexpr uint8_t kPassingBits[] = {0x00, 0x01, 0x02, 0x04, 0x10,
+                                               0x08, 0x20, 0x00, 0x00};
+    const bool known = code <= 8 && code != 7;
+    if (known && code != 0) {
+        passing.SetPassingBits(kPassingBits[code]);
+    }
+    passing.SetBits(code == 0 ? 0x00 : CDMPassing::kKindOther);
+}
+
+// The oldest files' flag byte adds to the kind bits.
+uint8_t FirstFlagBits(uint8_t flags) {
+    uint8_t bits = 0;
+    if ((flags & 0x02) != 0) {
+        bits |= 0x01;
+    }
+    if ((flags & 0x04) != 0) {
+        bits |= 0x04;
+    }
+    if ((flags & 0x08) != 0) {
+        bits |= 0x08;
+    }
+    if ((flags & 0x10) != 0) {
+        bits |= 0x0C;
+    }
+    if ((flags & 0x20) != 0) {
+        bits |= 0x02;
+    }
+    return bits;
+}
+
+// The passing bits of the passing code of the files of 2.0.
+uint8_t SecondPassingBits(uint8_t code) {
+    switch (code) {
+        case 3:
+            return 0x04;
+        case 4:
+            return 0x08;
+        case 8:
+            return 0x10;
+        case 12:
+            return 0x18;
+        default:
+            return code;
+    }
+}
+
+// Files without timelines: the pit lane's passings (both its bits) on the pit start/finish.
+uint32_t TimelineOfBits(uint8_t bits) {
+    return (bits & 0x06) == 0x06 ? kPitStartFinishId : kStartFinishId;
+}
+
+void ReadFirstPassing(OlderReader& in, CDMPassing& passing) {
+    passing.SetId(in.U32());
+    const uint32_t date = in.U32();
+    passing.SetDecoderId(in.U8());
+    passing.SetTransponderCode(in.U32());
+    passing.SetRtcTime(DayTime(date, in.U32()));
+    passing.SetHits(in.U16());
+    passing.SetStrength(in.U16());
+    passing.SetPassingBits(in.U8());
+    in.U8();
+    ApplyFirstKindCode(passing, in.U8());
+    passing.SetBits(static_cast<uint8_t>(passing.GetBits() | FirstFlagBits(in.U8())));
+    passing.SetUtcTime(0);
+    passing.SetOffsetTime(0);
+}
+
+void ReadSecondPassing(OlderReader& in, CDMPassing& passing) {
+    passing.SetId(in.U32());
+    const uint32_t date = in.U32();
+    passing.SetBits(in.U8());
+    passing.SetDecoderId(in.U8());
+    passing.SetTransponderCode(in.U32());
+    passing.SetRtcTime(DayTime(date, in.U32()));
+    passing.SetHits(in.U16());
+    passing.SetStrength(in.U16());
+    const uint8_t code = in.U8();
+    passing.SetPassingBits(SecondPassingBits(code));
+    passing.SetTimelineId(TimelineOfBits(code));
+    passing.SetUtcTime(0);
+    passing.SetOffsetTime(0);
+}
+
+void ReadThirdPassing(OlderReader& in, CDMPassing& passing) {
+    passing.SetId(in.U32());
+    passing.SetBits(in.U8());
+    passing.SetDecoderId(in.U8());
+    passing.SetTransponderCode(in.U32());
+    passing.SetRtcTime(in.I64());
+    passing.SetHits(in.U16());
+    passing.SetStrength(in.U16());
+    passing.SetPassingBits(in.U8());
+    passing.SetTimelineId(TimelineOfBits(passing.GetPassingBits()));
+    passing.SetUtcTime(0);
+    passing.SetOffsetTime(0);
+}
+
+// Layouts 4 to 9: the decoder's own id of the passing from 5 on, the universal time from 6 on,
+// the timeline from 7 on, the time's universal offset from 8 on and the trailing value in 9.
+void ReadWidePassing(OlderReader& in, uint8_t layout, CDMPassing& passing) {
+    passing.SetId(in.U32());
+    passing.SetBits(in.U8());
+    if (layout >= 5) {
+        passing.SetDecoderPassingId(in.U32());
+    }
+    passing.SetDecoderId(in.U32());
+    if (layout >= 7) {
+        passing.SetTimelineId(in.U32());
+        in.U32();
+    }
+    passing.SetTransponderCode(in.U32());
+    passing.SetRtcTime(in.I64());
+    passing.SetUtcTime(layout >= 6 ? in.I64() : 0);
+    passing.SetOffsetTime(in.I64());
+    if (layout >= 8) {
+        passing.SetUtcOffsetTime(in.I64());
+    }
+    if (layout >= 9) {
+        passing.SetReserved(static_cast<int32_t>(static_cast<uint32_t>(in.I64())));
+    }
+    passing.SetHits(in.U16());
+    passing.SetStrength(in.U16());
+    passing.SetPassingBits(in.U8());
+    passing.SetNoise(in.U8());
+    if (layout <= 6) {
+        passing.SetTimelineId(TimelineOfBits(passing.GetPassingBits()));
+    }
+    if (layout == 5) {
+        passing.SetUtcOffsetTime(0);
+    } else if (layout == 6 && passing.GetUtcTime() != 0) {
+        // The offset to universal time was kept in the offset's low half then.
+        passing.SetUtcOffsetTime(
+            static_cast<int32_t>(static_cast<uint32_t>(passing.GetOffsetTime())));
+    }
+}
+
+void ReadTenthPassing(OlderReader& in, CDMPassing& passing) {
+    passing.SetId(in.U32());
+    passing.SetBits(in.U8());
+    passing.SetDecoderPassingId(in.U32());
+    passing.SetDecoderId(in.U32());
+    passing.SetTimelineId(in.U32());
+    passing.SetTransponderCode(in.U32());
+    passing.SetRtcTime(in.I64());
+    passing.SetUtcTime(in.I64());
+    passing.SetOffsetTime(in.I64());
+    passing.SetUtcOffsetTime(static_cast<int64_t>(in.I32()) * kMicrosecondsPerSecond);
+    passing.SetReserved(in.I32());
+    passing.SetHits(in.U16());
+    passing.SetStrength(in.U16());
+    passing.SetPassingBits(in.U8());
+    passing.SetNoise(in.U8());
+}
+
+}  // namespace
+
+OlderPassingLayout GetOlderPassingLayout(uint32_t v) {
+    if (v < 0x02000000) {
+        return {1, 25, 0};
+    }
+    if (v <= 0x0200FFFF) {
+        return {2, 23, 4};
+    }
+    if (v <= 0x02FFFFFF) {
+        return {3, 23, 4};
+    }
+    if (v <= 0x03000003) {
+        static constexpr uint32_t kSizes[] = {35, 39, 47, 55};
+        return {static_cast<uint8_t>(4 + (v & 0x3)), kSizes[v & 0x3], 4};
+    }
+    if (v <= 0x0300FFFF) {
+        return {8, 63, 4};
+    }
+    if (v <= 0x03FFFFFF) {
+        return {9, 71, 4};
+    }
+    if (v < 0x04020002) {
+        return {10, 59, 4};
+    }
+    return {};
+}
+
+bool ReadOlderPassing(CVxBuffer& buffer, StoredReading& reading, const OlderPassingLayout& layout,
+                      CDMPassing& passing) {
+    if (layout.number == 0 || buffer.Failed() ||
+        buffer.GetLength() - buffer.GetPosition() < layout.recordSize) {
+        reading.refusal = "A passing stored by version " +
+                          FormatVersion(reading.version, kNoBuild) + " ends early or is damaged";
+        return false;
+    }
+    // The whole record is there: no read below can fail.
+    OlderReader in(buffer, reading);
+    switch (layout.number) {
+        case 1:
+            ReadFirstPassing(in, passing);
+            break;
+        case 2:
+            ReadSecondPassing(in, passing);
+            break;
+        case 3:
+            ReadThirdPassing(in, passing);
+            break;
+        case 10:
+            ReadTenthPassing(in, passing);
+            break;
+        default:
+            ReadWidePassing(in, layout.number, passing);
+            break;
+    }
     return true;
 }

@@ -12,8 +12,10 @@ class CBaseEvent;
 class CBaseMerge;
 class CBaseMergeCell;
 class CBaseMergeRow;
+class CBaseRun;
 class CBaseTimeline;
 class CBaseTrack;
+class CDMPassing;
 
 // The stored layouts of older releases, read once when a data folder of such a release is
 // loaded; the next save writes the records in the current layout. Each reader reads the layout
@@ -26,6 +28,8 @@ namespace OlderLayout {
 constexpr uint32_t kEventCompetitors = 0x02000000;
 // Competitor database files from this release on hold the database as an event record.
 constexpr uint32_t kDatabaseAsEvent = 0x02020000;
+// Runs before this release held their announcements and competitors in the record.
+constexpr uint32_t kRunWithoutLists = 0x03030000;
 }  // namespace OlderLayout
 
 // The byte increased by one when it is at least the threshold: how status numbers move up when
@@ -71,3 +75,41 @@ bool ReadOlderEvent(CVxBuffer& buffer, StoredReading& reading, int competitorFie
 // field count.
 bool ReadOlderCompetitorDatabase(CVxBuffer& buffer, StoredReading& reading,
                                  std::vector<std::unique_ptr<CBaseCompetitor>>& competitors);
+
+// What a run record of a release before 3.3.0 held besides the run: its competitors (with the
+// penalties of the record applied to them) and its announcements, for the run's stored object.
+struct OlderRunLists {
+    bool held = false;
+    std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+    std::vector<std::unique_ptr<CBaseAnnouncement>> announcements;
+};
+
+// A run before 5.9.0 with its ranges, its texts fitted to the reading's field count, its ids
+// given their kind bits (and the event's moved up by one where older releases counted events
+// from 0), the record flag set, and the finish method and qualification rule that older
+// releases kept elsewhere derived; its parameters converted from the code page before 5.0.0.
+// The competitors are read with the competitor field count. Runs of 2.2.x are refused: their
+// layout is not known.
+bool ReadOlderRun(CVxBuffer& buffer, StoredReading& reading, int competitorFieldCount,
+                  CBaseRun& run, OlderRunLists& lists);
+
+// The qualification rule of a run before 3.3.0, which kept it in its parameters: the
+// percentage (stored as the bits of a double written as an integer) is written back as a
+// number, and the rule's type and value are set from "type" and the values it names.
+void DeriveOlderQualification(CBaseRun& run);
+
+// The record layouts of the passing files of older releases, chosen by the file's version word
+// (the files before 2.0.0 have none: their first four bytes are the first record's id).
+struct OlderPassingLayout {
+    uint8_t number = 0;  // 1 (oldest) to 10; 0: the version has no older layout
+    uint32_t recordSize = 0;
+    uint32_t firstRecord = 0;  // offset of the first record in the file
+};
+OlderPassingLayout GetOlderPassingLayout(uint32_t version);
+
+// One record of an older passing file read over the passing: what the layout does not hold
+// keeps what the passing held (one passing serves a whole file), and times, kinds and timelines
+// that older releases stored otherwise are derived. False, with the reason in the reading and
+// the passing as it was, when the buffer holds less than a record.
+bool ReadOlderPassing(CVxBuffer& buffer, StoredReading& reading, const OlderPassingLayout& layout,
+                      CDMPassing& passing);

@@ -32,8 +32,9 @@ class CBaseTxTranslation;
 // data code page before UTF-8, competitor statuses renumbered, kind bits on ids).
 //
 // The layouts of older releases are read by the older readers (OlderForms.h): competitors,
-// merges, merge rows and cells through these readers, tracks and their timelines and merges
-// before 3.3.0 by the track and merge records, which place what those layouts held elsewhere.
+// merges, merge rows and cells through these readers; tracks and their timelines, merges, events
+// and runs by their records, which place what those layouts held elsewhere (the run record reads
+// runs before 5.9.0 and moves their competitors and announcements into its stored object).
 // Layouts that no reader knows are refused with a reason that names the version; nothing of
 // such a record is taken.
 //

@@ -9,8 +9,10 @@
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseMergeRow.h"
+#include "core/model/BaseRun.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
+#include "server/data/DMPassing.h"
 #include "server/data/DataVersion.h"
 #include "server/data/OlderForms.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -22,11 +24,22 @@
 
 namespace {
 
-enum Kind : uint8_t { kCompetitor, kTimeline, kTrack, kCell, kRow, kMerge, kEvent, kKinds };
+enum Kind : uint8_t {
+    kCompetitor,
+    kTimeline,
+    kTrack,
+    kCell,
+    kRow,
+    kMerge,
+    kEvent,
+    kRun,
+    kPassing,
+    kKinds
+};
 
 // The last version word of each kind's older layouts.
-constexpr uint32_t kLastOlder[kKinds] = {0x0507FFFF, 0x0301FFFF, 0x0301FFFF, 0x0302026A,
-                                         0x04020002, 0x0302FFFF, 0x0302FFFF};
+constexpr uint32_t kLastOlder[kKinds] = {0x0507FFFF, 0x0301FFFF, 0x0301FFFF, 0x0302026A, 0x04020002,
+                                         0x0302FFFF, 0x0302FFFF, 0x0508FFFF, 0x04020001};
 
 CVxBuffer Fixed(const std::string& bytes) {
     CVxBuffer buffer(static_cast<uint32_t>(bytes.size() + 1));
@@ -100,6 +113,32 @@ bool ReadKind(Kind kind, CVxBuffer& buffer, StoredReading& reading) {
             if (read) {
                 FUZZ_CHECK((event.GetId() & 0x80000000) != 0);
                 for (const auto& competitor : competitors) {
+                    CheckRoundTrip(*competitor);
+                }
+            }
+            return read;
+        }
+        case kPassing: {
+            const OlderPassingLayout layout = GetOlderPassingLayout(reading.version);
+            CDMPassing passing(0);
+            const uint32_t before = buffer.GetPosition();
+            const bool read = ReadOlderPassing(buffer, reading, layout, passing);
+            if (read) {
+                FUZZ_CHECK(buffer.GetPosition() - before == layout.recordSize);
+            }
+            return read;
+        }
+        case kRun: {
+            CBaseRun run;
+            OlderRunLists lists;
+            const bool read = ReadOlderRun(buffer, reading, reading.fieldCount, run, lists);
+            if (read) {
+                FUZZ_CHECK((run.GetId() & 0x40000000) != 0);
+                FUZZ_CHECK(lists.held == (reading.version < 0x03030000));
+                // The record flag of the current layout is set whenever a run is read from it.
+                run.SetFlags(run.GetFlags() | CBaseRun::kFlagRecord);
+                CheckRoundTrip(run);
+                for (const auto& competitor : lists.competitors) {
                     CheckRoundTrip(*competitor);
                 }
             }

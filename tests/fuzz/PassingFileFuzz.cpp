@@ -2,8 +2,9 @@
 // Passings.data it finds. A message is stored whole or not at all: the count grows by its
 // passings or stays, and the file holds whole records only. An answer for the whole file
 // carries what it says. A file of the current version is counted by its whole records, its
-// torn tail cut off, and each record reads and writes back to the same bytes; any other file
-// is left as it was.
+// torn tail cut off, and each record reads and writes back to the same bytes; an older
+// release's file is converted into whole records of the current layout and kept in the backup
+// folder; a newer one is left as it was.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "server/data/DMPassing.h"
 #include "server/data/DMPassingList.h"
 #include "server/data/DataManager.h"
+#include "server/data/OlderForms.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -109,18 +111,31 @@ void CheckPassingFile(FuzzInput& input) {
     }
     const bool loaded = module.List().Load();
     const std::string now = ReadFile(module.FilePath());
-    if (bytes.size() >= 4 && version != CDMPassingList::kVersion) {
-        // Older or newer: kept for whoever can read it.
+    if (bytes.size() >= 4 && version > CDMPassingList::kVersion) {
+        // Newer: kept for whoever can read it.
         FUZZ_CHECK(!loaded);
         FUZZ_CHECK(now == bytes);
         return;
     }
     FUZZ_CHECK(loaded);
     const uint32_t count = module.List().GetCount();
-    FUZZ_CHECK(count == (bytes.size() < 4 ? 0 : (bytes.size() - 4) / 60));
     FUZZ_CHECK(now.size() == 4 + 60ull * count);
-    if (bytes.size() >= 4) {
-        FUZZ_CHECK(bytes.compare(0, now.size(), now) == 0);
+    if (bytes.size() >= 4 && version < CDMPassingList::kVersion) {
+        // An older release's: its whole records converted, the file itself kept in the backup
+        // folder (and removed here, so that the folder does not fill up).
+        const OlderPassingLayout layout = GetOlderPassingLayout(version);
+        const size_t body =
+            bytes.size() > layout.firstRecord ? bytes.size() - layout.firstRecord : 0;
+        FUZZ_CHECK(count == body / layout.recordSize);
+        const std::string kept =
+            module.Manager().GetDataFolder().GetBackupFolder() + CDMPassingList::kOlderFileName;
+        FUZZ_CHECK(ReadFile(kept) == bytes);
+        std::filesystem::remove(kept);
+    } else {
+        FUZZ_CHECK(count == (bytes.size() < 4 ? 0 : (bytes.size() - 4) / 60));
+        if (bytes.size() >= 4) {
+            FUZZ_CHECK(bytes.compare(0, now.size(), now) == 0);
+        }
     }
     if (count == 0) {
         return;
@@ -194,6 +209,23 @@ std::vector<std::string> MakeFuzzSeeds() {
     stored.Write(file);
     file.PutUInt32(0xDEADBEEF);  // a torn tail
     seeds.push_back(Seed(kPassingFile, "", file));
+    // Files of older releases: two records of 3.1 and two of the first releases.
+    CVxBuffer older(256);
+    older.PutUInt32(0x03010000);
+    for (uint32_t i = 0; i < 2; ++i) {
+        older.PutUInt32(i).PutUInt8(i == 0 ? 0x00 : 0x10).PutUInt32(0).PutUInt32(1);
+        older.PutUInt32(257).PutUInt32(0).PutUInt32(4711).PutInt64(12345670 - 80 * i);
+        older.PutInt64(0).PutInt64(0).PutInt64(3600000000LL).PutInt64(0);
+        older.PutUInt16(1).PutUInt16(1).PutUInt8(i == 0 ? 0x00 : 0x10).PutUInt8(0);
+    }
+    seeds.push_back(Seed(kPassingFile, "", older));
+    CVxBuffer oldest(64);
+    for (uint32_t i = 0; i < 2; ++i) {
+        oldest.PutUInt32(i).PutUInt32(1000000000).PutUInt8(1).PutUInt32(4711);
+        oldest.PutUInt32(36000000).PutUInt16(1).PutUInt16(1).PutUInt8(0).PutUInt8(0);
+        oldest.PutUInt8(4).PutUInt8(0x30);
+    }
+    seeds.push_back(Seed(kPassingFile, "", oldest));
     CVxBuffer newer(8);
     newer.PutUInt32(CDMPassingList::kVersion + 1);
     seeds.push_back(Seed(kPassingFile, "", newer));

@@ -160,17 +160,22 @@ TEST_F(DMPassingListTest, FileThatCannotBeUsedStaysUntouchedAndStoresNothing) {
         const char* what;
         std::string content;
         const char* logged;
+        const char* failOpen;  // an open of a path ending so fails
     };
     const Case cases[] = {
-        {"newer", U32(0x04020003) + std::string(60, '\1'), "File is newer than current version"},
-        {"older layout", U32(0x04010000) + std::string(59, '\1'), "waits for its conversion"},
+        {"newer", U32(0x04020003) + std::string(60, '\1'), "File is newer than current version",
+         ""},
+        {"older layout whose conversion cannot be written", U32(0x04010000) + std::string(59, '\1'),
+         "is not converted", CDMPassingList::kConvertedFileName},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_manager.reset();
         WriteFile(c.content);
         m_sent.clear();
+        m_operations.failOpenSuffix = c.failOpen;
         Start();
+        m_operations.failOpenSuffix.clear();
         EXPECT_FALSE(List().IsOpen());
         EXPECT_EQ(List().GetCount(), 0u);
         EXPECT_TRUE(Logged(c.logged, CDataManager::kLevelError));
@@ -192,14 +197,16 @@ TEST_F(DMPassingListTest, FileThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(Logged("the passing file cannot be opened", CDataManager::kLevelError));
 }
 
-TEST_F(DMPassingListTest, OlderFileAloneWaitsAndBesideTheCurrentOneMovesToBackup) {
+TEST_F(DMPassingListTest, OlderFileOfNoOlderLayoutStaysAndBesideTheCurrentOneMovesToBackup) {
     m_manager.reset();
+    // Its version word reads as a release later than any older layout.
     const std::string older = "older passings";
     std::filesystem::remove(DataFile(CDMPassingList::kFileName));
     WriteFile(older, CDMPassingList::kOlderFileName);
     m_sent.clear();
     Start();
     EXPECT_FALSE(List().IsOpen());
+    EXPECT_TRUE(Logged("is not converted", CDataManager::kLevelError));
     EXPECT_FALSE(std::filesystem::exists(DataFile(CDMPassingList::kFileName)));
     EXPECT_EQ(FileBytes(CDMPassingList::kOlderFileName), older);
 

@@ -2,6 +2,7 @@
 
 #include "server/data/DataFileOperations.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -20,25 +21,34 @@ public:
     bool failRename = false;
     // When set, a rename for which it gives true fails with EIO.
     std::function<bool(const std::string& from, const std::string& to)> failRenameIf;
+    // Writes to the file last opened on a path ending so fail with writeErrno once this many
+    // bytes went to it (the other files are written as usual).
+    std::string failWritesSuffix;
+    long failWritesAfterBytes = 0;
     long written = 0;
 
     int Open(const std::string& path, int flags, mode_t mode) override {
-        if (!failOpenSuffix.empty() && path.size() >= failOpenSuffix.size() &&
-            path.compare(path.size() - failOpenSuffix.size(), failOpenSuffix.size(),
-                         failOpenSuffix) == 0) {
+        if (EndsWith(path, failOpenSuffix)) {
             errno = openErrno;
             return -1;
         }
-        return CDataFileOperations::Open(path, flags, mode);
+        const int fd = CDataFileOperations::Open(path, flags, mode);
+        if (fd >= 0 && EndsWith(path, failWritesSuffix)) {
+            m_failingFd = fd;
+            m_failingWritten = 0;
+        } else if (fd == m_failingFd) {
+            m_failingFd = -1;
+        }
+        return fd;
     }
     ssize_t Write(int fd, const void* data, size_t size) override {
-        if (!LimitWrite(size)) {
+        if (!LimitWrite(size) || !LimitFileWrite(fd, size)) {
             return -1;
         }
         return Count(CDataFileOperations::Write(fd, data, size));
     }
     ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset) override {
-        if (!LimitWrite(size)) {
+        if (!LimitWrite(size) || !LimitFileWrite(fd, size)) {
             return -1;
         }
         return Count(CDataFileOperations::WriteAt(fd, data, size, offset));
@@ -70,6 +80,23 @@ public:
     }
 
 private:
+    static bool EndsWith(const std::string& path, const std::string& suffix) {
+        return !suffix.empty() && path.size() >= suffix.size() &&
+               path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+    bool LimitFileWrite(int fd, size_t& size) {
+        if (fd != m_failingFd) {
+            return true;
+        }
+        const long room = failWritesAfterBytes - m_failingWritten;
+        if (room <= 0) {
+            errno = writeErrno;
+            return false;
+        }
+        size = std::min(size, static_cast<size_t>(room));
+        m_failingWritten += static_cast<long>(size);
+        return true;
+    }
     // Cuts the size of a write to what the chosen faults let through; false (errno set) when
     // nothing may be written.
     bool LimitWrite(size_t& size) {
@@ -92,4 +119,7 @@ private:
         }
         return done;
     }
+
+    int m_failingFd = -1;
+    long m_failingWritten = 0;
 };
