@@ -297,19 +297,22 @@ int CDMPassingList::ConvertRecords(int source, int target, uint32_t version, uin
     int64_t previous = std::numeric_limits<int64_t>::max();
     off_t in = layout.firstRecord;
     off_t out = SeekRecord(0);
+    // The two pieces are made once: fresh pages for every piece cost more than the conversion.
+    const auto piece = static_cast<uint32_t>(std::min<uint64_t>(count, kConversionRecords));
+    CVxBuffer input(piece * layout.recordSize + 1);
+    CVxBuffer output(piece * kRecordSize + 1);
     for (uint64_t done = 0; done < count;) {
         const auto records =
             static_cast<uint32_t>(std::min<uint64_t>(count - done, kConversionRecords));
         const uint32_t inBytes = records * layout.recordSize;
-        CVxBuffer input(inBytes + 1);
-        CVxBuffer output(records * kRecordSize + 1);
-        if (!input.SetSize(inBytes)) {
+        if (input.GetLength() != inBytes && !input.SetSize(inBytes)) {
             return ENOMEM;
         }
         if (const int error = ReadAllAt(files, source, input.GetData(), inBytes, in); error != 0) {
             return error;
         }
         input.Rewind();
+        output.Rewind();
         for (uint32_t i = 0; i < records; ++i) {
             ReadOlderPassing(input, reading, layout, passing);
             if (layout.number >= 4) {
@@ -321,15 +324,16 @@ int CDMPassingList::ConvertRecords(int source, int target, uint32_t version, uin
             }
             passing.Write(output);
         }
-        if (input.Failed() || output.Failed()) {
+        // The output piece is written over from its start: its cursor is where this one ends.
+        const uint32_t outBytes = output.GetPosition();
+        if (input.Failed() || output.Failed() || outBytes != records * kRecordSize) {
             return ENOMEM;
         }
-        if (const int error = WriteAll(target, output.GetData(), output.GetLength(), out);
-            error != 0) {
+        if (const int error = WriteAll(target, output.GetData(), outBytes, out); error != 0) {
             return error;
         }
         in += inBytes;
-        out += output.GetLength();
+        out += outBytes;
         done += records;
     }
     converted = count;
