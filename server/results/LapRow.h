@@ -189,37 +189,39 @@ private:
     // Run settings read through the table; a row without one reads an empty run.
     uint32_t RunFlags() const;
 
-    uint32_t m_secondTransponder = 0;
-    uint32_t m_transponder = 0;
-    int64_t m_secondPassingTime = kNoTime;
+    // Largest fields first, so that no padding sits between them: a run holds hundreds of
+    // thousands of lap rows.
     const CResultTableInterface* m_table = nullptr;
     CResultRow* m_resultRow = nullptr;
     const CTheMatrix* m_rules = nullptr;
-    int32_t m_competitorId = -1;
-    double m_trackLength = 0.0;
-    int32_t m_passingId = -1;
-    uint8_t m_driver = 255;
-    uint32_t m_timelineId = 255;
-    uint16_t m_hits = 0xFFFF;
-    uint16_t m_strength = 0xFFFF;
-    uint8_t m_noise = 255;
-    uint32_t m_lapNumber = 0;
-    uint32_t m_leaderLaps = 0;
-    int64_t m_passingTime = kNoTime;
-    int64_t m_rtcTime = kNoTime;
-    int64_t m_utcTime = kNoTime;
-    int32_t m_timeCorrection = 0;
-    int64_t m_elapsedTime = kNoTime;
-    int64_t m_lapTime = kNoTime;
-    double m_speed = 0.0;
-    int64_t m_photocellTime = kNoTime;
-    uint32_t m_flags = 0;
-    uint32_t m_ruleWord = 0;
-    uint32_t m_queueState = kQueueNone;
     // One allocation for both kinds of slots, as a run has hundreds of thousands of lap rows:
     // first the passing of this lap at each timeline, by the timeline's order (not owned), then
     // the sections completed during this lap, by lap-section index (the result row owns them).
     std::unique_ptr<const void*[]> m_slots;
+    int64_t m_secondPassingTime = kNoTime;
+    double m_trackLength = 0.0;
+    int64_t m_passingTime = kNoTime;
+    int64_t m_rtcTime = kNoTime;
+    int64_t m_utcTime = kNoTime;
+    int64_t m_elapsedTime = kNoTime;
+    int64_t m_lapTime = kNoTime;
+    double m_speed = 0.0;
+    int64_t m_photocellTime = kNoTime;
+    uint32_t m_secondTransponder = 0;
+    uint32_t m_transponder = 0;
+    int32_t m_competitorId = -1;
+    int32_t m_passingId = -1;
+    uint32_t m_timelineId = 255;
+    uint32_t m_lapNumber = 0;
+    uint32_t m_leaderLaps = 0;
+    int32_t m_timeCorrection = 0;
+    uint32_t m_flags = 0;
+    uint32_t m_ruleWord = 0;
+    uint32_t m_queueState = kQueueNone;
+    uint16_t m_hits = 0xFFFF;
+    uint16_t m_strength = 0xFFFF;
     uint16_t m_timelineSlots = 0;
     uint16_t m_sectionSlots = 0;
+    uint8_t m_driver = 255;
+    uint8_t m_noise = 255;
 };

@@ -464,9 +464,8 @@ void CResultRow::OpenSection(const CBaseSection& section, const CBasePassing& pa
     if (order >= m_openSections.size() || m_openSections[order] != nullptr) {
         return;
     }
-    m_sectionResults.push_back(
-        std::make_unique<CSectionResult>(&section, static_cast<uint32_t>(m_competitorId)));
-    CSectionResult* result = m_sectionResults.back().get();
+    CSectionResult* result =
+        &m_sectionResults.emplace_back(&section, static_cast<uint32_t>(m_competitorId));
     const bool stop = (section.GetFlags() & CBaseSection::kBestLap) != 0;
     if (!(stop && EntersAtLapCounter(section))) {
         m_lastSections[order] = result;

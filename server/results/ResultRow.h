@@ -1,10 +1,12 @@
 #pragma once
 
 #include "server/results/ResultTimes.h"
+#include "server/results/SectionResult.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +21,6 @@ class CLapRow;
 class CPitResult;
 class CResultTableInterface;
 class CRowMessageSink;
-class CSectionResult;
 class CTheMatrix;
 class CTrackResult;
 
@@ -151,8 +152,8 @@ public:
     const CSectionResult* GetBestSectionResult(size_t order) const;
     const CSectionResult* GetSectionResult(size_t order) const;
     const CSectionResult* GetOpenStopSection() const { return m_openStopSection; }
-    // Every section result the row made.
-    const std::vector<std::unique_ptr<CSectionResult>>& GetSectionResults() const {
+    // Every section result the row made, in the order they were opened.
+    const std::deque<CSectionResult>& GetSectionResults() const {
         return m_sectionResults;
     }
 
@@ -359,7 +360,10 @@ private:
     std::vector<std::unique_ptr<CPitResult>> m_pitStops;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_drivers;
     std::vector<std::unique_ptr<CTrackResult>> m_stints;
-    std::vector<std::unique_ptr<CSectionResult>> m_sectionResults;
+    // By value, in blocks: a long run gives a competitor thousands of section results, and an
+    // allocation and an owning pointer of their own would add a third to each. Results never
+    // move once made, so the pointers to them stay good.
+    std::deque<CSectionResult> m_sectionResults;
     std::vector<CSectionResult*> m_openSections;
     std::vector<CSectionResult*> m_bestSections;
     std::vector<CSectionResult*> m_lastSections;

@@ -796,9 +796,9 @@ void CResultTable::WriteRowSections(CVxBuffer& buffer) {
     buffer.PutUInt32(static_cast<uint32_t>(m_raceOrder.size()));
     for (const CResultRow* row : m_raceOrder) {
         std::vector<const CSectionResult*> results;
-        for (const auto& result : row->GetSectionResults()) {
-            if (result->GetLap() != nullptr) {
-                results.push_back(result.get());
+        for (const CSectionResult& result : row->GetSectionResults()) {
+            if (result.GetLap() != nullptr) {
+                results.push_back(&result);
             }
         }
         buffer.PutUInt32(static_cast<uint32_t>(results.size()));

@@ -29,7 +29,7 @@ public:
     static constexpr uint8_t kMarkerNewest = 16;
 
     CSectionResult(const CBaseSection* section, uint32_t competitorId);
-    virtual ~CSectionResult();
+    ~CSectionResult();
     CSectionResult(const CSectionResult&) = delete;
     CSectionResult& operator=(const CSectionResult&) = delete;
 
