@@ -4,7 +4,8 @@
 // iteration is a whole race on a fresh data folder. The latency of a row is its receipt at the
 // console less the instant the passing happened (the appliance reports it then), both on this
 // machine's clock. Reported: p50, p99 and the worst, and the rows per second the console
-// received. Beside it, the same race with one competitor: the road's cost without the load.
+// received. Beside it, the same race with one competitor (the road's cost without the load),
+// and the field lapping five times as fast (what the road sustains).
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/support/TempDir.h"
@@ -48,8 +49,8 @@ int64_t Number(const std::string& text) {
     return value;
 }
 
-// Competitor i laps in 1.0 to 1.98 s, the field spread over the first half second.
-RaceCaseText Race(int competitors, int* passings) {
+// Competitor i laps in one to nearly two lap units, the field spread over the first half second.
+RaceCaseText Race(int competitors, int lapUnitMs, int* passings) {
     RaceCaseText race("pipeline-bench");
     race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
         .Run(R"({"flags": ["startOnFlag"]})");
@@ -57,7 +58,7 @@ RaceCaseText Race(int competitors, int* passings) {
     for (int i = 0; i < competitors; ++i) {
         const auto transponder = static_cast<uint32_t>(1000 + i);
         race.Competitor(static_cast<uint32_t>(i + 1), std::to_string(i + 1), transponder);
-        const int lapMs = 1000 + (i % 50) * 20;
+        const int lapMs = lapUnitMs + (i % 50) * lapUnitMs / 50;
         for (int atMs = 500 + i * 5; atMs < kRaceSeconds * 1000; atMs += lapMs) {
             race.Passing(kLead + atMs / 1000.0, transponder);
             ++*passings;
@@ -74,10 +75,12 @@ double Percentile(std::vector<int64_t> sorted, double p) {
     return sorted[index] / 1000.0;
 }
 
-// Args: competitors, the passing file's sync setting (1 the default, 0 off).
+// Args: competitors, the passing file's sync setting (1 the default, 0 off), the lap unit in
+// milliseconds (1000: laps of one to two seconds).
 void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     const int competitors = static_cast<int>(state.range(0));
     const int sync = static_cast<int>(state.range(1));
+    const int lapUnitMs = static_cast<int>(state.range(2));
     std::vector<int64_t> latencies;
     double rowsPerSecond = 0;
     for (auto _ : state) {
@@ -86,7 +89,7 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
         HeldPort discovery(HeldPort::Kind::kSharedUdp);
         RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
         int passings = 0;
-        const RaceCaseText race = Race(competitors, &passings);
+        const RaceCaseText race = Race(competitors, lapUnitMs, &passings);
         const int64_t startUtc = (NowUtc() / 1'000'000 + 1) * 1'000'000;
         session.WriteScenario(race.Json(), startUtc, {{1, 257}});
         session.WritePassingFileSync(sync);
@@ -145,10 +148,13 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     state.counters["rows_per_s"] = rowsPerSecond;
 }
 BENCHMARK(BM_PassingToLapRowAtConsole)
-    ->ArgNames({"competitors", "sync"})
-    ->Args({1, 0})
-    ->Args({100, 0})
-    ->Args({100, 1})
+    ->ArgNames({"competitors", "sync", "lapUnitMs"})
+    ->Args({1, 0, 1000})
+    ->Args({100, 0, 1000})
+    ->Args({100, 1, 1000})
+    // The same field five times as fast: what the road sustains.
+    ->Args({100, 0, 200})
+    ->Args({100, 1, 200})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -5,6 +5,8 @@
 // run's lap view. Laps take one to two seconds; the case's clock starts a few seconds after the
 // test so that the race is set up before its first passing. Every lap row the console holds at
 // the end is compared with the rows the race's rules give.
+#include "core/foundation/VxBuffer.h"
+#include "server/data/DMPassing.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +19,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -137,6 +142,30 @@ std::vector<ExpectedRow> PlainLaps(const std::vector<std::pair<uint32_t, std::ve
     return rows;
 }
 
+// A transponder's crossing: its transponder and time on the case's clock.
+using Crossing = std::pair<int64_t, int64_t>;
+
+// The transponders' passings a case gives, in arrival order.
+std::vector<Crossing> ArrivalOrder(
+    const std::vector<std::pair<uint32_t, std::vector<double>>>& cars,
+    const std::map<Crossing, double>& late = {}) {
+    std::vector<std::pair<double, Crossing>> arrivals;
+    for (const auto& [transponder, times] : cars) {
+        for (const double at : times) {
+            const Crossing crossing{transponder, RaceCaseText::Us(kLead + at)};
+            const auto delay = late.find(crossing);
+            arrivals.push_back({at + (delay != late.end() ? delay->second : 0), crossing});
+        }
+    }
+    std::stable_sort(arrivals.begin(), arrivals.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Crossing> ordered;
+    for (const auto& arrival : arrivals) {
+        ordered.push_back(arrival.second);
+    }
+    return ordered;
+}
+
 class PipelineRaceTest : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -248,6 +277,43 @@ protected:
         }
     }
 
+    // The transponders' passings of the server's passing file, in file order, on the case's
+    // clock.
+    std::vector<Crossing> FileCrossings() const {
+        std::ifstream file(m_serverData.Path() / "Data" / "Passings.data", std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
+                                      std::istreambuf_iterator<char>()};
+        EXPECT_EQ((bytes.size() - 4) % CDMPassing::kRecordSize, 0u) << "a torn passing file";
+        std::vector<Crossing> crossings;
+        for (size_t at = 4; at + CDMPassing::kRecordSize <= bytes.size();
+             at += CDMPassing::kRecordSize) {
+            CVxBuffer buffer(CDMPassing::kRecordSize);
+            buffer.PutBytes(reinterpret_cast<const uint8_t*>(bytes.data() + at),
+                            CDMPassing::kRecordSize);
+            buffer.Rewind();
+            CDMPassing passing(0);
+            EXPECT_TRUE(passing.Read(buffer));
+            if (passing.GetKind() == CDMPassing::kKindDecoder &&
+                passing.GetTransponder() != CBasePassing::kNoTransponder) {
+                crossings.emplace_back(passing.GetTransponder(),
+                                       passing.GetRtcTime() - m_startUtc + RaceCaseText::kClockStart);
+            }
+        }
+        return crossings;
+    }
+
+    // Every live passing once in the file, in the order it arrived.
+    void ExpectFileInArrivalOrder(const std::vector<Crossing>& arrived) const {
+        const std::vector<Crossing> file = FileCrossings();
+        ASSERT_EQ(file.size(), arrived.size()) << "transponder passings in Passings.data";
+        for (size_t i = 0; i < file.size(); ++i) {
+            EXPECT_EQ(file[i], arrived[i])
+                << "passing " << i << " of the file: expected transponder " << arrived[i].first
+                << " at " << arrived[i].second << ", the file holds transponder " << file[i].first
+                << " at " << file[i].second;
+        }
+    }
+
     TempDir m_serverData;
     TempDir m_consoleData;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
@@ -270,14 +336,13 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
         .Competitor(3, "33", 103)
         .Competitor(4, "44", 104);
     const double g = kLead;
-    for (const auto& [transponder, times] : std::vector<std::pair<uint32_t, std::vector<double>>>{
-             {101, {0.5, 1.7, 2.8, 3.9, 5.2}},
-             {102, {0.6, 1.9, 3.1, 4.3}},
-             {103, {0.7, 2.1, 3.6, 5.0}},
-             {104, {0.8, 2.5}}}) {
-        for (const double at : times) {
-            race.Passing(g + at, transponder);
-        }
+    const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
+        {101, {0.5, 1.7, 2.8, 3.9, 5.2}},
+        {102, {0.6, 1.9, 3.1, 4.3}},
+        {103, {0.7, 2.1, 3.6, 5.0}},
+        {104, {0.8, 2.5}}};
+    for (const auto& [transponder, times] : cars) {
+        AddCrossings(race, transponder, times);
     }
     ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
 
@@ -316,6 +381,7 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
         mark, 15s);
     ASSERT_TRUE(retired) << "no status change of competitor 44 after the stop flag";
     EXPECT_EQ((*retired)[4], "2") << "competitor 44's status after the stop flag";
+    ExpectFileInArrivalOrder(ArrivalOrder(cars));
 }
 
 // A race of four seconds started on the green flag. The leader (201) has done three laps when
@@ -388,10 +454,12 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
     recalculated(kLead + 4.0);
     recalculated(kLead + 6.1);
 
-    ExpectRows(RowsWhenCount(14),
-               PlainLaps({{301, {0.5, 1.7, 2.9, 4.1, 5.3}},
-                          {302, {0.6, 1.9, 3.2, 4.5}},
-                          {303, {0.7, 2.0, 3.3, 4.6}}}));
+    const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
+        {301, {0.5, 1.7, 2.9, 4.1, 5.3}}, {302, {0.6, 1.9, 3.2, 4.5}}, {303, {0.7, 2.0, 3.3, 4.6}}};
+    ExpectRows(RowsWhenCount(14), PlainLaps(cars));
+    // The file keeps the order of arrival, the late passings where they came.
+    ExpectFileInArrivalOrder(ArrivalOrder(
+        cars, {{{303, RaceCaseText::Us(kLead + 2.0)}, 2.0}, {{303, RaceCaseText::Us(kLead + 4.6)}, 1.5}}));
 }
 
 // 401 drives through the pit lane on lap 2: pit entry, the pit lane's own finish line (a lap
@@ -513,10 +581,15 @@ TEST_F(PipelineRaceTest, PassingsOfARestartAreRestoredFromTheAppliance) {
     ExpectRows(RowsWhenCount(expected.size()), expected);
 
     // Every passing once in the file: the race's and the green flag, 60 bytes each after the
-    // version word.
+    // version word; the restored ones came after the live ones of the restart.
     ASSERT_EQ(m_session.StopServer(SIGTERM), 0);
     const auto size = std::filesystem::file_size(m_serverData.Path() / "Data" / "Passings.data");
     EXPECT_EQ(size, 4 + 60 * (passings + 1)) << "passings in the file after the race";
+    std::vector<Crossing> file = FileCrossings();
+    std::vector<Crossing> sent = ArrivalOrder(cars);
+    std::sort(file.begin(), file.end());
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(file, sent) << "the file's transponder passings against the race's";
 }
 
 }  // namespace
