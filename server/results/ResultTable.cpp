@@ -692,6 +692,15 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
         return;
     }
     if (live) {
+        // A row that a lap takes to the top of the race or best-lap order has nobody ahead
+        // there: the differences it had below its old first row must not reach the rows below.
+        const auto clearIfFirst = [row](int kind, const RowList& list) {
+            if (!list.empty() && list.front() == row) {
+                row->SetDifferenceToAhead(kind, 0);
+                row->SetDifferenceToLeader(kind, 0);
+            }
+        };
+        clearIfFirst(CResultRow::kOverall, m_raceOrder);
         WalkGaps(raceIndex, m_raceOrder, CResultRow::kOverall, RaceGap{}, mark);
         if (classRace != nullptr) {
             if (classRaceIndex == 0) {
@@ -700,6 +709,7 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
             }
             WalkGaps(classRaceIndex, *classRace, CResultRow::kClass, RaceGap{}, mark);
         }
+        clearIfFirst(CResultRow::kOverallBestLap, m_bestLapOrder);
         WalkGaps(bestIndex, m_bestLapOrder, CResultRow::kOverallBestLap, BestLapGap{}, mark);
         if (classBest != nullptr) {
             if (classBestIndex == 0) {

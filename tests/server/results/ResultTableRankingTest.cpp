@@ -268,6 +268,23 @@ TEST_F(ResultTableRankingTest, BestSkipSecondTimeOrdersEqualBestLapsByTheirTimeO
     EXPECT_EQ(Row(0)->GetDifferenceToBehind(1), 0);
 }
 
+TEST_F(ResultTableRankingTest, ARowThatTakesTheTopOfTheBestLapOrderGivesTheGapsBelowIt) {
+    Start(2);
+    // 1 leads the race on 60 and 61 s laps; 2 drives 62 and then 59 s and takes the top of the
+    // best-lap order from 1, which had been 2 s faster until then.
+    Race({{0, 60.5}, {0, 121.5}, {1, 63}, {1, 122}});
+    const int k = CResultRow::kOverallBestLap;
+    ASSERT_EQ(Ids(m_table.GetResultRows(k)), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(Row(1)->GetDifferenceToAhead(k), 0);
+    EXPECT_EQ(Row(1)->GetDifferenceToLeader(k), 0);
+    EXPECT_EQ(Row(0)->GetDifferenceToAhead(k), kSecond);
+    EXPECT_EQ(Row(0)->GetDifferenceToLeader(k), kSecond);
+    // A full pass over the list finds the same.
+    m_table.UpdateAllGaps();
+    EXPECT_EQ(Row(0)->GetDifferenceToLeader(k), kSecond);
+    EXPECT_EQ(Ids(m_table.GetResultRows(CResultRow::kOverall)), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(ResultTableRankingTest, DifferenceFunctions) {
     Start(4);
     Race({{0, 60}, {1, 61}, {2, 62}, {0, 120}, {1, 122}, {0, 180}});
