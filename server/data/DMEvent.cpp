@@ -276,7 +276,13 @@ void CDMEvent::RemoveCompetitorFieldValue(uint32_t index) {
 
 bool CDMEvent::ReadFromFile(CVxBuffer& buffer, StoredReading& reading) {
     if (reading.version >= DataVersion::kEventLayout) {
-        return ReadStored(buffer, reading, static_cast<CBaseEvent&>(*this));
+        if (!ReadStored(buffer, reading, static_cast<CBaseEvent&>(*this))) {
+            return false;
+        }
+        if (reading.version < DataVersion::kUtf8Texts) {
+            ResaveCompetitors();
+        }
+        return true;
     }
     std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
     if (!ReadOlderEvent(buffer, reading, static_cast<int>(m_competitorFields.GetCount()), *this,
@@ -286,16 +292,38 @@ bool CDMEvent::ReadFromFile(CVxBuffer& buffer, StoredReading& reading) {
     // Older releases kept the competitors in the event record; they move to the event's stored
     // object, written at the next save (or taken from here when the event opens first).
     if (reading.version >= OlderLayout::kEventCompetitors) {
-        CVxBuffer value(4096);
-        value.PutUInt32(kDataVersion);
-        value.PutUInt32(static_cast<uint32_t>(competitors.size()));
-        for (const auto& competitor : competitors) {
-            WriteStored(value, *competitor);
-        }
-        m_movedCompetitors.emplace(reinterpret_cast<const char*>(value.GetData()),
-                                   value.GetLength());
+        MoveCompetitors(competitors);
     }
     return true;
+}
+
+void CDMEvent::MoveCompetitors(const std::vector<std::unique_ptr<CBaseCompetitor>>& competitors) {
+    CVxBuffer value(4096);
+    value.PutUInt32(kDataVersion);
+    value.PutUInt32(static_cast<uint32_t>(competitors.size()));
+    for (const auto& competitor : competitors) {
+        WriteStored(value, *competitor);
+    }
+    m_movedCompetitors.emplace(reinterpret_cast<const char*>(value.GetData()), value.GetLength());
+}
+
+void CDMEvent::ResaveCompetitors() {
+    CVxBuffer value(4096);
+    if (m_manager.LoadStoredObject(GetObjectKey(), value) != CDataManager::StoredObject::Read) {
+        return;
+    }
+    StoredReading reading;
+    value.GetUInt32(reading.version);
+    reading.codePage = static_cast<unsigned>(m_manager.GetCodePage());
+    reading.fieldCount = static_cast<int>(m_competitorFields.GetCount());
+    std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+    // A damaged value is left for the event's own load, which reports it and keeps it.
+    if (reading.version >= DataVersion::kUtf8Texts ||
+        !ReadStoredList(value, reading, competitors,
+                        [] { return std::make_unique<CBaseCompetitor>(); })) {
+        return;
+    }
+    MoveCompetitors(competitors);
 }
 
 void CDMEvent::WriteToFile(CVxBuffer& buffer) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+class CBaseCompetitor;
 class CDMCompetitorContainer;
 class CDMFieldList;
 class CDMRecordClients;
@@ -85,6 +87,11 @@ private:
     void CloseDown();
     // Stores the competitors read with an older event record; true when stored.
     bool StoreMovedCompetitors();
+    // The competitors become the stored form that the next save writes.
+    void MoveCompetitors(const std::vector<std::unique_ptr<CBaseCompetitor>>& competitors);
+    // The stored competitors of an event of 3.3 to 4.x hold texts in the data code page: read
+    // (and converted) now, they are stored in this release's form at the next save.
+    void ResaveCompetitors();
 
     CDataManager& m_manager;
     CDMFieldList& m_competitorFields;

@@ -131,11 +131,11 @@ std::unique_ptr<CMessage> CDMRun::OnOpen(CMessage& message) {
     return reply;
 }
 
-void CDMRun::Open() {
+bool CDMRun::Open() {
     m_runCompetitors =
         std::make_unique<CDMCompetitorContainer>(GetId(), m_manager, m_runClients, true);
     m_runAnnouncements = std::make_unique<CDMAnnouncementContainer>(GetId(), m_manager, m_runClients);
-    LoadObject();
+    return LoadObject();
 }
 
 bool CDMRun::CloseRunClient(uint16_t module, uint32_t process, ComputerId computer) {
@@ -191,7 +191,7 @@ void CDMRun::ReleaseClient(uint16_t module, uint32_t process, ComputerId compute
 // ---------------------------------------------------------------------------------------------
 // Stored competitors and announcements
 
-void CDMRun::LoadObject() {
+bool CDMRun::LoadObject() {
     m_storedRefused = false;
     m_changed = false;
     CVxBuffer value(4096);
@@ -199,7 +199,7 @@ void CDMRun::LoadObject() {
     // Absent: nothing yet. Unreadable or newer: the data manager logged it and keeps the stored
     // value from being written over; the run opens empty.
     if (m_manager.LoadStoredObject(key, value) != CDataManager::StoredObject::Read) {
-        return;
+        return false;
     }
     StoredReading reading;
     value.GetUInt32(reading.version);
@@ -214,7 +214,9 @@ void CDMRun::LoadObject() {
                                "competitors and announcements are not stored again while the "
                                "server runs.",
                            CDataManager::kLevelError, GetId());
+        return false;
     }
+    return true;
 }
 
 bool CDMRun::SaveObject(bool onlyIfChanged) {
@@ -379,6 +381,15 @@ bool CDMRun::Read(CVxBuffer& buffer, StoredReading& reading) {
         }
         m_storedRefused = false;
         m_changed = true;
+    } else if (reading.version < DataVersion::kUtf8Texts) {
+        // The stored object of such a run holds texts in the data code page: read (and
+        // converted) now, it is stored in this release's form at the next save.
+        if (Open()) {
+            m_changed = true;
+        } else {
+            m_runCompetitors.reset();
+            m_runAnnouncements.reset();
+        }
     }
     return true;
 }

@@ -158,10 +158,12 @@ private:
     std::unique_ptr<CMessage> OnRangeMessage(CMessage& message);
     // The first opening loads competitors and announcements; the last closing stores what
     // changed and drops them.
-    void Open();
+    // Makes the competitors and announcements and loads them; whether a stored value was read
+    // whole.
+    bool Open();
     void CloseIfUnused();
     bool CloseRunClient(uint16_t module, uint32_t process, ComputerId computer);
-    void LoadObject();
+    bool LoadObject();
     // A range message to every client.
     void TellRange(uint16_t id, uint32_t index, CBaseRange* range, int64_t requestNumber);
     CBaseRange* LastRange();

@@ -773,6 +773,46 @@ TEST_F(OlderDataFolderTest, AnOlderEventFileMovesTheCompetitorsIntoTheStore) {
     EXPECT_EQ(competitor->GetStatus(), 7);
 }
 
+TEST_F(OlderDataFolderTest, StoredCompetitorsOfEventsBeforeUtf8AreStoredAgainInTheCurrentForm) {
+    // Events of 3.3 to 4.x kept their competitors in the store already.
+    const uint32_t v = 0x04000000;
+    CVxBuffer stored(256);
+    const std::string value = LayoutBytes().U32(v).U32(1).Raw(LaterCompetitor(v)).Get();
+    stored.PutBytes(value.data(), value.size());
+    ASSERT_TRUE(m_manager->StoreObject("event80000004", stored));
+    const std::string event = LayoutBytes()
+                                  .U32(4)
+                                  .U32(0)
+                                  .U8(0)
+                                  .U32(0)
+                                  .U32(0xFFFFFFFF)
+                                  .S("Cup")
+                                  .S("C")
+                                  .S("")
+                                  .U32(1'000'000)
+                                  .U32(1'000'000)
+                                  .U32(0)
+                                  .U32(0)
+                                  .Get();
+    RestartWithFile("Events.data", LayoutBytes().U32(v).U32(1).Raw(event).Get());
+    ASSERT_NE(Events().Find(0x80000004), nullptr);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    CVxBuffer again(256);
+    ASSERT_EQ(m_manager->LoadStoredObject("event80000004", again),
+              CDataManager::StoredObject::Read);
+    EXPECT_EQ(Bytes(again).substr(0, 4), U32(0x05090000));
+    Restart();
+    Greet(kConsole);
+    Handle(DM_OpenEvent, kConsole, [](CVxBuffer& b) { b.PutUInt32(0x80000004); });
+    CDMEvent* opened = Events().Find(0x80000004);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->GetCompetitorContainer(), nullptr);
+    auto& competitors = opened->GetCompetitorContainer()->GetCompetitors();
+    ASSERT_EQ(competitors.GetCount(), 1u);
+    EXPECT_EQ(competitors.GetFirst()->GetRegistration(), "REG-1");
+    EXPECT_EQ(competitors.GetFirst()->GetStatus(), 7);
+}
+
 TEST_F(OlderDataFolderTest, AnOlderEventOpenedBeforeTheSaveShowsItsCompetitors) {
     const std::string file =
         LayoutBytes().U32(0x02010187).U32(1).Raw(OlderEvent(0x02010187, 4, 0, 0xFFFFFFFF)).Get();

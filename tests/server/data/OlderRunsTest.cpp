@@ -510,6 +510,33 @@ TEST_F(OlderRunFileTest, AnOlderRunOpenedBeforeTheSaveShowsWhatItHeld) {
     ExpectMovedLists(0x40000006);
 }
 
+TEST_F(OlderRunFileTest, StoredObjectsOfRunsBeforeUtf8AreStoredAgainInTheCurrentForm) {
+    // Runs of 3.3 to 4.x kept their competitors and announcements in the store already.
+    const uint32_t v = 0x04020000;
+    CVxBuffer stored(256);
+    const std::string value =
+        LayoutBytes().U32(v).U32(1).Raw(LaterCompetitor(v)).U32(1).Raw(OlderAnnouncement(v)).Get();
+    stored.PutBytes(value.data(), value.size());
+    ASSERT_TRUE(m_manager->StoreObject("run40000006", stored));
+    // A second run, with nothing stored, under the id 7.
+    std::string other = RunOfNoEvent(v);
+    other[0] = 7;
+    RestartWithFile("Runs.data", LayoutBytes().U32(v).U32(2).Raw(RunOfNoEvent(v)).Raw(other).Get());
+    ASSERT_TRUE(m_manager->SaveAllLists());
+
+    CVxBuffer again(256);
+    ASSERT_EQ(m_manager->LoadStoredObject("run40000006", again), CDataManager::StoredObject::Read);
+    const std::string rewritten = Bytes(again);
+    EXPECT_EQ(rewritten.substr(0, 4), U32(0x05090000));
+    EXPECT_NE(rewritten.find("Grid \xC3\xA9"), std::string::npos);
+    // A run that had nothing stored gets nothing.
+    CVxBuffer none(16);
+    EXPECT_EQ(m_manager->LoadStoredObject("run40000007", none), CDataManager::StoredObject::None);
+    Restart();
+    OpenRun(0x40000006);
+    ExpectMovedLists(0x40000006);
+}
+
 TEST_F(OlderRunFileTest, AnOlderRunFileCutShortIsRefusedAndKept) {
     const uint32_t v = 0x04020000;
     std::string run = RunOfNoEvent(v);
