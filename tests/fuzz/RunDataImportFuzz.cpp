@@ -20,6 +20,7 @@
 #include "server/data/DMEventList.h"
 #include "server/data/DMRun.h"
 #include "server/data/DMRunList.h"
+#include "server/data/DataFileOperations.h"
 #include "server/data/DataManager.h"
 #include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -88,6 +89,10 @@ private:
 };
 
 std::unique_ptr<Module>& TheModule() {
+    // The system's file operations are made first, so that they outlive the module, whose
+    // destruction at exit saves through them.
+    static CDataFileOperations& operations = CDataFileOperations::System();
+    static_cast<void>(operations);
     static std::unique_ptr<Module> module;
     if (!module || module->Events().GetCount() + module->Runs().GetCount() > kMaxRecords) {
         module.reset();
