@@ -100,14 +100,14 @@ void CDMMerge::Close(uint16_t module, uint32_t process, ComputerId computer) {
     Unload();
 }
 
-void CDMMerge::Load() {
+bool CDMMerge::Load() {
     m_loaded = std::make_unique<CDMAnnouncementContainer>(GetId(), m_manager, m_clients);
     CVxBuffer value(4096);
     const std::string key = CDataManager::StoredObjectKey(kObjectPrefix, GetId());
     if (m_manager.LoadStoredObject(key, value) != CDataManager::StoredObject::Read) {
         // Absent: nothing to load. Unreadable or newer: the data manager logged it and keeps
         // the stored value from being written over.
-        return;
+        return false;
     }
     StoredReading reading;
     value.GetUInt32(reading.version);
@@ -126,7 +126,9 @@ void CDMMerge::Load() {
                            "The stored object " + key + " is damaged (" + reading.refusal +
                                "); the merge keeps what was read before the fault.",
                            CDataManager::kLevelError, GetId());
+        return false;
     }
+    return true;
 }
 
 void CDMMerge::Unload() {
@@ -159,7 +161,20 @@ void CDMMerge::DeleteObject() {
 
 bool CDMMerge::Read(CVxBuffer& buffer, StoredReading& reading) {
     if (reading.version >= DataVersion::kMergeLayout) {
-        return ReadStored(buffer, reading, static_cast<CBaseMerge&>(*this));
+        if (!ReadStored(buffer, reading, static_cast<CBaseMerge&>(*this))) {
+            return false;
+        }
+        if (reading.version < DataVersion::kUtf8Texts) {
+            // The stored rows and announcements of such a merge hold texts in the data code
+            // page: read (and converted) now, they are stored in this release's form at the
+            // next save. A damaged value is not written over.
+            if (Load()) {
+                m_changed = true;
+            } else {
+                Unload();
+            }
+        }
+        return true;
     }
     std::vector<std::unique_ptr<CBaseAnnouncement>> announcements;
     if (!ReadOlderMerge(buffer, reading, *this, announcements)) {

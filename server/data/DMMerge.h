@@ -63,8 +63,9 @@ private:
     bool AddRows(CMessage& message);
     bool ModifyRows(CMessage& message);
     bool DeleteRows(CMessage& message);
-    // Rows and announcements into memory from the store; out of it after saving.
-    void Load();
+    // Rows and announcements into memory from the store (whether a stored value was read
+    // whole); out of it after saving.
+    bool Load();
     void Unload();
     void InsertRow(CBaseMergeRow* row);
     void DeleteRow(uint32_t index);

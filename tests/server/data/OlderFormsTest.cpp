@@ -813,6 +813,31 @@ TEST_F(OlderDataFolderTest, StoredCompetitorsOfEventsBeforeUtf8AreStoredAgainInT
     EXPECT_EQ(competitors.GetFirst()->GetStatus(), 7);
 }
 
+TEST_F(OlderDataFolderTest, StoredRowsAndAnnouncementsOfMergesBeforeUtf8AreStoredAgain) {
+    // Merges of 3.3 to 4.x kept their rows and announcements in the store already.
+    const uint32_t v = 0x04000000;
+    CVxBuffer stored(256);
+    const std::string value =
+        LayoutBytes().U32(v).U32(0).U32(1).U32(3).I64(5'000'000).U8(0).S("Protest \xE9").Get();
+    stored.PutBytes(value.data(), value.size());
+    ASSERT_TRUE(m_manager->StoreObject("merge20000005", stored));
+    CBaseMerge merge;
+    merge.SetId(5);
+    merge.SetEventId(0xFFFFFFFF);
+    merge.SetName("Series");
+    CVxBuffer record(256);
+    WriteStored(record, merge);
+    RestartWithFile("Merges.data", LayoutBytes().U32(v).U32(1).Get() + Bytes(record));
+    ASSERT_NE(Merges().Find(0x20000005), nullptr);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    CVxBuffer again(256);
+    ASSERT_EQ(m_manager->LoadStoredObject("merge20000005", again),
+              CDataManager::StoredObject::Read);
+    const std::string rewritten = Bytes(again);
+    EXPECT_EQ(rewritten.substr(0, 4), U32(0x05090000));
+    EXPECT_NE(rewritten.find("Protest \xC3\xA9"), std::string::npos);
+}
+
 TEST_F(OlderDataFolderTest, AnOlderEventOpenedBeforeTheSaveShowsItsCompetitors) {
     const std::string file =
         LayoutBytes().U32(0x02010187).U32(1).Raw(OlderEvent(0x02010187, 4, 0, 0xFFFFFFFF)).Get();
