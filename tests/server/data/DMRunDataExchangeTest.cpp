@@ -501,6 +501,36 @@ TEST_F(DMRunDataExchangeTest, AnImportWhoseFilesCannotBeWrittenSaysSoAndIsKept) 
     EXPECT_EQ(RunsOf(GroupsOf(m_other)[0]->GetId()).size(), 2u);
 }
 
+TEST_F(DMRunDataExchangeTest, AConsoleWithTheGroupOpenHearsOfItsNewCompetitors) {
+    Populate();
+    auto opened = Handle(DM_OpenEvent, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_juniors); });
+    ASSERT_TRUE(opened);
+    DropSent();
+    const std::string document =
+        "<groups><group name=\"Juniors\"><competitors>"
+        "<competitor registration=\"R-4\" no=\"44\" lastname=\"Ford\"/>"
+        "</competitors></group></groups>";
+    ASSERT_EQ(Import(m_event, document), DMAnswerStatus::kDone);
+    size_t toConsole = 0;
+    for (CMessage* message : Sent()) {
+        // The data manager is never sent its own changes.
+        EXPECT_NE(message->GetDestinationModule(), CDataManager::kModuleId);
+        toConsole += message->GetId() == DM_AddCompetitor &&
+                             message->GetDestinationModule() == kConsole
+                         ? 1
+                         : 0;
+    }
+    EXPECT_EQ(toConsole, 1u);
+    // The console still has the group open; its competitors are stored when it closes it.
+    CDMEvent* juniors = Events().Find(m_juniors);
+    EXPECT_TRUE(juniors->IsOpen());
+    Handle(DM_CloseEvent, kConsole, [&](CVxBuffer& b) { b.PutUInt32(m_juniors); });
+    EXPECT_FALSE(juniors->IsOpen());
+    Restart();
+    EXPECT_EQ(CompetitorsOf(*Events().Find(m_juniors)),
+              (std::vector<std::string>{"R-1:7:Ames", "R-2:8:Bell", "R-4:44:Ford"}));
+}
+
 TEST(RunDataExchangeDates, DayDistancesAndMovedDates) {
     EXPECT_EQ(CDMRunDataExchange::DateDifference(kStart + kDay - 1, kStart), 0);
     EXPECT_EQ(CDMRunDataExchange::DateDifference(kStart + kDay, kStart + 5), 1);
