@@ -1,8 +1,9 @@
 // The result table's lists stay in order lap after lap: a row moved up by its lap lands where a
 // full sort of the list would put it, in every list, with positions that count down the list.
-// Each list's differences are those between neighbours. A race of 60 competitors in three
-// classes, some with statuses that rank them last, whose laps come at pseudo-random paces so
-// that rows pass, lap and fall behind each other and the lead changes hands.
+// Each list's differences are those between neighbours and, added up from the top, to its first
+// row. A race of 60 competitors in three classes, some with statuses that rank them last, whose
+// laps come at pseudo-random paces so that rows pass, lap and fall behind each other and the
+// lead changes hands.
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRun.h"
@@ -112,6 +113,36 @@ protected:
         }
     }
 
+    // The difference to the first row, of every row, as a walk from the top would add it up:
+    // a time adds to the row ahead's, a lap difference takes its laps and keeps its own time.
+    static void ExpectDifferencesToLeader(const CResultTable::RowList& list,
+                                          CResultTable::DifferenceFunction difference, int kind,
+                                          int lap) {
+        int64_t ahead = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            int64_t expected = 0;
+            if (i > 0) {
+                const int64_t d = difference(*list[i - 1], *list[i]);
+                if (d == CResultTable::kNoTime) {
+                    expected = 0;
+                } else if (CResultTable::LapPart(d) == 0) {
+                    expected = ahead == CResultTable::kNoTime ? ahead : ahead + d;
+                } else {
+                    const uint64_t laps =
+                        (static_cast<uint64_t>(CResultTable::LapPart(ahead)) +
+                         CResultTable::LapPart(d)) &
+                        0xFFFF;
+                    expected = static_cast<int64_t>((laps << CResultTable::kLapShift) |
+                                                    (static_cast<uint64_t>(d) &
+                                                     CResultTable::kTimePartMask));
+                }
+            }
+            ASSERT_EQ(list[i]->GetDifferenceToLeader(kind), expected)
+                << "list " << kind << " row " << i << " after lap " << lap;
+            ahead = expected;
+        }
+    }
+
     CTheMatrix m_rules;
     CResultTable m_table;
     CBaseTimeline m_line;
@@ -136,6 +167,28 @@ TEST_P(ResultTableOrderTest, EveryListHasTheDifferencesBetweenNeighboursAfterEve
         for (const auto& [name, list] : m_table.GetClassMap(CResultRow::kClassBestLap)) {
             ExpectDifferences(*list, &CResultTable::BestLapDifference, CResultRow::kClassBestLap,
                               lap);
+        }
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST_P(ResultTableOrderTest, EveryListHasTheDifferencesToItsFirstRowAfterEveryLap) {
+    for (int lap = 1; lap <= 1500; ++lap) {
+        NextLap();
+        ExpectDifferencesToLeader(*m_table.GetResultRows(CResultRow::kOverall),
+                                  &CResultTable::RaceDifference, CResultRow::kOverall, lap);
+        ExpectDifferencesToLeader(*m_table.GetResultRows(CResultRow::kOverallBestLap),
+                                  &CResultTable::BestLapDifference, CResultRow::kOverallBestLap,
+                                  lap);
+        for (const auto& [name, list] : m_table.GetClassMap(CResultRow::kClass)) {
+            ExpectDifferencesToLeader(*list, &CResultTable::RaceDifference, CResultRow::kClass,
+                                      lap);
+        }
+        for (const auto& [name, list] : m_table.GetClassMap(CResultRow::kClassBestLap)) {
+            ExpectDifferencesToLeader(*list, &CResultTable::BestLapDifference,
+                                      CResultRow::kClassBestLap, lap);
         }
         if (HasFatalFailure()) {
             return;

@@ -285,6 +285,43 @@ TEST_F(ResultTableRankingTest, ARowThatTakesTheTopOfTheBestLapOrderGivesTheGapsB
     EXPECT_EQ(Ids(m_table.GetResultRows(CResultRow::kOverall)), (std::vector<uint32_t>{1, 2}));
 }
 
+TEST_F(ResultTableRankingTest, InPracticeANewFastestLapGivesEveryRowBelowItsGapToTheTop) {
+    m_table.SetType(CBaseRun::kTypePractice);
+    Start(4);
+    // Best laps 60 s (1), 62 s (2), 61 s (3) and 63 s (4); then 4 drives 58.5 s. Nobody leads a
+    // race here, yet 4 takes the top of the best-lap order, of class B's and of the lap count.
+    Race({{0, 60.5}, {1, 63}, {2, 62.5}, {3, 65}});
+    const int k = CResultRow::kOverallBestLap;
+    ASSERT_EQ(Ids(m_table.GetResultRows(k)), (std::vector<uint32_t>{1, 3, 2, 4}));
+    ASSERT_EQ(Row(3)->GetDifferenceToLeader(k), 3 * kSecond);
+    Cross(3, 123.5);
+    ASSERT_EQ(Row(3)->GetBestLap(), 58'500'000);
+    ASSERT_EQ(Ids(m_table.GetResultRows(k)), (std::vector<uint32_t>{4, 1, 3, 2}));
+    EXPECT_EQ(Row(3)->GetDifferenceToAhead(k), 0);
+    EXPECT_EQ(Row(3)->GetDifferenceToLeader(k), 0);
+    EXPECT_EQ(Row(0)->GetDifferenceToAhead(k), 1'500'000);
+    EXPECT_EQ(Row(0)->GetDifferenceToLeader(k), 1'500'000);
+    EXPECT_EQ(Row(2)->GetDifferenceToAhead(k), kSecond);
+    EXPECT_EQ(Row(2)->GetDifferenceToLeader(k), 2'500'000);
+    EXPECT_EQ(Row(1)->GetDifferenceToAhead(k), kSecond);
+    EXPECT_EQ(Row(1)->GetDifferenceToLeader(k), 3'500'000);
+    // Class B: 4 ahead of 2 by 3.5 s.
+    const int kc = CResultRow::kClassBestLap;
+    EXPECT_EQ(Row(3)->GetDifferenceToLeader(kc), 0);
+    EXPECT_EQ(Row(1)->GetDifferenceToAhead(kc), 3'500'000);
+    EXPECT_EQ(Row(1)->GetDifferenceToLeader(kc), 3'500'000);
+    // The lap count: 4 is a lap up on 1 (60.5 s), 3 (62.5 s) and 2 (63 s).
+    const int kr = CResultRow::kOverall;
+    ASSERT_EQ(Ids(m_table.GetResultRows(kr)), (std::vector<uint32_t>{4, 1, 3, 2}));
+    EXPECT_EQ(Row(3)->GetDifferenceToLeader(kr), 0);
+    EXPECT_EQ(Row(0)->GetDifferenceToAhead(kr), kLap);
+    EXPECT_EQ(Row(0)->GetDifferenceToLeader(kr), kLap);
+    EXPECT_EQ(Row(2)->GetDifferenceToAhead(kr), 2 * kSecond);
+    EXPECT_EQ(Row(2)->GetDifferenceToLeader(kr), kLap + 2 * kSecond);
+    EXPECT_EQ(Row(1)->GetDifferenceToAhead(kr), 500'000);
+    EXPECT_EQ(Row(1)->GetDifferenceToLeader(kr), kLap + 2'500'000);
+}
+
 TEST_F(ResultTableRankingTest, DifferenceFunctions) {
     Start(4);
     Race({{0, 60}, {1, 61}, {2, 62}, {0, 120}, {1, 122}, {0, 180}});
