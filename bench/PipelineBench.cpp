@@ -4,7 +4,8 @@
 // iteration is a whole race on a fresh data folder. The latency of a row is its receipt at the
 // console less the instant the passing happened (the appliance reports it then), both on this
 // machine's clock. Reported: p50, p99 and the worst, and the rows per second the console
-// received. Beside it, the same race with one competitor (the road's cost without the load),
+// received; and the first hop alone (link_): the same passing reported to the console by the
+// decoder manager, before the data and result managers. Beside it, the same race with one competitor (the road's cost without the load),
 // and the field lapping five times as fast (what the road sustains).
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/RaceSession.h"
@@ -82,6 +83,8 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     const int sync = static_cast<int>(state.range(1));
     const int lapUnitMs = static_cast<int>(state.range(2));
     std::vector<int64_t> latencies;
+    // The first hop alone: the appliance's passing at the console from the decoder manager.
+    std::vector<int64_t> linkLatencies;
     double rowsPerSecond = 0;
     for (auto _ : state) {
         TempDir serverData;
@@ -116,7 +119,10 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
         size_t rows = 0;
         for (std::string line; std::getline(transcript, line);) {
             const std::vector<std::string> words = Words(line);
-            if (words.size() == 9 && words[1] == "message" && words[2] == "0x8001") {
+            if (words.size() == 6 && words[1] == "live" && words[4] == "at") {
+                linkLatencies.push_back(Number(words[5]) -
+                                        (startUtc + Number(words[3]) - RaceCaseText::kClockStart));
+            } else if (words.size() == 9 && words[1] == "message" && words[2] == "0x8001") {
                 received[static_cast<uint32_t>(Number(words[6]))] = Number(words[8]);
             } else if (words.size() == 15 && words[1] == "row" && words[2] == "added" &&
                        words[6] == "0") {  // transponder passings, not flags
@@ -145,6 +151,9 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     state.counters["p99_ms"] = Percentile(latencies, 0.99);
     state.counters["max_ms"] = latencies.empty() ? 0 : latencies.back() / 1000.0;
     state.counters["rows"] = static_cast<double>(latencies.size());
+    std::sort(linkLatencies.begin(), linkLatencies.end());
+    state.counters["link_p50_ms"] = Percentile(linkLatencies, 0.50);
+    state.counters["link_p99_ms"] = Percentile(linkLatencies, 0.99);
     state.counters["rows_per_s"] = rowsPerSecond;
 }
 BENCHMARK(BM_PassingToLapRowAtConsole)

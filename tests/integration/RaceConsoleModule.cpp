@@ -598,6 +598,14 @@ void CRaceConsoleModule::OnHistoricalPassings() {
     m_sink("historical " + std::to_string(m_dm->GetHistoricalPassings().size()));
 }
 
+void CRaceConsoleModule::OnPassings(const std::vector<CBasePassing>& passings) {
+    const std::string at = " at " + std::to_string(NowUtc());
+    for (const CBasePassing& passing : passings) {
+        m_sink("live " + std::to_string(passing.GetTransponder()) + " " +
+               CaseTime(passing.GetRtcTime()) + at);
+    }
+}
+
 void CRaceConsoleModule::OnConnectionState(uint32_t state) {
     m_connectionState = state;
 }

@@ -45,7 +45,8 @@ struct RMLapRow;
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
 // given back on the case's clock (see RowLine), so that a test can compare them with the case;
 // every change of the run's competitors writes "competitor <id> <number> status <status>" for
-// each of them.
+// each of them; every live passing the decoder manager reports, "live <transponder> <time>
+// at <receipt time>".
 //
 // Threads: everything runs on the container's thread; the line sink takes lines from it.
 class CRaceConsoleModule : public CBaseModule,
@@ -77,6 +78,7 @@ public:
     void OnRowsRemoved(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
     // CDMCommObserver
     void OnHistoricalPassings() override;
+    void OnPassings(const std::vector<CBasePassing>& passings) override;
     void OnConnectionState(uint32_t state) override;
     // CCompetitorsObserver
     void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
