@@ -1,7 +1,6 @@
 #include "server/data/DMRun.h"
 
 #include "core/comm/DataManagerMessageIds.h"
-#include "core/comm/TransponderUsage.h"
 #include "core/foundation/TimeTexts.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
@@ -18,6 +17,7 @@
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
 #include "server/data/OlderForms.h"
+#include "server/data/PassingPlacement.h"
 #include "server/data/StoredForms.h"
 
 #include <algorithm>
@@ -33,22 +33,34 @@ bool NeverAdds(uint32_t transponder) {
            transponder == 9991 || transponder == 9992;
 }
 
-// Passing kinds (bits & 0x1C) as the run treats them.
-constexpr uint8_t kKindPhotocell1 = 0x04;
-constexpr uint8_t kKindPhotocell2 = 0x08;
-constexpr uint8_t kKindManual = 0x0C;
-constexpr uint8_t kKindFlag = 0x10;
-constexpr uint8_t kKindCamera = 0x18;
-// A manual passing with this calculated bit belongs in the pit lane.
-constexpr uint32_t kCalculatedPit = 0x08;
-constexpr uint32_t kTransponderKindShift = 29;
-
-bool IsPhotocellOrCamera(uint8_t kind) {
-    return kind == kKindPhotocell1 || kind == kKindPhotocell2 || kind == kKindCamera;
-}
-
-
 }  // namespace
+
+class CDMRun::Placement : public CPassingPlacement::Run {
+public:
+    explicit Placement(CDMRun& run) : m_run(run) {}
+
+    bool HasTrack() const override { return m_run.GetRunTrack() != nullptr; }
+    const CBaseTimeline* FindTimeline(uint32_t id) const override {
+        const CDMTrack* track = m_run.GetRunTrack();
+        return track != nullptr ? track->FindTimeline(id) : nullptr;
+    }
+    uint32_t FirstUsableTimeline(bool pit) const override { return m_run.FirstUsableTimeline(pit); }
+    const CBaseCompetitor* FindCompetitor(uint32_t transponder, bool mayAdd) override {
+        return m_run.FindOrAddCompetitor(transponder, mayAdd);
+    }
+    const CBaseCompetitor* FindHeldCompetitor(uint32_t transponder) const override {
+        return m_run.m_runCompetitors != nullptr
+                   ? m_run.m_runCompetitors->FindByTransponder(transponder)
+                   : nullptr;
+    }
+    const CParameters* GetSettings() const override {
+        const CDMSettingList* settings = m_run.m_manager.GetSettingList();
+        return settings != nullptr ? &settings->GetParameters() : nullptr;
+    }
+
+private:
+    CDMRun& m_run;
+};
 
 CDMRun::CDMRun(CDataManager& manager, CDMFieldList& competitorFields)
     : m_manager(manager),
@@ -536,15 +548,6 @@ CBaseCompetitor* CDMRun::FindOrAddCompetitor(uint32_t transponder, bool mayAdd) 
 // ---------------------------------------------------------------------------------------------
 // Passings
 
-bool CDMRun::IsPassingCounted(int64_t usageMode, const CBasePassing& passing,
-                              uint32_t selectedTransponder) {
-    if (static_cast<int32_t>(usageMode) != TransponderUsage::kManual ||
-        (passing.GetBits() & CDMPassing::kKindMask) != CDMPassing::kKindDecoder) {
-        return true;
-    }
-    return passing.GetTransponder() == (selectedTransponder & CBaseCompetitor::kNumberMask);
-}
-
 std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
     if (!m_passingClients.IsOpen()) {
         // Competitors must be at hand while passings are followed: the data manager holds the
@@ -632,115 +635,20 @@ uint32_t CDMRun::FirstUsableTimeline(bool pit) const {
     return kNoId;
 }
 
-bool CDMRun::SetDriver(CDMPassing& passing, const CBaseCompetitor& competitor) {
-    const uint8_t before = passing.GetDriver();
-    const uint32_t code = passing.GetTransponderCode();
-    uint8_t driver = CBasePassing::kNoDriver;
-    if (code != CBasePassing::kNoTransponder && (code >> kTransponderKindShift) != 0) {
-        driver = passing.GetDriverFromTransponder();
-    } else if (!competitor.GetDriverNames().empty()) {
-        uint8_t index = CBasePassing::kNoDriver;
-        const uint32_t number = passing.GetTransponder();
-        for (size_t i = 0; i < competitor.GetTransponders().size() && i < 0xFF; ++i) {
-            if (competitor.GetTransponderAt(i) == number) {
-                index = static_cast<uint8_t>(i);
-                break;
-            }
-        }
-        if (competitor.GetDriverNames().size() == 1 || competitor.GetTransponders().size() >= 2) {
-            driver = index;
-        }
-    }
-    passing.SetDriver(driver);
-    return driver != before;
-}
-
 bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
-    const uint8_t kind = passing.GetKind();
-    const uint32_t startFinish = FirstUsableTimeline(false);
-    if (kind == kKindFlag) {
-        passing.ResetCalculatedBits();
-        if (startFinish != kNoId) {
-            passing.SetTimelineId(startFinish);
-        }
-    } else {
-        const CDMTrack* track = GetRunTrack();
-        const CBaseTimeline* timeline =
-            track != nullptr ? track->FindTimeline(passing.GetTimelineId()) : nullptr;
-        if (timeline == nullptr && IsPhotocellOrCamera(kind) && startFinish != kNoId) {
-            passing.SetTimelineId(startFinish);
-            timeline = track->FindTimeline(startFinish);
-        }
-        if (timeline == nullptr) {
-            // Off the track: no lap can come of it.
-            return false;
-        }
-        passing.SetTimelineBits(timeline->GetFlags());
-        if (passing.IsDecoderPassing()) {
-            if (const CDMSettingList* settings = m_manager.GetSettingList()) {
-                passing.ComputeQualityBits(settings->GetParameters());
-            }
-        }
-        const CBaseCompetitor* competitor = FindOrAddCompetitor(passing.GetTransponder(), mayAdd);
-        if (competitor != nullptr) {
-            const CDMSettingList* settings = m_manager.GetSettingList();
-            const int64_t usage =
-                settings != nullptr ? TransponderUsage::GetMode(settings->GetParameters()) : 0;
-            if (!IsPassingCounted(usage, passing, competitor->GetSelectedTransponder())) {
-                // Stored in the file all the same; the competitor's spare transponder does
-                // not count for the run.
-                return false;
-            }
-            passing.SetCompetitorId(competitor->GetId());
-            SetDriver(passing, *competitor);
-        } else {
-            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
-        }
+    Placement placement(*this);
+    if (!CPassingPlacement::Assign(passing, placement, mayAdd)) {
+        return false;
     }
     m_passings.insert_or_assign(passing.GetId(), passing);
     return true;
-}
-
-void CDMRun::PlacePassing(CDMPassing& passing) {
-    if (GetRunTrack() == nullptr) {
-        return;
-    }
-    const uint8_t kind = passing.GetKind();
-    const uint32_t startFinish = FirstUsableTimeline(false);
-    const CBaseCompetitor* competitor =
-        m_runCompetitors != nullptr ? m_runCompetitors->FindByTransponder(passing.GetTransponder())
-                                    : nullptr;
-    if (IsPhotocellOrCamera(kind)) {
-        if (startFinish != kNoId) {
-            passing.SetTimelineId(startFinish);
-        }
-        if (competitor != nullptr) {
-            passing.SetCompetitorId(competitor->GetId());
-        } else {
-            passing.SetTransponderCode(CBasePassing::kNoTransponder);
-            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
-            passing.SetCalculatedBits(passing.GetPassingBits() & 0x1u);
-        }
-    } else if (kind == kKindManual) {
-        const uint32_t pit = FirstUsableTimeline(true);
-        const bool toPit =
-            (passing.GetCalculatedBits() & kCalculatedPit) != 0 || startFinish == kNoId;
-        const uint32_t timeline = toPit ? pit : startFinish;
-        if (timeline != kNoId) {
-            passing.SetTimelineId(timeline);
-        }
-        if (competitor != nullptr) {
-            passing.SetCompetitorId(competitor->GetId());
-            SetDriver(passing, *competitor);
-        }
-    }
 }
 
 bool CDMRun::OnNewPassing(CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
         return false;
     }
-    PlacePassing(passing);
+    CPassingPlacement::Place(passing, Placement(*this));
     CDMPassing copy = passing;
     if (!AddPassing(copy, true)) {
         return false;
@@ -753,39 +661,20 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
         return;
     }
-    CDMPassing changed = passing;
-    PlacePassing(changed);
-    const auto held = m_passings.find(changed.GetId());
+    const auto held = m_passings.find(passing.GetId());
     if (held == m_passings.end()) {
         return;
     }
-    const uint8_t kind = changed.GetKind();
-    changed.SetDriver(held->second.GetDriver());
-    if (!IsPhotocellOrCamera(kind) && kind != kKindManual) {
-        changed.SetCompetitorId(held->second.GetCompetitorId());
-    }
+    CDMPassing changed = passing;
+    CPassingPlacement::Modify(changed, held->second, Placement(*this));
     held->second = changed;
 }
 
 void CDMRun::RecomputePassingCompetitors() {
     std::vector<CDMPassing*> changed;
+    const Placement placement(*this);
     for (auto& [id, passing] : m_passings) {
-        const CBaseCompetitor* competitor =
-            m_runCompetitors != nullptr
-                ? m_runCompetitors->FindByTransponder(passing.GetTransponder())
-                : nullptr;
-        bool change = false;
-        if (competitor != nullptr) {
-            if (passing.GetCompetitorId() != competitor->GetId()) {
-                passing.SetCompetitorId(competitor->GetId());
-                change = true;
-            }
-            change = SetDriver(passing, *competitor) || change;
-        } else if (passing.GetCompetitorId() != CBasePassing::kNoCompetitor) {
-            passing.SetCompetitorId(CBasePassing::kNoCompetitor);
-            change = true;
-        }
-        if (change) {
+        if (CPassingPlacement::Reassign(passing, placement)) {
             changed.push_back(&passing);
         }
     }

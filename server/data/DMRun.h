@@ -58,10 +58,6 @@ public:
     void OnPassingModified(const CDMPassing& passing);
     // Forgets the passings held in memory; the next client to follow them loads them again.
     void ClearPassings();
-    // Whether a passing counts for its competitor: under the manual usage (1) only the
-    // selected transponder's decoder passings do.
-    static bool IsPassingCounted(int64_t usageMode, const CBasePassing& passing,
-                                 uint32_t selectedTransponder);
     // The passings the run holds, by id; empty while nobody follows them.
     const std::map<uint32_t, CDMPassing>& GetPassings() const { return m_passings; }
     size_t GetPassingClientCount() const { return m_passingClients.GetCount(); }
@@ -136,6 +132,9 @@ public:
     }
 
 private:
+    // The run as the placement of passings reads it.
+    class Placement;
+
     std::unique_ptr<CMessage> OnOpen(CMessage& message);
     std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
     bool ClosePassingClient(uint16_t module, uint32_t process, ComputerId computer);
@@ -145,13 +144,9 @@ private:
     // bits and its competitor (added from the event when allowed) and driver set. False when
     // the run refuses it.
     bool AddPassing(CDMPassing& passing, bool mayAdd);
-    // Photocell, camera and manual passings are put on the run's start/finish (or pit) line.
-    void PlacePassing(CDMPassing& passing);
     // The first start/finish (pit: pit lane) timeline of the track that the run does not
     // ignore; kNoId when none.
     uint32_t FirstUsableTimeline(bool pit) const;
-    // The driver of a passing of the competitor; whether it changed.
-    static bool SetDriver(CDMPassing& passing, const CBaseCompetitor& competitor);
     // After competitor changes: every held passing's competitor and driver anew, the changed
     // ones told to every client.
     void RecomputePassingCompetitors();
