@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -20,6 +21,14 @@ std::string Written(const Json::Value& value) {
 }
 
 }  // namespace
+
+bool CRaceResultComparer::Parse(const std::string& text, Json::Value& value, std::string& error) {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    error.clear();
+    return reader->parse(text.data(), text.data() + text.size(), &value, &error);
+}
 
 std::vector<std::string> CRaceResultComparer::Compare(const Json::Value& expected,
                                                       const Json::Value& actual) const {
@@ -42,6 +51,8 @@ void CRaceResultComparer::CompareValue(const Json::Value& expected, const Json::
             differValues();
             return;
         }
+        // A gap's "time" is the time part of a difference, a duration.
+        const bool gap = key == "gapToLeader" || key == "gapToPrevious";
         for (const std::string& name : expected.getMemberNames()) {
             const std::string at = CJsonChecker::Member(place, name.c_str());
             if (!actual.isMember(name)) {
@@ -49,7 +60,8 @@ void CRaceResultComparer::CompareValue(const Json::Value& expected, const Json::
                                       ", got nothing");
                 continue;
             }
-            CompareValue(expected[name], actual[name], at, name, differences);
+            CompareValue(expected[name], actual[name], at, gap ? "difference" : name,
+                         differences);
         }
         return;
     }

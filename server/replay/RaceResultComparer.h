@@ -17,6 +17,9 @@ public:
     // Times of day count from midnight of the case's day (days since 1970-01-01).
     explicit CRaceResultComparer(int64_t dateDays) : m_dateDays(dateDays) {}
 
+    // Reads a JSON text (a result or an expected file); false with the reader's message.
+    static bool Parse(const std::string& text, Json::Value& value, std::string& error);
+
     // One line per difference: "place: expected E, got A" with both values as JSON.
     std::vector<std::string> Compare(const Json::Value& expected, const Json::Value& actual) const;
 

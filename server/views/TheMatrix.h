@@ -52,6 +52,13 @@ public:
     // The table index of a flag word; kRuleCount when its finish kind or colour lies beyond it.
     size_t Index(uint32_t lapFlags) const;
     uint16_t GetRule(size_t index) const { return index < kRuleCount ? m_rules[index] : 0; }
+    // Replaces one word of the table (a table given whole, not read from its file); an index
+    // beyond the table changes nothing.
+    void SetRule(size_t index, uint16_t rule) {
+        if (index < kRuleCount) {
+            m_rules[index] = rule;
+        }
+    }
 
     int32_t GetBestInPit() const { return m_bestInPit; }
     void SetBestInPit(int32_t bestInPit) { m_bestInPit = bestInPit; }

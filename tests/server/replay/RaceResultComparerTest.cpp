@@ -57,6 +57,10 @@ TEST(RaceResultComparerTest, OnlyWhatTheExpectedFileGivesIsChecked) {
              "laps": [{"time": "10:01:00.1234", "lapTime": "1:00.1234"}]}]})",
          {}},
         {R"({"snapshots": [{"at": "2026-05-09T10:01:10"}]})", {}},
+        // A gap's time is the time part of a difference: a duration.
+        {R"({"snapshots": [{"classification": [{"gapToLeader": {"time": "0.0"}}]}]})", {}},
+        {R"({"snapshots": [{"classification": [{"gapToLeader": {"time": "2"}}]}]})",
+         {"snapshots[0].classification[0].gapToLeader.time: expected \"2\", got 0"}},
         {R"({"snapshots": [{"classification": [{"points": 12.5, "position": 1.0}]}]})", {}},
         {R"({"case": "other"})", {"case: expected \"other\", got \"lap\""}},
         {R"({"snapshots": [{"at": "10:01:11"}]})",

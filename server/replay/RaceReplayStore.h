@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/foundation/Parameters.h"
+#include "core/model/BaseCompetitorContainer.h"
+#include "core/model/BaseDataCommInterface.h"
+#include "core/model/BaseEvent.h"
+#include "core/model/BaseRun.h"
+#include "core/model/Track.h"
+#include "server/data/DMPassing.h"
+#include "server/data/PassingPlacement.h"
+#include "server/replay/RaceCase.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CBaseTimeline;
+class CMessage;
+class CResultTable;
+
+// What the engine wrote back during a replay, as the data manager stored it.
+struct RaceReplayCommit {
+    enum class Kind { Passing, Competitor, Run };
+    int64_t at = 0;
+    Kind kind = Kind::Passing;
+    // Passing: the stored (placed) passing; competitor: its id, status and points; run: its flags.
+    CDMPassing passing;
+    uint32_t competitorId = 0;
+    uint8_t status = 0;
+    double points = 0;
+    uint32_t runFlags = 0;
+};
+
+// The data manager's part in a replay of one run: the case's track, event, run record,
+// competitors and server settings, and the run's passings as the data manager stores and places
+// them (with its own placement code). It answers the result table's requests the way the data
+// manager does - the competitor list and the passings on activation, the engine's new passings
+// numbered with the next free id, its competitor and run changes applied - and hands the table
+// the case's passings and changes as the data manager's messages. Every message goes to the
+// table at once, in the calling thread: the replay decides when.
+class CRaceReplayStore : public CBaseDataCommInterface, public CPassingPlacement::Run {
+public:
+    static constexpr uint32_t kEventId = 0x80000001;
+    static constexpr uint16_t kDataManagerModule = 4;
+
+    explicit CRaceReplayStore(const RaceCase& raceCase);
+    ~CRaceReplayStore() override;
+
+    // The engine's run, which hears of everything from now on; it takes the run record first.
+    void Connect(CResultTable& table);
+    // The time of day the commits are stamped with.
+    void SetNow(int64_t now) { m_now = now; }
+
+    // A passing of the case reaches the data manager: stored, placed and, when the run keeps it
+    // and deliver is set, sent to the run. Before activation nothing is sent: the run asks.
+    void StorePassing(const RaceCasePassing& passing, bool deliver);
+    // An operator's change of the case (passing, competitor or run); lap edits, recalculation
+    // and reload go to the table elsewhere.
+    void ApplyChange(const RaceCaseChange& change);
+    // The run's passings dropped and loaded again, as after a restart of the data manager.
+    void ReloadPassings();
+    // A message the engine addressed to the data manager; the answers go to the run at once.
+    void HandleRequest(CMessage& request);
+
+    const std::vector<RaceReplayCommit>& GetCommits() const { return m_commits; }
+    // The held competitor of the id; null when the run has none.
+    const CBaseCompetitor* GetCompetitor(uint32_t id) const;
+
+    // CBaseDataCommInterface: one track, one event, the settings of the case.
+    CBaseTrack* GetFirstTrack() override { return m_track.get(); }
+    CBaseTrack* GetNextTrack() override { return nullptr; }
+    CBaseTrack* FindTrack(uint32_t trackId) override;
+    CBaseEvent* GetFirstEvent() override { return &m_event; }
+    CBaseEvent* GetNextEvent() override { return nullptr; }
+    CBaseEvent* FindEvent(uint32_t eventId) override;
+    CBaseEvent* GetTopEvent(CBaseEvent* event) override;
+    CBaseRun* GetFirstRun() override { return nullptr; }
+    CBaseRun* GetNextRun() override { return nullptr; }
+    CBaseRun* FindRun(uint32_t runId) override;
+    CBaseMerge* GetFirstMerge() override { return nullptr; }
+    CBaseMerge* GetNextMerge() override { return nullptr; }
+    CBaseMerge* FindMerge(uint32_t) override { return nullptr; }
+    size_t GetFieldCount(uint32_t) override { return 0; }
+    CBaseField* GetField(uint32_t, size_t) override { return nullptr; }
+    CBaseTxTranslation* GetFirstTxTranslation() override { return nullptr; }
+    CBaseTxTranslation* GetNextTxTranslation() override { return nullptr; }
+    CBaseTxTranslation* FindTxTranslation(uint32_t) override { return nullptr; }
+    int64_t GetSettingInt64(const std::string& key) override;
+    std::unique_ptr<CMessage> NewMessage(uint16_t id) override;
+    void SetCurrentRun(CBaseRun*) override {}
+    void OnRunPassingsCleared(CBaseRun*) override {}
+
+    // A text setting of the case; empty when absent.
+    std::string GetSettingText(const std::string& key) const;
+
+    // CPassingPlacement::Run: the case's track and competitors; nobody is added automatically.
+    bool HasTrack() const override { return true; }
+    const CBaseTimeline* FindTimeline(uint32_t id) const override;
+    uint32_t FirstUsableTimeline(bool pit) const override;
+    const CBaseCompetitor* FindCompetitor(uint32_t transponder, bool mayAdd) override;
+    const CBaseCompetitor* FindHeldCompetitor(uint32_t transponder) const override;
+    const CParameters* GetSettings() const override { return &m_settings; }
+
+private:
+    // The run's competitors, held and indexed by transponder as the data manager holds them.
+    class Competitors : public CBaseCompetitorContainer {
+    public:
+        using CBaseCompetitorContainer::AddCompetitor;
+        using CBaseCompetitorContainer::Index;
+        using CBaseCompetitorContainer::Unindex;
+    };
+
+    // The passing the data manager holds for a case's passing, before placement.
+    CDMPassing MakePassing(const RaceCasePassing& given) const;
+    // Placement, then what the case gives itself. False when the run refuses the passing.
+    bool Place(CDMPassing& passing, const RaceCasePassing* given, bool arriving);
+    // A message to the run: id, the run id, then what write adds; delivered at once.
+    template <typename Write>
+    void ToRun(uint16_t id, int64_t requestTag, Write&& write);
+    void SendPassings(uint16_t id, const std::vector<const CDMPassing*>& passings,
+                      int64_t requestTag);
+    // After the competitors changed: the held passings' competitors and drivers anew.
+    void ReassignPassings();
+
+    void OnAddPassings(CMessage& request);
+    void OnModifyPassings(CMessage& request);
+    void OnCompetitorChanges(CMessage& request);
+    void OnModifyRun(CMessage& request);
+
+    static void ApplyCompetitor(CBaseCompetitor& competitor, const RaceCaseCompetitor& given,
+                                const std::vector<std::string>* keys);
+    static void ApplyRun(CBaseRun& run, const RaceCaseRun& given,
+                         const std::vector<std::string>* keys);
+    static void ApplyPassing(CDMPassing& passing, const RaceCasePassing& given,
+                             const std::vector<std::string>& keys);
+
+    // The track as the result manager's store holds it, built from the data manager's messages.
+    std::unique_ptr<CTrack> m_track;
+    // Lap timelines in the order the track lists them, off and in the pit lane.
+    std::vector<uint32_t> m_startFinish;
+    std::vector<uint32_t> m_pitStartFinish;
+    CBaseEvent m_event;
+    CBaseRun m_run;
+    Competitors m_competitors;
+    CParameters m_settings;
+    // Every passing the data manager stored, by id; those the run keeps, placed.
+    std::map<uint32_t, CDMPassing> m_stored;
+    std::map<uint32_t, CDMPassing> m_runPassings;
+    // What the case gave itself of each passing, kept over every placement.
+    std::map<uint32_t, RaceCasePassing> m_given;
+    uint32_t m_nextId = 1;
+    CResultTable* m_table = nullptr;
+    int64_t m_now = 0;
+    std::vector<RaceReplayCommit> m_commits;
+};
