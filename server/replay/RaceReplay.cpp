@@ -255,6 +255,11 @@ std::string CRaceReplay::TimeDependentStep(const RaceCase& raceCase) {
         case CBaseRun::kFinishTimeOrLaps:
         case CBaseRun::kFinishIndividualOnTime:
             return "a finish on the race time";
+        case CBaseRun::kFinishLaps:
+            if ((raceCase.run.flags & CResultTable::kFlagNoAutomaticFinish) == 0) {
+                return "an automatic finish on the leader's laps";
+            }
+            break;
         default:
             break;
     }

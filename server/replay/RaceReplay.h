@@ -38,9 +38,11 @@ public:
 
     static Result Run(const RaceCase& raceCase, const Options& options);
 
-    // What in the case hangs on the clock, so that a shuffled delivery at the last arrival time
-    // cannot end the same: operator changes (they act at their time), a finish that watches the
-    // race time, photocell or camera passings while pairing is on (their window counts ticks).
+    // What in the case hangs on the clock or on the order of delivery, so that a shuffled
+    // delivery at the last arrival time cannot end the same: operator changes (they act at their
+    // time), a finish that watches the race time, the automatic finish flag of a lap race (put
+    // where the leader reached the distance in the order the passings came), photocell or camera
+    // passings while pairing is on (their window counts ticks).
     // Empty for a case without such steps.
     static std::string TimeDependentStep(const RaceCase& raceCase);
 

@@ -165,8 +165,9 @@ Options
   --permute SEED          hand every passing to the engine at the last arrival time, shuffled by
                           the seed, and compare the final classification and laps with the
                           ordered replay; a case with steps that hang on the clock (operator
-                          changes, a finish on the race time, photocell or camera passings
-                          while pairing is on) is not compared, and the program says so
+                          changes, a finish on the race time, the automatic finish of a lap
+                          race, photocell or camera passings while pairing is on) is not
+                          compared, and the program says so
   -h, --help              this text
 
 Exit status: 0 done and equal where asked, 1 the case (or the expected file) was refused,

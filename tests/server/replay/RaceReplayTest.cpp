@@ -191,6 +191,11 @@ TEST(RaceReplayTest, TimeDependentStepsAreNamed) {
     RaceCase timed = OwnCase("three-kart-sprint");
     timed.run.finishMethod = 1;
     EXPECT_EQ(CRaceReplay::TimeDependentStep(timed), "a finish on the race time");
+    RaceCase laps = OwnCase("three-kart-sprint");
+    laps.run.finishMethod = 2;
+    EXPECT_EQ(CRaceReplay::TimeDependentStep(laps), "an automatic finish on the leader's laps");
+    laps.run.flags |= 0x80;
+    EXPECT_EQ(CRaceReplay::TimeDependentStep(laps), "");
 }
 
 TEST(RaceReplayTest, PassingsBeforeTheClockStartAreTheStoredOnes) {
