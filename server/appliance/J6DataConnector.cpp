@@ -219,7 +219,7 @@ void CJ6DataConnector::OnViewRowsChanged(int32_t kind, CVxView* view) {
         OnboardFeed(kind, *view);
     }
     if (view == m_runInfoView) {
-        SendCurrentFlag(*view);
+        SendCurrentFlag();
     }
 }
 
@@ -340,7 +340,7 @@ bool CJ6DataConnector::IsPassingTimeline(uint32_t timelineId) const {
     return timeline != nullptr && (timeline->GetFlags() & kLapCounterTimeline) != 0;
 }
 
-void CJ6DataConnector::SendCurrentFlag(CVxView& /*view*/) {
+void CJ6DataConnector::SendCurrentFlag() {
     const CVxViewRow* row = FirstRunInfoRow();
     if (row == nullptr) {
         return;

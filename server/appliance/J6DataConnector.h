@@ -113,7 +113,8 @@ private:
     void Attach(CVxView* view);
     void ExportCompetitors(int32_t kind, CVxView& view);
     void OnboardFeed(int32_t kind, CVxView& view);
-    void SendCurrentFlag(CVxView& view);
+    // The flag of the run information's first row, when it differs from the last one sent.
+    void SendCurrentFlag();
     // Whether the run's timeline of the id counts its passings as onboard passing changes.
     bool IsPassingTimeline(uint32_t timelineId) const;
     void SendLapMessage(uint32_t transponder, const CVxViewRow& row);
