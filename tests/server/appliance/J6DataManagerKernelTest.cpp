@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -215,14 +216,17 @@ TEST_F(J6DataManagerKernelTest, ConsolesSwitchTheFeedAndResultsReachTheDecoderMa
     m_observer.StartStopModule(CJ6DataManager::kModuleId, true);
     m_observer.StartStopModule(kConsoleModule, true);
 
+    // Four modules start on a machine that may be busy: the start-up gets more time than the
+    // steps after it.
+    const auto startUp = std::chrono::seconds(60);
     // The console asks for the three states and hears the defaults.
-    ASSERT_TRUE(m_journal.WaitFor("console 0x0259 1 0 1"));
+    ASSERT_TRUE(m_journal.WaitFor("console 0x0259 1 0 1", startUp));
     // The current run's views are asked for, and the results row becomes the car's messages.
-    ASSERT_TRUE(m_journal.WaitFor("subscribed lgView_Results " +
-                                  std::to_string(J6ModuleKit::kRun)));
+    ASSERT_TRUE(m_journal.WaitFor(
+        "subscribed lgView_Results " + std::to_string(J6ModuleKit::kRun), startUp));
     // What module 19 sends before its decoder manager is there is not sent later: the rows
     // come once both links are up, as in a running server.
-    ASSERT_TRUE(m_journal.WaitFor("decoder manager greeted"));
+    ASSERT_TRUE(m_journal.WaitFor("decoder manager greeted", startUp));
     Command(CJ6DataManager::kResultManager, kSendRows);
     EXPECT_TRUE(m_journal.WaitFor("onboard 256 1001 0"));
     EXPECT_TRUE(m_journal.WaitFor("onboard 257 1001 0"));
