@@ -8,9 +8,6 @@
 #include "core/comm/DataCallback.h"
 #include "core/comm/DataComm.h"
 #include "core/comm/DataManagerMessageIds.h"
-#include "core/foundation/EnglishTexts.h"
-#include "core/foundation/Languages.h"
-#include "core/foundation/ProductPackage.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelThread.h"
@@ -18,6 +15,7 @@
 #include "core/kernel/ModuleContainer.h"
 #include "core/kernel/ModuleDefinition.h"
 #include "core/model/SettingObserver.h"
+#include "tests/integration/PeerProcessSetup.h"
 
 #include <arpa/inet.h>
 
@@ -189,24 +187,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <port> [<key> <value>]\n", argv[0]);
         return 2;
     }
-    CProductPackage package;
-    package.SetProcessKind(CKernelThread::kConsoleKind);
-    CLanguages languages;
-    languages.LoadLanguages(GetEnglishTexts().data(), GetEnglishTexts().size(), package.GetPath(0));
-    CLanguages::SetCurrent(&languages);
-    if (!package.Init() || !package.DiscoverNetwork()) {
-        std::fprintf(stderr, "the process environment could not be set up\n");
-        CLanguages::SetCurrent(nullptr);
+    const CPeerProcessSetup setup(CKernelThread::kConsoleKind);
+    if (!setup.IsReady()) {
         return 2;
     }
-    CPackage::SetCurrent(&package);
-    int result = 0;
-    {
-        StorePeer peer(static_cast<uint16_t>(std::atoi(argv[1])), argc == 4 ? argv[2] : "",
-                       argc == 4 ? argv[3] : "");
-        result = peer.Run();
-    }
-    CLanguages::SetCurrent(nullptr);
-    CPackage::SetCurrent(nullptr);
-    return result;
+
+    StorePeer peer(static_cast<uint16_t>(std::atoi(argv[1])), argc == 4 ? argv[2] : "",
+                   argc == 4 ? argv[3] : "");
+    return peer.Run();
 }
