@@ -29,6 +29,21 @@ bool Has(const std::vector<std::string>* keys, const char* key) {
     return keys == nullptr || std::find(keys->begin(), keys->end(), key) != keys->end();
 }
 
+// The passings of an add or modify request: run id, count, then each passing after its id.
+bool ReadPassings(CMessage& request, std::vector<CDMPassing>& read) {
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    request.GetUInt32(runId).GetUInt32(count);
+    for (uint32_t i = 0; i < count && !request.Failed(); ++i) {
+        uint32_t id = 0;
+        request.GetUInt32(id);
+        CDMPassing passing(id);
+        passing.Serialize(request, true);
+        read.push_back(passing);
+    }
+    return !request.Failed();
+}
+
 }  // namespace
 
 CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
@@ -362,18 +377,8 @@ void CRaceReplayStore::HandleRequest(CMessage& request) {
 }
 
 void CRaceReplayStore::OnAddPassings(CMessage& request) {
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    request.GetUInt32(runId).GetUInt32(count);
     std::vector<CDMPassing> read;
-    for (uint32_t i = 0; i < count && !request.Failed(); ++i) {
-        uint32_t id = 0;
-        request.GetUInt32(id);
-        CDMPassing passing(id);
-        passing.Serialize(request, true);
-        read.push_back(passing);
-    }
-    if (request.Failed()) {
+    if (!ReadPassings(request, read)) {
         return;
     }
     std::vector<const CDMPassing*> taken;
@@ -398,18 +403,8 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
 }
 
 void CRaceReplayStore::OnModifyPassings(CMessage& request) {
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    request.GetUInt32(runId).GetUInt32(count);
     std::vector<CDMPassing> read;
-    for (uint32_t i = 0; i < count && !request.Failed(); ++i) {
-        uint32_t id = 0;
-        request.GetUInt32(id);
-        CDMPassing passing(id);
-        passing.Serialize(request, true);
-        read.push_back(passing);
-    }
-    if (request.Failed()) {
+    if (!ReadPassings(request, read)) {
         return;
     }
     std::vector<const CDMPassing*> kept;
