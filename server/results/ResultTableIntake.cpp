@@ -100,6 +100,8 @@ bool CResultTable::Activate() {
     }
     RequestPassings();
     CopyFinishSettings();
+    // A run read with the full data set at start is never "modified", yet its schemes count.
+    LoadPointsSchemes();
     m_forcedRecalculationCountdown = 0;
     return true;
 }

@@ -17,6 +17,7 @@
 #include "core/model/BaseTrack.h"
 #include "core/model/ResultsObserver.h"
 #include "server/results/LapRow.h"
+#include "server/results/PointsSchemeLite.h"
 #include "server/results/ResultRow.h"
 #include "server/results/SectionResult.h"
 #include "server/results/ResultTable.h"
@@ -401,6 +402,16 @@ TEST_F(ResultTableIntakeTest, TheFirstSubscriberActivatesAndGetsAllLapsOnceThePa
     auto answer = FromConsole(RM_LapRows, {});
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetLength(), CLapRow::kListOverhead + 4 * CLapRow::kPackedSize);
+}
+
+TEST_F(ResultTableIntakeTest, ActivationTakesThePointsSchemesTheRunRecordHolds) {
+    const std::string scheme = "<POINTS name=\"Club\">\n  <POS pos=\"1\" points=\"25\"/>\n</POINTS>\n";
+    m_table.SetDataBlock("A", std::vector<uint8_t>(scheme.begin(), scheme.end()));
+    EXPECT_TRUE(m_table.GetPointsSchemes().empty());
+    FromConsole(RM_LapRows, {});
+    ASSERT_TRUE(m_table.IsActive());
+    ASSERT_EQ(m_table.GetPointsSchemes().count("A"), 1u);
+    EXPECT_EQ(m_table.GetPointsSchemes().at("A")->GetName(), "Club");
 }
 
 TEST_F(ResultTableIntakeTest, NoTrackNoActivation) {
