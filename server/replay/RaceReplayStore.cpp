@@ -393,13 +393,17 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
         }
         m_runPassings[passing.GetId()] = passing;
         taken.push_back(&m_runPassings[passing.GetId()]);
-        RaceReplayCommit commit;
-        commit.at = m_now;
-        commit.kind = RaceReplayCommit::Kind::Passing;
-        commit.passing = passing;
-        m_commits.push_back(commit);
+        CommitPassing(passing);
     }
     SendPassings(DM_AddPassings, taken, request.GetRequestTag());
+}
+
+void CRaceReplayStore::CommitPassing(const CDMPassing& passing) {
+    RaceReplayCommit commit;
+    commit.at = m_now;
+    commit.kind = RaceReplayCommit::Kind::Passing;
+    commit.passing = passing;
+    m_commits.push_back(commit);
 }
 
 void CRaceReplayStore::OnModifyPassings(CMessage& request) {
@@ -426,11 +430,7 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
         CPassingPlacement::Modify(placed, held->second, *this);
         held->second = placed;
         kept.push_back(&held->second);
-        RaceReplayCommit commit;
-        commit.at = m_now;
-        commit.kind = RaceReplayCommit::Kind::Passing;
-        commit.passing = placed;
-        m_commits.push_back(commit);
+        CommitPassing(placed);
     }
     SendPassings(DM_ModifyPassings, kept, request.GetRequestTag());
 }

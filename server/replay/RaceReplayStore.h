@@ -126,6 +126,8 @@ private:
 
     void OnAddPassings(CMessage& request);
     void OnModifyPassings(CMessage& request);
+    // Records a passing the engine's write left stored as it is now.
+    void CommitPassing(const CDMPassing& passing);
     void OnCompetitorChanges(CMessage& request);
     void OnModifyRun(CMessage& request);
 
