@@ -86,8 +86,7 @@ void CDMChampionshipList::AddChampionshipToMap(std::unique_ptr<CBaseChampionship
 }
 
 const CBaseChampionship* CDMChampionshipList::Find(uint32_t id) const {
-    const auto it = m_championships.find(id);
-    return it == m_championships.end() ? nullptr : it->second.get();
+    return FindRecord(m_championships, id);
 }
 
 std::unique_ptr<CMessage> CDMChampionshipList::HandleMessage(CMessage& message) {

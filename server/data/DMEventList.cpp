@@ -75,12 +75,11 @@ void CDMEventList::Clear() {
     // The event field definitions live only in memory; every load starts from the defaults.
     CreateDefaultFields();
     CreateCompetitorDatabase();
-    m_stored.clear();
+    m_stored.Clear();
 }
 
 CDMEvent* CDMEventList::Find(uint32_t id) const {
-    const auto it = m_events.find(id);
-    return it == m_events.end() ? nullptr : it->second.get();
+    return FindRecord(m_events, id);
 }
 
 CDMEvent* CDMEventList::Insert(std::unique_ptr<CDMEvent> event) {
@@ -266,36 +265,19 @@ bool CDMEventList::ConvertCompetitorFile(const std::string& path, std::string& s
 }
 
 void CDMEventList::WriteContent(CVxBuffer& block) {
-    uint32_t count = 0;
-    for (const auto& [id, event] : m_events) {
-        count += event->IsDeleted() ? 0 : 1;
-    }
-    block.PutUInt32(count);
-    for (const auto& [id, event] : m_events) {
-        if (!event->IsDeleted()) {
-            event->WriteToFile(block);
-        }
-    }
+    const uint32_t count = WriteLiveRecords(
+        block, m_events, [](const CDMEvent& event) { return event.IsDeleted(); },
+        [](CVxBuffer& out, CDMEvent& event) { event.WriteToFile(out); });
     m_manager.WriteLog("datamanager", std::to_string(count) + " events saved",
                        CDataManager::kLevelInfo, 0);
 }
 
 void CDMEventList::SaveStoredObjects(bool all) {
-    m_stored.clear();
-    for (auto& [id, event] : m_events) {
-        if (event->StoreCompetitors(!all)) {
-            m_stored.push_back(id);
-        }
-    }
+    m_stored.Save(m_events, [all](CDMEvent& event) { return event.StoreCompetitors(!all); });
 }
 
 void CDMEventList::ForgetStoredObjects() {
-    for (uint32_t id : m_stored) {
-        if (CDMEvent* event = Find(id)) {
-            event->MarkCompetitorsChanged();
-        }
-    }
-    m_stored.clear();
+    m_stored.Forget(m_events, [](CDMEvent& event) { event.MarkCompetitorsChanged(); });
 }
 
 // ---------------------------------------------------------------------------------------------

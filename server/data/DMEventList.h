@@ -2,6 +2,7 @@
 
 #include "server/data/DMFieldList.h"
 #include "server/data/DMList.h"
+#include "server/data/DMStoredRecords.h"
 
 #include <cstdint>
 #include <map>
@@ -95,5 +96,5 @@ private:
     CDMFieldList m_fields;
     std::map<uint32_t, std::unique_ptr<CDMEvent>> m_events;
     // The events whose competitors the last save stored.
-    std::vector<uint32_t> m_stored;
+    CDMStoredRecords m_stored;
 };

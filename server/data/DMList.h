@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/foundation/VxBuffer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CDMEventList;
 class CMessage;
-class CVxBuffer;
 
 // A record list of the data manager, as the data folder loads and saves it and as the data
 // manager hands it its messages and asks it for its part of the full data set. Every list of
@@ -87,6 +88,33 @@ public:
     // list next writes its file, and the list writes only after it changed.
     bool HasRefusedFile() const { return m_refusedFile; }
     void SetRefusedFile(bool refused) { m_refusedFile = refused; }
+
+protected:
+    // The count of the records not deleted, then each of them as write(block, record) puts it;
+    // deleted records stay in memory for the clients but never reach the file. Gives the count.
+    template <class Records, class IsDeleted, class Write>
+    static uint32_t WriteLiveRecords(CVxBuffer& block, const Records& records, IsDeleted isDeleted,
+                                     Write write) {
+        uint32_t count = 0;
+        for (const auto& [id, record] : records) {
+            count += isDeleted(*record) ? 0 : 1;
+        }
+        block.PutUInt32(count);
+        for (const auto& [id, record] : records) {
+            if (!isDeleted(*record)) {
+                write(block, *record);
+            }
+        }
+        return count;
+    }
+
+    // The record of the id in a map of owned records, or null.
+    template <class Records>
+    static auto FindRecord(const Records& records, uint32_t id)
+        -> decltype(records.begin()->second.get()) {
+        const auto it = records.find(id);
+        return it == records.end() ? nullptr : it->second.get();
+    }
 
 private:
     const FileForm m_form;

@@ -25,14 +25,13 @@ CDMMergeList::~CDMMergeList() {
 void CDMMergeList::Clear() {
     // The current merge goes with the merges: a timer tick must never reach a destroyed one.
     m_current = nullptr;
-    m_stored.clear();
+    m_stored.Clear();
     m_merges.clear();
     m_nextId = kFirstId;
 }
 
 CDMMerge* CDMMergeList::Find(uint32_t id) const {
-    const auto it = m_merges.find(id);
-    return it == m_merges.end() ? nullptr : it->second.get();
+    return FindRecord(m_merges, id);
 }
 
 void CDMMergeList::Insert(std::unique_ptr<CDMMerge> merge) {
@@ -76,34 +75,17 @@ bool CDMMergeList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
 }
 
 void CDMMergeList::WriteContent(CVxBuffer& block) {
-    uint32_t count = 0;
-    for (auto& [id, merge] : m_merges) {
-        count += merge->IsDeleted() ? 0 : 1;
-    }
-    block.PutUInt32(count);
-    for (auto& [id, merge] : m_merges) {
-        if (!merge->IsDeleted()) {
-            merge->Write(block);
-        }
-    }
+    WriteLiveRecords(
+        block, m_merges, [](const CDMMerge& merge) { return merge.IsDeleted(); },
+        [](CVxBuffer& out, CDMMerge& merge) { merge.Write(out); });
 }
 
 void CDMMergeList::SaveStoredObjects(bool all) {
-    m_stored.clear();
-    for (auto& [id, merge] : m_merges) {
-        if (merge->SaveObject(!all)) {
-            m_stored.push_back(id);
-        }
-    }
+    m_stored.Save(m_merges, [all](CDMMerge& merge) { return merge.SaveObject(!all); });
 }
 
 void CDMMergeList::ForgetStoredObjects() {
-    for (const uint32_t id : m_stored) {
-        if (CDMMerge* merge = Find(id)) {
-            merge->SetChanged(true);
-        }
-    }
-    m_stored.clear();
+    m_stored.Forget(m_merges, [](CDMMerge& merge) { merge.SetChanged(true); });
 }
 
 void CDMMergeList::WriteFullData(CVxBuffer& buffer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/data/DMList.h"
+#include "server/data/DMStoredRecords.h"
 
 #include <cstdint>
 #include <map>
@@ -69,5 +70,5 @@ private:
     uint32_t m_nextId = kFirstId;
     std::map<uint32_t, std::unique_ptr<CDMMerge>> m_merges;
     CDMMerge* m_current = nullptr;
-    std::vector<uint32_t> m_stored;  // the merges the last SaveStoredObjects wrote
+    CDMStoredRecords m_stored;  // the merges the last SaveStoredObjects wrote
 };

@@ -56,7 +56,7 @@ void CDMRunList::Clear() {
     m_default = nullptr;
     m_runs.clear();
     m_nextId = kFirstId;
-    m_stored.clear();
+    m_stored.Clear();
     // The run field definitions live only in memory; every load starts from the defaults.
     CreateDefaultFields();
 }
@@ -72,8 +72,7 @@ std::unique_ptr<CDMRun> CDMRunList::MakeRun() {
 }
 
 CDMRun* CDMRunList::Find(uint32_t id) const {
-    const auto it = m_runs.find(id);
-    return it == m_runs.end() ? nullptr : it->second.get();
+    return FindRecord(m_runs, id);
 }
 
 CDMRun* CDMRunList::Insert(std::unique_ptr<CDMRun> run) {
@@ -172,36 +171,19 @@ void CDMRunList::CompleteLoad(bool /*read*/) {
 }
 
 void CDMRunList::WriteContent(CVxBuffer& block) {
-    uint32_t count = 0;
-    for (const auto& [id, run] : m_runs) {
-        count += run->HasFlag(CBaseRun::kFlagDeleted) ? 0 : 1;
-    }
-    block.PutUInt32(count);
-    for (const auto& [id, run] : m_runs) {
-        if (!run->HasFlag(CBaseRun::kFlagDeleted)) {
-            run->Write(block);
-        }
-    }
+    const uint32_t count = WriteLiveRecords(
+        block, m_runs, [](const CDMRun& run) { return run.HasFlag(CBaseRun::kFlagDeleted); },
+        [](CVxBuffer& out, CDMRun& run) { run.Write(out); });
     m_manager.WriteLog("datamanager", std::to_string(count) + " runs saved",
                        CDataManager::kLevelInfo, 0);
 }
 
 void CDMRunList::SaveStoredObjects(bool all) {
-    m_stored.clear();
-    for (auto& [id, run] : m_runs) {
-        if (run->SaveObject(!all)) {
-            m_stored.push_back(id);
-        }
-    }
+    m_stored.Save(m_runs, [all](CDMRun& run) { return run.SaveObject(!all); });
 }
 
 void CDMRunList::ForgetStoredObjects() {
-    for (uint32_t id : m_stored) {
-        if (CDMRun* run = Find(id)) {
-            run->MarkChanged();
-        }
-    }
-    m_stored.clear();
+    m_stored.Forget(m_runs, [](CDMRun& run) { run.MarkChanged(); });
 }
 
 void CDMRunList::SaveNow() {

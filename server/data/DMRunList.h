@@ -2,6 +2,7 @@
 
 #include "server/data/DMFieldList.h"
 #include "server/data/DMList.h"
+#include "server/data/DMStoredRecords.h"
 
 #include <cstdint>
 #include <map>
@@ -109,5 +110,5 @@ private:
     CDMRun* m_default = nullptr;
     CDMRun* m_active = nullptr;
     // The runs whose competitors and announcements the last save stored.
-    std::vector<uint32_t> m_stored;
+    CDMStoredRecords m_stored;
 };

@@ -70,8 +70,7 @@ CDMTrack* CDMTrackList::CreateDefaultTrack() {
 }
 
 CDMTrack* CDMTrackList::Find(uint32_t id) const {
-    const auto it = m_tracks.find(id);
-    return it == m_tracks.end() ? nullptr : it->second.get();
+    return FindRecord(m_tracks, id);
 }
 
 bool CDMTrackList::ReadContent(CVxBuffer& block, uint32_t version, std::string& reason) {
@@ -106,16 +105,9 @@ bool CDMTrackList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
 }
 
 void CDMTrackList::WriteContent(CVxBuffer& block) {
-    uint32_t count = 0;
-    for (const auto& [id, track] : m_tracks) {
-        count += track->IsDeleted() ? 0 : 1;
-    }
-    block.PutUInt32(count);
-    for (const auto& [id, track] : m_tracks) {
-        if (!track->IsDeleted()) {
-            track->WriteToFile(block);
-        }
-    }
+    const uint32_t count = WriteLiveRecords(
+        block, m_tracks, [](const CDMTrack& track) { return track.IsDeleted(); },
+        [](CVxBuffer& out, CDMTrack& track) { track.WriteToFile(out); });
     m_manager.WriteLog("datamanager", std::to_string(count) + " tracks saved",
                        CDataManager::kLevelInfo, 0);
 }

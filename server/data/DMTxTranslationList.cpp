@@ -69,8 +69,7 @@ void CDMTxTranslationList::WriteFullData(CVxBuffer& buffer) {
 }
 
 const CBaseTxTranslation* CDMTxTranslationList::Find(uint32_t id) const {
-    const auto it = m_translations.find(id);
-    return it == m_translations.end() ? nullptr : it->second.get();
+    return FindRecord(m_translations, id);
 }
 
 std::unique_ptr<CMessage> CDMTxTranslationList::HandleMessage(CMessage& message) {
