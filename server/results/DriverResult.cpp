@@ -21,7 +21,8 @@ bool CDriverResult::AddLap(const CLapRow* lap, bool first) {
         if (m_bestLap == nullptr || lapTime < m_bestLap->GetLapTime()) {
             m_secondBestLap = m_bestLap;
             m_bestLap = lap;
-        } else if (m_secondBestLap == nullptr || lapTime < m_secondBestLap->GetLapTime()) {
+        } else if (lapTime != m_bestLap->GetLapTime() &&
+                   (m_secondBestLap == nullptr || lapTime < m_secondBestLap->GetLapTime())) {
             m_secondBestLap = lap;
         }
     }

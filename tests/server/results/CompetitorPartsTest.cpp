@@ -132,8 +132,8 @@ TEST_F(CompetitorPartsTest, DriverBestLapsTimeAndLaps) {
 }
 
 TEST_F(CompetitorPartsTest, EqualLapReplacesNeitherBestLap) {
-    // 58 then 58 again: the earlier lap stays the best, the later becomes the second best.
-    // Then 59, 59: the earlier 59 would be third; nothing moves.
+    // 60, 58, 58, 59: the second 58 equals the best and takes neither place, so the 60 stays
+    // second best until the 59 beats it. The result row ranks the same laps the same way.
     {
         const auto rows = Race(0, {{60}, {58}, {58}, {59}});
         CDriverResult driver(nullptr, 0, false);
@@ -141,11 +141,10 @@ TEST_F(CompetitorPartsTest, EqualLapReplacesNeitherBestLap) {
             driver.AddLap(row, row == rows.front());
         }
         EXPECT_EQ(driver.GetBestLapNumber(), 2u);
-        EXPECT_EQ(driver.GetSecondBestLapNumber(), 3u);
-        EXPECT_EQ(driver.GetSecondBestLapTime(), 58 * kSecond);
+        EXPECT_EQ(driver.GetSecondBestLapNumber(), 4u);
+        EXPECT_EQ(driver.GetSecondBestLapTime(), 59 * kSecond);
     }
-    // A lap equal to the second best leaves it, a lap equal to the best leaves both when the
-    // second best is as fast.
+    // A lap equal to the second best leaves it; a lap equal to the best leaves both.
     {
         const auto rows = Race(0, {{57}, {59}, {59}, {57}});
         CDriverResult driver(nullptr, 0, false);
@@ -153,14 +152,16 @@ TEST_F(CompetitorPartsTest, EqualLapReplacesNeitherBestLap) {
             driver.AddLap(row, row == rows.front());
         }
         EXPECT_EQ(driver.GetBestLapNumber(), 1u);
-        EXPECT_EQ(driver.GetSecondBestLapNumber(), 4u);
+        EXPECT_EQ(driver.GetSecondBestLapNumber(), 2u);
+        // Three equal laps: the first is the best and there is no second best.
         const auto again = Race(0, {{57}, {57}, {57}});
         CDriverResult second(nullptr, 1, false);
         for (const CLapRow* row : again) {
             second.AddLap(row, row == again.front());
         }
         EXPECT_EQ(second.GetBestLapNumber(), 1u);
-        EXPECT_EQ(second.GetSecondBestLapNumber(), 2u);
+        EXPECT_EQ(second.GetSecondBestLapNumber(), 0u);
+        EXPECT_EQ(second.GetSecondBestLapTime(), kNoTime);
     }
     // A faster lap moves the best to second best.
     {
