@@ -82,7 +82,6 @@ void CLapRow::Reset() {
     m_timeCorrection = 0;
     m_elapsedTime = kNoTime;
     m_lapTime = kNoTime;
-    m_speed = 0.0;
     m_photocellTime = kNoTime;
     m_flags = 0;
     m_ruleWord = 0;
@@ -206,7 +205,7 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
         SetFinishKind(kFinished);
     }
 
-    ComputeLapNumberAndSpeed(previous);
+    ComputeLapNumber(previous);
 
     if (finishMethod == CBaseRun::kFinishIndividualOnLaps && m_table != nullptr &&
         m_lapNumber >= m_table->GetRaceDistance() && GetFinishKind() != kFinishExtra) {
@@ -214,7 +213,7 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
     }
 }
 
-void CLapRow::ComputeLapNumberAndSpeed(const CLapRow* previous) {
+void CLapRow::ComputeLapNumber(const CLapRow* previous) {
     const uint32_t runFlags = RunFlags();
     const bool countsFirstPassing = (runFlags & CBaseRun::kFlagFirstPassingIsLap) != 0 &&
                                     (runFlags & CBaseRun::kFlagFirstLapFromGreen) == 0;
@@ -234,9 +233,15 @@ void CLapRow::ComputeLapNumberAndSpeed(const CLapRow* previous) {
             m_lapTime = Difference(m_passingTime, previous->m_passingTime);
         }
     }
-    if (m_lapTime != kNoTime && m_lapTime != 0) {
-        m_speed = m_trackLength / (static_cast<double>(m_lapTime) / kMicrosecondsPerHour);
+}
+
+// Worked out when asked rather than kept: a run holds hundreds of thousands of lap rows, and the
+// speed follows from the lap time and the track length the row took when it was made.
+double CLapRow::GetSpeed() const {
+    if (m_lapTime == kNoTime || m_lapTime == 0) {
+        return 0.0;
     }
+    return m_trackLength / (static_cast<double>(m_lapTime) / kMicrosecondsPerHour);
 }
 
 void CLapRow::InitFromFlagPassing(const CBasePassing& passing, const CLapRow* current,

@@ -88,7 +88,7 @@ public:
     // and `competitorId` its competitor's id (-1 without). None of the links is owned.
     CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
             const CTheMatrix* rules);
-    virtual ~CLapRow();
+    ~CLapRow();
     CLapRow(const CLapRow&) = delete;
     CLapRow& operator=(const CLapRow&) = delete;
 
@@ -138,7 +138,8 @@ public:
     int64_t GetElapsedTime() const { return m_elapsedTime; }
     uint32_t GetLapNumber() const { return m_lapNumber; }
     int64_t GetLapTime() const { return m_lapTime; }
-    double GetSpeed() const { return m_speed; }
+    // Track length units per hour over the lap; 0 without a lap time.
+    double GetSpeed() const;
     int64_t GetPassingTime() const { return m_passingTime; }
     // The passing queue gives a timed-out photocell its photocell time, and clears the passing
     // time of one whose late partner arrived.
@@ -182,9 +183,8 @@ public:
 private:
     void SetFinishKind(uint32_t kind);
     void SetFlagKind(uint32_t kind);
-    // The lap number, with the finish of a staggered start on the distance, the lap time and
-    // the speed.
-    void ComputeLapNumberAndSpeed(const CLapRow* previous);
+    // The lap number, with the finish of a staggered start on the distance, and the lap time.
+    void ComputeLapNumber(const CLapRow* previous);
     void FromRecord(const RMLapRow& record);
     // Run settings read through the table; a row without one reads an empty run.
     uint32_t RunFlags() const;
@@ -205,7 +205,6 @@ private:
     int64_t m_utcTime = kNoTime;
     int64_t m_elapsedTime = kNoTime;
     int64_t m_lapTime = kNoTime;
-    double m_speed = 0.0;
     int64_t m_photocellTime = kNoTime;
     uint32_t m_secondTransponder = 0;
     uint32_t m_transponder = 0;

@@ -29,13 +29,6 @@ CSectionResult::~CSectionResult() = default;
 void CSectionResult::Complete(const CBasePassing* exit, const CLapRow* lap) {
     m_exit = exit;
     m_sectionTime = Difference(TimeOf(exit), TimeOf(m_entry));
-    m_speed = 0.0;
-    if (m_sectionTime != kNoTime) {
-        const double hours = static_cast<double>(m_sectionTime) / kMicrosecondsPerHour;
-        if (hours > kShortestTimedHours && m_section != nullptr) {
-            m_speed = m_section->GetLength() / hours;
-        }
-    }
     m_elapsedAtExit = kNoTime;
     if (lap != nullptr) {
         m_elapsedAtExit =
@@ -43,6 +36,15 @@ void CSectionResult::Complete(const CBasePassing* exit, const CLapRow* lap) {
                 ? Sum(lap->GetElapsedTime(), Difference(TimeOf(exit), lap->GetPassingTime()))
                 : lap->GetElapsedTime();
     }
+}
+
+// Worked out when asked rather than kept: a long run holds over a million section results.
+double CSectionResult::GetSpeed() const {
+    if (m_sectionTime == kNoTime || m_section == nullptr) {
+        return 0.0;
+    }
+    const double hours = static_cast<double>(m_sectionTime) / kMicrosecondsPerHour;
+    return hours > kShortestTimedHours ? m_section->GetLength() / hours : 0.0;
 }
 
 bool CSectionResult::IsStopTimeoutExceeded(int64_t now) const {
@@ -62,7 +64,7 @@ void CSectionResult::ToRecord(CRMSectionResult& record, uint32_t laps, uint32_t 
     record.competitorId = static_cast<int32_t>(m_competitorId);
     record.sectionId = m_section != nullptr ? m_section->GetId() : -1;
     record.sectionTime = m_sectionTime;
-    record.sectionSpeed = m_speed;
+    record.sectionSpeed = GetSpeed();
     record.lap = static_cast<uint16_t>(laps);
     record.leaderLap = static_cast<uint16_t>(leaderLaps);
     record.elapsedTime = m_elapsedAtExit;

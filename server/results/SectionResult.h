@@ -60,8 +60,8 @@ public:
     void SetLap(const CLapRow* lap) { m_lap = lap; }
     int64_t GetSectionTime() const { return m_sectionTime; }
     int64_t GetElapsedAtExit() const { return m_elapsedAtExit; }
-    // Section length units per hour.
-    double GetSpeed() const { return m_speed; }
+    // Section length units per hour; 0 until completed, and for a time too short to give one.
+    double GetSpeed() const;
     uint8_t GetMarker() const { return m_marker; }
     void SetMarker(uint8_t marker) { m_marker = marker; }
     bool IsStopped() const { return m_stopped != 0; }
@@ -77,7 +77,6 @@ private:
     const CLapRow* m_lap = nullptr;
     int64_t m_sectionTime = kNoTime;
     int64_t m_elapsedAtExit = kNoTime;
-    double m_speed = 0.0;
     uint8_t m_marker = kMarkerNone;
     uint8_t m_stopped = 0;
     uint32_t m_competitorId;
