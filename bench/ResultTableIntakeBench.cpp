@@ -278,7 +278,7 @@ BENCHMARK(BM_SortPassingsBaseline)->Iterations(3)->Unit(benchmark::kMillisecond)
 
 // 100 cars, 4,000 laps each over the four timelines: 400,000 lap rows from 1.6 million
 // passings. "MB" is the heap that the rows and lap rows hold (what a reset of the results
-// gives back), "resident_MB" the growth of the process while the passings load and the table
+// gives back), "bytes_per_lap" the same for each lap row, "resident_MB" the growth of the process while the passings load and the table
 // recalculates, the run's passings included.
 void BM_LapRowMemory(benchmark::State& state) {
     for (auto _ : state) {
@@ -302,6 +302,8 @@ void BM_LapRowMemory(benchmark::State& state) {
         state.counters["MB"] = static_cast<double>(held - released) / (1024.0 * 1024.0);
         state.counters["resident_MB"] = static_cast<double>(after - before) * pageMb;
         state.counters["lap_rows"] = static_cast<double>(laps);
+        state.counters["bytes_per_lap"] =
+            laps > 0 ? static_cast<double>(held - released) / static_cast<double>(laps) : 0.0;
         race.reset();
         state.ResumeTiming();
     }

@@ -54,13 +54,52 @@ CLapRow::CLapRow() {
 
 CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
                  const CTheMatrix* rules)
+    : CLapRow(row, competitorId, table, rules, nullptr, 0) {}
+
+CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
+                 const CTheMatrix* rules, const void** slotSpace, size_t slotSpaceSize)
     : m_table(table), m_resultRow(row), m_rules(rules) {
+    uint16_t timelineSlots = 0;
+    uint16_t sectionSlots = 0;
+    SlotCounts(m_table, timelineSlots, sectionSlots);
+    const size_t slots = size_t{timelineSlots} + sectionSlots;
+    if (slots > 0 && slots <= slotSpaceSize) {
+        // Reset finds the slots sized and keeps them.
+        m_slots = slotSpace;
+        m_timelineSlots = timelineSlots;
+        m_sectionSlots = sectionSlots;
+    }
     Reset();
     m_competitorId = competitorId;
     m_trackLength = m_table != nullptr ? m_table->GetTrackLength() : 0.0;
 }
 
-CLapRow::~CLapRow() = default;
+CLapRow::~CLapRow() {
+    ReleaseSlots();
+}
+
+void CLapRow::ReleaseSlots() {
+    if (m_ownsSlots != 0) {
+        delete[] m_slots;
+    }
+    m_slots = nullptr;
+    m_ownsSlots = 0;
+}
+
+size_t CLapRow::SlotsFor(const CResultTableInterface* table) {
+    uint16_t timelineSlots = 0;
+    uint16_t sectionSlots = 0;
+    SlotCounts(table, timelineSlots, sectionSlots);
+    return size_t{timelineSlots} + sectionSlots;
+}
+
+void CLapRow::SlotCounts(const CResultTableInterface* table, uint16_t& timelineSlots,
+                         uint16_t& sectionSlots) {
+    const size_t timelines = table != nullptr ? table->GetTimelineCount() : 0;
+    const size_t sections = table != nullptr ? table->GetLapSectionCount() : 0;
+    timelineSlots = static_cast<uint16_t>(std::min<size_t>(timelines, 0xFFFF));
+    sectionSlots = static_cast<uint16_t>(std::min<size_t>(sections, 0xFFFF));
+}
 
 void CLapRow::Reset() {
     m_secondTransponder = 0;
@@ -86,16 +125,19 @@ void CLapRow::Reset() {
     m_flags = 0;
     m_ruleWord = 0;
     m_queueState = kQueueNone;
-    const size_t timelines = m_table != nullptr ? m_table->GetTimelineCount() : 0;
-    const size_t sections = m_table != nullptr ? m_table->GetLapSectionCount() : 0;
-    const auto timelineSlots = static_cast<uint16_t>(std::min<size_t>(timelines, 0xFFFF));
-    const auto sectionSlots = static_cast<uint16_t>(std::min<size_t>(sections, 0xFFFF));
+    uint16_t timelineSlots = 0;
+    uint16_t sectionSlots = 0;
+    SlotCounts(m_table, timelineSlots, sectionSlots);
     const size_t slots = size_t{timelineSlots} + sectionSlots;
-    if (slots != size_t{m_timelineSlots} + m_sectionSlots || (slots > 0 && !m_slots)) {
-        m_slots = slots > 0 ? std::make_unique<const void*[]>(slots) : nullptr;
-    } else {
-        std::fill_n(m_slots.get(), slots, nullptr);
+    if (slots != size_t{m_timelineSlots} + m_sectionSlots || (slots > 0 && m_slots == nullptr)) {
+        // Another track size: the row's own array, whether the old one was its own or not.
+        ReleaseSlots();
+        if (slots > 0) {
+            m_slots = new const void*[slots];
+            m_ownsSlots = 1;
+        }
     }
+    std::fill_n(m_slots, slots, nullptr);
     m_timelineSlots = timelineSlots;
     m_sectionSlots = sectionSlots;
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <vector>
 
 class CBasePassing;
@@ -88,6 +87,11 @@ public:
     // and `competitorId` its competitor's id (-1 without). None of the links is owned.
     CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
             const CTheMatrix* rules);
+    // The same, with the timeline and section slots in `slotSpace` (`slotSpaceSize` of them,
+    // not owned, kept while the row lives) when they are enough, else on the heap: the result
+    // rows carve them from the blocks that hold their lap rows.
+    CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
+            const CTheMatrix* rules, const void** slotSpace, size_t slotSpaceSize);
     ~CLapRow();
     CLapRow(const CLapRow&) = delete;
     CLapRow& operator=(const CLapRow&) = delete;
@@ -96,6 +100,9 @@ public:
     // track (none without a table). The competitor id and the track length are emptied too; the
     // constructor takes them after the reset.
     void Reset();
+    // The slots a row of this run needs: one for each timeline and each lap section of the
+    // track (none without a table).
+    static size_t SlotsFor(const CResultTableInterface* table);
 
     // A lap from a timeline passing. `previous` is the competitor's previous lap (null for the
     // first), `flags` the run's flag and finish state (bits 16-21), `start` the lap from which
@@ -186,6 +193,10 @@ private:
     // The lap number, with the finish of a staggered start on the distance, and the lap time.
     void ComputeLapNumber(const CLapRow* previous);
     void FromRecord(const RMLapRow& record);
+    // Frees the slots when the row owns them.
+    void ReleaseSlots();
+    static void SlotCounts(const CResultTableInterface* table, uint16_t& timelineSlots,
+                           uint16_t& sectionSlots);
     // Run settings read through the table; a row without one reads an empty run.
     uint32_t RunFlags() const;
 
@@ -194,10 +205,12 @@ private:
     const CResultTableInterface* m_table = nullptr;
     CResultRow* m_resultRow = nullptr;
     const CTheMatrix* m_rules = nullptr;
-    // One allocation for both kinds of slots, as a run has hundreds of thousands of lap rows:
-    // first the passing of this lap at each timeline, by the timeline's order (not owned), then
-    // the sections completed during this lap, by lap-section index (the result row owns them).
-    std::unique_ptr<const void*[]> m_slots;
+    // One array for both kinds of slots, as a run has hundreds of thousands of lap rows: first
+    // the passing of this lap at each timeline, by the timeline's order (not owned), then the
+    // sections completed during this lap, by lap-section index (the result row owns them). The
+    // row owns the array only when m_ownsSlots is set; otherwise it lies in the block of the
+    // result row's lap rows.
+    const void** m_slots = nullptr;
     int64_t m_secondPassingTime = kNoTime;
     double m_trackLength = 0.0;
     int64_t m_passingTime = kNoTime;
@@ -223,4 +236,5 @@ private:
     uint16_t m_sectionSlots = 0;
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
+    uint8_t m_ownsSlots = 0;
 };

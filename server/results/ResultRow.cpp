@@ -45,9 +45,8 @@ void CResultRow::SetCompetitor(const CBaseCompetitor* competitor) {
     m_competitorId = competitor != nullptr ? static_cast<int32_t>(competitor->GetId()) : -1;
 }
 
-std::unique_ptr<CLapRow> CResultRow::MakeLap() const {
-    return std::make_unique<CLapRow>(const_cast<CResultRow*>(this), m_competitorId, m_table,
-                                     m_rules);
+CLapRow* CResultRow::AddLap() {
+    return &m_lapRows.Add(this, m_competitorId, m_table, m_rules);
 }
 
 uint32_t CResultRow::RunFlags() const {
@@ -63,7 +62,7 @@ void CResultRow::Reset() {
     m_drivers.clear();
     m_stints.clear();
     m_pitStops.clear();
-    m_lapRows.clear();
+    m_lapRows.Clear();
     m_sectionResults.clear();
     m_lastStopSection = nullptr;
     m_openStopSection = nullptr;
@@ -121,9 +120,7 @@ void CResultRow::Reset() {
     m_lastPitIndex = -1;
     m_lastSequenceTime = 0;
 
-    m_spareLap = MakeLap();
-    m_lapRows.push_back(MakeLap());
-    m_lapUnderConstruction = m_lapRows.back().get();
+    m_lapUnderConstruction = AddLap();
 
     const size_t sections = m_table != nullptr ? m_table->GetSectionCount() : 0;
     m_openSections.assign(sections, nullptr);
@@ -243,9 +240,7 @@ void CResultRow::CompleteLap(const CBasePassing& passing, const CBaseTimeline& t
         AfterLapUpdate(lap, timeline, openStint);
     }
     m_lapMarker = kMarkerNewest;
-    m_lapRows.push_back(std::move(m_spareLap));
-    m_lapUnderConstruction = m_lapRows.back().get();
-    m_spareLap = MakeLap();
+    m_lapUnderConstruction = AddLap();
     m_markerCountdown = 5;
 }
 
@@ -691,12 +686,12 @@ const CLapRow* CResultRow::GetLapAtLeadLap(uint32_t leaderLaps) {
     }
     // The lap under construction is always the last entry.
     for (size_t i = m_lapRows.size() - 1; i-- > 0;) {
-        const CLapRow* lap = m_lapRows[i].get();
+        const CLapRow* lap = &m_lapRows[i];
         if (!lap->IsRemoved() && lap->GetLeaderLaps() <= n) {
             return lap;
         }
     }
-    return m_lapRows.front().get();
+    return &m_lapRows.front();
 }
 
 int64_t CResultRow::GetPitOutTime() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/results/LapRowStore.h"
 #include "server/results/ResultTimes.h"
 #include "server/results/SectionResult.h"
 
@@ -236,7 +237,7 @@ public:
     const CLapRow* GetReferenceLap() const { return m_referenceLap; }
     const CLapRow* GetLapUnderConstruction() const { return m_lapUnderConstruction; }
     // Every lap row, the lap under construction last.
-    const std::vector<std::unique_ptr<CLapRow>>& GetLapRows() const { return m_lapRows; }
+    const CLapRowStore& GetLapRows() const { return m_lapRows; }
     const std::vector<std::unique_ptr<CPitResult>>& GetPitStopList() const { return m_pitStops; }
     const std::vector<std::unique_ptr<CTrackResult>>& GetStints() const { return m_stints; }
     const std::vector<uint8_t>& GetTrackSequence() const { return m_trackSequence; }
@@ -282,7 +283,8 @@ private:
     void SendTimelinePassing(const CBasePassing& passing, const CBaseTimeline& timeline,
                              uint32_t flags) const;
     void Log(int level, const std::string& line) const;
-    std::unique_ptr<CLapRow> MakeLap() const;
+    // A new lap under construction at the end of the lap rows.
+    CLapRow* AddLap();
     bool CountsFirstLap() const;
     uint32_t RunFlags() const;
 
@@ -338,7 +340,6 @@ private:
     int64_t m_pace = kNoTime;
     const CLapRow* m_referenceLap = nullptr;
     CLapRow* m_lapUnderConstruction = nullptr;
-    std::unique_ptr<CLapRow> m_spareLap;
     const CBaseTimeline* m_lastTimeline = nullptr;
     const CBasePassing* m_lastPassing = nullptr;
     const CBasePassing* m_pitOutPassing = nullptr;
@@ -356,7 +357,7 @@ private:
     std::array<uint8_t, kKinds> m_markers{};
     uint32_t m_classified = 1;
     uint32_t m_markerExpired = 0;
-    std::vector<std::unique_ptr<CLapRow>> m_lapRows;
+    CLapRowStore m_lapRows;
     std::vector<std::unique_ptr<CPitResult>> m_pitStops;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_drivers;
     std::vector<std::unique_ptr<CTrackResult>> m_stints;

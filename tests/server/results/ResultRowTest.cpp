@@ -150,7 +150,7 @@ protected:
 
 TEST_F(ResultRowTest, AFreshRowHoldsOnlyTheLapUnderConstruction) {
     ASSERT_EQ(m_row->GetLapRows().size(), 1u);
-    EXPECT_EQ(m_row->GetLapRows().front().get(), m_row->GetLapUnderConstruction());
+    EXPECT_EQ(&m_row->GetLapRows().front(), m_row->GetLapUnderConstruction());
     EXPECT_EQ(m_row->GetCurrentLap(), nullptr);
     EXPECT_EQ(m_row->GetLapAtLeadLap(3), m_row->GetLapUnderConstruction());
     for (int kind = 0; kind < CResultRow::kKinds; ++kind) {
@@ -353,14 +353,14 @@ TEST_F(ResultRowTest, LapAtLeadLap) {
     // The table stamps the leader's laps on each lap row: 3, 4, 5 and 6.
     const auto& laps = m_row->GetLapRows();
     for (size_t i = 0; i + 1 < laps.size(); ++i) {
-        laps[i]->SetLeaderLaps(static_cast<uint32_t>(i + 3));
+        laps[i].SetLeaderLaps(static_cast<uint32_t>(i + 3));
     }
-    EXPECT_EQ(m_row->GetLapAtLeadLap(2), laps.front().get());  // below the first lap
-    EXPECT_EQ(m_row->GetLapAtLeadLap(4), laps[1].get());
-    EXPECT_EQ(m_row->GetLapAtLeadLap(6), laps[3].get());
+    EXPECT_EQ(m_row->GetLapAtLeadLap(2), &laps.front());  // below the first lap
+    EXPECT_EQ(m_row->GetLapAtLeadLap(4), &laps[1]);
+    EXPECT_EQ(m_row->GetLapAtLeadLap(6), &laps[3]);
     EXPECT_EQ(m_row->GetLapAtLeadLap(7), m_row->GetCurrentLap());  // the leader is ahead
     // Only the low 16 bits count.
-    EXPECT_EQ(m_row->GetLapAtLeadLap(0x10004), laps[1].get());
+    EXPECT_EQ(m_row->GetLapAtLeadLap(0x10004), &laps[1]);
 }
 
 TEST_F(ResultRowTest, SequenceFollowsTheCompetitorRoundTheTrack) {

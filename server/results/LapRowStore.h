@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CLapRow;
+class CResultRow;
+class CResultTableInterface;
+class CTheMatrix;
+
+// A competitor's lap rows, held by value in blocks that never move, so that the pointers the
+// table, the section and pit results, the stints and the views keep to a row stay good while
+// laps are added. Each row's timeline and section slots are carved from its block as well.
+// A long run holds hundreds of thousands of lap rows: a heap block of their own for every row
+// and every slot array, and a pointer to each row, would add a tenth to each lap.
+//
+// Blocks grow from a few rows to a fixed size, so that a run of many competitors with few laps
+// stays small. Like a list of owning pointers, the store hands out rows it holds as changeable
+// even when it is itself read-only. Used on the result manager's thread.
+class CLapRowStore {
+public:
+    CLapRowStore();
+    ~CLapRowStore();
+    CLapRowStore(const CLapRowStore&) = delete;
+    CLapRowStore& operator=(const CLapRowStore&) = delete;
+
+    // A new empty row at the end, made as a CLapRow of these links; its slots sized from the
+    // run's track at the time.
+    CLapRow& Add(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
+                 const CTheMatrix* rules);
+    // Every row goes, and the memory with it.
+    void Clear();
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // In the order added; the index must be below size().
+    CLapRow& operator[](size_t index) const;
+    CLapRow& front() const { return (*this)[0]; }
+    CLapRow& back() const { return (*this)[m_size - 1]; }
+
+private:
+    struct Block;
+    // Rows in block `block`: 4, 8, 16, 32, then 64 in every later block.
+    static size_t BlockCapacity(size_t block);
+    // The first index the block holds.
+    static size_t BlockStart(size_t block);
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    size_t m_size = 0;
+};

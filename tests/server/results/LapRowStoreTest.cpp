@@ -1,0 +1,126 @@
+#include "server/results/LapRowStore.h"
+
+#include "core/model/BasePassing.h"
+#include "core/model/BaseTimeline.h"
+#include "server/results/LapRow.h"
+#include "server/results/SectionResult.h"
+#include "tests/server/results/FakeResultTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace {
+
+// More rows than the growing blocks and two full blocks after them hold.
+constexpr size_t kRows = 250;
+
+// The tiny track, with timelines added while the run goes on.
+class GrowingTable : public FakeResultTable {
+public:
+    size_t GetTimelineCount() const override { return FakeResultTable::GetTimelineCount() + added; }
+    size_t added = 0;
+};
+
+TEST(LapRowStoreTest, RowsStayWhereTheyAreWhileRowsAreAdded) {
+    FakeResultTable table;
+    CLapRowStore store;
+    EXPECT_TRUE(store.empty());
+    std::vector<const CLapRow*> made;
+    for (size_t i = 0; i < kRows; ++i) {
+        CLapRow& row = store.Add(nullptr, 7, &table, nullptr);
+        row.SetLeaderLaps(static_cast<uint32_t>(i));
+        made.push_back(&row);
+    }
+    ASSERT_EQ(store.size(), kRows);
+    EXPECT_FALSE(store.empty());
+    EXPECT_EQ(&store.front(), made.front());
+    EXPECT_EQ(&store.back(), made.back());
+    for (size_t i = 0; i < kRows; ++i) {
+        EXPECT_EQ(&store[i], made[i]) << i;
+        EXPECT_EQ(store[i].GetLeaderLaps(), i) << i;
+    }
+}
+
+TEST(LapRowStoreTest, RowsTakeTheirLinksAndTheTrack) {
+    FakeResultTable table;
+    CLapRowStore store;
+    const CLapRow& row = store.Add(nullptr, 7, &table, nullptr);
+    EXPECT_EQ(row.GetCompetitorId(), 7);
+    EXPECT_EQ(row.GetResultRow(), nullptr);
+    EXPECT_EQ(row.GetTimelineCount(), 4u);
+    EXPECT_EQ(row.GetSectionCount(), 2u);
+    EXPECT_EQ(row.GetTrackLength(), FakeResultTable::kLength);
+    EXPECT_EQ(row.GetPassingId(), -1);
+    EXPECT_EQ(row.GetElapsedTime(), CLapRow::kNoTime);
+
+    // Without a table a row has no slots.
+    const CLapRow& bare = store.Add(nullptr, -1, nullptr, nullptr);
+    EXPECT_EQ(bare.GetTimelineCount(), 0u);
+    EXPECT_EQ(bare.GetTimelinePassing(0), nullptr);
+}
+
+TEST(LapRowStoreTest, EveryRowHasSlotsOfItsOwn) {
+    FakeResultTable table;
+    CLapRowStore store;
+    std::vector<CBasePassing> passings;
+    std::deque<CSectionResult> results;
+    passings.reserve(kRows);
+    for (size_t i = 0; i < kRows; ++i) {
+        CLapRow& row = store.Add(nullptr, 7, &table, nullptr);
+        passings.emplace_back(static_cast<uint32_t>(i + 1));
+        results.emplace_back(&table.sections[1], 7);
+        // Each row fills its first and last slots, which border on its neighbours' slots.
+        row.SetTimelinePassing(table.timelines[0], &passings.back());
+        row.SetSectionResult(1, &results.back());
+    }
+    for (size_t i = 0; i < kRows; ++i) {
+        const CLapRow& row = store[i];
+        EXPECT_EQ(row.GetTimelinePassing(0), &passings[i]) << i;
+        EXPECT_EQ(row.GetTimelinePassing(3), nullptr) << i;
+        EXPECT_EQ(row.GetSectionResult(0), nullptr) << i;
+        EXPECT_EQ(row.GetSectionResult(1), &results[i]) << i;
+    }
+}
+
+TEST(LapRowStoreTest, ARowMadeAfterTheTrackGrewHasEveryTimeline) {
+    GrowingTable table;
+    CLapRowStore store;
+    CLapRow& before = store.Add(nullptr, 7, &table, nullptr);
+    table.added = 2;
+    CLapRow& after = store.Add(nullptr, 7, &table, nullptr);
+    CLapRow& next = store.Add(nullptr, 7, &table, nullptr);
+    EXPECT_EQ(before.GetTimelineCount(), 4u);
+    EXPECT_EQ(after.GetTimelineCount(), 6u);
+
+    CBaseTimeline added;
+    added.SetOrder(5);
+    const CBasePassing passing(11);
+    CSectionResult result(&table.sections[0], 7);
+    after.SetTimelinePassing(added, &passing);
+    after.SetSectionResult(1, &result);
+    EXPECT_EQ(after.GetTimelinePassing(5), &passing);
+    EXPECT_EQ(after.GetSectionResult(1), &result);
+    EXPECT_EQ(before.GetSectionResult(1), nullptr);
+    EXPECT_EQ(next.GetTimelinePassing(5), nullptr);
+    EXPECT_EQ(next.GetTimelinePassing(0), nullptr);
+}
+
+TEST(LapRowStoreTest, ClearTakesEveryRow) {
+    FakeResultTable table;
+    CLapRowStore store;
+    for (size_t i = 0; i < kRows; ++i) {
+        store.Add(nullptr, 7, &table, nullptr);
+    }
+    store.Clear();
+    EXPECT_TRUE(store.empty());
+    EXPECT_EQ(store.size(), 0u);
+    CLapRow& row = store.Add(nullptr, 8, &table, nullptr);
+    EXPECT_EQ(store.size(), 1u);
+    EXPECT_EQ(&store.front(), &row);
+    EXPECT_EQ(row.GetCompetitorId(), 8);
+}
+
+}  // namespace
