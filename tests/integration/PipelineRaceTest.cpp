@@ -6,9 +6,12 @@
 // test so that the race is set up before its first passing. Every lap row the console holds at
 // the end is compared with the rows the race's rules give.
 #include "core/foundation/VxBuffer.h"
+#include "core/model/BaseRun.h"
 #include "server/data/DMPassing.h"
+#include "server/replay/RaceCaseReader.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/RaceSession.h"
+#include "tests/integration/ReplayedRace.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +27,10 @@
 #include <map>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -182,9 +187,19 @@ protected:
         std::string why;
         ASSERT_TRUE(m_session.StartServer(why)) << why;
         ASSERT_TRUE(m_session.StartConsole(why)) << why;
-        ASSERT_TRUE(Tell("setup " + m_session.CaseFile() + " " + std::to_string(m_startUtc)));
+        const auto setup =
+            Tell("setup " + m_session.CaseFile() + " " + std::to_string(m_startUtc));
+        ASSERT_TRUE(setup);
+        // "setup-done run <id> competitors <number>=<id> ..."
+        for (size_t i = 4; i < setup->size(); ++i) {
+            const std::string& pair = (*setup)[i];
+            const size_t equals = pair.find('=');
+            ASSERT_NE(equals, std::string::npos) << pair;
+            m_competitorIds[pair.substr(0, equals)] =
+                static_cast<uint32_t>(std::stoul(pair.substr(equals + 1)));
+        }
         ASSERT_TRUE(Tell("start"));
-        ASSERT_TRUE(Tell(FlagCommand(kLead, kGreen, kNormal)));
+        ASSERT_TRUE(SendFlag(kLead, kGreen, kNormal));
         std::string mapping = "appliance";
         for (const RaceLoop& loop : loops) {
             mapping += " " + std::to_string(loop.loop) + ":" + std::to_string(loop.timeline) +
@@ -205,6 +220,21 @@ protected:
     static std::string FlagCommand(double at, uint32_t flag, uint32_t finish) {
         return "flag " + std::to_string(RaceCaseText::Us(at)) + " " + std::to_string(flag) + " " +
                std::to_string(finish);
+    }
+
+    // The operator's flag at the case's time `at`, kept with the instant it was given for the
+    // replay of the race.
+    bool SendFlag(double at, uint32_t flag, uint32_t finish) {
+        RaceCaseChange change;
+        change.at = std::max(RaceCaseText::kClockStart,
+                             NowUtc() - m_startUtc + RaceCaseText::kClockStart);
+        change.kind = RaceCaseChange::Kind::LapEdit;
+        change.lapEdit.isFlag = true;
+        change.lapEdit.flag = static_cast<uint8_t>(flag);
+        change.lapEdit.finish = static_cast<uint8_t>(finish);
+        change.lapEdit.time = RaceCaseText::Us(at);
+        m_operatorChanges.push_back(change);
+        return Tell(FlagCommand(at, flag, finish)).has_value();
     }
 
     // Sleeps until the case's clock shows the time (seconds after its start).
@@ -277,14 +307,13 @@ protected:
         }
     }
 
-    // The transponders' passings of the server's passing file, in file order, on the case's
-    // clock.
-    std::vector<Crossing> FileCrossings() const {
+    // Every passing of the server's passing file, in file order.
+    std::vector<CDMPassing> FilePassings() const {
         std::ifstream file(m_serverData.Path() / "Data" / "Passings.data", std::ios::binary);
         const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
                                       std::istreambuf_iterator<char>()};
         EXPECT_EQ((bytes.size() - 4) % CDMPassing::kRecordSize, 0u) << "a torn passing file";
-        std::vector<Crossing> crossings;
+        std::vector<CDMPassing> passings;
         for (size_t at = 4; at + CDMPassing::kRecordSize <= bytes.size();
              at += CDMPassing::kRecordSize) {
             CVxBuffer buffer(CDMPassing::kRecordSize);
@@ -293,10 +322,24 @@ protected:
             buffer.Rewind();
             CDMPassing passing(0);
             EXPECT_TRUE(passing.Read(buffer));
+            passings.push_back(passing);
+        }
+        return passings;
+    }
+
+    // A passing's time on the case's clock.
+    int64_t CaseTime(const CDMPassing& passing) const {
+        return passing.GetRtcTime() - m_startUtc + RaceCaseText::kClockStart;
+    }
+
+    // The transponders' passings of the server's passing file, in file order, on the case's
+    // clock.
+    std::vector<Crossing> FileCrossings() const {
+        std::vector<Crossing> crossings;
+        for (const CDMPassing& passing : FilePassings()) {
             if (passing.GetKind() == CDMPassing::kKindDecoder &&
                 passing.GetTransponder() != CBasePassing::kNoTransponder) {
-                crossings.emplace_back(passing.GetTransponder(),
-                                       passing.GetRtcTime() - m_startUtc + RaceCaseText::kClockStart);
+                crossings.emplace_back(passing.GetTransponder(), CaseTime(passing));
             }
         }
         return crossings;
@@ -314,11 +357,177 @@ protected:
         }
     }
 
+    // The race as the replay program plays it: the case the appliance played, with the run
+    // started before its first passing, the photocell passings as the decoder manager reports
+    // them (transponder 0) and the operator's flags at the instants they were given.
+    RaceCase ReplayCase(const RaceCaseText& race) const {
+        RaceCase raceCase;
+        std::string why;
+        EXPECT_TRUE(CRaceCaseReader::Read(race.Json(), raceCase, why)) << why;
+        raceCase.run.flags |= CBaseRun::kFlagStarted;
+        for (RaceCasePassing& passing : raceCase.passings) {
+            if (passing.kind == kKindPhotocell && !passing.transponder) {
+                passing.transponder = 0;
+            }
+        }
+        for (const RaceCaseChange& change : m_operatorChanges) {
+            raceCase.changes.push_back(change);
+            raceCase.clockEnd = std::max(raceCase.clockEnd, change.at + Us(5));
+        }
+        return raceCase;
+    }
+
+    // The console's lap rows equal the replay's laps of the same race: every lap row of the
+    // replay has the console's row of the same passing (the same kind, transponder and time on
+    // the case's clock) with the same figures, and the console has no other row. The flags the
+    // engine wrote and the competitors' statuses arrived as the replay's commits say.
+    void ExpectTheReplaysLaps(const RaceCaseText& race, const std::vector<RaceRow>& rows) {
+        const RaceCase raceCase = ReplayCase(race);
+        std::string why;
+        const auto replayed = ReplayedRace::Play(raceCase, why);
+        ASSERT_TRUE(replayed) << why;
+
+        std::map<uint32_t, int32_t> competitorIds;
+        std::map<uint32_t, uint8_t> statuses;
+        for (const RaceCaseCompetitor& competitor : raceCase.competitors) {
+            const auto id = m_competitorIds.find(competitor.number);
+            ASSERT_NE(id, m_competitorIds.end())
+                << "the server has no competitor numbered " << competitor.number;
+            competitorIds[competitor.id] = static_cast<int32_t>(id->second);
+            statuses[id->second] = competitor.status;
+        }
+
+        // The rows the view holds without a time (photocell passings paired with a
+        // transponder's) arrived too.
+        std::vector<RaceRow> received = rows;
+        const auto held = m_session.Dump(why, true);
+        ASSERT_TRUE(held) << why;
+        received.insert(received.end(), held->begin(), held->end());
+
+        // A passing is known by its kind, transponder and time; one without a time by its
+        // photocell time.
+        using Key = std::tuple<uint32_t, int64_t, bool, int64_t>;
+        const auto key = [](uint32_t kind, int64_t transponder, std::optional<int64_t> time,
+                            std::optional<int64_t> photocell) {
+            return Key{kind, transponder, time.has_value(), time ? *time : photocell.value_or(-1)};
+        };
+        std::map<Key, const RaceRow*> arrived;
+        for (const RaceRow& row : received) {
+            EXPECT_TRUE(
+                arrived.emplace(key(row.kind, row.transponder, row.time, row.photocellTime), &row)
+                    .second)
+                << "two rows of one passing at the console: " << row.Describe();
+        }
+        std::set<const RaceRow*> matched;
+        for (const ReplayedRace::Lap& lap : replayed->laps) {
+            const std::string what = "the replay's lap of passing " +
+                                     std::to_string(lap.passing) + " (kind " +
+                                     std::to_string(lap.kind) + ", transponder " +
+                                     std::to_string(lap.transponder) + ", time " +
+                                     std::to_string(lap.time.value_or(-1)) + ")";
+            const auto found =
+                arrived.find(key(lap.kind, lap.transponder, lap.time, lap.photocellTime));
+            if (found == arrived.end()) {
+                ADD_FAILURE() << what << " has no row at the console";
+                continue;
+            }
+            const RaceRow& row = *found->second;
+            matched.insert(&row);
+            const std::string where = what + "; arrived " + row.Describe();
+            const int32_t competitor = lap.competitor ? competitorIds[*lap.competitor] : -1;
+            EXPECT_EQ(row.competitor, competitor) << "competitor of " << where;
+            EXPECT_EQ(row.timeline, lap.timeline) << "timeline of " << where;
+            EXPECT_EQ(row.lap, lap.lap) << "lap of " << where;
+            EXPECT_EQ(row.leaderLaps, lap.leaderLaps) << "leader's laps of " << where;
+            EXPECT_EQ(row.lapTime, lap.lapTime) << "lap time of " << where;
+            EXPECT_EQ(row.elapsed, lap.elapsed) << "elapsed time of " << where;
+            EXPECT_EQ(row.flags, lap.flags) << std::hex << "flag word of " << where;
+            EXPECT_EQ(row.photocellTime, lap.photocellTime) << "photocell time of " << where;
+        }
+        for (const RaceRow& row : received) {
+            EXPECT_TRUE(matched.count(&row) != 0)
+                << "the console has a row the replay has not: " << row.Describe();
+        }
+
+        // The flags the engine wrote (the automatic finish flag, the operator's flags) are
+        // stored by the server as written and are rows of the console at their times.
+        static const std::vector<std::string> flagNames = {"warmup", "green", "yellow",
+                                                           "notCountingYellow", "red"};
+        static const std::vector<std::string> finishNames = {"normal", "white", "finish", "stop"};
+        std::vector<std::pair<int64_t, uint32_t>> storedFlags;
+        for (const CDMPassing& passing : FilePassings()) {
+            if (passing.GetKind() == CDMPassing::kKindOther) {
+                // A flag keeps its flag and finish kinds in its passing bits.
+                storedFlags.emplace_back(CaseTime(passing), passing.GetPassingBits());
+            }
+        }
+        std::vector<std::pair<int64_t, uint32_t>> writtenFlags;
+        uint32_t runFlags = raceCase.run.flags;
+        for (const ReplayedRace::Commit& commit : replayed->commits) {
+            if (commit.kind == "competitor") {
+                statuses[competitorIds[commit.id]] = static_cast<uint8_t>(commit.status);
+            } else if (commit.kind == "run") {
+                runFlags = commit.runFlags;
+            }
+            if (commit.kind != "passing" || commit.flag.empty()) {
+                continue;
+            }
+            const auto flag = std::find(flagNames.begin(), flagNames.end(), commit.flag);
+            const auto finish = std::find(finishNames.begin(), finishNames.end(), commit.finish);
+            ASSERT_TRUE(flag != flagNames.end() && finish != finishNames.end())
+                << "the replay wrote an unknown flag " << commit.flag << "/" << commit.finish;
+            const auto finishKind = static_cast<uint32_t>(finish - finishNames.begin());
+            writtenFlags.emplace_back(commit.time.value_or(-1),
+                                      static_cast<uint32_t>(flag - flagNames.begin()) +
+                                          8 * finishKind);
+            const bool shown = std::any_of(rows.begin(), rows.end(), [&](const RaceRow& row) {
+                return row.kind == kKindFlag && row.time == commit.time &&
+                       row.FinishKind() == finishKind;
+            });
+            EXPECT_TRUE(shown) << "the replay wrote the flag " << commit.flag << "/"
+                               << commit.finish << " at " << commit.time.value_or(-1)
+                               << "; no such row at the console";
+        }
+        std::sort(storedFlags.begin(), storedFlags.end());
+        std::sort(writtenFlags.begin(), writtenFlags.end());
+        EXPECT_EQ(storedFlags, writtenFlags)
+            << "flags in the server's passing file (time, flag + 8 x finish) against the "
+               "flags the replay wrote";
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const RaceRow& row) { return row.kind == kKindFlag; }),
+                  static_cast<std::ptrdiff_t>(writtenFlags.size()))
+            << "flag rows at the console against the flags the replay wrote";
+
+        // The run running or stopped (by a stop flag) and the competitors' statuses (not
+        // finished after the stop) as the engine wrote them. The run's other flags are those
+        // of the run record the console made, not the engine's.
+        const auto answer = Tell("competitors");
+        ASSERT_TRUE(answer);
+        ASSERT_GE(answer->size(), 3u);
+        EXPECT_EQ((std::stoul((*answer)[2]) & CBaseRun::kFlagStarted) != 0,
+                  (runFlags & CBaseRun::kFlagStarted) != 0)
+            << "the run running at the console (flags " << (*answer)[2]
+            << ") against the replay's (flags " << runFlags << ")";
+        for (size_t i = 3; i < answer->size(); ++i) {
+            const std::string& pair = (*answer)[i];
+            const size_t equals = pair.find('=');
+            ASSERT_NE(equals, std::string::npos) << pair;
+            const uint32_t id = static_cast<uint32_t>(std::stoul(pair.substr(0, equals)));
+            const auto status = statuses.find(id);
+            ASSERT_NE(status, statuses.end()) << "competitor " << id << " is not the race's";
+            EXPECT_EQ(pair.substr(equals + 1), std::to_string(status->second))
+                << "status of competitor " << id << " at the console against the replay's";
+        }
+    }
+
     TempDir m_serverData;
     TempDir m_consoleData;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
     RaceSession m_session{m_serverData.Path(), m_consoleData.Path(), m_discovery.Port()};
     int64_t m_startUtc = 0;
+    // Competitor number -> the server's competitor id.
+    std::map<std::string, uint32_t> m_competitorIds;
+    std::vector<RaceCaseChange> m_operatorChanges;
 };
 
 // Three laps started on the green flag. The leader (101) completes lap 3 at 11.9 s: the engine
@@ -348,7 +557,7 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
 
     WaitForCaseTime(g + 6.5);
     const size_t mark = m_session.Console().Mark();
-    ASSERT_TRUE(Tell(FlagCommand(g + 6.5, kGreen, kStop)));
+    ASSERT_TRUE(SendFlag(g + 6.5, kGreen, kStop));
 
     const std::vector<ExpectedRow> expected = {
         Flag(g, kGreen, kNormal),
@@ -370,7 +579,8 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
         Lap(101, g + 5.2, 3, 1.3, 3.9, kStop),
         Flag(g + 6.5, kGreen, kStop),
     };
-    ExpectRows(RowsWhenCount(expected.size()), expected);
+    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+    ExpectRows(rows, expected);
 
     // The retired car is not finished; the finishers are left as they were.
     const auto retired = m_session.Console().Expect(
@@ -382,6 +592,7 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
     ASSERT_TRUE(retired) << "no status change of competitor 44 after the stop flag";
     EXPECT_EQ((*retired)[4], "2") << "competitor 44's status after the stop flag";
     ExpectFileInArrivalOrder(ArrivalOrder(cars));
+    ExpectTheReplaysLaps(race, rows);
 }
 
 // A race of four seconds started on the green flag. The leader (201) has done three laps when
@@ -422,7 +633,9 @@ TEST_F(PipelineRaceTest, TimedRaceFinishesOnTheLeadersLapAfterTheTime) {
         Lap(201, g + 6.0, 4, 1.1, 4.9, kStop),
         Lap(203, g + 6.7, 3, 1.5, 5.2, kStop),
     };
-    ExpectRows(RowsWhenCount(expected.size()), expected);
+    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+    ExpectRows(rows, expected);
+    ExpectTheReplaysLaps(race, rows);
 }
 
 // Two passings reach the server late: 303's crossing of 2.0 s only at 4.0 s, after its next
@@ -456,10 +669,12 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
 
     const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
         {301, {0.5, 1.7, 2.9, 4.1, 5.3}}, {302, {0.6, 1.9, 3.2, 4.5}}, {303, {0.7, 2.0, 3.3, 4.6}}};
-    ExpectRows(RowsWhenCount(14), PlainLaps(cars));
+    const std::vector<RaceRow> rows = RowsWhenCount(14);
+    ExpectRows(rows, PlainLaps(cars));
     // The file keeps the order of arrival, the late passings where they came.
     ExpectFileInArrivalOrder(ArrivalOrder(
         cars, {{{303, RaceCaseText::Us(kLead + 2.0)}, 2.0}, {{303, RaceCaseText::Us(kLead + 4.6)}, 1.5}}));
+    ExpectTheReplaysLaps(race, rows);
 }
 
 // 401 drives through the pit lane on lap 2: pit entry, the pit lane's own finish line (a lap
@@ -499,7 +714,9 @@ TEST_F(PipelineRaceTest, PitLaneLapsCountAtThePitFinishWithThePitMark) {
             row.pit = true;
         }
     }
-    ExpectRows(RowsWhenCount(expected.size()), expected);
+    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+    ExpectRows(rows, expected);
+    ExpectTheReplaysLaps(race, rows);
 }
 
 // A photocell beside the finish loop, wired to input 1 of the loop's decoder: within the
@@ -537,7 +754,9 @@ TEST_F(PipelineRaceTest, PhotocellPairsWithTheTransponderAndALoneOneStandsAlone)
     expected.insert(std::find_if(expected.begin(), expected.end(),
                                  [](const ExpectedRow& row) { return row.time > kLead + 3.0; }),
                     lone);
-    ExpectRows(RowsWhenCount(expected.size()), expected);
+    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+    ExpectRows(rows, expected);
+    ExpectTheReplaysLaps(race, rows);
 }
 
 // The server stops (SIGTERM) in the middle of the race and starts again a moment later; the
@@ -578,7 +797,10 @@ TEST_F(PipelineRaceTest, PassingsOfARestartAreRestoredFromTheAppliance) {
 
     WaitForCaseTime(kLead + 7.7);
     const std::vector<ExpectedRow> expected = PlainLaps(cars);
-    ExpectRows(RowsWhenCount(expected.size()), expected);
+    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+    ExpectRows(rows, expected);
+    // The replay of the same race without the restart.
+    ExpectTheReplaysLaps(race, rows);
 
     // Every passing once in the file: the race's and the green flag, 60 bytes each after the
     // version word; the restored ones came after the live ones of the restart.

@@ -149,6 +149,7 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
         row.ReadFrom(message, form);
         if (!message.Failed()) {
             line += " " + std::to_string(row.rowId);
+            m_receivedRows.insert(row.rowId);
         }
     }
     m_sink(line + " at " + std::to_string(NowUtc()));
@@ -181,6 +182,10 @@ void CRaceConsoleModule::Execute(const std::string& command) {
         Restore();
     } else if (verb == "dump" && words.size() == 1) {
         Dump();
+    } else if (verb == "held" && words.size() == 1) {
+        DumpHeld();
+    } else if (verb == "competitors" && words.size() == 1) {
+        Competitors();
     } else {
         m_sink("error bad command: " + command);
         return;
@@ -564,6 +569,42 @@ void CRaceConsoleModule::Dump() {
             m_sink("row dump " + std::to_string(index++) + " " + RowLine(row->GetFields()));
         }
         m_sink("dump-done " + std::to_string(index));
+        return true;
+    });
+}
+
+void CRaceConsoleModule::DumpHeld() {
+    Queue("held", [this] {
+        if (m_lapView == nullptr) {
+            Fail("held", "no lap view");
+            return true;
+        }
+        size_t index = 0;
+        for (const uint32_t id : m_receivedRows) {
+            const CRMLapViewRow* row = m_lapView->FindRow(id);
+            if (row != nullptr && !row->HasPassingTime()) {
+                m_sink("row held " + std::to_string(index++) + " " + RowLine(row->GetFields()));
+            }
+        }
+        m_sink("held-done " + std::to_string(index));
+        return true;
+    });
+}
+
+void CRaceConsoleModule::Competitors() {
+    Queue("competitors", [this] {
+        if (m_runId == 0 || !m_competitorsLoaded) {
+            return false;
+        }
+        const CRun* run = m_rm->FindRun(m_runId);
+        std::string line =
+            "competitors-done run " + std::to_string(run != nullptr ? run->GetFlags() : 0);
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
+             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+            line += " " + std::to_string(competitor->GetId()) + "=" +
+                    std::to_string(competitor->GetStatus());
+        }
+        m_sink(line);
         return true;
     });
 }

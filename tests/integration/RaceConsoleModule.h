@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ struct RMLapRow;
 //   restore                                 the held passings the run lacks
 //   dump                                    every row of the lap view in time order, each as
 //                                            "row dump <index> ...", then "dump-done <count>"
+//   held                                    the same for the rows the view holds without a
+//                                            time (a photocell passing waiting for its
+//                                            transponder), as "row held <index> ...", then
+//                                            "held-done <count>"
+//   competitors                             "competitors-done run <run flags> <id>=<status> ..."
+//                                            for the run and each of its competitors
 // Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
 // message of the result manager is written as "message <id> run <run id> rows <ids...> at
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
@@ -113,6 +120,8 @@ private:
     void SendManual(int64_t caseTime, uint32_t timeline);
     void Restore();
     void Dump();
+    void DumpHeld();
+    void Competitors();
 
     // A time of day of the case on the server's clock, and back.
     int64_t ServerTime(int64_t caseTime) const;
@@ -134,6 +143,8 @@ private:
     int64_t m_startUtc = 0;
     uint32_t m_runId = 0;
     CRMLapView* m_lapView = nullptr;
+    // Every row id a lap message named: the view keeps rows without a time out of its order.
+    std::set<uint32_t> m_receivedRows;
     bool m_historicalArrived = false;
     uint32_t m_connectionState = 0;
 };

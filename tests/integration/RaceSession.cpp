@@ -269,9 +269,10 @@ std::optional<std::vector<std::string>> RaceSession::Tell(const std::string& com
     return answer;
 }
 
-std::optional<std::vector<RaceRow>> RaceSession::Dump(std::string& why) {
+std::optional<std::vector<RaceRow>> RaceSession::Dump(std::string& why, bool held) {
+    const std::string verb = held ? "held" : "dump";
     const size_t from = m_console->Mark();
-    const auto done = Tell("dump", why);
+    const auto done = Tell(verb, why);
     size_t count = 0;
     if (!done || done->size() != 2 || !::Parse((*done)[1], count)) {
         if (why.empty()) {
@@ -282,7 +283,7 @@ std::optional<std::vector<RaceRow>> RaceSession::Dump(std::string& why) {
     std::vector<RaceRow> rows;
     for (size_t i = 0; i < count; ++i) {
         const std::string index = std::to_string(i);
-        const auto line = m_console->Expect({"row", "dump", index}, from, kWait);
+        const auto line = m_console->Expect({"row", verb, index}, from, kWait);
         const auto row = line ? RaceRow::Parse(*line, 3) : std::nullopt;
         if (!row) {
             why = "row " + index + " of the dump is missing or does not read";

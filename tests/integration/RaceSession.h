@@ -108,8 +108,9 @@ public:
     // returns); nothing, with the reason, on "<verb>-failed" or after the time-out.
     std::optional<std::vector<std::string>> Tell(const std::string& command, std::string& why,
                                                  std::chrono::milliseconds timeout = kWait);
-    // Every row of the lap view, in time order.
-    std::optional<std::vector<RaceRow>> Dump(std::string& why);
+    // Every row of the lap view, in time order; with `held`, the rows the view holds without
+    // a time instead.
+    std::optional<std::vector<RaceRow>> Dump(std::string& why, bool held = false);
 
     PeerProcess& Console() { return *m_console; }
     Subprocess& Server() { return *m_servers.back(); }
