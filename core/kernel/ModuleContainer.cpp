@@ -195,8 +195,19 @@ void CModuleContainer::Guarded(const std::function<void()>& step) {
 void CModuleContainer::HandleMessage(std::unique_ptr<CMessage> message) {
     if (message->GetSourceModule() == kKernelModule) {
         HandleKernelMessage(*message);
+    } else if (m_awaitingModule && IsActive()) {
+        m_earlyMessages.push_back(std::move(message));
     } else {
         HandleModuleMessage(*message);
+    }
+}
+
+void CModuleContainer::HandOverEarlyMessages() {
+    m_awaitingModule = false;
+    std::vector<std::unique_ptr<CMessage>> early = std::move(m_earlyMessages);
+    m_earlyMessages.clear();
+    for (std::unique_ptr<CMessage>& message : early) {
+        Guarded([&] { HandleModuleMessage(*message); });
     }
 }
 
@@ -230,6 +241,7 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             return;
         case kModuleStarted:
             CreateModule(message);
+            HandOverEarlyMessages();
             return;
         case kMayStop:
             if (!m_module || m_module->CanStop()) {
@@ -372,6 +384,9 @@ void CModuleContainer::HandleLogItems(CMessage& message) {
 
 void CModuleContainer::StartModule() {
     Clear();
+    // Whatever an earlier start left waiting gets its empty answer before this start begins.
+    HandOverEarlyMessages();
+    m_awaitingModule = true;
     m_active = true;
     m_topologyReceived = false;
     {
@@ -442,7 +457,10 @@ void CModuleContainer::CreateModule(CMessage& confirmation) {
 }
 
 void CModuleContainer::StopSequence() {
-    if (!StopModule()) {
+    const bool stopped = StopModule();
+    // A module stopped before it was created answers what it held with nothing.
+    HandOverEarlyMessages();
+    if (!stopped) {
         return;
     }
     const CFormatArg args[] = {m_moduleName, static_cast<int>(m_moduleId)};

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class CBaseModule;
 class CMessage;
@@ -98,6 +99,9 @@ private:
     void HandleLogItems(CMessage& message);
     void StartModule();
     void CreateModule(CMessage& confirmation);
+    // The messages held while the module was being created go to it (or are answered empty
+    // when it was not created after all), in the order they came.
+    void HandOverEarlyMessages();
     void StopSequence();
 
     // Sets the own address as source and posts the message to the kernel.
@@ -121,6 +125,11 @@ private:
     CZelSettings m_settings;
     std::unique_ptr<CBaseModule> m_module;
     bool m_topologyReceived = false;
+    // From the start until the kernel's confirmation has been acted on, the container already
+    // counts as active (the kernel's topology says so) while the module object does not exist
+    // yet: other modules' messages of that time are held rather than lost.
+    bool m_awaitingModule = false;
+    std::vector<std::unique_ptr<CMessage>> m_earlyMessages;
 
     std::atomic<int32_t> m_pendingTimerMessages{0};
     // A module without a thread: the owner was told of waiting messages and has not yet come to

@@ -472,6 +472,70 @@ TEST_F(ModuleContainerTest, ModuleWithoutThreadIsDrainedByItsOwnerAndMayNotQuery
     EXPECT_EQ(m_kernel.Count(IdFrom(0x701, kModuleA)), 0u);
 }
 
+// The kernel's confirmation of a start (0x03 with the container's descriptor), for the tests
+// that hold it back: the fake kernel confirms at once only to the modules it routes to.
+std::unique_ptr<CMessage> StartConfirmation(CModuleContainer& container) {
+    auto confirmation = FromKernel(0x03, container.GetModuleId());
+    container.Serialize(*confirmation, false);
+    return confirmation;
+}
+
+// From its start until the kernel's confirmation a container counts as active (the topology
+// says so) while its module object does not exist yet: a message of that time reaches the module
+// once it has started, in the order the messages came.
+TEST_F(ModuleContainerTest, MessagesBeforeTheModuleIsCreatedReachItOnceItHasStarted) {
+    CModuleProbe& probe = NewProbe();
+    CModuleContainer& container = AddContainer(kModuleA, probe);
+    m_kernel.RemoveModule(kModuleA);
+    container.PostMessage(FromKernel(0x1013, kModuleA));
+    ASSERT_TRUE(m_kernel.WaitFor(StateReport(kModuleA, 1)));
+    EXPECT_TRUE(container.IsActive());
+
+    container.PostMessage(FromModule(0x500, kModuleB, kModuleA));
+    container.PostMessage(FromModule(0x501, kModuleB, kModuleA));
+    container.PostMessage(StartConfirmation(container));
+    ASSERT_TRUE(probe.WaitFor("message 501 from 11"));
+    EXPECT_EQ(probe.Events(), (std::vector<std::string>{"start", "message 500 from 11",
+                                                        "message 501 from 11"}));
+}
+
+// A module stopped before its confirmation came is never created; a query it held is answered
+// empty, so that its asker does not wait for the query's time-out.
+TEST_F(ModuleContainerTest, ModuleStoppedBeforeItIsCreatedAnswersWhatItHeldWithNothing) {
+    CModuleProbe& probe = NewProbe();
+    CModuleContainer& container = AddContainer(kModuleA, probe);
+    m_kernel.RemoveModule(kModuleA);
+    container.PostMessage(FromKernel(0x1013, kModuleA));
+    ASSERT_TRUE(m_kernel.WaitFor(StateReport(kModuleA, 1)));
+
+    const auto query = [&container](uint16_t id) {
+        auto message = FromModule(id, kModuleB, kModuleA);
+        message->SetRouting(1, 0, 0, message->GetVersion());
+        container.PostMessage(std::move(message));
+    };
+    const auto answerTo = [](uint16_t id) {
+        return [id](const CFakeKernel::Seen& s) { return s.id == id && s.sourceModule == kModuleA; };
+    };
+    query(0x701);
+    container.PostMessage(FromKernel(0x1014, kModuleA));
+    CFakeKernel::Seen empty;
+    ASSERT_TRUE(m_kernel.WaitFor(answerTo(0x701), &empty));
+    EXPECT_EQ(empty.query, 1u);
+    EXPECT_EQ(empty.emptyAnswer, 1u);
+    EXPECT_EQ(empty.destinationModule, kModuleB);
+    ASSERT_TRUE(m_kernel.WaitFor(StateReport(kModuleA, 0)));
+    EXPECT_FALSE(container.IsActive());
+
+    // The confirmation coming after the stop creates nothing; a second query, answered after
+    // it, shows that it has been handled.
+    container.PostMessage(StartConfirmation(container));
+    query(0x702);
+    ASSERT_TRUE(m_kernel.WaitFor(answerTo(0x702), &empty));
+    EXPECT_EQ(empty.emptyAnswer, 1u);
+    EXPECT_EQ(probe.Count("start"), 0u);
+    EXPECT_TRUE(probe.Events().empty());
+}
+
 TEST_F(ModuleContainerTest, MessagesToAContainerThatDoesNotRunAreDeleted) {
     CModuleContainer container(kModuleA, kPid, kComputer, &m_kernel, nullptr);
     container.PostMessage(std::make_unique<CCountedMessage>(0x500));
