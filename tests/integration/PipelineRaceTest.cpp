@@ -6,6 +6,7 @@
 // test so that the race is set up before its first passing. Every lap row the console holds at
 // the end is compared with the rows the race's rules give.
 #include "core/foundation/VxBuffer.h"
+#include "core/model/BaseMergeCell.h"
 #include "core/model/BaseRun.h"
 #include "server/data/DMPassing.h"
 #include "server/replay/RaceCaseReader.h"
@@ -52,6 +53,8 @@ constexpr uint32_t kTimelineFinish = 257;
 constexpr uint32_t kTimelinePitIn = 1281;
 constexpr uint32_t kTimelinePitFinish = 1025;
 constexpr uint32_t kTimelinePitOut = 1537;
+// A merge cell's figure that holds no time.
+constexpr int64_t kNoMergeTime = CBaseMergeCell::kNoTime;
 // A lap row's mark of a passing in the pit lane.
 constexpr uint32_t kPitMark = 0x800;
 
@@ -498,6 +501,8 @@ protected:
                   static_cast<std::ptrdiff_t>(writtenFlags.size()))
             << "flag rows at the console against the flags the replay wrote";
 
+        ExpectTheMergeRows(replayed->classification, competitorIds);
+
         // The run running or stopped (by a stop flag) and the competitors' statuses (not
         // finished after the stop) as the engine wrote them. The run's other flags are those
         // of the run record the console made, not the engine's.
@@ -517,6 +522,38 @@ protected:
             ASSERT_NE(status, statuses.end()) << "competitor " << id << " is not the race's";
             EXPECT_EQ(pair.substr(equals + 1), std::to_string(status->second))
                 << "status of competitor " << id << " at the console against the replay's";
+        }
+    }
+
+    // The published rows of a race merge over the run, which the console asks to be calculated
+    // and opens, equal the replay's classification: the same competitors in the same order,
+    // with their positions, laps, total times and best laps.
+    void ExpectTheMergeRows(const std::vector<ReplayedRace::Classified>& classification,
+                            std::map<uint32_t, int32_t>& competitorIds) {
+        const size_t mark = m_session.Console().Mark();
+        const auto done = Tell("merge");
+        ASSERT_TRUE(done);
+        ASSERT_EQ(done->size(), 2u);
+        const size_t count = std::stoul((*done)[1]);
+        EXPECT_EQ(count, classification.size())
+            << "rows of the race merge against the replay's classification";
+        for (size_t i = 0; i < std::min(count, classification.size()); ++i) {
+            const auto line = m_session.Console().Expect({"merge-row", std::to_string(i)}, mark);
+            ASSERT_TRUE(line && line->size() == 7) << "merge row " << i << " does not read";
+            const ReplayedRace::Classified& want = classification[i];
+            const std::string where = "merge row " + std::to_string(i) + " (" +
+                                      (*line)[2] + " " + (*line)[3] + " " + (*line)[4] + " " +
+                                      (*line)[5] + " " + (*line)[6] +
+                                      ") against the replay's competitor " + want.number;
+            EXPECT_EQ((*line)[3], std::to_string(competitorIds[want.competitor]))
+                << "competitor of " << where;
+            EXPECT_EQ((*line)[2], std::to_string(want.position.value_or(0)))
+                << "position of " << where;
+            EXPECT_EQ((*line)[4], std::to_string(want.laps)) << "laps of " << where;
+            EXPECT_EQ((*line)[5], std::to_string(want.totalTime.value_or(kNoMergeTime)))
+                << "total time of " << where;
+            EXPECT_EQ((*line)[6], std::to_string(want.bestLap.value_or(kNoMergeTime)))
+                << "best lap of " << where;
         }
     }
 

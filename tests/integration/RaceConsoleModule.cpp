@@ -14,6 +14,7 @@
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyDecoder.h"
 #include "core/model/ModifyEvent.h"
+#include "core/model/ModifyMerge.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/ModifySection.h"
 #include "core/model/ModifyTimeline.h"
@@ -22,6 +23,7 @@
 #include "core/model/Track.h"
 #include "core/model/event.h"
 #include "server/replay/RaceCaseReader.h"
+#include "server/results/MergeCellFields.h"
 #include "tests/integration/RecordingModule.h"
 
 #include <charconv>
@@ -36,6 +38,9 @@ constexpr uint16_t kDecoderModule = 3;
 constexpr uint16_t kResultModule = 5;
 constexpr int32_t kConsoleClient = 0;
 constexpr int32_t kGreetingFlag = 1;
+// A merge that ranks its rows as a race, and the flag its published calculation carries.
+constexpr uint8_t kRaceMerge = 2;
+constexpr uint8_t kMergeCalculated = 0x04;
 
 std::string Hex(uint32_t value, int width) {
     char text[16];
@@ -184,6 +189,8 @@ void CRaceConsoleModule::Execute(const std::string& command) {
         Dump();
     } else if (verb == "held" && words.size() == 1) {
         DumpHeld();
+    } else if (verb == "merge" && words.size() == 1) {
+        Merge();
     } else if (verb == "competitors" && words.size() == 1) {
         Competitors();
     } else {
@@ -607,6 +614,75 @@ void CRaceConsoleModule::Competitors() {
         m_sink(line);
         return true;
     });
+}
+
+uint32_t CRaceConsoleModule::FindMergeId() const {
+    for (CMerge* merge = m_rm->GetFirstMerge(); merge != nullptr; merge = m_rm->GetNextMerge()) {
+        if (merge->GetName() == m_names) {
+            return merge->GetId();
+        }
+    }
+    return 0;
+}
+
+void CRaceConsoleModule::Merge() {
+    Queue("merge", [this] {
+        if (m_runId == 0) {
+            Fail("merge", "no run set up");
+            return true;
+        }
+        m_mergeRowsArrived = false;
+        if (const uint32_t id = FindMergeId()) {
+            CModifyMerge* merge = m_rm->ModifyMerge(id);
+            merge->SetFlags(static_cast<uint8_t>((merge->GetFlags() & ~kMergeCalculated) |
+                                                 CBaseMerge::kCalculate));
+        } else {
+            CModifyMerge* merge = m_rm->NewMerge();
+            merge->SetName(m_names);
+            merge->SetEventId(FindEventId());
+            merge->SetType(kRaceMerge);
+            merge->SetFlags(CBaseMerge::kCalculate);
+            merge->GetParameters().SetString(
+                "XML", "<MERGE><RESULTS id=\"" + Hex(m_runId, 8).substr(2) +
+                           "\"/><COLLECTOR/></MERGE>");
+        }
+        m_rm->CommitChanges(9, 0);
+        return true;
+    });
+    // Observing the merge opens it at the server, which answers with its rows and sends the
+    // rows of every calculation after.
+    Queue("merge", [this] {
+        CMerge* merge = m_rm->FindMerge(FindMergeId());
+        if (merge == nullptr) {
+            return false;
+        }
+        CMergeRowsObserver::Attach(merge);
+        return true;
+    });
+    Queue("merge", [this] {
+        CMerge* merge = m_rm->FindMerge(FindMergeId());
+        if (merge == nullptr || (merge->GetFlags() & CBaseMerge::kCalculate) != 0 ||
+            (merge->GetFlags() & kMergeCalculated) == 0 || !m_mergeRowsArrived ||
+            merge->GetRowCount() < m_rm->GetCompetitorCount(m_runId)) {
+            return false;
+        }
+        using namespace MergeCellFields;
+        CObjectVector<CBaseMergeRow>& order = merge->GetRowOrder();
+        for (size_t i = 0; i < order.GetCount(); ++i) {
+            CBaseMergeRow& row = *order.GetAt(i);
+            const CBaseMergeCell& cell = row.GetMainCell();
+            m_sink("merge-row " + std::to_string(i) + " " + std::to_string(RowPosition(row)) +
+                   " " + std::to_string(CompetitorId(cell)) + " " + std::to_string(Laps(cell)) +
+                   " " + std::to_string(ElapsedTime(cell)) + " " + std::to_string(BestLap(cell)));
+        }
+        m_sink("merge-done " + std::to_string(order.GetCount()));
+        return true;
+    });
+}
+
+void CRaceConsoleModule::OnMergeRowsChanged(int32_t /*kind*/, CMergeRowsSubject* /*subject*/,
+                                            int64_t /*requestNumber*/) {
+    m_mergeRowsArrived = true;
 }
 
 // What the servers tell.

@@ -5,6 +5,7 @@
 #include "core/kernel/BaseModule.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/DMCommObserver.h"
+#include "core/model/MergeRowsObserver.h"
 #include "server/replay/RaceCase.h"
 
 #include <cstdint>
@@ -45,6 +46,11 @@ struct RMLapRow;
 //                                            time (a photocell passing waiting for its
 //                                            transponder), as "row held <index> ...", then
 //                                            "held-done <count>"
+//   merge                                   the race merge over the run calculated (made
+//                                            first when there is none) and opened: each of
+//                                            its published rows in order as "merge-row <index>
+//                                            <position> <competitor id> <laps> <total time>
+//                                            <best lap>", then "merge-done <count>"
 //   competitors                             "competitors-done run <run flags> <id>=<status> ..."
 //                                            for the run and each of its competitors
 // Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
@@ -60,7 +66,8 @@ class CRaceConsoleModule : public CBaseModule,
                            public CRMCommObserver,
                            public CRMLapViewObserver,
                            public CDMCommObserver,
-                           public CCompetitorsObserver {
+                           public CCompetitorsObserver,
+                           public CMergeRowsObserver {
 public:
     static constexpr uint16_t kModuleId = 0x0038;
     static constexpr const char* kName = "Main Module";
@@ -90,6 +97,9 @@ public:
     // CCompetitorsObserver
     void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
                               int64_t requestNumber) override;
+    // CMergeRowsObserver
+    void OnMergeRowsChanged(int32_t kind, CMergeRowsSubject* subject,
+                            int64_t requestNumber) override;
 
     // The words of a row as the program writes them: row id, competitor id (-1 none),
     // transponder number (-1 none), kind, lap, leader laps, lap time, passing time, elapsed
@@ -122,6 +132,10 @@ private:
     void Dump();
     void DumpHeld();
     void Competitors();
+    // Asks for the race merge over the run (made on the first call) to be calculated, opens it
+    // and writes its published rows.
+    void Merge();
+    uint32_t FindMergeId() const;
 
     // A time of day of the case on the server's clock, and back.
     int64_t ServerTime(int64_t caseTime) const;
@@ -145,6 +159,8 @@ private:
     CRMLapView* m_lapView = nullptr;
     // Every row id a lap message named: the view keeps rows without a time out of its order.
     std::set<uint32_t> m_receivedRows;
+    // The race merge's rows came since its calculation was asked for.
+    bool m_mergeRowsArrived = false;
     bool m_historicalArrived = false;
     uint32_t m_connectionState = 0;
 };
