@@ -127,7 +127,10 @@ void BM_ReplayDay(benchmark::State& state) {
             return;
         }
         passings = raceCase.passings.size();
-        bytes = CRaceReplay::Run(raceCase, {}).text.size();
+        // As the program replays a case into its result file: no figures kept for comparing.
+        CRaceReplay::Options options;
+        options.keepFigures = false;
+        bytes = CRaceReplay::Run(raceCase, options).text.size();
     }
     state.counters["passings"] = static_cast<double>(passings);
     state.counters["resultMB"] = static_cast<double>(bytes) / 1e6;

@@ -1,7 +1,9 @@
 #include "server/replay/JsonTextWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 void CJsonTextWriter::NewLine() {
     m_text += '\n';
@@ -64,9 +66,19 @@ void CJsonTextWriter::EndArray() {
     End(']');
 }
 
+std::string CJsonTextWriter::TakeText() {
+    std::string text = std::move(m_text);
+    m_text.clear();
+    m_levels.clear();
+    m_afterKey = false;
+    return text;
+}
+
 void CJsonTextWriter::Int(int64_t value) {
     BeforeValue();
-    m_text += std::to_string(value);
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    m_text.append(text, result.ptr);
 }
 
 void CJsonTextWriter::Number(double value) {
@@ -100,6 +112,15 @@ void CJsonTextWriter::String(std::string_view text) {
 void CJsonTextWriter::WriteQuoted(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     m_text += '"';
+    // Names and most texts need no escape: they go in whole.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) {
+        m_text.append(text);
+        m_text += '"';
+        return;
+    }
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {

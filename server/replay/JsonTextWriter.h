@@ -25,6 +25,11 @@ public:
 
     // The text so far; complete once every object and array is ended.
     const std::string& Text() const { return m_text; }
+    // Hands the text over without a copy; the writer starts again empty.
+    std::string TakeText();
+    // Room for this many more bytes, where the caller knows roughly what comes: a long result
+    // then grows without being copied again and again.
+    void Reserve(size_t more) { m_text.reserve(m_text.size() + more); }
 
 private:
     struct Level {

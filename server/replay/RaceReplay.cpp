@@ -306,20 +306,26 @@ CRaceReplay::Result CRaceReplay::Run(const RaceCase& raceCase, const Options& op
     Session session(*playing);
     session.Play(options, writer);
     result.text = writer.Finish();
-    result.figures = session.Figures();
+    std::string figures;
+    if (options.keepFigures || options.checkRecalculation) {
+        figures = session.Figures();
+    }
     if (options.checkRecalculation) {
         session.Recalculate();
         const std::string recalculated = session.Figures();
-        if (recalculated != result.figures) {
+        if (recalculated != figures) {
             Json::Value before;
             Json::Value after;
             std::string error;
-            CRaceResultComparer::Parse(result.figures, before, error);
+            CRaceResultComparer::Parse(figures, before, error);
             CRaceResultComparer::Parse(recalculated, after, error);
             const int64_t days =
                 racecase::DaysOfDate(raceCase.year, raceCase.month, raceCase.day).value_or(0);
             result.recalculationDifferences = CRaceResultComparer(days).Compare(before, after);
         }
+    }
+    if (options.keepFigures) {
+        result.figures = std::move(figures);
     }
     return result;
 }

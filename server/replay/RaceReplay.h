@@ -25,12 +25,16 @@ public:
         std::optional<uint64_t> permuteSeed;
         // After the end: a full recalculation, compared with the incremental result.
         bool checkRecalculation = false;
+        // The final figures kept in the result, for comparing one replay with another; a
+        // replay that only writes its document does without them.
+        bool keepFigures = true;
     };
 
     struct Result {
         // The result document.
         std::string text;
-        // The classification and lap rows after the last instant, in the document's form.
+        // The classification and lap rows after the last instant, in the document's form;
+        // empty unless kept.
         std::string figures;
         // With the recalculation check: where the recalculated figures differ.
         std::vector<std::string> recalculationDifferences;

@@ -241,54 +241,49 @@ CDMPassing CRaceReplayStore::MakePassing(const RaceCasePassing& given) const {
     return passing;
 }
 
-bool CRaceReplayStore::Place(CDMPassing& passing, const RaceCasePassing* given, bool arriving) {
+bool CRaceReplayStore::Place(CDMPassing& passing, const Given& given, bool arriving) {
     if (arriving) {
         CPassingPlacement::Place(passing, *this);
     }
     if (!CPassingPlacement::Assign(passing, *this, arriving)) {
         return false;
     }
-    if (given == nullptr) {
-        return true;
-    }
-    if (given->kind == kKindFlag) {
+    if (given.flag) {
         // A flag belongs to no line: it keeps what the case gives it.
-        passing.SetTimelineId(given->timeline.value_or(0));
+        passing.SetTimelineId(given.timeline.value_or(0));
     }
-    if (given->competitor) {
-        passing.SetCompetitorId(given->competitor->value_or(CBasePassing::kNoCompetitor));
+    if (given.competitor) {
+        passing.SetCompetitorId(given.competitor->value_or(CBasePassing::kNoCompetitor));
     }
-    if (given->driver) {
-        passing.SetDriver(*given->driver);
+    if (given.driver) {
+        passing.SetDriver(*given.driver);
     }
-    if (given->calculatedBits) {
-        passing.SetCalculatedBits(*given->calculatedBits);
+    if (given.calculatedBits) {
+        passing.SetCalculatedBits(*given.calculatedBits);
     }
     return true;
 }
 
 void CRaceReplayStore::StorePassing(const RaceCasePassing& given, bool deliver) {
-    CDMPassing passing = MakePassing(given);
-    m_stored[given.id] = passing;
-    m_given[given.id] = given;
-    if (!Place(passing, &given, true)) {
-        return;
-    }
-    m_runPassings[given.id] = passing;
-    if (deliver && m_table != nullptr && m_table->ArePassingsLoaded()) {
-        SendPassings(DM_AddPassings, {&m_runPassings[given.id]}, 0);
+    Held& held = m_passings[given.id];
+    held.stored = MakePassing(given);
+    held.given.flag = given.kind == kKindFlag;
+    held.given.timeline = given.timeline;
+    held.given.competitor = given.competitor;
+    held.given.driver = given.driver;
+    held.given.calculatedBits = given.calculatedBits;
+    held.placed = held.stored;
+    held.inRun = Place(held.placed, held.given, true);
+    if (held.inRun && deliver && m_table != nullptr && m_table->ArePassingsLoaded()) {
+        SendPassings(DM_AddPassings, {&held.placed}, 0);
     }
 }
 
 void CRaceReplayStore::ReloadPassings() {
     // The run takes its passings again from the file, placed but not arriving anew.
-    m_runPassings.clear();
-    for (const auto& [id, stored] : m_stored) {
-        CDMPassing passing = stored;
-        const auto given = m_given.find(id);
-        if (Place(passing, given != m_given.end() ? &given->second : nullptr, false)) {
-            m_runPassings[id] = passing;
-        }
+    for (auto& [id, held] : m_passings) {
+        held.placed = held.stored;
+        held.inRun = Place(held.placed, held.given, false);
     }
     if (m_table != nullptr) {
         m_table->RequestPassings();
@@ -297,13 +292,12 @@ void CRaceReplayStore::ReloadPassings() {
 
 void CRaceReplayStore::ReassignPassings() {
     std::vector<const CDMPassing*> changed;
-    for (auto& [id, passing] : m_runPassings) {
-        const auto given = m_given.find(id);
-        if (given != m_given.end() && given->second.competitor) {
-            continue;  // the case named the competitor itself
+    for (auto& [id, held] : m_passings) {
+        if (!held.inRun || held.given.competitor) {
+            continue;  // not in the run, or the case named the competitor itself
         }
-        if (CPassingPlacement::Reassign(passing, *this)) {
-            changed.push_back(&passing);
+        if (CPassingPlacement::Reassign(held.placed, *this)) {
+            changed.push_back(&held.placed);
         }
     }
     if (!changed.empty()) {
@@ -351,8 +345,11 @@ void CRaceReplayStore::HandleRequest(CMessage& request) {
             break;
         case DM_GetPassings: {
             std::vector<const CDMPassing*> all;
-            for (const auto& [id, passing] : m_runPassings) {
-                all.push_back(&passing);
+            all.reserve(m_passings.size());
+            for (const auto& [id, held] : m_passings) {
+                if (held.inRun) {
+                    all.push_back(&held.placed);
+                }
             }
             SendPassings(DM_GetPassings, all, request.GetRequestTag());
             break;
@@ -384,16 +381,17 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
     std::vector<const CDMPassing*> taken;
     for (CDMPassing& given : read) {
         // Stored in the file under the next free id, then placed as a new passing.
-        CDMPassing passing = given;
-        passing.SetId(m_nextId++);
-        passing.ApplyCalculatedBits();
-        m_stored[passing.GetId()] = passing;
-        if (!Place(passing, nullptr, true)) {
+        Held& held = m_passings[m_nextId];
+        held.stored = given;
+        held.stored.SetId(m_nextId++);
+        held.stored.ApplyCalculatedBits();
+        held.placed = held.stored;
+        held.inRun = Place(held.placed, held.given, true);
+        if (!held.inRun) {
             continue;
         }
-        m_runPassings[passing.GetId()] = passing;
-        taken.push_back(&m_runPassings[passing.GetId()]);
-        CommitPassing(passing);
+        taken.push_back(&held.placed);
+        CommitPassing(held.placed);
     }
     SendPassings(DM_AddPassings, taken, request.GetRequestTag());
 }
@@ -413,23 +411,23 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
     }
     std::vector<const CDMPassing*> kept;
     for (CDMPassing& change : read) {
-        const auto stored = m_stored.find(change.GetId());
-        if (stored == m_stored.end()) {
+        const auto found = m_passings.find(change.GetId());
+        if (found == m_passings.end()) {
             continue;
         }
+        Held& held = found->second;
         if (change.IsDecoderPassing()) {
             // What the decoder saw stays: only the passing's use may change.
-            change.SetTransponderCode(stored->second.GetTransponderCode());
+            change.SetTransponderCode(held.stored.GetTransponderCode());
         }
-        stored->second = change;
-        const auto held = m_runPassings.find(change.GetId());
-        if (held == m_runPassings.end()) {
+        held.stored = change;
+        if (!held.inRun) {
             continue;
         }
         CDMPassing placed = change;
-        CPassingPlacement::Modify(placed, held->second, *this);
-        held->second = placed;
-        kept.push_back(&held->second);
+        CPassingPlacement::Modify(placed, held.placed, *this);
+        held.placed = placed;
+        kept.push_back(&held.placed);
         CommitPassing(placed);
     }
     SendPassings(DM_ModifyPassings, kept, request.GetRequestTag());
@@ -514,11 +512,12 @@ void CRaceReplayStore::OnModifyRun(CMessage& request) {
 void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
     switch (change.kind) {
         case RaceCaseChange::Kind::Passing: {
-            const auto stored = m_stored.find(change.passing.id);
-            if (stored == m_stored.end()) {
+            const auto found = m_passings.find(change.passing.id);
+            if (found == m_passings.end()) {
                 return;
             }
-            RaceCasePassing& given = m_given[change.passing.id];
+            Held& held = found->second;
+            Given& given = held.given;
             for (const std::string& key : change.keys) {
                 if (key == "competitor") {
                     given.competitor = change.passing.competitor;
@@ -530,22 +529,21 @@ void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
                     given.timeline = change.passing.timeline;
                 }
             }
-            ApplyPassing(stored->second, change.passing, change.keys);
-            const auto held = m_runPassings.find(change.passing.id);
-            if (held == m_runPassings.end()) {
+            ApplyPassing(held.stored, change.passing, change.keys);
+            if (!held.inRun) {
                 return;
             }
-            CDMPassing placed = stored->second;
-            CPassingPlacement::Modify(placed, held->second, *this);
+            CDMPassing placed = held.stored;
+            CPassingPlacement::Modify(placed, held.placed, *this);
             if (given.competitor) {
                 placed.SetCompetitorId(given.competitor->value_or(CBasePassing::kNoCompetitor));
             }
             if (given.driver) {
                 placed.SetDriver(*given.driver);
             }
-            held->second = placed;
+            held.placed = placed;
             if (m_table != nullptr && m_table->ArePassingsLoaded()) {
-                SendPassings(DM_ModifyPassings, {&held->second}, 0);
+                SendPassings(DM_ModifyPassings, {&held.placed}, 0);
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,10 +113,28 @@ private:
         using CBaseCompetitorContainer::Unindex;
     };
 
+    // What the case gave itself of a passing, kept over every placement: the placement does not
+    // override it. Nothing for the engine's own passings.
+    struct Given {
+        bool flag = false;
+        std::optional<uint32_t> timeline;
+        std::optional<std::optional<uint32_t>> competitor;
+        std::optional<uint8_t> driver;
+        std::optional<uint32_t> calculatedBits;
+    };
+    // One passing of the data manager: as its file stores it and, while the run keeps it, as
+    // placed for the run. One record per passing, so that a long race costs one node each.
+    struct Held {
+        CDMPassing stored;
+        CDMPassing placed;
+        bool inRun = false;
+        Given given;
+    };
+
     // The passing the data manager holds for a case's passing, before placement.
     CDMPassing MakePassing(const RaceCasePassing& given) const;
     // Placement, then what the case gives itself. False when the run refuses the passing.
-    bool Place(CDMPassing& passing, const RaceCasePassing* given, bool arriving);
+    bool Place(CDMPassing& passing, const Given& given, bool arriving);
     // A message to the run: id, the run id, then what write adds; delivered at once.
     template <typename Write>
     void ToRun(uint16_t id, int64_t requestTag, Write&& write);
@@ -147,11 +166,8 @@ private:
     CBaseRun m_run;
     Competitors m_competitors;
     CParameters m_settings;
-    // Every passing the data manager stored, by id; those the run keeps, placed.
-    std::map<uint32_t, CDMPassing> m_stored;
-    std::map<uint32_t, CDMPassing> m_runPassings;
-    // What the case gave itself of each passing, kept over every placement.
-    std::map<uint32_t, RaceCasePassing> m_given;
+    // Every passing the data manager stored, by id.
+    std::map<uint32_t, Held> m_passings;
     uint32_t m_nextId = 1;
     CResultTable* m_table = nullptr;
     int64_t m_now = 0;

@@ -79,7 +79,9 @@ CRaceResultWriter::CRaceResultWriter(const std::string& caseName) {
 std::string CRaceResultWriter::Finish() {
     m_json.EndArray();
     m_json.EndObject();
-    return m_json.Text() + "\n";
+    std::string text = m_json.TakeText();
+    text += '\n';
+    return text;
 }
 
 void CRaceResultWriter::Snapshot(int64_t at, const CResultTable& table,
@@ -202,6 +204,9 @@ void CRaceResultWriter::Classification(CJsonTextWriter& json, const CResultTable
 void CRaceResultWriter::Laps(CJsonTextWriter& json, const CResultTable& table) {
     json.Key("laps");
     json.BeginArray();
+    // A lap row takes some 550 bytes of text: room for them all at once.
+    constexpr size_t kLapRowBytes = 600;
+    json.Reserve(table.GetLapRows().size() * kLapRowBytes);
     for (const CLapRow* lap : table.GetLapRows()) {
         json.BeginObject();
         Int(json, "passing", lap->GetPassingId());

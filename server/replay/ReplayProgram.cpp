@@ -271,6 +271,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     CRaceReplay::Options options;
     options.speed = line->speed;
     options.checkRecalculation = line->checkRecalculation;
+    const std::string timeDependent =
+        line->permuteSeed ? CRaceReplay::TimeDependentStep(raceCase) : std::string();
+    // The figures serve only the comparison with a permuted replay.
+    options.keepFigures = line->permuteSeed && timeDependent.empty();
     const CRaceReplay::Result result = CRaceReplay::Run(raceCase, options);
 
     if (line->outputPath.empty()) {
@@ -296,8 +300,6 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         Report(err, "recalculation", result.recalculationDifferences);
         different = true;
     }
-    const std::string timeDependent =
-        line->permuteSeed ? CRaceReplay::TimeDependentStep(raceCase) : std::string();
     if (!timeDependent.empty()) {
         err << "permute: not compared, the case has time-dependent steps (" << timeDependent
             << ")\n";
