@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <string_view>
+
 void CJsonChecker::Fail(const std::string& place, const std::string& what) {
     if (m_error.empty()) {
         m_error = (place.empty() ? std::string("top level") : place) + ": " + what;
@@ -22,13 +24,17 @@ bool CJsonChecker::Object(const Json::Value& value, const std::string& place,
         Fail(place, "an object is expected");
         return false;
     }
-    for (const std::string& name : value.getMemberNames()) {
+    // The names are looked at where the tree holds them: a long file has many objects.
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        const std::string_view name(begin, static_cast<size_t>(end - begin));
         bool known = false;
         for (const char* key : keys) {
             known = known || name == key;
         }
         if (!known) {
-            Fail(Member(place, name.c_str()), "unknown key");
+            Fail(Member(place, std::string(name).c_str()), "unknown key");
             return false;
         }
     }

@@ -66,6 +66,13 @@ private:
 
     // Values.
     std::optional<int64_t> TimeOfDay(const Json::Value& value, const Place& place);
+    // The same of the object's member `key`: the place text is spelled out only for a fault,
+    // so that the many plain values of a long case cost no text each.
+    std::optional<int64_t> TimeOfDay(const Json::Value& value, const Place& place,
+                                     const char* key);
+    std::optional<uint32_t> Id(const Json::Value& value, const Place& place, const char* key);
+    std::optional<int64_t> Int(const Json::Value& value, const Place& place, const char* key,
+                               int64_t min, int64_t max);
     bool Duration(const Json::Value& value, const Place& place, std::optional<int64_t>& out);
     std::optional<uint32_t> Id(const Json::Value& value, const Place& place);
     template <size_t N>
@@ -124,6 +131,30 @@ std::optional<int64_t> CaseParser::TimeOfDay(const Json::Value& value, const Pla
         time.reset();
     }
     return time;
+}
+
+std::optional<int64_t> CaseParser::TimeOfDay(const Json::Value& value, const Place& place,
+                                             const char* key) {
+    if (value.isInt64() && value.asInt64() >= 0 && value.asInt64() <= kLatestTimeOfDay) {
+        return value.asInt64();
+    }
+    return TimeOfDay(value, CJsonChecker::Member(place, key));
+}
+
+std::optional<uint32_t> CaseParser::Id(const Json::Value& value, const Place& place,
+                                       const char* key) {
+    if (value.isInt64() && value.asInt64() >= 0 && value.asInt64() <= 0xFFFFFFFF) {
+        return static_cast<uint32_t>(value.asInt64());
+    }
+    return Id(value, CJsonChecker::Member(place, key));
+}
+
+std::optional<int64_t> CaseParser::Int(const Json::Value& value, const Place& place,
+                                       const char* key, int64_t min, int64_t max) {
+    if (value.isInt64() && value.asInt64() >= min && value.asInt64() <= max) {
+        return value.asInt64();
+    }
+    return m_check.Int(value, CJsonChecker::Member(place, key), min, max);
 }
 
 bool CaseParser::Duration(const Json::Value& value, const Place& place,
@@ -209,8 +240,7 @@ template <typename T>
 void CaseParser::SetInt(const Json::Value& object, const char* key, const Place& place, T& out,
                         int64_t min, int64_t max) {
     if (const Json::Value* value = Find(object, key)) {
-        if (const std::optional<int64_t> number =
-                m_check.Int(*value, CJsonChecker::Member(place, key), min, max)) {
+        if (const std::optional<int64_t> number = Int(*value, place, key, min, max)) {
             out = static_cast<T>(*number);
         }
     }
@@ -229,7 +259,10 @@ void CaseParser::SetText(const Json::Value& object, const char* key, const Place
 void CaseParser::SetBool(const Json::Value& object, const char* key, const Place& place,
                          bool& out) {
     if (const Json::Value* value = Find(object, key)) {
-        if (const std::optional<bool> flag = m_check.Bool(*value, CJsonChecker::Member(place, key))) {
+        if (value->isBool()) {
+            out = value->asBool();
+        } else if (const std::optional<bool> flag =
+                       m_check.Bool(*value, CJsonChecker::Member(place, key))) {
             out = *flag;
         }
     }
@@ -510,27 +543,26 @@ void CaseParser::ReadPassing(const Json::Value& value, const Place& place,
             Choice(*kind, CJsonChecker::Member(place, "kind"), kPassingKinds, 7).value_or(0));
     }
     if (const Json::Value* time = Find(value, "time")) {
-        passing.time = TimeOfDay(*time, CJsonChecker::Member(place, "time")).value_or(0);
+        passing.time = TimeOfDay(*time, place, "time").value_or(0);
     }
     if (const Json::Value* arrival = Find(value, "arrival")) {
-        passing.arrival = TimeOfDay(*arrival, CJsonChecker::Member(place, "arrival")).value_or(0);
+        passing.arrival = TimeOfDay(*arrival, place, "arrival").value_or(0);
     }
     if (const Json::Value* timeline = Find(value, "timeline")) {
-        passing.timeline = Id(*timeline, CJsonChecker::Member(place, "timeline"));
+        passing.timeline = Id(*timeline, place, "timeline");
     }
     if (const Json::Value* transponder = Find(value, "transponder")) {
         if (transponder->isNull()) {
             passing.transponder.reset();
-        } else if (const std::optional<int64_t> number = m_check.Int(
-                       *transponder, CJsonChecker::Member(place, "transponder"), 0, 0xFFFFFFFF)) {
+        } else if (const std::optional<int64_t> number =
+                       Int(*transponder, place, "transponder", 0, 0xFFFFFFFF)) {
             passing.transponder = static_cast<uint32_t>(*number);
         }
     }
     if (const Json::Value* competitor = Find(value, "competitor")) {
         if (competitor->isNull()) {
             passing.competitor = std::optional<uint32_t>();
-        } else if (const std::optional<uint32_t> id =
-                       Id(*competitor, CJsonChecker::Member(place, "competitor"))) {
+        } else if (const std::optional<uint32_t> id = Id(*competitor, place, "competitor")) {
             passing.competitor = std::optional<uint32_t>(*id);
         }
     }
@@ -720,12 +752,23 @@ void CaseParser::ReadPassings(const Json::Value& value, RaceCase& raceCase) {
     if (!m_check.Array(value, "passings")) {
         return;
     }
+    // Ids usually count up: while each is above all before it, none can be a duplicate and the
+    // set of ids is not needed; it is built from the ids so far at the first that is not.
+    std::vector<uint32_t> rising;
     std::set<uint32_t> ids;
+    bool counting = true;
     uint32_t nextId = 1;
     int64_t lastArrival = std::numeric_limits<int64_t>::min();
     raceCase.passings.reserve(value.size());
+    rising.reserve(value.size());
+    // One place text, rewritten for each passing: "passings[i]".
+    Place place;
     for (Json::ArrayIndex i = 0; i < value.size() && !m_check.Failed(); ++i) {
-        const Place place = CJsonChecker::Element("passings", i);
+        char index[16];
+        const auto written = std::to_chars(index, index + sizeof index, i);
+        place.assign("passings[");
+        place.append(index, written.ptr);
+        place += ']';
         const Json::Value& entry = value[i];
         RaceCasePassing passing;
         passing.id = nextId;
@@ -748,9 +791,17 @@ void CaseParser::ReadPassings(const Json::Value& value, RaceCase& raceCase) {
                          "earlier than the arrival of the passing before it");
             return;
         }
-        if (!ids.insert(passing.id).second) {
-            m_check.Fail(CJsonChecker::Member(place, "id"), "duplicate id");
-            return;
+        if (counting && (rising.empty() || passing.id > rising.back())) {
+            rising.push_back(passing.id);
+        } else {
+            if (counting) {
+                ids.insert(rising.begin(), rising.end());
+                counting = false;
+            }
+            if (!ids.insert(passing.id).second) {
+                m_check.Fail(CJsonChecker::Member(place, "id"), "duplicate id");
+                return;
+            }
         }
         CheckPassing(passing, place, false);
         lastArrival = passing.arrival;
