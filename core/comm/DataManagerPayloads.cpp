@@ -2,6 +2,8 @@
 
 #include "core/foundation/VxBuffer.h"
 
+#include <algorithm>
+
 void DMGreeting::WriteTo(CVxBuffer& buffer) const {
     buffer.PutInt32(clientFlag).PutUInt32(protocolWord);
 }
@@ -108,6 +110,37 @@ bool DMPassingRequest::ReadFrom(CVxBuffer& buffer) {
         buffer.GetUInt32(first).GetUInt32(last);
     }
     return !buffer.Failed();
+}
+
+void DMPassings::WriteTo(CVxBuffer& buffer) const {
+    buffer.PutUInt32(runId).PutUInt32(static_cast<uint32_t>(passings.size()));
+    for (const CBasePassing& passing : passings) {
+        // The record's one routine writes and reads; it takes a record it may change.
+        CBasePassing copy(passing);
+        copy.Serialize(buffer, false);
+    }
+}
+
+bool DMPassings::ReadFrom(CVxBuffer& buffer) {
+    passings.clear();
+    uint32_t count = 0;
+    if (buffer.GetUInt32(runId).GetUInt32(count).Failed()) {
+        return false;
+    }
+    // Room for no more than the bytes left can hold, whatever the count says.
+    const uint32_t left = buffer.GetLength() - std::min(buffer.GetPosition(), buffer.GetLength());
+    passings.reserve(std::min(count, left / CBasePassing::kPackedSize));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        buffer.GetUInt32(id);
+        CBasePassing passing(id);
+        passing.Serialize(buffer, true);
+        if (buffer.Failed()) {
+            return false;
+        }
+        passings.push_back(passing);
+    }
+    return true;
 }
 
 void DMSetting::WriteTo(CVxBuffer& buffer) const {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/model/BasePassing.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CVxBuffer;
 
@@ -112,6 +115,18 @@ struct DMPassingRequest {
     uint32_t last = 0xFFFFFFFF;
 
     void WriteTo(CVxBuffer& buffer) const;
+    bool ReadFrom(CVxBuffer& buffer);
+};
+
+// DM_AddPassings and DM_ModifyPassings, both ways: the run's id and its passings, each whole in
+// its message form (id first). A store sends the passings it adds or changes; the server
+// answers with those it stored or changed.
+struct DMPassings {
+    uint32_t runId = 0xFFFFFFFF;
+    std::vector<CBasePassing> passings;
+
+    void WriteTo(CVxBuffer& buffer) const;
+    // A count the bytes cannot hold fails where the bytes end; nothing is read past them.
     bool ReadFrom(CVxBuffer& buffer);
 };
 

@@ -1,6 +1,7 @@
 #include "server/data/DMPassingList.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/foundation/UserNotices.h"
 #include "core/foundation/VxBuffer.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr uint32_t kRecordSize = CDMPassing::kRecordSize;
-// A passing in a message: its 32-bit id, then the rest of its 80-byte form.
-constexpr uint32_t kMessagePassingSize = CBasePassing::kPackedSize;
 // Records read from the file at a time.
 constexpr uint32_t kReadChunkRecords = 4096;
 
@@ -517,18 +516,16 @@ void CDMPassingList::ForwardToActiveRun(std::vector<CDMPassing>& stored) {
     if (run == nullptr) {
         return;
     }
-    std::vector<CDMPassing*> taken;
+    DMPassings taken;
+    taken.runId = run->GetId();
     for (CDMPassing& passing : stored) {
         if (run->OnNewPassing(passing)) {
-            taken.push_back(&passing);
+            taken.passings.push_back(passing);
         }
     }
     // Sent even when the run took none: the clients learn the passings were stored.
     CMessage message(DM_AddPassings, 0, 0, 0);
-    message.PutUInt32(run->GetId()).PutUInt32(static_cast<uint32_t>(taken.size()));
-    for (CDMPassing* passing : taken) {
-        passing->Serialize(message, false);
-    }
+    taken.WriteTo(message);
     m_owner.SendToClients(message);
 }
 
@@ -578,59 +575,29 @@ std::unique_ptr<CMessage> CDMPassingList::HandleMessage(CMessage& message) {
 }
 
 void CDMPassingList::HandleAddPassings(CMessage& message) {
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    message.GetUInt32(runId).GetUInt32(count);
-    const uint32_t left = message.GetLength() - std::min(message.GetPosition(), message.GetLength());
-    if (message.Failed() || count > left / kMessagePassingSize) {
+    DMPassings added;
+    if (!added.ReadFrom(message)) {
         m_owner.RefuseMessage(message, "passing");
         return;
     }
-    std::vector<CBasePassing> passings;
-    passings.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        message.GetUInt32(id);
-        CBasePassing passing(id);
-        passing.Serialize(message, true);
-        if (message.Failed()) {
-            m_owner.RefuseMessage(message, "passing");
-            return;
-        }
-        passings.push_back(passing);
-    }
     // The ids the console chose give way to the file's.
-    StorePassings(passings);
+    StorePassings(added.passings);
 }
 
 void CDMPassingList::ModifyPassings(CMessage& message) {
     if (!IsOpen()) {
         return;
     }
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    message.GetUInt32(runId).GetUInt32(count);
-    const uint32_t left = message.GetLength() - std::min(message.GetPosition(), message.GetLength());
-    if (message.Failed() || count > left / kMessagePassingSize) {
+    DMPassings changes;
+    if (!changes.ReadFrom(message)) {
         m_owner.RefuseMessage(message, "passing modification");
         return;
     }
-    std::vector<CDMPassing> changes;
-    changes.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
-        message.GetUInt32(id);
-        CDMPassing change(id);
-        change.Serialize(message, true);
-        if (message.Failed()) {
-            m_owner.RefuseMessage(message, "passing modification");
-            return;
-        }
-        changes.push_back(change);
-    }
     CDataFileOperations& files = m_owner.GetDataFolder().Operations();
-    std::vector<CDMPassing> kept;
-    for (CDMPassing& change : changes) {
+    DMPassings answer;
+    answer.runId = changes.runId;
+    for (const CBasePassing& read : changes.passings) {
+        CDMPassing change(read);
         const uint32_t id = change.GetId();
         CDMPassing old(id);
         if (id >= m_count || !ReadPassing(id, old)) {
@@ -661,18 +628,15 @@ void CDMPassingList::ModifyPassings(CMessage& message) {
         for (CDMRun* run : runs) {
             run->OnPassingModified(change);
         }
-        kept.push_back(change);
+        answer.passings.push_back(change);
     }
-    if (!kept.empty() && m_syncOnStore && files.DataSync(m_fd) != 0) {
+    if (!answer.passings.empty() && m_syncOnStore && files.DataSync(m_fd) != 0) {
         // The changes are in the file but maybe not on the disk yet; they are reported as made.
         ReportWriteFailure(errno);
     }
-    CMessage answer(DM_ModifyPassings, 0, 0, 0);
-    answer.PutUInt32(runId).PutUInt32(static_cast<uint32_t>(kept.size()));
-    for (CDMPassing& passing : kept) {
-        passing.Serialize(answer, false);
-    }
-    m_owner.SendToClients(answer);
+    CMessage changed(DM_ModifyPassings, 0, 0, 0);
+    answer.WriteTo(changed);
+    m_owner.SendToClients(changed);
 }
 
 // ---------------------------------------------------------------------------------------------

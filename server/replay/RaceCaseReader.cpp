@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,171 @@ constexpr Name kFlagKinds[] = {
     {"warmup", 0}, {"green", 1}, {"yellow", 2}, {"notCountingYellow", 3}, {"red", 4}};
 constexpr Name kFinishKinds[] = {{"normal", 0}, {"white", 1}, {"finish", 2}, {"stop", 3}};
 
+// The elements of the case's top-level "passings" array as texts of their own, found without
+// reading them: a long case is mostly its passings, and reading them one at a time keeps the
+// tree of a whole day's passings from ever being built. Only a plainly laid out text is split;
+// anything unusual is left to the reader of the whole text.
+struct PassingTexts {
+    // The array from its '[' to past its ']'.
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<std::string_view> elements;
+};
+
+class PassingsFinder {
+public:
+    explicit PassingsFinder(std::string_view text) : m_text(text) {}
+
+    bool Find(PassingTexts& found);
+
+private:
+    // Deeper elements are read with the whole text, whose nesting limit counts them.
+    static constexpr size_t kDeepestElement = 32;
+
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void SkipSpace() {
+        while (m_at < m_text.size() && IsSpace(m_text[m_at])) {
+            ++m_at;
+        }
+    }
+    bool Takes(char c) {
+        SkipSpace();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    // A string from its opening quote; its text as written, escapes and all.
+    bool String(std::string_view& written);
+    // Any value, only to find where it ends; the deepest nesting inside it.
+    bool Value(size_t& deepest);
+    bool Elements(PassingTexts& found);
+
+    std::string_view m_text;
+    size_t m_at = 0;
+};
+
+bool PassingsFinder::String(std::string_view& written) {
+    if (!Takes('"')) {
+        return false;
+    }
+    const size_t start = m_at;
+    while (m_at < m_text.size()) {
+        const char c = m_text[m_at];
+        if (c == '"') {
+            written = m_text.substr(start, m_at - start);
+            ++m_at;
+            return true;
+        }
+        m_at += c == '\\' ? 2 : 1;
+    }
+    return false;
+}
+
+bool PassingsFinder::Value(size_t& deepest) {
+    SkipSpace();
+    if (m_at >= m_text.size()) {
+        return false;
+    }
+    const char first = m_text[m_at];
+    if (first == '"') {
+        std::string_view written;
+        return String(written);
+    }
+    if (first == '{' || first == '[') {
+        size_t depth = 0;
+        while (m_at < m_text.size()) {
+            const char c = m_text[m_at];
+            if (c == '"') {
+                std::string_view written;
+                if (!String(written)) {
+                    return false;
+                }
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) {
+                    ++m_at;
+                    return true;
+                }
+            }
+            ++m_at;
+        }
+        return false;
+    }
+    // A number or a word, up to what may follow a value.
+    const size_t start = m_at;
+    while (m_at < m_text.size() && !IsSpace(m_text[m_at]) && m_text[m_at] != ',' &&
+           m_text[m_at] != '}' && m_text[m_at] != ']') {
+        ++m_at;
+    }
+    return m_at > start;
+}
+
+bool PassingsFinder::Elements(PassingTexts& found) {
+    SkipSpace();
+    found.begin = m_at;
+    if (!Takes('[')) {
+        return false;
+    }
+    if (Takes(']')) {
+        found.end = m_at;
+        return true;
+    }
+    do {
+        SkipSpace();
+        const size_t start = m_at;
+        size_t deepest = 0;
+        if (!Value(deepest) || deepest > kDeepestElement) {
+            return false;
+        }
+        found.elements.push_back(m_text.substr(start, m_at - start));
+    } while (Takes(','));
+    if (!Takes(']')) {
+        return false;
+    }
+    found.end = m_at;
+    return true;
+}
+
+bool PassingsFinder::Find(PassingTexts& found) {
+    if (!Takes('{')) {
+        return false;
+    }
+    bool seen = false;
+    do {
+        std::string_view key;
+        if (!String(key) || !Takes(':')) {
+            return false;
+        }
+        if (key == "passings") {
+            // A second array of passings is a fault the whole text's reader names.
+            if (seen || !Elements(found)) {
+                return false;
+            }
+            seen = true;
+        } else {
+            size_t deepest = 0;
+            if (!Value(deepest)) {
+                return false;
+            }
+        }
+    } while (Takes(','));
+    return Takes('}') && seen;
+}
+
+// The reader of the case format: strict JSON, no duplicate keys.
+std::unique_ptr<Json::CharReader> NewJsonReader() {
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    // Deep nesting is no case either; the limit keeps the parser's recursion short.
+    builder["stackLimit"] = 64;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
 const Json::Value* Find(const Json::Value& object, const char* key) {
     return object.isObject() ? object.find(key, key + std::char_traits<char>::length(key))
                              : nullptr;
@@ -58,7 +225,10 @@ const Json::Value* Find(const Json::Value& object, const char* key) {
 
 class CaseParser {
 public:
-    bool Parse(const Json::Value& root, RaceCase& raceCase);
+    // With `texts`, the passings are read from those texts, one at a time, instead of from the
+    // root's (empty) array.
+    bool Parse(const Json::Value& root, RaceCase& raceCase,
+               const PassingTexts* texts = nullptr);
     const std::string& Error() const { return m_check.Error(); }
 
 private:
@@ -104,6 +274,10 @@ private:
     void ReadChange(const Json::Value& value, const Place& place, RaceCaseChange& change);
     void ReadSettings(const Json::Value& value, RaceCase& raceCase);
     void ReadPassings(const Json::Value& value, RaceCase& raceCase);
+    void ReadPassings(const PassingTexts& texts, RaceCase& raceCase);
+    // The entries of the passings array: `entry(i)` gives the i-th, null when it is no JSON.
+    template <typename Entry>
+    void ReadPassingEntries(Json::ArrayIndex count, Entry&& entry, RaceCase& raceCase);
     void ReadClock(const Json::Value* clock, RaceCase& raceCase);
 
     // What the records say of each other.
@@ -752,6 +926,27 @@ void CaseParser::ReadPassings(const Json::Value& value, RaceCase& raceCase) {
     if (!m_check.Array(value, "passings")) {
         return;
     }
+    ReadPassingEntries(
+        value.size(), [&value](Json::ArrayIndex i) { return &value[i]; }, raceCase);
+}
+
+void CaseParser::ReadPassings(const PassingTexts& texts, RaceCase& raceCase) {
+    const std::unique_ptr<Json::CharReader> reader = NewJsonReader();
+    Json::Value entry;
+    std::string errors;
+    ReadPassingEntries(
+        static_cast<Json::ArrayIndex>(texts.elements.size()),
+        [&](Json::ArrayIndex i) -> const Json::Value* {
+            const std::string_view text = texts.elements[i];
+            return reader->parse(text.data(), text.data() + text.size(), &entry, &errors)
+                       ? &entry
+                       : nullptr;
+        },
+        raceCase);
+}
+
+template <typename Entry>
+void CaseParser::ReadPassingEntries(Json::ArrayIndex count, Entry&& entryAt, RaceCase& raceCase) {
     // Ids usually count up: while each is above all before it, none can be a duplicate and the
     // set of ids is not needed; it is built from the ids so far at the first that is not.
     std::vector<uint32_t> rising;
@@ -759,17 +954,22 @@ void CaseParser::ReadPassings(const Json::Value& value, RaceCase& raceCase) {
     bool counting = true;
     uint32_t nextId = 1;
     int64_t lastArrival = std::numeric_limits<int64_t>::min();
-    raceCase.passings.reserve(value.size());
-    rising.reserve(value.size());
+    raceCase.passings.reserve(count);
+    rising.reserve(count);
     // One place text, rewritten for each passing: "passings[i]".
     Place place;
-    for (Json::ArrayIndex i = 0; i < value.size() && !m_check.Failed(); ++i) {
+    for (Json::ArrayIndex i = 0; i < count && !m_check.Failed(); ++i) {
         char index[16];
         const auto written = std::to_chars(index, index + sizeof index, i);
         place.assign("passings[");
         place.append(index, written.ptr);
         place += ']';
-        const Json::Value& entry = value[i];
+        const Json::Value* read = entryAt(i);
+        if (read == nullptr) {
+            m_check.Fail(place, "not JSON");
+            return;
+        }
+        const Json::Value& entry = *read;
         RaceCasePassing passing;
         passing.id = nextId;
         ReadPassing(entry, place, passing, nullptr);
@@ -833,7 +1033,7 @@ void CaseParser::ReadClock(const Json::Value* clock, RaceCase& raceCase) {
     }
 }
 
-bool CaseParser::Parse(const Json::Value& root, RaceCase& raceCase) {
+bool CaseParser::Parse(const Json::Value& root, RaceCase& raceCase, const PassingTexts* texts) {
     if (!m_check.Object(root, "",
                         {"format", "name", "description", "date", "timeDecimals", "track", "run",
                          "competitors", "settings", "transponderUsage", "ruleTable", "passings",
@@ -920,7 +1120,9 @@ bool CaseParser::Parse(const Json::Value& root, RaceCase& raceCase) {
     if (m_check.Failed()) {
         return false;
     }
-    if (const Json::Value* passings = Find(root, "passings")) {
+    if (texts != nullptr) {
+        ReadPassings(*texts, raceCase);
+    } else if (const Json::Value* passings = Find(root, "passings")) {
         ReadPassings(*passings, raceCase);
     }
     ReadClock(Find(root, "clock"), raceCase);
@@ -954,16 +1156,43 @@ bool CaseParser::Parse(const Json::Value& root, RaceCase& raceCase) {
 
 }  // namespace
 
+namespace {
+
+// The case with its passings read one at a time; false for any fault, which the reader of the
+// whole text then finds and names as it always does.
+bool ReadInParts(const std::string& text, RaceCase& raceCase) {
+    PassingTexts texts;
+    if (!PassingsFinder(text).Find(texts)) {
+        return false;
+    }
+    std::string rest;
+    rest.reserve(text.size() - (texts.end - texts.begin) + 2);
+    rest.append(text, 0, texts.begin).append("[]").append(text, texts.end, std::string::npos);
+    Json::Value root;
+    std::string errors;
+    if (!NewJsonReader()->parse(rest.data(), rest.data() + rest.size(), &root, &errors)) {
+        return false;
+    }
+    RaceCase parsed;
+    CaseParser parser;
+    if (!parser.Parse(root, parsed, &texts)) {
+        return false;
+    }
+    raceCase = std::move(parsed);
+    return true;
+}
+
+}  // namespace
+
 bool CRaceCaseReader::Read(const std::string& text, RaceCase& raceCase, std::string& error) {
     if (text.size() > kMaxCaseBytes) {
         error = "top level: larger than a race case can be";
         return false;
     }
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    // Deep nesting is no case either; the limit keeps the parser's recursion short.
-    builder["stackLimit"] = 64;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (ReadInParts(text, raceCase)) {
+        return true;
+    }
+    const std::unique_ptr<Json::CharReader> reader = NewJsonReader();
     Json::Value root;
     std::string parseErrors;
     if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors)) {

@@ -1,6 +1,7 @@
 #include "server/replay/RaceReplayStore.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/comm/TransponderUsage.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
@@ -27,21 +28,6 @@ constexpr uint8_t kKindFlag = 4;
 
 bool Has(const std::vector<std::string>* keys, const char* key) {
     return keys == nullptr || std::find(keys->begin(), keys->end(), key) != keys->end();
-}
-
-// The passings of an add or modify request: run id, count, then each passing after its id.
-bool ReadPassings(CMessage& request, std::vector<CDMPassing>& read) {
-    uint32_t runId = 0;
-    uint32_t count = 0;
-    request.GetUInt32(runId).GetUInt32(count);
-    for (uint32_t i = 0; i < count && !request.Failed(); ++i) {
-        uint32_t id = 0;
-        request.GetUInt32(id);
-        CDMPassing passing(id);
-        passing.Serialize(request, true);
-        read.push_back(passing);
-    }
-    return !request.Failed();
 }
 
 }  // namespace
@@ -317,6 +303,11 @@ void CRaceReplayStore::ToRun(uint16_t id, int64_t requestTag, Write&& write) {
     message.SetRequestTag(requestTag);
     message.PutUInt32(m_run.GetId());
     write(message);
+    Deliver(message);
+}
+
+void CRaceReplayStore::Deliver(CMessage& message) {
+    // The run reads its messages from after the run id, as the result manager hands them on.
     message.Rewind();
     uint32_t runId = 0;
     message.GetUInt32(runId);
@@ -325,13 +316,19 @@ void CRaceReplayStore::ToRun(uint16_t id, int64_t requestTag, Write&& write) {
 
 void CRaceReplayStore::SendPassings(uint16_t id, const std::vector<const CDMPassing*>& passings,
                                     int64_t requestTag) {
-    ToRun(id, requestTag, [&](CMessage& message) {
-        message.PutUInt32(static_cast<uint32_t>(passings.size()));
-        for (const CDMPassing* passing : passings) {
-            CDMPassing copy = *passing;
-            copy.Serialize(message, false);
-        }
-    });
+    if (m_table == nullptr) {
+        return;
+    }
+    DMPassings payload;
+    payload.runId = m_run.GetId();
+    payload.passings.reserve(passings.size());
+    for (const CDMPassing* passing : passings) {
+        payload.passings.push_back(*passing);
+    }
+    CMessage message(id, 0, 0, ComputerId{});
+    message.SetRequestTag(requestTag);
+    payload.WriteTo(message);
+    Deliver(message);
 }
 
 void CRaceReplayStore::HandleRequest(CMessage& request) {
@@ -374,15 +371,15 @@ void CRaceReplayStore::HandleRequest(CMessage& request) {
 }
 
 void CRaceReplayStore::OnAddPassings(CMessage& request) {
-    std::vector<CDMPassing> read;
-    if (!ReadPassings(request, read)) {
+    DMPassings read;
+    if (!read.ReadFrom(request)) {
         return;
     }
     std::vector<const CDMPassing*> taken;
-    for (CDMPassing& given : read) {
+    for (const CBasePassing& given : read.passings) {
         // Stored in the file under the next free id, then placed as a new passing.
         Held& held = m_passings[m_nextId];
-        held.stored = given;
+        held.stored = CDMPassing(given);
         held.stored.SetId(m_nextId++);
         held.stored.ApplyCalculatedBits();
         held.placed = held.stored;
@@ -405,12 +402,13 @@ void CRaceReplayStore::CommitPassing(const CDMPassing& passing) {
 }
 
 void CRaceReplayStore::OnModifyPassings(CMessage& request) {
-    std::vector<CDMPassing> read;
-    if (!ReadPassings(request, read)) {
+    DMPassings read;
+    if (!read.ReadFrom(request)) {
         return;
     }
     std::vector<const CDMPassing*> kept;
-    for (CDMPassing& change : read) {
+    for (const CBasePassing& changed : read.passings) {
+        CDMPassing change(changed);
         const auto found = m_passings.find(change.GetId());
         if (found == m_passings.end()) {
             continue;

@@ -140,6 +140,8 @@ private:
     void ToRun(uint16_t id, int64_t requestTag, Write&& write);
     void SendPassings(uint16_t id, const std::vector<const CDMPassing*>& passings,
                       int64_t requestTag);
+    // Hands a message of the data manager to the run.
+    void Deliver(CMessage& message);
     // After the competitors changed: the held passings' competitors and drivers anew.
     void ReassignPassings();
 

@@ -35,11 +35,12 @@
 #include "tests/fakes/TestPackage.h"
 #include "tests/fuzz/FuzzDataManager.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/RoundTrip.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-enum Kind : uint8_t { kClientMessage, kSettingsFile, kStoredRecord, kKinds };
+enum Kind : uint8_t { kClientMessage, kSettingsFile, kStoredRecord, kPassings, kKinds };
 
 // The ids a client may send, and one that nobody handles.
 const uint16_t kIds[] = {
@@ -172,6 +173,15 @@ void CheckStoredRecord(FuzzInput& input) {
     }
 }
 
+// The passings a client adds or changes: read whole or refused, and what was read writes and
+// reads back alike.
+void CheckPassings(FuzzInput& input) {
+    CheckRoundTrip<DMPassings>(
+        input.Rest(), [] { return DMPassings{}; },
+        [](DMPassings& passings, CVxBuffer& buffer) { return passings.ReadFrom(buffer); },
+        [](const DMPassings& passings, CVxBuffer& buffer) { passings.WriteTo(buffer); });
+}
+
 std::string Seed(Kind kind, const std::string& choices, const CVxBuffer& body) {
     return std::string(1, static_cast<char>(kind)) + choices +
            std::string(reinterpret_cast<const char*>(body.GetData()), body.GetLength());
@@ -197,6 +207,12 @@ std::vector<std::string> MakeFuzzSeeds() {
     CVxBuffer passings(64);
     DMPassingRequest{}.WriteTo(passings);
     seeds.push_back(Seed(kClientMessage, std::string("\x07\x00", 2), passings));
+    CVxBuffer added(64);
+    CBasePassing passing(3);
+    passing.SetTransponderCode(1001);
+    passing.SetTimelineId(0x101);
+    DMPassings{0x40000001, {passing, passing}}.WriteTo(added);
+    seeds.push_back(Seed(kPassings, "", added));
     CVxBuffer owner(64);
     DMRecordId{0x40000001}.WriteTo(owner);
     seeds.push_back(Seed(kClientMessage, std::string("\x03\x00", 2), owner));
@@ -253,6 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case kSettingsFile:
             CheckSettingsFile(input);
+            break;
+        case kPassings:
+            CheckPassings(input);
             break;
         default:
             CheckStoredRecord(input);

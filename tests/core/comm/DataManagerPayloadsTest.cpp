@@ -38,8 +38,70 @@ struct PayloadCase {
     std::function<bool(CVxBuffer&)> readBack;
 };
 
+// A passing with every field set apart from the others, so that a field out of place shows.
+CBasePassing SamplePassing() {
+    CBasePassing p(7);
+    p.SetBits(0x41);
+    p.SetTransponderCode(0x01020304);
+    p.SetDriver(2);
+    p.SetTimeOfDay(0x0102030405060708);
+    p.SetHits(0x0A0B);
+    p.SetStrength(0x0C0D);
+    p.SetNoise(0x0E);
+    p.SetPassingBits(0x0F);
+    p.SetTimelineId(0x101);
+    p.SetCompetitorId(5);
+    p.SetCalculatedBits(0x8000);
+    p.SetDecoderPassingId(9);
+    p.SetDecoderId(3);
+    p.SetRtcTime(1);
+    p.SetUtcTime(2);
+    p.SetOffsetTime(-1);
+    p.SetUtcOffsetTime(3600);
+    p.SetReserved(-2);
+    return p;
+}
+
+bool IsSamplePassing(const CBasePassing& p) {
+    return p.GetId() == 7 && p.GetBits() == 0x41 && p.GetTransponderCode() == 0x01020304 &&
+           p.GetDriver() == 2 && p.GetTimeOfDay() == 0x0102030405060708 &&
+           p.GetHits() == 0x0A0B && p.GetStrength() == 0x0C0D && p.GetNoise() == 0x0E &&
+           p.GetPassingBits() == 0x0F && p.GetTimelineId() == 0x101 &&
+           p.GetCompetitorId() == 5 && p.GetCalculatedBits() == 0x8000 &&
+           p.GetDecoderPassingId() == 9 && p.GetDecoderId() == 3 && p.GetRtcTime() == 1 &&
+           p.GetUtcTime() == 2 && p.GetOffsetTime() == -1 && p.GetUtcOffsetTime() == 3600 &&
+           p.GetReserved() == -2;
+}
+
 std::vector<PayloadCase> Cases() {
     return {
+        {"passings", [](CVxBuffer& b) { DMPassings{0x40000001, {SamplePassing()}}.WriteTo(b); },
+         {// run id, count
+          0x01, 0, 0, 0x40, 1, 0, 0, 0,
+          // id, bits, transponder, driver
+          7, 0, 0, 0, 0x41, 0x04, 0x03, 0x02, 0x01, 2,
+          // time of day, hits, strength, noise, passing bits
+          0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x0B, 0x0A, 0x0D, 0x0C, 0x0E, 0x0F,
+          // timeline, competitor, calculated bits, decoder passing id, decoder id
+          0x01, 0x01, 0, 0, 5, 0, 0, 0, 0, 0x80, 0, 0, 9, 0, 0, 0, 3, 0, 0, 0,
+          // real-time clock, UTC, offset and UTC offset times
+          1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x0E, 0, 0, 0, 0, 0, 0,
+          // reserved
+          0xFE, 0xFF, 0xFF, 0xFF},
+         [](CVxBuffer& b) { return DMPassings{}.ReadFrom(b); },
+         [](CVxBuffer& b) {
+             DMPassings p;
+             return p.ReadFrom(b) && p.runId == 0x40000001 && p.passings.size() == 1 &&
+                    IsSamplePassing(p.passings[0]);
+         }},
+        {"no passings", [](CVxBuffer& b) { DMPassings{0x40000003, {}}.WriteTo(b); },
+         {0x03, 0, 0, 0x40, 0, 0, 0, 0},
+         [](CVxBuffer& b) { return DMPassings{}.ReadFrom(b); },
+         [](CVxBuffer& b) {
+             DMPassings p;
+             return p.ReadFrom(b) && p.runId == 0x40000003 && p.passings.empty();
+         }},
         {"greeting", [](CVxBuffer& b) { DMGreeting{1, 0x01000000}.WriteTo(b); },
          {1, 0, 0, 0, 0, 0, 0, 1},
          [](CVxBuffer& b) { return DMGreeting{}.ReadFrom(b); },
@@ -163,6 +225,20 @@ TEST(DataManagerPayloads, EveryCutIsRefused) {
             EXPECT_EQ(c.read(buffer), beforeStatus);
         }
     }
+}
+
+TEST(DataManagerPayloads, PassingsCountedBeyondTheBytesAreRefused) {
+    // A count far above what the message holds fails where the bytes end, after two passings.
+    CVxBuffer buffer(16);
+    DMPassings{0x40000001, {SamplePassing(), SamplePassing()}}.WriteTo(buffer);
+    buffer.Rewind();
+    buffer.SetPosition(4);
+    buffer.PutUInt32(0xFFFFFFFF);
+    buffer.Rewind();
+    DMPassings read;
+    EXPECT_FALSE(read.ReadFrom(buffer));
+    EXPECT_TRUE(buffer.Failed());
+    EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
 }
 
 TEST(DataManagerPayloads, AnswersWithoutTheStatusOfOlderServersReadAsDone) {

@@ -316,6 +316,108 @@ TEST(RaceCaseReaderTest, FaultsOfRecordsAreRefusedWithTheirPlace) {
     }
 }
 
+// The same case with its passings under "pass\u0069ngs": the same key, written in a form that
+// the reader takes with the whole text rather than one passing at a time.
+std::string WithEscapedPassingsKey(std::string text) {
+    const size_t at = text.find("\"passings\":");
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, 11, "\"pass\\u0069ngs\":");
+    return text;
+}
+
+std::string PassingsCase(const std::string& passings) {
+    return R"({"format": "tramox-race-case/1", "name": "x",
+  "track": {"timelines": [{"id": 257}, {"id": 2561, "flags": ["pitLane"]}]},
+  "run": {}, "competitors": [{"id": 1, "transponders": [5, 6]}, {"id": 2}],
+  "passings":
+)" + passings + R"(,
+  "changes": [{"at": "10:00:40", "passing": {"id": 3, "deleted": true}}],
+  "snapshots": ["10:00:35"]
+})";
+}
+
+TEST(RaceCaseReaderTest, PassingsReadOneAtATimeAsWithTheWholeText) {
+    // Every form a passing may take: texts with escapes, hexadecimal timeline ids, names, nulls,
+    // whitespace between and inside, every key.
+    const std::string text = PassingsCase(R"(  [ {"kind": "fl\u0061g", "time": "10:00:00",
+      "flag": "green", "finish": 0, "id": 2} ,
+    {"time":"10:00:30.25","timeline":257,"transponder":5,"hits":3,"strength":90,"noise":2},
+	{"id": 7, "kind": "manual", "time": 36031000000, "arrival": "10:00:32", "competitor": null,
+     "driver": 1, "calculatedBits": 4, "deleted": false, "invalid": true, "accepted": true,
+     "timeCorrection": -20, "transponder": null},
+    {"time": "10:00:33", "timeline": "0xA01", "transponder": 6, "competitor": 2}
+  ])");
+    const RaceCase parts = MustRead(text);
+    const RaceCase whole = MustRead(WithEscapedPassingsKey(text));
+    ASSERT_EQ(parts.passings.size(), 4u);
+    ASSERT_EQ(whole.passings.size(), parts.passings.size());
+    for (size_t i = 0; i < parts.passings.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RaceCasePassing& a = parts.passings[i];
+        const RaceCasePassing& b = whole.passings[i];
+        EXPECT_EQ(a.id, b.id);
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.time, b.time);
+        EXPECT_EQ(a.arrival, b.arrival);
+        EXPECT_EQ(a.timeline, b.timeline);
+        EXPECT_EQ(a.transponder, b.transponder);
+        EXPECT_EQ(a.competitor, b.competitor);
+        EXPECT_EQ(a.driver, b.driver);
+        EXPECT_EQ(a.calculatedBits, b.calculatedBits);
+        EXPECT_EQ(a.deleted, b.deleted);
+        EXPECT_EQ(a.invalid, b.invalid);
+        EXPECT_EQ(a.accepted, b.accepted);
+        EXPECT_EQ(a.timeCorrection, b.timeCorrection);
+        EXPECT_EQ(a.hits, b.hits);
+        EXPECT_EQ(a.strength, b.strength);
+        EXPECT_EQ(a.noise, b.noise);
+        EXPECT_EQ(a.flag, b.flag);
+        EXPECT_EQ(a.finish, b.finish);
+    }
+    // What the passings say, read from them.
+    EXPECT_EQ(parts.passings[0].id, 2u);
+    EXPECT_EQ(parts.passings[0].kind, RaceCasePassing::kFlag);
+    EXPECT_EQ(parts.passings[1].id, 3u);
+    EXPECT_EQ(parts.passings[1].time, k10h + 30'250'000);
+    EXPECT_EQ(parts.passings[2].arrival, k10h + 32'000'000);
+    EXPECT_EQ(parts.passings[2].timeCorrection, -20);
+    EXPECT_EQ(parts.passings[3].id, 8u);
+    EXPECT_EQ(parts.passings[3].timeline, 0xA01u);
+    // What follows the passings is read as well.
+    ASSERT_EQ(parts.changes.size(), 1u);
+    EXPECT_EQ(parts.changes[0].passing.id, 3u);
+    EXPECT_EQ(parts.snapshots, whole.snapshots);
+    EXPECT_EQ(parts.clockStart, whole.clockStart);
+    EXPECT_EQ(parts.clockEnd, whole.clockEnd);
+}
+
+TEST(RaceCaseReaderTest, FaultsAmongThePassingsAreNamedAsInTheWholeText) {
+    const std::string p = R"({"id": 1, "time": "10:00:00", "timeline": 257, "transponder": 5})";
+    const std::string q = R"({"id": 2, "time": "10:00:01", "timeline": 257, "transponder": 5})";
+    const std::string faults[] = {
+        "[" + p + ",\n" + q + ",\n]",                       // a comma before the end
+        "[" + p + "\n" + q + "]",                            // no comma between two
+        "[" + p + ",\n/* two */ " + q + "]",                 // a comment
+        "[" + p + ",\n{\"time\": 1, \"time\": 2}]",          // a key twice
+        "[" + p + ",\n{\"time\": \"10:00:00}]",              // a text without its end
+        "[" + p + ",\n{\"time\": 1, \"timeline\": 257} x]",  // something after a passing
+        "[" + p + ",\n5]",                                   // not an object
+        "[" + p + ",\n{\"time\": \"10:00:01\", \"timeline\": 9}]",  // an unknown timeline
+        "[" + p + ",\n" + p + "]",                           // a duplicate id
+        "5",                                                 // not an array
+    };
+    for (const std::string& passings : faults) {
+        const std::string text = PassingsCase(passings);
+        RaceCase raceCase;
+        std::string partsError;
+        EXPECT_FALSE(CRaceCaseReader::Read(text, raceCase, partsError)) << text;
+        std::string wholeError;
+        EXPECT_FALSE(CRaceCaseReader::Read(WithEscapedPassingsKey(text), raceCase, wholeError));
+        EXPECT_FALSE(partsError.empty());
+        EXPECT_EQ(partsError, wholeError) << text;
+    }
+}
+
 TEST(RaceCaseReaderTest, ARefusedCaseLeavesTheCaseAsItWas) {
     RaceCase raceCase;
     raceCase.name = "before";
