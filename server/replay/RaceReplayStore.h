@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,8 +169,11 @@ private:
     CBaseRun m_run;
     Competitors m_competitors;
     CParameters m_settings;
-    // Every passing the data manager stored, by id.
-    std::map<uint32_t, Held> m_passings;
+    // Every passing the data manager stored, by id. A passing is never dropped, so their records
+    // are carved one after the other from large blocks, freed all at once with the store: a day
+    // of passings is not two hundred thousand heap blocks.
+    std::pmr::monotonic_buffer_resource m_passingBlocks;
+    std::pmr::map<uint32_t, Held> m_passings{&m_passingBlocks};
     uint32_t m_nextId = 1;
     CResultTable* m_table = nullptr;
     int64_t m_now = 0;
