@@ -47,6 +47,21 @@ TEST_F(SectionResultTest, TimeAndSpeed) {
     EXPECT_EQ(result.GetCompetitorId(), 7u);
 }
 
+TEST_F(SectionResultTest, SpeedIsTakenFromTheSectionLengthAsItIsNow) {
+    CBaseSection& section = m_track.sections[0];
+    CSectionResult result(&section, 7);
+    const CBasePassing entry = Passing(10, kEntry);
+    const CBasePassing exit = Passing(11, kEntry + 12 * kSecond);
+    result.SetEntry(&entry);
+    EXPECT_EQ(result.GetSpeed(), 0.0);  // still open
+    result.Complete(&exit, nullptr);
+    EXPECT_DOUBLE_EQ(result.GetSpeed(), 120.0);
+    // The length corrected while the run goes on: the result gives the speed a recalculation
+    // would give.
+    section.SetLength(0.8);
+    EXPECT_DOUBLE_EQ(result.GetSpeed(), 240.0);
+}
+
 TEST_F(SectionResultTest, NoSpeedBelowTheShortestTimedSection) {
     // 3e-10 h is 1.08 microseconds: one microsecond gives no speed, two give one.
     const CBasePassing entry = Passing(10, kEntry);
