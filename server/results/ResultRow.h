@@ -288,19 +288,33 @@ private:
     bool CountsFirstLap() const;
     uint32_t RunFlags() const;
 
+    // What the table's orders read and write of every row that a lap moves past, kept together:
+    // a lap that takes a row to the top reads and writes them for every row of four lists.
     CLapRow* m_currentLap = nullptr;
-    const CResultTableInterface* m_table;
     const CBaseCompetitor* m_competitor = nullptr;
+    int64_t m_elapsedTime = kNoTime;
+    int64_t m_bestLap = kNoTime;
+    int64_t m_secondBestLap = kNoTime;
+    uint32_t m_laps = 0;
+    uint32_t m_leaderLaps = 0;
+    int32_t m_competitorId = -1;
+    uint8_t m_tableMarks = 0;
+    uint8_t m_markerCountdown = 0;
+    std::array<uint8_t, kKinds> m_markers{};
+    uint32_t m_markerExpired = 0;
+    std::array<uint16_t, kKinds> m_positions{};
+    std::array<uint16_t, kKinds> m_positionsAtLap{};
+    std::array<int64_t, kKinds> m_toLeader{};
+    std::array<int64_t, kKinds> m_toAhead{};
+    std::array<int64_t, kKinds> m_toBehind{};
+    const CResultTableInterface* m_table;
     const CTheMatrix* m_rules;
     CRowMessageSink* m_sink;
-    int32_t m_competitorId = -1;
 
-    uint8_t m_markerCountdown = 0;
     uint32_t m_liveMessagesOff = 0;
     uint32_t m_firstDriverLap = 1;
     uint32_t m_hadLaps = 0;
     std::vector<CResultRow*>* m_classRaceRows = nullptr;
-    uint8_t m_tableMarks = 0;
     std::vector<CResultRow*>* m_classBestLapRows = nullptr;
     uint32_t m_hasCorrections = 0;
     uint32_t m_finishCorrectionSet = 0;
@@ -312,20 +326,15 @@ private:
     double m_trackLength = 0.0;
     uint32_t m_lastFlags = 0xFFFFFFFF;
     uint32_t m_lastRule = 0xFFFFFFFF;
-    int64_t m_elapsedTime = kNoTime;
     int64_t m_lastTimedPassing = kNoTime;
     int64_t m_pitMarkerExpiry = kNoTime;
-    uint32_t m_laps = 0;
-    uint32_t m_leaderLaps = 0;
     uint32_t m_lapsLed = 0;
     uint32_t m_lastPitLap = 0;
-    int64_t m_bestLap = kNoTime;
     int64_t m_bestLapRaw = kNoTime;
     double m_bestSpeed = 0.0;
     double m_bestSpeedRaw = 0.0;
     uint32_t m_bestLapNumber = 0;
     int64_t m_bestLapTimeOfDay = kNoTime;
-    int64_t m_secondBestLap = kNoTime;
     double m_secondBestSpeed = 0.0;
     uint32_t m_secondBestLapNumber = 0;
     int64_t m_lastLap = kNoTime;
@@ -349,14 +358,7 @@ private:
     uint16_t m_photocellPassings = 0;
     int64_t m_lapTimeSum = 0;
     uint32_t m_lapTimeCount = 0;
-    std::array<uint16_t, kKinds> m_positions{};
-    std::array<uint16_t, kKinds> m_positionsAtLap{};
-    std::array<int64_t, kKinds> m_toLeader{};
-    std::array<int64_t, kKinds> m_toAhead{};
-    std::array<int64_t, kKinds> m_toBehind{};
-    std::array<uint8_t, kKinds> m_markers{};
     uint32_t m_classified = 1;
-    uint32_t m_markerExpired = 0;
     CLapRowStore m_lapRows;
     std::vector<std::unique_ptr<CPitResult>> m_pitStops;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_drivers;

@@ -76,13 +76,124 @@ int CompareOutStatus(uint8_t a, uint8_t b, bool bestLap) {
     return outA ? Order(a, b) : 0;
 }
 
-int CompareStartAndId(const CResultRow& a, const CResultRow& b) {
-    if (const int c = Order(StartPositionOf(a), StartPositionOf(b))) {
+// Start position, then id; equal ids keep the first argument first.
+int CompareStartAndId(uint16_t startA, int32_t idA, const CResultRow& b) {
+    if (const int c = Order(startA, StartPositionOf(b))) {
         return c;
     }
-    // Equal ids keep the first argument first.
-    return a.GetCompetitorId() <= b.GetCompetitorId() ? -1 : 1;
+    return idA <= b.GetCompetitorId() ? -1 : 1;
 }
+
+// The figures of the row a comparison puts first or last, read once: a row that a lap moves up
+// is compared with every row it passes, and only the rows passed are read at each step. What
+// only a tie asks for is read from the row when the tie comes.
+struct RaceFigures {
+    uint8_t status;
+    uint32_t laps;
+    int64_t elapsed;
+    uint16_t startPosition;
+    int32_t id;
+
+    static RaceFigures Of(const CResultRow& row) {
+        return {StatusOf(row), row.GetLaps(), row.GetElapsedTime(), StartPositionOf(row),
+                row.GetCompetitorId()};
+    }
+    int Compare(const CResultRow& b) const {
+        if (const int c = CompareOutStatus(status, StatusOf(b), false)) {
+            return c;
+        }
+        if (const int c = Order(b.GetLaps(), laps)) {
+            return c;
+        }
+        if (const int c = Order(elapsed, b.GetElapsedTime())) {
+            return c;
+        }
+        return CompareStartAndId(startPosition, id, b);
+    }
+};
+
+int ParsedNumber(const CResultRow& row) {
+    return row.GetCompetitor() != nullptr ? ParseInt(row.GetCompetitor()->GetNumber()) : 0;
+}
+
+struct BestLapFigures {
+    const CResultRow* row;
+    uint8_t status;
+    bool skipSecondTime;
+    int64_t bestLap;
+    int64_t secondBestLap;
+
+    static BestLapFigures Of(const CResultRow& row) {
+        return {&row, StatusOf(row), g_bestSkipSecondTime.load(std::memory_order_relaxed),
+                row.GetBestLap(), row.GetSecondBestLap()};
+    }
+    int Compare(const CResultRow& b) const {
+        if (const int c = CompareOutStatus(status, StatusOf(b), true)) {
+            return c;
+        }
+        // No time is the largest value, so it sorts last by itself.
+        if (const int c = Order(bestLap, b.GetBestLap())) {
+            return c;
+        }
+        if (!skipSecondTime) {
+            if (const int c = Order(secondBestLap, b.GetSecondBestLap())) {
+                return c;
+            }
+        }
+        const CResultRow& a = *row;
+        if (const int c = Order(a.GetBestLapTimeOfDay(), b.GetBestLapTimeOfDay())) {
+            return c;
+        }
+        if (const int c = Order(a.GetPitOutTime(), b.GetPitOutTime())) {
+            return c;
+        }
+        if (const int c = Order(b.GetLaps(), a.GetLaps())) {
+            return c;
+        }
+        if (const int c = Order(a.GetElapsedTime(), b.GetElapsedTime())) {
+            return c;
+        }
+        if (const int c = Order(ParsedNumber(a), ParsedNumber(b))) {
+            return c;
+        }
+        return CompareStartAndId(StartPositionOf(a), a.GetCompetitorId(), b);
+    }
+};
+
+struct CorrectedRaceFigures {
+    uint8_t status;
+    int64_t laps;
+    int64_t total;
+    uint16_t startPosition;
+    int32_t id;
+
+    static int64_t Laps(const CResultRow& row) {
+        const int64_t correction =
+            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionLaps() : 0;
+        return static_cast<int64_t>(row.GetLaps()) - correction;
+    }
+    static int64_t Total(const CResultRow& row) {
+        const int64_t correction =
+            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionTotalTime() : 0;
+        return ResultTimes::Difference(row.GetElapsedTime(), correction);
+    }
+    static CorrectedRaceFigures Of(const CResultRow& row) {
+        return {StatusOf(row), Laps(row), Total(row), StartPositionOf(row),
+                row.GetCompetitorId()};
+    }
+    int Compare(const CResultRow& b) const {
+        if (const int c = CompareOutStatus(status, StatusOf(b), false)) {
+            return c;
+        }
+        if (const int c = Order(Laps(b), laps)) {
+            return c;
+        }
+        if (const int c = Order(total, Total(b))) {
+            return c;
+        }
+        return CompareStartAndId(startPosition, id, b);
+    }
+};
 
 // No difference between rows of these statuses.
 bool HasNoDifference(uint8_t status) {
@@ -310,74 +421,15 @@ void CResultTable::RebuildLists() {
 // Comparisons and differences
 
 int CResultTable::CompareRaceOrder(const CResultRow& a, const CResultRow& b) {
-    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), false)) {
-        return c;
-    }
-    if (const int c = Order(b.GetLaps(), a.GetLaps())) {
-        return c;
-    }
-    if (const int c = Order(a.GetElapsedTime(), b.GetElapsedTime())) {
-        return c;
-    }
-    return CompareStartAndId(a, b);
+    return RaceFigures::Of(a).Compare(b);
 }
 
 int CResultTable::CompareBestLapOrder(const CResultRow& a, const CResultRow& b) {
-    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), true)) {
-        return c;
-    }
-    // No time is the largest value, so it sorts last by itself.
-    if (const int c = Order(a.GetBestLap(), b.GetBestLap())) {
-        return c;
-    }
-    if (!GetBestSkipSecondTime()) {
-        if (const int c = Order(a.GetSecondBestLap(), b.GetSecondBestLap())) {
-            return c;
-        }
-    }
-    if (const int c = Order(a.GetBestLapTimeOfDay(), b.GetBestLapTimeOfDay())) {
-        return c;
-    }
-    if (const int c = Order(a.GetPitOutTime(), b.GetPitOutTime())) {
-        return c;
-    }
-    if (const int c = Order(b.GetLaps(), a.GetLaps())) {
-        return c;
-    }
-    if (const int c = Order(a.GetElapsedTime(), b.GetElapsedTime())) {
-        return c;
-    }
-    const auto number = [](const CResultRow& row) {
-        return row.GetCompetitor() != nullptr ? ParseInt(row.GetCompetitor()->GetNumber()) : 0;
-    };
-    if (const int c = Order(number(a), number(b))) {
-        return c;
-    }
-    return CompareStartAndId(a, b);
+    return BestLapFigures::Of(a).Compare(b);
 }
 
 int CResultTable::CompareCorrectedRaceOrder(const CResultRow& a, const CResultRow& b) {
-    if (const int c = CompareOutStatus(StatusOf(a), StatusOf(b), false)) {
-        return c;
-    }
-    const auto laps = [](const CResultRow& row) {
-        const int64_t correction =
-            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionLaps() : 0;
-        return static_cast<int64_t>(row.GetLaps()) - correction;
-    };
-    const auto total = [](const CResultRow& row) {
-        const int64_t correction =
-            row.GetCompetitor() != nullptr ? row.GetCompetitor()->GetCorrectionTotalTime() : 0;
-        const int64_t time = ResultTimes::Difference(row.GetElapsedTime(), correction);
-        return time;
-    };
-    if (const int c = Order(laps(b), laps(a))) {
-        return c;
-    }
-    if (const int c = Order(total(a), total(b))) {
-        return c;
-    }
-    return CompareStartAndId(a, b);
+    return CorrectedRaceFigures::Of(a).Compare(b);
 }
 
 namespace {
@@ -557,14 +609,14 @@ void CResultTable::UpdateAllGaps() {
 
 namespace {
 
-// Moves the row up its list while the comparison puts it ahead of the row above, renumbering
-// the rows it passes; the comparison is known to the compiler, as a row that goes to the top
-// is compared with every row of the list. (A binary search would find the same place only in a
-// list that is in order above the row, and a row whose corrected time grows at its first
-// crossing stays where it was.)
-template <typename Compare, typename Changed>
-size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
-              Compare comparison, Changed markChanged) {
+// Moves the row up its list while `ahead` (the comparison with the row's figures read once)
+// puts it ahead of the row above, renumbering the rows it passes; the comparison is known to
+// the compiler, as a row that goes to the top is compared with every row of the list. (A binary
+// search would find the same place only in a list that is in order above the row, and a row
+// whose corrected time grows at its first crossing stays where it was.)
+template <typename Ahead, typename Changed>
+size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark, Ahead ahead,
+              Changed markChanged) {
     markChanged(row);
     if (list.size() == 1) {
         row->SetPosition(kind, 1, mark, false);
@@ -580,7 +632,7 @@ size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
         }
         c = static_cast<size_t>(it - list.begin());
     }
-    while (c > 0 && comparison(*row, *list[c - 1]) < 0) {
+    while (c > 0 && ahead(*list[c - 1])) {
         CResultRow* pushed = list[c - 1];
         list[c] = pushed;
         pushed->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, true);
@@ -602,18 +654,20 @@ size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, boo
         }
     };
     if (comparison == &CompareRaceOrder) {
+        const RaceFigures figures = RaceFigures::Of(*row);
         return MoveUp(
             row, list, kind, mark,
-            [](const CResultRow& a, const CResultRow& b) { return CompareRaceOrder(a, b); },
-            changed);
+            [&figures](const CResultRow& b) { return figures.Compare(b) < 0; }, changed);
     }
     if (comparison == &CompareBestLapOrder) {
+        const BestLapFigures figures = BestLapFigures::Of(*row);
         return MoveUp(
             row, list, kind, mark,
-            [](const CResultRow& a, const CResultRow& b) { return CompareBestLapOrder(a, b); },
-            changed);
+            [&figures](const CResultRow& b) { return figures.Compare(b) < 0; }, changed);
     }
-    return MoveUp(row, list, kind, mark, comparison, changed);
+    return MoveUp(
+        row, list, kind, mark,
+        [row, comparison](const CResultRow& b) { return comparison(*row, b) < 0; }, changed);
 }
 
 bool CResultTable::IsRace() const {
@@ -642,11 +696,14 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
     // A row's corrected figures can get worse (its first crossing adds to a time that was its
     // correction alone), so this list is not always in order above the row: the row passes
     // the rows above one by one and stops at the first it does not beat.
-    auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
-    while (it != m_correctedRaceOrder.end() && it != m_correctedRaceOrder.begin() &&
-           CompareCorrectedRaceOrder(**it, **(it - 1)) < 0) {
-        std::iter_swap(it, it - 1);
-        --it;
+    const auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
+    if (it != m_correctedRaceOrder.end()) {
+        const CorrectedRaceFigures figures = CorrectedRaceFigures::Of(*row);
+        auto c = static_cast<size_t>(it - m_correctedRaceOrder.begin());
+        for (; c > 0 && figures.Compare(*m_correctedRaceOrder[c - 1]) < 0; --c) {
+            m_correctedRaceOrder[c] = m_correctedRaceOrder[c - 1];
+        }
+        m_correctedRaceOrder[c] = row;
     }
     CResultRow* const recordedBefore = m_recordedLeader;
     // A lap that makes the row the race's new leader has every list's differences worked out
