@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -96,13 +97,26 @@ bool IsLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) {
-    // Every UTF-8 byte sequence yields at most as many UTF-16 units as it has bytes.
-    std::u16string result(text.size(), u'\0');
-    char16_t* out = result.data();
-    const auto* next = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = next + text.size();
+// Converts the bytes, which end at a character boundary, into `out`, which has room for one
+// unit per byte; returns the end of what was written. Runs of ASCII go eight bytes at a time,
+// since most of what is converted is markup.
+char16_t* WidenUtf8(const unsigned char* next, const unsigned char* end, char16_t* out) {
     while (next != end) {
+        while (end - next >= 8) {
+            uint64_t word;
+            std::memcpy(&word, next, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            for (int k = 0; k < 8; ++k) {
+                out[k] = next[k];
+            }
+            next += 8;
+            out += 8;
+        }
+        if (next == end) {
+            break;
+        }
         if (*next < 0x80) {
             *out++ = *next++;
             continue;
@@ -119,7 +133,31 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             *out++ = static_cast<char16_t>(value);
         }
     }
-    result.resize(static_cast<size_t>(out - result.data()));
+    return out;
+}
+
+bool IsContinuationByte(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+// A cut at or at most three bytes before `cut` that no character straddles: before the last
+// byte that is not a continuation byte, since a sequence takes continuation bytes only. After
+// four continuation bytes in a row any cut will do, as no sequence is longer.
+size_t CharacterBoundary(const unsigned char* bytes, size_t cut) {
+    for (size_t back = 0; back < 4; ++back) {
+        if (!IsContinuationByte(bytes[cut - back])) {
+            return cut - back;
+        }
+    }
+    return cut;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+    // Every UTF-8 byte sequence yields at most as many UTF-16 units as it has bytes.
+    std::u16string result(text.size(), u'\0');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const char16_t* end = WidenUtf8(bytes, bytes + text.size(), result.data());
+    result.resize(static_cast<size_t>(end - result.data()));
     return result;
 }
 
@@ -383,4 +421,29 @@ bool SetAnsiCodePage(unsigned codePage) {
 
 unsigned GetAnsiCodePage() {
     return g_ansiCodePage.load(std::memory_order_relaxed);
+}
+
+void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
+    // Converted a piece at a time through a small buffer, so that the result's memory is written
+    // once and never filled beforehand.
+    constexpr size_t kPiece = 4096;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.size() <= kPiece) {
+        const size_t old = out.size();
+        out.resize(old + text.size());
+        const char16_t* end = WidenUtf8(bytes, bytes + text.size(), out.data() + old);
+        out.resize(static_cast<size_t>(end - out.data()));
+        return;
+    }
+    char16_t units[kPiece];
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t cut = text.size();
+        if (cut - from > kPiece) {
+            cut = CharacterBoundary(bytes, from + kPiece);
+        }
+        const char16_t* end = WidenUtf8(bytes + from, bytes + cut, units);
+        out.append(units, static_cast<size_t>(end - units));
+        from = cut;
+    }
 }

@@ -18,6 +18,8 @@ std::string WStringToUtf8(std::u16string_view text);
 std::string WStringToUtf8NoCheck(const std::u16string& text);
 std::u16string Utf8ToWide(const char* text);
 std::u16string Utf8StringToWide(const std::string& text);
+// Appends the text as UTF-16, converted as Utf8StringToWide does.
+void AppendUtf8AsUtf16(std::string_view text, std::u16string& out);
 
 // Characters that the code page lacks become "?", never a look-alike.
 std::string Utf8ToCodePage(const std::string& text, unsigned codePage);

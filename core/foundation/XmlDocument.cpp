@@ -6,13 +6,13 @@
 
 #include "core/foundation/TextEncoding.h"
 #include "core/foundation/XmlFile.h"
+#include "core/foundation/XmlLargeBuffer.h"
 #include "core/foundation/XmlMarkup.h"
 #include "core/foundation/XmlScan.h"
 
 namespace {
 
 constexpr int32_t kPageSize = 65536;
-constexpr int32_t kPageShift = 16;
 // Offsets are signed 32-bit numbers; a text never grows beyond them.
 constexpr int64_t kMaxTextLength = std::numeric_limits<int32_t>::max() - 16;
 constexpr int kDefaultBuckets = 7;
@@ -182,6 +182,12 @@ private:
     bool m_ignoreCase;
 };
 
+// The UTF-8 text in UTF-16, in room kept from call to call.
+void WidenInto(const std::string& text, std::u16string& wide) {
+    wide.clear();
+    AppendUtf8AsUtf16(text, wide);
+}
+
 }  // namespace
 
 // A path segment: a name (or "*") and its conditions in brackets.
@@ -275,16 +281,6 @@ CXmlDocument::CXmlDocument() {
 // ---------------------------------------------------------------------------------------------
 // Index and positions
 
-XmlElementEntry& CXmlDocument::Entry(int32_t position) {
-    return m_pages[static_cast<size_t>(position >> kPageShift)]
-                  [static_cast<size_t>(position & (kPageSize - 1))];
-}
-
-const XmlElementEntry& CXmlDocument::Entry(int32_t position) const {
-    return m_pages[static_cast<size_t>(position >> kPageShift)]
-                  [static_cast<size_t>(position & (kPageSize - 1))];
-}
-
 bool CXmlDocument::IsLive(int32_t position) const {
     return position > 0 && position < m_nextNew && (Entry(position).flags & XmlEntryReleased) == 0;
 }
@@ -368,17 +364,39 @@ bool CXmlDocument::AttributeTag(int32_t position, XmlScanState& state) const {
     return false;
 }
 
-bool CXmlDocument::FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
-                                      std::u16string_view& value) const {
+bool CXmlDocument::ListTagAttributes(const XmlScanState& tag) const {
     AttributeCache& cache = m_attributeCache;
     if (cache.textVersion != m_textVersion || cache.tagStart != tag.cursor ||
         cache.tagEnd != tag.end) {
         cache.textVersion = m_textVersion;
         cache.tagStart = tag.cursor;
         cache.tagEnd = tag.end;
-        cache.usual = ListUsualAttributes(tag, cache.spans);
+        cache.usual = ListUsualAttributes(tag, cache.spans, cache.tail);
     }
-    if (!cache.usual) {
+    return cache.usual;
+}
+
+const XmlAttributeSpan* CXmlDocument::FindListedAttribute(std::u16string_view name,
+                                                          bool ignoreCase) const {
+    const char16_t* text = m_document.data();
+    for (const XmlAttributeSpan& span : m_attributeCache.spans) {
+        const size_t length = static_cast<size_t>(span.nameLength);
+        if (length > name.size()) {
+            continue;
+        }
+        const std::u16string_view spanName(text + span.nameStart, length);
+        // A name of the same length matches exactly when case counts: compared whole.
+        if (!ignoreCase && length == name.size() ? spanName == name
+                                                 : MatchNameText(spanName, name, ignoreCase)) {
+            return &span;
+        }
+    }
+    return nullptr;
+}
+
+bool CXmlDocument::FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
+                                      std::u16string_view& value) const {
+    if (!ListTagAttributes(tag)) {
         XmlScanState state = tag;
         if (!FindAttributeInTag(state, name, 0)) {
             return false;
@@ -386,17 +404,12 @@ bool CXmlDocument::FindAttributeValue(const XmlScanState& tag, std::u16string_vi
         value = state.Word();
         return true;
     }
-    const bool ignoreCase = (tag.flags & XmlDocIgnoreCase) != 0;
-    for (const XmlAttributeSpan& span : cache.spans) {
-        const std::u16string_view spanName(tag.text + span.nameStart,
-                                           static_cast<size_t>(span.nameLength));
-        if (MatchNameText(spanName, name, ignoreCase)) {
-            value = std::u16string_view(tag.text + span.valueStart,
-                                        static_cast<size_t>(span.valueLength));
-            return true;
-        }
+    const XmlAttributeSpan* span = FindListedAttribute(name, (tag.flags & XmlDocIgnoreCase) != 0);
+    if (span == nullptr) {
+        return false;
     }
-    return false;
+    value = std::u16string_view(tag.text + span->valueStart, static_cast<size_t>(span->valueLength));
+    return true;
 }
 
 void CXmlDocument::ResetIndex() {
@@ -515,8 +528,11 @@ bool CXmlDocument::SetDocumentString(const std::u16string& text) {
 }
 
 bool CXmlDocument::SetDocumentUtf8(const std::string& text) {
-    // Converted straight into the document's own text: no second copy of a large file.
-    return TakeDocument(Utf8StringToWide(text));
+    // Converted straight into the document's own text: no second copy of a large file, and
+    // its memory written once.
+    std::u16string wide = ReserveLargeText(text.size());
+    AppendUtf8AsUtf16(text, wide);
+    return TakeDocument(std::move(wide));
 }
 
 bool CXmlDocument::TakeDocument(std::u16string&& text) {
@@ -971,10 +987,18 @@ std::string CXmlDocument::GetAttributeUtf8(const std::string& name) const {
         !FindAttributeValue(state, wanted, value)) {
         return {};
     }
-    if (value.find(u'&') == std::u16string_view::npos) {
-        return WStringToUtf8(value);
+    // Most values are plain ASCII: narrowed in one pass, anything else converted in full.
+    std::string narrow(value.size(), '\0');
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char16_t c = value[i];
+        if (c >= 0x80 || c == u'&') {
+            return value.find(u'&') == std::u16string_view::npos
+                       ? WStringToUtf8(value)
+                       : WStringToUtf8(DecodeReferences(value));
+        }
+        narrow[i] = static_cast<char>(c);
     }
-    return WStringToUtf8(DecodeReferences(value));
+    return narrow;
 }
 
 std::u16string CXmlDocument::GetAttributeAt(int32_t position, const char16_t* name) const {
@@ -1083,10 +1107,17 @@ bool CXmlDocument::ReplaceRange(int32_t offset, int32_t count, std::u16string_vi
         return false;
     }
     if (newSize > static_cast<int64_t>(m_document.capacity())) {
-        m_document.reserve(
-            static_cast<size_t>(std::min<int64_t>(newSize + newSize / 2 + 128, kMaxTextLength)));
+        // The text moves once into room for as much again, the change made on the way.
+        std::u16string grown = ReserveLargeText(
+            static_cast<size_t>(std::min<int64_t>(newSize * 2 + 128, kMaxTextLength)));
+        const std::u16string_view old(m_document);
+        grown.append(old.substr(0, static_cast<size_t>(offset)));
+        grown.append(text);
+        grown.append(old.substr(static_cast<size_t>(offset) + static_cast<size_t>(count)));
+        m_document.swap(grown);
+    } else {
+        m_document.replace(static_cast<size_t>(offset), static_cast<size_t>(count), text);
     }
-    m_document.replace(static_cast<size_t>(offset), static_cast<size_t>(count), text);
     ++m_textVersion;
     m_flags |= XmlDocModified;
     Entry(0).length = static_cast<int32_t>(m_document.size());
@@ -1292,6 +1323,7 @@ int32_t CXmlDocument::InsertMarkup(int32_t parent, int32_t& after, NewNode& node
     after = settled;
     node.offset = nodeOffset;
     node.length = markupLength;
+    m_markup.swap(markup);
     return count;
 }
 
@@ -1327,26 +1359,36 @@ bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, ui
     NewNode node;
     node.kind = XmlNodeElement;
     node.options = options;
+    std::u16string& markup = node.markup;
+    markup.swap(m_markup);
+    markup.clear();
+    markup += u'<';
+    markup += tag;
     int32_t startTagLength;
     int32_t endTagLength = 0;
     if (!text.empty()) {
-        const std::u16string content =
-            (options & XmlEditCdata) != 0 ? EncodeCdata(text) : EscapeMarkup(text, options);
-        node.markup =
-            u"<" + std::u16string(tag) + u">" + content + u"</" + std::u16string(tag) + u">";
+        markup += u'>';
+        if ((options & XmlEditCdata) != 0) {
+            markup += EncodeCdata(text);
+        } else {
+            AppendEscapedMarkup(markup, text, options);
+        }
+        markup += u"</";
+        markup += tag;
+        markup += u'>';
         startTagLength = nameLength + 2;
         endTagLength = nameLength + 3;
     } else if ((options & XmlEditStartTagOnly) != 0) {
-        node.markup = u"<" + std::u16string(tag) + u">";
+        markup += u'>';
         startTagLength = nameLength + 2;
     } else if ((options & XmlEditSpaceBeforeSlash) != 0) {
-        node.markup = u"<" + std::u16string(tag) + u" />";
+        markup += u" />";
         startTagLength = nameLength + 4;
     } else {
-        node.markup = u"<" + std::u16string(tag) + u"/>";
+        markup += u"/>";
         startTagLength = nameLength + 3;
     }
-    const int32_t length = static_cast<int32_t>(node.markup.size());
+    const int32_t length = static_cast<int32_t>(markup.size());
 
     int32_t parent;
     int32_t after;
@@ -1371,7 +1413,9 @@ bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, ui
 }
 
 bool CXmlDocument::AddElementUtf8(const std::string& name, const std::string& text) {
-    return AddElement(Utf8StringToWide(name).c_str(), Utf8StringToWide(text), 0);
+    WidenInto(name, m_wideName);
+    WidenInto(text, m_wideValue);
+    return AddElement(m_wideName.c_str(), m_wideValue, 0);
 }
 
 bool CXmlDocument::InsertNodeAfter(uint32_t kind, std::u16string_view text, uint32_t options) {
@@ -1434,22 +1478,47 @@ bool CXmlDocument::SetAttributeAt(int32_t position, const char16_t* name, std::u
     if (name == nullptr || !IsValidMarkupName(name) || !AttributeTag(position, tag)) {
         return false;
     }
-    const std::u16string quoted = u"\"" + EscapeMarkup(value, options | XmlEditAttribute) + u"\"";
-    XmlScanState found = tag;
-    if (FindAttributeInTag(found, name, 0)) {
-        if (!found.hasValue) {
-            return ChangeTag(position, found.wordEnd + 1, 0, u"=" + quoted);
-        }
-        int32_t at = found.wordStart;
-        int32_t end = found.wordEnd + 1;
-        if ((found.flags & kXmlScanQuoted) != 0) {
-            const char16_t quote = m_document[static_cast<size_t>(at - 1)];
-            --at;
-            if (end < found.end && m_document[static_cast<size_t>(end)] == quote) {
-                ++end;
+    const std::u16string_view wanted(name);
+    std::u16string& markup = m_markup;
+    markup.clear();
+    const auto appendQuoted = [&] {
+        markup += u'"';
+        AppendEscapedMarkup(markup, value, options | XmlEditAttribute);
+        markup += u'"';
+    };
+    // A tag of the usual form is listed once for all the attributes set on it in a row.
+    if (ListTagAttributes(tag)) {
+        const XmlAttributeSpan* span =
+            FindListedAttribute(wanted, (tag.flags & XmlDocIgnoreCase) != 0);
+        if (span != nullptr) {
+            appendQuoted();
+            const XmlAttributeSpan replaced = *span;
+            if (!ChangeTag(position, replaced.valueStart - 1, replaced.valueLength + 2, markup)) {
+                return false;
             }
+            KeepListedAfterChange(replaced.valueStart - 1, replaced.valueLength + 2, nullptr);
+            return true;
         }
-        return ChangeTag(position, at, end - at, quoted);
+    } else {
+        XmlScanState found = tag;
+        if (FindAttributeInTag(found, name, 0)) {
+            if (!found.hasValue) {
+                markup += u'=';
+                appendQuoted();
+                return ChangeTag(position, found.wordEnd + 1, 0, markup);
+            }
+            int32_t at = found.wordStart;
+            int32_t end = found.wordEnd + 1;
+            if ((found.flags & kXmlScanQuoted) != 0) {
+                const char16_t quote = m_document[static_cast<size_t>(at - 1)];
+                --at;
+                if (end < found.end && m_document[static_cast<size_t>(end)] == quote) {
+                    ++end;
+                }
+            }
+            appendQuoted();
+            return ChangeTag(position, at, end - at, markup);
+        }
     }
     // A new attribute goes after the last one, before the blanks that precede the tag's end.
     int32_t close = tag.end - 1;
@@ -1469,11 +1538,56 @@ bool CXmlDocument::SetAttributeAt(int32_t position, const char16_t* name, std::u
     while (at > tag.cursor + 1 && IsXmlSpace(m_document[static_cast<size_t>(at - 1)])) {
         --at;
     }
-    return ChangeTag(position, at, 0, u" " + std::u16string(name) + u"=" + quoted);
+    markup += u' ';
+    markup += wanted;
+    markup += u'=';
+    appendQuoted();
+    if (!ChangeTag(position, at, 0, markup)) {
+        return false;
+    }
+    XmlAttributeSpan added;
+    added.nameStart = at + 1;
+    added.nameLength = static_cast<int32_t>(wanted.size());
+    added.valueStart = added.nameStart + added.nameLength + 2;
+    added.valueLength = static_cast<int32_t>(markup.size() - wanted.size()) - 4;
+    KeepListedAfterChange(at, 0, &added);
+    return true;
+}
+
+// After the tag listed in the reader's cache had `count` characters at `offset` replaced by the
+// markup just written: the list is brought up to date rather than made again, when the change
+// was a listed value's or a new attribute right after the last one. Anything else is listed
+// again on the next read.
+void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count,
+                                         const XmlAttributeSpan* added) {
+    AttributeCache& cache = m_attributeCache;
+    if (cache.textVersion + 1 != m_textVersion || !cache.usual ||
+        (added != nullptr && offset != cache.tail)) {
+        return;
+    }
+    const int32_t delta = static_cast<int32_t>(m_markup.size()) - count;
+    if (added != nullptr) {
+        cache.spans.push_back(*added);
+        cache.tail = added->valueStart + added->valueLength + 1;
+    } else {
+        for (XmlAttributeSpan& span : cache.spans) {
+            if (span.valueStart - 1 == offset) {
+                span.valueLength += delta;
+            } else if (span.nameStart > offset) {
+                span.nameStart += delta;
+                span.valueStart += delta;
+            }
+        }
+        cache.tail += delta;
+    }
+    cache.tagEnd += delta;
+    cache.textVersion = m_textVersion;
 }
 
 bool CXmlDocument::SetAttributeUtf8(const std::string& name, const std::string& value) {
-    return SetAttributeAt(m_current, Utf8StringToWide(name).c_str(), Utf8StringToWide(value), 0);
+    WidenInto(name, m_wideName);
+    WidenInto(value, m_wideValue);
+    return SetAttributeAt(m_current, m_wideName.c_str(), m_wideValue, 0);
 }
 
 bool CXmlDocument::SetAttributeIntAt(int32_t position, const char16_t* name, int32_t value,
@@ -1482,7 +1596,8 @@ bool CXmlDocument::SetAttributeIntAt(int32_t position, const char16_t* name, int
 }
 
 bool CXmlDocument::SetAttributeIntUtf8(const std::string& name, int32_t value) {
-    return SetAttributeIntAt(m_current, Utf8StringToWide(name).c_str(), value, 0);
+    WidenInto(name, m_wideName);
+    return SetAttributeIntAt(m_current, m_wideName.c_str(), value, 0);
 }
 
 bool CXmlDocument::SetElementTextAt(int32_t position, std::u16string_view text, uint32_t options) {

@@ -138,8 +138,16 @@ private:
         bool reportMessages = true;
     };
 
-    XmlElementEntry& Entry(int32_t position);
-    const XmlElementEntry& Entry(int32_t position) const;
+    // Pages of 65,536 entries: the page in the high bits of a position, the entry in the low.
+    static constexpr int32_t kIndexPageShift = 16;
+    XmlElementEntry& Entry(int32_t position) {
+        return m_pages[static_cast<size_t>(position >> kIndexPageShift)]
+                      [static_cast<size_t>(position & ((1 << kIndexPageShift) - 1))];
+    }
+    const XmlElementEntry& Entry(int32_t position) const {
+        return m_pages[static_cast<size_t>(position >> kIndexPageShift)]
+                      [static_cast<size_t>(position & ((1 << kIndexPageShift) - 1))];
+    }
     bool IsLive(int32_t position) const;
     bool FitsText(const XmlElementEntry& entry) const;
     bool IsUsableElement(int32_t position) const;
@@ -154,6 +162,11 @@ private:
     // attributes once.
     bool FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
                             std::u16string_view& value) const;
+    // Lists the attributes of the tag into the reader's cache unless they are there already;
+    // false when the tag is not of the usual form (the list is then of no use).
+    bool ListTagAttributes(const XmlScanState& tag) const;
+    // The listed attribute of that name, null if none.
+    const XmlAttributeSpan* FindListedAttribute(std::u16string_view name, bool ignoreCase) const;
 
     void ResetIndex();
     void ResetCursor();
@@ -185,6 +198,7 @@ private:
     void DetachElement(int32_t position);
     void ShiftOffsets(int32_t parent, int32_t after, int32_t editEnd, int32_t delta);
     bool ChangeTag(int32_t position, int32_t offset, int32_t count, std::u16string_view text);
+    void KeepListedAfterChange(int32_t offset, int32_t count, const XmlAttributeSpan* added);
     int32_t PreviousNodeBefore(int32_t parent, int32_t element, int32_t offset, uint32_t& kind,
                                int32_t& length) const;
     bool InsertFragment(std::u16string_view markup, uint32_t options, bool wholeContent);
@@ -198,10 +212,17 @@ private:
         uint64_t textVersion = 0;
         int32_t tagStart = -1;
         int32_t tagEnd = -1;
+        // Just after the last attribute listed (after the name when there is none).
+        int32_t tail = -1;
         bool usual = false;
         std::vector<XmlAttributeSpan> spans;
     };
     mutable AttributeCache m_attributeCache;
+    // Room reused by the edits, so that writing markup makes no string of its own: the markup
+    // of a new node, and the UTF-16 forms of the name and the value of a UTF-8 call.
+    std::u16string m_markup;
+    std::u16string m_wideName;
+    std::u16string m_wideValue;
     std::u16string m_result;
     int32_t m_parent = 0;
     int32_t m_current = 0;

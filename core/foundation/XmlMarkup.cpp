@@ -33,12 +33,17 @@ size_t ReferenceLength(std::u16string_view text, size_t at) {
 
 }  // namespace
 
-std::u16string EscapeMarkup(std::u16string_view text, uint32_t options) {
+void AppendEscapedMarkup(std::u16string& out, std::u16string_view text, uint32_t options) {
     const bool attribute = (options & XmlEditAttribute) != 0;
-    std::u16string out;
-    out.reserve(text.size() + text.size() / 8);
+    // Runs that need no escaping, most of any text, are appended whole.
+    size_t run = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
+        if (c != u'<' && c != u'>' && c != u'&' && ((c != u'\'' && c != u'"') || !attribute)) {
+            continue;
+        }
+        out.append(text.substr(run, i - run));
+        run = i + 1;
         switch (c) {
             case u'<':
                 out += u"&lt;";
@@ -52,21 +57,27 @@ std::u16string EscapeMarkup(std::u16string_view text, uint32_t options) {
                 if (keep != 0) {
                     out.append(text.substr(i, keep));
                     i += keep - 1;
+                    run = i + 1;
                 } else {
                     out += u"&amp;";
                 }
                 break;
             }
             case u'\'':
-                out += attribute ? u"&apos;" : u"'";
-                break;
-            case u'"':
-                out += attribute ? u"&quot;" : u"\"";
+                out += u"&apos;";
                 break;
             default:
-                out += c;
+                out += u"&quot;";
+                break;
         }
     }
+    out.append(text.substr(run));
+}
+
+std::u16string EscapeMarkup(std::u16string_view text, uint32_t options) {
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 8);
+    AppendEscapedMarkup(out, text, options);
     return out;
 }
 

@@ -9,6 +9,7 @@
 // The text with "<", "&" and ">" escaped, and in attribute mode (XmlEditAttribute) also "'" and
 // '"'. With XmlEditKeepReferences an "&" that begins a well-formed reference is kept.
 std::u16string EscapeMarkup(std::u16string_view text, uint32_t options);
+void AppendEscapedMarkup(std::u16string& out, std::u16string_view text, uint32_t options);
 
 // The text as CDATA section(s): every "]]>" inside it splits the section.
 std::u16string EncodeCdata(std::u16string_view text);

@@ -506,12 +506,18 @@ bool FindAttributeInTag(XmlScanState& s, std::u16string_view name, int number) {
 }
 
 bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans) {
+    int32_t tail = 0;
+    return ListUsualAttributes(s, spans, tail);
+}
+
+bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans, int32_t& tail) {
     spans.clear();
     if (!ReadTagName(s)) {
         return false;
     }
     int32_t i = s.cursor;
     for (;;) {
+        tail = i;
         i = SkipXmlSpace(s, i);
         if (i >= s.end) {
             return true;

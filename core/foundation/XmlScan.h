@@ -73,6 +73,8 @@ bool FindAttributeInTag(XmlScanState& state, std::u16string_view name, int numbe
 // the usual form (names, "=", quoted values) in order, in one pass. False for any other form,
 // which only FindAttributeInTag reads; the list is then of no use.
 bool ListUsualAttributes(XmlScanState state, std::vector<XmlAttributeSpan>& spans);
+// The same, also giving where the list ends: just after the last attribute, or after the name.
+bool ListUsualAttributes(XmlScanState state, std::vector<XmlAttributeSpan>& spans, int32_t& tail);
 
 // Reads the tag name (or instruction target) at the state's cursor; then ReadNextAttribute reads
 // the attributes one after the other, leaving each as FindAttributeInTag does.
