@@ -10,6 +10,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr unsigned kAnsiCodePage = 0;
@@ -98,10 +102,23 @@ bool IsLowSurrogate(char32_t unit) {
 }
 
 // Converts the bytes, which end at a character boundary, into `out`, which has room for one
-// unit per byte; returns the end of what was written. Runs of ASCII go eight bytes at a time,
+// unit per byte; returns the end of what was written. Runs of ASCII go many bytes at a time,
 // since most of what is converted is markup.
 char16_t* WidenUtf8(const unsigned char* next, const unsigned char* end, char16_t* out) {
     while (next != end) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        while (end - next >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+            if (_mm_movemask_epi8(bytes) != 0) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            next += 16;
+            out += 16;
+        }
+#endif
         while (end - next >= 8) {
             uint64_t word;
             std::memcpy(&word, next, sizeof word);

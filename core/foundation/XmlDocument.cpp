@@ -281,20 +281,6 @@ CXmlDocument::CXmlDocument() {
 // ---------------------------------------------------------------------------------------------
 // Index and positions
 
-bool CXmlDocument::IsLive(int32_t position) const {
-    return position > 0 && position < m_nextNew && (Entry(position).flags & XmlEntryReleased) == 0;
-}
-
-bool CXmlDocument::FitsText(const XmlElementEntry& e) const {
-    return e.start >= 0 && e.startTagLength > 0 && e.endTagLength >= 0 &&
-           static_cast<int64_t>(e.startTagLength) + e.endTagLength <= e.length &&
-           static_cast<int64_t>(e.start) + e.length <= static_cast<int64_t>(m_document.size());
-}
-
-bool CXmlDocument::IsUsableElement(int32_t position) const {
-    return IsLive(position) && FitsText(Entry(position));
-}
-
 const XmlElementEntry* CXmlDocument::GetElementEntry(int32_t position) const {
     if (position == 0 || IsLive(position)) {
         return &Entry(position);
@@ -392,6 +378,28 @@ const XmlAttributeSpan* CXmlDocument::FindListedAttribute(std::u16string_view na
         }
     }
     return nullptr;
+}
+
+bool CXmlDocument::FindAttributeValueAt(int32_t position, std::u16string_view name,
+                                        std::u16string_view& value) const {
+    // Reads of an element whose attributes are listed already go straight to the list.
+    if (position != 0 && m_nodeKind == XmlNodeElement && IsUsableElement(position)) {
+        const XmlElementEntry& e = Entry(position);
+        const AttributeCache& cache = m_attributeCache;
+        if (cache.usual && cache.textVersion == m_textVersion && cache.tagStart == e.start + 1 &&
+            cache.tagEnd == e.start + e.startTagLength) {
+            const XmlAttributeSpan* span =
+                FindListedAttribute(name, (m_flags & XmlDocIgnoreCase) != 0);
+            if (span == nullptr) {
+                return false;
+            }
+            value = std::u16string_view(m_document.data() + span->valueStart,
+                                        static_cast<size_t>(span->valueLength));
+            return true;
+        }
+    }
+    XmlScanState state;
+    return AttributeTag(position, state) && FindAttributeValue(state, name, value);
 }
 
 bool CXmlDocument::FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
@@ -972,19 +980,22 @@ std::string CXmlDocument::GetAttributeUtf8(const std::string& name) const {
     char16_t wide[64];
     std::u16string converted;
     std::u16string_view wanted;
-    if (name.size() < std::size(wide) &&
-        std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) {
-        std::copy(name.begin(), name.end(), wide);
-        wanted = std::u16string_view(wide, name.size());
+    // The name ends where a C string would.
+    bool ascii = name.size() < std::size(wide);
+    size_t length = 0;
+    for (; ascii && length < name.size() && name[length] != '\0'; ++length) {
+        ascii = (name[length] & 0x80) == 0;
+        wide[length] = static_cast<char16_t>(name[length]);
+    }
+    if (ascii) {
+        wanted = std::u16string_view(wide, length);
     } else {
         converted = Utf8StringToWide(name);
         wanted = converted;
+        wanted = wanted.substr(0, wanted.find(u'\0'));
     }
-    wanted = wanted.substr(0, wanted.find(u'\0'));  // the name ends where a C string would
-    XmlScanState state;
     std::u16string_view value;
-    if (wanted.empty() || !AttributeTag(m_current, state) ||
-        !FindAttributeValue(state, wanted, value)) {
+    if (wanted.empty() || !FindAttributeValueAt(m_current, wanted, value)) {
         return {};
     }
     // Most values are plain ASCII: narrowed in one pass, anything else converted in full.
@@ -1002,20 +1013,16 @@ std::string CXmlDocument::GetAttributeUtf8(const std::string& name) const {
 }
 
 std::u16string CXmlDocument::GetAttributeAt(int32_t position, const char16_t* name) const {
-    XmlScanState state;
     std::u16string_view value;
-    if (name == nullptr || *name == 0 || !AttributeTag(position, state) ||
-        !FindAttributeValue(state, name, value)) {
+    if (name == nullptr || *name == 0 || !FindAttributeValueAt(position, name, value)) {
         return {};
     }
     return DecodeReferences(value);
 }
 
 bool CXmlDocument::FindAttribute(const char16_t* name) const {
-    XmlScanState state;
     std::u16string_view value;
-    return name != nullptr && *name != 0 && AttributeTag(m_current, state) &&
-           FindAttributeValue(state, name, value);
+    return name != nullptr && *name != 0 && FindAttributeValueAt(m_current, name, value);
 }
 
 std::u16string CXmlDocument::GetElementText() const {

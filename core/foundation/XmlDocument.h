@@ -148,9 +148,18 @@ private:
         return m_pages[static_cast<size_t>(position >> kIndexPageShift)]
                       [static_cast<size_t>(position & ((1 << kIndexPageShift) - 1))];
     }
-    bool IsLive(int32_t position) const;
-    bool FitsText(const XmlElementEntry& entry) const;
-    bool IsUsableElement(int32_t position) const;
+    bool IsLive(int32_t position) const {
+        return position > 0 && position < m_nextNew &&
+               (Entry(position).flags & XmlEntryReleased) == 0;
+    }
+    bool FitsText(const XmlElementEntry& e) const {
+        return e.start >= 0 && e.startTagLength > 0 && e.endTagLength >= 0 &&
+               static_cast<int64_t>(e.startTagLength) + e.endTagLength <= e.length &&
+               static_cast<int64_t>(e.start) + e.length <= static_cast<int64_t>(m_document.size());
+    }
+    bool IsUsableElement(int32_t position) const {
+        return IsLive(position) && FitsText(Entry(position));
+    }
     int32_t LastChild(int32_t parent) const;
     int32_t PreviousSibling(int32_t position) const;
     std::u16string_view ElementName(int32_t position) const;
@@ -162,6 +171,9 @@ private:
     // attributes once.
     bool FindAttributeValue(const XmlScanState& tag, std::u16string_view name,
                             std::u16string_view& value) const;
+    // The same for the tag that AttributeTag gives for the position.
+    bool FindAttributeValueAt(int32_t position, std::u16string_view name,
+                              std::u16string_view& value) const;
     // Lists the attributes of the tag into the reader's cache unless they are there already;
     // false when the tag is not of the usual form (the list is then of no use).
     bool ListTagAttributes(const XmlScanState& tag) const;

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/foundation/XmlEntities.h"
 #include "core/foundation/XmlTypes.h"
 
@@ -91,15 +95,54 @@ int32_t FindTerminator(const XmlScanState& s, int32_t from, std::u16string_view 
     return -1;
 }
 
-// The offset of the closing quote for the quote at `at`, or -1 when the text ends first.
-int32_t FindQuoteEnd(const XmlScanState& s, int32_t at) {
-    const char16_t quote = s.text[at];
-    for (int32_t i = at + 1; i < s.end; ++i) {
-        if (s.text[i] == quote) {
+// The first offset from `i` on, before `end`, of one of the four characters (they may repeat);
+// `end` if there is none. Markup is mostly runs without any of the characters a reader stops
+// at, so these are looked for eight at a time.
+template <char16_t A, char16_t B, char16_t C, char16_t D>
+inline int32_t FindAnyOf(const char16_t* text, int32_t i, int32_t end) {
+#if defined(__SSE2__)
+    for (; end - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i hits = _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(A)));
+        if constexpr (B != A) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(B))));
+        }
+        if constexpr (C != A) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(C))));
+        }
+        if constexpr (D != A) {
+            hits = _mm_or_si128(hits, _mm_cmpeq_epi16(units, _mm_set1_epi16(static_cast<short>(D))));
+        }
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0) {
+            return i + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        }
+    }
+#endif
+    for (; i < end; ++i) {
+        const char16_t unit = text[i];
+        if (unit == A || unit == B || unit == C || unit == D) {
             return i;
         }
     }
-    return -1;
+    return end;
+}
+
+// The offset of the closing quote for the quote at `at`, or -1 when the text ends first.
+inline int32_t FindQuoteEnd(const XmlScanState& s, int32_t at) {
+    const int32_t close = s.text[at] == u'"' ? FindAnyOf<u'"', u'"', u'"', u'"'>(s.text, at + 1, s.end)
+                                             : FindAnyOf<u'\'', u'\'', u'\'', u'\''>(s.text, at + 1, s.end);
+    return close < s.end ? close : -1;
+}
+
+// Whether a quote at `at` opens a value: the last character before it other than blanks, back
+// to `from`, is an "=". A value's closing quote stops the look back, as it is no "=".
+bool QuoteOpensValue(const XmlScanState& s, int32_t from, int32_t at) {
+    int32_t j = at - 1;
+    while (j >= from && IsXmlSpace(s.text[j])) {
+        --j;
+    }
+    return j >= from && s.text[j] == u'=';
 }
 
 // Scans a start tag (or a node in error, which also stops before a "<") for its ">", skipping
@@ -111,28 +154,29 @@ struct TagScan {
 
 TagScan ScanTag(const XmlScanState& s, int32_t from, bool stopAtLessThan) {
     TagScan scan;
-    bool afterEquals = false;
-    for (int32_t i = from; i < s.end; ++i) {
+    for (int32_t i = from;;) {
+        i = stopAtLessThan ? FindAnyOf<u'>', u'<', u'"', u'\''>(s.text, i, s.end)
+                           : FindAnyOf<u'>', u'>', u'"', u'\''>(s.text, i, s.end);
+        if (i >= s.end) {
+            return scan;
+        }
         const char16_t c = s.text[i];
-        if (c == u'>' || (stopAtLessThan && c == u'<')) {
+        if (c == u'>' || c == u'<') {
             scan.stop = i;
             return scan;
         }
-        if (c == u'=') {
-            afterEquals = true;
-        } else if ((c == u'"' || c == u'\'') && afterEquals) {
-            const int32_t close = FindQuoteEnd(s, i);
-            if (close < 0) {
-                return scan;
-            }
-            scan.lastCloseQuote = close;
-            i = close;
-            afterEquals = false;
-        } else if (!IsXmlSpace(c)) {
-            afterEquals = false;
+        // A quote not after "=" is an ordinary character.
+        if (!QuoteOpensValue(s, from, i)) {
+            ++i;
+            continue;
         }
+        const int32_t close = FindQuoteEnd(s, i);
+        if (close < 0) {
+            return scan;
+        }
+        scan.lastCloseQuote = close;
+        i = close + 1;
     }
-    return scan;
 }
 
 // A document type or markup declaration: up to the first ">" outside nested declarations, with
