@@ -115,6 +115,35 @@ TEST(TextEncodingTest, LengthFormsKeepEmbeddedNulsPointerFormsStopThere) {
     EXPECT_EQ(CodePageStringToUtf8(std::string("x\0y", 3), 1252), std::string("x\0y", 3));
 }
 
+TEST(TextEncodingTest, AppendingCutsNoCharacterWhereverItFalls) {
+    // Long texts are converted a piece at a time; each character lands on every cut in turn.
+    const std::pair<std::string, std::u16string> characters[] = {
+        {"\xC3\xA9", u"\u00E9"}, {"\xE2\x82\xAC", u"\u20AC"}, {"\xF0\x9F\x8F\x81", u"\U0001F3C1"}};
+    for (const auto& [utf8, utf16] : characters) {
+        for (size_t before = 4088; before <= 4100; ++before) {
+            std::u16string out = u"kept";
+            AppendUtf8AsUtf16(std::string(before, 'a') + utf8 + std::string(5000, 'b'), out);
+            EXPECT_EQ(out, u"kept" + std::u16string(before, u'a') + utf16 +
+                               std::u16string(5000, u'b'))
+                << before;
+        }
+    }
+}
+
+TEST(TextEncodingTest, AsciiRunsAroundOtherCharacters) {
+    // Runs of ASCII go many bytes at a time: another character at every place in such a run.
+    for (size_t at = 0; at <= 40; ++at) {
+        std::string text(40, 'x');
+        text.insert(at, "\xC3\xA9");
+        std::u16string expected(40, u'x');
+        expected.insert(at, u"\u00E9");
+        EXPECT_EQ(Utf8StringToWide(text), expected) << at;
+        std::u16string appended;
+        AppendUtf8AsUtf16(text, appended);
+        EXPECT_EQ(appended, expected) << at;
+    }
+}
+
 TEST(TextEncodingTest, NullPointersGiveEmptyTexts) {
     EXPECT_EQ(WideToUtf8(nullptr), "");
     EXPECT_EQ(Utf8ToWide(nullptr), u"");
