@@ -248,24 +248,19 @@ protected:
         }
     }
 
-    // The rows of the lap view once it holds `count` of them (asked every half second until the
-    // time-out); the last dump otherwise.
+    // The rows of the lap view once it holds `count` of them (the console says when), or as
+    // they are after the time-out, for the comparison to name what is missing.
     std::vector<RaceRow> RowsWhenCount(size_t count, std::chrono::seconds timeout = 15s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::vector<RaceRow> rows;
-        for (;;) {
-            std::string why;
-            const auto dumped = m_session.Dump(why);
-            EXPECT_TRUE(dumped) << why;
-            if (!dumped) {
-                return rows;
-            }
-            rows = *dumped;
-            if (rows.size() >= count || std::chrono::steady_clock::now() > deadline) {
-                return rows;
-            }
-            std::this_thread::sleep_for(500ms);
+        std::string why;
+        const bool complete = m_session.Tell("rows " + std::to_string(count), why, timeout)
+                                  .has_value();
+        const auto dumped = m_session.Dump(why);
+        EXPECT_TRUE(dumped) << why;
+        if (!complete && dumped) {
+            std::cerr << "the lap view holds " << dumped->size() << " rows, not " << count
+                      << ", after " << timeout.count() << " s\n";
         }
+        return dumped.value_or(std::vector<RaceRow>{});
     }
 
     // Compares every row, in order, naming what was expected and what arrived.

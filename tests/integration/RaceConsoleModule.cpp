@@ -135,6 +135,7 @@ std::unique_ptr<CMessage> CRaceConsoleModule::HandleMessage(CMessage& message) {
         OnDataReady();
     }
     Advance();
+    CheckAwaitedRows();
     return nullptr;
 }
 
@@ -187,6 +188,9 @@ void CRaceConsoleModule::Execute(const std::string& command) {
         Restore();
     } else if (verb == "dump" && words.size() == 1) {
         Dump();
+    } else if (verb == "rows" && words.size() == 2 && Number(words[1], a)) {
+        m_awaitedRows = a;
+        CheckAwaitedRows();
     } else if (verb == "held" && words.size() == 1) {
         DumpHeld();
     } else if (verb == "merge" && words.size() == 1) {
@@ -578,6 +582,14 @@ void CRaceConsoleModule::Dump() {
         m_sink("dump-done " + std::to_string(index));
         return true;
     });
+}
+
+void CRaceConsoleModule::CheckAwaitedRows() {
+    if (m_awaitedRows && m_lapView != nullptr &&
+        m_lapView->GetSortedRows().size() >= *m_awaitedRows) {
+        m_sink("rows-done " + std::to_string(m_lapView->GetSortedRows().size()));
+        m_awaitedRows.reset();
+    }
 }
 
 void CRaceConsoleModule::DumpHeld() {

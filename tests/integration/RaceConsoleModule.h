@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ struct RMLapRow;
 //   restore                                 the held passings the run lacks
 //   dump                                    every row of the lap view in time order, each as
 //                                            "row dump <index> ...", then "dump-done <count>"
+//   rows <count>                            "rows-done <count>" once the lap view holds that
+//                                            many rows in its order; it waits beside the
+//                                            other commands (a later one replaces it)
 //   held                                    the same for the rows the view holds without a
 //                                            time (a photocell passing waiting for its
 //                                            transponder), as "row held <index> ...", then
@@ -131,6 +135,8 @@ private:
     void Restore();
     void Dump();
     void DumpHeld();
+    // Says so when the lap view holds the awaited number of rows.
+    void CheckAwaitedRows();
     void Competitors();
     // Asks for the race merge over the run (made on the first call) to be calculated, opens it
     // and writes its published rows.
@@ -159,6 +165,7 @@ private:
     CRMLapView* m_lapView = nullptr;
     // Every row id a lap message named: the view keeps rows without a time out of its order.
     std::set<uint32_t> m_receivedRows;
+    std::optional<size_t> m_awaitedRows;
     // The race merge's rows came since its calculation was asked for.
     bool m_mergeRowsArrived = false;
     bool m_historicalArrived = false;
