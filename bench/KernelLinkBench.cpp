@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -88,25 +89,42 @@ std::unique_ptr<CMessage> MessageWithPayload(const std::vector<uint8_t>& payload
     return message;
 }
 
+// Processor time of every thread of the process.
+std::chrono::nanoseconds ProcessCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // Messages of the given payload size from one link to the other, in rounds. The messages of a
 // round are made before its clock starts: the benchmark measures the link, not the allocator.
+// Besides the rate, the processor time all threads together spent per message while the clock
+// ran: on a busy machine the rate follows what the other programs leave, the time per message
+// much less.
 void SendOneWay(benchmark::State& state, size_t payloadSize, int64_t perRound) {
     LoopbackLinks links;
     const std::vector<uint8_t> payload(payloadSize, 0x5A);
     std::vector<std::unique_ptr<CMessage>> round(static_cast<size_t>(perRound));
+    std::chrono::nanoseconds cpu{0};
     for (auto _ : state) {
         state.PauseTiming();
         for (auto& message : round) {
             message = MessageWithPayload(payload);
         }
+        const std::chrono::nanoseconds roundStart = ProcessCpuTime();
         state.ResumeTiming();
         for (auto& message : round) {
             links.A().PostMessage(std::move(message));
         }
         LoopbackLinks::Drain(links.KernelB(), perRound);
+        cpu += ProcessCpuTime() - roundStart;
     }
     state.SetItemsProcessed(state.iterations() * perRound);
     state.SetBytesProcessed(state.iterations() * perRound * static_cast<int64_t>(payloadSize));
+    if (state.iterations() > 0) {
+        state.counters["cpu_ns_per_message"] = static_cast<double>(cpu.count()) /
+                                               static_cast<double>(state.iterations() * perRound);
+    }
 }
 
 void BM_SmallMessagesOneWay(benchmark::State& state) {

@@ -146,8 +146,11 @@ private:
 
 // The index of a standard size among the kinds of block, or -1 for any other size.
 int KindOf(uint32_t size) noexcept {
-    if (!CBlockPool::kRecycles || !std::has_single_bit(size) ||
-        size < CBlockPool::kSmallBlockSize || size > CBlockPool::kLargestBlockSize) {
+    // Not std::has_single_bit: without a population-count instruction in the target it is a
+    // library call, once per block allocated and freed.
+    const bool singleBit = (size & (size - 1)) == 0;
+    if (!CBlockPool::kRecycles || !singleBit || size < CBlockPool::kSmallBlockSize ||
+        size > CBlockPool::kLargestBlockSize) {
         return -1;
     }
     return std::countr_zero(size) - kSmallShift;

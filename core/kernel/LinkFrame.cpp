@@ -2,6 +2,13 @@
 
 #include "core/kernel/Message.h"
 
+#include <bit>
+#include <cstring>
+
+// Fields are copied as they lie in memory, each in its own width: that is the frame's
+// little-endian form only on a little-endian processor.
+static_assert(std::endian::native == std::endian::little, "the frame header is little-endian");
+
 namespace {
 
 class HeaderWriter {
@@ -10,9 +17,8 @@ public:
 
     template <typename T>
     HeaderWriter& operator<<(T value) {
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            *m_next++ = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
-        }
+        std::memcpy(m_next, &value, sizeof(T));
+        m_next += sizeof(T);
         return *this;
     }
 
@@ -26,11 +32,8 @@ public:
 
     template <typename T>
     HeaderReader& operator>>(T& value) {
-        uint64_t bits = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            bits |= static_cast<uint64_t>(*m_next++) << (8 * i);
-        }
-        value = static_cast<T>(bits);
+        std::memcpy(&value, m_next, sizeof(T));
+        m_next += sizeof(T);
         return *this;
     }
 

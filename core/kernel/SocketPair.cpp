@@ -33,6 +33,8 @@ constexpr size_t kFramesPerWrite = IOV_MAX / 2;
 constexpr size_t kSendStageSize = 64 * 1024;
 constexpr uint32_t kCopiedPayload = 1024;
 static_assert(kSendStageSize >= kLinkFrameHeaderSize + kCopiedPayload);
+// How many messages ahead of the one it encodes the send thread asks for the next ones' memory.
+constexpr int kFramesAhead = 8;
 constexpr size_t kMaxLogText = 127;
 constexpr uint32_t kLoopbackAddress = 0x0100007F;  // 127.0.0.1 in network byte order
 
@@ -64,6 +66,17 @@ void PrepareLinkSocket(int fd, std::chrono::milliseconds tick) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     SetBlocking(fd, true);
     SetSocketTimeouts(fd, tick);
+}
+
+// A queued message was most likely written on another processor, and after a burst it is no
+// longer near in any cache: its header lines and a payload in the room after them are asked for
+// while the frames before it are encoded, rather than waited for one after the other.
+void PrefetchFrame(const CMessage& message) {
+    constexpr size_t kCacheLine = 64;
+    const auto* at = reinterpret_cast<const char*>(&message);
+    for (size_t offset = 0; offset < CMessage::kBlockSize; offset += kCacheLine) {
+        __builtin_prefetch(at + offset);
+    }
 }
 
 }  // namespace
@@ -205,16 +218,22 @@ void CSocketPair::SendThread() {
 }
 
 void CSocketPair::SendFrames(MessageList& batch) {
+    // The messages whose payload a write sends from the message itself, kept until it is done;
+    // the others go as soon as their bytes are in the stage, while still in this processor's
+    // cache.
+    MessageList inFlight;
     while (!batch.IsEmpty()) {
         m_sendPieces.clear();
         m_frameEnds.clear();
         size_t staged = 0;
         size_t total = 0;
-        size_t taken = 0;
-        for (CMessage* message = batch.Front();
-             message != nullptr && m_frameEnds.size() < kFramesPerWrite;
-             message = MessageList::Next(*message)) {
-            const uint32_t length = message->GetLength();
+        CMessage* ahead = batch.Front();
+        for (int i = 0; i < kFramesAhead && ahead != nullptr; ++i) {
+            PrefetchFrame(*ahead);
+            ahead = MessageList::Next(*ahead);
+        }
+        while (!batch.IsEmpty() && m_frameEnds.size() < kFramesPerWrite) {
+            const uint32_t length = batch.Front()->GetLength();
             // A small payload is copied beside its header: one piece for many frames costs the
             // system call less than two pieces for each.
             const bool copied = length <= kCopiedPayload;
@@ -222,7 +241,11 @@ void CSocketPair::SendFrames(MessageList& batch) {
             if (staged + stageBytes > m_sendStage.size()) {
                 break;
             }
-            ++taken;
+            if (ahead != nullptr) {
+                PrefetchFrame(*ahead);
+                ahead = MessageList::Next(*ahead);
+            }
+            std::unique_ptr<CMessage> message = batch.PopFront();
             if (length > static_cast<uint32_t>(kMaxLinkPayload)) {
                 // The peer would refuse it and drop the link: this message alone is lost.
                 m_sendFailures.fetch_add(1);
@@ -245,6 +268,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
             staged += stageBytes;
             if (!copied) {
                 m_sendPieces.push_back({message->GetData(), length});
+                inFlight.PushBack(std::move(message));
             }
             total += kLinkFrameHeaderSize + length;
             m_frameEnds.push_back(total);
@@ -258,9 +282,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
         if (failure != nullptr) {
             FailFrames(static_cast<int>(m_frameEnds.size()) - sent, failure);
         }
-        for (; taken > 0; --taken) {
-            batch.PopFront();
-        }
+        inFlight.Clear();
     }
 }
 
