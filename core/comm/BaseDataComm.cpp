@@ -162,5 +162,10 @@ void CBaseDataComm::EndOfMessage() {
     // is taken first so that it sees a consistent store.
     std::vector<std::unique_ptr<CVxObject>> retired = std::move(m_retired);
     m_retired.clear();
-    retired.clear();
+    // Newest first: records are retired tracks, events, runs, then merges, and each leaves what
+    // it observes in its destructor (a merge the runs it is calculated over), so what it
+    // observes must still exist.
+    while (!retired.empty()) {
+        retired.pop_back();
+    }
 }
