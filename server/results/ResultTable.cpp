@@ -35,6 +35,24 @@ constexpr uint8_t kCompetitorDeleted = 0x01;
 constexpr uint8_t kInChangedRows = 0x01;
 constexpr uint8_t kInRowsWithNewGaps = 0x02;
 
+// Adds the row to the rows with that table mark unless it carries the mark already.
+inline void Mark(CResultTable::RowList& rows, CResultRow* row, uint8_t mark) {
+    if ((row->GetTableMarks() & mark) == 0) {
+        row->SetTableMarks(row->GetTableMarks() | mark);
+        rows.push_back(row);
+    }
+}
+
+// Marking for the moves and walks, inline: a far move marks hundreds of rows, most of them again
+// and again. Nothing is marked while the table recalculates.
+auto Marker(CResultTable::RowList& rows, const uint32_t& recalculating, uint8_t mark) {
+    return [&rows, &recalculating, mark](CResultRow* row) {
+        if ((row->GetTableMarks() & mark) == 0 && recalculating == 0) {
+            Mark(rows, row, mark);
+        }
+    };
+}
+
 void Unmark(CResultTable::RowList& rows, uint8_t mark) {
     for (CResultRow* row : rows) {
         row->SetTableMarks(row->GetTableMarks() & ~mark);
@@ -295,16 +313,14 @@ CResultRow* CResultTable::FindRow(uint32_t competitorId) const {
 }
 
 void CResultTable::MarkChanged(CResultRow* row) {
-    if (m_recalculating == 0 && (row->GetTableMarks() & kInChangedRows) == 0) {
-        row->SetTableMarks(row->GetTableMarks() | kInChangedRows);
-        m_changedRows.push_back(row);
+    if (m_recalculating == 0) {
+        Mark(m_changedRows, row, kInChangedRows);
     }
 }
 
 void CResultTable::MarkNewGaps(CResultRow* row) {
-    if (m_recalculating == 0 && (row->GetTableMarks() & kInRowsWithNewGaps) == 0) {
-        row->SetTableMarks(row->GetTableMarks() | kInRowsWithNewGaps);
-        m_rowsWithNewGaps.push_back(row);
+    if (m_recalculating == 0) {
+        Mark(m_rowsWithNewGaps, row, kInRowsWithNewGaps);
     }
 }
 
@@ -504,11 +520,15 @@ void WalkGaps(size_t start, const CResultTable::RowList& list, int kind, const G
     if (list.empty()) {
         return;
     }
-    size_t i = std::min(start, list.size() - 1);
-    CResultRow* r = list[i];
+    // The list's bounds in locals: the rows' byte-sized fields that the walk writes could stand
+    // for any memory as far as the compiler knows, so members would be read again at every row.
+    CResultRow* const* const rows = list.data();
+    const size_t size = list.size();
+    size_t i = std::min(start, size - 1);
+    CResultRow* r = rows[i];
     auto rKey = gap.Of(*r);
-    for (++i; i < list.size(); ++i) {
-        CResultRow* s = list[i];
+    for (++i; i < size; ++i) {
+        CResultRow* s = rows[i];
         const auto sKey = gap.Of(*s);
         const int64_t d = gap.Between(rKey, sKey);
         if (d == kNone) {
@@ -578,12 +598,7 @@ int64_t CResultTable::BestLapDifference(const CResultRow& ahead, const CResultRo
 
 void CResultTable::UpdateGaps(size_t start, const RowList& list, int kind,
                               DifferenceFunction difference) {
-    // A row already marked costs no call: a far move marks the same rows again and again.
-    const auto mark = [this](CResultRow* row) {
-        if ((row->GetTableMarks() & kInRowsWithNewGaps) == 0) {
-            MarkNewGaps(row);
-        }
-    };
+    const auto mark = Marker(m_rowsWithNewGaps, m_recalculating, kInRowsWithNewGaps);
     if (difference == &RaceDifference) {
         WalkGaps(start, list, kind, RaceGap{}, mark);
     } else if (difference == &BestLapDifference) {
@@ -632,14 +647,16 @@ size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
         }
         c = static_cast<size_t>(it - list.begin());
     }
-    while (c > 0 && ahead(*list[c - 1])) {
-        CResultRow* pushed = list[c - 1];
-        list[c] = pushed;
+    // The list's rows through a local: see WalkGaps.
+    CResultRow** const rows = list.data();
+    while (c > 0 && ahead(*rows[c - 1])) {
+        CResultRow* pushed = rows[c - 1];
+        rows[c] = pushed;
         pushed->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, true);
         markChanged(pushed);
         --c;
     }
-    list[c] = row;
+    rows[c] = row;
     row->SetPosition(kind, static_cast<uint16_t>(c + 1), mark, false);
     return c > 0 ? c - 1 : 0;
 }
@@ -648,11 +665,7 @@ size_t MoveUp(CResultRow* row, CResultTable::RowList& list, int kind, bool mark,
 
 size_t CResultTable::RepositionRow(CResultRow* row, RowList& list, int kind, bool mark,
                                    Comparison comparison) {
-    const auto changed = [this](CResultRow* r) {
-        if ((r->GetTableMarks() & kInChangedRows) == 0) {
-            MarkChanged(r);
-        }
-    };
+    const auto changed = Marker(m_changedRows, m_recalculating, kInChangedRows);
     if (comparison == &CompareRaceOrder) {
         const RaceFigures figures = RaceFigures::Of(*row);
         return MoveUp(
@@ -710,11 +723,7 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
     // again from the top, after the differences below the row's new places. The two walks over
     // the row's own lists are done as one.
     const bool newLeader = race && row == NextRaceLeader() && row != recordedBefore;
-    const auto mark = [this](CResultRow* r) {
-        if ((r->GetTableMarks() & kInRowsWithNewGaps) == 0) {
-            MarkNewGaps(r);
-        }
-    };
+    const auto mark = Marker(m_rowsWithNewGaps, m_recalculating, kInRowsWithNewGaps);
     if (live && newLeader) {
         MarkWalk(raceIndex, m_raceOrder, RaceGap{}, mark);
         if (classRace != nullptr) {
@@ -817,13 +826,16 @@ void CResultTable::UpdateLeaders() {
 }
 
 void CResultTable::UpdateLappedMarkers() {
-    for (size_t i = 1; i < m_raceOrder.size(); ++i) {
-        CResultRow* row = m_raceOrder[i];
+    // In locals, as the markers written are bytes (see WalkGaps).
+    CResultRow* const* const rows = m_raceOrder.data();
+    const size_t size = m_raceOrder.size();
+    const auto leaderLaps = static_cast<int64_t>(m_leaderLaps);
+    for (size_t i = 1; i < size; ++i) {
+        CResultRow* row = rows[i];
         if (row->IsInPit(true)) {
             continue;
         }
-        const int64_t down =
-            static_cast<int64_t>(m_leaderLaps) - static_cast<int64_t>(row->GetLeaderLaps());
+        const int64_t down = leaderLaps - static_cast<int64_t>(row->GetLeaderLaps());
         if (down <= 1) {
             row->SetMarkerExpired();
         } else if (down == 2) {
