@@ -15,6 +15,8 @@ namespace {
 constexpr int32_t kPageSize = 65536;
 // Offsets are signed 32-bit numbers; a text never grows beyond them.
 constexpr int64_t kMaxTextLength = std::numeric_limits<int32_t>::max() - 16;
+// How far past the end of the text its next memory is fetched, in units.
+constexpr size_t kPrefetchAhead = 256;
 constexpr int kDefaultBuckets = 7;
 constexpr int kMaxPositionMaps = 256;
 constexpr int kMaxBuckets = 65536;
@@ -1125,6 +1127,9 @@ bool CXmlDocument::ReplaceRange(int32_t offset, int32_t count, std::u16string_vi
     } else {
         m_document.replace(static_cast<size_t>(offset), static_cast<size_t>(count), text);
     }
+    // Edits mostly add to the end of the text, so the memory just past it is written next:
+    // fetched now, while the caller makes its next change, rather than waited for then.
+    __builtin_prefetch(m_document.data() + m_document.size() + kPrefetchAhead, 1);
     ++m_textVersion;
     m_flags |= XmlDocModified;
     Entry(0).length = static_cast<int32_t>(m_document.size());

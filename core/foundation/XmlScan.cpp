@@ -1,5 +1,6 @@
 #include "core/foundation/XmlScan.h"
 
+#include <array>
 #include <charconv>
 #include <string>
 
@@ -49,6 +50,16 @@ bool EndsNameWord(char16_t c) {
 bool EndsAttributeName(char16_t c) {
     return IsXmlSpace(c) || c == u'=' || c == u'>' || c == u'/' || c == u'?';
 }
+
+// EndsAttributeName for every ASCII character, so that a name is run through with one look-up
+// a character; no character beyond ASCII ends one.
+constexpr std::array<bool, 128> kEndsAttributeName = [] {
+    std::array<bool, 128> ends{};
+    for (char c : {' ', '\t', '\n', '\r', '=', '>', '/', '?'}) {
+        ends[static_cast<size_t>(c)] = true;
+    }
+    return ends;
+}();
 
 // The first position from `i` that is not white space, or the end.
 int32_t SkipXmlSpace(const XmlScanState& s, int32_t i) {
@@ -575,15 +586,21 @@ bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans, i
         }
         XmlAttributeSpan span;
         span.nameStart = i;
-        while (i < s.end && !EndsAttributeName(s.text[i])) {
+        while (i < s.end && (s.text[i] >= 128 || !kEndsAttributeName[s.text[i]])) {
             ++i;
         }
         span.nameLength = i - span.nameStart;
-        i = SkipXmlSpace(s, i);
+        // Mostly the name is followed straight by "=" and the quote.
         if (i >= s.end || s.text[i] != u'=') {
-            return false;
+            i = SkipXmlSpace(s, i);
+            if (i >= s.end || s.text[i] != u'=') {
+                return false;
+            }
         }
-        i = SkipXmlSpace(s, i + 1);
+        ++i;
+        if (i < s.end && IsXmlSpace(s.text[i])) {
+            i = SkipXmlSpace(s, i);
+        }
         if (i >= s.end || (s.text[i] != u'"' && s.text[i] != u'\'')) {
             return false;
         }
