@@ -445,6 +445,13 @@ void AppendUtf8AsUtf16(std::string_view text, std::u16string& out) {
     // once and never filled beforehand.
     constexpr size_t kPiece = 4096;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    if (text.size() <= 64) {
+        // Names and values: converted on the stack and appended in one step.
+        char16_t units[64];
+        const char16_t* end = WidenUtf8(bytes, bytes + text.size(), units);
+        out.append(units, static_cast<size_t>(end - units));
+        return;
+    }
     if (text.size() <= kPiece) {
         const size_t old = out.size();
         out.resize(old + text.size());
