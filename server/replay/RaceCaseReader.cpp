@@ -218,6 +218,18 @@ std::unique_ptr<Json::CharReader> NewJsonReader() {
     return std::unique_ptr<Json::CharReader>(builder.newCharReader());
 }
 
+// Parses the text with the reader; false with the fault in `errors`. The reader throws where the
+// text nests deeper than its limit: that is a refused text too, not an end of the program.
+bool ParseJson(Json::CharReader& reader, std::string_view text, Json::Value& root,
+               std::string& errors) {
+    try {
+        return reader.parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const Json::Exception& fault) {
+        errors = fault.what();
+        return false;
+    }
+}
+
 const Json::Value* Find(const Json::Value& object, const char* key) {
     return object.isObject() ? object.find(key, key + std::char_traits<char>::length(key))
                              : nullptr;
@@ -937,10 +949,7 @@ void CaseParser::ReadPassings(const PassingTexts& texts, RaceCase& raceCase) {
     ReadPassingEntries(
         static_cast<Json::ArrayIndex>(texts.elements.size()),
         [&](Json::ArrayIndex i) -> const Json::Value* {
-            const std::string_view text = texts.elements[i];
-            return reader->parse(text.data(), text.data() + text.size(), &entry, &errors)
-                       ? &entry
-                       : nullptr;
+            return ParseJson(*reader, texts.elements[i], entry, errors) ? &entry : nullptr;
         },
         raceCase);
 }
@@ -1170,7 +1179,7 @@ bool ReadInParts(const std::string& text, RaceCase& raceCase) {
     rest.append(text, 0, texts.begin).append("[]").append(text, texts.end, std::string::npos);
     Json::Value root;
     std::string errors;
-    if (!NewJsonReader()->parse(rest.data(), rest.data() + rest.size(), &root, &errors)) {
+    if (!ParseJson(*NewJsonReader(), rest, root, errors)) {
         return false;
     }
     RaceCase parsed;
@@ -1195,7 +1204,7 @@ bool CRaceCaseReader::Read(const std::string& text, RaceCase& raceCase, std::str
     const std::unique_ptr<Json::CharReader> reader = NewJsonReader();
     Json::Value root;
     std::string parseErrors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors)) {
+    if (!ParseJson(*reader, text, root, parseErrors)) {
         error = "not JSON: " + parseErrors.substr(0, parseErrors.find('\n'));
         return false;
     }

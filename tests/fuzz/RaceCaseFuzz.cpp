@@ -1,7 +1,7 @@
 // Race case files as people write them by hand. A text is either refused with the place of its
 // fault or gives a case whose stream keeps the promises the replay relies on: arrivals never go
 // back, passing ids are unique, every time lies within the case's days and the snapshots within
-// the clock.
+// the clock; passings read one at a time agree with a reading of the whole text.
 #include "server/replay/RaceCaseReader.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -33,8 +33,50 @@ std::vector<std::string> MakeFuzzSeeds() {
     };
 }
 
+namespace {
+
+// A case's passings are read one at a time where the text allows it. The same text with the
+// key written "pass\u0069ngs" (the same key to JSON) is read as a whole: both readings agree.
+void CheckPassingsReadOneAtATime(const std::string& text) {
+    const size_t at = text.find("\"passings\"");
+    if (at == std::string::npos) {
+        return;
+    }
+    std::string escaped = text;
+    escaped.replace(at, 10, "\"pass\\u0069ngs\"");
+    RaceCase parts;
+    RaceCase whole;
+    std::string partsError;
+    std::string wholeError;
+    const bool partsRead = CRaceCaseReader::Read(text, parts, partsError);
+    FUZZ_CHECK(partsRead == CRaceCaseReader::Read(escaped, whole, wholeError));
+    if (!partsRead) {
+        // A JSON fault's column may move with the longer key; any other fault reads alike.
+        FUZZ_CHECK(partsError.rfind("not JSON", 0) == 0 || partsError == wholeError);
+        return;
+    }
+    FUZZ_CHECK(parts.passings.size() == whole.passings.size());
+    for (size_t i = 0; i < parts.passings.size(); ++i) {
+        const RaceCasePassing& a = parts.passings[i];
+        const RaceCasePassing& b = whole.passings[i];
+        FUZZ_CHECK(a.id == b.id && a.kind == b.kind && a.time == b.time &&
+                   a.arrival == b.arrival && a.timeline == b.timeline &&
+                   a.transponder == b.transponder && a.competitor == b.competitor &&
+                   a.driver == b.driver && a.calculatedBits == b.calculatedBits &&
+                   a.deleted == b.deleted && a.invalid == b.invalid &&
+                   a.accepted == b.accepted && a.timeCorrection == b.timeCorrection &&
+                   a.hits == b.hits && a.strength == b.strength && a.noise == b.noise &&
+                   a.flag == b.flag && a.finish == b.finish);
+    }
+    FUZZ_CHECK(parts.clockStart == whole.clockStart && parts.clockEnd == whole.clockEnd);
+    FUZZ_CHECK(parts.changes.size() == whole.changes.size());
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    CheckPassingsReadOneAtATime(text);
     RaceCase raceCase;
     std::string error;
     if (!CRaceCaseReader::Read(text, raceCase, error)) {

@@ -194,6 +194,11 @@ TEST(RaceCaseReaderTest, FaultsAreRefusedWithTheirPlace) {
         {R"({"format": "tramox-race-case/1", "track": {}, "run": {}})", "name: required"},
         {R"({"format": "tramox-race-case/1", "name": "x", "run": {}})", "track: required"},
         {R"({"format": "tramox-race-case/1", "name": "x", "name": "y"})", "not JSON: "},
+        // Nesting past the parser's limit, at the top and inside a passing.
+        {std::string(100, '[') + std::string(100, ']'), "not JSON: "},
+        {With("", "").substr(0, With("", "").rfind(']')) + ", {\"time\": " +
+             std::string(100, '[') + std::string(100, ']') + "}]}",
+         "not JSON: "},
         {With("unknown", "1"), "unknown: unknown key"},
         {With("date", R"("2026-02-30")"), "date: a date \"YYYY-MM-DD\" is expected"},
         {With("timeDecimals", "2"), "timeDecimals: out of range (3 to 4)"},
