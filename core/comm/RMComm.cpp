@@ -49,9 +49,7 @@ CRMComm::CRMComm(CBaseModule* owner, int32_t greetingFlag)
 }
 
 CRMComm::~CRMComm() {
-    if (CConversionHelper::IsBoundTo(this)) {
-        CConversionHelper::DestroyInstance();
-    }
+    CConversionHelper::DestroyInstanceOf(this);
     DeleteAllViews();
     DropLapViews();
     m_pendingPassings.clear();

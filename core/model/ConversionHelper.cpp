@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 namespace {
@@ -45,7 +46,18 @@ bool IsUnknownTemperature(double celsius) {
 
 CConversionHelper* CConversionHelper::s_instance = nullptr;
 
+namespace {
+
+// Guards s_instance.
+std::mutex& InstanceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 CConversionHelper* CConversionHelper::Instance(CRMCommInterface* source) {
+    std::lock_guard lock(InstanceMutex());
     if (s_instance == nullptr) {
         s_instance = new CConversionHelper(source);
         s_instance->m_temperatureUnit = s_instance->ReadTemperatureUnit();
@@ -56,8 +68,22 @@ CConversionHelper* CConversionHelper::Instance(CRMCommInterface* source) {
 }
 
 void CConversionHelper::DestroyInstance() {
+    std::lock_guard lock(InstanceMutex());
     delete s_instance;
     s_instance = nullptr;
+}
+
+void CConversionHelper::DestroyInstanceOf(const CRMCommInterface* source) {
+    std::lock_guard lock(InstanceMutex());
+    if (s_instance != nullptr && s_instance->m_source == source) {
+        delete s_instance;
+        s_instance = nullptr;
+    }
+}
+
+bool CConversionHelper::IsBoundTo(const CRMCommInterface* source) {
+    std::lock_guard lock(InstanceMutex());
+    return s_instance != nullptr && s_instance->m_source == source;
 }
 
 CConversionHelper::CConversionHelper(CRMCommInterface* source) : m_source(source) {}

@@ -14,8 +14,9 @@ class CRMCommInterface;
 // The console's communication facade creates it with itself as the settings source and
 // destroys it when it goes.
 //
-// Used on the console's user-interface thread only: creation is not guarded against two
-// callers at once.
+// Creation and destruction are guarded: in the server several modules create their result
+// manager clients on their own threads at once. Its units are read and changed on the thread of
+// the client it follows.
 class CConversionHelper : public CSettingObserver {
 public:
     static constexpr uint32_t kCelsius = 0;
@@ -30,10 +31,11 @@ public:
     // followed.
     static CConversionHelper* Instance(CRMCommInterface* source = nullptr);
     static void DestroyInstance();
+    // Destroys the instance when it reads its settings from the source; checked and destroyed in
+    // one step, so that a client going away never destroys the instance another one made.
+    static void DestroyInstanceOf(const CRMCommInterface* source);
     // Whether an instance exists that reads its settings from the source.
-    static bool IsBoundTo(const CRMCommInterface* source) {
-        return s_instance != nullptr && s_instance->m_source == source;
-    }
+    static bool IsBoundTo(const CRMCommInterface* source);
 
     ~CConversionHelper() override;
 

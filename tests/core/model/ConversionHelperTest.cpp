@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,50 @@ TEST_F(ConversionHelperTest, DestroyingTheInstanceLeavesTheStore) {
     CConversionHelper::DestroyInstance();
     EXPECT_EQ(static_cast<CSettingSubject&>(m_store).GetObserverCount(), 0u);
     EXPECT_NE(CConversionHelper::Instance(), nullptr);
+}
+
+// Server modules create their result manager clients on their own threads at start-up: they all
+// get the one instance, the first caller's, and only that caller's going destroys it.
+TEST_F(ConversionHelperTest, ClientsOnSeveralThreadsShareOneInstance) {
+    constexpr int kClients = 8;
+    std::vector<std::unique_ptr<FakeRMComm>> comms;
+    for (int i = 0; i < kClients; ++i) {
+        comms.push_back(std::make_unique<FakeRMComm>());
+    }
+    std::vector<CConversionHelper*> seen(kClients, nullptr);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < kClients) {
+            }
+            seen[i] = CConversionHelper::Instance(comms[i].get());
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (CConversionHelper* helper : seen) {
+        EXPECT_EQ(helper, seen[0]);
+    }
+    int owners = 0;
+    for (const auto& comm : comms) {
+        owners += CConversionHelper::IsBoundTo(comm.get()) ? 1 : 0;
+    }
+    ASSERT_EQ(owners, 1);
+    for (const auto& comm : comms) {
+        if (!CConversionHelper::IsBoundTo(comm.get())) {
+            CConversionHelper::DestroyInstanceOf(comm.get());
+        }
+    }
+    EXPECT_EQ(CConversionHelper::Instance(), seen[0]);
+    for (const auto& comm : comms) {
+        CConversionHelper::DestroyInstanceOf(comm.get());
+    }
+    for (const auto& comm : comms) {
+        EXPECT_FALSE(CConversionHelper::IsBoundTo(comm.get()));
+    }
 }
 
 TEST_F(ConversionHelperTest, AStoreThatGoesFirstIsForgotten) {
