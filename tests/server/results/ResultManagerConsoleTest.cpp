@@ -211,9 +211,13 @@ TEST_F(ResultManagerConsoleTest, FullAndLightConsolesWorkThroughTheResultManager
     // that everything before it has been delivered.
     Command(kFullConsole, kSetSetting);
     ASSERT_TRUE(m_journal.WaitFor("full setting 1 weather=wet"));
+    // (The lines of the first rename are there already: this waits for the second one's.)
+    const std::string lightRenamed = "light run light's final 7/9";
+    const size_t renames = m_journal.Count(lightRenamed);
     Command(kLightConsole, kRenameRun);
-    ASSERT_TRUE(m_journal.WaitFor("data manager " + std::to_string(DM_ModifyRun)));
-    EXPECT_TRUE(m_journal.WaitFor("light run light's final 7/9"));
+    ASSERT_TRUE(WaitUntil([&] { return m_journal.Count(lightRenamed) > renames; }))
+        << "the light console's second rename did not come back to it";
+    EXPECT_EQ(m_journal.Count("data manager " + std::to_string(DM_ModifyRun)), 3u);
     EXPECT_EQ(m_journal.Count("light setting 1 weather=wet"), 0u);
 
     // An event's competitors are fetched from the data manager for the console that opens it.
