@@ -25,6 +25,7 @@ public:
     virtual void Attach(TObserver* observer) { m_observers.Add(observer); }
     virtual void Detach(TObserver* observer) { m_observers.Remove(observer); }
     size_t GetObserverCount() const { return m_observers.GetCount(); }
+    bool HasObserver(const TObserver* observer) const { return m_observers.Contains(observer); }
 
 protected:
     // Calls call(observer) for every observer, in attach order (see CObserverList::ForEach).

@@ -18,7 +18,9 @@ public:
         return std::find(m_subjects.begin(), m_subjects.end(), subject) != m_subjects.end();
     }
 
-    // Records the subject when absent, then has the subject attach the observer.
+    // Records the subject when absent, then has the subject attach the observer. A subject that
+    // refuses the observer (a record that cannot be opened) is not kept: it would never tell the
+    // observer that it is gone, and the observer would leave it after it was deleted.
     template <typename TObserver>
     void Attach(TSubject* subject, TObserver* observer) {
         if (subject == nullptr) {
@@ -28,6 +30,11 @@ public:
             m_subjects.push_back(subject);
         }
         subject->Attach(observer);
+        if constexpr (requires { subject->HasObserver(observer); }) {
+            if (!subject->HasObserver(observer)) {
+                Forget(subject);
+            }
+        }
     }
 
     // Forgets the subject when present, then has the subject detach the observer.

@@ -187,6 +187,36 @@ TEST(SubjectObserverTest, VirtualAttachIsCalledEveryTimeAndMayNotifyAtOnce) {
     EXPECT_EQ(record.GetObserverCount(), 0u);
 }
 
+// A runs subject that turns every observer away, as a run that cannot be opened does.
+class RefusingSubject : public CRunsSubject {
+public:
+    void Attach(CRunsObserver*) override { ++attachCalls; }
+    void Detach(CRunsObserver* observer) override {
+        ++detachCalls;
+        CRunsSubject::Detach(observer);
+    }
+    int attachCalls = 0;
+    int detachCalls = 0;
+};
+
+TEST(SubjectObserverTest, ASubjectThatRefusesTheObserverIsNotKeptByIt) {
+    Log log;
+    RefusingSubject refusing;
+    CRunsSubject other;
+    {
+        RunsWatcher a("a", log);
+        a.Attach(&refusing);
+        a.Attach(&other);
+        EXPECT_EQ(refusing.attachCalls, 1);
+        EXPECT_EQ(refusing.GetObserverCount(), 0u);
+        EXPECT_EQ(other.GetObserverCount(), 1u);
+    }
+    // The dying observer left only the subject that took it: the refusing one, which might have
+    // been deleted by now without telling it, is not touched.
+    EXPECT_EQ(refusing.detachCalls, 0);
+    EXPECT_EQ(other.GetObserverCount(), 0u);
+}
+
 TEST(SubjectObserverTest, DetachingAnObserverThatIsNotAttachedChangesNothing) {
     Log log;
     CRunsSubject subject;
