@@ -49,6 +49,13 @@ CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
     trackMessage.GetUInt32(trackId);
     m_track->SetId(trackId);
     m_track->ReadNewTrack(trackMessage);
+    // Timelines and sections reach the track as the data manager's own messages.
+    const auto addToTrack = [this](uint16_t id, CVxObject& record) {
+        CMessage message(id, 0, 0, ComputerId{});
+        record.Serialize(message, false);
+        message.Rewind();
+        m_track->HandleMessage(message);
+    };
     for (const RaceCaseTimeline& given : track.timelines) {
         CBaseTimeline timeline;
         timeline.SetId(given.id);
@@ -57,10 +64,7 @@ CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
         timeline.SetFlags(given.flags);
         timeline.SetOrder(given.order);
         timeline.SetDistanceFromSf(given.distance);
-        CMessage message(DM_AddTimeline, 0, 0, ComputerId{});
-        timeline.Serialize(message, false);
-        message.Rewind();
-        m_track->HandleMessage(message);
+        addToTrack(DM_AddTimeline, timeline);
         // The track lists its lap timelines, each once, as the data manager's track does.
         if ((given.flags & kTimelineLapCounter) != 0) {
             auto& list = (given.flags & kTimelinePitLane) != 0 ? m_pitStartFinish : m_startFinish;
@@ -81,10 +85,7 @@ CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
             section.SetStopTimeout(*given.stopTimeout);
         }
         section.SetOrder(given.order);
-        CMessage message(DM_AddSection, 0, 0, ComputerId{});
-        section.Serialize(message, false);
-        message.Rewind();
-        m_track->HandleMessage(message);
+        addToTrack(DM_AddSection, section);
     }
 
     m_event.SetId(kEventId);
