@@ -1,6 +1,7 @@
 #include "core/comm/DataManagerPayloads.h"
 
 #include "core/foundation/VxBuffer.h"
+#include "core/model/RunPassingsForm.h"
 
 #include <algorithm>
 
@@ -113,12 +114,7 @@ bool DMPassingRequest::ReadFrom(CVxBuffer& buffer) {
 }
 
 void DMPassings::WriteTo(CVxBuffer& buffer) const {
-    buffer.PutUInt32(runId).PutUInt32(static_cast<uint32_t>(passings.size()));
-    for (const CBasePassing& passing : passings) {
-        // The record's one routine writes and reads; it takes a record it may change.
-        CBasePassing copy(passing);
-        copy.Serialize(buffer, false);
-    }
+    CRunPassingsForm::Write(buffer, runId, passings);
 }
 
 bool DMPassings::ReadFrom(CVxBuffer& buffer) {

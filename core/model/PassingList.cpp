@@ -7,9 +7,11 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/PassingsSubject.h"
+#include "core/model/RunPassingsForm.h"
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -127,11 +129,12 @@ void CPassingList::Send(uint16_t id, CObjectVector<CModifyPassing>& passings) {
     if (!message) {
         return;
     }
-    message->PutUInt32(m_owner->GetRunId());
-    message->PutUInt32(static_cast<uint32_t>(passings.GetCount()));
+    std::vector<const CBasePassing*> pending;
+    pending.reserve(passings.GetCount());
     for (size_t i = 0; i < passings.GetCount(); ++i) {
-        passings.GetAt(i)->Serialize(*message, false);
+        pending.push_back(passings.GetAt(i));
     }
+    CRunPassingsForm::Write(*message, m_owner->GetRunId(), pending);
     m_module->KernelSendMessage(std::move(message));
 }
 

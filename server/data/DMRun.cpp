@@ -5,6 +5,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BasePassing.h"
+#include "core/model/RunPassingsForm.h"
 #include "server/data/DMAnnouncementContainer.h"
 #include "server/data/DMCompetitor.h"
 #include "server/data/DMCompetitorContainer.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -562,10 +564,7 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         LoadPassings();
     }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    reply->PutUInt32(GetId()).PutUInt32(static_cast<uint32_t>(m_passings.size()));
-    for (auto& [id, passing] : m_passings) {
-        passing.Serialize(*reply, false);
-    }
+    CRunPassingsForm::Write(*reply, GetId(), std::views::values(m_passings));
     return reply;
 }
 
@@ -671,7 +670,7 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
 }
 
 void CDMRun::RecomputePassingCompetitors() {
-    std::vector<CDMPassing*> changed;
+    std::vector<const CBasePassing*> changed;
     const Placement placement(*this);
     for (auto& [id, passing] : m_passings) {
         if (CPassingPlacement::Reassign(passing, placement)) {
@@ -682,9 +681,6 @@ void CDMRun::RecomputePassingCompetitors() {
         return;
     }
     CMessage message(DM_ModifyPassings, 0, 0, 0);
-    message.PutUInt32(GetId()).PutUInt32(static_cast<uint32_t>(changed.size()));
-    for (CDMPassing* passing : changed) {
-        passing->Serialize(message, false);
-    }
+    CRunPassingsForm::Write(message, GetId(), changed);
     m_manager.SendToClients(message);
 }

@@ -4,6 +4,7 @@
 #include "core/model/ChangeKinds.h"
 #include "core/model/PassingsObserver.h"
 #include "core/model/PassingsSubject.h"
+#include "tests/fakes/PassingWireBytes.h"
 #include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
@@ -63,6 +64,28 @@ std::unique_ptr<CMessage> PassingMessage(uint16_t id, const std::vector<CBasePas
     }
     message->Rewind();
     return message;
+}
+
+// Gives every field of the passing its own value, so that a field written out of place shows.
+void FillEveryField(CBasePassing& p, uint8_t seed) {
+    p.SetBits(static_cast<uint8_t>(seed & 0xF3));
+    p.SetTransponderCode(0x01020300u + seed);
+    p.SetDriver(static_cast<uint8_t>(seed + 1));
+    p.SetTimeOfDay(0x0A0B0C0D0E0F0000LL + seed);
+    p.SetHits(static_cast<uint16_t>(0x1100 + seed));
+    p.SetStrength(static_cast<uint16_t>(0x2200 + seed));
+    p.SetNoise(static_cast<uint8_t>(seed + 2));
+    p.SetPassingBits(static_cast<uint8_t>(seed + 3));
+    p.SetTimelineId(0x33000000u + seed);
+    p.SetCompetitorId(0x44000000u + seed);
+    p.SetCalculatedBits(0x55000000u + seed);
+    p.SetDecoderPassingId(0x66000000u + seed);
+    p.SetDecoderId(0x77000000u + seed);
+    p.SetRtcTime(0x0102030405060700LL + seed);
+    p.SetUtcTime(0x1112131415161700LL + seed);
+    p.SetOffsetTime(-0x2122232425262700LL - seed);
+    p.SetUtcOffsetTime(0x3132333435363700LL + seed);
+    p.SetReserved(-0x41424300 - seed);
 }
 
 class PassingListTest : public ::testing::Test {
@@ -258,6 +281,36 @@ TEST_F(PassingListTest, CommitSendsAdditionsThenModificationsOnce) {
 
     m_list.CommitChanges(1);
     EXPECT_EQ(m_module.m_sent.size(), 2u);
+}
+
+TEST_F(PassingListTest, CommitWritesTheRunIdTheCountAndEachPassingWholeFieldByField) {
+    m_list.OnPassings(*PassingMessage(0x0071, {Passing(12)}));
+    CModifyPassing* first = m_list.NewPassing();
+    FillEveryField(*first, 0x10);
+    CModifyPassing* second = m_list.NewPassing();
+    FillEveryField(*second, 0x20);
+    CModifyPassing* changed = m_list.ModifyPassing(12);
+    ASSERT_NE(changed, nullptr);
+    FillEveryField(*changed, 0x30);
+    const CBasePassing firstSent = *first;
+    const CBasePassing secondSent = *second;
+    const CBasePassing changedSent = *changed;
+    m_list.CommitChanges(1);
+
+    ASSERT_EQ(m_module.m_sent.size(), 2u);
+    EXPECT_EQ(m_module.m_sent[0]->GetId(), 0x0071);
+    EXPECT_EQ(Content(*m_module.m_sent[0]), WireBytes()
+                                                .U32(kRunId)
+                                                .U32(2)
+                                                .Append(PassingWireBytes(firstSent))
+                                                .Append(PassingWireBytes(secondSent))
+                                                .Get());
+    EXPECT_EQ(m_module.m_sent[1]->GetId(), 0x0072);
+    EXPECT_EQ(Content(*m_module.m_sent[1]),
+              WireBytes().U32(kRunId).U32(1).Append(PassingWireBytes(changedSent)).Get());
+    // New passings go with id 0 for the data manager to number; a change keeps its id.
+    EXPECT_EQ(firstSent.GetId(), 0u);
+    EXPECT_EQ(changedSent.GetId(), 12u);
 }
 
 }  // namespace

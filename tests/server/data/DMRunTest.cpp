@@ -19,11 +19,14 @@
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
+#include "tests/fakes/PassingWireBytes.h"
+#include "tests/fakes/WireBytes.h"
 #include "tests/server/data/DataManagerHarness.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -361,6 +364,49 @@ TEST_F(DMRunTest, CompetitorChangesAreToldAsPassingChangesOncePerPassing) {
     ASSERT_EQ(Ids(changed[0].passings), (std::vector<uint32_t>{0}));
     EXPECT_EQ(changed[0].passings[0].GetCompetitorId(), CompetitorId(555));
     EXPECT_EQ(changed[0].passings[0].GetDriver(), 0u);
+}
+
+TEST_F(DMRunTest, PassingMessagesCarryTheRunIdTheCountAndEachPassingWholeFieldByField) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    Follow();
+    CBasePassing split = MakePassing(556, kSplit, 0, 12);
+    split.SetNoise(7);
+    split.SetDecoderId(0x0A0B0C0D);
+    split.SetDecoderPassingId(0x01020304);
+    split.SetUtcTime(1'700'000'000'000'000);
+    split.SetOffsetTime(-25);
+    split.SetUtcOffsetTime(3'600'000'000);
+    ASSERT_TRUE(File().StorePassings({MakePassing(555, kFinish), split, MakePassing(556, kPit)}));
+    DropSent();
+    // 556 gets its competitor: the run's copies of its two passings change and go out.
+    AddCompetitor(m_run, "9", {556}, {"Anna"});
+    std::vector<CMessage*> changed;
+    for (CMessage* message : Sent()) {
+        if (message->GetId() == DM_ModifyPassings &&
+            message->GetDestinationProcess() == kBystander) {
+            changed.push_back(message);
+        }
+    }
+    ASSERT_EQ(changed.size(), 1u);
+    const std::map<uint32_t, CDMPassing>& held = Run().GetPassings();
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(Content(*changed[0]), WireBytes()
+                                        .U32(m_run)
+                                        .U32(2)
+                                        .Append(PassingWireBytes(held.at(1)))
+                                        .Append(PassingWireBytes(held.at(2)))
+                                        .Get());
+
+    // A new follower gets every passing of the run in id order.
+    auto all = Follow(kBystander);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(Content(*all), WireBytes()
+                                 .U32(m_run)
+                                 .U32(3)
+                                 .Append(PassingWireBytes(held.at(0)))
+                                 .Append(PassingWireBytes(held.at(1)))
+                                 .Append(PassingWireBytes(held.at(2)))
+                                 .Get());
 }
 
 TEST_F(DMRunTest, DriversFollowTheTransponderKindOrTheDriverNames) {
