@@ -35,3 +35,20 @@ TEST(KernelClockTest, CreatorSetsTheClockAndAnAttachedProcessLeavesIt) {
     EXPECT_FALSE(InitialiseSharedClock(attached));
     EXPECT_EQ(attached.GetSharedClockUs(false), synchronised);
 }
+
+TEST(KernelClockTest, CreatorSetsTheClockToTheMicrosecondOfTheSystemClock) {
+    CKernelTestEnvironment environment;
+    CTestPackage creator;
+    ASSERT_TRUE(creator.Init());
+    ASSERT_TRUE(creator.IsClockCreator());
+    const int64_t before = SystemTimeUs();
+    ASSERT_TRUE(InitialiseSharedClock(creator));
+    const int64_t universal = creator.GetSharedClockUs(true);
+    const int64_t after = SystemTimeUs();
+    // Read between two readings of the system clock, the shared clock lies between them: cut to
+    // the millisecond it would lag the first by up to a millisecond. The margin is the two
+    // clocks' drift over the moment it takes.
+    constexpr int64_t kMarginUs = 5;
+    EXPECT_GE(universal, before - kMarginUs);
+    EXPECT_LE(universal, after + kMarginUs);
+}
