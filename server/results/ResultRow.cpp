@@ -193,6 +193,9 @@ CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline
     if (!ignored) {
         m_lastDriver = passing.GetDriver();
         UpdateSections(passing, timeline, flags, bestSections);
+        if ((timelineFlags & CBaseTimeline::kPitLane) == 0) {
+            DropOpenPitLaneSections();
+        }
     }
 
     CLapRow* completed = nullptr;
@@ -360,6 +363,30 @@ bool CResultRow::EntersAtLapCounter(const CBaseSection& section) const {
     const CBaseTimeline* entry =
         m_table != nullptr ? m_table->FindTrackTimeline(section.GetEntryTimelineId()) : nullptr;
     return entry != nullptr && (entry->GetFlags() & CBaseTimeline::kLapCounter) != 0;
+}
+
+bool CResultRow::LiesInPitLane(const CBaseSection& section) const {
+    if (!section.IsPitSection() || m_table == nullptr) {
+        return false;
+    }
+    const auto inPitLane = [this](uint32_t id) {
+        const CBaseTimeline* timeline = m_table->FindTrackTimeline(id);
+        return timeline != nullptr && (timeline->GetFlags() & CBaseTimeline::kPitLane) != 0;
+    };
+    return inPitLane(section.GetEntryTimelineId()) && inPitLane(section.GetExitTimelineId());
+}
+
+void CResultRow::DropOpenPitLaneSections() {
+    // A car seen on the track has left the pit lane, so the exit of a section lying wholly in
+    // it was missed. Kept open, the section would not open again at the next pit entry and the
+    // next stop's pit time would count from this stop's entry; dropped, this stop has no pit
+    // time and the next one is timed from its own entry.
+    for (CSectionResult*& open : m_openSections) {
+        if (open != nullptr && open->GetSection() != nullptr &&
+            LiesInPitLane(*open->GetSection())) {
+            open = nullptr;
+        }
+    }
 }
 
 void CResultRow::ClearStopSections(bool open) {

@@ -277,6 +277,10 @@ private:
     // Open and last results of every stop section go.
     void ClearStopSections(bool open);
     bool EntersAtLapCounter(const CBaseSection& section) const;
+    // Entry and exit both in the pit lane.
+    bool LiesInPitLane(const CBaseSection& section) const;
+    // Back on the track: the open result of a section that lies in the pit lane lost its exit.
+    void DropOpenPitLaneSections();
     void SendSectionResult(const CSectionResult& result) const;
     void UpdateStint(const CBasePassing& passing, bool openStint, bool closeStint);
     void UpdateSequence(int64_t time, const CBaseTimeline& timeline);

@@ -50,6 +50,11 @@ public:
         return index < sections.size() ? &sections[index] : nullptr;
     }
     const CBaseTimeline* FindTrackTimeline(uint32_t id) const override {
+        for (const CBaseTimeline* timeline : pitLane) {
+            if (timeline->GetId() == id) {
+                return timeline;
+            }
+        }
         for (const CBaseTimeline& timeline : timelines) {
             if (timeline.GetId() == id) {
                 return &timeline;
@@ -57,6 +62,9 @@ public:
         }
         return nullptr;
     }
+
+    // The fixture's pit-lane timelines, found before the plain track's.
+    std::vector<const CBaseTimeline*> pitLane;
 };
 
 class RecordingSink : public CRowMessageSink {
@@ -91,6 +99,7 @@ protected:
         m_pitOut.SetId(1282);
         m_pitOut.SetOrder(5);
         m_pitOut.SetFlags(CBaseTimeline::kPitLane | CBaseTimeline::kPitOut);
+        m_table.pitLane = {&m_pitIn, &m_pitOut};
         // The race clock's start row.
         m_passings.emplace_back(9999);
         m_passings.back().SetTimeOfDay(kRaceStart);
@@ -136,6 +145,14 @@ protected:
     }
 
     const CBaseTimeline& Finish() const { return m_table.timelines[0]; }
+
+    // The pit section becomes the one that times a stop, from pit in to pit out.
+    void TimeStopsFromPitInToPitOut() {
+        CBaseSection& pit = m_table.sections[2];
+        pit.SetEntryTimelineId(m_pitIn.GetId());
+        pit.SetExitTimelineId(m_pitOut.GetId());
+        pit.SetFlags(CBaseSection::kPitInOut);
+    }
 
     PitLaneTable m_table;
     CTheMatrix m_rules;
@@ -299,6 +316,44 @@ TEST_F(ResultRowTest, PitInShowsElevenForThirtySecondsAndPitOutEighteen) {
     Pass(out + 10 * kSecond, m_table.timelines[1]);
     EXPECT_EQ(m_row->GetMarker(0), CResultRow::kMarkerNone);
     EXPECT_FALSE(m_row->IsInPit(true));
+}
+
+TEST_F(ResultRowTest, AStopWhosePitExitWasMissedLendsItsEntryToNoLaterStop) {
+    TimeStopsFromPitInToPitOut();
+    Line({5, 65});
+    // Stop 1: pit in, the pit-out loop misses the car, which is next seen on the track.
+    Pass(kRaceStart + 100 * kSecond, m_pitIn);
+    Pass(kRaceStart + 125 * kSecond, m_table.timelines[1]);
+    Pass(kRaceStart + 128 * kSecond, m_table.timelines[2]);
+    Line({130});
+    // Stop 2 is read whole and timed from its own entry.
+    Pass(kRaceStart + 170 * kSecond, m_pitIn);
+    Pass(kRaceStart + 190 * kSecond, m_pitOut);
+    const auto& stops = m_row->GetPitStopList();
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0]->GetPitTime(), kNoTime);
+    EXPECT_EQ(stops[1]->GetPitTime(), 20 * kSecond);
+    ASSERT_NE(stops[1]->GetSection(0), nullptr);
+    EXPECT_EQ(stops[1]->GetSection(0)->GetSectionTime(), 20 * kSecond);
+    // A section of the lap that opened where the car came back is kept.
+    const CSectionResult* split = m_row->GetSectionResult(1);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->GetSectionTime(), 3 * kSecond);
+}
+
+TEST_F(ResultRowTest, AnIgnoredReadingOnTheTrackLeavesThePitSectionOpen) {
+    TimeStopsFromPitInToPitOut();
+    Line({5, 65});
+    Pass(kRaceStart + 100 * kSecond, m_pitIn);
+    // A reading on the track that the operator ignored is no return to the track.
+    const CBaseTimeline& split = m_table.timelines[1];
+    bool merged = false;
+    m_row->AddPassing(Passing(kRaceStart + 105 * kSecond, split, CBasePassing::kDeleted), split,
+                      kGreenFlags, merged);
+    Pass(kRaceStart + 110 * kSecond, m_pitOut);
+    const auto& stops = m_row->GetPitStopList();
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0]->GetPitTime(), 10 * kSecond);
 }
 
 TEST_F(ResultRowTest, OverdueAfterThreeLastLapTimes) {
