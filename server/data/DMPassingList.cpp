@@ -462,34 +462,68 @@ bool CDMPassingList::StorePassings(const std::vector<CBasePassing>& passings) {
         ReportUnstored(passings.size(), "the passing file is not open");
         return false;
     }
+    HoldPassings(passings);
+    return RetryWaiting();
+}
+
+void CDMPassingList::HoldPassings(const std::vector<CBasePassing>& passings) {
+    if (!IsOpen()) {
+        ReportUnstored(passings.size(), "the passing file is not open");
+        return;
+    }
+    if (passings.empty()) {
+        return;
+    }
     for (const CBasePassing& given : passings) {
         CDMPassing copy(given);
         copy.ApplyCalculatedBits();
         m_waiting.push_back(copy);
     }
+    m_batchEnds.push_back(m_waiting.size());
     if (m_waiting.size() > kMaxWaiting) {
         const size_t dropped = m_waiting.size() - kMaxWaiting;
         m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<long>(dropped));
+        for (size_t& end : m_batchEnds) {
+            end = end > dropped ? end - dropped : 0;
+        }
+        DropEmptyBatches();
         ReportUnstored(dropped, "the passing file has not taken passings for too long");
     }
-    return RetryWaiting();
+}
+
+void CDMPassingList::DropEmptyBatches() {
+    size_t previous = 0;
+    std::erase_if(m_batchEnds, [&previous](size_t end) {
+        const bool empty = end == previous;
+        previous = end;
+        return empty;
+    });
+}
+
+void CDMPassingList::LimitWaiting() {
+    const size_t room = kMaxCount - m_count;
+    if (room >= m_waiting.size()) {
+        return;
+    }
+    // Past this the ids would reach the one that means "no passing".
+    ReportUnstored(m_waiting.size() - room, "the passing file holds the most passings it can");
+    m_waiting.resize(room);
+    for (size_t& end : m_batchEnds) {
+        end = std::min(end, room);
+    }
+    DropEmptyBatches();
 }
 
 bool CDMPassingList::RetryWaiting() {
-    if (m_waiting.empty()) {
+    if (m_batchEnds.empty()) {
         return true;
     }
     if (!IsOpen()) {
         return false;
     }
-    size_t room = kMaxCount - m_count;
-    if (room < m_waiting.size()) {
-        // Past this the ids would reach the one that means "no passing".
-        ReportUnstored(m_waiting.size() - room, "the passing file holds the most passings it can");
-        m_waiting.resize(room);
-        if (room == 0) {
-            return false;
-        }
+    LimitWaiting();
+    if (m_waiting.empty()) {
+        return false;
     }
     for (size_t i = 0; i < m_waiting.size(); ++i) {
         m_waiting[i].SetId(m_count + static_cast<uint32_t>(i));
@@ -506,11 +540,17 @@ bool CDMPassingList::RetryWaiting() {
     }
     std::vector<CDMPassing> stored;
     stored.swap(m_waiting);
-    ForwardToActiveRun(stored);
+    std::vector<size_t> ends;
+    ends.swap(m_batchEnds);
+    size_t begin = 0;
+    for (const size_t end : ends) {
+        ForwardToActiveRun(std::span<CDMPassing>(stored).subspan(begin, end - begin));
+        begin = end;
+    }
     return true;
 }
 
-void CDMPassingList::ForwardToActiveRun(std::vector<CDMPassing>& stored) {
+void CDMPassingList::ForwardToActiveRun(std::span<CDMPassing> stored) {
     // Without an active run the passings stay in the file only.
     CDMRun* run = m_owner.GetActiveRun();
     if (run == nullptr) {

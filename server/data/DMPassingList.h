@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,13 @@ public:
     // to the active run and tells every client. False when they could not be written (they
     // wait for the next batch).
     bool StorePassings(const std::vector<CBasePassing>& passings);
-    // Writes the passings of failed batches again; true when none is waiting any more.
+    // Takes copies of the passings as a batch of their own that the next store writes together
+    // with every batch held before it: one write and one sync for the group. Nothing is stored,
+    // offered to a run or told to a client until then.
+    void HoldPassings(const std::vector<CBasePassing>& passings);
+    // Writes every waiting batch (held ones and those of failed writes) in one go, then offers
+    // each batch to the active run and tells every client of it, batch by batch, as if each had
+    // been stored on its own; true when none is waiting any more.
     bool RetryWaiting();
     // DM_ModifyPassings: stored passings changed in place (a decoder passing keeps its
     // transponder), then the changed ones to every client.
@@ -122,7 +129,12 @@ private:
     int WriteAll(const void* data, size_t size, off_t offset);
     int WriteAll(int fd, const void* data, size_t size, off_t offset);
     // Offers the stored passings to the active run and tells every client.
-    void ForwardToActiveRun(std::vector<CDMPassing>& stored);
+    void ForwardToActiveRun(std::span<CDMPassing> stored);
+    // Gives up the oldest waiting passings past the limit and, when the file nears its last id,
+    // the newest that would take it.
+    void LimitWaiting();
+    // Forgets batches left without passings by the limits: nobody is told of them.
+    void DropEmptyBatches();
     // A write to the file failed: logged at level 10 and shown to the operator, once for each
     // run of failures; the log line again when the file takes passings once more.
     void ReportWriteFailure(int error);
@@ -134,5 +146,8 @@ private:
     uint32_t m_count = 0;
     bool m_syncOnStore = true;
     bool m_failing = false;  // the last write to the file failed
+    // Passings not written yet, oldest first, and where each batch of them ends: a batch is told
+    // to the clients in one message, as it came.
     std::vector<CDMPassing> m_waiting;
+    std::vector<size_t> m_batchEnds;
 };

@@ -94,6 +94,9 @@ CDataManager::CDataManager(CDataFileOperations& operations)
 }
 
 CDataManager::~CDataManager() {
+    // Held live passings are stored before the module goes, as if they had been stored on
+    // arrival.
+    StoreHeldPassings();
     m_runData.reset();
     // Whatever changed since the last save is written, each list on its own.
     for (auto& list : m_lists) {
@@ -297,6 +300,7 @@ void CDataManager::OnTimer() {
     }
     // Passings that the file refused are tried again, so that they are stored as soon as it
     // takes them even when no further passing comes.
+    m_passingsHeld = false;
     if (m_passings) {
         m_passings->RetryWaiting();
     }
@@ -316,9 +320,21 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
         ReportNotImplemented(message);
         return nullptr;
     }
+    if (IsOwnStoreNote(message)) {
+        m_storeNotePosted = false;
+        StoreHeldPassings();
+        return nullptr;
+    }
     if (message.GetSourceModule() == kVirtualDecoderManager) {
+        // Module 3 reports more than passings while a race runs (an onboard unit's status with
+        // every lap, for one): what it reports reaches this module only through the callbacks
+        // that store the held passings first, so a report does not end a group.
+        if (HoldLivePassings(message)) {
+            return nullptr;
+        }
         return HandleFromVirtualDecoderManager(message);
     }
+    StoreHeldPassings();
     const uint16_t id = message.GetId();
     switch (id) {
         case DM_Connected:
@@ -387,6 +403,7 @@ std::unique_ptr<CMessage> CDataManager::HandleFromVirtualDecoderManager(CMessage
     }
     if (message.GetId() == DM_AddTxTranslation || message.GetId() == DM_ModifyTxTranslation) {
         // Translations read from the appliance: applied and copied, never answered.
+        StoreHeldPassings();
         if (CDMList* list = GetList(Slot::TxTranslations)) {
             list->HandleMessage(message);
         }
@@ -394,6 +411,39 @@ std::unique_ptr<CMessage> CDataManager::HandleFromVirtualDecoderManager(CMessage
     }
     m_dmComm->HandleMessage(message);
     return nullptr;
+}
+
+bool CDataManager::IsOwnStoreNote(const CMessage& message) const {
+    return message.GetId() == kStoreHeldPassings && message.GetSourceModule() == kModuleId &&
+           !message.IsFromLink();
+}
+
+bool CDataManager::HoldLivePassings(CMessage& message) {
+    if (message.GetId() != DecoderManagerMessageIds::VDM_Passings || message.IsFromLink() ||
+        !m_passings || !m_passings->IsOpen()) {
+        return false;
+    }
+    if (!m_storeNotePosted) {
+        auto note = std::make_unique<CMessage>(kStoreHeldPassings, kModuleId, 0, 0);
+        if (!ThreadSendMessage(note)) {
+            return false;
+        }
+        m_storeNotePosted = true;
+    }
+    m_holdingPassings = true;
+    m_dmComm->HandleMessage(message);
+    m_holdingPassings = false;
+    return true;
+}
+
+void CDataManager::StoreHeldPassings() {
+    if (!m_passingsHeld) {
+        return;
+    }
+    m_passingsHeld = false;
+    if (m_passings) {
+        m_passings->RetryWaiting();
+    }
 }
 
 std::unique_ptr<CMessage> CDataManager::HandleByList(ListSlot slot, CMessage& message) {
@@ -566,9 +616,17 @@ std::unique_ptr<CMessage> CDataManager::OnGetPassings(CMessage& message) {
 }
 
 void CDataManager::OnPassings(const std::vector<CBasePassing>& passings) {
-    if (m_passings) {
-        m_passings->StorePassings(passings);
+    if (!m_passings) {
+        return;
     }
+    if (m_holdingPassings) {
+        m_passings->HoldPassings(passings);
+        m_passingsHeld = true;
+        return;
+    }
+    // Stored behind whatever is held, in one go with it.
+    m_passingsHeld = false;
+    m_passings->StorePassings(passings);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,6 +650,7 @@ void CDataManager::BroadcastExceptSender(const CMessage& message, const CMessage
 
 void CDataManager::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                                 uint32_t active) {
+    StoreHeldPassings();
     if (m_dmComm) {
         m_dmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
     }
@@ -754,6 +813,7 @@ bool CDataManager::SendRunState(int32_t state) {
 }
 
 void CDataManager::OnMasterState(int32_t state) {
+    StoreHeldPassings();
     if (state == 1) {
         SendActiveEventSport();
     }

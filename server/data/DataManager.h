@@ -47,6 +47,9 @@ public:
     static constexpr uint32_t kSaveIntervalMs = 60000;
     static constexpr const char* kStoreName = "Objects.data";
     static constexpr const char* kStoreTable = "file";
+    // The module's note to itself that the live passings it holds are to be stored now: it
+    // comes after every message that was queued when the first of them was taken.
+    static constexpr uint16_t kStoreHeldPassings = 0x7F01;
     // Level of the failures that need the operator.
     static constexpr uint8_t kLevelError = 10;
     static constexpr uint8_t kLevelInfo = 100;
@@ -90,7 +93,12 @@ public:
                       uint32_t active) override;
     // Saves the modified lists once a minute.
     void OnTimer() override;
-    // Module 3's passings: stored in the passing file.
+    // Module 3's passings: stored in the passing file. Live passings that queue up while the
+    // module is busy (a sync of the file takes milliseconds) are stored as one group with one
+    // sync; each batch still reaches the run and the clients as it came, and only once it is
+    // on the disk. Any other module's message, a tick or notice, and every report of module 3
+    // that this module acts on (each callback of its client) first stores what is held, so
+    // that it meets the passings that came before it stored.
     void OnPassings(const std::vector<CBasePassing>& passings) override;
 
     // Loading and saving (the data folder's frame for each list).
@@ -204,6 +212,13 @@ private:
     bool OpenObjectStore();
 
     std::unique_ptr<CMessage> HandleFromVirtualDecoderManager(CMessage& message);
+    // Whether the message is this module's own kStoreHeldPassings.
+    bool IsOwnStoreNote(const CMessage& message) const;
+    // Takes module 3's live passings to be stored with those queued behind them; false when
+    // they cannot wait (the note to store them could not be posted): they are stored now.
+    bool HoldLivePassings(CMessage& message);
+    // Stores the live passings held so far, if any.
+    void StoreHeldPassings();
     std::unique_ptr<CMessage> OnHello(CMessage& message);
     std::unique_ptr<CMessage> SendFullData(CMessage& message);
     std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
@@ -231,6 +246,12 @@ private:
     std::unique_ptr<CDMRunDataExchange> m_runData;
     std::set<std::string> m_refusedObjects;  // stored objects their holders may not touch
     uint32_t m_lastSaveMs = 0;
+    // OnPassings holds rather than stores: a live passings message is being read.
+    bool m_holdingPassings = false;
+    // Live passings are held and not yet stored.
+    bool m_passingsHeld = false;
+    // The note to store them is on its way through the module's queue.
+    bool m_storeNotePosted = false;
     int32_t m_codePage = 0;
 };
 

@@ -53,6 +53,11 @@ protected:
             m_sent.push_back(std::move(message));
             return 1u;
         };
+        // What the module posts to itself waits, as in its queue, until the test hands it back.
+        hooks.threadSendMessage = [this](std::unique_ptr<CMessage> message) {
+            message->SetSource(CDataManager::kModuleId, 0, 0);
+            m_posted.push_back(std::move(message));
+        };
         hooks.kernelGetSetting = [this](const std::string& key, std::string& value,
                                         const std::string& fallback) {
             const auto found = m_settings.find(key);
@@ -69,7 +74,18 @@ protected:
     void Restart() {
         m_manager.reset();
         m_sent.clear();
+        m_posted.clear();
         Start();
+    }
+    // The messages the module posted to itself, handed to it in the order posted, as its
+    // container would once it comes to them.
+    void DeliverPosted() {
+        std::vector<std::unique_ptr<CMessage>> posted = std::move(m_posted);
+        m_posted.clear();
+        for (auto& message : posted) {
+            message->Rewind();
+            m_manager->HandleMessage(*message);
+        }
     }
 
     std::filesystem::path DataFile(const std::string& name) const {
@@ -148,5 +164,6 @@ protected:
     FaultyFileOperations m_operations;
     std::map<std::string, std::string> m_settings;  // the module's settings in the kernel
     std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::vector<std::unique_ptr<CMessage>> m_posted;  // posted to itself, not yet delivered
     std::unique_ptr<CDataManager> m_manager;
 };

@@ -26,6 +26,7 @@ public:
     std::string failWritesSuffix;
     long failWritesAfterBytes = 0;
     long written = 0;
+    int dataSyncs = 0;  // data syncs asked for, failed ones included
 
     int Open(const std::string& path, int flags, mode_t mode) override {
         if (EndsWith(path, failOpenSuffix)) {
@@ -61,6 +62,7 @@ public:
         return CDataFileOperations::Sync(fd);
     }
     int DataSync(int fd) override {
+        ++dataSyncs;
         if (failSync) {
             errno = EIO;
             return -1;
