@@ -1,6 +1,7 @@
 #include "core/foundation/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <unordered_map>
 
@@ -184,8 +185,22 @@ private:
     bool m_ignoreCase;
 };
 
+using AsciiName = std::array<char16_t, 64>;
+
+// Widens a name that ends after `size` characters or at a null character, whichever comes
+// first; false when it is not ASCII or does not fit.
+bool WidenAsciiName(const char* name, size_t size, AsciiName& wide, size_t& length) {
+    for (length = 0; length < size && name[length] != '\0'; ++length) {
+        if (length == wide.size() || (name[length] & 0x80) != 0) {
+            return false;
+        }
+        wide[length] = static_cast<char16_t>(name[length]);
+    }
+    return true;
+}
+
 // The UTF-8 text in UTF-16, in room kept from call to call.
-void WidenInto(const std::string& text, std::u16string& wide) {
+void WidenInto(std::string_view text, std::u16string& wide) {
     wide.clear();
     AppendUtf8AsUtf16(text, wide);
 }
@@ -360,14 +375,57 @@ bool CXmlDocument::ListTagAttributes(const XmlScanState& tag) const {
         cache.tagStart = tag.cursor;
         cache.tagEnd = tag.end;
         cache.usual = ListUsualAttributes(tag, cache.spans, cache.tail);
+        cache.next = 0;
+        cache.nameMask = 0;
+        cache.distinct = true;
+        for (const XmlAttributeSpan& span : cache.spans) {
+            NoteListedName(span);
+        }
     }
     return cache.usual;
 }
 
+void CXmlDocument::NoteListedName(const XmlAttributeSpan& span) const {
+    AttributeCache& cache = m_attributeCache;
+    if (span.nameLength <= 0) {
+        cache.distinct = false;
+        return;
+    }
+    // Equal names give equal bits; a shared bit only costs the shortcut for this tag.
+    const char16_t* name = m_document.data() + span.nameStart;
+    const uint32_t key = static_cast<uint32_t>(span.nameLength) * 7u + name[0] * 3u +
+                         name[span.nameLength - 1];
+    const uint64_t bit = uint64_t{1} << (key & 63u);
+    cache.distinct = cache.distinct && (cache.nameMask & bit) == 0;
+    cache.nameMask |= bit;
+}
+
 const XmlAttributeSpan* CXmlDocument::FindListedAttribute(std::u16string_view name,
                                                           bool ignoreCase) const {
+    AttributeCache& cache = m_attributeCache;
+    return FindSpan(cache.spans.data(), cache.spans.size(), cache.next, cache.distinct, name,
+                    ignoreCase);
+}
+
+const XmlAttributeSpan* CXmlDocument::FindSpan(const XmlAttributeSpan* spans, size_t count,
+                                               size_t& next, bool distinct,
+                                               std::u16string_view name, bool ignoreCase) const {
     const char16_t* text = m_document.data();
-    for (const XmlAttributeSpan& span : m_attributeCache.spans) {
+    if (next < count && distinct && !ignoreCase) {
+        // A listed name matches a wanted name without blanks, "=", "/" and brackets only when
+        // the two are equal; with the names distinct, an equal one is the only match.
+        const XmlAttributeSpan& span = spans[next];
+        if (static_cast<size_t>(span.nameLength) == name.size() &&
+            std::u16string_view(text + span.nameStart, name.size()) == name &&
+            std::none_of(name.begin(), name.end(), [](char16_t c) {
+                return c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
+            })) {
+            ++next;
+            return &span;
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const XmlAttributeSpan& span = spans[i];
         const size_t length = static_cast<size_t>(span.nameLength);
         if (length > name.size()) {
             continue;
@@ -376,15 +434,84 @@ const XmlAttributeSpan* CXmlDocument::FindListedAttribute(std::u16string_view na
         // A name of the same length matches exactly when case counts: compared whole.
         if (!ignoreCase && length == name.size() ? spanName == name
                                                  : MatchNameText(spanName, name, ignoreCase)) {
+            next = i + 1;
             return &span;
         }
     }
     return nullptr;
 }
 
+bool CXmlDocument::FindParsedAttribute(int32_t position, std::u16string_view name, bool& found,
+                                       std::u16string_view& value) const {
+    if (m_parsedVersion != m_textVersion || position <= 0 ||
+        static_cast<size_t>(position) + 1 >= m_parsedFirst.size()) {
+        return false;
+    }
+    const uint32_t first = m_parsedFirst[static_cast<size_t>(position)];
+    if ((first & kParsedUnlisted) != 0) {
+        return false;
+    }
+    const size_t begin = first & kParsedIndexMask;
+    const size_t end = m_parsedFirst[static_cast<size_t>(position) + 1] & kParsedIndexMask;
+    if (m_parsedHintPosition != position) {
+        m_parsedHintPosition = position;
+        m_parsedHint = 0;
+    }
+    const XmlAttributeSpan* span =
+        FindSpan(m_parsedSpans.data() + begin, end - begin, m_parsedHint,
+                 (first & kParsedMaybeSameNames) == 0, name, (m_flags & XmlDocIgnoreCase) != 0);
+    found = span != nullptr;
+    if (found) {
+        value = std::u16string_view(m_document.data() + span->valueStart,
+                                    static_cast<size_t>(span->valueLength));
+    }
+    return true;
+}
+
+void CXmlDocument::NoteParsedElement(int32_t position, size_t first, bool listed) {
+    if (m_parsedFirst.size() != static_cast<size_t>(position) || first > kParsedIndexMask ||
+        m_parsedSpans.size() > kParsedIndexMask) {
+        // Positions out of order or too many attributes: reads list tags as they come.
+        DropParsedAttributes();
+        return;
+    }
+    uint32_t entry = static_cast<uint32_t>(first);
+    if (!listed) {
+        entry |= kParsedUnlisted;
+    } else {
+        // Equal names give equal bits; a shared bit only costs reads of this tag their shortcut.
+        uint64_t mask = 0;
+        for (size_t i = first; i < m_parsedSpans.size(); ++i) {
+            const XmlAttributeSpan& span = m_parsedSpans[i];
+            const char16_t* name = m_document.data() + span.nameStart;
+            const uint32_t key = static_cast<uint32_t>(span.nameLength) * 7u + name[0] * 3u +
+                                 name[span.nameLength - 1];
+            const uint64_t bit = uint64_t{1} << (key & 63u);
+            if ((mask & bit) != 0 || span.nameLength <= 0) {
+                entry |= kParsedMaybeSameNames;
+            }
+            mask |= bit;
+        }
+    }
+    m_parsedFirst.push_back(entry);
+}
+
+void CXmlDocument::DropParsedAttributes() {
+    m_parsedVersion = 0;
+    m_parsedHintPosition = 0;
+    std::vector<XmlAttributeSpan>().swap(m_parsedSpans);
+    std::vector<uint32_t>().swap(m_parsedFirst);
+}
+
 bool CXmlDocument::FindAttributeValueAt(int32_t position, std::u16string_view name,
                                         std::u16string_view& value) const {
     // Reads of an element whose attributes are listed already go straight to the list.
+    if (position != 0 && m_nodeKind == XmlNodeElement) {
+        bool found = false;
+        if (FindParsedAttribute(position, name, found, value)) {
+            return found;
+        }
+    }
     if (position != 0 && m_nodeKind == XmlNodeElement && IsUsableElement(position)) {
         const XmlElementEntry& e = Entry(position);
         const AttributeCache& cache = m_attributeCache;
@@ -571,6 +698,7 @@ bool CXmlDocument::Load(const std::filesystem::path& path) {
     if (!ReadXmlFile(path, text, report, m_flags, {})) {
         m_document.clear();
         ++m_textVersion;
+        DropParsedAttributes();
         ResetCursor();
         m_savedPositions.clear();
         ResetIndex();
@@ -595,12 +723,29 @@ bool CXmlDocument::ParseDocument() {
     ResetCursor();
     m_savedPositions.clear();
     ResetIndex();
+    DropParsedAttributes();
     if (m_document.empty()) {
         m_result = u"Empty document";
     } else {
         XmlScanState state(m_document, 0, -1, m_flags);
         ParseTarget target;
+        target.listAttributes = true;
+        // Room for as many attributes and elements as the text can hold (each takes at least
+        // four characters), reserved once so that the lists never move; memory not written is
+        // never touched.
+        m_parsedSpans.reserve(m_document.size() / 4 + 1);
+        AdviseLargeBuffer(m_parsedSpans.data(), m_parsedSpans.capacity() * sizeof(XmlAttributeSpan));
+        m_parsedFirst.reserve(m_document.size() / 4 + 2);
+        AdviseLargeBuffer(m_parsedFirst.data(), m_parsedFirst.capacity() * sizeof(uint32_t));
+        // Entry 0 is the document, which has no tag.
+        m_parsedFirst.push_back(0);
         const int32_t first = ParseElements(state, target);
+        if (!m_parsedFirst.empty() && m_parsedSpans.size() <= kParsedIndexMask) {
+            m_parsedFirst.push_back(static_cast<uint32_t>(m_parsedSpans.size()));
+            m_parsedVersion = m_textVersion;
+        } else {
+            DropParsedAttributes();
+        }
         Entry(0).length = static_cast<int32_t>(m_document.size());
         if (first == 0) {
             m_result = u"No root element";
@@ -698,9 +843,17 @@ int32_t CXmlDocument::ParseElements(XmlScanState& state, ParseTarget& target) {
     };
 
     for (;;) {
-        const int32_t kind = NextNode(state, token);
+        // A whole document lists the attributes of usual start tags as it reads them, so that
+        // reads of them do not go through the tags again.
+        const size_t listedFrom = m_parsedSpans.size();
+        const bool listed = target.listAttributes && !m_parsedFirst.empty() &&
+                            ReadUsualStartTag(state, token, m_parsedSpans);
+        const int32_t kind = listed ? int32_t{XmlNodeElement} : NextNode(state, token);
         if (kind == XmlNodeElement) {
             const int32_t position = AllocatePosition();
+            if (target.listAttributes && !m_parsedFirst.empty()) {
+                NoteParsedElement(position, listedFrom, listed);
+            }
             if (first == 0) {
                 first = position;
             }
@@ -979,39 +1132,43 @@ std::string CXmlDocument::GetAttributeUtf8(const std::string& name) const {
     // Attribute names are short and almost always ASCII: widened on the stack, and the value
     // converted straight from the text unless it holds references, so a read makes no string
     // but its result.
-    char16_t wide[64];
-    std::u16string converted;
-    std::u16string_view wanted;
-    // The name ends where a C string would.
-    bool ascii = name.size() < std::size(wide);
+    AsciiName wide;
     size_t length = 0;
-    for (; ascii && length < name.size() && name[length] != '\0'; ++length) {
-        ascii = (name[length] & 0x80) == 0;
-        wide[length] = static_cast<char16_t>(name[length]);
+    if (WidenAsciiName(name.data(), name.size(), wide, length)) {
+        return AttributeValueUtf8(std::u16string_view(wide.data(), length));
     }
-    if (ascii) {
-        wanted = std::u16string_view(wide, length);
-    } else {
-        converted = Utf8StringToWide(name);
-        wanted = converted;
-        wanted = wanted.substr(0, wanted.find(u'\0'));
-    }
-    std::u16string_view value;
-    if (wanted.empty() || !FindAttributeValueAt(m_current, wanted, value)) {
+    // The name ends where a C string would.
+    const std::u16string converted = Utf8StringToWide(name);
+    return AttributeValueUtf8(std::u16string_view(converted).substr(0, converted.find(u'\0')));
+}
+
+std::string CXmlDocument::GetAttributeUtf8(const char* name) const {
+    if (name == nullptr) {
         return {};
     }
-    // Most values are plain ASCII: narrowed in one pass, anything else converted in full.
-    std::string narrow(value.size(), '\0');
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i];
-        if (c >= 0x80 || c == u'&') {
-            return value.find(u'&') == std::u16string_view::npos
-                       ? WStringToUtf8(value)
-                       : WStringToUtf8(DecodeReferences(value));
-        }
-        narrow[i] = static_cast<char>(c);
+    AsciiName wide;
+    size_t length = 0;
+    if (WidenAsciiName(name, std::numeric_limits<size_t>::max(), wide, length)) {
+        return AttributeValueUtf8(std::u16string_view(wide.data(), length));
     }
-    return narrow;
+    return AttributeValueUtf8(Utf8ToWide(name));
+}
+
+std::string CXmlDocument::AttributeValueUtf8(std::u16string_view name) const {
+    std::u16string_view value;
+    if (name.empty() || !FindAttributeValueAt(m_current, name, value)) {
+        return {};
+    }
+    // Most values are plain ASCII: narrowed straight into the result (made where the caller
+    // keeps it), anything else converted in full.
+    const bool plain = std::all_of(value.begin(), value.end(),
+                                   [](char16_t c) { return c < 0x80 && c != u'&'; });
+    if (!plain) {
+        return value.find(u'&') == std::u16string_view::npos
+                   ? WStringToUtf8(value)
+                   : WStringToUtf8(DecodeReferences(value));
+    }
+    return std::string(value.begin(), value.end());
 }
 
 std::u16string CXmlDocument::GetAttributeAt(int32_t position, const char16_t* name) const {
@@ -1131,6 +1288,10 @@ bool CXmlDocument::ReplaceRange(int32_t offset, int32_t count, std::u16string_vi
     // fetched now, while the caller makes its next change, rather than waited for then.
     __builtin_prefetch(m_document.data() + m_document.size() + kPrefetchAhead, 1);
     ++m_textVersion;
+    if (!m_parsedFirst.empty()) {
+        // What the parse listed is of no more use once the text changed.
+        DropParsedAttributes();
+    }
     m_flags |= XmlDocModified;
     Entry(0).length = static_cast<int32_t>(m_document.size());
     return true;
@@ -1580,6 +1741,7 @@ void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count,
     const int32_t delta = static_cast<int32_t>(m_markup.size()) - count;
     if (added != nullptr) {
         cache.spans.push_back(*added);
+        NoteListedName(*added);
         cache.tail = added->valueStart + added->valueLength + 1;
     } else {
         for (XmlAttributeSpan& span : cache.spans) {
@@ -1597,6 +1759,15 @@ void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count,
 }
 
 bool CXmlDocument::SetAttributeUtf8(const std::string& name, const std::string& value) {
+    WidenInto(name, m_wideName);
+    WidenInto(value, m_wideValue);
+    return SetAttributeAt(m_current, m_wideName.c_str(), m_wideValue, 0);
+}
+
+bool CXmlDocument::SetAttributeUtf8(const char* name, const std::string& value) {
+    if (name == nullptr) {
+        return false;
+    }
     WidenInto(name, m_wideName);
     WidenInto(value, m_wideValue);
     return SetAttributeAt(m_current, m_wideName.c_str(), m_wideValue, 0);

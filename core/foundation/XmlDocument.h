@@ -59,6 +59,8 @@ public:
     // Queries; they never move the cursor.
     std::u16string GetAttribute(const char16_t* name) const;
     std::string GetAttributeUtf8(const std::string& name) const;
+    // The same for a name given as a C string (null reads nothing), without a string made of it.
+    std::string GetAttributeUtf8(const char* name) const;
     std::u16string GetAttributeAt(int32_t position, const char16_t* name) const;
     bool FindAttribute(const char16_t* name) const;
     std::u16string GetElementText() const;
@@ -73,6 +75,7 @@ public:
     bool SetAttributeAt(int32_t position, const char16_t* name, std::u16string_view value,
                         uint32_t options);
     bool SetAttributeUtf8(const std::string& name, const std::string& value);
+    bool SetAttributeUtf8(const char* name, const std::string& value);
     bool SetAttributeIntAt(int32_t position, const char16_t* name, int32_t value, uint32_t options);
     bool SetAttributeIntUtf8(const std::string& name, int32_t value);
     bool SetElementTextAt(int32_t position, std::u16string_view text, uint32_t options);
@@ -136,6 +139,8 @@ private:
         int32_t parent = 0;
         int32_t after = 0;
         bool reportMessages = true;
+        // Whether the attributes of the start tags are listed on the way (a whole document).
+        bool listAttributes = false;
     };
 
     // Pages of 65,536 entries: the page in the high bits of a position, the entry in the low.
@@ -174,11 +179,29 @@ private:
     // The same for the tag that AttributeTag gives for the position.
     bool FindAttributeValueAt(int32_t position, std::u16string_view name,
                               std::u16string_view& value) const;
+    // The same from the attributes listed while the text was parsed: false when they do not
+    // answer for the position (the text changed since, or its tag was not of the usual form).
+    bool FindParsedAttribute(int32_t position, std::u16string_view name, bool& found,
+                             std::u16string_view& value) const;
+    // Notes the element just parsed at the position, its attributes listed from `first` on, or
+    // not listed.
+    void NoteParsedElement(int32_t position, size_t first, bool listed);
+    void DropParsedAttributes();
     // Lists the attributes of the tag into the reader's cache unless they are there already;
     // false when the tag is not of the usual form (the list is then of no use).
     bool ListTagAttributes(const XmlScanState& tag) const;
     // The listed attribute of that name, null if none.
     const XmlAttributeSpan* FindListedAttribute(std::u16string_view name, bool ignoreCase) const;
+    // The first of the spans whose name matches, starting the search at `next` when the names
+    // are distinct; `next` then becomes the span after it. Null if none.
+    const XmlAttributeSpan* FindSpan(const XmlAttributeSpan* spans, size_t count, size_t& next,
+                                     bool distinct, std::u16string_view name,
+                                     bool ignoreCase) const;
+    // Notes the name of a span just listed, for telling whether the listed names are distinct.
+    void NoteListedName(const XmlAttributeSpan& span) const;
+    // The value of the named attribute of the current element or instruction in UTF-8, empty if
+    // there is none.
+    std::string AttributeValueUtf8(std::u16string_view name) const;
 
     void ResetIndex();
     void ResetCursor();
@@ -228,8 +251,26 @@ private:
         int32_t tail = -1;
         bool usual = false;
         std::vector<XmlAttributeSpan> spans;
+        // Callers mostly read a tag's attributes in the order they are written: a search starts
+        // at the span after the one found last. That is only sound while no two listed names
+        // can be equal, which a mask of their lengths and end characters rules out cheaply.
+        size_t next = 0;
+        uint64_t nameMask = 0;
+        bool distinct = true;
     };
     mutable AttributeCache m_attributeCache;
+    // The attributes of the start tags, listed while the text was parsed, for as long as the text
+    // is unchanged since (m_parsedVersion): a read then goes straight to them. For each position
+    // from 0 on, the index of its first span (with the flags below); one more entry ends the last.
+    std::vector<XmlAttributeSpan> m_parsedSpans;
+    std::vector<uint32_t> m_parsedFirst;
+    uint64_t m_parsedVersion = 0;
+    static constexpr uint32_t kParsedUnlisted = 0x80000000u;
+    static constexpr uint32_t kParsedMaybeSameNames = 0x40000000u;
+    static constexpr uint32_t kParsedIndexMask = 0x3FFFFFFFu;
+    // Where the next search of the parsed attributes starts, for the element read last.
+    mutable int32_t m_parsedHintPosition = 0;
+    mutable size_t m_parsedHint = 0;
     // Room reused by the edits, so that writing markup makes no string of its own: the markup
     // of a new node, and the UTF-16 forms of the name and the value of a UTF-8 call.
     std::u16string m_markup;

@@ -61,6 +61,31 @@ constexpr std::array<bool, 128> kEndsAttributeName = [] {
     return ends;
 }();
 
+// The end of the attribute name that starts at `i`: the first character from there that ends
+// one, or `end`. Every such character is ASCII at or below "?", and names are mostly letters,
+// so eight units at a time are checked for any unit that low and only those are looked up.
+inline int32_t AttributeNameEnd(const char16_t* text, int32_t i, int32_t end) {
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi16(static_cast<short>(u'?'));
+    for (; end - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Zero after the saturating subtraction: the unit is at or below "?".
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(units, highest), _mm_setzero_si128());
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low)); mask != 0;
+             mask &= mask - 1, mask &= mask - 1) {
+            const int32_t at = i + (__builtin_ctz(mask) >> 1);
+            if (kEndsAttributeName[text[at]]) {
+                return at;
+            }
+        }
+    }
+#endif
+    while (i < end && (text[i] >= 128 || !kEndsAttributeName[text[i]])) {
+        ++i;
+    }
+    return i;
+}
+
 // The first position from `i` that is not white space, or the end.
 int32_t SkipXmlSpace(const XmlScanState& s, int32_t i) {
     while (i < s.end && IsXmlSpace(s.text[i])) {
@@ -418,6 +443,61 @@ uint32_t ReferenceValue(std::u16string_view body, std::u16string_view spelled) {
     return value > 0x10FFFF ? 0 : value;
 }
 
+// Appends the attributes of a tag of the usual form (names, "=", quoted values) from the tag
+// name at the state's cursor on; false for any other form. Gives where the list ends (just
+// after the last attribute, or after the name), the character it stopped at ("/", ">", "?" or
+// the end) and the last value's closing quote (unchanged when there is no attribute).
+bool AppendUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans, int32_t& tail,
+                           int32_t& stop, int32_t& lastCloseQuote) {
+    if (!ReadTagWord(s, false)) {
+        stop = s.end;
+        return false;
+    }
+    int32_t i = s.cursor;
+    for (;;) {
+        tail = i;
+        i = SkipXmlSpace(s, i);
+        stop = i;
+        if (i >= s.end) {
+            return true;
+        }
+        const char16_t c = s.text[i];
+        if (c == u'/' || c == u'>' || c == u'?') {
+            return true;
+        }
+        if (c == u'"' || c == u'\'' || c == u'=') {
+            return false;
+        }
+        XmlAttributeSpan span;
+        span.nameStart = i;
+        i = AttributeNameEnd(s.text, i, s.end);
+        span.nameLength = i - span.nameStart;
+        // Mostly the name is followed straight by "=" and the quote.
+        if (i >= s.end || s.text[i] != u'=') {
+            i = SkipXmlSpace(s, i);
+            if (i >= s.end || s.text[i] != u'=') {
+                return false;
+            }
+        }
+        ++i;
+        if (i < s.end && IsXmlSpace(s.text[i])) {
+            i = SkipXmlSpace(s, i);
+        }
+        if (i >= s.end || (s.text[i] != u'"' && s.text[i] != u'\'')) {
+            return false;
+        }
+        const int32_t close = FindQuoteEnd(s, i);
+        if (close < 0) {
+            return false;
+        }
+        span.valueStart = i + 1;
+        span.valueLength = close - i - 1;
+        spans.push_back(span);
+        lastCloseQuote = close;
+        i = close + 1;
+    }
+}
+
 }  // namespace
 
 XmlScanState::XmlScanState(std::u16string_view text, int32_t cursor, int32_t end, uint32_t flags)
@@ -567,52 +647,56 @@ bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans) {
 
 bool ListUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans, int32_t& tail) {
     spans.clear();
-    if (!ReadTagName(s)) {
+    int32_t stop = 0;
+    int32_t lastCloseQuote = 0;
+    return AppendUsualAttributes(s, spans, tail, stop, lastCloseQuote);
+}
+
+bool ReadUsualStartTag(XmlScanState& s, XmlNodeToken& t, std::vector<XmlAttributeSpan>& spans) {
+    const int32_t start = s.cursor;
+    if (start + 1 >= s.end || s.text[start] != u'<' || !IsNameStart(s.text[start + 1])) {
         return false;
     }
-    int32_t i = s.cursor;
-    for (;;) {
-        tail = i;
-        i = SkipXmlSpace(s, i);
-        if (i >= s.end) {
-            return true;
+    const size_t listed = spans.size();
+    int32_t tail = 0;
+    int32_t stop = 0;
+    int32_t lastCloseQuote = -1;
+    const XmlScanState tag(std::u16string_view(s.text, static_cast<size_t>(s.end)), start + 1,
+                           s.end, s.flags);
+    if (AppendUsualAttributes(tag, spans, tail, stop, lastCloseQuote) && stop < s.end) {
+        // The tag ends where the list stopped, as a scan for its end would find: every quote
+        // before it opened or closed a value.
+        int32_t close = -1;
+        if (s.text[stop] == u'>') {
+            close = stop;
+        } else if (s.text[stop] == u'/' && stop + 1 < s.end && s.text[stop + 1] == u'>') {
+            close = stop + 1;
         }
-        const char16_t c = s.text[i];
-        if (c == u'/' || c == u'>' || c == u'?') {
-            return true;
-        }
-        if (c == u'"' || c == u'\'' || c == u'=') {
-            return false;
-        }
-        XmlAttributeSpan span;
-        span.nameStart = i;
-        while (i < s.end && (s.text[i] >= 128 || !kEndsAttributeName[s.text[i]])) {
-            ++i;
-        }
-        span.nameLength = i - span.nameStart;
-        // Mostly the name is followed straight by "=" and the quote.
-        if (i >= s.end || s.text[i] != u'=') {
-            i = SkipXmlSpace(s, i);
-            if (i >= s.end || s.text[i] != u'=') {
-                return false;
+        if (close >= 0) {
+            const int32_t nameStart = start + 1;
+            int32_t nameEnd = nameStart;
+            while (nameEnd < s.end && !EndsTagName(s.text[nameEnd])) {
+                ++nameEnd;
+            }
+            if (nameEnd <= close) {
+                t.start = start;
+                t.flags = 0;
+                t.message.clear();
+                t.name = std::u16string_view(s.text + nameStart,
+                                             static_cast<size_t>(nameEnd - nameStart));
+                const int32_t slash = close - 1;
+                if (slash >= nameStart && s.text[slash] == u'/' &&
+                    (slash == nameEnd || IsXmlSpace(s.text[slash - 1]) ||
+                     slash - 1 == lastCloseQuote)) {
+                    t.flags |= kXmlTokenEmptyElement;
+                }
+                Finish(s, t, XmlNodeElement, close + 1);
+                return true;
             }
         }
-        ++i;
-        if (i < s.end && IsXmlSpace(s.text[i])) {
-            i = SkipXmlSpace(s, i);
-        }
-        if (i >= s.end || (s.text[i] != u'"' && s.text[i] != u'\'')) {
-            return false;
-        }
-        const int32_t close = FindQuoteEnd(s, i);
-        if (close < 0) {
-            return false;
-        }
-        span.valueStart = i + 1;
-        span.valueLength = close - i - 1;
-        spans.push_back(span);
-        i = close + 1;
     }
+    spans.resize(listed);
+    return false;
 }
 
 bool MatchNameText(std::u16string_view word, std::u16string_view name, bool ignoreCase) {

@@ -76,6 +76,12 @@ bool ListUsualAttributes(XmlScanState state, std::vector<XmlAttributeSpan>& span
 // The same, also giving where the list ends: just after the last attribute, or after the name.
 bool ListUsualAttributes(XmlScanState state, std::vector<XmlAttributeSpan>& spans, int32_t& tail);
 
+// With the state's cursor at a start tag of the usual form (a name, then attributes as
+// ListUsualAttributes lists them, then ">" or "/>"), reads it as NextNode would and appends its
+// attributes to the spans. False for anything else, with the state and the spans unchanged.
+bool ReadUsualStartTag(XmlScanState& state, XmlNodeToken& token,
+                       std::vector<XmlAttributeSpan>& spans);
+
 // Reads the tag name (or instruction target) at the state's cursor; then ReadNextAttribute reads
 // the attributes one after the other, leaving each as FindAttributeInTag does.
 bool ReadTagName(XmlScanState& state);
