@@ -407,6 +407,11 @@ private:
     bool CheckLapFinish();
     void CheckTimeFinish(std::span<CLapRow* const> lapRows,
                          std::span<CLapRow* const> leaderLapRows);
+    // Whether the laps target of a race in the laps state was set when its time ran out.
+    bool TargetComesFromTheTime() const;
+    // The target laps and the laps state from the leader's last lap completed before the race
+    // time; nothing while the leader has none.
+    void SetTimeTarget(std::span<CLapRow* const> leaderLapRows);
     void CountFlagPeriod(uint32_t kind, uint32_t finishKind);
     bool RepeatsCurrentFlag(uint32_t flagKind, uint32_t finishKind) const;
     void StopRun(int64_t requestNumber);

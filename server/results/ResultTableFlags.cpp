@@ -239,6 +239,12 @@ void CResultTable::CheckAutoFinish(std::span<CLapRow* const> lapRows,
             CheckTimeFinish(lapRows, leaderLapRows);
             break;
         case CBaseRun::kFinishLaps:
+            if (TargetComesFromTheTime()) {
+                // A crossing of the leader from before the time ran out can reach the table only
+                // after the tick that found the time over (passings held up on their way): the
+                // lap it completes is then no longer the one on which the time ran out.
+                SetTimeTarget(leaderLapRows);
+            }
             CheckLapFinish();
             break;
         case CBaseRun::kFinishTimeOrLaps:
@@ -283,6 +289,17 @@ void CResultTable::CheckTimeFinish(std::span<CLapRow* const> lapRows,
         }
         return;
     }
+    SetTimeTarget(leaderLapRows);
+}
+
+bool CResultTable::TargetComesFromTheTime() const {
+    const uint8_t method = GetFinishMethod();
+    return IsRace() && (method == CBaseRun::kFinishTime || method == CBaseRun::kFinishTimeAndLaps ||
+                        method == CBaseRun::kFinishTimeOrLaps);
+}
+
+void CResultTable::SetTimeTarget(std::span<CLapRow* const> leaderLapRows) {
+    const int64_t raceTime = GetRaceTime();
     // A race ends on laps: the leader finishes the lap it was on when the time ran out.
     for (auto it = leaderLapRows.rbegin(); it != leaderLapRows.rend(); ++it) {
         const CLapRow* row = *it;

@@ -662,6 +662,58 @@ INSTANTIATE_TEST_SUITE_P(Methods, TimedRaceTest,
                                            TimedCase{CBaseRun::kFinishTimeOrLaps,
                                                      CBaseRun::kNoDistance, 15}));
 
+// The leader's crossing of 19:08 reaches the table only at 20:02, after the tick that found the
+// time over: the decoder's passings were held up on their way. The lap it completes was done
+// before the time ran out, so it is not the finishing lap: the target moves on to the next one,
+// as if the crossing had come in time. Its rival's passings came earlier, so the late one is
+// still in sequence and forces no recalculation.
+struct LateCrossingCase {
+    uint8_t method;
+    uint16_t distance;
+    // The target while the late crossing is on its way, and once it has arrived.
+    uint16_t targetBefore;
+    uint16_t targetAfter;
+};
+
+class LateLeaderCrossingTest : public ResultTableFlagsTest,
+                               public ::testing::WithParamInterface<LateCrossingCase> {};
+
+TEST_P(LateLeaderCrossingTest, CrossingFromBeforeTheTimeThatArrivesLateIsNotTheFinish) {
+    const LateCrossingCase c = GetParam();
+    TimedRace(c.method, 20 * kMinute, c.distance);
+    Grid(2);
+    Laps(0, 82, 82, 13);  // the leader's lap 13 ends at 17:46
+    Laps(1, 90, 90, 12);  // a lap down, its last at 18:00
+    m_clock.Set(At(1201));
+    Tick();
+    ASSERT_EQ(m_table.GetAutoFinishState(), CBaseRun::kFinishLaps);
+    EXPECT_EQ(m_table.GetTargetLaps(), c.targetBefore);
+
+    m_clock.Set(At(1202));
+    Cross(0, 82.0 * 14);
+    Tick();
+    EXPECT_TRUE(FinishFlagsSent().empty())
+        << "the late crossing of 19:08 was taken as the finish of a race of 20:00";
+    EXPECT_EQ(m_table.GetTargetLaps(), c.targetAfter);
+    EXPECT_EQ(m_table.GetLapsToGo(), c.targetAfter - 14);
+
+    for (int lap = 15; lap <= c.targetAfter; ++lap) {
+        Cross(0, 82.0 * lap);
+        Tick();
+    }
+    const std::vector<SentPassing> sent = FinishFlagsSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].passing.GetTimeOfDay(), At(82.0 * c.targetAfter) - 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, LateLeaderCrossingTest,
+    ::testing::Values(LateCrossingCase{CBaseRun::kFinishTime, CBaseRun::kNoDistance, 14, 15},
+                      LateCrossingCase{CBaseRun::kFinishTimeAndLaps, 2, 16, 17},
+                      LateCrossingCase{CBaseRun::kFinishTimeOrLaps, CBaseRun::kNoDistance, 14,
+                                       15},
+                      LateCrossingCase{CBaseRun::kFinishTime, 16, 16, 16}));
+
 TEST_F(ResultTableFlagsTest, TimeOrLapsFinishesOnLapsWhenTheDistanceComesFirst) {
     TimedRace(CBaseRun::kFinishTimeOrLaps, 20 * kMinute, 5);
     Grid(1);
