@@ -56,11 +56,12 @@ bool CComputer::AddProcessFromLink(std::unique_ptr<CSocketPair> link) {
 }
 
 std::unique_ptr<CSocketPair> CComputer::OpenConnection(CZelMessageQueue* kernel, uint32_t address,
-                                                       uint16_t port,
-                                                       const LinkSettings& settings) {
+                                                       uint16_t port, const LinkSettings& settings,
+                                                       std::shared_ptr<CLinkDelivery> delivery) {
     PeerDescription peer;
     peer.address = address;
     peer.kernel = kernel;
+    peer.delivery = std::move(delivery);
     auto link = std::make_unique<CSocketPair>(peer, settings);
     if (!link->Connect(port)) {
         return nullptr;
@@ -84,6 +85,22 @@ void CComputer::CloseAllProcesses() {
     for (auto& [processId, process] : m_processes) {
         process->Close(true);
     }
+}
+
+void CComputer::CloseLinks() {
+    for (auto& [processId, process] : m_processes) {
+        process->Close(false);
+    }
+}
+
+CSocketPair* CComputer::FindLink(uint32_t linkId) const {
+    for (const auto& [processId, process] : m_processes) {
+        CSocketPair* link = process->GetLink();
+        if (link != nullptr && link->GetLinkId() == linkId) {
+            return link;
+        }
+    }
+    return nullptr;
 }
 
 void CComputer::SendToProcesses(const CMessage& message) {

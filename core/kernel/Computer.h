@@ -43,12 +43,17 @@ public:
     // A link that starts connecting to the address and port; the kernel keeps it by its link id
     // until the handshake succeeds (0x1009, AddProcessFromLink) or fails (0x100A). Null when it
     // cannot start.
-    static std::unique_ptr<CSocketPair> OpenConnection(CZelMessageQueue* kernel, uint32_t address,
-                                                       uint16_t port, const LinkSettings& settings);
+    static std::unique_ptr<CSocketPair> OpenConnection(
+        CZelMessageQueue* kernel, uint32_t address, uint16_t port, const LinkSettings& settings,
+        std::shared_ptr<CLinkDelivery> delivery = nullptr);
     // Closes the process's link (notification 0x1005 when asked) and deletes the process.
     void RemoveProcess(uint32_t processId, bool notify);
     // Closes every link with notification; the processes stay.
     void CloseAllProcesses();
+    // Closes every link without notification and waits for its threads; the processes stay.
+    void CloseLinks();
+    // The link of that id among the processes, or null.
+    CSocketPair* FindLink(uint32_t linkId) const;
 
     // A copy to the kernel (module 0) of every process but the own one, from the own kernel.
     void SendToProcesses(const CMessage& message);

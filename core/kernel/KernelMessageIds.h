@@ -47,5 +47,8 @@ constexpr uint16_t kRelayToProcesses = 0x101E;
 constexpr uint16_t kShutdownServers = 0x1020;
 constexpr uint16_t kKtxConnection = 0x1022;
 constexpr uint16_t kStopAll = 0x102A;
+// A link's mark behind the messages it handed to the kernel thread (payload: the link id); made
+// inside the process, never accepted from a link.
+constexpr uint16_t kLinkMark = 0x1FFE;
 
 }  // namespace KernelMessageId

@@ -19,6 +19,7 @@
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelRouting.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/LinkDelivery.h"
 #include "core/kernel/LocaleLanguage.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/LoggingThread.h"
@@ -469,10 +470,15 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
         case kLinkFailed:
             m_links->OnLinkFailed(m);
             return;
+        case kLinkMark:
+            m_links->OnLinkMark(m);
+            return;
         case kShutdown: {
             int32_t forced = 0;
             if (!m.GetInt32(forced).Failed())
                 m_shutdown.Request(forced != 0, Now());
+            if (m_shutdown.IsStopping())
+                m_linksDeliver.store(false, std::memory_order_release);
             return;
         }
         case kPeerDescription:
@@ -712,7 +718,16 @@ void CKernelThread::ForceStopModule(uint16_t module) {
 // Link registry and topology
 
 std::unique_ptr<CSocketPair> CKernelThread::OpenLink(uint32_t address, uint16_t port) {
-    return CComputer::OpenConnection(this, address, port, m_services.link);
+    return CComputer::OpenConnection(this, address, port, m_services.link, NewLinkDelivery());
+}
+
+std::shared_ptr<CLinkDelivery> CKernelThread::NewLinkDelivery() {
+    CLinkDelivery::Containers containers;
+    for (CModuleContainer* container : OwnModules())
+        containers.emplace_back(container->GetModuleId(), container);
+    return std::make_shared<CLinkDelivery>(m_services.link.own.processId,
+                                           m_services.link.own.computerId, std::move(containers),
+                                           m_linksDeliver, m_trace);
 }
 
 CParameters CKernelThread::GetSharedParameters() {

@@ -19,6 +19,7 @@
 class CKernelHooks;
 class CKernelInfo;
 class CKernelSettings;
+class CLinkDelivery;
 class CLoggingThread;
 class CMessage;
 class CPackage;
@@ -133,6 +134,7 @@ private:
     void ReleaseQueriesTo(uint32_t processId, ComputerId computerId) override;
     CParameters GetSharedParameters() override;
     void LogLocally(std::unique_ptr<CMessage> message) override;
+    std::shared_ptr<CLinkDelivery> NewLinkDelivery() override;
     void TakeParameters(CParameters& received) override;
 
     CPackage& m_package;
@@ -141,6 +143,10 @@ private:
     CParameters m_parameters;
     std::unique_ptr<CKernelSettings> m_settings;
     CKernelShutdown m_shutdown;
+    // Whether links hand messages straight to the own modules: until the shutdown starts, from
+    // when on the kernel alone decides what still reaches a module. Read by the links' receive
+    // threads, which end before the registry goes.
+    std::atomic<bool> m_linksDeliver{true};
 
     std::unique_ptr<CLinkRegistry> m_links;
     std::unique_ptr<CModuleTopology> m_topology;

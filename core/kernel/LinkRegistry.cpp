@@ -57,8 +57,19 @@ CLinkRegistry::~CLinkRegistry() {
 
 void CLinkRegistry::Clear() {
     m_pendingLinks.clear();
+    // A link's receive thread may post to the own modules' containers until it has ended.
+    for (const auto& [id, computer] : m_computers)
+        computer->CloseLinks();
     m_ownComputer = nullptr;
     m_computers.clear();
+}
+
+CSocketPair* CLinkRegistry::FindLink(uint32_t linkId) const {
+    for (const auto& [id, computer] : m_computers) {
+        if (CSocketPair* link = computer->FindLink(linkId))
+            return link;
+    }
+    return nullptr;
 }
 
 CComputer* CLinkRegistry::FindComputer(ComputerId computerId) const {
@@ -121,6 +132,7 @@ void CLinkRegistry::OnNewConnection(CMessage& message) {
     if (IsOwnProcess(peer.computerId, peer.processId))
         return;
     peer.kernel = m_kernel;
+    peer.delivery = m_host.NewLinkDelivery();
     CComputer& computer = FindOrAddComputer(peer.computerId, peer.address);
     computer.AcceptConnection(peer, std::move(socket));
 }
@@ -173,6 +185,17 @@ void CLinkRegistry::OnLinkUp(CMessage& message) {
 
     TellProcessChange(NotificationId(KernelNotification::kProcessConnected), kLinkUp, link,
                       peer.address);
+    // The modules have been told of the peer: its messages may reach them straight from now on.
+    if (CSocketPair* pair = FindLink(link.linkId))
+        pair->ReleaseKernelMark();
+}
+
+void CLinkRegistry::OnLinkMark(CMessage& message) {
+    uint32_t linkId = 0;
+    if (message.GetUInt32(linkId).Failed())
+        return;
+    if (CSocketPair* pair = FindLink(linkId))
+        pair->ReleaseKernelMark();
 }
 
 void CLinkRegistry::OnLinkDown(CMessage& message) {

@@ -11,6 +11,7 @@
 #include <string>
 
 class CComputer;
+class CLinkDelivery;
 class CMessage;
 class CSocketPair;
 class CZelMessageQueue;
@@ -45,6 +46,9 @@ public:
         virtual CParameters GetSharedParameters() = 0;
         // A log item no connected server takes: the own logging service's.
         virtual void LogLocally(std::unique_ptr<CMessage> message) = 0;
+        // How a new link hands messages straight to the own modules; none leaves them all to
+        // the kernel thread.
+        virtual std::shared_ptr<CLinkDelivery> NewLinkDelivery() { return nullptr; }
     };
 
     // The process itself as the kernel describes it to others.
@@ -89,6 +93,7 @@ public:
     void OnCloseAll();                          // 0x1007
     void OnLinkOpened(CMessage& message);       // 0x1009
     void OnLinkFailed(CMessage& message);       // 0x100A
+    void OnLinkMark(CMessage& message);         // kLinkMark
     // The 60-s tick of a console: follows the clock of the server it connected to.
     void OnClockTick();
 
@@ -97,7 +102,7 @@ public:
     // To the server this process connected to, else to the own logging service.
     void ForwardToServer(std::unique_ptr<CMessage> message);
 
-    // Closes every link and forgets every computer, the own one last. The kernel's end.
+    // Closes every link, then forgets every computer. The kernel's end.
     void Clear();
 
 private:
@@ -110,6 +115,8 @@ private:
     // Notification 3 or 5 to the observer and 0x1003 or 0x1005 to the own modules.
     void TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
                            const LinkNotification& link, uint32_t address);
+    // The link of a registered process with that id, or null.
+    CSocketPair* FindLink(uint32_t linkId) const;
     // The outgoing link that the notification names, taken out of the waiting ones.
     std::unique_ptr<PendingLink> TakePendingLink(CMessage& message, LinkNotification& notified);
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/BlockPool.h"
 #include "core/foundation/TextFunctions.h"
+#include "core/kernel/LinkDelivery.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
@@ -85,6 +86,7 @@ CSocketPair::CSocketPair(PeerDescription peer, const LinkSettings& settings)
     : m_linkId(g_nextLinkId.fetch_add(1)),
       m_settings(settings),
       m_kernel(peer.kernel),
+      m_delivery(peer.delivery),
       m_peer(std::move(peer)) {}
 
 CSocketPair::~CSocketPair() {
@@ -352,11 +354,26 @@ void CSocketPair::ReceiveThread() {
             continue;
         }
         message->SetFromLink(true);
-        m_kernel->PostMessage(std::move(message));
+        HandOver(std::move(message));
     }
     if (!m_closing.load()) {
         NotifyReceiveEnded();
     }
+}
+
+void CSocketPair::HandOver(std::unique_ptr<CMessage> message) {
+    if (!m_delivery) {
+        m_kernel->PostMessage(std::move(message));
+        return;
+    }
+    if (m_kernelMarks.load(std::memory_order_acquire) == 0 && m_delivery->Deliver(message)) {
+        return;
+    }
+    m_kernel->PostMessage(std::move(message));
+    m_kernelMarks.fetch_add(1, std::memory_order_relaxed);
+    auto mark = std::make_unique<CMessage>(kLinkMarkId, 0, 0, 0);
+    mark->PutUInt32(m_linkId);
+    m_kernel->PostMessage(std::move(mark));
 }
 
 std::unique_ptr<CMessage> CSocketPair::ReadFrame() {

@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+class CLinkDelivery;
 class CVxBuffer;
 
 // One TCP connection between the kernels of two processes. Every message posted to the pair is
 // sent to the peer as one frame; every frame received is handed to the own kernel thread,
-// marked as coming from a link. The pair reports its state changes to the kernel thread as
+// marked as coming from a link, or, with a delivery (PeerDescription), straight to the own
+// module it is for. A message goes straight only once the kernel has handled everything the
+// link handed it before (the link's coming up first): a module's message never overtakes the
+// kernel's news of its sender (the peer's description, a module's start or stop). The pair reports its state changes to the kernel thread as
 // notifications that carry its link id (unique within the process; the kernel keeps its links
 // by it) and writes its log lines there as log items.
 //
@@ -37,6 +41,7 @@ public:
     static constexpr uint16_t kConnectedId = KernelMessageId::kLinkOpened;
     static constexpr uint16_t kConnectFailedId = KernelMessageId::kLinkFailed;
     static constexpr uint16_t kLogItemId = KernelMessageId::kLogItem;
+    static constexpr uint16_t kLinkMarkId = KernelMessageId::kLinkMark;
 
     CSocketPair(PeerDescription peer, const LinkSettings& settings);
     // Joins every thread of the pair; a pair whose link is up is closed first (without
@@ -56,6 +61,9 @@ public:
     void Close(bool notify);
 
     uint32_t GetLinkId() const { return m_linkId; }
+    // Kernel thread: it handled the link's coming up (0x1003), or the mark the link put behind
+    // messages it handed over (kLinkMark).
+    void ReleaseKernelMark() { m_kernelMarks.fetch_sub(1, std::memory_order_release); }
     // The peer as the handshake described it. Any thread.
     PeerIdentity GetPeer() const;
     uint32_t GetPeerPackageWord() const;
@@ -84,6 +92,8 @@ private:
     const char* WriteAll(std::vector<struct iovec>& pieces, size_t& done);
     void FailFrames(int count, const char* word);
 
+    // A received message to its module, or to the kernel followed by a mark.
+    void HandOver(std::unique_ptr<CMessage> message);
     std::unique_ptr<CMessage> ReadFrame();
     ReadResult ReadExact(uint8_t* data, size_t size);
     // Counts a frame that cannot be read and takes the link down.
@@ -102,6 +112,9 @@ private:
     const uint32_t m_linkId;
     const LinkSettings m_settings;
     CZelMessageQueue* const m_kernel;
+    const std::shared_ptr<CLinkDelivery> m_delivery;
+    // The coming up and the marks the kernel has not handled yet.
+    std::atomic<int> m_kernelMarks{1};
 
     // Flags that move one way only after start-up: connected 1 -> 0, closing 0 -> 1.
     std::atomic<bool> m_connected{false};

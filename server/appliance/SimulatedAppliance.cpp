@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <ctime>
 
+#include <sys/prctl.h>
+
 #include "core/foundation/Clock.h"
 #include "server/appliance/OnboardCanPayloads.h"
 #include "server/appliance/SdkAccessors.h"
@@ -471,6 +473,9 @@ void CSimulatedAppliance::Emit(SdkEvent event) {
 void CSimulatedAppliance::StartGenerator(std::chrono::milliseconds period) {
     StopGenerator();
     m_generator = std::jthread([this, period](std::stop_token stop) {
+        // A timed wait may otherwise end up to the system's default slack (50 microseconds)
+        // after the instant asked for, and each passing would be reported that much late.
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         std::mutex waitMutex;
         std::condition_variable_any wake;
         while (!stop.stop_requested()) {

@@ -696,4 +696,90 @@ TEST_F(KernelThreadTest, ModulesFollowTheStateOfTheModulesOfOtherProcesses) {
     End();
 }
 
+TEST_F(KernelThreadTest, APeersMessagesReachTheModulesInOrderBehindItsKernelsNews) {
+    const KernelServiceSettings services = Services(CKernelThread::kServerKind);
+    CKernelThread& kernel = Start(services);
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
+    CModuleProbe& probe = NewProbe();
+    AddProbe(0x20, probe, "Own");
+    // Registered and never started: what reaches it is answered empty.
+    CModuleProbe& stopped = NewProbe();
+    AddProbe(0x21, stopped, "Stopped");
+    observer.StartStopModule(0x20, true);
+    ASSERT_TRUE(probe.WaitFor("start"));
+    const uint64_t computer = m_environment.Package().GetMacAddress();
+
+    const LinkHandshake peer = ConsolePeer(services);
+    const auto peerComputer = static_cast<uint64_t>(peer.computerId);
+    const CFileHandle socket = ConnectRawPeer(kernel, peer);
+    ASSERT_TRUE(socket.IsValid());
+
+    // In one write: the peer's description with its running module 0x50, a message of that
+    // module, the report that it stopped, another message, and a query to the stopped module.
+    std::vector<uint8_t> frames;
+    const auto add = [&frames](const CMessage& message) {
+        const std::vector<uint8_t> frame = FrameOf(message);
+        frames.insert(frames.end(), frame.begin(), frame.end());
+    };
+    CMessage description(KernelMessageId::kPeerDescription, 0, 0, 0);
+    description.SetSource(0, peer.processId, peerComputer);
+    description.PutInt64(static_cast<int64_t>(peerComputer))
+        .PutUInt32(htonl(INADDR_LOOPBACK))
+        .PutUInt32(1);
+    description.PutUInt32(peer.processId).PutUInt8(22).PutUInt32(1);
+    description.PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(1);
+    description.PutInt32(0);
+    add(description);
+    CMessage first(0x4711, 0x20, 0, computer);
+    first.SetSource(0x50, peer.processId, peerComputer);
+    add(first);
+    CMessage state(KernelMessageId::kRemoteModuleState, 0, 0, 0);
+    state.SetSource(0, peer.processId, peerComputer);
+    state.PutInt64(static_cast<int64_t>(peerComputer))
+        .PutUInt32(htonl(INADDR_LOOPBACK))
+        .PutUInt32(peer.processId);
+    state.PutUInt16(0x50).PutString("Results").PutInt32(0).PutInt32(0);
+    add(state);
+    CMessage second(0x4712, 0x20, 0, computer);
+    second.SetSource(0x50, peer.processId, peerComputer);
+    add(second);
+    CMessage query(0x4713, 0x21, 0, computer);
+    query.SetSource(0x50, peer.processId, peerComputer);
+    query.SetRouting(1, 0, 0, 0);
+    add(query);
+    WriteBytes(socket.Get(), frames);
+
+    ASSERT_TRUE(probe.WaitFor("message 4712 from 50"));
+    char running[96];
+    std::snprintf(running, sizeof running, "moduleinfo 50 %u %llx 1", peer.processId,
+                  static_cast<unsigned long long>(peerComputer));
+    char gone[96];
+    std::snprintf(gone, sizeof gone, "moduleinfo 50 %u %llx 0", peer.processId,
+                  static_cast<unsigned long long>(peerComputer));
+    // The module hears of the peer's module before its message, and of its stop between its two
+    // messages, as the peer sent them.
+    std::vector<std::string> seen;
+    for (const std::string& event : probe.Events()) {
+        if (event == running || event == gone || event.rfind("message 471", 0) == 0)
+            seen.push_back(event);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{running, "message 4711 from 50", gone,
+                                              "message 4712 from 50"}));
+
+    // The stopped module's empty answer goes back over the link.
+    std::unique_ptr<CMessage> answer;
+    while ((answer = ReadFrameFrom(socket.Get())) != nullptr && answer->GetId() != 0x4713) {
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->GetQuery(), 1u);
+    EXPECT_EQ(answer->GetEmptyAnswer(), 1u);
+    EXPECT_EQ(answer->GetSourceModule(), 0x21);
+    EXPECT_EQ(answer->GetDestinationModule(), 0x50);
+    EXPECT_EQ(stopped.Count("start"), 0u);
+
+    observer.RequestShutdown(true);
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kAllModulesStopped));
+    End();
+}
+
 }  // namespace
