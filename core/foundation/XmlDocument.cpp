@@ -187,6 +187,16 @@ private:
 
 using AsciiName = std::array<char16_t, 64>;
 
+// One of 64 bits for a name, from its length and end characters: equal names have equal bits,
+// so a name whose bit is not among those of a list of names is none of them.
+uint64_t NameBit(const char16_t* name, size_t length) {
+    if (length == 0) {
+        return 1;
+    }
+    const uint32_t key = static_cast<uint32_t>(length) * 7u + name[0] * 3u + name[length - 1];
+    return uint64_t{1} << (key & 63u);
+}
+
 // Widens a name that ends after `size` characters or at a null character, whichever comes
 // first; false when it is not ASCII or does not fit.
 bool WidenAsciiName(const char* name, size_t size, AsciiName& wide, size_t& length) {
@@ -392,10 +402,8 @@ void CXmlDocument::NoteListedName(const XmlAttributeSpan& span) const {
         return;
     }
     // Equal names give equal bits; a shared bit only costs the shortcut for this tag.
-    const char16_t* name = m_document.data() + span.nameStart;
-    const uint32_t key = static_cast<uint32_t>(span.nameLength) * 7u + name[0] * 3u +
-                         name[span.nameLength - 1];
-    const uint64_t bit = uint64_t{1} << (key & 63u);
+    const uint64_t bit =
+        NameBit(m_document.data() + span.nameStart, static_cast<size_t>(span.nameLength));
     cache.distinct = cache.distinct && (cache.nameMask & bit) == 0;
     cache.nameMask |= bit;
 }
@@ -483,10 +491,8 @@ void CXmlDocument::NoteParsedElement(int32_t position, size_t first, bool listed
         uint64_t mask = 0;
         for (size_t i = first; i < m_parsedSpans.size(); ++i) {
             const XmlAttributeSpan& span = m_parsedSpans[i];
-            const char16_t* name = m_document.data() + span.nameStart;
-            const uint32_t key = static_cast<uint32_t>(span.nameLength) * 7u + name[0] * 3u +
-                                 name[span.nameLength - 1];
-            const uint64_t bit = uint64_t{1} << (key & 63u);
+            const uint64_t bit = NameBit(m_document.data() + span.nameStart,
+                                         static_cast<size_t>(span.nameLength));
             if ((mask & bit) != 0 || span.nameLength <= 0) {
                 entry |= kParsedMaybeSameNames;
             }
@@ -1647,11 +1653,14 @@ bool CXmlDocument::ChangeTag(int32_t position, int32_t offset, int32_t count,
 
 bool CXmlDocument::SetAttributeAt(int32_t position, const char16_t* name, std::u16string_view value,
                                   uint32_t options) {
-    XmlScanState tag;
-    if (name == nullptr || !IsValidMarkupName(name) || !AttributeTag(position, tag)) {
+    if (name == nullptr) {
         return false;
     }
     const std::u16string_view wanted(name);
+    XmlScanState tag;
+    if (!IsValidMarkupName(wanted) || !AttributeTag(position, tag)) {
+        return false;
+    }
     std::u16string& markup = m_markup;
     markup.clear();
     const auto appendQuoted = [&] {
@@ -1669,7 +1678,8 @@ bool CXmlDocument::SetAttributeAt(int32_t position, const char16_t* name, std::u
             if (!ChangeTag(position, replaced.valueStart - 1, replaced.valueLength + 2, markup)) {
                 return false;
             }
-            KeepListedAfterChange(replaced.valueStart - 1, replaced.valueLength + 2, nullptr);
+            KeepListedAfterChange(replaced.valueStart - 1, replaced.valueLength + 2,
+                                  static_cast<int32_t>(markup.size()), nullptr);
             return true;
         }
     } else {
@@ -1723,22 +1733,22 @@ bool CXmlDocument::SetAttributeAt(int32_t position, const char16_t* name, std::u
     added.nameLength = static_cast<int32_t>(wanted.size());
     added.valueStart = added.nameStart + added.nameLength + 2;
     added.valueLength = static_cast<int32_t>(markup.size() - wanted.size()) - 4;
-    KeepListedAfterChange(at, 0, &added);
+    KeepListedAfterChange(at, 0, static_cast<int32_t>(markup.size()), &added);
     return true;
 }
 
-// After the tag listed in the reader's cache had `count` characters at `offset` replaced by the
-// markup just written: the list is brought up to date rather than made again, when the change
-// was a listed value's or a new attribute right after the last one. Anything else is listed
-// again on the next read.
-void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count,
+// After the tag listed in the reader's cache had `count` characters at `offset` replaced by
+// `length` characters of markup: the list is brought up to date rather than made again, when the
+// change was a listed value's or a new attribute right after the last one. Anything else is
+// listed again on the next read.
+void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count, int32_t length,
                                          const XmlAttributeSpan* added) {
     AttributeCache& cache = m_attributeCache;
     if (cache.textVersion + 1 != m_textVersion || !cache.usual ||
         (added != nullptr && offset != cache.tail)) {
         return;
     }
-    const int32_t delta = static_cast<int32_t>(m_markup.size()) - count;
+    const int32_t delta = length - count;
     if (added != nullptr) {
         cache.spans.push_back(*added);
         NoteListedName(*added);
@@ -1758,7 +1768,84 @@ void CXmlDocument::KeepListedAfterChange(int32_t offset, int32_t count,
     cache.textVersion = m_textVersion;
 }
 
+bool CXmlDocument::AddListedAttributeUtf8(std::u16string_view name, std::string_view value,
+                                          bool& added) {
+    const int32_t position = m_current;
+    if (position == 0 || m_nodeKind != XmlNodeElement || (m_flags & XmlDocIgnoreCase) != 0 ||
+        !IsUsableElement(position) || !IsValidMarkupName(name)) {
+        return false;
+    }
+    const XmlElementEntry& e = Entry(position);
+    AttributeCache& cache = m_attributeCache;
+    if (!cache.usual || cache.textVersion != m_textVersion || cache.tagStart != e.start + 1 ||
+        cache.tagEnd != e.start + e.startTagLength) {
+        return false;
+    }
+    // A valid name holds no blank, "=" or "/"; without brackets it matches only an equal name,
+    // and a name whose bit is not in the mask of the listed names is none of them.
+    if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c == u'[' || c == u']'; }) ||
+        (cache.nameMask & NameBit(name.data(), name.size())) != 0) {
+        return false;
+    }
+    // The markup is made on the stack: a name of an AsciiName and a value of a few hundred.
+    std::array<char16_t, 256> markup;
+    const size_t length = name.size() + value.size() + 4;
+    if (length > markup.size()) {
+        return false;
+    }
+    char16_t* out = markup.data();
+    *out++ = u' ';
+    out = std::copy(name.begin(), name.end(), out);
+    *out++ = u'=';
+    *out++ = u'"';
+    for (char c : value) {
+        if ((c & 0x80) != 0 || c == '<' || c == '>' || c == '&' || c == '"' || c == '\'') {
+            return false;
+        }
+        *out++ = static_cast<char16_t>(c);
+    }
+    *out = u'"';
+    // Where SetAttributeAt puts a new attribute: before the blanks ahead of the "/>" of an empty
+    // element or the ">" of any other.
+    int32_t close = cache.tagEnd - 1;
+    if (close <= cache.tagStart || m_document[static_cast<size_t>(close)] != u'>') {
+        return false;
+    }
+    if (e.IsEmpty() && (e.flags & XmlEntryNoEndTag) == 0) {
+        --close;
+        if (close <= cache.tagStart || m_document[static_cast<size_t>(close)] != u'/') {
+            return false;
+        }
+    }
+    int32_t at = close;
+    while (at > cache.tagStart + 1 && IsXmlSpace(m_document[static_cast<size_t>(at - 1)])) {
+        --at;
+    }
+    if (at != cache.tail) {
+        return false;
+    }
+    added = ChangeTag(position, at, 0, std::u16string_view(markup.data(), length));
+    if (added) {
+        XmlAttributeSpan span;
+        span.nameStart = at + 1;
+        span.nameLength = static_cast<int32_t>(name.size());
+        span.valueStart = span.nameStart + span.nameLength + 2;
+        span.valueLength = static_cast<int32_t>(value.size());
+        KeepListedAfterChange(at, 0, static_cast<int32_t>(length), &span);
+    }
+    return true;
+}
+
 bool CXmlDocument::SetAttributeUtf8(const std::string& name, const std::string& value) {
+    // Building mostly adds plain attributes to the tag just made: written straight from the
+    // UTF-8 text when that is the case.
+    AsciiName wide;
+    size_t length = 0;
+    bool added = false;
+    if (WidenAsciiName(name.data(), name.size(), wide, length) &&
+        AddListedAttributeUtf8(std::u16string_view(wide.data(), length), value, added)) {
+        return added;
+    }
     WidenInto(name, m_wideName);
     WidenInto(value, m_wideValue);
     return SetAttributeAt(m_current, m_wideName.c_str(), m_wideValue, 0);
@@ -1767,6 +1854,13 @@ bool CXmlDocument::SetAttributeUtf8(const std::string& name, const std::string& 
 bool CXmlDocument::SetAttributeUtf8(const char* name, const std::string& value) {
     if (name == nullptr) {
         return false;
+    }
+    AsciiName wide;
+    size_t length = 0;
+    bool added = false;
+    if (WidenAsciiName(name, std::numeric_limits<size_t>::max(), wide, length) &&
+        AddListedAttributeUtf8(std::u16string_view(wide.data(), length), value, added)) {
+        return added;
     }
     WidenInto(name, m_wideName);
     WidenInto(value, m_wideValue);

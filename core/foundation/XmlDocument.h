@@ -187,6 +187,11 @@ private:
     // not listed.
     void NoteParsedElement(int32_t position, size_t first, bool listed);
     void DropParsedAttributes();
+    // Adds a new attribute of a plain ASCII value to the current element when its tag is the one
+    // listed last, the name is none of its attributes' and the attribute goes right after them,
+    // as SetAttributeAt would; false (nothing changed) when that is not the case. `added` is then
+    // what SetAttributeAt would have returned.
+    bool AddListedAttributeUtf8(std::u16string_view name, std::string_view value, bool& added);
     // Lists the attributes of the tag into the reader's cache unless they are there already;
     // false when the tag is not of the usual form (the list is then of no use).
     bool ListTagAttributes(const XmlScanState& tag) const;
@@ -233,7 +238,8 @@ private:
     void DetachElement(int32_t position);
     void ShiftOffsets(int32_t parent, int32_t after, int32_t editEnd, int32_t delta);
     bool ChangeTag(int32_t position, int32_t offset, int32_t count, std::u16string_view text);
-    void KeepListedAfterChange(int32_t offset, int32_t count, const XmlAttributeSpan* added);
+    void KeepListedAfterChange(int32_t offset, int32_t count, int32_t length,
+                               const XmlAttributeSpan* added);
     int32_t PreviousNodeBefore(int32_t parent, int32_t element, int32_t offset, uint32_t& kind,
                                int32_t& length) const;
     bool InsertFragment(std::u16string_view markup, uint32_t options, bool wholeContent);
