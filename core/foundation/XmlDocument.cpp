@@ -1588,6 +1588,18 @@ bool CXmlDocument::AddElement(const char16_t* name, std::u16string_view text, ui
     } else {
         SetCurrentElement(position);
     }
+    // The new tag is a name alone: listed as holding no attribute, so that the attributes set on
+    // it next do not read it first.
+    AttributeCache& cache = m_attributeCache;
+    cache.textVersion = m_textVersion;
+    cache.tagStart = node.offset + 1;
+    cache.tagEnd = node.offset + startTagLength;
+    cache.tail = cache.tagStart + nameLength;
+    cache.usual = true;
+    cache.spans.clear();
+    cache.next = 0;
+    cache.nameMask = 0;
+    cache.distinct = true;
     return true;
 }
 

@@ -43,6 +43,17 @@ const std::vector<Start> kStarts = {
          d.EnterElement();
          d.AddElement(u"e", u"", XmlEditStartTagOnly);
      }},
+    {"added with a blank before the slash",
+     [](CXmlDocument& d) {
+         d.AddElementUtf8("r", "");
+         d.EnterElement();
+         d.AddElement(u"e", u"", XmlEditSpaceBeforeSlash);
+     }},
+    {"child added to the current element",
+     [](CXmlDocument& d) {
+         d.AddElementUtf8("r", "");
+         d.AddElement(u"e", u"", XmlEditChild);
+     }},
     {"parsed, blank before the slash",
      [](CXmlDocument& d) {
          d.SetDocumentUtf8("<r>\r\n<e a=\"1\" />\r\n<f/>\r\n</r>");
