@@ -37,6 +37,8 @@ public:
     void DeleteKernel();
 
     void PostMessage(std::unique_ptr<CMessage> message) override;
+    // Each message as PostMessage takes it.
+    void PostMessages(CMessageList& messages) override { PostEach(messages); }
     virtual void OnMessagePosted() = 0;
 
     // The application's answers to the notifications; each does nothing unless overridden.

@@ -55,6 +55,13 @@ void EncodeLinkFrameHeader(const CMessage& message, uint8_t* header) {
                          << static_cast<int32_t>(message.GetLength());
 }
 
+int32_t LinkFramePayloadLength(const uint8_t* header) {
+    // The length is the header's last field.
+    int32_t length = 0;
+    HeaderReader(header + kLinkFrameHeaderSize - sizeof length) >> length;
+    return length;
+}
+
 std::unique_ptr<CMessage> DecodeLinkFrameHeader(const uint8_t* header, int32_t& payloadLength) {
     uint16_t id, destinationModule, sourceModule, originModule;
     uint32_t destinationProcess, sourceProcess, version, originProcess;

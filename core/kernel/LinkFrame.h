@@ -15,6 +15,8 @@ constexpr int32_t kMaxLinkPayload = 256 * 1024 * 1024;
 
 // Writes the header of the message's frame; the payload length is the message's length.
 void EncodeLinkFrameHeader(const CMessage& message, uint8_t* header);
+// The payload length a received header announces, unchecked.
+int32_t LinkFramePayloadLength(const uint8_t* header);
 // The message that a received header describes, with an empty payload and the header's version
 // word; payloadLength receives the length the header announces, unchecked.
 std::unique_ptr<CMessage> DecodeLinkFrameHeader(const uint8_t* header, int32_t& payloadLength);

@@ -90,10 +90,14 @@ private:
     friend class CZelMessageQueue;
     friend class CMessageList;
     CMessage* m_queueNext = nullptr;
+    // While the message waits in a queue's posts as the last of a run posted at once (or alone,
+    // a run of one): the run's first message and how many it holds.
+    CMessage* m_runFirst = nullptr;
     ComputerId m_destinationComputer = 0;
     ComputerId m_sourceComputer = 0;
     ComputerId m_originComputer = 0;
     int64_t m_requestTag = 0;
+    uint32_t m_runLength = 0;
     uint32_t m_destinationProcess = 0;
     uint32_t m_sourceProcess = 0;
     uint32_t m_originProcess = 0;

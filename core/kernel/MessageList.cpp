@@ -21,10 +21,6 @@ CMessageList& CMessageList::operator=(CMessageList&& other) noexcept {
     return *this;
 }
 
-CMessage* CMessageList::Next(const CMessage& message) {
-    return message.m_queueNext;
-}
-
 void CMessageList::PushBack(std::unique_ptr<CMessage> message) {
     if (!message) {
         return;

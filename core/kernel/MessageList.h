@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/kernel/Message.h"
+
 #include <cstddef>
 #include <memory>
-
-class CMessage;
 
 // Messages in first-in, first-out order, linked through the messages themselves: moving a
 // message in or out, or a whole list onto another, allocates nothing and touches no message
@@ -25,7 +25,7 @@ public:
     // The oldest message, or null; it stays in the list.
     CMessage* Front() const { return m_head; }
     // The message after the given one in its list, or null after the last one.
-    static CMessage* Next(const CMessage& message);
+    static CMessage* Next(const CMessage& message) { return message.m_queueNext; }
 
     // A null message is ignored.
     void PushBack(std::unique_ptr<CMessage> message);
@@ -41,6 +41,9 @@ public:
     void Clear();
 
 private:
+    // Posts a whole list to its queue in one step.
+    friend class CZelMessageQueue;
+
     CMessage* m_head = nullptr;
     CMessage* m_tail = nullptr;
     size_t m_count = 0;

@@ -52,6 +52,8 @@ public:
     // Any thread. Coalesces timer ticks, hands the answer of a pending query to the waiting
     // query, drops late answers to queries that were given up, and queues everything else.
     void PostMessage(std::unique_ptr<CMessage> message) override;
+    // Each message as PostMessage takes it.
+    void PostMessages(CMessageList& messages) override { PostEach(messages); }
     // Owner's thread (without wait) or the container's thread (with wait).
     void ProcessMessages(bool wait) override;
 

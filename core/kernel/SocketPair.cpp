@@ -34,6 +34,9 @@ constexpr size_t kFramesPerWrite = IOV_MAX / 2;
 constexpr size_t kSendStageSize = 64 * 1024;
 constexpr uint32_t kCopiedPayload = 1024;
 static_assert(kSendStageSize >= kLinkFrameHeaderSize + kCopiedPayload);
+// The most frames the receive thread hands to the kernel in one run: the kernel thread starts on
+// a burst while the rest of it is decoded.
+constexpr size_t kMaxRun = 64;
 // How many messages ahead of the one it encodes the send thread asks for the next ones' memory.
 constexpr int kFramesAhead = 8;
 constexpr size_t kMaxLogText = 127;
@@ -341,39 +344,56 @@ void CSocketPair::FailFrames(int count, const char* word) {
 
 void CSocketPair::ReceiveThread() {
     m_received.resize(kReceiveBufferSize);
+    // The frames of one read go to the kernel together, each as a post of its own would; before
+    // the thread may wait for the socket, the run it holds goes.
+    MessageList run;
     while (m_connected.load(std::memory_order_acquire) && !m_closing.load()) {
         std::unique_ptr<CMessage> message = ReadFrame();
-        if (!message) {
-            continue;
-        }
-        message->Rewind();
-        if (message->GetSourceModule() == 0 && message->GetId() == kKeepAliveId) {
-            if (message->GetLength() > 0) {
-                PostMessage(MakeKeepAlive(false));
+        if (message) {
+            message->Rewind();
+            if (message->GetSourceModule() == 0 && message->GetId() == kKeepAliveId) {
+                if (message->GetLength() > 0) {
+                    PostMessage(MakeKeepAlive(false));
+                }
+            } else {
+                message->SetFromLink(true);
+                HandOver(std::move(message), run);
             }
-            continue;
         }
-        message->SetFromLink(true);
-        HandOver(std::move(message));
+        if (!run.IsEmpty() && (run.GetCount() >= kMaxRun || !HasWholeFrameBuffered())) {
+            m_kernel->PostMessages(run);
+        }
     }
+    m_kernel->PostMessages(run);
     if (!m_closing.load()) {
         NotifyReceiveEnded();
     }
 }
 
-void CSocketPair::HandOver(std::unique_ptr<CMessage> message) {
+void CSocketPair::HandOver(std::unique_ptr<CMessage> message, MessageList& run) {
     if (!m_delivery) {
-        m_kernel->PostMessage(std::move(message));
+        run.PushBack(std::move(message));
         return;
     }
+    // Whatever the run holds went the kernel's way with its mark: the marks are not all handled
+    // until the run is, so nothing overtakes it.
     if (m_kernelMarks.load(std::memory_order_acquire) == 0 && m_delivery->Deliver(message)) {
         return;
     }
-    m_kernel->PostMessage(std::move(message));
+    run.PushBack(std::move(message));
     m_kernelMarks.fetch_add(1, std::memory_order_relaxed);
     auto mark = std::make_unique<CMessage>(kLinkMarkId, 0, 0, 0);
     mark->PutUInt32(m_linkId);
-    m_kernel->PostMessage(std::move(mark));
+    run.PushBack(std::move(mark));
+}
+
+bool CSocketPair::HasWholeFrameBuffered() const {
+    const size_t buffered = m_receivedEnd - m_receivedBegin;
+    if (buffered < kLinkFrameHeaderSize) {
+        return false;
+    }
+    const int32_t length = LinkFramePayloadLength(m_received.data() + m_receivedBegin);
+    return length >= 0 && buffered - kLinkFrameHeaderSize >= static_cast<size_t>(length);
 }
 
 std::unique_ptr<CMessage> CSocketPair::ReadFrame() {

@@ -92,9 +92,11 @@ private:
     const char* WriteAll(std::vector<struct iovec>& pieces, size_t& done);
     void FailFrames(int count, const char* word);
 
-    // A received message to its module, or to the kernel followed by a mark.
-    void HandOver(std::unique_ptr<CMessage> message);
+    // A received message to its module, or into the run for the kernel followed by a mark.
+    void HandOver(std::unique_ptr<CMessage> message, MessageList& run);
     std::unique_ptr<CMessage> ReadFrame();
+    // Whether the next frame lies in the receive buffer whole, so that reading it cannot wait.
+    bool HasWholeFrameBuffered() const;
     ReadResult ReadExact(uint8_t* data, size_t size);
     // Counts a frame that cannot be read and takes the link down.
     void FailFrame();

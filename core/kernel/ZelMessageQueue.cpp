@@ -2,6 +2,7 @@
 
 #include "core/kernel/Message.h"
 
+#include <cstdint>
 #include <thread>
 #include <utility>
 
@@ -17,15 +18,47 @@ CZelMessageQueue::~CZelMessageQueue() {
 }
 
 void CZelMessageQueue::PostMessage(std::unique_ptr<CMessage> message) {
-    if (!message || !m_accepting.load(std::memory_order_acquire)) {
-        // A message that nobody will take is deleted on return.
+    if (!message) {
         return;
     }
     CMessage* posted = message.release();
+    posted->m_queueNext = nullptr;
+    PostRun(posted, posted, 1);
+}
+
+void CZelMessageQueue::PostMessages(CMessageList& messages) {
+    // A run's length travels in 32 bits: a longer list, never seen in practice, goes in pieces.
+    while (messages.m_count > UINT32_MAX) {
+        PostMessage(messages.PopFront());
+    }
+    if (messages.IsEmpty()) {
+        return;
+    }
+    CMessage* const first = std::exchange(messages.m_head, nullptr);
+    CMessage* const last = std::exchange(messages.m_tail, nullptr);
+    const auto count = static_cast<uint32_t>(std::exchange(messages.m_count, 0));
+    PostRun(first, last, count);
+}
+
+void CZelMessageQueue::PostEach(CMessageList& messages) {
+    while (!messages.IsEmpty()) {
+        PostMessage(messages.PopFront());
+    }
+}
+
+void CZelMessageQueue::PostRun(CMessage* first, CMessage* last, uint32_t count) {
+    if (!m_accepting.load(std::memory_order_acquire)) {
+        // Messages that nobody will take are deleted.
+        CMessageList doomed;
+        doomed.AppendChain(first, last, count);
+        return;
+    }
+    last->m_runFirst = first;
+    last->m_runLength = count;
     CMessage* newest = m_posts.load(std::memory_order_relaxed);
     do {
-        posted->m_queueNext = newest;
-    } while (!m_posts.compare_exchange_weak(newest, posted, std::memory_order_seq_cst,
+        last->m_queueNext = newest;
+    } while (!m_posts.compare_exchange_weak(newest, last, std::memory_order_seq_cst,
                                             std::memory_order_relaxed));
     // Only a post to an empty list can find the owner asleep: it went to sleep on that list.
     if (newest == nullptr && m_sleeping.load(std::memory_order_seq_cst)) {
@@ -39,27 +72,30 @@ void CZelMessageQueue::PostMessage(std::unique_ptr<CMessage> message) {
             wakeUp = m_wakeUp;
         }
         if (wakeUp) {
-            (*wakeUp)();
+            for (uint32_t i = 0; i < count; ++i) {
+                (*wakeUp)();
+            }
         }
     }
 }
 
 void CZelMessageQueue::TakePosts() {
-    CMessage* newest = m_posts.exchange(nullptr, std::memory_order_seq_cst);
-    // Reversing the list makes it run oldest first; the newest post ends it.
-    CMessage* const last = newest;
+    CMessage* run = m_posts.exchange(nullptr, std::memory_order_seq_cst);
+    // Reversing the runs makes them follow oldest first; the newest post ends them. Inside a run
+    // the messages are linked oldest first already, so the pass touches only each run's last.
+    CMessage* const last = run;
     CMessage* oldest = nullptr;
     size_t count = 0;
-    while (newest != nullptr) {
-        CMessage* next = newest->m_queueNext;
-        // The walk waits for each message in turn, most likely last written on another
-        // processor; the rest of its header and a small payload can come meanwhile.
-        __builtin_prefetch(reinterpret_cast<const char*>(newest) + kCacheLine);
-        __builtin_prefetch(reinterpret_cast<const char*>(newest) + 2 * kCacheLine);
-        newest->m_queueNext = oldest;
-        oldest = newest;
-        newest = next;
-        ++count;
+    while (run != nullptr) {
+        CMessage* older = run->m_queueNext;
+        // The walk waits for each run in turn, most likely last written on another processor;
+        // the rest of its header and a small payload can come meanwhile.
+        __builtin_prefetch(reinterpret_cast<const char*>(run) + kCacheLine);
+        __builtin_prefetch(reinterpret_cast<const char*>(run) + 2 * kCacheLine);
+        run->m_queueNext = oldest;
+        oldest = run->m_runFirst;
+        count += run->m_runLength;
+        run = older;
     }
     m_taken.AppendChain(oldest, last, count);
 }

@@ -28,6 +28,11 @@ public:
     // Appends the message; the queue owns it from then on. Calls the wake-up callback, when one
     // is set, after the message is in the list. A null message is ignored. Any thread.
     virtual void PostMessage(std::unique_ptr<CMessage> message);
+    // Appends every message of the list, in its order, as if each were posted on its own; the
+    // list is left empty. The owner takes the run out in one step instead of one per message.
+    // A class that overrides PostMessage overrides this too, so that no message bypasses it
+    // (PostEach does that). Any thread.
+    virtual void PostMessages(CMessageList& messages);
 
     // Takes the oldest message, rewound to the start of its payload. With wait set, blocks until
     // one is there (or, for a message thread, until it is stopped); without, returns null at
@@ -45,6 +50,9 @@ public:
 protected:
     using MessageList = CMessageList;
 
+    // Posts the messages of the list one by one through PostMessage; the list is left empty.
+    void PostEach(CMessageList& messages);
+
     // Whether posts are queued (otherwise the message is deleted) and waits may block. A plain
     // queue always accepts; a message thread accepts only while it runs.
     void SetAccepting(bool accepting);
@@ -55,14 +63,18 @@ protected:
     void PutBack(MessageList& batch);
 
 private:
-    // Moves the posts, oldest first, to the back of the owner's list, in one pass over them.
+    // Links the run from first to last (count messages, already linked oldest first) to the
+    // posts; it is deleted when the queue does not accept posts.
+    void PostRun(CMessage* first, CMessage* last, uint32_t count);
+    // Moves the posts, oldest first, to the back of the owner's list, in one pass over the runs.
     void TakePosts();
     // Sleeps until a post arrives or the queue stops accepting (returns at once when either is
     // the case already).
     void WaitForPost();
     bool HasPosts() const { return m_posts.load(std::memory_order_acquire) != nullptr; }
 
-    // The posts not yet taken, newest first, linked through the messages.
+    // The posts not yet taken, newest run first: the last message of each run links to the
+    // last message of the run posted before it.
     std::atomic<CMessage*> m_posts{nullptr};
     std::atomic<bool> m_accepting{true};
     // The owner sleeps on the signal while it announces itself in m_sleeping.

@@ -24,6 +24,7 @@ public:
         }
         m_posted.notify_all();
     }
+    void PostMessages(CMessageList& messages) override { PostEach(messages); }
 
     // Removes and returns the oldest message with the id, rewound; waits for one up to the
     // time-out, null when none came. Messages of other ids stay.
