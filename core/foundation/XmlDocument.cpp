@@ -419,17 +419,20 @@ const XmlAttributeSpan* CXmlDocument::FindSpan(const XmlAttributeSpan* spans, si
                                                size_t& next, bool distinct,
                                                std::u16string_view name, bool ignoreCase) const {
     const char16_t* text = m_document.data();
-    if (next < count && distinct && !ignoreCase) {
+    if (next < count && distinct && !ignoreCase &&
+        static_cast<size_t>(spans[next].nameLength) == name.size()) {
         // A listed name matches a wanted name without blanks, "=", "/" and brackets only when
         // the two are equal; with the names distinct, an equal one is the only match.
-        const XmlAttributeSpan& span = spans[next];
-        if (static_cast<size_t>(span.nameLength) == name.size() &&
-            std::u16string_view(text + span.nameStart, name.size()) == name &&
-            std::none_of(name.begin(), name.end(), [](char16_t c) {
-                return c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']';
-            })) {
-            ++next;
-            return &span;
+        const char16_t* listed = text + spans[next].nameStart;
+        size_t i = 0;
+        for (; i < name.size(); ++i) {
+            const char16_t c = name[i];
+            if (c != listed[i] || c == u' ' || c == u'=' || c == u'/' || c == u'[' || c == u']') {
+                break;
+            }
+        }
+        if (i == name.size()) {
+            return &spans[next++];
         }
     }
     for (size_t i = 0; i < count; ++i) {
@@ -990,6 +993,16 @@ bool CXmlDocument::MatchSegment(int32_t position, const XmlPathSegment& parsed) 
 
 int32_t CXmlDocument::FindInLevel(int32_t parent, int32_t after,
                                   std::u16string_view segment) const {
+    if (segment.empty()) {
+        // Any element: the walks through a list of elements take this way for every element.
+        for (int32_t p = after != 0 ? Entry(after).nextSibling : Entry(parent).firstChild; p != 0;
+             p = Entry(p).nextSibling) {
+            if (IsUsableElement(p)) {
+                return p;
+            }
+        }
+        return 0;
+    }
     // Parsed once for all the elements it is matched against.
     const XmlPathSegment parsed = ParseSegment(segment);
     if (!parsed.valid) {
