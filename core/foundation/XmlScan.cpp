@@ -443,6 +443,55 @@ uint32_t ReferenceValue(std::u16string_view body, std::u16string_view spelled) {
     return value > 0x10FFFF ? 0 : value;
 }
 
+// Lists the attribute at `i` when it is short and written the most usual way, a name, "=" and a
+// quoted value within sixteen units, from one look at those units; false for anything else,
+// which the character by character reading then takes.
+inline bool ListShortAttribute(const XmlScanState& s, int32_t i, XmlAttributeSpan& span) {
+#if defined(__SSE2__)
+    constexpr int32_t kWindow = 16;
+    if (s.end - i < kWindow) {
+        return false;
+    }
+    const auto* at = reinterpret_cast<const __m128i*>(s.text + i);
+    const __m128i first = _mm_loadu_si128(at);
+    const __m128i second = _mm_loadu_si128(at + 1);
+    // Units at or below "?", among them every one that ends a name: the first must be the "=".
+    const __m128i highest = _mm_set1_epi16(static_cast<short>(u'?'));
+    const __m128i zero = _mm_setzero_si128();
+    const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_packs_epi16(_mm_cmpeq_epi16(_mm_subs_epu16(first, highest), zero),
+                        _mm_cmpeq_epi16(_mm_subs_epu16(second, highest), zero))));
+    if (low == 0) {
+        return false;
+    }
+    const int32_t equals = __builtin_ctz(low);
+    if (equals + 1 >= kWindow || s.text[i + equals] != u'=') {
+        return false;
+    }
+    const char16_t quote = s.text[i + equals + 1];
+    if (quote != u'"' && quote != u'\'') {
+        return false;
+    }
+    const __m128i quotes = _mm_set1_epi16(static_cast<short>(quote));
+    const unsigned closing =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(first, quotes),
+                                                                _mm_cmpeq_epi16(second, quotes)))) &
+        ~((2u << (equals + 1)) - 1);
+    if (closing == 0) {
+        return false;
+    }
+    span.nameLength = equals;
+    span.valueStart = i + equals + 2;
+    span.valueLength = i + __builtin_ctz(closing) - span.valueStart;
+    return true;
+#else
+    (void)s;
+    (void)i;
+    (void)span;
+    return false;
+#endif
+}
+
 // Appends the attributes of a tag of the usual form (names, "=", quoted values) from the tag
 // name at the state's cursor on; false for any other form. Gives where the list ends (just
 // after the last attribute, or after the name), the character it stopped at ("/", ">", "?" or
@@ -470,6 +519,12 @@ bool AppendUsualAttributes(XmlScanState s, std::vector<XmlAttributeSpan>& spans,
         }
         XmlAttributeSpan span;
         span.nameStart = i;
+        if (ListShortAttribute(s, i, span)) {
+            spans.push_back(span);
+            lastCloseQuote = span.valueStart + span.valueLength;
+            i = lastCloseQuote + 1;
+            continue;
+        }
         i = AttributeNameEnd(s.text, i, s.end);
         span.nameLength = i - span.nameStart;
         // Mostly the name is followed straight by "=" and the quote.

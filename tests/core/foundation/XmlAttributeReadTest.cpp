@@ -226,4 +226,25 @@ TEST(XmlAttributeReadTest, NamesAcrossBlockBoundariesEndWhereTheyShould) {
     }
 }
 
+TEST(XmlAttributeReadTest, ValuesEndWhereverTheyFallInALook) {
+    // Names and values of every length around the sixteen units an attribute is looked at in at
+    // once, values quoted either way and holding the other quote, a blank or a digit in the name.
+    for (size_t nameLength = 1; nameLength < 19; ++nameLength) {
+        for (size_t valueLength = 0; valueLength < 19; ++valueLength) {
+            const std::string name = std::string(nameLength, 'n');
+            const std::string value = std::string(valueLength / 2, 'v') + (valueLength % 2 ? "'" : "") +
+                                      std::string(valueLength / 2, 'w');
+            const std::string other = "x\"" + std::string(valueLength, 'y');
+            const std::string text = "<r><e " + name + "=\"" + value + "\" " + name + "2='" + other +
+                                     "' " + name + "3 = \"" + value + "3\"/></r>";
+            CXmlDocument document = ParsedDocument(text);
+            ASSERT_TRUE(EnterTag(document)) << text;
+            EXPECT_EQ(document.GetAttributeUtf8(name), value) << text;
+            EXPECT_EQ(document.GetAttributeUtf8(name + "2"), other) << text;
+            EXPECT_EQ(document.GetAttributeUtf8(name + "3"), value + "3") << text;
+            ExpectIndexMatchesText(document);
+        }
+    }
+}
+
 }  // namespace
