@@ -6,6 +6,7 @@
 #include "core/foundation/UserNotices.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/Message.h"
+#include "core/model/RunPassingsForm.h"
 #include "server/data/DMRun.h"
 #include "server/data/DataFileOperations.h"
 #include "server/data/DataManager.h"
@@ -764,11 +765,11 @@ std::unique_ptr<CMessage> CDMPassingList::AnswerFileRange(CMessage& request, uin
                 CDataManager::kLevelError);
         }
     }
-    auto answer = std::make_unique<CMessage>(DM_GetPassings, request);
-    answer->PutUInt32(0xFFFFFFFF).PutUInt32(static_cast<uint32_t>(passings.size()));
     for (CDMPassing& passing : passings) {
         passing.ResetCalculatedBits();
-        passing.Serialize(*answer, false);
     }
+    auto answer = std::make_unique<CMessage>(DM_GetPassings, request);
+    // A range of the file belongs to no run.
+    CRunPassingsForm::Write(*answer, 0xFFFFFFFF, passings);
     return answer;
 }

@@ -1,6 +1,9 @@
 #include "server/data/DMPassingList.h"
 
+#include "tests/fakes/PassingWireBytes.h"
 #include "tests/server/data/DataManagerHarness.h"
+#include "tests/support/BufferContent.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <cstring>
 #include <fstream>
@@ -442,6 +445,23 @@ TEST_F(DMPassingListTest, FileAnswerCarriesPassingBitsAsCalculatedBits) {
     EXPECT_EQ(answered[0].GetCompetitorId(), CBasePassing::kNoCompetitor);
     EXPECT_EQ(answered[0].GetTimeOfDay(), 0);
     EXPECT_EQ(answered[0].GetTransponderCode(), 5u);
+}
+
+TEST_F(DMPassingListTest, FileAnswerIsLaidOutAsEveryPassingsMessage) {
+    ASSERT_TRUE(List().StorePassings(Batch(2)));
+    std::vector<CBasePassing> answered;
+    ASSERT_EQ(AnsweredIds(0, 0xFFFFFFFF, &answered), (std::vector<uint32_t>{0, 1}));
+    auto reply = Handle(DM_GetPassings, kConsole, [](CVxBuffer& b) {
+        b.PutUInt32(0xFFFFFFFF).PutUInt32(0).PutUInt32(0xFFFFFFFF);
+    });
+    ASSERT_TRUE(reply);
+    // No run: the run id is all ones; then the count and each passing's 80 bytes, id first.
+    EXPECT_EQ(Content(*reply), WireBytes()
+                                   .U32(0xFFFFFFFF)
+                                   .U32(2)
+                                   .Append(PassingWireBytes(answered[0]))
+                                   .Append(PassingWireBytes(answered[1]))
+                                   .Get());
 }
 
 TEST_F(DMPassingListTest, EmptyFileAnswersNoPassings) {
