@@ -32,13 +32,10 @@ class DMMergeListTest : public DataManagerHarness {
 protected:
     void SetUp() override {
         // The merges belong to an event of the event file, so that they outlive a restart.
-        CVxBuffer events(256);
-        events.PutUInt32(kDataVersion).PutUInt32(1);
         CBaseEvent event;
         event.SetId(kEvent);
         event.SetEventName("Meeting");
-        WriteStored(events, event);
-        WriteFile(DataFile("Events.data"), Bytes(events));
+        WriteEventsFile({&event});
         DataManagerHarness::SetUp();
         GreetAll();
         DropSent();

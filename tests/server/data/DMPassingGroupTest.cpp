@@ -62,15 +62,12 @@ protected:
         m_operations = FaultyFileOperations();
         std::filesystem::remove_all(DataFile(""));
         std::filesystem::create_directories(DataFile(""));
-        CVxBuffer events(256);
-        events.PutUInt32(kDataVersion).PutUInt32(1);
         CBaseEvent event;
         event.SetId(kEvent);
         event.SetEventName("Meeting");
         event.SetTrackId(0);
         event.SetDetailLines({"", "", "", "", ""});
-        WriteStored(events, event);
-        WriteFile(DataFile("Events.data"), Bytes(events));
+        WriteEventsFile({&event});
         Start();
         for (uint32_t process : {kOperator, kFollower}) {
             Greet(kConsole, process);

@@ -91,20 +91,16 @@ protected:
     void SetUp() override {
         // The runs belong to a group of an event of the event file, so that they outlive a
         // restart; the group's sport is 7.
-        CVxBuffer events(512);
-        events.PutUInt32(kDataVersion).PutUInt32(2);
         CBaseEvent top;
         top.SetId(kTop);
         top.SetEventName("Meeting");
         top.SetDetailLines({"", "", "", "", ""});
-        WriteStored(events, top);
         CBaseEvent group;
         group.SetId(kGroup);
         group.SetParentId(kTop);
         group.SetEventName("Juniors");
         group.SetDetailLines({"", "", "", "7", ""});
-        WriteStored(events, group);
-        WriteFile(DataFile("Events.data"), Bytes(events));
+        WriteEventsFile({&top, &group});
         DataManagerHarness::SetUp();
         Greet(kConsole, kFirst);
         Greet(kConsole, kSecond);

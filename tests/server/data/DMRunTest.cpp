@@ -85,22 +85,18 @@ class DMRunTest : public DataManagerHarness {
 protected:
     void SetUp() override {
         // The meeting runs on the default track; the runs belong to its group.
-        CVxBuffer events(512);
-        events.PutUInt32(kDataVersion).PutUInt32(2);
         CBaseEvent top;
         top.SetId(kTop);
         top.SetEventName("Meeting");
         top.SetTrackId(0);
         top.SetDetailLines({"", "", "", "", ""});
-        WriteStored(events, top);
         CBaseEvent group;
         group.SetId(kGroup);
         group.SetParentId(kTop);
         group.SetTrackId(0xFFFFFFFF);
         group.SetEventName("Juniors");
         group.SetDetailLines({"", "", "", "", ""});
-        WriteStored(events, group);
-        WriteFile(DataFile("Events.data"), Bytes(events));
+        WriteEventsFile({&top, &group});
         DataManagerHarness::SetUp();
         for (uint32_t process : {kOperator, kFollower, kBystander}) {
             Greet(kConsole, process);

@@ -4,9 +4,13 @@
 #include "core/comm/DataManagerPayloads.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseEvent.h"
 #include "server/data/DataManager.h"
+#include "server/data/DataVersion.h"
+#include "server/data/StoredForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/server/data/FaultyFileOperations.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,16 @@ protected:
 
     std::filesystem::path DataFile(const std::string& name) const {
         return std::filesystem::path(m_environment.Data().Path()) / "Data" / name;
+    }
+    // Events.data holding the events in their stored form, for the data manager to load when
+    // it starts.
+    void WriteEventsFile(const std::vector<CBaseEvent*>& events) const {
+        CVxBuffer buffer(256);
+        buffer.PutUInt32(kDataVersion).PutUInt32(static_cast<uint32_t>(events.size()));
+        for (CBaseEvent* event : events) {
+            WriteStored(buffer, *event);
+        }
+        WriteFile(DataFile("Events.data"), Bytes(buffer));
     }
 
     std::unique_ptr<CMessage> FromClient(uint16_t id, uint16_t module,
