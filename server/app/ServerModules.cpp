@@ -1,5 +1,6 @@
 #include "server/app/ServerModules.h"
 
+#include "core/comm/Data.h"
 #include "core/foundation/Package.h"
 #include "server/app/DatafeedModule.h"
 #include "server/app/TwoWayManager.h"
@@ -9,6 +10,7 @@
 #include "server/appliance/J6DataManager.h"
 #include "server/data/DataManager.h"
 #include "server/results/ResultManager.h"
+#include "server/views/ViewGenerator.h"
 
 namespace {
 
@@ -20,6 +22,12 @@ std::unique_ptr<CKTXConnectorInterface> MakeApplianceConnector(
     return CreateApplianceConnector(owner, package != nullptr ? package->GetPath(1) : "");
 }
 
+// Module 5's named views, made once its store and practice table exist.
+std::unique_ptr<CViewRequests> MakeViewGenerator(CBaseModule& owner, CData& data,
+                                                 CPracticeTable& practice) {
+    return std::make_unique<CViewGenerator>(&owner, &data, &practice);
+}
+
 }  // namespace
 
 std::vector<ModuleDefinition> GetServerModules() {
@@ -29,7 +37,7 @@ std::vector<ModuleDefinition> GetServerModules() {
     return {
         GetFileServerModuleInfo(),
         GetDataManagerModuleInfo(),
-        GetResultManagerModuleInfo(),
+        GetResultManagerModuleInfo(MakeViewGenerator),
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
         GetJ6DataManagerModuleInfo(),
         Get2WayManagerModuleInfo(),

@@ -21,7 +21,7 @@
 #include "server/results/PracticeTable.h"
 #include "server/results/RMRun.h"
 #include "server/results/ResultTable.h"
-#include "server/results/ViewGenerator.h"
+#include "server/results/ViewRequests.h"
 #include "server/views/TheMatrix.h"
 
 #include <cstdio>
@@ -51,18 +51,19 @@ std::string HexWord(uint32_t value) {
 
 }  // namespace
 
-ModuleDefinition GetResultManagerModuleInfo() {
+ModuleDefinition GetResultManagerModuleInfo(CResultManager::ViewsMaker makeViews) {
     ModuleDefinition definition;
     definition.moduleId = CResultManager::kModuleId;
     definition.name = CResultManager::kModuleName;
-    definition.factory = [] {
-        return std::make_unique<CResultManager>(CResultManager::MirrorOf<CResultTable>());
+    definition.factory = [makeViews = std::move(makeViews)] {
+        return std::make_unique<CResultManager>(CResultManager::MirrorOf<CResultTable>(),
+                                                makeViews);
     };
     return definition;
 }
 
-CResultManager::CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGenerator> views)
-    : m_makeMirror(std::move(makeMirror)), m_views(std::move(views)) {}
+CResultManager::CResultManager(MirrorMaker makeMirror, ViewsMaker makeViews)
+    : m_makeMirror(std::move(makeMirror)), m_makeViews(std::move(makeViews)) {}
 
 CResultManager::~CResultManager() {
     m_views.reset();
@@ -108,6 +109,8 @@ void CResultManager::OnStart() {
     m_dmComm = std::make_unique<CDMComm>(this, kDecoderManagerClientKind);
     m_dmComm->AddObserver(&m_decoderManagerObserver);
     m_practiceTable = std::make_unique<CPracticeTable>(*this, m_dmComm.get(), &data);
+    if (m_makeViews)
+        m_views = m_makeViews(*this, data, *m_practiceTable);
     SendRequest30(kTimerMs);
 }
 
@@ -365,7 +368,7 @@ std::unique_ptr<CMessage> CResultManager::SendSnapshot(CMessage& message) {
 
 std::unique_ptr<CMessage> CResultManager::OnViewRequest(CMessage& message) {
     if (m_views)
-        return m_views->HandleMessage(message);
+        return m_views->OnMessage(message);
     const auto client = std::make_tuple(message.GetSourceModule(), message.GetSourceProcess(),
                                         message.GetSourceComputer());
     if (m_viewRequestsLogged.insert(client).second) {
@@ -433,7 +436,7 @@ void CResultManager::OnClientGone(uint16_t module, uint32_t process, ComputerId 
         }
     }
     if (m_views)
-        m_views->DeleteViewsFor(module, process, computer);
+        m_views->RemoveSubscriber(module, process, computer, CViewRequests::kAnyHandle);
     m_viewRequestsLogged.erase(std::make_tuple(module, process, computer));
     for (CRMRun* run : ResultRuns()) {
         run->DropSubscriber(module, process, computer);

@@ -9,7 +9,7 @@
 #include "core/model/TxTranslationsObserver.h"
 #include "server/results/ResultMirrorOf.h"
 #include "server/results/ResultModelHost.h"
-#include "server/results/ViewGenerator.h"
+#include "server/results/ViewRequests.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,8 +57,12 @@ public:
         };
     }
 
-    // views may be null: view requests are then logged once per client and not answered.
-    explicit CResultManager(MirrorMaker makeMirror, std::unique_ptr<CViewGenerator> views = {});
+    // Makes the module's views once its store and practice table exist.
+    using ViewsMaker =
+        std::function<std::unique_ptr<CViewRequests>(CBaseModule&, CData&, CPracticeTable&)>;
+
+    // Without a maker, view requests are logged once per client and not answered.
+    explicit CResultManager(MirrorMaker makeMirror, ViewsMaker makeViews = {});
     ~CResultManager() override;
 
     // Module slots.
@@ -165,7 +169,8 @@ private:
     std::unique_ptr<CDMComm> m_dmComm;
     DecoderManagerObserver m_decoderManagerObserver{*this};
     bool m_decoderManagerConnected = false;
-    std::unique_ptr<CViewGenerator> m_views;
+    ViewsMaker m_makeViews;
+    std::unique_ptr<CViewRequests> m_views;
     // Ranks transponders while no run is current; observes m_dmComm.
     std::unique_ptr<CPracticeTable> m_practiceTable;
     std::unique_ptr<CTheMatrix> m_ruleTable;
@@ -177,5 +182,6 @@ private:
     std::set<std::tuple<uint16_t, uint32_t, ComputerId>> m_viewRequestsLogged;
 };
 
-// Module 5 with result tables as its runs, for the server's module table.
-ModuleDefinition GetResultManagerModuleInfo();
+// Module 5 with result tables as its runs, for the server's module table; the server hands in
+// the maker of its views.
+ModuleDefinition GetResultManagerModuleInfo(CResultManager::ViewsMaker makeViews = {});

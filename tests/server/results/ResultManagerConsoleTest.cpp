@@ -22,7 +22,7 @@
 #include "core/model/RunsObserver.h"
 #include "core/model/SettingObserver.h"
 #include "core/model/event.h"
-#include "server/results/ViewGenerator.h"
+#include "server/results/ViewRequests.h"
 #include "tests/fakes/CommKernelKit.h"
 #include "tests/server/results/ScriptedDataManager.h"
 #include "tests/support/WaitUntil.h"
@@ -46,10 +46,10 @@ constexpr uint16_t kSetSetting = 0x7002;
 constexpr uint16_t kOpenEvent = 0x7003;
 
 // Module 5's views as far as these tests need them: the list of names, and what is dropped.
-class ListedViews : public CViewGenerator {
+class ListedViews : public CViewRequests {
 public:
     explicit ListedViews(Journal& journal) : m_journal(journal) {}
-    std::unique_ptr<CMessage> HandleMessage(CMessage& message) override {
+    std::unique_ptr<CMessage> OnMessage(CMessage& message) override {
         if (message.GetId() != RM_ViewList)
             return nullptr;
         auto reply = std::make_unique<CMessage>(RM_ViewList, message);
@@ -57,8 +57,9 @@ public:
         return reply;
     }
     void DeleteAllViews() override {}
-    void DeleteViewsFor(uint16_t module, uint32_t, ComputerId) override {
-        m_journal.Add("views of " + std::to_string(module) + " dropped");
+    void RemoveSubscriber(uint16_t module, uint32_t, ComputerId, int64_t handle) override {
+        if (handle == kAnyHandle)
+            m_journal.Add("views of " + std::to_string(module) + " dropped");
     }
 
 private:
@@ -163,7 +164,9 @@ protected:
             ModuleDefinition{CResultManager::kModuleId, CResultManager::kModuleName, false, [this] {
                                  return std::make_unique<CResultManager>(
                                      CResultManager::MirrorOf<resultkernel::CKernelTestRun>(),
-                                     std::make_unique<ListedViews>(m_journal));
+                                     [this](CBaseModule&, CData&, CPracticeTable&) {
+                                         return std::make_unique<ListedViews>(m_journal);
+                                     });
                              }});
         m_kernel->AddModule(
             ModuleDefinition{kFullConsole, "Main Module", false,

@@ -28,6 +28,7 @@
 #include "core/model/Track.h"
 #include "core/model/event.h"
 #include "server/results/RMRun.h"
+#include "server/results/ViewRequests.h"
 #include "server/views/TheMatrix.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/FakeModule.h"
@@ -768,6 +769,88 @@ TEST_F(ResultManagerTest, TrackChangesRecalculateOrResetAsTheyConcernTheResults)
     EXPECT_EQ(Resets().size(), 2u);
     EXPECT_EQ(m_manager->GetFullClientCount() + m_manager->GetLightClientCount(), 0u);
     watcher.Detach(onTrack);
+}
+
+// What module 5 hands its views.
+class RecordingViews : public CViewRequests {
+public:
+    struct Removal {
+        uint16_t module;
+        uint32_t process;
+        ComputerId computer;
+        int64_t handle;
+    };
+    std::unique_ptr<CMessage> OnMessage(CMessage& message) override {
+        ids.push_back(message.GetId());
+        return message.GetId() == RM_ViewList ? std::make_unique<CMessage>(RM_ViewList, message)
+                                              : nullptr;
+    }
+    void RemoveSubscriber(uint16_t module, uint32_t process, ComputerId computer,
+                          int64_t handle) override {
+        removals.push_back({module, process, computer, handle});
+    }
+    void DeleteAllViews() override { ++deletions; }
+
+    std::vector<uint16_t> ids;
+    std::vector<Removal> removals;
+    int deletions = 0;
+};
+
+class ResultManagerViewsTest : public ResultManagerTest {
+protected:
+    void SetUp() override {
+        ResultManagerTest::SetUp();
+        // Module 5 again, now with views made once its store and practice table exist.
+        m_manager = std::make_unique<CResultManager>(
+            CResultManager::MirrorOf<CTestRun>(),
+            [this](CBaseModule& owner, CData& data, CPracticeTable& /*practice*/) {
+                EXPECT_EQ(&owner, m_manager.get());
+                EXPECT_EQ(&data, m_manager->GetData());
+                auto views = std::make_unique<RecordingViews>();
+                m_views = views.get();
+                return views;
+            });
+        CBaseModule::KernelHooks hooks;
+        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
+            m_sent.push_back(std::move(message));
+            return 1u;
+        };
+        m_manager->Bind(reinterpret_cast<CModuleContainer*>(m_manager.get()),
+                        CResultManager::kModuleId, std::move(hooks));
+        m_manager->OnStart();
+        m_ownComputer = m_manager->GetData()->GetOwnComputer();
+    }
+
+    RecordingViews* m_views = nullptr;
+};
+
+TEST_F(ResultManagerViewsTest, ViewRequestsGoToTheViewsAndTheListIsAnswered) {
+    ASSERT_NE(m_views, nullptr);
+    LoadData(StandardSet());
+    auto reply = FromClient(RM_ViewList, kConsole, {}, 12);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->GetRequestTag(), 12);
+    EXPECT_EQ(FromClient(RM_ViewSubscribe, kConsole), nullptr);
+    EXPECT_EQ(FromClient(RM_ViewRelease, kConsole), nullptr);
+    EXPECT_EQ(m_views->ids, (std::vector<uint16_t>{RM_ViewList, RM_ViewSubscribe, RM_ViewRelease}));
+}
+
+TEST_F(ResultManagerViewsTest, APeersLossEndsItsSubscriptionsAndAResetEndsEveryView) {
+    LoadData(StandardSet());
+    m_manager->OnModuleInfo(kConsole, kProcess, kConsoleComputer, 0);
+    ASSERT_EQ(m_views->removals.size(), 1u);
+    EXPECT_EQ(m_views->removals[0].module, kConsole);
+    EXPECT_EQ(m_views->removals[0].process, kProcess);
+    EXPECT_EQ(m_views->removals[0].computer, kConsoleComputer);
+    EXPECT_EQ(m_views->removals[0].handle, CViewRequests::kAnyHandle);
+    EXPECT_EQ(m_views->deletions, 0);
+
+    FromClient(RM_ResetClients, kConsole);
+    EXPECT_GE(m_views->deletions, 1);
+
+    const int before = m_views->deletions;
+    m_manager->OnModuleInfo(CResultManager::kDataManager, kServerProcess, m_ownComputer, 0);
+    EXPECT_GT(m_views->deletions, before);
 }
 
 }  // namespace
