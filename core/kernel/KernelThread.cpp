@@ -25,6 +25,7 @@
 #include "core/kernel/LoggingThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
+#include "core/kernel/PeerLogLimiter.h"
 #include "core/kernel/Process.h"
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
@@ -54,6 +55,13 @@ std::chrono::steady_clock::time_point Now() {
     return CClock::CounterNow();
 }
 
+// The services' settings, the links sharing one limit of log lines per peer.
+KernelServiceSettings WithPeerLogLimit(KernelServiceSettings services) {
+    if (!services.link.logLimiter)
+        services.link.logLimiter = std::make_shared<CPeerLogLimiter>();
+    return services;
+}
+
 // The accepted socket in a connection announcement, which nobody else will close when the
 // announcement is dropped.
 void CloseAnnouncedSocket(CMessage& message) {
@@ -70,7 +78,7 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
     : CKernel(observer),
       m_package(*CPackage::Current()),
       m_processKind(m_package.GetProcessKind()),
-      m_services(services),
+      m_services(WithPeerLogLimit(services)),
       m_shutdown(*this) {
     const std::string dataFolder = m_package.GetPath(1);
     SetErrorReportSetup(
@@ -445,6 +453,8 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
             return;
         case kNewConnection:
             m_links->OnNewConnection(m);
+            if (m_listener && !m.IsFromLink())
+                m_listener->AnnouncementTaken();
             return;
         case kOpenConnection:
             m_links->OnOpenConnection(m);

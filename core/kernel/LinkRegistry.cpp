@@ -1,5 +1,6 @@
 #include "core/kernel/LinkRegistry.h"
 
+#include "core/foundation/Clock.h"
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/Computer.h"
@@ -10,6 +11,7 @@
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/OpenConnectionRequest.h"
+#include "core/kernel/PeerLogLimiter.h"
 #include "core/kernel/ProcessAddress.h"
 #include "core/kernel/ProcessLinkChange.h"
 #include "core/kernel/ProcessNotification.h"
@@ -219,9 +221,9 @@ void CLinkRegistry::OnLinkDown(CMessage& message) {
     TellProcessChange(NotificationId(KernelNotification::kProcessDisconnected), kLinkDown, link,
                       address);
     m_host.ReleaseQueriesTo(link.peer.processId, link.peer.computerId);
-    m_host.WriteLog("connectionclosed",
-                    FormatLog("Connection to %s is closed", FormatIpAddress(address), 0),
-                    kKernelLogLevel);
+    WriteConnectionLog("connectionclosed",
+                       FormatLog("Connection to %s is closed", FormatIpAddress(address), 0),
+                       address);
 }
 
 void CLinkRegistry::OnCloseConnection(CMessage& message) {
@@ -237,9 +239,20 @@ void CLinkRegistry::OnCloseConnection(CMessage& message) {
     // Queries to the process would wait for answers that can no longer come.
     m_host.ReleaseQueriesTo(closing.processId, closing.computerId);
     computer->RemoveProcess(closing.processId, true);
-    m_host.WriteLog("connectionclose",
-                    FormatLog("Close connection %s", FormatIpAddress(computer->GetAddress()), 0),
-                    kKernelLogLevel);
+    WriteConnectionLog("connectionclose",
+                       FormatLog("Close connection %s", FormatIpAddress(computer->GetAddress()), 0),
+                       computer->GetAddress());
+}
+
+void CLinkRegistry::WriteConnectionLog(const char* category, const std::string& text,
+                                       uint32_t address) {
+    uint32_t leftOut = 0;
+    if (m_own.link.logLimiter &&
+        !m_own.link.logLimiter->Admit(address, CClock::CounterNow(), leftOut))
+        return;
+    if (leftOut > 0)
+        m_host.WriteLog("connectionlogskipped", LeftOutLogText(leftOut, address), kKernelLogLevel);
+    m_host.WriteLog(category, text, kKernelLogLevel);
 }
 
 void CLinkRegistry::OnCloseAll() {

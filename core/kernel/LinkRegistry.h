@@ -115,6 +115,8 @@ private:
     // Notification 3 or 5 to the observer and 0x1003 or 0x1005 to the own modules.
     void TellProcessChange(uint16_t notificationId, uint16_t moduleMessageId,
                            const LinkNotification& link, uint32_t address);
+    // A line about a connection of the peer at the address, within the peer's share of lines.
+    void WriteConnectionLog(const char* category, const std::string& text, uint32_t address);
     // The link of a registered process with that id, or null.
     CSocketPair* FindLink(uint32_t linkId) const;
     // The outgoing link that the notification names, taken out of the waiting ones.

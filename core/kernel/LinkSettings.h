@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+
+class CPeerLogLimiter;
 
 // What a process's kernel links and its connection listener need to know of the process, and
 // their timings. The kernel fills it from the process environment; tests shorten the timings.
@@ -21,4 +24,10 @@ struct LinkSettings {
     int silenceTicks = 30;
     // Time allowed to connect and to exchange the handshake.
     std::chrono::milliseconds handshakeTimeout{10000};
+    // Time the connection listener gives an accepted client to send its handshake: a real
+    // client sends it at once, so a short time keeps silent ones from holding sockets long.
+    std::chrono::milliseconds acceptTimeout{2000};
+    // Shared by the process's links: how many log lines about one peer address are written.
+    // None writes every line.
+    std::shared_ptr<CPeerLogLimiter> logLimiter;
 };

@@ -21,8 +21,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kBacklog = 10;
 constexpr size_t kMaxErrorText = 127;
+// How long the listener leaves new clients in the backlog when the process has no descriptor
+// to spare for them.
+constexpr std::chrono::milliseconds kOutOfDescriptorsPause{100};
+// How often the listener looks whether the kernel thread took enough announced clients to
+// accept more.
+constexpr std::chrono::milliseconds kAnnouncedLook{2};
 
 }  // namespace
 
@@ -51,7 +56,7 @@ bool CSocketListener::Start(uint16_t port, std::string& error) {
     }
     uint16_t boundPort = 0;
     if (!BindToAnyAddress(m_listenSocket.Get(), port, boundPort) ||
-        listen(m_listenSocket.Get(), kBacklog) != 0) {
+        listen(m_listenSocket.Get(), kListenBacklog) != 0) {
         const int errorNumber = errno;
         CloseSocketGracefully(m_listenSocket);
         DebugPrint("   - Connection service -NOT- started on port %d.\r\n", port);
@@ -81,12 +86,20 @@ void CSocketListener::Stop() {
 void CSocketListener::AcceptThread() {
     std::vector<PendingHandshake> pending;
     std::vector<pollfd> polled;
+    Clock::time_point acceptPausedUntil{};
     while (m_running.load()) {
-        const bool acceptMore = pending.size() < kMaxPendingHandshakes;
-        polled.clear();
-        polled.push_back({m_listenSocket.Get(), static_cast<short>(acceptMore ? POLLIN : 0), 0});
-        auto wait = m_settings.tick;
         const auto now = Clock::now();
+        const bool kernelBusy = m_announced.load(std::memory_order_relaxed) >= kMaxAnnouncedWaiting;
+        const bool acceptNow = now >= acceptPausedUntil && !kernelBusy;
+        polled.clear();
+        polled.push_back({m_listenSocket.Get(), static_cast<short>(acceptNow ? POLLIN : 0), 0});
+        auto wait = m_settings.tick;
+        if (kernelBusy) {
+            wait = std::min(wait, kAnnouncedLook);
+        } else if (!acceptNow) {
+            wait = std::min(wait,
+                            std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil - now));
+        }
         for (const PendingHandshake& entry : pending) {
             polled.push_back({entry.socket.Get(), POLLIN, 0});
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(
@@ -119,8 +132,10 @@ void CSocketListener::AcceptThread() {
             }
         }
         pending.resize(kept);
-        if (polled[0].revents != 0) {
-            AcceptClients(pending);
+        if (polled[0].revents != 0 && acceptNow) {
+            if (!AcceptClients(pending)) {
+                acceptPausedUntil = Clock::now() + kOutOfDescriptorsPause;
+            }
         }
     }
     for (PendingHandshake& entry : pending) {
@@ -128,20 +143,51 @@ void CSocketListener::AcceptThread() {
     }
 }
 
-void CSocketListener::AcceptClients(std::vector<PendingHandshake>& pending) {
-    while (pending.size() < kMaxPendingHandshakes) {
+bool CSocketListener::AcceptClients(std::vector<PendingHandshake>& pending) {
+    // A round takes no more than the handshakes it can hold, so that the handshakes in progress
+    // are read and timed out between rounds even while clients keep coming.
+    for (size_t round = 0; round < kMaxPendingHandshakes &&
+                           m_announced.load(std::memory_order_relaxed) < kMaxAnnouncedWaiting;
+         ++round) {
         sockaddr_in client{};
         socklen_t length = sizeof client;
         CFileHandle socket(accept4(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&client),
                                    &length, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!socket.IsValid()) {
-            return;
+            // Out of descriptors the backlog cannot be emptied: the listener waits a moment
+            // rather than spin on a socket that stays readable.
+            return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
         }
+        const uint32_t address = client.sin_addr.s_addr;
+        MakeRoom(pending, address, kMaxPendingPerAddress);
+        MakeRoom(pending, 0, kMaxPendingHandshakes);
         PendingHandshake entry;
         entry.socket = std::move(socket);
-        entry.address = client.sin_addr.s_addr;
-        entry.deadline = Clock::now() + m_settings.handshakeTimeout;
-        pending.push_back(std::move(entry));
+        entry.address = address;
+        entry.deadline = Clock::now() + m_settings.acceptTimeout;
+        // A client's handshake is most often there by the time it is accepted.
+        if (ReadHandshake(entry)) {
+            pending.push_back(std::move(entry));
+        }
+    }
+    return true;
+}
+
+void CSocketListener::MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address,
+                               size_t limit) {
+    size_t count = 0;
+    auto oldest = pending.end();
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (address == 0 || it->address == address) {
+            if (oldest == pending.end()) {
+                oldest = it;
+            }
+            ++count;
+        }
+    }
+    if (count >= limit && oldest != pending.end()) {
+        CloseSocketGracefully(oldest->socket);
+        pending.erase(oldest);
     }
 }
 
@@ -179,5 +225,6 @@ void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
     announcement.socket = entry.socket.Release();
     auto message = std::make_unique<CMessage>(kNewConnectionId, 0, 0, 0);
     announcement.WriteTo(*message);
+    m_announced.fetch_add(1, std::memory_order_relaxed);
     m_kernel->PostMessage(std::move(message));
 }

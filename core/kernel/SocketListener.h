@@ -16,16 +16,27 @@ class CZelMessageQueue;
 // exchanges the kernel link handshake with every client and hands each accepted socket to the
 // kernel thread (message 0x1001), which turns it into a process entry with its link.
 //
-// Handshakes run side by side, each with its own deadline: a client that sends nothing, or only
-// part of its handshake, is closed when its time is up and never keeps another from connecting.
+// Handshakes run side by side on one thread that never blocks, each with its own deadline: a
+// client that sends nothing, or only part of its handshake, is closed when its time is up and
+// never keeps another from connecting. Clients are accepted as fast as they come: when an
+// address already has its most handshakes in progress, or all addresses together have, the
+// oldest of them (the likeliest to be silent) is closed to make room, so that silent sockets
+// can neither fill the listen backlog nor crowd out a console that does speak.
 // A client whose package word differs gets the own handshake and is then closed.
 //
 // Start and Stop are called by the kernel thread.
 class CSocketListener {
 public:
     static constexpr uint16_t kNewConnectionId = KernelMessageId::kNewConnection;
-    // Handshakes in progress at most; further clients wait in the listen backlog.
-    static constexpr size_t kMaxPendingHandshakes = 64;
+    // Handshakes in progress at most, from all addresses together and from one address.
+    static constexpr size_t kMaxPendingHandshakes = 256;
+    static constexpr size_t kMaxPendingPerAddress = 32;
+    // Connections the system queues for the listener before it accepts them.
+    static constexpr int kListenBacklog = 256;
+    // Announced clients the kernel thread has not taken yet; while there are this many, the
+    // listener accepts no more, so that a storm of connections waits in the backlog rather than
+    // in the kernel's queue with a socket each (and the links of clients gone long ago).
+    static constexpr int kMaxAnnouncedWaiting = 16;
 
     CSocketListener(CZelMessageQueue* kernel, const LinkSettings& settings);
     virtual ~CSocketListener();
@@ -39,6 +50,9 @@ public:
     // thread. Does nothing when not running.
     void Stop();
 
+    // The kernel thread took an announced client (message 0x1001). Any thread.
+    void AnnouncementTaken() { m_announced.fetch_sub(1, std::memory_order_relaxed); }
+
     bool IsRunning() const { return m_running.load(); }
     // The port listened on; 0 when not running.
     uint16_t GetPort() const { return m_port; }
@@ -47,7 +61,11 @@ private:
     struct PendingHandshake;
 
     void AcceptThread();
-    void AcceptClients(std::vector<PendingHandshake>& pending);
+    // Accepts every client waiting; false when the process is out of descriptors for them.
+    bool AcceptClients(std::vector<PendingHandshake>& pending);
+    // Closes the oldest handshake in progress (of the address, or of any address with 0) when
+    // its limit is reached.
+    static void MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address, size_t limit);
     // Reads what the client sent; false when the entry is finished (handed on or closed).
     bool ReadHandshake(PendingHandshake& entry);
     void CompleteHandshake(PendingHandshake& entry);
@@ -55,6 +73,7 @@ private:
     CZelMessageQueue* const m_kernel;
     const LinkSettings m_settings;
     std::atomic<bool> m_running{false};
+    std::atomic<int> m_announced{0};
     CFileHandle m_listenSocket;
     uint16_t m_port = 0;
     std::thread m_acceptThread;

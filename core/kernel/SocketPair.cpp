@@ -1,12 +1,14 @@
 #include "core/kernel/SocketPair.h"
 
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkDelivery.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/PeerLogLimiter.h"
 #include "core/kernel/ProcessAddress.h"
 #include "core/kernel/SocketFunctions.h"
 
@@ -263,8 +265,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
                 std::memcpy(at + kLinkFrameHeaderSize, message->GetData(), length);
             }
             if (!m_sendPieces.empty() &&
-                static_cast<uint8_t*>(m_sendPieces.back().iov_base) +
-                        m_sendPieces.back().iov_len ==
+                static_cast<uint8_t*>(m_sendPieces.back().iov_base) + m_sendPieces.back().iov_len ==
                     at) {
                 m_sendPieces.back().iov_len += stageBytes;
             } else {
@@ -280,9 +281,9 @@ void CSocketPair::SendFrames(MessageList& batch) {
         }
         size_t written = 0;
         const char* failure = m_sendPieces.empty() ? nullptr : WriteAll(m_sendPieces, written);
-        const auto sent = static_cast<int>(
-            std::upper_bound(m_frameEnds.begin(), m_frameEnds.end(), written) -
-            m_frameEnds.begin());
+        const auto sent =
+            static_cast<int>(std::upper_bound(m_frameEnds.begin(), m_frameEnds.end(), written) -
+                             m_frameEnds.begin());
         m_messagesSent.fetch_add(sent);
         if (failure != nullptr) {
             FailFrames(static_cast<int>(m_frameEnds.size()) - sent, failure);
@@ -535,12 +536,24 @@ void CSocketPair::WriteNotification(CVxBuffer& buffer) const {
 
 void CSocketPair::WriteLog(const char* category, const std::string& text, uint8_t priority) {
     const PeerIdentity peer = GetPeer();
+    uint32_t leftOut = 0;
+    if (m_settings.logLimiter &&
+        !m_settings.logLimiter->Admit(peer.address, CClock::CounterNow(), leftOut)) {
+        return;
+    }
+    if (leftOut > 0) {
+        PostLogItem(
+            CLogItem("connectionlogskipped", LeftOutLogText(leftOut, peer.address), priority, 0));
+    }
     const int socketNumber = m_socketNumber.load();
     char line[kMaxLogText + 1];
     std::snprintf(line, sizeof line, "%s %s [%s, %s, 0x%04X]", text.c_str(),
                   ProcessKindName(peer.processKind), peer.hostName.c_str(),
                   FormatIpAddress(peer.address).c_str(), static_cast<unsigned>(socketNumber));
-    CLogItem item(category, line, priority, static_cast<uint32_t>(socketNumber));
+    PostLogItem(CLogItem(category, line, priority, static_cast<uint32_t>(socketNumber)));
+}
+
+void CSocketPair::PostLogItem(CLogItem item) {
     auto message = std::make_unique<CMessage>(kLogItemId, 0, 0, 0);
     item.Serialize(*message, false);
     m_kernel->PostMessage(std::move(message));

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CLinkDelivery;
+class CLogItem;
 class CVxBuffer;
 
 // One TCP connection between the kernels of two processes. Every message posted to the pair is
@@ -22,9 +23,9 @@ class CVxBuffer;
 // marked as coming from a link, or, with a delivery (PeerDescription), straight to the own
 // module it is for. A message goes straight only once the kernel has handled everything the
 // link handed it before (the link's coming up first): a module's message never overtakes the
-// kernel's news of its sender (the peer's description, a module's start or stop). The pair reports its state changes to the kernel thread as
-// notifications that carry its link id (unique within the process; the kernel keeps its links
-// by it) and writes its log lines there as log items.
+// kernel's news of its sender (the peer's description, a module's start or stop). The pair reports
+// its state changes to the kernel thread as notifications that carry its link id (unique within the
+// process; the kernel keeps its links by it) and writes its log lines there as log items.
 //
 // Threads: a connect thread (outgoing connections, until the handshake is done), a send thread
 // that writes the queued messages and a receive thread that reads frames, answers and sends
@@ -109,7 +110,9 @@ private:
     // The notification record: link id, peer package word, product number, process kind, host
     // name, computer id, address, process id.
     void WriteNotification(CVxBuffer& buffer) const;
+    // A log line about the peer, unless the process has written its share of them lately.
     void WriteLog(const char* category, const std::string& text, uint8_t priority);
+    void PostLogItem(CLogItem item);
 
     const uint32_t m_linkId;
     const LinkSettings m_settings;

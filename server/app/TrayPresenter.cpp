@@ -59,8 +59,16 @@ void TrayPresenter::OnConnectionOpened(int32_t productNumber, ComputerId compute
         return;
     }
     m_names[computer] = name;
+    if (!AdmitBalloon(computer)) {
+        return;
+    }
     m_view.ShowBalloon(m_identity.productName,
                        Text("lgLabel_Connected_to_Kernel", name, m_identity.productName));
+}
+
+bool TrayPresenter::AdmitBalloon(ComputerId computer) {
+    uint32_t leftOut = 0;
+    return m_balloons.Admit(static_cast<uint64_t>(computer), CClock::CounterNow(), leftOut);
 }
 
 void TrayPresenter::OnConnectionClosed(int32_t productNumber, ComputerId computer) {
@@ -71,6 +79,9 @@ void TrayPresenter::OnConnectionClosed(int32_t productNumber, ComputerId compute
         return;
     }
     if (productNumber != m_identity.productNumber) {
+        return;
+    }
+    if (!AdmitBalloon(computer)) {
         return;
     }
     const auto found = m_names.find(computer);

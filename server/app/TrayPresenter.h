@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kernel/ComputerId.h"
+#include "core/kernel/PeerLogLimiter.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,8 @@ public:
 
 private:
     std::string Caption() const;
+    // Whether a balloon about the computer's connections is shown now.
+    bool AdmitBalloon(ComputerId computer);
 
     ITrayView& m_view;
     Host& m_host;
@@ -86,6 +89,9 @@ private:
     int64_t m_recordedBiasUs = 0;
     // Names of the computers that connected, by computer id.
     std::map<ComputerId, std::string> m_names;
+    // Clients that connect and leave in a loop would otherwise bring a balloon (headless: a log
+    // line) each time.
+    CPeerLogLimiter m_balloons;
     bool m_asking = false;
     int64_t m_closeQuestionDueUs = kNothingDue;
     int64_t m_timeZoneCheckDueUs = kNothingDue;

@@ -47,6 +47,7 @@ LinkSettings TestSettings(uint32_t processId, int64_t computerId, const char* ho
     settings.keepAliveTicks = 5;
     settings.silenceTicks = 30;
     settings.handshakeTimeout = std::chrono::milliseconds(3000);
+    settings.acceptTimeout = std::chrono::milliseconds(3000);
     return settings;
 }
 

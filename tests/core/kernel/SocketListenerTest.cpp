@@ -89,7 +89,7 @@ TEST_F(SocketListenerTest, AnnouncesAClientWithItsDescriptionAndSocket) {
 }
 
 TEST_F(SocketListenerTest, SilentAndPartialClientsNeverHoldUpOthers) {
-    m_serverSettings.handshakeTimeout = 1500ms;
+    m_serverSettings.acceptTimeout = 1500ms;
     StartListener();
     CFileHandle silent = ConnectToLoopback(m_listener->GetPort());
     CFileHandle partial = ConnectToLoopback(m_listener->GetPort());
@@ -106,6 +106,31 @@ TEST_F(SocketListenerTest, SilentAndPartialClientsNeverHoldUpOthers) {
     // The slow ones are closed when their time is up, and nobody hears of them.
     EXPECT_TRUE(SeesEndOfConnection(silent.Get()));
     EXPECT_TRUE(SeesEndOfConnection(partial.Get()));
+    EXPECT_EQ(m_serverKernel.Count(CSocketListener::kNewConnectionId), 0u);
+}
+
+// Hundreds of silent sockets from one address, far more than the listener holds handshakes
+// for: the oldest are closed to make room, and a client that speaks is answered at once rather
+// than when the silent ones time out.
+TEST_F(SocketListenerTest, SilentSocketsMakeRoomForAClientThatSpeaks) {
+    m_serverSettings.acceptTimeout = 300s;
+    StartListener();
+    constexpr size_t kSilent = 300;
+    std::vector<CFileHandle> silent;
+    for (size_t i = 0; i < kSilent; ++i) {
+        silent.push_back(ConnectToLoopback(m_listener->GetPort()));
+        ASSERT_TRUE(silent.back().IsValid());
+    }
+    CFileHandle client = ConnectToLoopback(m_listener->GetPort());
+    WriteBytes(client.Get(), HandshakeBytes(m_consoleSettings));
+    EXPECT_EQ(ReadBytes(client.Get(), LinkHandshake::kSize), HandshakeBytes(m_serverSettings));
+    ASSERT_TRUE(m_serverKernel.WaitFor(CSocketListener::kNewConnectionId));
+
+    // Oldest first: all but the newest of one address's share were closed, long before their
+    // time was up.
+    for (size_t i = 0; i + CSocketListener::kMaxPendingPerAddress < kSilent; ++i) {
+        ASSERT_TRUE(SeesEndOfConnection(silent[i].Get())) << "silent socket " << i;
+    }
     EXPECT_EQ(m_serverKernel.Count(CSocketListener::kNewConnectionId), 0u);
 }
 

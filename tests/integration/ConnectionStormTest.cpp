@@ -1,0 +1,264 @@
+// The real timing server under connection storms: clients that connect, exchange the kernel
+// link handshake and leave in a loop, and sockets that connect and never say a word. Neither may
+// keep a console from being greeted, keep threads, sockets or memory of connections long gone,
+// or hold up the server's shutdown.
+#include "core/foundation/FileHandle.h"
+#include "core/kernel/LinkHandshake.h"
+#include "core/kernel/SocketFunctions.h"
+#include "tests/integration/HeldPort.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using Stream = Subprocess::Stream;
+
+constexpr auto kWait = 30s;
+constexpr const char* kReady = "The kernel is ready; connections on port ";
+constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network byte order
+const std::atomic<bool> kNeverCancelled{false};
+
+// A console's handshake; each client of a storm is a process of its own.
+LinkHandshake ConsoleHandshake(uint32_t processId) {
+    LinkHandshake handshake;
+    handshake.packageWord = 0x04010000;
+    handshake.productNumber = 22;
+    handshake.processKind = 3;
+    handshake.computerId = 0x0000605040302010;
+    handshake.processId = processId;
+    handshake.hostName = "storm";
+    return handshake;
+}
+
+CFileHandle Connect(uint16_t port, std::chrono::milliseconds within) {
+    CFileHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.IsValid() || !ConnectBefore(socket.Get(), kLoopback, port, Clock::now() + within,
+                                            50ms, kNeverCancelled)) {
+        return CFileHandle();
+    }
+    return socket;
+}
+
+// Connects, sends the handshake and reads the server's; the connection when all went well.
+CFileHandle Greeted(uint16_t port, uint32_t processId, std::chrono::milliseconds within) {
+    const auto deadline = Clock::now() + within;
+    CFileHandle socket = Connect(port, within);
+    const LinkHandshake::Bytes own = ConsoleHandshake(processId).Encode();
+    LinkHandshake::Bytes answer{};
+    if (!socket.IsValid() ||
+        !SendBefore(socket.Get(), own.data(), own.size(), deadline, 50ms, kNeverCancelled) ||
+        !ReceiveBefore(socket.Get(), answer.data(), answer.size(), deadline, 50ms,
+                       kNeverCancelled) ||
+        LinkHandshake::Decode(answer).productNumber != 22) {
+        return CFileHandle();
+    }
+    return socket;
+}
+
+// A figure of /proc/<pid>/status in kB or as a count ("VmRSS", "Threads"); -1 when missing.
+long StatusFigure(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::stol(line.substr(key.size() + 1));
+        }
+    }
+    return -1;
+}
+
+long OpenDescriptors(pid_t pid) {
+    std::error_code error;
+    long count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// Waits until the condition holds; false after the time-out.
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Waits until the process's thread and descriptor counts stay the same for a number of looks in
+// a row.
+bool Settled(pid_t pid) {
+    constexpr int kLooks = 10;
+    int same = 0;
+    long threads = -1;
+    long descriptors = -1;
+    return WaitUntil([&] {
+        const long nowThreads = StatusFigure(pid, "Threads");
+        const long nowDescriptors = OpenDescriptors(pid);
+        same = nowThreads == threads && nowDescriptors == descriptors ? same + 1 : 0;
+        threads = nowThreads;
+        descriptors = nowDescriptors;
+        return same >= kLooks;
+    });
+}
+
+class ConnectionStormTest : public ::testing::Test {
+protected:
+    void SetUp() override { RaiseOpenFileLimit(); }
+
+    void TearDown() override {
+        if (HasFailure() && m_server) {
+            std::cerr << "--- tramox-server " << m_server->Pid() << "\n" << m_server->Transcript();
+        }
+    }
+
+    // Starts the server and reads its connection port.
+    bool StartServer() {
+        const std::map<std::string, std::string> environment = {
+            {"TRAMOX_DATA", m_data.Path().string()},
+            {"TRAMOX_CONNECTION_PORT", "0"},
+            {"TRAMOX_TIME_SERVICE_PORT", "0"},
+            {"TRAMOX_PRACTICE_FEED_PORT", "0"},
+            {"TRAMOX_DISCOVERY_PORT", std::to_string(m_discovery.Port())},
+            {"TRAMOX_DISCOVERY_ADDRESS", "127.255.255.255"}};
+        m_server = std::make_unique<Subprocess>(TRAMOX_SERVER,
+                                                std::vector<std::string>{"--no-tray"}, environment);
+        const auto ready = m_server->WaitForLine(Stream::kError, kReady, kWait);
+        if (!ready) {
+            return false;
+        }
+        m_port = static_cast<uint16_t>(
+            std::stoi(ready->substr(ready->find(kReady) + std::string(kReady).size())));
+        return Greeted(m_port, 1, kWait).IsValid();
+    }
+
+    // Clients that connect, exchange handshakes and close, each as a process of its own, until
+    // `connections` were made or the flag is cleared; the number made.
+    int Churn(int clients, int connections, const std::atomic<bool>& going) {
+        std::atomic<int> made{0};
+        return Churn(clients, connections, going, made);
+    }
+    int Churn(int clients, int connections, const std::atomic<bool>& going,
+              std::atomic<int>& made) {
+        std::atomic<uint32_t> nextProcess{1000};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&] {
+                while (going.load() && made.load() < connections) {
+                    if (Greeted(m_port, nextProcess.fetch_add(1), 10s).IsValid()) {
+                        made.fetch_add(1);
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        return made.load();
+    }
+
+    TempDir m_data;
+    HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
+    std::unique_ptr<Subprocess> m_server;
+    uint16_t m_port = 0;
+};
+
+TEST_F(ConnectionStormTest, ChurnLeavesNoThreadsSocketsOrMemoryBehind) {
+    ASSERT_TRUE(StartServer());
+    const pid_t pid = m_server->Pid();
+    // A few connections first, so that what the server sets up once is there before it is
+    // measured, and the server left to settle: the same figures for a number of looks.
+    const std::atomic<bool> going{true};
+    EXPECT_GE(Churn(10, 100, going), 100);
+    ASSERT_TRUE(Settled(pid));
+    const long threadsBefore = StatusFigure(pid, "Threads");
+    const long socketsBefore = OpenDescriptors(pid);
+    const long memoryBefore = StatusFigure(pid, "VmRSS");
+    ASSERT_GT(threadsBefore, 0);
+    ASSERT_GT(memoryBefore, 0);
+
+    constexpr int kConnections = 2000;
+    EXPECT_GE(Churn(50, kConnections, going), kConnections);
+
+    // A closed connection gives back its threads and its socket; the margins leave room for
+    // the server's own comings and goings, not for a thread or socket per connection.
+    EXPECT_TRUE(WaitUntil([&] { return StatusFigure(pid, "Threads") <= threadsBefore + 4; }))
+        << "threads before " << threadsBefore << ", now " << StatusFigure(pid, "Threads");
+    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors(pid) <= socketsBefore + 8; }))
+        << "descriptors before " << socketsBefore << ", now " << OpenDescriptors(pid);
+    // Memory the churn used may stay in the allocator's free lists, but not memory by the
+    // connection: 2,000 connections at a few kB each would pass this.
+    const long memoryAfter = StatusFigure(pid, "VmRSS");
+    EXPECT_LT(memoryAfter, memoryBefore + 64 * 1024)
+        << "resident kB before " << memoryBefore << ", after " << memoryAfter;
+
+    // The log is not flooded: the lines about one peer's connections are kept to a rate.
+    const size_t lines = m_server->LineCount(Stream::kError);
+    EXPECT_LT(lines, static_cast<size_t>(kConnections)) << "lines on the server's stderr";
+
+    EXPECT_TRUE(Greeted(m_port, 2, kWait).IsValid()) << "a console after the churn";
+}
+
+TEST_F(ConnectionStormTest, SilentSocketsNeverKeepAConsoleWaiting) {
+    ASSERT_TRUE(StartServer());
+    // All at once, as a flood would come: nobody waits for their connections to be taken.
+    constexpr int kSilent = 500;
+    std::vector<CFileHandle> silent;
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_addr.s_addr = kLoopback;
+    server.sin_port = htons(m_port);
+    for (int i = 0; i < kSilent; ++i) {
+        silent.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ASSERT_TRUE(silent.back().IsValid()) << "silent socket " << i;
+        connect(silent.back().Get(), reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    }
+    // Each console is greeted while the silent ones are still there; with a handshake waiting
+    // for every silent socket's time-out in turn, the wait would far outlast the time allowed.
+    for (uint32_t console = 0; console < 5; ++console) {
+        EXPECT_TRUE(Greeted(m_port, 100 + console, 5s).IsValid()) << "console " << console;
+    }
+}
+
+TEST_F(ConnectionStormTest, SigtermEndsTheServerDuringAStorm) {
+    ASSERT_TRUE(StartServer());
+    std::atomic<bool> going{true};
+    std::atomic<int> made{0};
+    std::thread storm([&] { Churn(50, 1 << 30, going, made); });
+    std::vector<CFileHandle> silent;
+    for (int i = 0; i < 200; ++i) {
+        silent.push_back(Connect(m_port, kWait));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return made.load() >= 500; })) << "the storm reached the server";
+    m_server->Kill(SIGTERM);
+    const std::optional<int> status = m_server->Wait(kWait);
+    going.store(false);
+    storm.join();
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace
