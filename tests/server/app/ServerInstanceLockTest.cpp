@@ -53,7 +53,26 @@ TEST_F(ServerInstanceLockTest, UnwritableRunFolderIsAFailureNotASecondServer) {
     }
     CServerInstanceLock lock;
     EXPECT_EQ(lock.Acquire(m_package), CServerInstanceLock::Result::kFailed);
-    EXPECT_NE(lock.GetFailure().find("Zel_Tramox_PROGRAM0.lock"), std::string::npos);
+    EXPECT_EQ(lock.GetFailure(), "The data folder " + m_environment.Data().Path().string() +
+                                     " cannot be used: the folder " + run.string() +
+                                     " cannot be created: a file is in its place.");
+}
+
+// A data folder that cannot be made is named with the reason, not the lock file inside it.
+TEST_F(ServerInstanceLockTest, DataFolderThatCannotBeMadeIsNamedWithTheReason) {
+    const std::filesystem::path data = m_environment.Data().Path();
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data.parent_path());
+    {
+        std::FILE* blocker = std::fopen(data.c_str(), "w");
+        ASSERT_NE(blocker, nullptr);
+        std::fclose(blocker);
+    }
+    CServerInstanceLock lock;
+    EXPECT_EQ(lock.Acquire(m_package), CServerInstanceLock::Result::kFailed);
+    EXPECT_EQ(lock.GetFailure(),
+              "The data folder " + data.string() + " cannot be created: a file is in its place.");
+    std::filesystem::remove(data);
 }
 
 }  // namespace
