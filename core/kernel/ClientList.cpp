@@ -86,6 +86,18 @@ void CClientList::SendToClientsExceptSender(const CMessage& message, const CMess
                         sender.GetSourceComputer(), key1, key2, key3);
 }
 
+std::vector<std::unique_ptr<CMessage>> CClientList::MakeCopies(const CMessage& message,
+                                                               int32_t key1, int32_t key2,
+                                                               int32_t key3) const {
+    std::vector<std::unique_ptr<CMessage>> copies;
+    for (const auto& client : m_clients) {
+        if (client->HasKey(key1, key2, key3)) {
+            copies.push_back(client->CreateMessage(message));
+        }
+    }
+    return copies;
+}
+
 void CClientList::Send(const CMessage& message, const CClient* except, int32_t key1, int32_t key2,
                        int32_t key3) {
     for (const auto& client : m_clients) {

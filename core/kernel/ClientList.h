@@ -50,6 +50,10 @@ public:
     // The same, skipping the source of the other message.
     void SendToClientsExceptSender(const CMessage& message, const CMessage& sender,
                                    int32_t key1 = 0, int32_t key2 = 0, int32_t key3 = 0);
+    // The copies SendToClients would send, each addressed to its client, in the same order, for
+    // an owner that must send them later (once a change they tell of is stored).
+    std::vector<std::unique_ptr<CMessage>> MakeCopies(const CMessage& message, int32_t key1 = 0,
+                                                      int32_t key2 = 0, int32_t key3 = 0) const;
 
 private:
     void Send(const CMessage& message, const CClient* except, int32_t key1, int32_t key2,

@@ -442,16 +442,17 @@ void CDMEventList::DeleteRecordsOfTrack(uint32_t trackId) {
     }
 }
 
-void CDMEventList::DeleteOrphans(const CDMEventList& /*events*/) {
-    std::vector<uint32_t> orphans;
+void CDMEventList::ListEventIds(std::vector<uint32_t>& ids) const {
     for (const auto& [id, event] : m_events) {
-        if (!event->IsDeleted() && event->GetParentId() != kNoId &&
-            !IsEventValid(event->GetParentId())) {
-            orphans.push_back(id);
+        if (!event->IsDeleted() && event->GetParentId() != kNoId) {
+            ids.push_back(event->GetParentId());
         }
     }
-    for (uint32_t id : orphans) {
-        DeleteEvent(id, true);
+}
+
+void CDMEventList::ReserveId(uint32_t id) {
+    if (id >= m_nextId && id != kNoId && id >= CBaseEvent::kFirstEventId) {
+        m_nextId = id + 1;
     }
 }
 

@@ -51,8 +51,9 @@ public:
     void ReleaseClient(uint16_t module, uint32_t process, uint64_t computer) override;
     // Every event of the track is deleted.
     void DeleteRecordsOfTrack(uint32_t trackId) override;
-    // Sub-events whose parent chain is broken are deleted with what they hold.
-    void DeleteOrphans(const CDMEventList& events) override;
+    void ListEventIds(std::vector<uint32_t>& ids) const override;
+    // New events get ids above this one: an id that records still name is never given again.
+    void ReserveId(uint32_t id);
 
     // Marks the event deleted (with notify, every client hears of it), then its sub-events,
     // then its runs and merges. An event deleted already changes nothing.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
-class CDMEventList;
 class CMessage;
 
 // A record list of the data manager, as the data folder loads and saves it and as the data
@@ -76,9 +76,9 @@ public:
     // tells every client of each (events of the track; runs and merges of the event).
     virtual void DeleteRecordsOfTrack(uint32_t /*trackId*/) {}
     virtual void DeleteRecordsOfEvent(uint32_t /*eventId*/) {}
-    // After a load whose event file was not refused: the records whose event (or an event above
-    // it) is missing or deleted are marked deleted.
-    virtual void DeleteOrphans(const CDMEventList& /*events*/) {}
+    // The event id of each record that belongs to an event and is not deleted (runs, merges,
+    // sub-events by their parent), once per record.
+    virtual void ListEventIds(std::vector<uint32_t>& /*ids*/) const {}
     // A client went away: it no longer holds details open or follows passings.
     virtual void ReleaseClient(uint16_t /*module*/, uint32_t /*process*/, uint64_t /*computer*/) {}
 

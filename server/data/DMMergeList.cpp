@@ -9,7 +9,6 @@
 #include "server/data/StoredForms.h"
 
 #include <cstdio>
-#include <set>
 #include <utility>
 
 const CDMList::FileForm CDMMergeList::kFileForm = {
@@ -238,16 +237,11 @@ void CDMMergeList::DeleteMergesOfEvent(uint32_t eventId) {
     }
 }
 
-void CDMMergeList::DeleteOrphans(const CDMEventList& events) {
-    std::set<uint32_t> gone;
+void CDMMergeList::ListEventIds(std::vector<uint32_t>& ids) const {
     for (const auto& [id, merge] : m_merges) {
-        if (!merge->IsDeleted() && merge->GetEventId() != CDMEventList::kNoId &&
-            !events.IsEventValid(merge->GetEventId())) {
-            gone.insert(merge->GetEventId());
+        if (!merge->IsDeleted() && merge->GetEventId() != CDMEventList::kNoId) {
+            ids.push_back(merge->GetEventId());
         }
-    }
-    for (uint32_t eventId : gone) {
-        DeleteMergesOfEvent(eventId);
     }
 }
 

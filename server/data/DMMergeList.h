@@ -52,7 +52,7 @@ public:
     void DeleteMergesOfEvent(uint32_t eventId);
     void DeleteRecordsOfEvent(uint32_t eventId) override { DeleteMergesOfEvent(eventId); }
     // The merges of events that are missing or deleted are deleted.
-    void DeleteOrphans(const CDMEventList& events) override;
+    void ListEventIds(std::vector<uint32_t>& ids) const override;
 
     CDMMerge* Find(uint32_t id) const;
     CDMMerge* GetCurrentMerge() const { return m_current; }

@@ -2,6 +2,7 @@
 
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/Clock.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/foundation/UserNotices.h"
 #include "core/foundation/VxBuffer.h"
@@ -130,6 +131,10 @@ bool CDMPassingList::OpenFile(const std::string& path, uint32_t& version) {
         int error = WriteAll(word, sizeof word, 0);
         if (error == 0 && files.DataSync(m_fd) != 0) {
             error = errno;
+        }
+        // The file's name must outlive a power cut as surely as the passings written to it.
+        if (error == 0) {
+            error = m_owner.GetDataFolder().SyncFolderOf(path);
         }
         if (error != 0) {
             m_owner.ReportDataFileError(path, kListName, true, error);
@@ -419,10 +424,7 @@ bool CDMPassingList::ConvertFile(const char* sourceName) {
         ConversionFailed("[ " + newPath + " ] could not take the name " + kFileName, error);
         return false;
     }
-    if (ScopedFd dataFolder(files, files.Open(folder.GetFolder(), O_RDONLY | O_DIRECTORY, 0));
-        dataFolder.IsValid()) {
-        files.Sync(dataFolder.Get());
-    }
+    folder.SyncFolderOf(currentPath);
     Log("passingsconvert", "Passings.dat file converted from version: " + VersionText(version),
         CDataManager::kLevelInfo);
     if (dropped != 0) {
@@ -595,7 +597,15 @@ void CDMPassingList::ReportUnstored(size_t passings, const char* why) {
     Log("failwrite", text, CDataManager::kLevelError);
     if (passings == 0) {
         CUserNotices::PostMessageBox(text, "Passings not stored", 0);
+        return;
     }
+    // Lost passings need the operator every time; a stream of them tells once a minute.
+    const int64_t now = CClock::Current().GetCounterTimeUs();
+    if (m_lossNoticeUs && now - *m_lossNoticeUs < kLossNoticeIntervalUs) {
+        return;
+    }
+    m_lossNoticeUs = now;
+    CUserNotices::PostMessageBox(text, "Passings lost", 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "server/data/DMPassing.h"
+#include "server/data/DataVersion.h"
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ class CMessage;
 // Used only on the data manager's thread.
 class CDMPassingList {
 public:
-    static constexpr uint32_t kVersion = 0x04020002;
+    static constexpr uint32_t kVersion = DataVersion::kPassingFile;
     static constexpr const char* kFileName = "Passings.data";
     static constexpr const char* kOlderFileName = "Passings.dat";
     // An older release's file is converted into this one, which then takes the current name.
@@ -138,6 +140,8 @@ private:
     // A write to the file failed: logged at level 10 and shown to the operator, once for each
     // run of failures; the log line again when the file takes passings once more.
     void ReportWriteFailure(int error);
+    // Passings that cannot be stored: a log line at level 10 each time, and a notice to the
+    // operator, at most one a minute while passings keep being lost.
     void ReportUnstored(size_t passings, const char* why);
     void Log(const char* category, const std::string& text, uint8_t level);
 
@@ -146,6 +150,9 @@ private:
     uint32_t m_count = 0;
     bool m_syncOnStore = true;
     bool m_failing = false;  // the last write to the file failed
+    static constexpr int64_t kLossNoticeIntervalUs = 60'000'000;
+    // When the operator was last told of lost passings (process clock).
+    std::optional<int64_t> m_lossNoticeUs;
     // Passings not written yet, oldest first, and where each batch of them ends: a batch is told
     // to the clients in one message, as it came.
     std::vector<CDMPassing> m_waiting;

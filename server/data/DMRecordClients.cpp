@@ -43,7 +43,12 @@ size_t CDMRecordClients::GetCount() const {
 }
 
 void CDMRecordClients::Send(const CMessage& message) {
-    if (m_clients) {
+    if (!m_clients) {
+        return;
+    }
+    if (m_manager.IsHoldingEchoes()) {
+        m_manager.HoldEchoes(m_clients->MakeCopies(message));
+    } else {
         m_clients->SendToClients(message);
     }
 }

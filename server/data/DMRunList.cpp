@@ -470,16 +470,11 @@ void CDMRunList::DeleteRunsOfEvent(uint32_t eventId) {
     }
 }
 
-void CDMRunList::DeleteOrphans(const CDMEventList& events) {
-    std::vector<uint32_t> gone;
+void CDMRunList::ListEventIds(std::vector<uint32_t>& ids) const {
     for (const auto& [id, run] : m_runs) {
-        if (!run->HasFlag(CBaseRun::kFlagDeleted) && run->GetEventId() != kNoId &&
-            !events.IsEventValid(run->GetEventId())) {
-            gone.push_back(run->GetEventId());
+        if (!run->HasFlag(CBaseRun::kFlagDeleted) && run->GetEventId() != kNoId) {
+            ids.push_back(run->GetEventId());
         }
-    }
-    for (uint32_t eventId : gone) {
-        DeleteRunsOfEvent(eventId);
     }
 }
 

@@ -57,7 +57,7 @@ public:
     // The runs of the event are deleted and every client hears of each.
     void DeleteRecordsOfEvent(uint32_t eventId) override { DeleteRunsOfEvent(eventId); }
     // The runs of events that are missing or deleted are deleted.
-    void DeleteOrphans(const CDMEventList& events) override;
+    void ListEventIds(std::vector<uint32_t>& ids) const override;
 
     CDMRun* CreateDefaultRun();
     // For the run data import: a run of the event with the default run's settings, told to

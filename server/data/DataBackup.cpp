@@ -68,13 +68,19 @@ std::vector<std::string> CDataBackup::DataFileNames() const {
     return names;
 }
 
+bool CDataBackup::IsSameFolder(const std::string& one, const std::string& other) {
+    std::error_code error;
+    return fs::equivalent(fs::path(one), fs::path(other), error) && !error;
+}
+
 std::vector<std::string> CDataBackup::RestoreFileNames(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
+        // A link is never followed: it could bring in a file from outside the data root.
         const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file(error) && name.front() != '.' &&
-            (EndsWith(name, ".data") || EndsWith(name, ".dat"))) {
+        if (entry.symlink_status(error).type() == fs::file_type::regular &&
+            CDataFileList::IsRestoreName(name)) {
             names.push_back(name);
         }
     }
@@ -107,7 +113,7 @@ int CDataBackup::SyncFolder(const std::string& folder) {
 }
 
 int CDataBackup::WriteCopy(const std::string& source, const std::string& staged) {
-    const int in = m_operations.Open(source, O_RDONLY | O_CLOEXEC, 0);
+    const int in = m_operations.Open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
     if (in < 0) {
         return errno;
     }
@@ -232,6 +238,30 @@ CDataBackup::Result CDataBackup::Restore(const std::string& folder, bool move,
                                          std::string& safetyFolder) {
     Result result;
     const std::vector<std::string> names = RestoreFileNames(folder);
+
+    // 0. Room for every staged file, so that the restore never stops half-way for lack of it.
+    uint64_t needed = 0;
+    for (const std::string& name : names) {
+        struct stat info {};
+        if (m_operations.Stat(folder + name, info) != 0) {
+            result.error = errno;
+            result.file = name;
+            return result;
+        }
+        needed += static_cast<uint64_t>(info.st_size);
+    }
+    uint64_t room = 0;
+    if (m_operations.FreeSpace(m_dataFolder, room) != 0) {
+        result.error = errno;
+        result.file = m_dataFolder;
+        return result;
+    }
+    if (needed > room) {
+        result.error = ENOSPC;
+        result.file = "the backup's " + std::to_string(needed) + " bytes (" + std::to_string(room) +
+                      " free in " + m_dataFolder + ")";
+        return result;
+    }
 
     // 1. Every new file staged in the data folder and synced; the data folder untouched so far.
     std::vector<std::string> staged;

@@ -30,10 +30,13 @@ public:
     // exists, else the empty text.
     static std::string ResolveInside(const std::string& folder, const std::string& root);
 
+    // Whether both paths name the same folder, however they are spelt (links, "//", "..").
+    static bool IsSameFolder(const std::string& one, const std::string& other);
+
     // The names of the data folder's "*.data" files (regular files, sorted).
     std::vector<std::string> DataFileNames() const;
-    // The names a restore takes from the folder: its "*.dat" and "*.data" files, never a
-    // database's side files (journal, WAL, shared memory), sorted.
+    // The names a restore takes from the folder: its "*.dat" and "*.data" regular files (no
+    // link), never a database's side files (journal, WAL, shared memory), sorted.
     static std::vector<std::string> RestoreFileNames(const std::string& folder);
 
     // Copies the file to target through "<target>.tmp": written whole, synced, renamed, and the
@@ -52,7 +55,8 @@ public:
     // replaces, the key-value store when the folder has none, and the current counterpart of
     // each older release's file move into a new "Backup/<yyyymmdd-hhmmss>/" folder (its path
     // goes to safetyFolder). On any failure every change is undone. With move set the source
-    // files are deleted after success.
+    // files are deleted after success. A folder whose files together need more than the free
+    // space of the data folder's file system is refused (ENOSPC) before anything is touched.
     Result Restore(const std::string& folder, bool move, std::string& safetyFolder);
 
     // The current name of the data that an older release kept under the name, or "".

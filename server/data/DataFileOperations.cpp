@@ -1,6 +1,7 @@
 #include "server/data/DataFileOperations.h"
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +63,15 @@ int CDataFileOperations::DataSync(int fd) {
 
 int CDataFileOperations::Truncate(int fd, off_t size) {
     return ::ftruncate(fd, size);
+}
+
+int CDataFileOperations::FreeSpace(const std::string& folder, uint64_t& bytes) {
+    struct statvfs info {};
+    if (::statvfs(folder.c_str(), &info) != 0) {
+        return -1;
+    }
+    bytes = static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    return 0;
 }
 
 int CDataFileOperations::FileStat(int fd, struct stat& info) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // The file system calls through which the data folder reads and writes its files, one virtual
@@ -34,6 +35,8 @@ public:
     virtual int DataSync(int fd);
     virtual int Truncate(int fd, off_t size);
     virtual int FileStat(int fd, struct stat& info);
+    // The bytes that an unprivileged writer may still put on the folder's file system.
+    virtual int FreeSpace(const std::string& folder, uint64_t& bytes);
 };
 
 // Closes a descriptor through the operations when it goes out of scope.

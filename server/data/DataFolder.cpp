@@ -129,11 +129,28 @@ int CDataFolder::WriteWhole(const std::string& path, const CVxBuffer& content) {
         return error;
     }
     // The rename itself reaches the disk with the folder.
-    ScopedFd folder(m_operations, m_operations.Open(ParentFolder(path), O_RDONLY | O_DIRECTORY, 0));
-    if (folder.IsValid()) {
-        m_operations.Sync(folder.Get());
-    }
+    SyncFolderOf(path);
     return 0;
+}
+
+int CDataFolder::SyncFolderOf(const std::string& path) {
+    ScopedFd folder(m_operations, m_operations.Open(ParentFolder(path), O_RDONLY | O_DIRECTORY, 0));
+    if (!folder.IsValid()) {
+        return errno;
+    }
+    return m_operations.Sync(folder.Get()) == 0 ? 0 : errno;
+}
+
+int CDataFolder::CreateEmpty(const std::string& path) {
+    ScopedFd file(m_operations,
+                  m_operations.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!file.IsValid()) {
+        return errno == EEXIST ? 0 : errno;
+    }
+    if (const int closed = file.Close(); closed != 0) {
+        return closed;
+    }
+    return SyncFolderOf(path);
 }
 
 int CDataFolder::SetAside(const std::string& path, std::string& newPath) {
@@ -141,7 +158,11 @@ int CDataFolder::SetAside(const std::string& path, std::string& newPath) {
     for (int number = 1; number < 1000; ++number) {
         newPath = path + ".bad" + (number == 1 ? std::string() : "-" + std::to_string(number));
         if (m_operations.Stat(newPath, info) != 0 && errno == ENOENT) {
-            return m_operations.Rename(path, newPath) == 0 ? 0 : errno;
+            if (m_operations.Rename(path, newPath) != 0) {
+                return errno;
+            }
+            SyncFolderOf(path);
+            return 0;
         }
     }
     return EEXIST;
@@ -189,7 +210,13 @@ int CDataFolder::MoveToBackup(const std::string& name, std::string& newPath) {
     for (int number = 1; number < 1000; ++number) {
         newPath = m_backupFolder + name + (number == 1 ? std::string() : "-" + std::to_string(number));
         if (!Exists(newPath) && errno == ENOENT) {
-            return m_operations.Rename(path, newPath) == 0 ? 0 : errno;
+            if (m_operations.Rename(path, newPath) != 0) {
+                return errno;
+            }
+            // Both folders hold a name that changed.
+            SyncFolderOf(path);
+            SyncFolderOf(newPath);
+            return 0;
         }
     }
     return EEXIST;
@@ -241,6 +268,13 @@ bool CDataFolder::LoadList(CDMList& list) {
     const int error = ReadWhole(path, block);
     if (error == ENOENT) {
         reason = form.missingIsEmpty ? kEmpty : kNotFound;
+        if (form.missingIsEmpty && !older) {
+            // The empty file belongs to the data set: a backup of the folder then holds it, and
+            // a restore from that backup empties the list instead of keeping later records.
+            if (const int created = CreateEmpty(path); created != 0) {
+                ReportDataFileError(path, form.reportName, true, created);
+            }
+        }
     } else if (error != 0) {
         ReportDataFileError(path, form.reportName, false, error);
         reason = kPermissions;

@@ -40,11 +40,11 @@ public:
 
     // Loads the list from its file: when only the file of older releases is there, from that one
     // (which then moves to the backup folder; when both are there, the older one moves there
-    // unread). Clears the read-only attribute where the list asks for it,
-    // reads the whole file, checks the version word and lets the list read its content; then
-    // the list completes its load. A refused file marks the list (CDMList::HasRefusedFile) and
-    // leaves it unmodified. A failure is logged with the list's text and the reason. True when
-    // the file was read.
+    // unread). A missing file of a list that counts that as empty is created empty. Clears the
+    // read-only attribute where the list asks for it, reads the whole file, checks the version word
+    // and lets the list read its content; then the list completes its load. A refused file marks
+    // the list (CDMList::HasRefusedFile) and leaves it unmodified. A failure is logged with the
+    // list's text and the reason. True when the file was read.
     bool LoadList(CDMList& list);
     // Writes the list's file when it is modified (or always, with force): the version word and
     // the content. A file refused at load is set aside first; when it cannot be, nothing is
@@ -57,6 +57,12 @@ public:
     int ReadWhole(const std::string& path, CVxBuffer& content);
     // Writes the whole file through a synced temporary file and a rename; 0 or the errno.
     int WriteWhole(const std::string& path, const CVxBuffer& content);
+    // Syncs the folder that holds the path, so that a name created or renamed in it survives a
+    // power cut; 0 or the errno.
+    int SyncFolderOf(const std::string& path);
+    // Creates the file empty when it is missing (nothing happens to an existing one) and syncs
+    // its folder; 0 or the errno.
+    int CreateEmpty(const std::string& path);
     // Moves the file aside under the first free name "<path>.bad", "<path>.bad-2" ...; 0 or the
     // errno. The new path goes to newPath.
     int SetAside(const std::string& path, std::string& newPath);

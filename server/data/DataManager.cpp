@@ -35,6 +35,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -94,9 +95,9 @@ CDataManager::CDataManager(CDataFileOperations& operations)
 }
 
 CDataManager::~CDataManager() {
-    // Held live passings are stored before the module goes, as if they had been stored on
-    // arrival.
-    StoreHeldPassings();
+    // Held live passings and competitor changes are stored before the module goes, as if they
+    // had been stored on arrival.
+    StoreHeld();
     m_runData.reset();
     // Whatever changed since the last save is written, each list on its own.
     for (auto& list : m_lists) {
@@ -236,22 +237,39 @@ void CDataManager::LoadAllLists() {
     if (transaction && !m_store->CommitTransaction()) {
         m_store->RollbackTransaction();
     }
-    PurgeOrphans();
+    KeepOrphans();
     // The passing file comes last: the runs that take its passings are known by then.
     if (m_passings) {
         m_passings->Load();
     }
 }
 
-void CDataManager::PurgeOrphans() {
-    // With the event file refused, every record would look orphaned: nothing is touched then.
+void CDataManager::KeepOrphans() {
     auto* events = dynamic_cast<CDMEventList*>(GetList(Slot::Events));
-    if (events == nullptr || events->HasRefusedFile()) {
+    if (events == nullptr) {
         return;
     }
     for (auto& list : m_lists) {
-        if (list) {
-            list->DeleteOrphans(*events);
+        if (!list) {
+            continue;
+        }
+        std::vector<uint32_t> ids;
+        list->ListEventIds(ids);
+        std::map<uint32_t, uint32_t> missing;  // event id, records of the list that name it
+        for (uint32_t id : ids) {
+            if (events->Find(id) == nullptr) {
+                ++missing[id];
+            }
+        }
+        for (const auto& [id, count] : missing) {
+            events->ReserveId(id);
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "%08X", id);
+            WriteLog("datamanager",
+                     std::string(list->GetFileForm().reportName) +
+                         " data: " + std::to_string(count) + " record(s) of the missing event [" +
+                         hex + "] are kept; no new event takes its id.",
+                     kLevelError, id);
         }
     }
 }
@@ -263,6 +281,10 @@ bool CDataManager::SaveAllLists() {
             modified.push_back(list.get());
         }
     }
+    return CommitLists(modified);
+}
+
+bool CDataManager::CommitLists(const std::vector<CDMList*>& modified) {
     const bool transaction = m_store && m_store->BeginTransaction();
     for (auto& list : m_lists) {
         if (list) {
@@ -294,6 +316,7 @@ bool CDataManager::SaveAllLists() {
 }
 
 void CDataManager::OnTimer() {
+    ReleaseHeldEchoes();
     // The current merge is calculated anew on every tick.
     if (auto* merges = dynamic_cast<CDMMergeList*>(GetList(Slot::Merges))) {
         merges->RefreshCurrentMerge();
@@ -320,12 +343,18 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
         ReportNotImplemented(message);
         return nullptr;
     }
-    if (IsOwnStoreNote(message)) {
+    if (IsOwnNote(message, kStoreHeldPassings)) {
         m_storeNotePosted = false;
         StoreHeldPassings();
         return nullptr;
     }
+    if (IsOwnNote(message, kStoreHeldEchoes)) {
+        m_echoNotePosted = false;
+        ReleaseHeldEchoes();
+        return nullptr;
+    }
     if (message.GetSourceModule() == kVirtualDecoderManager) {
+        ReleaseHeldEchoes();
         // Module 3 reports more than passings while a race runs (an onboard unit's status with
         // every lap, for one): what it reports reaches this module only through the callbacks
         // that store the held passings first, so a report does not end a group.
@@ -334,8 +363,13 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
         }
         return HandleFromVirtualDecoderManager(message);
     }
-    StoreHeldPassings();
     const uint16_t id = message.GetId();
+    if (id == DM_AddCompetitor || id == DM_ModifyCompetitor || id == DM_DeleteCompetitor) {
+        StoreHeldPassings();
+        ApplyCompetitorChange(message);
+        return nullptr;
+    }
+    StoreHeld();
     switch (id) {
         case DM_Connected:
             return OnHello(message);
@@ -359,10 +393,6 @@ std::unique_ptr<CMessage> CDataManager::HandleMessage(CMessage& message) {
         case DM_ModifyAnnouncement:
         case DM_DeleteAnnouncement:
             return RouteByOwner(message, false);
-        case DM_AddCompetitor:
-        case DM_ModifyCompetitor:
-        case DM_DeleteCompetitor:
-            return RouteByOwner(message, true);
         case DM_GetPassings:
             return OnGetPassings(message);
         case DM_ImportRunData:
@@ -403,7 +433,7 @@ std::unique_ptr<CMessage> CDataManager::HandleFromVirtualDecoderManager(CMessage
     }
     if (message.GetId() == DM_AddTxTranslation || message.GetId() == DM_ModifyTxTranslation) {
         // Translations read from the appliance: applied and copied, never answered.
-        StoreHeldPassings();
+        StoreHeld();
         if (CDMList* list = GetList(Slot::TxTranslations)) {
             list->HandleMessage(message);
         }
@@ -413,9 +443,49 @@ std::unique_ptr<CMessage> CDataManager::HandleFromVirtualDecoderManager(CMessage
     return nullptr;
 }
 
-bool CDataManager::IsOwnStoreNote(const CMessage& message) const {
-    return message.GetId() == kStoreHeldPassings && message.GetSourceModule() == kModuleId &&
-           !message.IsFromLink();
+bool CDataManager::IsOwnNote(const CMessage& message, uint16_t id) const {
+    return message.GetId() == id && message.GetSourceModule() == kModuleId && !message.IsFromLink();
+}
+
+void CDataManager::ApplyCompetitorChange(CMessage& message) {
+    if (!m_echoNotePosted) {
+        auto note = std::make_unique<CMessage>(kStoreHeldEchoes, kModuleId, 0, 0);
+        m_echoNotePosted = ThreadSendMessage(note);
+    }
+    m_holdingEchoes = true;
+    if (auto reply = RouteByOwner(message, true)) {
+        m_heldEchoes.push_back(std::move(reply));
+    }
+    if (!m_echoNotePosted) {
+        // No note can come: the change is stored and told now.
+        ReleaseHeldEchoes();
+    }
+}
+
+void CDataManager::HoldEchoes(std::vector<std::unique_ptr<CMessage>> copies) {
+    for (auto& copy : copies) {
+        m_heldEchoes.push_back(std::move(copy));
+    }
+}
+
+void CDataManager::ReleaseHeldEchoes() {
+    if (!m_holdingEchoes) {
+        return;
+    }
+    m_holdingEchoes = false;
+    // A change that could not be stored stays changed (the next save tries again); it is told
+    // all the same, since the clients already act on what the server holds.
+    CommitLists({});
+    std::vector<std::unique_ptr<CMessage>> echoes = std::move(m_heldEchoes);
+    m_heldEchoes.clear();
+    for (auto& echo : echoes) {
+        KernelSendMessage(std::move(echo));
+    }
+}
+
+void CDataManager::StoreHeld() {
+    ReleaseHeldEchoes();
+    StoreHeldPassings();
 }
 
 bool CDataManager::HoldLivePassings(CMessage& message) {
@@ -637,12 +707,18 @@ void CDataManager::NotifyClients(const CMessage& message, uint32_t /*flag*/) {
 }
 
 void CDataManager::SendToClients(const CMessage& message) {
-    if (m_clients) {
+    if (!m_clients) {
+        return;
+    }
+    if (m_holdingEchoes) {
+        HoldEchoes(m_clients->MakeCopies(message));
+    } else {
         m_clients->SendToClients(message);
     }
 }
 
 void CDataManager::BroadcastExceptSender(const CMessage& message, const CMessage& request) {
+    // Only list messages broadcast, and they come after what is held was stored and told.
     if (m_clients) {
         m_clients->SendToClientsExceptSender(message, request);
     }
@@ -650,7 +726,7 @@ void CDataManager::BroadcastExceptSender(const CMessage& message, const CMessage
 
 void CDataManager::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                                 uint32_t active) {
-    StoreHeldPassings();
+    StoreHeld();
     if (m_dmComm) {
         m_dmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
     }
@@ -813,7 +889,7 @@ bool CDataManager::SendRunState(int32_t state) {
 }
 
 void CDataManager::OnMasterState(int32_t state) {
-    StoreHeldPassings();
+    StoreHeld();
     if (state == 1) {
         SendActiveEventSport();
     }

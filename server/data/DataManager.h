@@ -50,6 +50,10 @@ public:
     // The module's note to itself that the live passings it holds are to be stored now: it
     // comes after every message that was queued when the first of them was taken.
     static constexpr uint16_t kStoreHeldPassings = 0x7F01;
+    // The module's note to itself that the competitor changes applied so far are to be stored
+    // and then told: it comes after every message that was queued when the first of them was
+    // applied, so a burst of changes is stored with one commit.
+    static constexpr uint16_t kStoreHeldEchoes = 0x7F02;
     // Level of the failures that need the operator.
     static constexpr uint8_t kLevelError = 10;
     static constexpr uint8_t kLevelInfo = 100;
@@ -106,15 +110,22 @@ public:
     // Saves every modified list inside one store transaction; true when everything was written
     // and committed. A failed commit is reported and the lists it concerned stay modified.
     bool SaveAllLists();
-    // After loading: runs, merges and events whose event is missing or deleted are marked
-    // deleted, unless the event file itself was refused.
-    void PurgeOrphans();
+    // After loading: runs, merges and sub-events whose event is missing are kept as they are
+    // and logged, and no new event takes the missing event's id. A record goes only with an
+    // event that an operator deletes: an event list that failed to load, or a crash between
+    // the saves of two lists, never costs the records that belong to it.
+    void KeepOrphans();
 
     // Services for the lists and records.
 
     // A copy of the message to every client but the request's source.
     void BroadcastExceptSender(const CMessage& message, const CMessage& request);
     void SendToClients(const CMessage& message);
+    // While competitor changes wait to be stored, what tells the clients of them (and whatever
+    // else goes to clients meanwhile) waits too: nobody hears of a change that a killed server
+    // would not have on its disk. The copies, addressed, are sent in order once it is stored.
+    bool IsHoldingEchoes() const { return m_holdingEchoes; }
+    void HoldEchoes(std::vector<std::unique_ptr<CMessage>> copies);
     // Logs a client message that could not be read whole; nothing of it is applied.
     void RefuseMessage(const CMessage& message, const char* what);
     void RemoveReadOnlyAttribute(const std::string& path);
@@ -212,13 +223,23 @@ private:
     bool OpenObjectStore();
 
     std::unique_ptr<CMessage> HandleFromVirtualDecoderManager(CMessage& message);
-    // Whether the message is this module's own kStoreHeldPassings.
-    bool IsOwnStoreNote(const CMessage& message) const;
     // Takes module 3's live passings to be stored with those queued behind them; false when
     // they cannot wait (the note to store them could not be posted): they are stored now.
     bool HoldLivePassings(CMessage& message);
     // Stores the live passings held so far, if any.
     void StoreHeldPassings();
+    // Stores the competitor changes whose echoes are held, then sends what was held.
+    void ReleaseHeldEchoes();
+    // What every message but a competitor change, tick and notice does first: what is held is
+    // stored, so that it meets the changes and passings that came before it stored.
+    void StoreHeld();
+    // Whether the message is this module's own note of that id.
+    bool IsOwnNote(const CMessage& message, uint16_t id) const;
+    // A competitor change from a client: applied now, told once stored.
+    void ApplyCompetitorChange(CMessage& message);
+    // The lists' stored objects that changed, and the files of the lists given, in one store
+    // transaction; true when everything was written and committed.
+    bool CommitLists(const std::vector<CDMList*>& files);
     std::unique_ptr<CMessage> OnHello(CMessage& message);
     std::unique_ptr<CMessage> SendFullData(CMessage& message);
     std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
@@ -252,6 +273,10 @@ private:
     bool m_passingsHeld = false;
     // The note to store them is on its way through the module's queue.
     bool m_storeNotePosted = false;
+    // Competitor changes are applied and not yet stored; the copies that tell of them wait.
+    bool m_holdingEchoes = false;
+    bool m_echoNotePosted = false;
+    std::vector<std::unique_ptr<CMessage>> m_heldEchoes;
     int32_t m_codePage = 0;
 };
 

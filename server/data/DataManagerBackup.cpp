@@ -4,6 +4,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/Package.h"
+#include "core/foundation/TextEncoding.h"
 #include "core/kernel/ClientList.h"
 #include "core/kernel/Message.h"
 #include "server/data/DMPassingList.h"
@@ -40,7 +41,7 @@ std::unique_ptr<CMessage> CDataManager::OnCreateBackup(CMessage& message) {
         return reply;
     }
     const std::string target = CDataBackup::ResolveInside(request.folder, GetDataRoot());
-    if (target.empty() || target == m_dataFolder.GetFolder()) {
+    if (target.empty() || CDataBackup::IsSameFolder(target, m_dataFolder.GetFolder())) {
         WriteLog("backupcreate",
                  "Backup into directory " + request.folder +
                      " refused: it must be an existing folder inside the data root other than "
@@ -51,10 +52,10 @@ std::unique_ptr<CMessage> CDataManager::OnCreateBackup(CMessage& message) {
     }
     // The files must be current: a list that cannot be saved makes the backup a failure.
     if (!SaveAllLists()) {
-        WriteLog("backupcreate",
-                 "Backup in directory " + request.folder +
-                     " failed: the data could not be saved first",
-                 kLevelError, 0);
+        WriteLog(
+            "backupcreate",
+            "Backup in directory " + request.folder + " failed: the data could not be saved first",
+            kLevelError, 0);
         DMAnswerStatus{DMAnswerStatus::kFailed}.WriteTo(*reply);
         return reply;
     }
@@ -95,6 +96,9 @@ std::unique_ptr<CMessage> CDataManager::ValidateBackup(CMessage& message) {
     } else {
         CDataFileList files(kDataVersion, folder, m_dataFolder.Operations());
         result = files.CheckAll();
+        if (result != CDataFileList::kUsable) {
+            WriteLog("backuprestore", "Backup validation: " + files.GetFailure(), kLevelInfo, 0);
+        }
     }
     WriteLog("backuprestore",
              "Backup validation in directory: '" + request.folder + "' " +
@@ -123,13 +127,19 @@ void CDataManager::RestoreBackup(CMessage& message) {
     SaveAllLists();
     const std::string folder = CDataBackup::ResolveInside(request.folder, GetDataRoot());
     std::string failure;
-    if (folder.empty() || folder == m_dataFolder.GetFolder()) {
+    if (folder.empty() || CDataBackup::IsSameFolder(folder, m_dataFolder.GetFolder())) {
         failure = "it must be an existing folder inside the data root other than the data folder";
-    } else if (const int check = CDataFileList(kDataVersion, folder, m_dataFolder.Operations())
-                                     .CheckAll();
-               check != CDataFileList::kUsable) {
-        failure = check == CDataFileList::kNewer ? "a file is newer than this release"
-                                                 : "a file cannot be read";
+    } else if (request.codePage < 0 ||
+               !IsCodePageSupported(static_cast<unsigned>(request.codePage))) {
+        // Texts of older records would convert to nothing.
+        failure = "the code page " + std::to_string(request.codePage) + " is not supported";
+    } else {
+        CDataFileList files(kDataVersion, folder, m_dataFolder.Operations());
+        if (const int check = files.CheckAll(); check != CDataFileList::kUsable) {
+            failure = (check == CDataFileList::kNewer ? "a file is newer than this release ("
+                                                      : "a file cannot be used (") +
+                      files.GetFailure() + ")";
+        }
     }
     if (failure.empty()) {
         SetCodePage(request.codePage);

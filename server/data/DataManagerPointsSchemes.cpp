@@ -1,9 +1,9 @@
 // The data manager's conversion of the points schemes of releases before UTF-8 texts.
 #include "server/data/DataManager.h"
 
-#include "core/foundation/TextEncoding.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/foundation/XmlFile.h"
+#include "server/data/StoredForms.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -141,8 +141,7 @@ int CDataManager::ConvertPointsSchemes() {
                 }
                 continue;
             }
-            const std::string utf8 =
-                CodePageStringToUtf8(text, static_cast<unsigned>(GetCodePage()));
+            const std::string utf8 = OlderTextToUtf8(text, static_cast<unsigned>(GetCodePage()));
             CVxBuffer output(utf8.size() + 1);
             output.PutBytes(utf8.data(), utf8.size());
             if (const int written = m_dataFolder.WriteWhole(path, output); written != 0) {

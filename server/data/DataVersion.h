@@ -25,4 +25,9 @@ constexpr uint32_t kMergeRowLayout = 0x04020003;
 constexpr uint32_t kUtf8Texts = 0x05000000;  // texts UTF-8; competitor status 5 exists
 constexpr uint32_t kCompetitorLayout = 0x05080000;
 constexpr uint32_t kRunLayout = 0x05090000;  // competitor status 1 exists
+// The passing file keeps its own word: the layout of its records last changed at this release.
+constexpr uint32_t kPassingFile = 0x04020002;
+// Runs stored by 2.2.x: their layout is not known, so a file holding any is refused.
+constexpr uint32_t kRunUnknownFrom = 0x02020000;
+constexpr uint32_t kRunUnknownTo = 0x03000000;  // the first word after them
 }  // namespace DataVersion

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,42 @@ bool CSQLiteLayer::Connect(const std::string& database, const std::string& /*use
         return false;
     }
     m_connection = std::move(connection);
+    return true;
+}
+
+bool CSQLiteLayer::VerifyFile(const std::string& path, std::string& why) {
+    // "immutable" reads the file alone: what a restore copies is the file without its journal.
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* opened = nullptr;
+    const int result =
+        sqlite3_open_v2(uri.c_str(), &opened, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    std::unique_ptr<sqlite3, ConnectionCloser> connection(opened);
+    if (result != SQLITE_OK) {
+        why = opened != nullptr ? sqlite3_errmsg(opened) : sqlite3_errstr(result);
+        return false;
+    }
+    CSQLiteStatement statement;
+    if (statement.Prepare(opened, "PRAGMA integrity_check") != SQLITE_OK ||
+        statement.Step() != SQLITE_ROW) {
+        why = sqlite3_errmsg(opened);
+        return false;
+    }
+    const std::string_view answer = statement.GetColumnText(0);
+    if (answer != "ok") {
+        why = answer.empty() ? std::string("the integrity check gave no answer")
+                             : std::string(answer);
+        return false;
+    }
     return true;
 }
 

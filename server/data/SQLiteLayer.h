@@ -56,6 +56,10 @@ public:
     // syncs and renames it. False, reported, when there is no connection or the copy fails.
     bool BackupTo(const std::string& path);
 
+    // Whether the file, as it stands on its own (a journal beside it is not played), is a sound
+    // database: it opens read-only and passes SQLite's integrity check. False with SQLite's
+    // words in why. Any thread; no connection of a layer is used.
+    static bool VerifyFile(const std::string& path, std::string& why);
     // How long a statement waits for another connection's lock before it fails; applies to the
     // open connection and to later ones.
     void SetBusyTimeout(std::chrono::milliseconds timeout);

@@ -318,11 +318,20 @@ void ChampionshipTexts(F& f, CBaseChampionship& c) {
 
 }  // namespace
 
+std::string OlderTextToUtf8(const std::string& text, unsigned codePage) {
+    std::string converted =
+        CodePageStringToUtf8(text, codePage != 0 ? codePage : GetAnsiCodePage());
+    if (converted.empty() && !text.empty()) {
+        // A code page that cannot convert never empties a text.
+        converted = CodePageStringToUtf8(text, GetAnsiCodePage());
+    }
+    return converted;
+}
+
 void ReadStoredText(CVxBuffer& buffer, const StoredReading& reading, std::string& text) {
     buffer.GetString(text);
     if (!buffer.Failed() && reading.version < DataVersion::kUtf8Texts) {
-        const unsigned codePage = reading.codePage != 0 ? reading.codePage : GetAnsiCodePage();
-        text = CodePageStringToUtf8(text, codePage);
+        text = OlderTextToUtf8(text, reading.codePage);
     }
 }
 
@@ -344,10 +353,9 @@ void ConvertStoredParameters(CParameters& parameters, const StoredReading& readi
     if (reading.version >= DataVersion::kUtf8Texts) {
         return;
     }
-    const unsigned codePage = reading.codePage != 0 ? reading.codePage : GetAnsiCodePage();
-    for (std::string key = parameters.GetFirstKey(); !key.empty();
-         key = parameters.GetNextKey()) {
-        parameters.SetString(key, CodePageStringToUtf8(parameters.GetStringValue(key), codePage));
+    for (std::string key = parameters.GetFirstKey(); !key.empty(); key = parameters.GetNextKey()) {
+        parameters.SetString(key,
+                             OlderTextToUtf8(parameters.GetStringValue(key), reading.codePage));
     }
 }
 

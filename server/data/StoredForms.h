@@ -92,6 +92,9 @@ void WriteStored(CVxBuffer& buffer, CBaseEvent& event);
 bool ReadStored(CVxBuffer& buffer, StoredReading& reading, CBaseField& field);
 void WriteStored(CVxBuffer& buffer, CBaseField& field);
 
+// A text of a release before UTF-8 in UTF-8, from the code page (0: the ANSI code page). A code
+// page that cannot convert gives the ANSI code page's reading, never an empty text.
+std::string OlderTextToUtf8(const std::string& text, unsigned codePage);
 // A text of a stored form; one written before UTF-8 is converted from the reading's code page.
 void ReadStoredText(CVxBuffer& buffer, const StoredReading& reading, std::string& text);
 // A 32-bit count of elements of at least minBytes each; a count that the bytes left cannot hold

@@ -182,11 +182,14 @@ TEST_F(DMChampionshipListTest, ARefusedFileLoadsNothingAndIsKeptUntilTheListIsWr
     }
 }
 
-TEST_F(DMChampionshipListTest, AMissingFileStartsEmptyAndIsNotWrittenUntilAMessage) {
+TEST_F(DMChampionshipListTest, AMissingFileIsCreatedEmptyAndIsNotWrittenUntilAMessage) {
     EXPECT_TRUE(Logged("Championship data not or partially loaded. Length is zero", 100));
     EXPECT_EQ(List().GetNextId(), 0u);
     ASSERT_TRUE(m_manager->SaveAllLists());
-    EXPECT_FALSE(std::filesystem::exists(DataFile("Championships.data")));
+    // Empty, so that a backup of the folder holds it and a restore from that backup empties
+    // the list.
+    ASSERT_TRUE(std::filesystem::exists(DataFile("Championships.data")));
+    EXPECT_EQ(File(), "");
     CVxBuffer empty(8);
     List().WriteFullData(empty);
     EXPECT_EQ(Bytes(empty), U32(0));

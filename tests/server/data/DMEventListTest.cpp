@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -51,6 +52,11 @@ std::string EventFile(uint32_t id, const std::string& name, uint32_t parent = 0x
         bytes += Text(value);
     }
     return bytes;
+}
+std::string Hex(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", id);
+    return text;
 }
 std::string Database() {
     return EventFile(0x80000000, "Competitor Database");
@@ -424,7 +430,7 @@ TEST_F(DMEventListTest, EventFieldsFollowTheEventsAndSendTheEventList) {
     EXPECT_EQ(Events().GetFieldDefinitions().GetAt(0)->GetCaption(), "lgHeader_EventAdditional1");
 }
 
-TEST_F(DMEventListTest, CompetitorsAreLoadedOnceAndStoredWhenTheLastClientCloses) {
+TEST_F(DMEventListTest, CompetitorsAreLoadedOnceAndStoredBeforeTheyAreTold) {
     const uint32_t id = AddEvent("Meeting");
     auto first = Open(id, kFirst);
     ASSERT_TRUE(first);
@@ -440,11 +446,13 @@ TEST_F(DMEventListTest, CompetitorsAreLoadedOnceAndStoredWhenTheLastClientCloses
     Open(id, kSecond);
     EXPECT_EQ(event->GetClientCount(), 2u);
 
+    // Each change was stored before the clients heard of it: a kill now loses nothing.
+    CVxBuffer stored(64);
+    ASSERT_EQ(m_manager->LoadStoredObject("event80000001", stored),
+              CDataManager::StoredObject::Read);
+    EXPECT_NE(Bytes(stored).find(Text("8")), std::string::npos);
     Close(id, kFirst);
     EXPECT_TRUE(event->IsOpen());
-    CVxBuffer stored(64);
-    EXPECT_EQ(m_manager->LoadStoredObject("event80000001", stored),
-              CDataManager::StoredObject::None);
     Close(id, kSecond);
     EXPECT_FALSE(event->IsOpen());
     ASSERT_EQ(m_manager->LoadStoredObject("event80000001", stored),
@@ -527,7 +535,7 @@ TEST_F(DMEventListTest, EventIdsAndTheImportHelpers) {
     EXPECT_FALSE(Events().IsEventValid(0x80000077));
 }
 
-TEST_F(DMEventListTest, AfterALoadOrphanedGroupsAndTheirMergesAreDeleted) {
+TEST_F(DMEventListTest, AfterALoadGroupsAndMergesOfAMissingEventAreKept) {
     const uint32_t top = AddEvent("Meeting");
     const uint32_t group = AddEvent("Group", top);
     const uint32_t kept = AddEvent("Kept");
@@ -543,15 +551,21 @@ TEST_F(DMEventListTest, AfterALoadOrphanedGroupsAndTheirMergesAreDeleted) {
     const uint32_t groupMerge = merges()->GetNextId() - 2;
     const uint32_t keptMerge = groupMerge + 1;
 
-    // The meeting is gone from the file: its group and the group's merge go at the next load.
+    // The meeting is gone from the file, as after a crash between two saves: nothing that
+    // belonged to it is deleted by the load, and no new event takes its id.
     RestartWithFile("Events.data", U32(kVersion) + U32(3) + Database() +
                                        EventFile(group, "Group", top) + EventFile(kept, "Kept"));
     ASSERT_NE(Events().Find(group), nullptr);
-    EXPECT_TRUE(Events().Find(group)->IsDeleted());
+    EXPECT_FALSE(Events().Find(group)->IsDeleted());
     EXPECT_FALSE(Events().Find(kept)->IsDeleted());
     ASSERT_NE(merges()->Find(groupMerge), nullptr);
-    EXPECT_TRUE(merges()->Find(groupMerge)->IsDeleted());
+    EXPECT_FALSE(merges()->Find(groupMerge)->IsDeleted());
     EXPECT_FALSE(merges()->Find(keptMerge)->IsDeleted());
+    EXPECT_TRUE(Logged("of the missing event [" + Hex(top) + "] are kept", 10));
+    EXPECT_GT(Events().GetNextId(), kept);
+    // The operator's deletion of the group still takes its merge with it.
+    ModifyEvent(group, CBaseEvent::kFlagDeleted);
+    EXPECT_TRUE(merges()->Find(groupMerge)->IsDeleted());
 }
 
 TEST_F(DMEventListTest, ARefusedEventFileLeavesEveryMergeAsItIs) {

@@ -5,6 +5,9 @@
 #include "tests/support/BufferContent.h"
 #include "tests/fakes/WireBytes.h"
 
+#include "core/foundation/UserNotices.h"
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -280,6 +283,50 @@ TEST_F(DMPassingListTest, SyncSettingZeroWritesWithoutSyncing) {
     m_operations.failSync = true;
     ASSERT_TRUE(List().StorePassings(Batch(3)));
     EXPECT_EQ(List().GetCount(), 3u);
+}
+
+// A new passing file's name reaches the disk with its folder before any passing is in it: a
+// power cut must not take the file with acknowledged passings.
+TEST_F(DMPassingListTest, ANewPassingFileHasItsFolderSynced) {
+    m_manager.reset();
+    std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+    Start();
+    m_operations.syncedPaths.clear();
+    std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+    ASSERT_TRUE(List().Load());
+    const std::string folder = DataFile("").string();
+    EXPECT_NE(std::find(m_operations.syncedPaths.begin(), m_operations.syncedPaths.end(), folder),
+              m_operations.syncedPaths.end());
+}
+
+// Passings lost at the last id tell the operator each time, once a minute at most.
+TEST_F(DMPassingListTest, LostPassingsTellTheOperatorOnceAMinute) {
+    m_manager.reset();
+    std::error_code error;
+    std::filesystem::resize_file(DataFile(CDMPassingList::kFileName),
+                                 CDMPassingList::SeekRecord(CDMPassingList::kMaxCount - 1), error);
+    if (error) {
+        GTEST_SKIP() << "the file system takes no sparse file this large: " << error.message();
+    }
+    Start();
+    CUserNotices notices;
+    CUserNotices::SetCurrent(&notices);
+    auto lost = [&] {
+        size_t count = 0;
+        for (const CUserNotices::Notice& notice : notices.Take()) {
+            count += notice.caption == "Passings lost" ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(List().StorePassings(Batch(3, 70)));
+    EXPECT_EQ(lost(), 1u);
+    List().StorePassings(Batch(2, 80));
+    EXPECT_EQ(lost(), 0u) << "within the minute: the log line only";
+    EXPECT_TRUE(Logged("2 passings are lost", CDataManager::kLevelError));
+    m_environment.Clock().Advance(61'000'000);
+    List().StorePassings(Batch(2, 90));
+    EXPECT_EQ(lost(), 1u);
+    CUserNotices::SetCurrent(nullptr);
 }
 
 // A file near the largest id, made sparse: offsets past 4 GiB, and appending stops before the

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(DMTxTranslationListTest, AFreshFolderLogsLengthZeroAndTheFirstSaveWritesAnEmptyTable) {
     EXPECT_TRUE(Logged("Error loading tx translation data. Length is zero", 100));
-    EXPECT_FALSE(std::filesystem::exists(DataFile("TxTranslations.data")));
+    EXPECT_EQ(File(), "") << "created empty by the load";
     ASSERT_TRUE(m_manager->SaveAllLists());
     EXPECT_EQ(File(), U32(0x05090000) + U32(0));
 }

@@ -55,15 +55,17 @@ TEST_F(DataFileListTest, ChecksEachEntryByItsVersionWordInOrder) {
     Put("Runs.data", Word(kDataVersion + 1));
     EXPECT_EQ(Check(), 2) << "newer, found before the short passing file";
 
-    // The older name is the one judged when it exists.
+    // The current name is the one judged when both exist: the load reads it.
     Put("RunSetup.dat", Word(0x03000000));
-    EXPECT_EQ(Check(), 1);
+    EXPECT_EQ(Check(), 2);
+    Put("Runs.data", Word(kDataVersion));
     Put("Passings.data", Word(0x04020002));
     EXPECT_EQ(Check(), 0);
     Put("Events.data", Word(kDataVersion + 5));
-    EXPECT_EQ(Check(), 2);
     Put("EventSetup.dat", Word(0x02000000));
-    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(Check(), 2);
+    fs::remove(m_folder.Path() / "Events.data");
+    EXPECT_EQ(Check(), 0) << "the older file alone is converted";
 }
 
 TEST_F(DataFileListTest, AFileThatCannotBeOpenedGivesOne) {

@@ -126,7 +126,22 @@ protected:
         if (reply) {
             reply->Rewind();
         }
+        DeliverEchoNotes();
         return reply;
+    }
+    // The note that stores held competitor changes comes once the module's queue is empty, as
+    // it is after every message a test hands it.
+    void DeliverEchoNotes() {
+        for (auto it = m_posted.begin(); it != m_posted.end();) {
+            if ((*it)->GetId() != CDataManager::kStoreHeldEchoes) {
+                ++it;
+                continue;
+            }
+            std::unique_ptr<CMessage> note = std::move(*it);
+            it = m_posted.erase(it);
+            note->Rewind();
+            m_manager->HandleMessage(*note);
+        }
     }
     void Greet(uint16_t module, uint32_t process = kProcess) {
         auto reply = Handle(

@@ -381,10 +381,11 @@ TEST_F(DataManagerTest, TheTimerSavesOnceAMinuteAndAFailedSaveIsRetried) {
     m_operations.failWriteAfterBytes = m_operations.written + 10;
     m_environment.Clock().Advance(30'000'000);
     m_manager->OnTimer();
-    EXPECT_FALSE(fs::exists(DataFile("Settings.data")));
+    // The load made the file empty; the failed saves left it so.
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")), "");
     m_environment.Clock().Advance(31'000'000);
     m_manager->OnTimer();
-    EXPECT_FALSE(fs::exists(DataFile("Settings.data")));
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")), "");
     EXPECT_TRUE(Logged("Settings data is not saved; the server will retry.", 10));
     EXPECT_TRUE(m_manager->GetSettingList()->IsModified());
 

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 // The system's file calls with chosen failures: an open of a path that ends with the given
 // suffix fails, writes stop short or fail with an errno after some bytes, a sync or rename
@@ -26,7 +29,9 @@ public:
     std::string failWritesSuffix;
     long failWritesAfterBytes = 0;
     long written = 0;
-    int dataSyncs = 0;  // data syncs asked for, failed ones included
+    int dataSyncs = 0;                     // data syncs asked for, failed ones included
+    int64_t freeSpace = -1;                // when not -1, the free space every file system reports
+    std::vector<std::string> syncedPaths;  // the paths of the files and folders synced, in order
 
     int Open(const std::string& path, int flags, mode_t mode) override {
         if (EndsWith(path, failOpenSuffix)) {
@@ -34,6 +39,9 @@ public:
             return -1;
         }
         const int fd = CDataFileOperations::Open(path, flags, mode);
+        if (fd >= 0) {
+            m_paths[fd] = path;
+        }
         if (fd >= 0 && EndsWith(path, failWritesSuffix)) {
             m_failingFd = fd;
             m_failingWritten = 0;
@@ -55,6 +63,8 @@ public:
         return Count(CDataFileOperations::WriteAt(fd, data, size, offset));
     }
     int Sync(int fd) override {
+        const auto path = m_paths.find(fd);
+        syncedPaths.push_back(path != m_paths.end() ? path->second : std::string());
         if (failSync) {
             errno = EIO;
             return -1;
@@ -79,6 +89,14 @@ public:
             return -1;
         }
         return CDataFileOperations::Rename(from, to);
+    }
+
+    int FreeSpace(const std::string& folder, uint64_t& bytes) override {
+        if (freeSpace >= 0) {
+            bytes = static_cast<uint64_t>(freeSpace);
+            return 0;
+        }
+        return CDataFileOperations::FreeSpace(folder, bytes);
     }
 
 private:
@@ -122,6 +140,7 @@ private:
         return done;
     }
 
+    std::map<int, std::string> m_paths;  // the path each descriptor was last opened on
     int m_failingFd = -1;
     long m_failingWritten = 0;
 };
