@@ -3,9 +3,14 @@
 // holds; what those answers report is acknowledged. The rest are sent without waiting and the
 // server is killed with SIGKILL while it still writes them. After a restart every
 // acknowledged passing reads back unchanged under its id, the file holds whole records only,
-// and every passing it holds of the console's is one that was sent, whole and in order.
+// and every passing it holds of the console's is one that was sent, whole and in order. A
+// competitor added to a running run is likewise kept once its echo reached the console.
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/VxObject.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BasePassing.h"
+#include "core/model/BaseRun.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
@@ -276,6 +281,80 @@ TEST_F(PassingFileKillTest, EveryAcknowledgedPassingSurvivesASigkillMidIngest) {
     EXPECT_LE(expected, kBatches * kBatch);
     std::cout << "console passings stored before the kill: " << expected << " of "
               << kBatches * kBatch << ", acknowledged " << acknowledged.size() << "\n";
+}
+
+// A competitor added to a running run is on the disk once its echo reached the console: the
+// server killed with SIGKILL right after the echo has the competitor after its restart.
+TEST_F(PassingFileKillTest, ACompetitorAddedToARunningRunSurvivesASigkillAfterItsEcho) {
+    ASSERT_TRUE(StartServerAndConsole());
+    // The reply to a request: the hex of its payload.
+    auto ask = [&](uint16_t id, const std::string& payloadHex) -> std::string {
+        char idText[8];
+        std::snprintf(idText, sizeof idText, "0x%04X", id);
+        const size_t from = Console().Mark();
+        Send(id, payloadHex);
+        const auto answer = Console().Expect(
+            [&](const std::vector<std::string>& words) {
+                return words.size() == 5 && words[0] == "unexpected" && words[1] == idText &&
+                       words[3] == m_process;
+            },
+            from, kWait);
+        return answer ? (*answer)[4] : std::string();
+    };
+    auto firstWord = [](const std::string& hex) {
+        const std::vector<uint8_t> bytes = Unhex(hex);
+        uint32_t value = 0;
+        if (bytes.size() >= sizeof value) {
+            std::memcpy(&value, bytes.data(), sizeof value);
+        }
+        return value;
+    };
+    auto hexOf = [](CVxBuffer& buffer) { return Hex(buffer.GetData(), buffer.GetLength()); };
+
+    CBaseEvent event;
+    event.SetId(0x80000099);
+    event.SetEventName("Kill meeting");
+    event.SetParentId(0xFFFFFFFF);
+    CVxBuffer eventPayload(256);
+    WriteVxObject(eventPayload, event);
+    const uint32_t eventId = firstWord(ask(0x0031, hexOf(eventPayload)));
+    ASSERT_NE(eventId, 0u);
+
+    CBaseRun run;
+    run.SetId(0x40000001);
+    run.SetRunName("Kill heat");
+    run.SetEventId(eventId);
+    CVxBuffer runPayload(512);
+    WriteVxObject(runPayload, run);
+    const uint32_t runId = firstWord(ask(0x0041, hexOf(runPayload)));
+    ASSERT_NE(runId, 0u);
+    run.SetId(runId);
+    run.SetFlags(run.GetFlags() | CBaseRun::kFlagStarted);
+    CVxBuffer started(512);
+    WriteVxObject(started, run);
+    ASSERT_FALSE(ask(0x0042, hexOf(started)).empty()) << "the run is started";
+
+    CVxBuffer open(4);
+    open.PutUInt32(runId);
+    ASSERT_FALSE(ask(0x0049, hexOf(open)).empty());
+    CBaseCompetitor competitor;
+    competitor.SetNumber("42");
+    competitor.SetRegistration("KILLED-AFTER-ECHO");
+    CVxBuffer add(256);
+    add.PutUInt32(runId).PutUInt32(1);
+    competitor.Serialize(add, false);
+    const std::string echo = ask(0x0062, hexOf(add));
+    ASSERT_FALSE(echo.empty()) << "the console heard of the competitor";
+    m_servers.back()->Kill(SIGKILL);
+    ASSERT_TRUE(m_servers.back()->Wait(kWait).has_value());
+
+    ASSERT_TRUE(StartServerAndConsole());
+    const std::string reopened = ask(0x0049, hexOf(open));
+    const std::string registration = "KILLED-AFTER-ECHO";
+    EXPECT_NE(reopened.find(Hex(reinterpret_cast<const uint8_t*>(registration.data()),
+                                registration.size())),
+              std::string::npos)
+        << "the competitor echoed before the kill is gone after the restart";
 }
 
 }  // namespace
