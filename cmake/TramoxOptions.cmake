@@ -26,15 +26,20 @@ if(TRAMOX_BUILD_FUZZ)
     target_compile_options(tramox_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
-# tramox_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
 # One GoogleTest binary per component; every test case gets a time-out. Every binary links the
 # test kit (tests/fakes) and the test support helpers (tests/support).
 function(tramox_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_ENVIRONMENT)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+                             PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
 endfunction()

@@ -9,6 +9,8 @@
 #   core/comm            foundation, kernel and model
 #   feeds                core
 #   server               core and feeds
+#   console/ui           not console/controls nor console/app (ui, then controls, then app)
+#   console/controls     not console/app
 # and Qt only in the console, the UI platform layer and the server's tray front-end.
 # Usage: scripts/check-layers.sh [source root]; prints each offending line, fails if any.
 set -euo pipefail
@@ -46,6 +48,8 @@ refuse core/model 'core/comm/|feeds/|server/|console/|distribution/' 'core/comm/
 refuse core/comm 'feeds/|server/|console/'
 refuse feeds 'server/|console/'
 refuse server 'console/'
+refuse console/ui 'console/(controls|app)/'
+refuse console/controls 'console/app/'
 
 # Qt headers: <QString>, <QtCore/...>
 qt_hits=$(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' \

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "console/ui/UTF8Dialog.h"
+
+#include <string>
+#include <vector>
+
+// The base of the console's dialogs and pages. It keeps its template id as the window's user
+// data, builds the template's controls when a template of that id is registered, translates the
+// template's texts when it starts, and, while it runs modally, stands on the process's stack of
+// modal dialogs, which CancelAllModalDialogs cancels at once (when the server goes). User
+// interface thread only.
+class CZelDialog : public CUTF8Dialog {
+public:
+    explicit CZelDialog(unsigned templateId, QWidget* parent = nullptr);
+    ~CZelDialog() override;
+
+    unsigned GetTemplateId() const { return m_templateId; }
+
+    // Runs the dialog modally; IDOK, IDCANCEL or the value given to EndDialog.
+    virtual int DoModal();
+    // Ends the modal loop with the result.
+    void EndDialog(int result);
+    // Cancels every dialog on the modal stack, topmost first: each one's OnCancel, then the end
+    // of its loop with IDCANCEL. Each DoModal then returns IDCANCEL.
+    static void CancelAllModalDialogs();
+    static const std::vector<CZelDialog*>& ModalStack();
+
+    // Stores the values of the dialog's controls; false keeps the dialog open.
+    virtual bool ApplyChanges();
+
+    // Runs OnInitDialog once; showing the dialog does it too.
+    void InitDialog();
+
+    void LoadWindowPlacement(const std::string& name, bool keepSize);
+    void SaveWindowPlacement(const std::string& name);
+
+    // The child control of the id (from the template or SetControlId), or null.
+    QWidget* GetDlgItem(int id) const;
+    static void SetControlId(QWidget* control, int id);
+    static int GetControlId(const QWidget* control);
+
+    // Looks the caption and the controls' texts up in the language table.
+    void TranslateDialogTexts();
+
+    void accept() override;
+    void reject() override;
+
+protected:
+    virtual void OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateTemplateControls();
+
+    unsigned m_templateId;
+    bool m_initialised = false;
+};

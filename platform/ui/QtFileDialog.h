@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/ui/IFileDialog.h"
+
+// The file and folder choosers as QFileDialog.
+class QtFileDialog : public IFileDialog {
+public:
+    bool Open(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
+              std::string& path) override;
+    bool Save(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
+              std::string& path) override;
+    bool ChooseFolder(QWidget* owner, const std::string& title, std::string& folder) override;
+};

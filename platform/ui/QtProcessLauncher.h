@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/ui/IProcessLauncher.h"
+
+// Starts the program detached from the console (it outlives it), with QProcess.
+class QtProcessLauncher : public IProcessLauncher {
+public:
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment, std::string& error) override;
+};

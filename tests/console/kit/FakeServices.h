@@ -1,0 +1,105 @@
+#pragma once
+
+#include "platform/ui/IFileDialog.h"
+#include "platform/ui/IMenuRunner.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/IProcessLauncher.h"
+#include "platform/ui/IUrlOpener.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Scripted stand-ins for the services that reach the operator or the desktop. Each records what
+// it was asked and answers from its script: the answers queued, else its default. Test thread.
+
+class FakeMessageBox : public IMessageBox {
+public:
+    struct Shown {
+        std::string text;
+        std::string caption;
+        unsigned style;
+    };
+    // Runs while the box is "shown" (as the operator would act meanwhile), before it answers.
+    std::function<void()> whileShown;
+    std::deque<int> answers;  // when empty: the style's first button
+    std::vector<Shown> shown;
+
+    int Show(QWidget* owner, const std::string& text, const std::string& caption,
+             unsigned style) override;
+};
+
+class FakeFileDialog : public IFileDialog {
+public:
+    struct Asked {
+        std::string kind;  // "open", "save", "folder"
+        std::string title;
+        std::string filter;
+        std::string start;
+    };
+    struct Answer {
+        bool chosen = false;
+        std::string path;
+        int filterIndex = 0;
+    };
+    std::deque<Answer> answers;  // when empty: cancelled
+    std::vector<Asked> asked;
+
+    bool Open(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
+              std::string& path) override;
+    bool Save(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
+              std::string& path) override;
+    bool ChooseFolder(QWidget* owner, const std::string& title, std::string& folder) override;
+
+private:
+    bool Answer(const std::string& kind, const std::string& title, const std::string& filter,
+                int* filterIndex, std::string& path);
+};
+
+class FakeProcessLauncher : public IProcessLauncher {
+public:
+    struct Started {
+        std::string program;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;
+    };
+    bool fail = false;
+    std::vector<Started> started;
+
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::map<std::string, std::string>& environment, std::string& error) override;
+};
+
+class FakeUrlOpener : public IUrlOpener {
+public:
+    bool fail = false;
+    std::vector<std::string> opened;
+
+    bool Open(const std::string& url) override;
+};
+
+class FakeMenuRunner : public IMenuRunner {
+public:
+    std::deque<uint32_t> choices;  // when empty: nothing chosen (0)
+    std::vector<std::vector<ZMenuItem>> shown;
+
+    uint32_t TrackPopupMenu(QWidget* owner, const std::vector<ZMenuItem>& items,
+                            ZPoint screenPoint) override;
+};
+
+// Installs a fresh fake of every service for its lifetime, then puts the Qt ones back.
+class FakeServices {
+public:
+    FakeServices();
+    ~FakeServices();
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    FakeMessageBox messageBox;
+    FakeFileDialog fileDialog;
+    FakeProcessLauncher processLauncher;
+    FakeUrlOpener urlOpener;
+    FakeMenuRunner menuRunner;
+};

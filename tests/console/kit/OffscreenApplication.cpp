@@ -1,0 +1,19 @@
+#include "tests/console/kit/OffscreenApplication.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <cstdlib>
+
+QApplication& OffscreenApplication::Get() {
+    static QApplication* application = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "tramox-console-test";
+        static char* argv[] = {name, nullptr};
+        auto* made = new QApplication(argc, argv);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        return made;
+    }();
+    return *application;
+}

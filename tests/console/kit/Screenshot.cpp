@@ -1,0 +1,41 @@
+#include "tests/console/kit/Screenshot.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+
+std::string Screenshot::Folder() {
+    const char* artifacts = std::getenv("TRAMOX_TEST_ARTIFACTS");
+    const std::string root = artifacts && *artifacts ? artifacts : TRAMOX_TEST_ARTIFACTS_DEFAULT;
+    return root + "/screenshots";
+}
+
+std::string Screenshot::Write(QWidget& window, const std::string& suite, const std::string& name) {
+    std::error_code error;
+    std::filesystem::create_directories(Folder(), error);
+    const std::string path = Folder() + "/" + suite + "-" + name + ".png";
+    if (!window.grab().save(QString::fromStdString(path), "PNG")) {
+        return {};
+    }
+    return path;
+}
+
+bool Screenshot::IsNotBlank(const std::string& path) {
+    const QImage image(QString::fromStdString(path));
+    if (image.isNull()) {
+        return false;
+    }
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
