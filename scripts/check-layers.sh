@@ -17,8 +17,8 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# Where Qt may be included (the folders and their tests).
-qt_allowed='^(\./)?(tests/)?(console|platform/ui|server/tray)/'
+# Where Qt may be included (the folders, their tests and their benchmarks).
+qt_allowed='^(\./)?(tests/|bench/)?(console|platform/ui|server/tray)/'
 
 status=0
 

@@ -7,10 +7,11 @@
 #   TARGET: xml_document, xml_file, k5_parser, kernel_link, vx_buffer, model_records,
 #           settings_files, texts, view_messages, onboard_can, data_manager, comm_clients,
 #           sql_dictionary, simulator_scenario, rule_table_file, result_manager_messages,
-#           points_scheme, lap_record, record_lists, practice_cache, run_data_import
+#           points_scheme, lap_record, record_lists, practice_cache, run_data_import,
+#           console_profile, console_png
 set -euo pipefail
 if [ $# -lt 2 ]; then
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -242,9 +243,12 @@ void ZQtDC::DrawBitmap(const ZBitmap& bitmap, const ZRect& destination, const ZR
 }
 
 ZRect ZQtDC::GetClipBox() const {
-    QRect box = m_painter->hasClipping()
-                    ? m_painter->clipBoundingRect().toAlignedRect()
-                    : QRect(0, 0, m_painter->device()->width(), m_painter->device()->height());
+    // In the painter's own coordinates, which a translated painter (a buffer of part of a
+    // window) moves away from the device's.
+    const QRect device(0, 0, m_painter->device()->width(), m_painter->device()->height());
+    const QRect box = m_painter->hasClipping()
+                          ? m_painter->clipBoundingRect().toAlignedRect()
+                          : m_painter->worldTransform().inverted().mapRect(device);
     return {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};
 }
 
