@@ -206,8 +206,9 @@ void CRMComm::DropLapViews() {
 }
 
 void CRMComm::OnRunsChanged(int32_t kind, CBaseRun* run, int64_t) {
-    // A lap view never outlives its run: a run that leaves the store, or is replaced by a full
-    // list, takes its view along.
+    // A lap view never outlives its run: a run that leaves the store, or is missing from a full
+    // list, takes its view along. A full list that holds the run again is the same run read
+    // anew: its view keeps its rows and its subscription and follows the new record.
     if (kind == kChangeRemoved && run != nullptr) {
         auto it = m_lapViews.find(run->GetId());
         if (it != m_lapViews.end() && it->second->GetRun() == run) {
@@ -216,11 +217,12 @@ void CRMComm::OnRunsChanged(int32_t kind, CBaseRun* run, int64_t) {
         }
     } else if (kind == kChangeReloaded) {
         for (auto it = m_lapViews.begin(); it != m_lapViews.end();) {
-            if (m_bridge->GetStore().FindRun(it->first) != it->second->GetRun()) {
+            if (CRun* reread = m_bridge->GetStore().FindRun(it->first)) {
+                it->second->FollowRun(reread);
+                ++it;
+            } else {
                 std::unique_ptr<CRMLapView> view = std::move(it->second);
                 it = m_lapViews.erase(it);
-            } else {
-                ++it;
             }
         }
     }

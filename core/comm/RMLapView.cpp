@@ -119,6 +119,24 @@ void CRMLapView::RemoveObserver(CRMLapViewObserver* observer, bool tellServer) {
     }
 }
 
+void CRMLapView::FollowRun(CRun* run) {
+    if (run == m_run || run == nullptr) {
+        return;
+    }
+    const bool attached = m_observers.GetCount() > 0;
+    if (attached) {
+        Detach(m_run);
+    }
+    m_run = run;
+    // The old record's competitors go with it: no row may keep pointing at them.
+    for (auto& [id, row] : m_rows) {
+        Resolve(*row);
+    }
+    if (attached) {
+        Attach(m_run);
+    }
+}
+
 void CRMLapView::Subscribe() {
     Attach(m_run);
     SendRunRequest(RM_LapRows);

@@ -89,6 +89,10 @@ public:
     void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
                               int64_t requestNumber) override;
 
+    // The run read anew under the same id (a full data set replaced the record): the rows and
+    // the subscription stay, the competitor links move to the new record's competitors.
+    void FollowRun(CRun* run);
+
     CRun* GetRun() const { return m_run; }
     uint32_t GetRunId() const;
     int32_t GetCloseValue() const { return m_closeValue; }

@@ -300,10 +300,19 @@ std::unique_ptr<CMessage> CResultManager::OnHello(CMessage& message) {
         m_lightClients->FindClient(message) == nullptr) {
         (greeting.clientFlag != 0 ? m_fullClients : m_lightClients)->AddClient(message);
     }
+    if (!m_dataReady) {
+        // The answer goes out with OnDataLoaded; one now as well would make the client fetch
+        // a second full data set and drop the views it opened on the first.
+        return nullptr;
+    }
     auto reply = std::make_unique<CMessage>(RM_Hello, message);
-    const CPackage* package = CPackage::Current();
-    DMGreetingAnswer{package != nullptr ? package->GetHostName() : std::string()}.WriteTo(*reply);
+    WriteGreetingAnswer(*reply);
     return reply;
+}
+
+void CResultManager::WriteGreetingAnswer(CMessage& answer) {
+    const CPackage* package = CPackage::Current();
+    DMGreetingAnswer{package != nullptr ? package->GetHostName() : std::string()}.WriteTo(answer);
 }
 
 std::unique_ptr<CMessage> CResultManager::SendSnapshot(CMessage& message) {
@@ -534,8 +543,10 @@ void CResultManager::OnDisconnected() {
 }
 
 void CResultManager::OnDataLoaded() {
+    // The clients that greeted while the data was loading are answered now, as they would have
+    // been at once.
     CMessage hello(RM_Hello, 0, 0, 0);
-    DMGreetingAnswer{m_mirror->GetData().GetHostName()}.WriteTo(hello);
+    WriteGreetingAnswer(hello);
     Broadcast(hello, false);
     m_dataReady = true;
     ReadResultOptions();

@@ -29,7 +29,8 @@ class CTheMatrix;
 
 // Server module 5, the result manager: the server's results live here. It mirrors the data
 // manager's records as result objects (a client of module 4 in the same process, as a console
-// is), greets consoles and feeds as full or light clients, sends them the data snapshot, relays
+// is), greets consoles and feeds as full or light clients (a client that greets before the
+// mirror holds the data is answered once, when it does), sends them the data snapshot, relays
 // what the data manager reports, forwards their other data requests to the data manager, drives
 // every run's results on a 200 ms tick and holds the lap rule table.
 //
@@ -138,6 +139,8 @@ private:
     };
 
     std::unique_ptr<CMessage> OnHello(CMessage& message);
+    // The answer to a client's greeting: this server's host name.
+    static void WriteGreetingAnswer(CMessage& answer);
     std::unique_ptr<CMessage> SendSnapshot(CMessage& message);
     std::unique_ptr<CMessage> OnViewRequest(CMessage& message);
     std::unique_ptr<CMessage> ForwardToDataManager(CMessage& message);

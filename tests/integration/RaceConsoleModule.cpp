@@ -126,6 +126,7 @@ std::unique_ptr<CMessage> CRaceConsoleModule::HandleMessage(CMessage& message) {
             message.Rewind();
         }
         m_rm->HandleMessage(message);
+        ReopenLapView();
     } else if (message.GetSourceModule() == kDecoderModule) {
         m_dm->HandleMessage(message);
     }
@@ -421,6 +422,13 @@ bool CRaceConsoleModule::OpenRun() {
     AttachLapView(m_lapView);
     CCompetitorsObserver::Attach(run);
     return true;
+}
+
+void CRaceConsoleModule::ReopenLapView() {
+    // Not from OnLapViewGone itself: the comm is dropping its views when it tells.
+    if (m_lapView == nullptr && m_runId != 0 && m_rm->FindRun(m_runId) != nullptr) {
+        OpenRun();
+    }
 }
 
 void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappings) {
@@ -741,6 +749,13 @@ void CRaceConsoleModule::OnConnectionState(uint32_t state) {
 
 void CRaceConsoleModule::OnRowsRefreshed(CRMLapView* view) {
     m_sink("rows-refreshed " + std::to_string(view->GetSortedRows().size()));
+}
+
+void CRaceConsoleModule::OnLapViewGone(CRMLapView* view) {
+    if (view == m_lapView) {
+        m_lapView = nullptr;
+        m_sink("lap-view-gone");
+    }
 }
 
 void CRaceConsoleModule::OnRowsAdded(CRMLapView* /*view*/,

@@ -61,6 +61,7 @@ struct RMLapRow;
 // message of the result manager is written as "message <id> run <run id> rows <ids...> at
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
 // given back on the case's clock (see RowLine), so that a test can compare them with the case;
+// a lap view that goes writes "lap-view-gone" (it is opened again when the run is back);
 // every change of the run's competitors writes "competitor <id> <number> status <status>" for
 // each of them; every live passing the decoder manager reports, "live <transponder> <time>
 // at <receipt time>".
@@ -94,6 +95,9 @@ public:
     void OnRowsAdded(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnRowsChanged(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
     void OnRowsRemoved(CRMLapView* view, const std::vector<CRMLapViewRow*>& rows) override;
+    // The run's view is gone (the server was lost, or the run left the store): it is opened
+    // again once the store holds the run, and says so with "lap-view-gone".
+    void OnLapViewGone(CRMLapView* view) override;
     // CDMCommObserver
     void OnHistoricalPassings() override;
     void OnPassings(const std::vector<CBasePassing>& passings) override;
@@ -128,6 +132,8 @@ private:
     void Setup(const std::string& caseFile, int64_t startUtc, bool resume);
     // Opens the lap view and the competitors of the case's run; false until the store holds it.
     bool OpenRun();
+    // Opens the run's lap view again when it went while the run was followed.
+    void ReopenLapView();
     void ConnectAppliance(const std::vector<std::string>& mappings);
     void StartOrStop(bool start);
     void SendFlag(int64_t caseTime, uint32_t flag, uint32_t finish);

@@ -492,6 +492,54 @@ TEST_F(RMLapViewTest, RowsFindTheirCompetitorsAndLoseTheLinkWhenOneIsRemoved) {
     EXPECT_NE(view->FindRow(2)->GetCompetitor(), nullptr);
 }
 
+// The order of events after a server restart: the view of kRun is open and loaded with linked
+// rows when the greeting is answered a second time and a second full data set replaces the run
+// records. The view stays with its rows and subscription, follows the new record of the run
+// (its rows link to the new record's competitors once they arrive, never to the freed ones),
+// and the lap rows that come next reach it.
+TEST_F(RMLapViewTest, TheViewOfARunReadAgainByASecondDataSetStaysAndTakesTheNextRows) {
+    CRMLapView* view = Open(m_observer);
+    DeliverRows(RM_LapRows, {LapRow(1, 10 * kSecond, 7), LapRow(2, 20 * kSecond)});
+    CBaseCompetitor anna;
+    anna.SetId(7);
+    anna.SetFirstName("Anna");
+    anna.SetLastName("Berg");
+    const auto deliverCompetitors = [&] {
+        Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+            b.PutUInt32(kRun).PutInt32(1);
+            anna.Serialize(b, false);
+            b.PutInt32(0);  // no announcements
+        });
+    };
+    deliverCompetitors();
+    ASSERT_NE(view->FindRow(1)->GetCompetitor(), nullptr);
+    CRun* const before = Comm().FindRun(kRun);
+    m_observer.calls.clear();
+    ClearSent();
+
+    Load();
+    ASSERT_NE(Comm().FindRun(kRun), nullptr);
+    EXPECT_NE(Comm().FindRun(kRun), before) << "the second data set did not replace the run";
+    ASSERT_EQ(Comm().GetLapViewCount(), 1u);
+    EXPECT_EQ(Comm().GetLapView(kRun, 1), view);
+    EXPECT_EQ(view->GetRun(), Comm().FindRun(kRun));
+    EXPECT_EQ(m_observer.calls, std::vector<std::string>{});
+    EXPECT_EQ(view->GetRowCount(), 2u);
+    EXPECT_TRUE(view->IsLoaded());
+    EXPECT_EQ(view->FindRow(1)->GetCompetitor(), nullptr);
+    // The new record's competitors are asked for; the rows are not asked for again.
+    const std::vector<uint16_t> sent = SentIds();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), DM_OpenRun), sent.end());
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), RM_LapRows), sent.end());
+
+    deliverCompetitors();
+    ASSERT_NE(view->FindRow(1)->GetCompetitor(), nullptr);
+    EXPECT_EQ(view->FindRow(1)->GetName(), "Anna Berg");
+    DeliverRowAdded(LapRow(3, 30 * kSecond));
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(m_observer.calls.back(), "added 3");
+}
+
 TEST_F(RMLapViewTest, RowAccessorsAndSetters) {
     CRMLapViewRow row;
     EXPECT_EQ(row.GetId(), 0xFFFFFFFFu);

@@ -253,6 +253,41 @@ struct ConsoleStore {
     }
 };
 
+// A console that starts with the server greets before the mirror holds the data manager's data:
+// it is answered once, when the data is there, so that it fetches one full data set.
+TEST_F(ResultManagerTest, HelloBeforeTheDataIsAnsweredOnceWhenTheDataArrives) {
+    m_manager->OnModuleInfo(CResultManager::kDataManager, kServerProcess, m_ownComputer, 1);
+    EXPECT_FALSE(Hello(kConsole, 1)) << "answered before the data was there";
+    EXPECT_FALSE(Hello(kFeed, 0));
+    EXPECT_EQ(m_manager->GetFullClientCount(), 1u);
+    EXPECT_EQ(m_manager->GetLightClientCount(), 1u);
+    EXPECT_TRUE(SentTo(kConsole).empty());
+    EXPECT_TRUE(SentTo(kFeed).empty());
+
+    FromDataManager(DM_Connected, [](CVxBuffer& b) { DMGreetingAnswer{"timing-pc"}.WriteTo(b); });
+    FromDataManager(DM_ConnectAck, [this](CVxBuffer& b) { StandardSet().WriteTo(b); });
+    ASSERT_TRUE(m_manager->IsDataReady());
+    CMessage expected(RM_Hello, 0, 0, 0);
+    DMGreetingAnswer{CPackage::Current()->GetHostName()}.WriteTo(expected);
+    for (const uint16_t client : {kConsole, kFeed}) {
+        size_t answers = 0;
+        for (CMessage* message : SentTo(client)) {
+            if (message->GetId() == RM_Hello) {
+                ++answers;
+                EXPECT_EQ(Bytes(*message), Bytes(expected)) << "the answer to module " << client;
+            }
+        }
+        EXPECT_EQ(answers, 1u) << "greeting answers to module " << client;
+    }
+
+    // The snapshot the answer calls for holds the data.
+    auto snapshot = FromClient(RM_GetAllData, kConsole);
+    ASSERT_TRUE(snapshot);
+    ConsoleStore store;
+    ASSERT_TRUE(store.Read(*snapshot));
+    EXPECT_EQ(store.comm.GetData().GetRunCount(), StandardSet().runs.size() + 1);
+}
+
 TEST_F(ResultManagerTest, SnapshotOfFullAndLightClients) {
     LoadData(StandardSet());
     // A range on the running run: the full client gets it, the light one a 0 in its place.
