@@ -159,8 +159,13 @@ TEST_F(PackageTest, ZoneBiasAndClockOfAZoneAheadOfUniversalTime) {
                   const int64_t utc = GetUniversalTimeUs();
                   package.SetSharedClock(utc - package.GetCounterTimeUs(),
                                          package.GetTimeZoneBiasUs());
-                  const int64_t ahead = package.GetClockTimeUs() - GetUniversalTimeUs();
-                  return ahead > 3599 * kSecond && ahead <= 3600 * kSecond ? 0 : 2;
+                  // The clock shows the universal time of an instant between the setting and
+                  // the read after it, an hour ahead, however long the process waited between
+                  // them; a microsecond either way is the rounding of the two clocks.
+                  const int64_t clock = package.GetClockTimeUs();
+                  const int64_t after = GetUniversalTimeUs();
+                  const int64_t shown = clock - 3600 * kSecond;
+                  return shown >= utc - 1 && shown <= after + 1 ? 0 : 2;
               }),
               0);
 }
