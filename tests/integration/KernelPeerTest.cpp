@@ -4,6 +4,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,15 @@ constexpr const char* kServerKind = "0";
 constexpr const char* kConsoleKind = "3";
 constexpr const char* kModule = "0x0050";
 constexpr const char* kText = "0x5001";
-// A link that receives nothing gives up after 30 silent seconds (counted in one-second ticks).
-constexpr auto kSilenceLimit = 32s;
+// The kit's own time-outs besides the processes' (PeerProcess::Wait), scaled alike: a link that
+// receives nothing gives up after 30 silent seconds (counted in one-second ticks); a discovery
+// query is asked again when no answer came within a round.
+std::chrono::milliseconds SilenceLimit() {
+    return ScaledTimeout(32s);
+}
+std::chrono::milliseconds DiscoveryRound() {
+    return ScaledTimeout(5s);
+}
 
 // The two processes of a connection as each one sees the other.
 struct Connection {
@@ -156,7 +164,7 @@ protected:
         ASSERT_TRUE(peer.Command("shutdown"));
         EXPECT_TRUE(peer.Expect({"module-stop", kModule}, from));
         EXPECT_TRUE(peer.Expect({"notify", "8"}, from));
-        EXPECT_EQ(peer.Process().Wait(PeerProcess::kWait), 0);
+        EXPECT_EQ(peer.Process().Wait(PeerProcess::Wait()), 0);
         EXPECT_TRUE(peer.ExpectError("   - All modules have stopped, shutting down."));
         EXPECT_TRUE(peer.ExpectError("   Stopping services..."));
     }
@@ -172,7 +180,7 @@ protected:
         for (int round = 0; round < 4; ++round) {
             const size_t from = console.Mark();
             EXPECT_TRUE(console.Command("search"));
-            if (const auto found = console.Expect(fromServer, from, 5s)) {
+            if (const auto found = console.Expect(fromServer, from, DiscoveryRound())) {
                 return (*found)[3];
             }
         }
@@ -254,13 +262,13 @@ TEST_F(KernelPeerTest, ConsoleHearsOfAKilledServerAndConnectsToTheNextOne) {
 
     const size_t from = console.Mark();
     first->Process().Kill(SIGKILL);
-    ASSERT_EQ(first->Process().Wait(PeerProcess::kWait), 128 + SIGKILL);
+    ASSERT_EQ(first->Process().Wait(PeerProcess::Wait()), 128 + SIGKILL);
     const auto gone = console.Expect(
         [&](const std::vector<std::string>& words) {
             return words.size() == 8 && words[0] == "notify" && words[1] == "5" &&
                    words[7] == connection.serverPid;
         },
-        from, kSilenceLimit);
+        from, SilenceLimit());
     ASSERT_TRUE(gone) << "the console did not report the end of the killed server's link";
     EXPECT_EQ((*gone)[2], kProduct);
     EXPECT_EQ((*gone)[3], kServerKind);
@@ -283,7 +291,7 @@ TEST_F(KernelPeerTest, ServerWhoseConnectionPortIsTakenReportsItAndEnds) {
     ASSERT_NE(taken.Port(), 0);
     PeerProcess& server = Start("server", taken.Port());
 
-    const std::optional<int> exitCode = server.Process().Wait(PeerProcess::kWait);
+    const std::optional<int> exitCode = server.Process().Wait(PeerProcess::Wait());
     ASSERT_TRUE(exitCode) << "the server did not end";
     EXPECT_NE(*exitCode, 0);
     EXPECT_TRUE(server.ExpectError("Unable to start the internal services: port " +

@@ -15,6 +15,7 @@
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stream = Subprocess::Stream;
 
-constexpr auto kWait = 30s;
+const auto kWait = ScaledTimeout(30s);
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr uint32_t kBatch = 100;
 constexpr uint32_t kBatches = 100;

@@ -1,6 +1,12 @@
 #include "tests/integration/PeerProcess.h"
 
+#include "tests/support/TestTimeScale.h"
+
 #include <algorithm>
+
+std::chrono::milliseconds PeerProcess::Wait() {
+    return ScaledTimeout(std::chrono::seconds(20));
+}
 
 std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;

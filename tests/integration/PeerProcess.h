@@ -15,7 +15,8 @@
 // writes read as space-separated words.
 class PeerProcess {
 public:
-    static constexpr std::chrono::seconds kWait{20};
+    // The time-out of every wait for the process: 20 s, scaled by TRAMOX_TEST_TIME_SCALE.
+    static std::chrono::milliseconds Wait();
 
     // program: the kernel peer program's path; kind: "server" or "console"; environment: the
     // TRAMOX_ variables of the process.
@@ -32,14 +33,14 @@ public:
     // (all of them equal); nothing after the time-out.
     std::optional<std::vector<std::string>> Expect(const std::vector<std::string>& prefix,
                                                    size_t from = 0,
-                                                   std::chrono::milliseconds timeout = kWait);
+                                                   std::chrono::milliseconds timeout = Wait());
     using WordsMatch = std::function<bool(const std::vector<std::string>& words)>;
     std::optional<std::vector<std::string>> Expect(const WordsMatch& match, size_t from = 0,
-                                                   std::chrono::milliseconds timeout = kWait);
+                                                   std::chrono::milliseconds timeout = Wait());
     // The number of output lines so far: the `from` of an expectation of a later line.
     size_t Mark() const { return m_process.LineCount(Subprocess::Stream::kOutput); }
     // Waits for a line of the standard error that holds the text.
-    bool ExpectError(const std::string& part, std::chrono::milliseconds timeout = kWait);
+    bool ExpectError(const std::string& part, std::chrono::milliseconds timeout = Wait());
 
 private:
     Subprocess m_process;

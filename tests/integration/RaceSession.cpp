@@ -1,5 +1,7 @@
 #include "tests/integration/RaceSession.h"
 
+#include "tests/support/TestTimeScale.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -136,6 +138,10 @@ std::string RaceCaseText::Json() const {
            "}}";
 }
 
+std::chrono::milliseconds RaceSession::Wait() {
+    return ScaledTimeout(std::chrono::seconds(30));
+}
+
 RaceSession::RaceSession(std::filesystem::path serverData, std::filesystem::path consoleData,
                          uint16_t discoveryPort)
     : m_serverData(std::move(serverData)),
@@ -201,7 +207,7 @@ void RaceSession::WritePassingFileSync(int sync) {
 bool RaceSession::StartServer(std::string& why) {
     m_servers.push_back(std::make_unique<Subprocess>(
         TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment(m_serverData)));
-    const auto ready = m_servers.back()->WaitForLine(Subprocess::Stream::kError, kReady, kWait);
+    const auto ready = m_servers.back()->WaitForLine(Subprocess::Stream::kError, kReady, Wait());
     if (!ready) {
         why = "the server did not take connections";
         return false;
@@ -213,7 +219,7 @@ bool RaceSession::StartServer(std::string& why) {
 
 std::optional<int> RaceSession::StopServer(int signal) {
     Server().Kill(signal);
-    return Server().Wait(kWait);
+    return Server().Wait(Wait());
 }
 
 bool RaceSession::StartConsole(std::string& why) {
@@ -233,7 +239,7 @@ bool RaceSession::StartConsole(std::string& why) {
         return false;
     }
     console.Command("connect 127.0.0.1 " + m_port);
-    if (!console.Expect({"data-ready"}, from, kWait)) {
+    if (!console.Expect({"data-ready"}, from, Wait())) {
         why = "the race console got no data set from the server at port " + m_port;
         return false;
     }
@@ -283,7 +289,7 @@ std::optional<std::vector<RaceRow>> RaceSession::Dump(std::string& why, bool hel
     std::vector<RaceRow> rows;
     for (size_t i = 0; i < count; ++i) {
         const std::string index = std::to_string(i);
-        const auto line = m_console->Expect({"row", verb, index}, from, kWait);
+        const auto line = m_console->Expect({"row", verb, index}, from, Wait());
         const auto row = line ? RaceRow::Parse(*line, 3) : std::nullopt;
         if (!row) {
             why = "row " + index + " of the dump is missing or does not read";

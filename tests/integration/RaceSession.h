@@ -85,7 +85,9 @@ private:
 // wait has a time-out and every failure says what was awaited and what arrived.
 class RaceSession {
 public:
-    static constexpr std::chrono::seconds kWait{30};
+    // The time-out of every wait of a race and its test (a process's answer, the rows of a
+    // lap view, a recalculation): 30 s, scaled by TRAMOX_TEST_TIME_SCALE.
+    static std::chrono::milliseconds Wait();
 
     RaceSession(std::filesystem::path serverData, std::filesystem::path consoleData,
                 uint16_t discoveryPort);
@@ -107,7 +109,7 @@ public:
     // Tells the console a command and waits for its "<verb>-done" line (whose words it
     // returns); nothing, with the reason, on "<verb>-failed" or after the time-out.
     std::optional<std::vector<std::string>> Tell(const std::string& command, std::string& why,
-                                                 std::chrono::milliseconds timeout = kWait);
+                                                 std::chrono::milliseconds timeout = Wait());
     // Every row of the lap view, in time order; with `held`, the rows the view holds without
     // a time instead.
     std::optional<std::vector<RaceRow>> Dump(std::string& why, bool held = false);

@@ -5,6 +5,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stream = Subprocess::Stream;
 
-constexpr auto kWait = 30s;
+const auto kWait = ScaledTimeout(30s);
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 
 class ServerDataManagerTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stream = Subprocess::Stream;
 
-constexpr auto kWait = 20s;
+const auto kWait = ScaledTimeout(20s);
 constexpr const char* kStarted = "successfully started on";
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr const char* kAllStopped = "All modules have stopped, shutting down.";

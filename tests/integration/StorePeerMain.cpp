@@ -16,6 +16,7 @@
 #include "core/kernel/ModuleDefinition.h"
 #include "core/model/SettingObserver.h"
 #include "tests/integration/PeerProcessSetup.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <arpa/inet.h>
 
@@ -111,7 +112,7 @@ public:
 
     int Run() {
         StartKernel();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + ScaledTimeout(std::chrono::seconds(30));
         bool shutdownAsked = false;
         while (!m_ended) {
             {

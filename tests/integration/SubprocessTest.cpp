@@ -1,4 +1,5 @@
 #include "tests/support/Subprocess.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using Stream = Subprocess::Stream;
 
-constexpr auto kWait = 10s;
+const auto kWait = ScaledTimeout(10s);
 
 TEST(SubprocessTest, SeparatesOutputAndErrorIntoLinesAndGivesTheExitCode) {
     Subprocess process("/bin/sh",

@@ -7,6 +7,7 @@
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/SocketPair.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -32,6 +33,10 @@ sockaddr_in LoopbackAddress(uint16_t port) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds WaitLimit() {
+    return ScaledTimeout(std::chrono::seconds(10));
+}
 
 LinkSettings TestSettings(uint32_t processId, int64_t computerId, const char* hostName,
                           int32_t processKind) {
@@ -99,7 +104,7 @@ std::vector<uint8_t> ReadBytes(int fd, size_t size, std::chrono::milliseconds ti
 
 void WriteBytes(int fd, const std::vector<uint8_t>& bytes) {
     SetBlocking(fd, false);
-    if (!SendBefore(fd, bytes.data(), bytes.size(), std::chrono::steady_clock::now() + kWaitLimit,
+    if (!SendBefore(fd, bytes.data(), bytes.size(), std::chrono::steady_clock::now() + WaitLimit(),
                     std::chrono::milliseconds(50), kNeverCancelled)) {
         throw std::runtime_error("cannot write to the test socket");
     }

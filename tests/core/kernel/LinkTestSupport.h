@@ -20,7 +20,8 @@ class RecordingQueue;
 
 constexpr uint32_t kPackageWord = 0x04010000;
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network byte order
-constexpr auto kWaitLimit = std::chrono::seconds(10);
+// The time-out of the helpers' waits: 10 s, scaled by TRAMOX_TEST_TIME_SCALE.
+std::chrono::milliseconds WaitLimit();
 
 // Settings of one test process: short ticks (20 ms), so that keep-alives go out after 100 ms and
 // a silent link drops after 600 ms.
@@ -32,17 +33,17 @@ CFileHandle ListenOnLoopback(uint16_t& port);
 // A client socket connected to 127.0.0.1 on the port (blocking).
 CFileHandle ConnectToLoopback(uint16_t port);
 // The next connection on the listening socket, or an invalid handle after the time-out.
-CFileHandle AcceptWithin(int listenFd, std::chrono::milliseconds timeout = kWaitLimit);
+CFileHandle AcceptWithin(int listenFd, std::chrono::milliseconds timeout = WaitLimit());
 
 // Exactly `size` bytes, or false on time-out or end of the connection.
-bool ReadBytes(int fd, uint8_t* data, size_t size, std::chrono::milliseconds timeout = kWaitLimit);
-std::vector<uint8_t> ReadBytes(int fd, size_t size, std::chrono::milliseconds timeout = kWaitLimit);
+bool ReadBytes(int fd, uint8_t* data, size_t size, std::chrono::milliseconds timeout = WaitLimit());
+std::vector<uint8_t> ReadBytes(int fd, size_t size, std::chrono::milliseconds timeout = WaitLimit());
 void WriteBytes(int fd, const std::vector<uint8_t>& bytes);
 // True when the peer closed the connection (a read returns 0 or fails) within the time-out.
-bool SeesEndOfConnection(int fd, std::chrono::milliseconds timeout = kWaitLimit);
+bool SeesEndOfConnection(int fd, std::chrono::milliseconds timeout = WaitLimit());
 
 // Reads one frame from a raw socket: the message with its payload, or null.
-std::unique_ptr<CMessage> ReadFrameFrom(int fd, std::chrono::milliseconds timeout = kWaitLimit);
+std::unique_ptr<CMessage> ReadFrameFrom(int fd, std::chrono::milliseconds timeout = WaitLimit());
 // The frame of the message: header and payload.
 std::vector<uint8_t> FrameOf(const CMessage& message);
 

@@ -201,7 +201,7 @@ public:
 
     // The next frame the link handed on (its own notifications and log lines skipped), or null
     // when none came in time.
-    std::unique_ptr<CMessage> Next(std::chrono::milliseconds timeout = kWaitLimit) {
+    std::unique_ptr<CMessage> Next(std::chrono::milliseconds timeout = WaitLimit()) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             std::unique_ptr<CMessage> message = m_kernel.GetMessage(false);
