@@ -20,6 +20,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -250,7 +251,8 @@ protected:
 
     // The rows of the lap view once it holds `count` of them (the console says when), or as
     // they are after the time-out, for the comparison to name what is missing.
-    std::vector<RaceRow> RowsWhenCount(size_t count, std::chrono::seconds timeout = 15s) {
+    std::vector<RaceRow> RowsWhenCount(size_t count) {
+        const std::chrono::milliseconds timeout = RaceSession::Wait();
         std::string why;
         const bool complete = m_session.Tell("rows " + std::to_string(count), why, timeout)
                                   .has_value();
@@ -258,7 +260,7 @@ protected:
         EXPECT_TRUE(dumped) << why;
         if (!complete && dumped) {
             std::cerr << "the lap view holds " << dumped->size() << " rows, not " << count
-                      << ", after " << timeout.count() << " s\n";
+                      << ", after " << timeout.count() << " ms\n";
         }
         return dumped.value_or(std::vector<RaceRow>{});
     }
@@ -620,7 +622,7 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
             return words.size() == 5 && words[0] == "competitor" && words[2] == "44" &&
                    words[3] == "status" && words[4] != "0";
         },
-        mark, 15s);
+        mark, RaceSession::Wait());
     ASSERT_TRUE(retired) << "no status change of competitor 44 after the stop flag";
     EXPECT_EQ((*retired)[4], "2") << "competitor 44's status after the stop flag";
     ExpectFileInArrivalOrder(ArrivalOrder(cars));
@@ -689,12 +691,30 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
         .Passing(kLead + 4.6, 303, kTimelineFinish, 1.5);
     ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
 
-    const auto recalculated = [this](double after) {
-        WaitForCaseTime(after);
-        const size_t mark = m_session.Console().Mark();
-        const auto update = m_session.Console().Expect({"message", "0x8003"}, mark, 10s);
+    // A recalculated lap list (0x8003) received after the late passing's arrival, other than
+    // the one of the earlier late passing. The console's receipt times tell, not when this
+    // thread looks: on a busy machine the list may be there before it does. A quarter second
+    // of room for the server's clock against the console's, well after the arrivals before.
+    const size_t mark = m_session.Console().Mark();
+    std::string earlier;
+    const auto recalculated = [&](double arrival) {
+        const int64_t arrived = m_startUtc + Us(arrival - 0.25);
+        const auto update = m_session.Console().Expect(
+            [&](const std::vector<std::string>& words) {
+                int64_t at = 0;
+                return words.size() >= 3 && words[0] == "message" && words[1] == "0x8003" &&
+                       words[words.size() - 2] == "at" && words.back() != earlier &&
+                       std::from_chars(words.back().data(),
+                                       words.back().data() + words.back().size(), at)
+                               .ec == std::errc() &&
+                       at >= arrived;
+            },
+            mark, RaceSession::Wait());
         EXPECT_TRUE(update) << "no recalculated lap list (0x8003) after the late passing of "
-                            << after - kLead << " s";
+                            << arrival - kLead << " s";
+        if (update) {
+            earlier = update->back();
+        }
     };
     recalculated(kLead + 4.0);
     recalculated(kLead + 6.1);
