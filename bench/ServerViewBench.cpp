@@ -3,15 +3,31 @@
 // the row refilled. The baseline is a plain copy of the same payload bytes, measured in the same
 // run: a further subscriber should cost little more than that copy, and a one-row change should
 // not grow with the number of rows. The counter "bytes" is the size of one 0x8024.
+//
+// The result view over a result table of 100, 1,000 and 5,000 competitors: one competitor's lap
+// and the kind-2 update of the rows it changed, and the whole set (kind 0) a full recalculation
+// sends, beside the table's own incremental step for the same lap.
 #include "core/foundation/Parameters.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BasePassing.h"
+#include "core/model/BaseRun.h"
+#include "core/model/BaseTimeline.h"
+#include "core/model/ChangeKinds.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/ResultView.h"
+#include "server/views/TheMatrix.h"
+#include "tests/fakes/FakeDataStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -148,8 +164,136 @@ void BM_OneRowChange(benchmark::State& state) {
     }
 }
 
+constexpr int64_t kSecond = 1'000'000;
+constexpr int64_t kStart = 36'000 * kSecond;
+constexpr uint32_t kGreen = CLapRow::kGreen << CLapRow::kFlagKindShift;
+constexpr uint32_t kRunId = 0x40000001;
+
+// A store that knows one run: the table.
+class OneRunStore : public FakeDataStore {
+public:
+    CBaseRun* FindRun(uint32_t runId) override { return runId == kRunId ? m_table : nullptr; }
+    CBaseRun* m_table = nullptr;
+};
+
+// A race of n competitors with two laps each, the result view of it with one subscriber.
+struct ResultRace {
+    explicit ResultRace(size_t n) : table(nullptr, nullptr), view(&sink, &store) {
+        rules.SetDefaults();
+        table.SetRuleTable(&rules);
+        table.SetType(CBaseRun::kTypeRace);
+        table.SetFlags(CBaseRun::kFlagStarted);
+        table.SetId(kRunId);
+        line.SetId(257);
+        line.SetFlags(CBaseTimeline::kLapCounter);
+        competitors.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            competitors[i].SetId(static_cast<uint32_t>(i + 1));
+            competitors[i].SetNumber(std::to_string(i + 1));
+            competitors[i].SetLastName("Driver");
+            competitors[i].SetClass(i % 2 == 0 ? "A" : "B");
+        }
+        start = std::make_unique<CLapRow>(nullptr, 9999, &table, &rules);
+        start->InitFromPassing(Passing(kStart, 0), nullptr, kGreen, nullptr);
+        start->ClearElapsedTime();
+        for (auto& competitor : competitors) {
+            table.CreateRow(&competitor)->SetReferenceLap(start.get());
+        }
+        for (size_t i = 0; i < n; ++i) {
+            CResultRow* row = table.FindRow(static_cast<uint32_t>(i + 1));
+            const int64_t offset = static_cast<int64_t>(i) * 10'000;
+            Lap(row, kStart + kSecond + offset);
+            Lap(row, kStart + 60 * kSecond + offset);
+        }
+        table.ClearChangedRows();
+        table.ClearRowsWithNewGaps();
+        store.m_table = &table;
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kRunId);
+        view.Initialize(parameters, "lgView_Results");
+        CMessage request(0x8021, 5, 0, 0);
+        request.SetSource(0x20, 1, 0xC11E47);
+        view.AddSubscriber(request, 1);
+        view.OnResultsChanged(kChangeReloaded, nullptr, 0);
+        nextLap = kStart + 120 * kSecond;
+    }
+
+    const CBasePassing& Passing(int64_t time, size_t competitor) {
+        passings.emplace_back(static_cast<uint32_t>(passings.size() + 1));
+        passings.back().SetTimeOfDay(time);
+        passings.back().SetTransponderCode(static_cast<uint32_t>(1000 + competitor));
+        passings.back().SetTimelineId(257);
+        return passings.back();
+    }
+
+    void Lap(CResultRow* row, int64_t time) {
+        bool merged = false;
+        row->AddPassing(Passing(time, static_cast<size_t>(row->GetCompetitorId())), line, kGreen,
+                        merged);
+        table.RepositionAfterLap(row);
+    }
+
+    // The next lap of the leader, as the table takes it.
+    void LeaderLap() {
+        Lap(table.FindRow(1), nextLap);
+        nextLap += 60 * kSecond;
+    }
+
+    SinkModule sink;
+    OneRunStore store;
+    CTheMatrix rules;
+    CResultTable table;
+    CResultView view;
+    CBaseTimeline line;
+    std::vector<CBaseCompetitor> competitors;
+    std::deque<CBasePassing> passings;
+    std::unique_ptr<CLapRow> start;
+    int64_t nextLap = 0;
+};
+
+void BM_TableStepOfOneLap(benchmark::State& state) {
+    ResultRace race(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        race.LeaderLap();
+        state.PauseTiming();
+        race.table.ClearChangedRows();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OneLapToAKind2Update(benchmark::State& state) {
+    ResultRace race(static_cast<size_t>(state.range(0)));
+    const uint64_t before = race.sink.m_bytes;
+    int64_t updates = 0;
+    for (auto _ : state) {
+        race.LeaderLap();
+        race.view.OnResultsChanged(kChangeModified, nullptr, 0);
+        race.table.ClearChangedRows();
+        ++updates;
+    }
+    state.counters["bytes"] =
+        updates > 0 ? static_cast<double>(race.sink.m_bytes - before) / static_cast<double>(updates)
+                    : 0.0;
+}
+
+void BM_FullRecalculationKind0(benchmark::State& state) {
+    ResultRace race(static_cast<size_t>(state.range(0)));
+    const uint64_t before = race.sink.m_bytes;
+    int64_t updates = 0;
+    for (auto _ : state) {
+        race.view.OnResultsChanged(kChangeReloaded, nullptr, 0);
+        ++updates;
+    }
+    state.counters["bytes"] =
+        updates > 0 ? static_cast<double>(race.sink.m_bytes - before) / static_cast<double>(updates)
+                    : 0.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_TableStepOfOneLap)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneLapToAKind2Update)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRecalculationKind0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopyOfTheWholeSet)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToOneSubscriber)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToTenSubscribers)->Arg(100)->Arg(1000)->Arg(5000);

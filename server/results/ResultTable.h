@@ -162,6 +162,8 @@ public:
     void ClearChangedRows();
     void ClearRowsWithNewGaps();
     const std::map<std::string, uint16_t>& GetClassNumbers() const { return m_classNumbers; }
+    // The number the table keeps for the class; a class not yet listed is entered with 0.
+    uint16_t GetClassNumber(const std::string& className) { return m_classNumbers[className]; }
 
     // Marks the rows of the run's main list classified or not by the run's qualification rule
     // and writes the classification text; an empty list changes nothing.

@@ -607,7 +607,8 @@ void CResultTable::Recalculate(bool notify) {
     }
     if (notify) {
         SendLapList(RM_LapRowsUpdate, AllLapRows());
-        NotifyChangedRows(kChangeModified);
+        // Every row may have changed, moved or gone: the views replace their whole set.
+        NotifyChangedRows(kChangeReloaded);
         NotifyNewLaps(kChangeReloaded);
         NotifyUnrelated(kChangeReloaded);
     }

@@ -258,15 +258,22 @@ std::unique_ptr<CMessage> CBaseView::MakeUpdateMessage(int kind,
 }
 
 void CBaseView::SendToSubscribers(std::unique_ptr<CMessage> message) {
-    if (message == nullptr) {
+    if (message == nullptr || m_subscribers.empty() || message->GetLength() < sizeof(uint32_t)) {
         return;
     }
-    for (const CClient& client : m_subscribers) {
-        std::unique_ptr<CMessage> copy = client.CreateMessage(*message);
-        const uint32_t handle = static_cast<uint32_t>(client.m_key1);
-        if (copy->GetLength() >= sizeof handle) {
-            std::memcpy(copy->GetData(), &handle, sizeof handle);
+    // Every subscriber but the last gets a copy; the last one gets the master itself, so a view
+    // with one subscriber copies nothing.
+    for (size_t index = 0; index < m_subscribers.size(); ++index) {
+        const CClient& client = m_subscribers[index];
+        std::unique_ptr<CMessage> copy;
+        if (index + 1 < m_subscribers.size()) {
+            copy = client.CreateMessage(*message);
+        } else {
+            copy = std::move(message);
+            copy->SetDestination(client.m_module, client.m_process, client.m_computer);
         }
+        const uint32_t handle = static_cast<uint32_t>(client.m_key1);
+        std::memcpy(copy->GetData(), &handle, sizeof handle);
         Send(std::move(copy));
     }
 }

@@ -5,6 +5,11 @@
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "server/views/BaseView.h"
+#include "server/views/QualifyResultByClassView.h"
+#include "server/views/QualifyResultView.h"
+#include "server/views/RaceResultByClassView.h"
+#include "server/views/RaceResultView.h"
+#include "server/views/ResultView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,9 +26,26 @@ CViewGenerator::~CViewGenerator() {
     DeleteAllViews();
 }
 
+namespace {
+
+template <typename TView>
+CViewGenerator::Creator CreatorOf() {
+    return [](CBaseModule* owner, CBaseDataCommInterface* data) {
+        return std::make_unique<TView>(owner, data);
+    };
+}
+
+}  // namespace
+
 CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice*/) {
     // Each view joins the registry when its class is built.
-    return Registry();
+    return Registry{
+        {"lgView_Results", CreatorOf<CResultView>()},
+        {"lgView_QualifyResults", CreatorOf<CQualifyResultView>()},
+        {"lgView_RaceResults", CreatorOf<CRaceResultView>()},
+        {"lgView_QualifyResultsByClass", CreatorOf<CQualifyResultByClassView>()},
+        {"lgView_RaceResultsByClass", CreatorOf<CRaceResultByClassView>()},
+    };
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "server/views/BaseViewRow.h"
+
+#include <cstdint>
+
+class CBaseResultView;
+class CResultRow;
+class CSectionResult;
+
+// A row of a result view: one competitor's result row, and the writers of the section families
+// the result views share. Neither the view nor the result row is owned.
+//
+// Used on the result manager's thread.
+class CBaseResultViewRow : public CBaseViewRow {
+public:
+    // The attribute that stands for the section result's own.
+    static constexpr uint8_t kOwnAttribute = 255;
+    // The attribute of a placeholder where a competitor has no result of a section.
+    static constexpr uint8_t kMissingSection = 0x0F;
+
+    CBaseResultViewRow(uint32_t rowId, CBaseResultView& view, CResultRow* resultRow);
+    ~CBaseResultViewRow() override;
+
+    CBaseResultView& GetView() const { return m_view; }
+    CResultRow* GetResultRow() const { return m_resultRow; }
+    // A recalculation may give the competitor a new result row.
+    void SetResultRow(CResultRow* resultRow) { m_resultRow = resultRow; }
+
+    // One section cell, speed or time; a placeholder without a result, "STOP" for a stopped one.
+    void PutSectionResultCell(const CSectionResult* result, bool speed, int decimals,
+                              uint8_t attribute, const char* text = nullptr);
+    // The current result of every result section.
+    void PutSectionCells();
+    // As PutSectionCells, best-lap sections with their best time and lap as text.
+    void PutSectionCellsWithLaps();
+    // The best result of every result section, attribute 4 where it is the run's best.
+    void PutBestSectionCells();
+
+private:
+    CBaseResultView& m_view;
+    CResultRow* m_resultRow;
+};
