@@ -58,43 +58,45 @@ void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool
     PutTimeCell(result->GetSectionTime(), attribute, static_cast<uint8_t>(decimals), text);
 }
 
-void CBaseResultViewRow::PutSectionCells() {
+void CBaseResultViewRow::PutSectionPair(const CBaseSection& section, const CSectionResult* result,
+                                        uint8_t attribute, const char* text) {
+    if (CBaseResultView::ShowsSpeed(section)) {
+        PutSectionResultCell(result, true, m_view.GetDecimals(kSpeedDecimals), attribute, text);
+    }
+    if (CBaseResultView::ShowsTime(section)) {
+        PutSectionResultCell(result, false, m_view.GetDecimals(kSectionDecimals), attribute, text);
+    }
+}
+
+template <typename Write>
+void CBaseResultViewRow::ForEachSection(Write write) {
     if (m_resultRow == nullptr) {
         return;
     }
     const size_t count = m_view.GetSectionCount();
     for (size_t index = 0; index < count; ++index) {
-        const CBaseSection* section = m_view.GetSection(index);
-        if (section == nullptr) {
-            continue;
-        }
-        const CSectionResult* result = m_resultRow->GetSectionResult(section->GetOrder());
-        if (CBaseResultView::ShowsSpeed(*section)) {
-            PutSectionResultCell(result, true, m_view.GetDecimals(kSpeedDecimals), kOwnAttribute);
-        }
-        if (CBaseResultView::ShowsTime(*section)) {
-            PutSectionResultCell(result, false, m_view.GetDecimals(kSectionDecimals),
-                                 kOwnAttribute);
+        if (const CBaseSection* section = m_view.GetSection(index)) {
+            write(*section);
         }
     }
 }
 
+void CBaseResultViewRow::PutSectionCells() {
+    ForEachSection([this](const CBaseSection& section) {
+        PutSectionPair(section, m_resultRow->GetSectionResult(section.GetOrder()), kOwnAttribute);
+    });
+}
+
 void CBaseResultViewRow::PutSectionCellsWithLaps() {
-    if (m_resultRow == nullptr) {
-        return;
-    }
-    const size_t count = m_view.GetSectionCount();
-    for (size_t index = 0; index < count; ++index) {
-        const CBaseSection* section = m_view.GetSection(index);
-        if (section == nullptr) {
-            continue;
+    ForEachSection([this](const CBaseSection& section) {
+        const CSectionResult* result = m_resultRow->GetSectionResult(section.GetOrder());
+        if ((section.GetFlags() & CBaseSection::kBestLap) == 0) {
+            PutSectionPair(section, result, kOwnAttribute);
+            return;
         }
-        const CSectionResult* result = m_resultRow->GetSectionResult(section->GetOrder());
-        std::string text;
-        const bool bestLapSection = (section->GetFlags() & CBaseSection::kBestLap) != 0;
         // A best-lap section shows the competitor's best time in it and the lap it was set in.
-        if (const CSectionResult* best = m_resultRow->GetBestSectionResult(section->GetOrder());
-            bestLapSection && best != nullptr) {
+        std::string text;
+        if (const CSectionResult* best = m_resultRow->GetBestSectionResult(section.GetOrder())) {
             const uint32_t lap = best->GetLap() != nullptr ? best->GetLap()->GetLapNumber() : 0;
             char time[64] = "";
             if (best->GetSectionTime() != kNoTime) {
@@ -104,41 +106,18 @@ void CBaseResultViewRow::PutSectionCellsWithLaps() {
                 text = "L" + std::to_string(lap);
             }
         }
-        const char* given = bestLapSection ? text.c_str() : nullptr;
-        if (CBaseResultView::ShowsSpeed(*section)) {
-            PutSectionResultCell(result, true, m_view.GetDecimals(kSpeedDecimals), kOwnAttribute,
-                                 given);
-        }
-        if (CBaseResultView::ShowsTime(*section)) {
-            PutSectionResultCell(result, false, m_view.GetDecimals(kSectionDecimals), kOwnAttribute,
-                                 given);
-        }
-    }
+        PutSectionPair(section, result, kOwnAttribute, text.c_str());
+    });
 }
 
 void CBaseResultViewRow::PutBestSectionCells() {
-    if (m_resultRow == nullptr) {
-        return;
-    }
     const CResultTable* table = m_view.GetTable();
-    const size_t count = m_view.GetSectionCount();
-    for (size_t index = 0; index < count; ++index) {
-        const CBaseSection* section = m_view.GetSection(index);
-        if (section == nullptr) {
-            continue;
-        }
-        const CSectionResult* best = m_resultRow->GetBestSectionResult(section->GetOrder());
+    ForEachSection([this, table](const CBaseSection& section) {
+        const CSectionResult* best = m_resultRow->GetBestSectionResult(section.GetOrder());
         const CSectionResult* runBest =
-            table != nullptr ? table->GetBestSection(section->GetOrder()) : nullptr;
-        const uint8_t attribute = best != nullptr && runBest != nullptr &&
-                                          runBest->GetSectionTime() == best->GetSectionTime()
-                                      ? kRunBest
-                                      : 0;
-        if (CBaseResultView::ShowsSpeed(*section)) {
-            PutSectionResultCell(best, true, m_view.GetDecimals(kSpeedDecimals), attribute);
-        }
-        if (CBaseResultView::ShowsTime(*section)) {
-            PutSectionResultCell(best, false, m_view.GetDecimals(kSectionDecimals), attribute);
-        }
-    }
+            table != nullptr ? table->GetBestSection(section.GetOrder()) : nullptr;
+        const bool runsBest = best != nullptr && runBest != nullptr &&
+                              runBest->GetSectionTime() == best->GetSectionTime();
+        PutSectionPair(section, best, runsBest ? kRunBest : 0);
+    });
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CBaseResultView;
+class CBaseSection;
 class CResultRow;
 class CSectionResult;
 
@@ -38,6 +39,14 @@ public:
     void PutBestSectionCells();
 
 private:
+    // The speed cell and then the time cell the section's columns ask for.
+    void PutSectionPair(const CBaseSection& section, const CSectionResult* result,
+                        uint8_t attribute, const char* text = nullptr);
+    // Calls write for each result section of the run's track, in track order; nothing without a
+    // result row.
+    template <typename Write>
+    void ForEachSection(Write write);
+
     CBaseResultView& m_view;
     CResultRow* m_resultRow;
 };

@@ -317,6 +317,13 @@ TEST_F(ResultViewTest, TheEdgeCasesOfTheCells) {
     EXPECT_EQ(Cell(*view, *inPit, "lgHeader_Pos")->GetDWord() & 0xFFFF, 1u);
     EXPECT_EQ(Cell(*view, *view->FindRow(2), "lgHeader_Laps")->GetStyle(), 16u);
 
+    // Past the pit exit, on its out lap.
+    run.PlayUntil(At(10, 2, 25));
+    const CVxViewRow* outLap = view->FindRow(1);
+    ASSERT_NE(outLap, nullptr);
+    EXPECT_EQ(Cell(*view, *outLap, "lgHeader_Marker")->GetDWord(), 12u);
+    EXPECT_EQ(CellText(*view, *outLap, "lgHeader_LastTm"), CLanguages::CurrentText("lgLabel_OUT"));
+
     // Hidden competitors are in no row; the view with ShowHidden shows only them.
     EXPECT_EQ(view->FindRow(4), nullptr);
     CParameters hidden;
@@ -348,6 +355,43 @@ TEST_F(ResultViewTest, ACompetitorHiddenLeavesTheViewAndTheNextWholeSet) {
     EXPECT_EQ(server->FindRow(1), nullptr);
     EXPECT_NE(std::find(run.Observer().m_kinds.begin(), run.Observer().m_kinds.end(),
                         CVxViewObserver::kRowsRemoved),
+              run.Observer().m_kinds.end());
+}
+
+TEST_F(ResultViewTest, ACompetitorTakenOutOfTheRunLeavesAndComesBackAsAnAddedRow) {
+    RaceRun run(PitCase());
+    CVxView* view = run.Subscribe("lgView_Results", CParameters());
+    run.PlayUntil(At(10, 1, 30));
+    ASSERT_NE(view->FindRow(2), nullptr);
+
+    // The operator takes kart 2 out of the run: the change reaches the table as a modified
+    // competitor, the view removes the row, and the recalculation that follows keeps it out.
+    RaceCaseChange out;
+    out.kind = RaceCaseChange::Kind::Competitor;
+    out.keys = {"deleted"};
+    out.competitor.id = 2;
+    out.competitor.deleted = true;
+    run.Observer().m_kinds.clear();
+    run.Store().ApplyChange(out);
+    run.Settle();
+    run.PlayUntil(At(10, 1, 32));
+    EXPECT_EQ(view->FindRow(2), nullptr);
+    EXPECT_NE(std::find(run.Observer().m_kinds.begin(), run.Observer().m_kinds.end(),
+                        CVxViewObserver::kRowsRemoved),
+              run.Observer().m_kinds.end());
+    run.Recalculate();
+    EXPECT_EQ(run.Observer().m_kinds.back(), CVxViewObserver::kAllRows);
+    EXPECT_EQ(view->FindRow(2), nullptr);
+
+    // Back in the run: an added row.
+    out.competitor.deleted = false;
+    run.Observer().m_kinds.clear();
+    run.Store().ApplyChange(out);
+    run.Settle();
+    run.PlayUntil(At(10, 1, 34));
+    EXPECT_NE(view->FindRow(2), nullptr);
+    EXPECT_NE(std::find(run.Observer().m_kinds.begin(), run.Observer().m_kinds.end(),
+                        CVxViewObserver::kRowsAdded),
               run.Observer().m_kinds.end());
 }
 
