@@ -8,7 +8,7 @@
 #           settings_files, texts, view_messages, onboard_can, data_manager, comm_clients,
 #           sql_dictionary, simulator_scenario, rule_table_file, result_manager_messages,
 #           points_scheme, lap_record, record_lists, practice_cache, run_data_import,
-#           console_profile, console_png
+#           console_profile, console_png, feed_messages
 set -euo pipefail
 if [ $# -lt 2 ]; then
     sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'

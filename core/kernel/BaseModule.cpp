@@ -168,6 +168,13 @@ bool CBaseModule::KernelSetSetting(const std::string& key, const std::string& va
     return m_hooks.kernelSetSetting(key, value);
 }
 
+bool CBaseModule::KernelSaveSettings() {
+    if (!CanCall(static_cast<bool>(m_hooks.kernelSaveSettings), "KernelSaveSettings not assigned")) {
+        return false;
+    }
+    return m_hooks.kernelSaveSettings();
+}
+
 bool CBaseModule::KernelSetSettingChar(const std::string& key, uint8_t value) {
     return KernelSetSetting(key, DecimalText(static_cast<int>(value)));
 }

@@ -35,6 +35,8 @@ public:
         // Reads a text setting (key, value out, default); whether the key exists.
         std::function<bool(const std::string&, std::string&, const std::string&)> kernelGetSetting;
         std::function<bool(const std::string&, const std::string&)> kernelSetSetting;
+        // Writes the settings file now (false when it could not be written).
+        std::function<bool()> kernelSaveSettings;
         std::function<void(uint16_t, bool)> kernelStartStopModule;
     };
 
@@ -106,6 +108,10 @@ public:
     bool KernelSetSettingUInt(const std::string& key, uint32_t value);
     bool KernelSetSettingDouble(const std::string& key, double value);
     bool KernelSetSettingBool(const std::string& key, bool value);
+    // Writes the module's settings file at once, as its container does when the module stops,
+    // so that settings an operator changed survive a crash. True when the file holds them (also
+    // when nothing had changed); a failure is logged by the container.
+    bool KernelSaveSettings();
 
     // Requests to the kernel of this process.
     void OpenConnection(uint32_t address, uint16_t port);  // address in network byte order

@@ -442,6 +442,7 @@ void CModuleContainer::CreateModule(CMessage& confirmation) {
     hooks.kernelSetSetting = [this](const std::string& key, const std::string& value) {
         return m_settings.SetString(key, value);
     };
+    hooks.kernelSaveSettings = [this] { return SaveSettings(); };
     hooks.kernelStartStopModule = [this](uint16_t moduleId, bool start) {
         PostToKernel(
             std::make_unique<CMessage>(start ? kStartModule : kStopModule, moduleId, 0, 0));
@@ -611,20 +612,21 @@ void CModuleContainer::LoadSettings() {
     }
 }
 
-void CModuleContainer::SaveSettings() {
+bool CModuleContainer::SaveSettings() {
     if (!m_settings.IsModified()) {
-        return;
+        return true;
     }
     const std::string path = SettingsPath();
     if (path.empty() || !m_settings.Save(path)) {
         const CFormatArg args[] = {path};
         WriteLog("settingsfile", SafeFormat("The settings file %s could not be saved", args),
                  kForcedLevel);
-        return;
+        return false;
     }
     if (!m_settings.GetSetAsidePath().empty()) {
         const CFormatArg args[] = {m_settings.GetSetAsidePath()};
         WriteLog("settingsfile",
                  SafeFormat("The settings file that could not be read was kept as %s", args));
     }
+    return true;
 }

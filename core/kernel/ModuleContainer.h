@@ -115,7 +115,8 @@ private:
     void ReleaseQuery();
     std::string SettingsPath() const;
     void LoadSettings();
-    void SaveSettings();
+    // True when the file holds the settings (nothing changed, or written).
+    bool SaveSettings();
 
     CZelMessageQueue* m_kernel;
     CZelMessageQueue* m_owner;

@@ -42,7 +42,10 @@ public:
     bool IsConnected() const { return m_connected.load(); }
     void MarkClosed() { m_connected.store(false); }
     // Reads and clears the renewal flag. Any thread.
-    bool TakeRenewalFlag() { return m_renewal.exchange(false); }
+    bool TakeRenewalFlag() {
+        // Looked at on every step for every client: the write only when it is set.
+        return m_renewal.load(std::memory_order_relaxed) && m_renewal.exchange(false);
+    }
 
     int GetSocket() const { return m_socket.Get(); }
     uint32_t GetAddress() const { return m_address; }

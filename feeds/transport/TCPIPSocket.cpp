@@ -26,7 +26,10 @@ CTCPIPSocket::CTCPIPSocket(int socket, uint32_t address, std::string serverName,
     : CBaseTCPIPSocket(socket, address, std::move(serverName), logWriter),
       m_queueLimit(queueLimitBytes),
       m_stream(stream),
-      m_position(position) {}
+      m_position(position) {
+    // A new client has none of the records sent before it came: its owner sends them all again.
+    m_renewal.store(true);
+}
 
 void CTCPIPSocket::CheckBacklog() {
     const uint64_t end = m_stream.GetEnd();

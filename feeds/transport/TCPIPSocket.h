@@ -16,7 +16,8 @@ class CRecordStream;
 // while the others go on.
 class CTCPIPSocket : public CBaseTCPIPSocket {
 public:
-    // The stream must outlive the client, which starts reading at `position`.
+    // The stream must outlive the client, which starts reading at `position`. The client is made
+    // with its renewal flag raised: it waits for everything sent before it came.
     CTCPIPSocket(int socket, uint32_t address, std::string serverName, CVxLogWriter& logWriter,
                  size_t queueLimitBytes, const CRecordStream& stream, uint64_t position);
 

@@ -196,39 +196,67 @@ void CDatafeedModule::OnDisconnected() {
     for (const auto& feed : m_feeds) {
         feed->Stop();
     }
+    // The runs come again with the next connection, and those running then are followed.
+    m_runsRunning.clear();
     if (m_practiceFeed) {
         m_practiceFeed->Stop();
     }
 }
 
 void CDatafeedModule::OnRunsChanged(int32_t kind, CBaseRun* run, int64_t /*requestNumber*/) {
-    if (kind == 0) {
-        for (CRun* each = m_rmComm->GetFirstRun(); each != nullptr; each = m_rmComm->GetNextRun()) {
-            FollowRun(each);
-        }
+    if (kind != 0) {
+        FollowRun(dynamic_cast<CRun*>(run));
         return;
     }
-    FollowRun(dynamic_cast<CRun*>(run));
+    FollowReloadedRuns();
+    std::map<uint32_t, bool> known;
+    for (CRun* each = m_rmComm->GetFirstRun(); each != nullptr; each = m_rmComm->GetNextRun()) {
+        FollowRun(each);
+        known[each->GetId()] = m_runsRunning[each->GetId()];
+    }
+    m_runsRunning.swap(known);
+}
+
+void CDatafeedModule::FollowReloadedRuns() {
+    for (const auto& feed : m_feeds) {
+        if (feed->GetRun() == nullptr) {
+            continue;
+        }
+        // The old record may be gone already: only the id is taken from the feed.
+        CRun* now = m_rmComm->FindRun(feed->GetRunId());
+        feed->CloseRun();
+        feed->OpenRun(now);
+    }
 }
 
 void CDatafeedModule::FollowRun(CRun* run) {
     if (run == nullptr) {
         return;
     }
+    const bool deleted = (run->GetFlags() & kDeletedFlag) != 0;
+    const bool running = !deleted && (run->GetFlags() & kRunningFlag) != 0;
+    bool& wasRunning = m_runsRunning[run->GetId()];
+    const bool started = running && !wasRunning;
+    wasRunning = running;
+    if (started && !m_feeds.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (0x%08X) started: the feeds follow it", run->GetId());
+        WriteLog("datafeed", "Run " + run->GetRunName() + text, 50, 0);
+    }
     for (const auto& feed : m_feeds) {
-        if (feed->GetRun() == run) {
+        CRun* current = feed->GetRun();
+        if (current == run) {
             // The scoreboard takes its hold state from the run's flags.
             CMessage flags(FEED_ScoreboardRunFlags, kModuleId, 0, 0);
             feed->HandleMessage(FEED_ScoreboardRunFlags, flags);
         }
-        if ((run->GetFlags() & kRunningFlag) != 0) {
-            if (feed->GetRun() != run) {
-                if (feed->GetRun() != nullptr) {
-                    feed->CloseRun();
-                }
-                feed->OpenRun(run);
+        // A feed changes runs when a run starts; one without a run takes any running run.
+        if (running && current != run && (started || current == nullptr)) {
+            if (current != nullptr) {
+                feed->CloseRun();
             }
-        } else if ((run->GetFlags() & kDeletedFlag) != 0 && feed->GetRun() == run) {
+            feed->OpenRun(run);
+        } else if (deleted && current == run) {
             feed->CloseRun();
         }
     }

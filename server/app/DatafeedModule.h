@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,8 @@ class CRMComm;
 class CRun;
 
 // Module 32, the data-feed module: hosts the server's output feeds and the practice feed,
-// keeps the feeds on the run that is running, gives them their periodic step, passes the
+// moves the feeds to a run when it starts (two runs running do not make them change back and
+// forth), gives them their periodic step, passes the
 // consoles' feed messages to them (every answer goes to every subscribed console) and sends
 // each feed's status to all consoles every 2.2 seconds. Its data comes from its own
 // result-manager client.
@@ -78,6 +80,9 @@ public:
 private:
     std::unique_ptr<CMessage> OnConnect(CMessage& message);
     void FollowRun(CRun* run);
+    // After a reload of the runs, whose records are new objects: a feed with a run takes up the
+    // new record of its run, or leaves it when the run is gone.
+    void FollowReloadedRuns();
 
     FeedFactory m_feedFactory;
     int m_practicePort;
@@ -87,6 +92,9 @@ private:
     std::unique_ptr<CClientList> m_clients;
     uint32_t m_stepCounter = 0;
     uint32_t m_comPortMask = 0;
+    // Whether each run was running when last seen, by run id: a feed moves to a run only when
+    // it starts.
+    std::map<uint32_t, bool> m_runsRunning;
 };
 
 // The data-feed module's registration, with the feeds the factory makes.

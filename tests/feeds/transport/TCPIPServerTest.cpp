@@ -307,6 +307,9 @@ TEST_F(TCPIPServerTest, WritesTheClientRecords) {
         EXPECT_EQ(record.sent, 40);
         EXPECT_EQ(record.throughput, 0) << "measured against time 0";
     }
+    // Each new client asked for the records sent before it came, once.
+    EXPECT_TRUE(server->TakeClientFlag());
+    EXPECT_TRUE(server->TakeClientFlag());
     EXPECT_FALSE(server->TakeClientFlag());
 }
 

@@ -11,6 +11,7 @@
 #include "server/app/PracticeFeed.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
+#include "tests/fakes/ResultManagerScript.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/WaitUntil.h"
@@ -31,7 +32,7 @@ constexpr uint16_t kConsoleModule = 0x38;
 constexpr uint32_t kConsoleA = 4001;
 constexpr uint32_t kConsoleB = 4002;
 constexpr ComputerId kConsoleComputer = 0x1234;
-constexpr uint32_t kServerProcess = 77;
+constexpr uint32_t kServerProcess = ResultManagerScript::kProcess;
 constexpr uint32_t kRunA = 0x40000001;
 constexpr uint32_t kRunB = 0x40000002;
 
@@ -39,8 +40,13 @@ constexpr uint32_t kRunB = 0x40000002;
 // it is asked to do.
 class FakeFeed : public CDataFeed {
 public:
-    FakeFeed(std::string name, uint16_t first, uint16_t last, std::vector<std::string>& calls)
-        : m_name(std::move(name)), m_first(first), m_last(last), m_calls(calls) {}
+    FakeFeed(CBaseModule& host, CRMComm& rmComm, std::string name, uint16_t first, uint16_t last,
+             std::vector<std::string>& calls)
+        : CDataFeed(host, rmComm),
+          m_name(std::move(name)),
+          m_first(first),
+          m_last(last),
+          m_calls(calls) {}
 
     std::unique_ptr<CMessage> HandleMessage(uint16_t id, CMessage& message) override {
         m_calls.push_back(m_name + " message " + std::to_string(id));
@@ -55,36 +61,34 @@ public:
     void OnTimer(int32_t intervalMs) override {
         m_calls.push_back(m_name + " timer " + std::to_string(intervalMs));
     }
-    CRun* GetRun() const override { return m_run; }
-    void OpenRun(CRun* run) override {
-        m_calls.push_back(m_name + " open " + std::to_string(run->GetId()));
-        m_run = run;
+    void AttachRun(CRun*, uint32_t runId) override {
+        m_calls.push_back(m_name + " open " + std::to_string(runId));
     }
-    void CloseRun() override {
-        m_calls.push_back(m_name + " close " + std::to_string(m_run->GetId()));
-        m_run = nullptr;
+    void DetachRun() override {
+        m_calls.push_back(m_name + (GetRun() != nullptr
+                                        ? " close " + std::to_string(GetRunId())
+                                        : std::string(" detach")));
     }
-    void Stop() override {
-        m_calls.push_back(m_name + " stop");
-        m_run = nullptr;
-    }
+    void Refresh() override {}
+    void SendInitRecords() override {}
 
 private:
     std::string m_name;
     uint16_t m_first;
     uint16_t m_last;
     std::vector<std::string>& m_calls;
-    CRun* m_run = nullptr;
 };
 
 class DatafeedModuleTest : public ::testing::Test {
 protected:
     DatafeedModuleTest()
         : m_module(
-              [this](CBaseModule&, CRMComm&) {
+              [this](CBaseModule& host, CRMComm& rmComm) {
                   std::vector<std::unique_ptr<CDataFeed>> feeds;
-                  feeds.push_back(std::make_unique<FakeFeed>("scoreboard", 0x0210, 0x0215, m_calls));
-                  feeds.push_back(std::make_unique<FakeFeed>("results", 0x0240, 0x0242, m_calls));
+                  feeds.push_back(std::make_unique<FakeFeed>(host, rmComm, "scoreboard", 0x0210,
+                                                             0x0215, m_calls));
+                  feeds.push_back(std::make_unique<FakeFeed>(host, rmComm, "results", 0x0240,
+                                                             0x0242, m_calls));
                   return feeds;
               },
               0) {
@@ -121,19 +125,31 @@ protected:
     }
 
     // Module 5 comes up, answers the greeting and sends its data set with the runs given.
-    void ConnectResultManager(const std::vector<std::pair<uint32_t, uint32_t>>& runs) {
-        m_module.OnModuleInfo(5, kServerProcess, m_environment.Package().GetMacAddress(), 1);
-        FromResultManager(DM_Connected,
-                          [](CVxBuffer& b) { DMGreetingAnswer{"timing-server"}.WriteTo(b); });
-        ServerForms::FullDataSet set;
-        set.runs = runs;
-        FromResultManager(DM_ConnectAck, [&set](CVxBuffer& b) { set.WriteTo(b); });
+    void ConnectResultManager(const ResultManagerScript::Runs& runs) {
+        m_module.OnModuleInfo(5, ResultManagerScript::kProcess,
+                              m_environment.Package().GetMacAddress(), 1);
+        m_resultManager.Connect(runs);
     }
 
-    void ModifyRun(uint32_t id, uint32_t flags) {
-        FromResultManager(DM_ModifyRun, [&](CVxBuffer& b) {
-            ServerForms::PutRun(b, id, "Run " + std::to_string(id), flags);
-        });
+    void ModifyRun(uint32_t id, uint32_t flags) { m_resultManager.ModifyRun(id, flags); }
+
+    // The log lines of a category that the module sent, text only.
+    std::vector<std::string> LogLines(const std::string& category) {
+        std::vector<std::string> lines;
+        for (const auto& message : m_sent) {
+            if (message->GetId() != 0x3A) {
+                continue;
+            }
+            message->Rewind();
+            uint32_t reserved = 0;
+            message->GetUInt32(reserved);
+            CLogItem item;
+            item.Serialize(*message, true);
+            if (item.GetCategory() == category) {
+                lines.push_back(item.GetText());
+            }
+        }
+        return lines;
     }
 
     std::vector<std::unique_ptr<CMessage>> Take(uint16_t id) {
@@ -155,6 +171,8 @@ protected:
     std::vector<std::string> m_calls;
     std::vector<std::unique_ptr<CMessage>> m_sent;
     CDatafeedModule m_module;
+    ResultManagerScript m_resultManager{m_environment.Package().GetMacAddress(),
+                                        [this](CMessage& message) { m_module.HandleMessage(message); }};
 };
 
 TEST_F(DatafeedModuleTest, StartMakesTheFeedsTheTimerAndTheComPortMask) {
@@ -262,35 +280,78 @@ TEST_F(DatafeedModuleTest, StatusGoesToAllConsolesEveryEleventhStepOnlyWhileConn
     EXPECT_TRUE(Take(FEED_VandrelStatus).empty());
 }
 
-TEST_F(DatafeedModuleTest, FeedsFollowTheRunningRun) {
+TEST_F(DatafeedModuleTest, FeedsMoveToARunWhenItStarts) {
     m_module.OnStart();
-    // Two runs running: the feeds end on the later one in the store's order.
+    // Two runs running at the first load: both start as far as the feeds know, and the feeds
+    // end on the later one in the store's order.
     ConnectResultManager({{kRunA, 2}, {kRunB, 2}});
-    std::vector<std::string> calls = TakeCalls();
-    EXPECT_EQ(calls, (std::vector<std::string>{
-                         "scoreboard open 1073741825", "results open 1073741825",
-                         "scoreboard close 1073741825", "scoreboard open 1073741826",
-                         "results close 1073741825", "results open 1073741826"}));
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                               "scoreboard open 1073741825", "results open 1073741825",
+                               "scoreboard close 1073741825", "scoreboard open 1073741826",
+                               "results close 1073741825", "results open 1073741826"}));
 
-    // A run that stops running leaves the feeds attached, and they hear of its flags.
+    // Both running runs change in turn (a passing, a name): the feeds stay where they are, and
+    // only the followed run's change reaches them, as its hold state.
+    for (int round = 0; round < 3; ++round) {
+        ModifyRun(kRunA, 2);
+        ModifyRun(kRunB, 2);
+        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard message 531",
+                                                         "results message 531"}))
+            << round;
+    }
+
+    // The followed run stops: the feeds stay on it.
     ModifyRun(kRunB, 0);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard message 531",
                                                      "results message 531"}));
-    // A run that starts takes the feeds over.
+    // The other run stops and starts again: that start takes the feeds over, and is logged.
+    ModifyRun(kRunA, 0);
+    EXPECT_TRUE(TakeCalls().empty());
+    m_sent.clear();
     ModifyRun(kRunA, 2);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                                "scoreboard close 1073741826", "scoreboard open 1073741825",
                                "results close 1073741826", "results open 1073741825"}));
+    EXPECT_EQ(LogLines("datafeed"),
+              (std::vector<std::string>{"Run Run 1073741825 (0x40000001) started: the feeds "
+                                        "follow it"}));
+
     // Deleted while followed: the feeds leave it.
     ModifyRun(kRunA, 1);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
                                "scoreboard message 531", "scoreboard close 1073741825",
                                "results message 531", "results close 1073741825"}));
+    // A feed without a run takes a running run at its next change.
+    ModifyRun(kRunB, 2);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard open 1073741826",
+                                                     "results open 1073741826"}));
 
     // The result manager goes away: every feed stops, and so does the practice feed.
     m_module.OnModuleInfo(5, kServerProcess, m_environment.Package().GetMacAddress(), 0);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard stop", "results stop"}));
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard close 1073741826",
+                                                     "results close 1073741826"}));
     EXPECT_FALSE(m_module.GetPracticeFeed()->IsListening());
+
+    // It comes back with the run still running: the feeds follow it again.
+    ConnectResultManager({{kRunA, 0}, {kRunB, 2}});
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard open 1073741826",
+                                                     "results open 1073741826"}));
+}
+
+TEST_F(DatafeedModuleTest, AReloadOfTheRunsMovesTheFeedsToTheNewRecords) {
+    m_module.OnStart();
+    ConnectResultManager({{kRunA, 2}});
+    TakeCalls();
+    // The data set comes again (a reload): the run records are new objects.
+    m_resultManager.SendDataSet({{kRunA, 2}});
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
+                               "scoreboard close 1073741825", "scoreboard open 1073741825",
+                               "results close 1073741825", "results open 1073741825",
+                               "scoreboard message 531", "results message 531"}));
+    // A reload without the run: the feeds leave it.
+    m_resultManager.SendDataSet({{kRunB, 0}});
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard close 1073741825",
+                                                     "results close 1073741825"}));
 }
 
 TEST_F(DatafeedModuleTest, ResultManagerMessagesOverALinkAreRefusedAndLogged) {

@@ -1,0 +1,121 @@
+#include "feeds/stream/FeedText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int64_t kUnsetTime = std::numeric_limits<int64_t>::max();
+constexpr int64_t kDayUs = 86'400'000'000;
+// Times this long or longer are times of day that carry a date: only the time of day counts.
+constexpr int64_t kTimeOfDayLimitUs = 51 * kDayUs;
+
+int64_t TimeOfDayIfDated(int64_t timeUs) {
+    return timeUs >= kTimeOfDayLimitUs ? timeUs % kDayUs : timeUs;
+}
+
+}  // namespace
+
+std::string FormatHex(int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(value));
+    return text;
+}
+
+std::string FormatHexTime(int64_t timeUs, bool inMilliseconds) {
+    if (timeUs == kUnsetTime) {
+        return "0";
+    }
+    const int64_t units = TimeOfDayIfDated(timeUs) / (inMilliseconds ? 1000 : 100);
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(units));
+    return text;
+}
+
+std::string FormatFeedTime(int64_t timeUs, bool shortForm, int decimals) {
+    return FormatFeedTimeText(timeUs == kUnsetTime ? 0 : timeUs, shortForm, decimals);
+}
+
+std::string FormatFeedTimeText(int64_t timeUs, bool shortForm, int decimals) {
+    if (timeUs < 0) {
+        // The magnitude of the smallest value does not fit: it is far beyond any race anyway.
+        const int64_t magnitude =
+            timeUs == std::numeric_limits<int64_t>::min() ? kUnsetTime : -timeUs;
+        return "-" + FormatFeedTimeText(magnitude, shortForm, decimals);
+    }
+    const int64_t value = TimeOfDayIfDated(timeUs);
+    const int64_t hours = value / 3'600'000'000;
+    const int minutes = static_cast<int>(value / 60'000'000 % 60);
+    const int seconds = static_cast<int>(value / 1'000'000 % 60);
+    const int64_t fractionUs = value % 1'000'000;
+
+    char text[64];
+    int length = 0;
+    if (!shortForm || hours > 0) {
+        length = std::snprintf(text, sizeof text, "%02lld:%02d:%02d", static_cast<long long>(hours),
+                               minutes, seconds);
+    } else if (minutes > 0) {
+        length = std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
+    } else {
+        length = std::snprintf(text, sizeof text, "%d", seconds);
+    }
+    const size_t room = sizeof text - static_cast<size_t>(length);
+    switch (decimals) {
+        case 1:
+            std::snprintf(text + length, room, ".%d", static_cast<int>(fractionUs / 100'000));
+            break;
+        case 2:
+            std::snprintf(text + length, room, ".%02d", static_cast<int>(fractionUs / 10'000));
+            break;
+        case 3:
+            std::snprintf(text + length, room, ".%03d", static_cast<int>(fractionUs / 1'000));
+            break;
+        case 4:
+            std::snprintf(text + length, room, ".%04d", static_cast<int>(fractionUs / 100));
+            break;
+        default:
+            break;
+    }
+    return text;
+}
+
+char GetFlagLetter(int flagCode, int flagKind) {
+    switch (flagKind) {
+        case 0:
+            switch (flagCode) {
+                case 0:
+                    return 'U';
+                case 1:
+                    return 'G';
+                case 2:
+                case 3:
+                    return 'Y';
+                case 4:
+                    return 'R';
+                default:
+                    return ' ';
+            }
+        case 1:
+            return 'W';
+        case 2:
+            return 'K';
+        case 3:
+            return 'C';
+        default:
+            return ' ';
+    }
+}
+
+char GetFlagLetterFromWord(uint32_t flags) {
+    return GetFlagLetter(static_cast<int>((flags >> 16) & 0x7),
+                         static_cast<int>((flags >> 19) & 0x7));
+}
+
+std::string GetLastErrorText() {
+    const int error = errno;
+    char text[256];
+    // The GNU strerror_r returns its text, which may or may not be the buffer.
+    return strerror_r(error, text, sizeof text);
+}
