@@ -2,6 +2,7 @@
 
 #include "core/comm/DatafeedComm.h"
 #include "core/comm/FeedMessageIds.h"
+#include "core/comm/FeedPayloads.h"
 #include "core/kernel/Message.h"
 
 #include <utility>
@@ -9,14 +10,12 @@
 using namespace FeedMessageIds;
 
 bool CAppFeedLocalComm::ReadSettings(CMessage& message) {
-    int32_t enabled = 0;
-    int32_t tcpPort = 0;
-    message.GetInt32(enabled).GetInt32(tcpPort);
-    if (message.Failed()) {
+    AppFeedStreamSettings settings;
+    if (!settings.ReadFrom(message)) {
         return false;
     }
-    m_settings.enabled = enabled;
-    m_settings.tcpPort = tcpPort;
+    m_settings.enabled = settings.enabled;
+    m_settings.tcpPort = settings.tcpPort;
     return true;
 }
 
@@ -25,7 +24,7 @@ bool CAppFeedLocalComm::SendSettings() {
     if (!message) {
         return false;
     }
-    message->PutInt32(m_settings.enabled).PutInt32(m_settings.tcpPort);
+    AppFeedStreamSettings{{}, m_settings.enabled, m_settings.tcpPort}.WriteTo(*message);
     return m_owner->Send(std::move(message));
 }
 

@@ -36,6 +36,24 @@ struct FeedCommonSettings : CPayload<FeedCommonSettings> {
     }
 };
 
+// What the scoreboard stream adds to the common settings, in wire order.
+struct SorvaneStreamSettings : CPayload<SorvaneStreamSettings> {
+    int32_t corEnable = 0;
+    int32_t enableSP = 0;
+    int32_t enableSR = 0;
+    int32_t numberOfLines = 75;
+    template <typename F>
+    void Fields(F& f) { f(corEnable); f(enableSP); f(enableSR); f(numberOfLines); }
+};
+
+// The local app feed's settings: all it has.
+struct AppFeedStreamSettings : CPayload<AppFeedStreamSettings> {
+    int32_t enabled = 0;
+    int32_t tcpPort = 0;
+    template <typename F>
+    void Fields(F& f) { f(enabled); f(tcpPort); }
+};
+
 // One output queue of a status record.
 struct FeedQueueStatus {
     std::string name;

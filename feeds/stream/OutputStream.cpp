@@ -23,19 +23,6 @@ std::string Banner() {
     return FormatVersion(CProductPackage::kVersion, std::numeric_limits<uint64_t>::max());
 }
 
-// A text inside a quoted field: nothing in it may end the field or the record.
-std::string QuoteSafe(const std::string& text) {
-    std::string safe = text;
-    for (char& c : safe) {
-        if (c == '"') {
-            c = '\'';
-        } else if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
-    return safe;
-}
-
 }  // namespace
 
 COutputStream::COutputStream(CBaseModule& owner, std::string firstName, std::string secondName,
@@ -208,6 +195,18 @@ void COutputStream::StopServer() {
 void COutputStream::WriteStatus(CVxBuffer& buffer) {
     m_serialPort->WriteThroughput(buffer);
     m_server->WriteClients(buffer);
+}
+
+std::string COutputStream::QuoteSafe(const std::string& text) {
+    std::string safe = text;
+    for (char& c : safe) {
+        if (c == '"') {
+            c = '\'';
+        } else if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return safe;
 }
 
 std::string COutputStream::FormatField(const std::string& text) {

@@ -79,6 +79,8 @@ public:
     uint32_t GetSequence() const { return m_sequence; }
     const std::string& GetSettingsPrefix() const { return m_prefix; }
     const std::string& GetFirstName() const { return m_firstName; }
+    // The host module, whose log the stream's users write to.
+    CBaseModule& GetOwner() const { return m_owner; }
     const std::string& GetSecondName() const { return m_secondName; }
     // The port the TCP server listens on (the system's choice when the setting is 0); 0 while
     // it does not listen.
@@ -101,7 +103,9 @@ protected:
     void StopServer();
 
     std::string Key(const char* name) const { return m_prefix + name; }
-    CBaseModule& GetOwner() const { return m_owner; }
+    // The text with a double quote as a single one and CR or LF as a blank: inside a quoted
+    // field it can end neither the field nor the record.
+    static std::string QuoteSafe(const std::string& text);
     CTCPIPServer& GetServer() const { return *m_server; }
     CDFSerialPort& GetSerialPort() const { return *m_serialPort; }
 
