@@ -115,7 +115,7 @@ bool ZProfile::Load() {
     const std::lock_guard lock(m_mutex);
     std::string why;
     if (ReadDocument(m_path, m_document, why) == ReadResult::kUnreadable) {
-        DebugPrint("profile %s cannot be read (%s); it will be set aside at the next save",
+        DebugPrint("profile %s cannot be read (%s); it will be set aside at the next save\r\n",
                    m_path.c_str(), why.c_str());
         return false;
     }
@@ -124,7 +124,7 @@ bool ZProfile::Load() {
 
 void ZProfile::LogBadEntry(const std::string& section, const std::string& entry, const char* why) {
     if (m_loggedEntries.insert(LowerKey(section, entry)).second) {
-        DebugPrint("profile %s: entry \"%s\" of [%s] %s; its default is used", m_path.c_str(),
+        DebugPrint("profile %s: entry \"%s\" of [%s] %s; its default is used\r\n", m_path.c_str(),
                    entry.c_str(), section.c_str(), why);
     }
 }
@@ -223,7 +223,7 @@ std::string ZProfile::FormatBinary(const std::vector<uint8_t>& data) {
 bool ZProfile::Write(const std::string& section, const std::string& entry, std::string value) {
     if (!ZProfileDocument::IsValidSectionName(section) ||
         !ZProfileDocument::IsValidEntryName(entry)) {
-        DebugPrint("profile: the name \"%s\" of [%s] cannot be written", entry.c_str(),
+        DebugPrint("profile: the name \"%s\" of [%s] cannot be written\r\n", entry.c_str(),
                    section.c_str());
         return false;
     }
@@ -250,7 +250,7 @@ bool ZProfile::WriteProfileInt(const std::string& section, const std::string& en
 bool ZProfile::WriteProfileString(const std::string& section, const std::string& entry,
                                   const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos) {
-        DebugPrint("profile: the value of \"%s\" in [%s] holds a line break and is not written",
+        DebugPrint("profile: the value of \"%s\" in [%s] holds a line break and is not written\r\n",
                    entry.c_str(), section.c_str());
         return false;
     }
@@ -283,7 +283,7 @@ bool ZProfile::SetAside() {
         const int result = MoveFileUtf8(m_path, name);
         if (result == 0) {
             m_setAsidePath = name;
-            DebugPrint("profile %s could not be read and was moved to %s", m_path.c_str(),
+            DebugPrint("profile %s could not be read and was moved to %s\r\n", m_path.c_str(),
                        name.c_str());
             return true;
         }
@@ -291,7 +291,7 @@ bool ZProfile::SetAside() {
             break;
         }
     }
-    DebugPrint("profile %s could not be read nor set aside; it is not written", m_path.c_str());
+    DebugPrint("profile %s could not be read nor set aside; it is not written\r\n", m_path.c_str());
     return false;
 }
 
@@ -303,7 +303,7 @@ bool ZProfile::SaveLocked() {
     CLockFile lockFile;
     if (lockFile.Open(m_lockPath) != 0 ||
         !lockFile.Lock(CLockFile::Mode::kExclusive, kLockTimeout)) {
-        DebugPrint("profile %s: the lock %s cannot be had; the changes stay unsaved",
+        DebugPrint("profile %s: the lock %s cannot be had; the changes stay unsaved\r\n",
                    m_path.c_str(), m_lockPath.c_str());
         return false;
     }
@@ -322,7 +322,7 @@ bool ZProfile::SaveLocked() {
     const std::string text = merged.Serialize();
     CAtomicFileWriter writer;
     if (!writer.Open(file) || !writer.Write(text.data(), text.size()) || !writer.Commit()) {
-        DebugPrint("profile %s cannot be written: %s", m_path.c_str(), std::strerror(errno));
+        DebugPrint("profile %s cannot be written: %s\r\n", m_path.c_str(), std::strerror(errno));
         writer.Abandon();
         return false;
     }

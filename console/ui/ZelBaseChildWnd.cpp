@@ -27,7 +27,7 @@ int CZelBaseChildWnd::RestorePlacement() {
 void CZelBaseChildWnd::SavePlacement() {
     ZProfile* profile = ZProfile::Current();
     if (!profile) {
-        DebugPrint("placement of %s not saved: no profile", m_section.c_str());
+        DebugPrint("placement of %s not saved: no profile\r\n", m_section.c_str());
         return;
     }
     ChildFramePlacement placement;

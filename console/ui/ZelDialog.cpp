@@ -239,7 +239,7 @@ void CZelDialog::TranslateDialogTexts() {
 void CZelDialog::LoadWindowPlacement(const std::string& name, bool keepSize) {
     ZProfile* profile = ZProfile::Current();
     if (!profile) {
-        DebugPrint("placement of %s not loaded: no profile", name.c_str());
+        DebugPrint("placement of %s not loaded: no profile\r\n", name.c_str());
         return;
     }
     const QScreen* shown = screen();
@@ -262,7 +262,7 @@ void CZelDialog::LoadWindowPlacement(const std::string& name, bool keepSize) {
 void CZelDialog::SaveWindowPlacement(const std::string& name) {
     ZProfile* profile = ZProfile::Current();
     if (!profile) {
-        DebugPrint("placement of %s not saved: no profile", name.c_str());
+        DebugPrint("placement of %s not saved: no profile\r\n", name.c_str());
         return;
     }
     const QRect normal = (isMaximized() || isMinimized()) && !normalGeometry().isEmpty()

@@ -69,7 +69,7 @@ public:
         const bool read = info && Read(png, info);
         png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
         if (!read || !Convert()) {
-            DebugPrint("PNG picture refused: %s", error.text[0] ? error.text : "not decodable");
+            DebugPrint("PNG picture refused: %s\r\n", error.text[0] ? error.text : "not decodable");
             m_picture.Clear();
             return false;
         }

@@ -5,6 +5,12 @@
 
 #include <cstdlib>
 
+// The leak checker of the address-sanitizer build reads these at start: fontconfig, under Qt,
+// keeps caches until the process ends. Nothing of ours is left out.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 QApplication& OffscreenApplication::Get() {
     static QApplication* application = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
