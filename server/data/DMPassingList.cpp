@@ -103,8 +103,22 @@ bool CDMPassingList::Load() {
         CloseFile();
         return false;
     }
-    m_failing = false;
+    m_reopen = false;
     return true;
+}
+
+bool CDMPassingList::Reopen() {
+    if (!m_reopen) {
+        return false;
+    }
+    // Only a file that can now be opened is loaded again: a failed attempt stays quiet.
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    const int fd = files.Open(m_owner.GetDataFolder().PathOf(kFileName), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    files.Close(fd);
+    return Load();
 }
 
 bool CDMPassingList::OpenFile(const std::string& path, uint32_t& version) {
@@ -112,8 +126,12 @@ bool CDMPassingList::OpenFile(const std::string& path, uint32_t& version) {
     m_fd = files.Open(path, O_RDWR | O_CREAT, 0644);
     if (m_fd < 0) {
         const int error = errno;
-        m_owner.ReportDataFileError(path, kListName, false, error);
-        ReportUnstored(0, "the passing file cannot be opened");
+        if (!m_reopen) {
+            m_owner.ReportDataFileError(path, kListName, false, error);
+        }
+        // Nothing is lost for a file the server may not open now: passings wait for it.
+        m_reopen = true;
+        ReportWriteFailure(error);
         return false;
     }
     struct stat info {};
@@ -137,9 +155,12 @@ bool CDMPassingList::OpenFile(const std::string& path, uint32_t& version) {
             error = m_owner.GetDataFolder().SyncFolderOf(path);
         }
         if (error != 0) {
-            m_owner.ReportDataFileError(path, kListName, true, error);
+            if (!m_reopen) {
+                m_owner.ReportDataFileError(path, kListName, true, error);
+            }
             CloseFile();
-            ReportUnstored(0, "the passing file cannot be written");
+            m_reopen = true;
+            ReportWriteFailure(error);
             return false;
         }
         Log("passingsconvert", "Passings.dat file converted from version: 4.0.0",
@@ -461,7 +482,7 @@ bool CDMPassingList::ConvertFile(const char* sourceName) {
 // Storing
 
 bool CDMPassingList::StorePassings(const std::vector<CBasePassing>& passings) {
-    if (!IsOpen()) {
+    if (!IsOpen() && !m_reopen) {
         ReportUnstored(passings.size(), "the passing file is not open");
         return false;
     }
@@ -470,7 +491,7 @@ bool CDMPassingList::StorePassings(const std::vector<CBasePassing>& passings) {
 }
 
 void CDMPassingList::HoldPassings(const std::vector<CBasePassing>& passings) {
-    if (!IsOpen()) {
+    if (!IsOpen() && !m_reopen) {
         ReportUnstored(passings.size(), "the passing file is not open");
         return;
     }
@@ -521,7 +542,7 @@ bool CDMPassingList::RetryWaiting() {
     if (m_batchEnds.empty()) {
         return true;
     }
-    if (!IsOpen()) {
+    if (!IsOpen() && !Reopen()) {
         return false;
     }
     LimitWaiting();

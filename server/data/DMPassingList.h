@@ -54,13 +54,17 @@ public:
     CDMPassingList& operator=(const CDMPassingList&) = delete;
 
     // Opens the file, making it in a data folder that has none. An older release's file (its
-    // older name alone, or an older version word) is converted first; a newer or unopenable one,
-    // or one whose conversion failed, leaves the list without a file, logged at level 10. True
-    // when the list has its file.
+    // older name alone, or an older version word) is converted first; a newer one, or one whose
+    // conversion failed, leaves the list without a file, logged at level 10. A file the system
+    // does not let the server open (another user's, a read-only file system) is tried again on
+    // every store and timer tick, and passings wait for it as for a full disk, with the operator
+    // told. True when the list has its file.
     bool Load();
     // Closes the file (a restore replaces it); the count becomes 0.
     void CloseFile();
     bool IsOpen() const { return m_fd >= 0; }
+    // Whether passings wait for a file that could not be opened, to be opened again.
+    bool IsWaitingForFile() const { return m_fd < 0 && m_reopen; }
     // Number of stored passings: the id the next one gets.
     uint32_t GetCount() const { return m_count; }
     // Passings of failed batches not written yet.
@@ -111,6 +115,9 @@ private:
     // Opens the data folder's file for reading and writing, making it when missing; the
     // version word is in version (kVersion for a new file). False when it cannot be used.
     bool OpenFile(const std::string& path, uint32_t& version);
+    // A file that could not be opened: loaded again once the system lets it be opened; true
+    // when the list has its file.
+    bool Reopen();
     // Counts the whole records; a torn tail is cut off and logged.
     bool CountRecords();
     // Converts the data folder's file of that name, of an older release (the layout follows from
@@ -150,6 +157,7 @@ private:
     uint32_t m_count = 0;
     bool m_syncOnStore = true;
     bool m_failing = false;  // the last write to the file failed
+    bool m_reopen = false;   // the file could not be opened: passings wait for it
     static constexpr int64_t kLossNoticeIntervalUs = 60'000'000;
     // When the operator was last told of lost passings (process clock).
     std::optional<int64_t> m_lossNoticeUs;

@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +140,35 @@ protected:
         return console.Expect(Answer("0x0010", process, answerStart), from).has_value();
     }
 
+    // The simulated appliance of the data folder: one device on loop 1 and two transponders
+    // lapping it every few tenths of a second; loop 1 is configured as decoder 1 of timeline 260.
+    void WriteLappingAppliance() {
+        {
+            std::ofstream scenario(m_data.Path() / "laps.json");
+            scenario << R"({"devices": [{"id": 5001, "loop": 1, "ip": "127.0.0.1"}],
+                        "loops": [{"id": 1, "name": "Finish"}],
+                        "laps": {"seed": 7, "loop": 1, "transponders": [101, 102],
+                                 "minLapSeconds": 0.2, "maxLapSeconds": 0.4, "laps": 10000}})";
+        }
+        std::filesystem::create_directories(m_data.Path() / "Config");
+        std::ofstream settings(m_data.Path() / "Config" / "Module0003.xml");
+        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><KTX>"
+                    "<Simulator><Scenario>laps.json</Scenario></Simulator>"
+                    "<Decoders><Count>1</Count><Decoder0><DecoderID>1</DecoderID>"
+                    "<TimelineID>260</TimelineID><Photocell1Input>0</Photocell1Input>"
+                    "<Photocell2Input>0</Photocell2Input><StartPulseInput>0</StartPulseInput>"
+                    "</Decoder0></Decoders></KTX></settings>\n";
+    }
+
+    // Connects the appliance with its default login, no master claim, no changes allowed.
+    static void ConnectAppliance(PeerProcess& console, const std::string& process,
+                                 const std::string& computer) {
+        const std::string login = HexText("localhost") + HexText("127.0.0.1") +
+                                  HexText("tramox") + HexText("quarp") + "ff" + "00000000";
+        EXPECT_TRUE(
+            console.Command("request 3 " + process + " " + computer + " 0x0126 " + login));
+    }
+
     TempDir m_data;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
     std::vector<std::unique_ptr<Subprocess>> m_servers;
@@ -198,25 +229,7 @@ TEST_F(ServerProcessTest, ConsoleIsGreetedByTheFileServerAndTheDecoderManager) {
 }
 
 TEST_F(ServerProcessTest, DecoderManagerDeliversPassingsOfTheSimulatedApplianceToItsConsole) {
-    // The simulated appliance of the data folder: one device on loop 1 and two transponders
-    // lapping it every few tenths of a second; loop 1 is configured as decoder 1 of timeline 260.
-    {
-        std::ofstream scenario(m_data.Path() / "laps.json");
-        scenario << R"({"devices": [{"id": 5001, "loop": 1, "ip": "127.0.0.1"}],
-                        "loops": [{"id": 1, "name": "Finish"}],
-                        "laps": {"seed": 7, "loop": 1, "transponders": [101, 102],
-                                 "minLapSeconds": 0.2, "maxLapSeconds": 0.4, "laps": 10000}})";
-    }
-    std::filesystem::create_directories(m_data.Path() / "Config");
-    {
-        std::ofstream settings(m_data.Path() / "Config" / "Module0003.xml");
-        settings << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><KTX>"
-                    "<Simulator><Scenario>laps.json</Scenario></Simulator>"
-                    "<Decoders><Count>1</Count><Decoder0><DecoderID>1</DecoderID>"
-                    "<TimelineID>260</TimelineID><Photocell1Input>0</Photocell1Input>"
-                    "<Photocell2Input>0</Photocell2Input><StartPulseInput>0</StartPulseInput>"
-                    "</Decoder0></Decoders></KTX></settings>\n";
-    }
+    WriteLappingAppliance();
     std::string port;
     Subprocess& server = StartReadyServer(&port);
     ASSERT_FALSE(port.empty());
@@ -226,11 +239,8 @@ TEST_F(ServerProcessTest, DecoderManagerDeliversPassingsOfTheSimulatedApplianceT
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(Ask(console, "3", process, computer, kGreeting, kGreetingAnswerStart));
 
-    // Connect with the appliance's default login, no master claim, no changes allowed.
     const size_t from = console.Mark();
-    const std::string login = HexText("localhost") + HexText("127.0.0.1") + HexText("tramox") +
-                              HexText("quarp") + "ff" + "00000000";
-    EXPECT_TRUE(console.Command("request 3 " + process + " " + computer + " 0x0126 " + login));
+    ConnectAppliance(console, process, computer);
 
     // The state tells the consoles who is connected, with an empty text for the password.
     const std::string state = HexText("localhost") + HexText("127.0.0.1") + HexText("tramox") +
@@ -257,6 +267,57 @@ TEST_F(ServerProcessTest, DecoderManagerDeliversPassingsOfTheSimulatedApplianceT
     server.Kill(SIGTERM);
     EXPECT_EQ(server.Wait(kWait), 0);
     EXPECT_TRUE(console.Expect({"notify", "5"}, mark));
+}
+
+// A passing file the server may not open (here a folder in its place, as another user's file
+// would be): the passings wait for it, with the operator told, and are all written once it can
+// be opened; none is reported lost.
+TEST_F(ServerProcessTest, PassingsWaitForAPassingFileThatCannotBeOpened) {
+    WriteLappingAppliance();
+    const std::filesystem::path file = m_data.Path() / "Data" / "Passings.data";
+    std::filesystem::create_directories(file);
+    std::string port;
+    Subprocess& server = StartReadyServer(&port);
+    ASSERT_FALSE(port.empty());
+    std::string process;
+    std::string computer;
+    PeerProcess& console = ConnectConsole(port, process, computer);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(Ask(console, "3", process, computer, kGreeting, kGreetingAnswerStart));
+    const size_t from = console.Mark();
+    ConnectAppliance(console, process, computer);
+
+    // The data manager hears every live passing the console hears.
+    constexpr size_t kSeen = 20;
+    size_t seen = 0;
+    const auto live = Answer("0x0050", process, "ffffffff01000000");
+    EXPECT_TRUE(console.Expect(
+        [&](const std::vector<std::string>& words) { return live(words) && ++seen >= kSeen; },
+        from))
+        << "live passings";
+
+    std::filesystem::remove(file);
+    const auto stored = [&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        return !error && size >= 4 + 60 * kSeen;
+    };
+    for (const auto deadline = std::chrono::steady_clock::now() + kWait;
+         !stored() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(stored()) << "the passings held for the file were not written";
+
+    server.Kill(SIGTERM);
+    EXPECT_EQ(server.Wait(kWait), 0);
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(m_data.Path() / "Log")) {
+        std::ifstream in(entry.path());
+        log.append(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_NE(log.find("Failed to write"), std::string::npos) << "the failure was not logged";
+    EXPECT_EQ(log.find("passing is lost"), std::string::npos) << "a passing was reported lost";
+    EXPECT_EQ(log.find("passings are lost"), std::string::npos) << "passings were reported lost";
 }
 
 TEST_F(ServerProcessTest, KilledServerLeavesNoLockThatBlocksTheNextStart) {

@@ -192,15 +192,39 @@ TEST_F(DMPassingListTest, FileThatCannotBeUsedStaysUntouchedAndStoresNothing) {
     }
 }
 
-TEST_F(DMPassingListTest, FileThatCannotBeOpenedIsReported) {
+// A file the server may not open (another user's, a read-only file system) loses nothing: the
+// passings wait, as for a full disk, and are written in order once the file can be opened.
+TEST_F(DMPassingListTest, FileThatCannotBeOpenedHoldsPassingsUntilItCanBe) {
     m_manager.reset();
     std::filesystem::remove(DataFile(CDMPassingList::kFileName));
     m_operations.failOpenSuffix = CDMPassingList::kFileName;
     m_sent.clear();
     Start();
     EXPECT_FALSE(List().IsOpen());
+    EXPECT_TRUE(List().IsWaitingForFile());
     EXPECT_TRUE(Logged("Failed to open", CDataManager::kLevelError));
-    EXPECT_TRUE(Logged("the passing file cannot be opened", CDataManager::kLevelError));
+    EXPECT_TRUE(Logged("Failed to write", CDataManager::kLevelError));
+
+    EXPECT_FALSE(List().StorePassings(Batch(2, 10)));
+    m_manager->OnTimer();
+    EXPECT_FALSE(List().StorePassings(Batch(3, 20)));
+    EXPECT_EQ(List().GetWaitingCount(), 5u);
+    EXPECT_FALSE(Logged("lost"));
+
+    m_operations.failOpenSuffix.clear();
+    m_manager->OnTimer();
+    ASSERT_TRUE(List().IsOpen());
+    EXPECT_FALSE(List().IsWaitingForFile());
+    EXPECT_EQ(List().GetCount(), 5u);
+    EXPECT_EQ(List().GetWaitingCount(), 0u);
+    EXPECT_TRUE(Logged("takes passings again"));
+    std::vector<CDMPassing> read;
+    ASSERT_TRUE(List().ReadPassingRange(0, 4, read));
+    const uint32_t expected[] = {10, 11, 20, 21, 22};
+    for (uint32_t id = 0; id < 5; ++id) {
+        EXPECT_EQ(read[id].GetId(), id);
+        EXPECT_EQ(read[id].GetTransponderCode(), expected[id]);
+    }
 }
 
 TEST_F(DMPassingListTest, OlderFileOfNoOlderLayoutStaysAndBesideTheCurrentOneMovesToBackup) {
