@@ -187,6 +187,9 @@ void CDMRunList::ForgetStoredObjects() {
 }
 
 void CDMRunList::SaveNow() {
+    // A run written before its event and track would be found without them after a crash
+    // before their next timed save.
+    m_manager.SaveListsOfRunOwners();
     m_manager.SaveListNow(*this);
 }
 

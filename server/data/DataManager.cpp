@@ -921,6 +921,16 @@ bool CDataManager::SaveListNow(CDMList& list, bool force) {
     return m_dataFolder.SaveList(list, force);
 }
 
+bool CDataManager::SaveListsOfRunOwners() {
+    bool saved = true;
+    for (Slot slot : {Slot::Tracks, Slot::Events}) {
+        if (CDMList* list = GetList(slot)) {
+            saved = m_dataFolder.SaveList(*list) && saved;
+        }
+    }
+    return saved;
+}
+
 CDMEvent* CDataManager::FindEvent(uint32_t id) {
     auto* events = dynamic_cast<CDMEventList*>(GetList(Slot::Events));
     return events != nullptr ? events->Find(id) : nullptr;

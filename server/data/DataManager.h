@@ -173,6 +173,9 @@ public:
     // Writes the list's file now (when modified, or always with force) rather than at the next
     // timed save.
     bool SaveListNow(CDMList& list, bool force = false);
+    // Writes the track and event lists now when they changed: a run refers to both, and is
+    // never on the disk before them.
+    bool SaveListsOfRunOwners();
     // The records lists' lookups by id; null when unknown or the list does not exist.
     CDMEvent* FindEvent(uint32_t id);
     CDMTrack* FindTrack(uint32_t id);

@@ -12,6 +12,7 @@
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseRange.h"
 #include "core/model/BaseRun.h"
+#include "core/model/BaseTrack.h"
 #include "server/data/DMCompetitorContainer.h"
 #include "server/data/DMEvent.h"
 #include "server/data/DMEventList.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -197,6 +199,54 @@ TEST_F(DMRunListTest, AFreshFolderHoldsTheDefaultRunAndWritesItByteForByte) {
             .Get();
     EXPECT_EQ(RunsFile(), expected);
     EXPECT_TRUE(Logged("1 runs saved"));
+}
+
+// A race set up and started at once: its event and track are on the disk no later than the run,
+// so a server killed before the next timed save finds the run with both at its restart.
+TEST_F(DMRunListTest, ARunsEventAndTrackAreWrittenNoLaterThanTheRun) {
+    CBaseTrack track;
+    track.SetName("Ring");
+    Handle(
+        DM_AddTrack, kConsole, [&](CVxBuffer& b) { WriteVxObject(b, track); }, 0, kFirst);
+    CBaseEvent event;
+    event.SetId(0x80000099);
+    event.SetEventName("Sprint");
+    event.SetParentId(0xFFFFFFFF);
+    event.SetTrackId(1);
+    auto added = Handle(
+        DM_AddEvent, kConsole, [&](CVxBuffer& b) { WriteVxObject(b, event); }, 0, kFirst);
+    ASSERT_TRUE(added);
+    uint32_t eventId = 0;
+    added->GetUInt32(eventId);
+    const uint32_t id = AddRun("Sprint final", CBaseRun::kDefaultFlags, eventId);
+    ASSERT_TRUE(Open(id, kFirst));
+    ASSERT_TRUE(SetFlags(id, CBaseRun::kFlagStarted));
+
+    // A kill now: what the next start reads is the files as they are.
+    const char* const names[] = {"Runs.data", "Events.data", "Tracks.data"};
+    std::map<std::string, std::string> files;
+    for (const char* name : names) {
+        if (fs::exists(DataFile(name))) {
+            files[name] = ReadFile(DataFile(name));
+        }
+    }
+    m_manager.reset();
+    for (const char* name : names) {
+        fs::remove(DataFile(name));
+    }
+    for (const auto& [name, content] : files) {
+        WriteFile(DataFile(name), content);
+    }
+    m_sent.clear();
+    Start();
+    EXPECT_FALSE(Logged("Error loading track data"));
+    EXPECT_FALSE(Logged("Error loading event data"));
+    ASSERT_NE(Runs().Find(id), nullptr);
+    EXPECT_EQ(Run(id).GetEventId(), eventId);
+    const CDMEvent* stored = m_manager->FindEvent(eventId);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetTrackId(), 1u);
+    EXPECT_NE(m_manager->FindTrack(1), nullptr);
 }
 
 TEST_F(DMRunListTest, AnAddedRunTakesTheNextIdIsAnsweredAndCopied) {
