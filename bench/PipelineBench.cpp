@@ -6,8 +6,11 @@
 // machine's clock. Reported: p50, p99 and the worst, and the rows per second the console
 // received; and the first hop alone (link_): the same passing reported to the console by the
 // decoder manager, before the data and result managers. Beside it, the same race with one competitor (the road's cost without the load),
-// and the field lapping five times as fast (what the road sustains).
+// and the field lapping five times as fast (what the road sustains). With churning clients, the
+// 100-car race runs while 50 clients connect, exchange the link handshake and close in a loop:
+// the connections they made a second and the longest wait of a console greeted meanwhile.
 #include "tests/integration/HeldPort.h"
+#include "tests/integration/LinkChurn.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +22,7 @@
 #include <charconv>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -76,12 +80,24 @@ double Percentile(std::vector<int64_t> sorted, double p) {
     return sorted[index] / 1000.0;
 }
 
+// The connection port the server reported, 0 when it did not.
+uint16_t ServerPort(Subprocess& server) {
+    constexpr const char* kReady = "The kernel is ready; connections on port ";
+    const auto line = server.WaitForLine(Subprocess::Stream::kError, kReady, RaceSession::Wait());
+    return line ? static_cast<uint16_t>(
+                      Number(line->substr(line->find(kReady) + std::string(kReady).size())))
+                : 0;
+}
+
 // Args: competitors, the passing file's sync setting (1 the default, 0 off), the lap unit in
-// milliseconds (1000: laps of one to two seconds).
+// milliseconds (1000: laps of one to two seconds), clients churning connections (0: none).
 void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     const int competitors = static_cast<int>(state.range(0));
     const int sync = static_cast<int>(state.range(1));
     const int lapUnitMs = static_cast<int>(state.range(2));
+    const int churnClients = static_cast<int>(state.range(3));
+    double connectionsPerSecond = 0;
+    int64_t longestGreetingUs = 0;
     std::vector<int64_t> latencies;
     // The first hop alone: the appliance's passing at the console from the decoder manager.
     std::vector<int64_t> linkLatencies;
@@ -108,8 +124,34 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
             return;
         }
         const int64_t end = startUtc + static_cast<int64_t>((kLead + kRaceSeconds + 1) * 1e6);
+        const int64_t raceStart = startUtc + static_cast<int64_t>(kLead * 1e6);
+        const uint16_t port = churnClients > 0 ? ServerPort(session.Server()) : 0;
+        while (port != 0 && NowUtc() < raceStart) {
+            std::this_thread::sleep_for(std::chrono::microseconds(raceStart - NowUtc()));
+        }
+        const int64_t churnStart = NowUtc();
+        std::unique_ptr<LinkChurn> churn;
+        if (port != 0) {
+            churn = std::make_unique<LinkChurn>(port, churnClients);
+        }
+        uint32_t console = 1;
         while (NowUtc() < end) {
-            std::this_thread::sleep_for(std::chrono::microseconds(end - NowUtc()));
+            if (!churn) {
+                std::this_thread::sleep_for(std::chrono::microseconds(end - NowUtc()));
+                continue;
+            }
+            // A console now and then, greeted beside the churn.
+            const int64_t asked = NowUtc();
+            const bool greeted =
+                GreetedConnection(port, console++, std::chrono::seconds(10)).IsValid();
+            longestGreetingUs =
+                std::max(longestGreetingUs, greeted ? NowUtc() - asked : int64_t{10'000'000});
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (churn) {
+            churn->Stop();
+            connectionsPerSecond = churn->Made() / ((NowUtc() - churnStart) / 1e6);
+            churn.reset();
         }
         // "message 0x8001 run <run> rows <id> at <receipt>", then "row added <id> ... <time>".
         std::map<uint32_t, int64_t> received;
@@ -155,15 +197,21 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
     state.counters["link_p50_ms"] = Percentile(linkLatencies, 0.50);
     state.counters["link_p99_ms"] = Percentile(linkLatencies, 0.99);
     state.counters["rows_per_s"] = rowsPerSecond;
+    if (churnClients > 0) {
+        state.counters["churn_conn_per_s"] = connectionsPerSecond;
+        state.counters["greet_max_ms"] = longestGreetingUs / 1000.0;
+    }
 }
 BENCHMARK(BM_PassingToLapRowAtConsole)
-    ->ArgNames({"competitors", "sync", "lapUnitMs"})
-    ->Args({1, 0, 1000})
-    ->Args({100, 0, 1000})
-    ->Args({100, 1, 1000})
+    ->ArgNames({"competitors", "sync", "lapUnitMs", "churn"})
+    ->Args({1, 0, 1000, 0})
+    ->Args({100, 0, 1000, 0})
+    ->Args({100, 1, 1000, 0})
     // The same field five times as fast: what the road sustains.
-    ->Args({100, 0, 200})
-    ->Args({100, 1, 200})
+    ->Args({100, 0, 200, 0})
+    ->Args({100, 1, 200, 0})
+    // The race beside clients that connect, exchange handshakes and leave in a loop.
+    ->Args({100, 1, 1000, 50})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);

@@ -3,11 +3,13 @@
 // keep a console from being greeted, keep threads, sockets or memory of connections long gone,
 // or hold up the server's shutdown.
 #include "core/foundation/FileHandle.h"
-#include "core/kernel/LinkHandshake.h"
 #include "core/kernel/SocketFunctions.h"
 #include "tests/integration/HeldPort.h"
+#include "tests/integration/LinkChurn.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -32,47 +34,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using Stream = Subprocess::Stream;
 
-constexpr auto kWait = 30s;
+const auto kWait = ScaledTimeout(30s);
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network byte order
-const std::atomic<bool> kNeverCancelled{false};
-
-// A console's handshake; each client of a storm is a process of its own.
-LinkHandshake ConsoleHandshake(uint32_t processId) {
-    LinkHandshake handshake;
-    handshake.packageWord = 0x04010000;
-    handshake.productNumber = 22;
-    handshake.processKind = 3;
-    handshake.computerId = 0x0000605040302010;
-    handshake.processId = processId;
-    handshake.hostName = "storm";
-    return handshake;
-}
-
-CFileHandle Connect(uint16_t port, std::chrono::milliseconds within) {
-    CFileHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.IsValid() || !ConnectBefore(socket.Get(), kLoopback, port, Clock::now() + within,
-                                            50ms, kNeverCancelled)) {
-        return CFileHandle();
-    }
-    return socket;
-}
-
-// Connects, sends the handshake and reads the server's; the connection when all went well.
-CFileHandle Greeted(uint16_t port, uint32_t processId, std::chrono::milliseconds within) {
-    const auto deadline = Clock::now() + within;
-    CFileHandle socket = Connect(port, within);
-    const LinkHandshake::Bytes own = ConsoleHandshake(processId).Encode();
-    LinkHandshake::Bytes answer{};
-    if (!socket.IsValid() ||
-        !SendBefore(socket.Get(), own.data(), own.size(), deadline, 50ms, kNeverCancelled) ||
-        !ReceiveBefore(socket.Get(), answer.data(), answer.size(), deadline, 50ms,
-                       kNeverCancelled) ||
-        LinkHandshake::Decode(answer).productNumber != 22) {
-        return CFileHandle();
-    }
-    return socket;
-}
 
 // A figure of /proc/<pid>/status in kB or as a count ("VmRSS", "Threads"); -1 when missing.
 long StatusFigure(pid_t pid, const std::string& key) {
@@ -96,34 +60,23 @@ long OpenDescriptors(pid_t pid) {
     return count;
 }
 
-// Waits until the condition holds; false after the time-out.
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = kWait) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
-
 // Waits until the process's thread and descriptor counts stay the same for a number of looks in
-// a row.
+// a row (a look every few milliseconds).
 bool Settled(pid_t pid) {
-    constexpr int kLooks = 10;
+    constexpr int kLooks = 100;
     int same = 0;
     long threads = -1;
     long descriptors = -1;
-    return WaitUntil([&] {
-        const long nowThreads = StatusFigure(pid, "Threads");
-        const long nowDescriptors = OpenDescriptors(pid);
-        same = nowThreads == threads && nowDescriptors == descriptors ? same + 1 : 0;
-        threads = nowThreads;
-        descriptors = nowDescriptors;
-        return same >= kLooks;
-    });
+    return WaitUntil(
+        [&] {
+            const long nowThreads = StatusFigure(pid, "Threads");
+            const long nowDescriptors = OpenDescriptors(pid);
+            same = nowThreads == threads && nowDescriptors == descriptors ? same + 1 : 0;
+            threads = nowThreads;
+            descriptors = nowDescriptors;
+            return same >= kLooks;
+        },
+        30s);
 }
 
 class ConnectionStormTest : public ::testing::Test {
@@ -153,32 +106,7 @@ protected:
         }
         m_port = static_cast<uint16_t>(
             std::stoi(ready->substr(ready->find(kReady) + std::string(kReady).size())));
-        return Greeted(m_port, 1, kWait).IsValid();
-    }
-
-    // Clients that connect, exchange handshakes and close, each as a process of its own, until
-    // `connections` were made or the flag is cleared; the number made.
-    int Churn(int clients, int connections, const std::atomic<bool>& going) {
-        std::atomic<int> made{0};
-        return Churn(clients, connections, going, made);
-    }
-    int Churn(int clients, int connections, const std::atomic<bool>& going,
-              std::atomic<int>& made) {
-        std::atomic<uint32_t> nextProcess{1000};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < clients; ++i) {
-            threads.emplace_back([&] {
-                while (going.load() && made.load() < connections) {
-                    if (Greeted(m_port, nextProcess.fetch_add(1), 10s).IsValid()) {
-                        made.fetch_add(1);
-                    }
-                }
-            });
-        }
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        return made.load();
+        return GreetedConnection(m_port, 1, kWait).IsValid();
     }
 
     TempDir m_data;
@@ -192,8 +120,7 @@ TEST_F(ConnectionStormTest, ChurnLeavesNoThreadsSocketsOrMemoryBehind) {
     const pid_t pid = m_server->Pid();
     // A few connections first, so that what the server sets up once is there before it is
     // measured, and the server left to settle: the same figures for a number of looks.
-    const std::atomic<bool> going{true};
-    EXPECT_GE(Churn(10, 100, going), 100);
+    LinkChurn(m_port, 10, 100).Join();
     ASSERT_TRUE(Settled(pid));
     const long threadsBefore = StatusFigure(pid, "Threads");
     const long socketsBefore = OpenDescriptors(pid);
@@ -202,13 +129,15 @@ TEST_F(ConnectionStormTest, ChurnLeavesNoThreadsSocketsOrMemoryBehind) {
     ASSERT_GT(memoryBefore, 0);
 
     constexpr int kConnections = 2000;
-    EXPECT_GE(Churn(50, kConnections, going), kConnections);
+    LinkChurn churn(m_port, 50, kConnections);
+    churn.Join();
+    EXPECT_GE(churn.Made(), kConnections);
 
     // A closed connection gives back its threads and its socket; the margins leave room for
     // the server's own comings and goings, not for a thread or socket per connection.
-    EXPECT_TRUE(WaitUntil([&] { return StatusFigure(pid, "Threads") <= threadsBefore + 4; }))
+    EXPECT_TRUE(WaitUntil([&] { return StatusFigure(pid, "Threads") <= threadsBefore + 4; }, 30s))
         << "threads before " << threadsBefore << ", now " << StatusFigure(pid, "Threads");
-    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors(pid) <= socketsBefore + 8; }))
+    EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors(pid) <= socketsBefore + 8; }, 30s))
         << "descriptors before " << socketsBefore << ", now " << OpenDescriptors(pid);
     // Memory the churn used may stay in the allocator's free lists, but not memory by the
     // connection: 2,000 connections at a few kB each would pass this.
@@ -220,7 +149,7 @@ TEST_F(ConnectionStormTest, ChurnLeavesNoThreadsSocketsOrMemoryBehind) {
     const size_t lines = m_server->LineCount(Stream::kError);
     EXPECT_LT(lines, static_cast<size_t>(kConnections)) << "lines on the server's stderr";
 
-    EXPECT_TRUE(Greeted(m_port, 2, kWait).IsValid()) << "a console after the churn";
+    EXPECT_TRUE(GreetedConnection(m_port, 2, kWait).IsValid()) << "a console after the churn";
 }
 
 TEST_F(ConnectionStormTest, SilentSocketsNeverKeepAConsoleWaiting) {
@@ -240,25 +169,22 @@ TEST_F(ConnectionStormTest, SilentSocketsNeverKeepAConsoleWaiting) {
     // Each console is greeted while the silent ones are still there; with a handshake waiting
     // for every silent socket's time-out in turn, the wait would far outlast the time allowed.
     for (uint32_t console = 0; console < 5; ++console) {
-        EXPECT_TRUE(Greeted(m_port, 100 + console, 5s).IsValid()) << "console " << console;
+        EXPECT_TRUE(GreetedConnection(m_port, 100 + console, ScaledTimeout(5s)).IsValid())
+            << "console " << console;
     }
 }
 
 TEST_F(ConnectionStormTest, SigtermEndsTheServerDuringAStorm) {
     ASSERT_TRUE(StartServer());
-    std::atomic<bool> going{true};
-    std::atomic<int> made{0};
-    std::thread storm([&] { Churn(50, 1 << 30, going, made); });
+    LinkChurn churn(m_port, 50);
     std::vector<CFileHandle> silent;
     for (int i = 0; i < 200; ++i) {
-        silent.push_back(Connect(m_port, kWait));
+        silent.push_back(ConnectToPort(m_port, kWait));
     }
-    EXPECT_TRUE(WaitUntil([&] { return made.load() >= 500; })) << "the storm reached the server";
+    EXPECT_TRUE(WaitUntil([&] { return churn.Made() >= 500; }, 30s))
+        << "the storm reached the server";
     m_server->Kill(SIGTERM);
-    const std::optional<int> status = m_server->Wait(kWait);
-    going.store(false);
-    storm.join();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(m_server->Wait(kWait), 0);
 }
 
 }  // namespace
