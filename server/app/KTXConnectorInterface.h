@@ -17,6 +17,9 @@ public:
         virtual ~Owner() = default;
         // A copy of the message to every client of module 3.
         virtual void SendToClients(const CMessage& message) = 0;
+        // A copy of an onboard report (reply, delivery status, GPS position) to the clients
+        // that relay them to the onboard windows; the other clients do not read them.
+        virtual void SendToOnboardClients(const CMessage& message) = 0;
         // The module itself, for messages, settings and the log.
         virtual CBaseModule& GetModule() = 0;
     };

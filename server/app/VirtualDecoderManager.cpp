@@ -1,5 +1,7 @@
 #include "server/app/VirtualDecoderManager.h"
 
+#include "server/appliance/J6DataManager.h"
+
 #include "core/comm/CommMessages.h"
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/DecoderManagerPayloads.h"
@@ -135,8 +137,14 @@ std::unique_ptr<CMessage> CVirtualDecoderManager::HandleMessage(CMessage& messag
             return OnConnect(message);
         case VDM_Disconnect:
             m_clients->RemoveClient(message);
+            m_clients->RemoveClient(message, kOnboardClientKey);
             return nullptr;
         case VDM_SimulatedPassing:
+            return nullptr;
+        case VDM_GetPingBoxes:
+        case VDM_HistoricalPassings:
+            // Every client asks for both once connected. This server keeps no ping boxes and
+            // offers the held passings by itself whenever they change: nothing to answer.
             return nullptr;
         default:
             return Dispatch(message);
@@ -176,6 +184,9 @@ std::unique_ptr<CMessage> CVirtualDecoderManager::OnConnect(CMessage& message) {
     }
     // Subscribed whatever the version: the client hears the module's reports either way.
     m_clients->AddClient(message);
+    if (message.GetSourceModule() == CJ6DataManager::kModuleId) {
+        m_clients->AddClient(message, kOnboardClientKey);
+    }
     if (greeting.version != kProtocolVersion) {
         WriteLog("vdmconnect",
                  "Refused protocol version " + Hex("0x%08X", greeting.version) + " of " +
@@ -211,6 +222,10 @@ void CVirtualDecoderManager::SendToClients(const CMessage& message) {
     m_clients->SendToClients(message);
 }
 
+void CVirtualDecoderManager::SendToOnboardClients(const CMessage& message) {
+    m_clients->SendToClients(message, kOnboardClientKey);
+}
+
 void CVirtualDecoderManager::OnStart() {
     if (m_connector) {
         m_connector->InitSdk();
@@ -228,6 +243,7 @@ void CVirtualDecoderManager::OnModuleInfo(uint16_t moduleId, uint32_t processId,
     // Clients join with their greeting; one whose module went away leaves.
     if (active == 0) {
         m_clients->RemoveClientAddress(moduleId, processId, computerId);
+        m_clients->RemoveClientAddress(moduleId, processId, computerId, kOnboardClientKey);
     }
 }
 

@@ -42,6 +42,7 @@ public:
 
     // CKTXConnectorInterface::Owner
     void SendToClients(const CMessage& message) override;
+    void SendToOnboardClients(const CMessage& message) override;
     CBaseModule& GetModule() override { return *this; }
 
     size_t GetClientCount() const;
@@ -54,6 +55,9 @@ private:
     std::unique_ptr<CMessage> OnConnect(CMessage& message);
     std::unique_ptr<CMessage> Dispatch(CMessage& message);
     void LogUnserved(const CMessage& message);
+
+    // The key under which the clients that take onboard reports are listed besides key 0.
+    static constexpr int32_t kOnboardClientKey = 1;
 
     std::unique_ptr<CClientList> m_clients;
     std::unique_ptr<CKTXConnectorInterface> m_connector;

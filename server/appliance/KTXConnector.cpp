@@ -493,7 +493,10 @@ void CKTXConnector::OnPassingTriggers(int change, const std::vector<SdkEvent>& r
             continue;
         }
         CSDKPassing passing(0);
-        passing.SetFromPassingTrigger(*trigger);
+        if (!passing.SetFromPassingTrigger(*trigger)) {
+            LogTimesOutOfRange("passing trigger of transponder", trigger->transponder);
+            continue;
+        }
         passing.ApplyDecoder(*decoder, IsResent(trigger->flags), CurrentNoise(trigger->loopId));
         std::unique_ptr<CMessage> message = NewMessage(VDM_SinglePassing);
         passing.Serialize(*message, false);
@@ -556,7 +559,7 @@ void CKTXConnector::OnGpsInfo(int change, const std::vector<SdkEvent>& records) 
             .PutInt32(report->longitude)
             .PutInt32(static_cast<int32_t>(report->value2Hundredths / 100.0))
             .PutString(name);
-        Broadcast(*message);
+        m_owner.SendToOnboardClients(*message);
     }
 }
 
@@ -611,7 +614,19 @@ void CKTXConnector::SendPassing(const CSDKPassing& passing) {
     Broadcast(*message);
 }
 
+void CKTXConnector::LogTimesOutOfRange(const char* what, uint32_t id) {
+    Log("passingtime",
+        std::string("Refused the ") + what + " " + std::to_string(id) +
+            " of the appliance: its local and UTC times lie out of range",
+        50, 0);
+}
+
 void CKTXConnector::OnPassings(int change, const std::vector<SdkEvent>& records) {
+    // A changed or removed passing is the appliance's correction of one already published:
+    // taking it as new would add the passing a second time.
+    if (change != sdk::kChangeResent && change != sdk::kChangeLive) {
+        return;
+    }
     bool held = false;
     for (const SdkEvent& record : records) {
         const auto* sdkPassing = std::get_if<SdkPassing>(&record);
@@ -619,16 +634,18 @@ void CKTXConnector::OnPassings(int change, const std::vector<SdkEvent>& records)
             continue;
         }
         if (change == sdk::kChangeResent || IsResent(sdkPassing->flags)) {
-            StoreResentPassing(*sdkPassing);
-            held = true;
+            held = StoreResentPassing(*sdkPassing) != nullptr || held;
             continue;
         }
         const CSDKDecoder* decoder = FindDecoderSetting(static_cast<uint32_t>(sdkPassing->loopId));
         if (decoder == nullptr) {
             continue;  // a loop nobody configured: not a passing of this race
         }
-        CSDKPassing passing(0);
-        passing.SetFromSdkPassing(*sdkPassing);
+        CSDKPassing passing(sdkPassing->passingId);
+        if (!passing.SetFromSdkPassing(*sdkPassing)) {
+            LogTimesOutOfRange("passing", sdkPassing->passingId);
+            continue;
+        }
         passing.ApplyDecoder(*decoder, false, CurrentNoise(sdkPassing->loopId));
         if (m_sdk != nullptr && m_eventHandle != 0) {
             if (const auto* driver = SdkAs<SdkDriverInfo>(m_sdk->CurrentFind(
@@ -644,10 +661,17 @@ void CKTXConnector::OnPassings(int change, const std::vector<SdkEvent>& records)
 }
 
 void CKTXConnector::OnIoEvents(int change, const std::vector<SdkEvent>& records) {
+    if (change != sdk::kChangeResent && change != sdk::kChangeLive) {
+        return;
+    }
     bool held = false;
     for (const SdkEvent& record : records) {
         const auto* event = std::get_if<SdkIoEvent>(&record);
         if (event == nullptr) {
+            continue;
+        }
+        if (!CSDKPassing::TimesInRange(event->utcTime, event->localTime)) {
+            LogTimesOutOfRange("I/O event", event->eventId);
             continue;
         }
         std::unique_ptr<CSDKPassing> passing = MakeIoPassing(*event);
@@ -667,13 +691,18 @@ void CKTXConnector::OnIoEvents(int change, const std::vector<SdkEvent>& records)
     }
 }
 
-CSDKPassing& CKTXConnector::StoreResentPassing(const SdkPassing& sdkPassing) {
+CSDKPassing* CKTXConnector::StoreResentPassing(const SdkPassing& sdkPassing) {
+    CSDKPassing filled(sdkPassing.passingId);
+    if (!filled.SetFromSdkPassing(sdkPassing)) {
+        LogTimesOutOfRange("resent passing", sdkPassing.passingId);
+        return nullptr;
+    }
     std::unique_ptr<CSDKPassing>& held = m_historicalPassings[sdkPassing.passingId];
     if (held == nullptr) {
         held = std::make_unique<CSDKPassing>(sdkPassing.passingId);
     }
     CSDKPassing& passing = *held;
-    passing.SetFromSdkPassing(sdkPassing);
+    (void)passing.SetFromSdkPassing(sdkPassing);  // in range, as just seen
     if (const CSDKDecoder* decoder = FindDecoderSetting(static_cast<uint32_t>(sdkPassing.loopId))) {
         passing.ApplyDecoder(*decoder, true, 0);
     }
@@ -689,7 +718,7 @@ CSDKPassing& CKTXConnector::StoreResentPassing(const SdkPassing& sdkPassing) {
             }
         }
     }
-    return passing;
+    return &passing;
 }
 
 std::unique_ptr<CSDKPassing> CKTXConnector::MakeIoPassing(const SdkIoEvent& event) {
@@ -707,7 +736,9 @@ std::unique_ptr<CSDKPassing> CKTXConnector::MakeIoPassing(const SdkIoEvent& even
         return nullptr;
     }
     auto passing = std::make_unique<CSDKPassing>(event.eventId);
-    passing->SetFromIoEvent(event);
+    if (!passing->SetFromIoEvent(event)) {
+        return nullptr;
+    }
     passing->ApplyDecoder(*decoder, IsResent(event.flags), 0);
     passing->SetDecoderKey(decoder->GetId());
     const uint32_t input = (event.flags & SdkIoEvent::kInputMask) + 1;
@@ -742,7 +773,9 @@ void CKTXConnector::RaiseAutomaticFlag(const SdkIoEvent& event) {
         return;
     }
     CSDKPassing passing(0);
-    passing.SetFromIoEvent(event);
+    if (!passing.SetFromIoEvent(event)) {
+        return;
+    }
     passing.SetBits(CSDKPassing::kBitsFlag);
     passing.SetCalculatedBits(FlagBits(flag));
     SendPassing(passing);

@@ -210,7 +210,8 @@ public:
     // one VDM_PassingUpdate; live ones go out one by one as VDM_Passings.
     void OnPassings(int change, const std::vector<SdkEvent>& records);
     void OnIoEvents(int change, const std::vector<SdkEvent>& records);
-    CSDKPassing& StoreResentPassing(const SdkPassing& passing);
+    // The held passing, or none when its times are out of range (logged).
+    CSDKPassing* StoreResentPassing(const SdkPassing& passing);
     // The photocell or start-pulse passing of the event, or none.
     std::unique_ptr<CSDKPassing> MakeIoPassing(const SdkIoEvent& event);
     void RaiseAutomaticFlag(const SdkIoEvent& event);
@@ -221,6 +222,8 @@ public:
     // A message to every client of module 3.
     void Broadcast(const CMessage& message);
     void SendPassing(const CSDKPassing& passing);
+    // The log line of a report whose local and UTC times lie too far apart to be held.
+    void LogTimesOutOfRange(const char* what, uint32_t id);
 
     // Keeps a copy of the decoder as configured, under its key, in place of the one before.
     void SetDecoderSetting(const CSDKDecoder& decoder);

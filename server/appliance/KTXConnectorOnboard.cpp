@@ -131,7 +131,7 @@ int CKTXConnector::PassOnReply(const OnboardMessage& header, const CanFrame& fra
     }
     std::unique_ptr<CMessage> reply = NewMessage(VDM_OnboardReply);
     (message.*write)(*reply);
-    Broadcast(*reply);
+    m_owner.SendToOnboardClients(*reply);
     SendOnboardStatus(message);
     return 1;
 }
@@ -173,7 +173,7 @@ void CKTXConnector::SendOnboardStatus(const OnboardMessage& message) {
         .PutUInt16(message.status)
         .PutUInt8(message.sequenceNumber)
         .PutInt64(message.time);
-    Broadcast(*status);
+    m_owner.SendToOnboardClients(*status);
 }
 
 void CKTXConnector::ReportUndecodable(const OnboardMessage& header, const std::string& kindName) {

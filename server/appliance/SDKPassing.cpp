@@ -21,18 +21,30 @@ uint16_t CSDKPassing::StrengthFromHundredths(int16_t hundredths) {
         static_cast<int64_t>(std::trunc(hundredths / 100.0 * 2.857142857142857 + 284.0 + 5.0)));
 }
 
-void CSDKPassing::SetTimes(int64_t utcTime, int64_t localTime) {
-    SetRtcTime(utcTime);
-    SetUtcTime(utcTime);
-    SetOffsetTime(localTime - utcTime);
-    SetUtcOffsetTime(localTime - utcTime);
+bool CSDKPassing::TimesInRange(int64_t utcTime, int64_t localTime) {
+    int64_t offset = 0;
+    return !__builtin_sub_overflow(localTime, utcTime, &offset);
 }
 
-void CSDKPassing::SetFromSdkPassing(const SdkPassing& passing) {
+bool CSDKPassing::SetTimes(int64_t utcTime, int64_t localTime) {
+    int64_t offset = 0;
+    if (__builtin_sub_overflow(localTime, utcTime, &offset)) {
+        return false;
+    }
+    SetRtcTime(utcTime);
+    SetUtcTime(utcTime);
+    SetOffsetTime(offset);
+    SetUtcOffsetTime(offset);
+    return true;
+}
+
+bool CSDKPassing::SetFromSdkPassing(const SdkPassing& passing) {
+    if (!SetTimes(passing.utcTime, passing.localTime)) {
+        return false;
+    }
     SetDecoderPassingId(passing.passingId);
     SetPassingBits(kPassingBitsReported);
     SetTransponderCode(passing.transponder);
-    SetTimes(passing.utcTime, passing.localTime);
     SetHits(passing.hits);
     SetStrength(StrengthFromHundredths(passing.strengthHundredths));
     m_decoderKey = static_cast<uint32_t>(passing.loopId);
@@ -40,20 +52,27 @@ void CSDKPassing::SetFromSdkPassing(const SdkPassing& passing) {
         SetPassingBits(kPassingBitsReported | 1);
         SetCalculatedBits(kPassingBitsReported | 1);
     }
+    return true;
 }
 
-void CSDKPassing::SetFromIoEvent(const SdkIoEvent& event) {
+bool CSDKPassing::SetFromIoEvent(const SdkIoEvent& event) {
+    if (!SetTimes(event.utcTime, event.localTime)) {
+        return false;
+    }
     SetDecoderPassingId(event.eventId);
     SetPassingBits(kPassingBitsReported);
-    SetTimes(event.utcTime, event.localTime);
+    return true;
 }
 
-void CSDKPassing::SetFromPassingTrigger(const SdkPassingTrigger& trigger) {
+bool CSDKPassing::SetFromPassingTrigger(const SdkPassingTrigger& trigger) {
+    if (!SetTimes(trigger.utcTime, trigger.localTime)) {
+        return false;
+    }
     SetDecoderPassingId(0);
     SetPassingBits(kPassingBitsReported);
     SetTransponderCode(trigger.transponder);
-    SetTimes(trigger.utcTime, trigger.localTime);
     m_decoderKey = static_cast<uint32_t>(trigger.loopId);
+    return true;
 }
 
 void CSDKPassing::ApplyDecoder(const CDMDecoder& decoder, bool resent, uint16_t currentNoise) {

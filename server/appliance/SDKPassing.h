@@ -22,13 +22,17 @@ public:
 
     explicit CSDKPassing(uint32_t id);
 
-    void SetFromSdkPassing(const SdkPassing& passing);
-    void SetFromIoEvent(const SdkIoEvent& event);
-    void SetFromPassingTrigger(const SdkPassingTrigger& trigger);
+    // Each is false, the passing untouched, when the record's local and UTC times lie too far
+    // apart for their difference to be held.
+    [[nodiscard]] bool SetFromSdkPassing(const SdkPassing& passing);
+    [[nodiscard]] bool SetFromIoEvent(const SdkIoEvent& event);
+    [[nodiscard]] bool SetFromPassingTrigger(const SdkPassingTrigger& trigger);
     // Decoder id and timeline of the decoder; the loop noise (on the strength scale) unless the
     // passing was resent, when the noise of that moment is not known.
     void ApplyDecoder(const CDMDecoder& decoder, bool resent, uint16_t currentNoise);
 
+    // Whether the difference of the two times can be held.
+    static bool TimesInRange(int64_t utcTime, int64_t localTime);
     // An SDK strength in hundredths of dBm on the passing strength scale.
     static uint16_t StrengthFromHundredths(int16_t hundredths);
 
@@ -36,7 +40,7 @@ public:
     void SetDecoderKey(uint32_t key) { m_decoderKey = key; }
 
 private:
-    void SetTimes(int64_t utcTime, int64_t localTime);
+    [[nodiscard]] bool SetTimes(int64_t utcTime, int64_t localTime);
 
     uint32_t m_decoderKey = 0;
 };

@@ -53,6 +53,7 @@ CSimulatedAppliance::CSimulatedAppliance(SimulatorScenario scenario, CClock& clo
         traffic.atUs = race.reportedUtc - m_startUtc;
         traffic.happenedUs = race.happenedUtc - m_startUtc;
         traffic.event = race.event;
+        traffic.change = race.change;
         m_scenario.traffic.push_back(std::move(traffic));
     }
     std::stable_sort(m_scenario.traffic.begin(), m_scenario.traffic.end(),
@@ -446,9 +447,18 @@ void CSimulatedAppliance::RunUntilLocked(int64_t utc) {
             const int64_t at = m_startUtc + item.happenedUs.value_or(item.atUs);
             SetEventTimes(event, at, at + ZoneLocked(at));
             if (SdkPassing* passing = std::get_if<SdkPassing>(&event)) {
-                passing->passingId = m_nextPassingId++;
+                const std::pair<int32_t, uint32_t> crossing{passing->loopId, passing->transponder};
+                if (item.change == sdk::kChangeLive) {
+                    passing->passingId = m_nextPassingId++;
+                    m_lastPassingIds[crossing] = passing->passingId;
+                } else {
+                    // A correction names the passing it corrects; one of nothing names none.
+                    const auto last = m_lastPassingIds.find(crossing);
+                    passing->passingId = last != m_lastPassingIds.end() ? last->second : 0;
+                }
             }
-            EmitLocked(std::move(event), sdk::kChangeLive, true);
+            // Only what happened is resent: a correction is not a passing of its own.
+            EmitLocked(std::move(event), item.change, item.change == sdk::kChangeLive);
             continue;
         }
         SdkPassing passing = m_laps->TakeNext();

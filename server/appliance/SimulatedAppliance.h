@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/appliance/LapGenerator.h"
@@ -129,6 +130,8 @@ private:
     size_t m_nextTraffic = 0;                       // guarded by m_mutex
     std::optional<CLapGenerator> m_laps;            // guarded by m_mutex
     uint32_t m_nextPassingId = 1;                   // guarded by m_mutex
+    // The id of the last passing of each transponder over each loop.
+    std::map<std::pair<int32_t, uint32_t>, uint32_t> m_lastPassingIds;  // guarded by m_mutex
     // Last: stopped and joined before the state it uses goes.
     std::jthread m_generator;
 };

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/foundation/JsonChecker.h"
+#include "core/foundation/StrictJsonReader.h"
 #include "server/replay/RaceCaseReader.h"
 #include "core/kernel/VxLogWriter.h"
 #include "server/appliance/ComputerTimeZone.h"
@@ -425,7 +426,7 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
                       {"at", "drop", "passing", "passingTrigger", "loopTrigger", "loopStatus",
-                       "deviceStatus", "ioEvent", "gps"})) {
+                       "deviceStatus", "ioEvent", "gps", "report"})) {
             return;
         }
         SimulatorScenario::Traffic traffic;
@@ -444,6 +445,19 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
         if (what != 1) {
             r.Fail(place, "one event or drop is expected");
         }
+        if (item.isMember("report")) {
+            const std::string report = r.Text(item, "report", place, "");
+            if (!item.isMember("passing")) {
+                r.Fail(ScenarioReader::Member(place, "report"), "only a passing is reported so");
+            } else if (report == "changed") {
+                traffic.change = sdk::kChangeChanged;
+            } else if (report == "removed") {
+                traffic.change = sdk::kChangeRemoved;
+            } else if (report != "live") {
+                r.Fail(ScenarioReader::Member(place, "report"),
+                       "\"live\", \"changed\" or \"removed\" is expected");
+            }
+        }
         scenario.traffic.push_back(std::move(traffic));
     }
 }
@@ -460,9 +474,12 @@ void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
     }
     const Json::Value& item = root["race"];
     const std::string place = "race";
-    if (!r.Object(item, place, {"case", "startUtc", "loops", "photocells"})) {
+    if (!r.Object(item, place, {"case", "startUtc", "loops", "photocells", "corrections"})) {
         return;
     }
+    // Each transponder passing is followed at once by a change and a removal of it, as an
+    // appliance reports its corrections.
+    const bool corrections = r.Bool(item, "corrections", place, false);
     if (!item.isMember("case") || !item.isMember("startUtc")) {
         r.Fail(place, "\"case\" and \"startUtc\" are required");
         return;
@@ -541,6 +558,12 @@ void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
         sdkPassing.strengthHundredths = -5000;
         race.event = sdkPassing;
         scenario.race.push_back(race);
+        if (corrections) {
+            for (const int change : {sdk::kChangeChanged, sdk::kChangeRemoved}) {
+                race.change = change;
+                scenario.race.push_back(race);
+            }
+        }
     }
 }
 
@@ -651,13 +674,9 @@ SimulatorScenario SimulatorScenario::BuiltIn() {
 
 std::optional<SimulatorScenario> SimulatorScenario::Parse(const std::string& text,
                                                           std::string& error) {
-    Json::CharReaderBuilder builder;
-    // Plain JSON only: no comments, trailing commas, duplicate keys or text after the object.
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string parseErrors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &parseErrors)) {
+    if (!CStrictJsonReader().Parse(text, root, parseErrors)) {
         // "* Line 2, Column 7\n  Syntax error: ..." on one line.
         std::string flat;
         for (char c : parseErrors) {

@@ -21,6 +21,9 @@ struct SimulatorScenario {
         std::optional<int64_t> happenedUs;
         std::optional<SdkEvent> event;
         int dropState = 0;  // 7 or 8: the connections drop
+        // How the event is reported: live, or (a passing only) as a change or a removal of the
+        // last passing of its transponder over its loop, which the appliance reported before.
+        int change = sdk::kChangeLive;
     };
     // Seeded laps: each transponder passes the loop once per lap, lap times drawn evenly between
     // the two limits.
@@ -42,6 +45,7 @@ struct SimulatorScenario {
         int64_t reportedUtc = 0;
         int64_t happenedUtc = 0;
         SdkEvent event;
+        int change = sdk::kChangeLive;
     };
 
     SdkAppliance appliance;

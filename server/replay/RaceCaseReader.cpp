@@ -1,6 +1,7 @@
 #include "server/replay/RaceCaseReader.h"
 
 #include "core/foundation/JsonChecker.h"
+#include "core/foundation/StrictJsonReader.h"
 #include "server/replay/RaceCaseValues.h"
 
 #include <json/json.h>
@@ -207,27 +208,6 @@ bool PassingsFinder::Find(PassingTexts& found) {
         }
     } while (Takes(','));
     return Takes('}') && seen;
-}
-
-// The reader of the case format: strict JSON, no duplicate keys.
-std::unique_ptr<Json::CharReader> NewJsonReader() {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    // Deep nesting is no case either; the limit keeps the parser's recursion short.
-    builder["stackLimit"] = 64;
-    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
-}
-
-// Parses the text with the reader; false with the fault in `errors`. The reader throws where the
-// text nests deeper than its limit: that is a refused text too, not an end of the program.
-bool ParseJson(Json::CharReader& reader, std::string_view text, Json::Value& root,
-               std::string& errors) {
-    try {
-        return reader.parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const Json::Exception& fault) {
-        errors = fault.what();
-        return false;
-    }
 }
 
 const Json::Value* Find(const Json::Value& object, const char* key) {
@@ -943,13 +923,13 @@ void CaseParser::ReadPassings(const Json::Value& value, RaceCase& raceCase) {
 }
 
 void CaseParser::ReadPassings(const PassingTexts& texts, RaceCase& raceCase) {
-    const std::unique_ptr<Json::CharReader> reader = NewJsonReader();
+    CStrictJsonReader reader;
     Json::Value entry;
     std::string errors;
     ReadPassingEntries(
         static_cast<Json::ArrayIndex>(texts.elements.size()),
         [&](Json::ArrayIndex i) -> const Json::Value* {
-            return ParseJson(*reader, texts.elements[i], entry, errors) ? &entry : nullptr;
+            return reader.Parse(texts.elements[i], entry, errors) ? &entry : nullptr;
         },
         raceCase);
 }
@@ -1179,7 +1159,7 @@ bool ReadInParts(const std::string& text, RaceCase& raceCase) {
     rest.append(text, 0, texts.begin).append("[]").append(text, texts.end, std::string::npos);
     Json::Value root;
     std::string errors;
-    if (!ParseJson(*NewJsonReader(), rest, root, errors)) {
+    if (!CStrictJsonReader().Parse(rest, root, errors)) {
         return false;
     }
     RaceCase parsed;
@@ -1201,10 +1181,9 @@ bool CRaceCaseReader::Read(const std::string& text, RaceCase& raceCase, std::str
     if (ReadInParts(text, raceCase)) {
         return true;
     }
-    const std::unique_ptr<Json::CharReader> reader = NewJsonReader();
     Json::Value root;
     std::string parseErrors;
-    if (!ParseJson(*reader, text, root, parseErrors)) {
+    if (!CStrictJsonReader().Parse(text, root, parseErrors)) {
         error = "not JSON: " + parseErrors.substr(0, parseErrors.find('\n'));
         return false;
     }

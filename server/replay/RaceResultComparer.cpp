@@ -1,6 +1,7 @@
 #include "server/replay/RaceResultComparer.h"
 
 #include "core/foundation/JsonChecker.h"
+#include "core/foundation/StrictJsonReader.h"
 #include "server/replay/RaceCaseValues.h"
 
 #include <json/json.h>
@@ -23,11 +24,7 @@ std::string Written(const Json::Value& value) {
 }  // namespace
 
 bool CRaceResultComparer::Parse(const std::string& text, Json::Value& value, std::string& error) {
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    error.clear();
-    return reader->parse(text.data(), text.data() + text.size(), &value, &error);
+    return CStrictJsonReader().Parse(text, value, error);
 }
 
 std::vector<std::string> CRaceResultComparer::Compare(const Json::Value& expected,

@@ -1,4 +1,5 @@
 #include "server/app/VirtualDecoderManager.h"
+#include "server/appliance/J6DataManager.h"
 
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/DecoderManagerPayloads.h"
@@ -134,8 +135,6 @@ protected:
                 continue;
             }
             message->Rewind();
-            uint32_t reserved = 0;
-            message->GetUInt32(reserved);
             CLogItem item;
             item.Serialize(*message, true);
             lines.push_back({item.GetCategory(), item.GetText(), item.GetPriority()});
@@ -177,6 +176,35 @@ TEST_F(VirtualDecoderManagerTest, GreetingSubscribesEachClientOnceAndReportsReac
         EXPECT_EQ(sent->GetDestinationModule(), kConsoleModule);
         EXPECT_EQ(sent->GetLength(), 8u);
     }
+}
+
+// Onboard reports reach only the module that relays them to the onboard windows: the other
+// clients do not read them, and one that leaves hears nothing more.
+TEST_F(VirtualDecoderManagerTest, OnboardReportsGoOnlyToTheRelayOfTheOnboardWindows) {
+    auto module = MakeModule(true);
+    module->HandleMessage(*Greeting(kProtocolVersion));
+    module->HandleMessage(*Greeting(kProtocolVersion,
+                                    CJ6DataManager::kModuleId, 1));
+    m_sent.clear();
+    CMessage status(VDM_OnboardStatus, CVirtualDecoderManager::kModuleId, 0, 0);
+    status.PutUInt32(1234);
+    module->SendToOnboardClients(status);
+    module->SendToClients(status);
+    ASSERT_EQ(m_sent.size(), 3u);
+    EXPECT_EQ(m_sent[0]->GetDestinationModule(), CJ6DataManager::kModuleId);
+    EXPECT_EQ(m_sent[1]->GetDestinationModule(), kConsoleModule);
+    EXPECT_EQ(m_sent[2]->GetDestinationModule(), CJ6DataManager::kModuleId);
+
+    m_sent.clear();
+    module->HandleMessage(*Request(VDM_Disconnect, CJ6DataManager::kModuleId, 1));
+    module->SendToOnboardClients(status);
+    EXPECT_TRUE(m_sent.empty());
+    module->HandleMessage(*Greeting(kProtocolVersion,
+                                    CJ6DataManager::kModuleId, 1));
+    m_sent.clear();
+    module->OnModuleInfo(CJ6DataManager::kModuleId, 1, kConsoleComputer, 0);
+    module->SendToOnboardClients(status);
+    EXPECT_TRUE(m_sent.empty());
 }
 
 TEST_F(VirtualDecoderManagerTest, RefusedVersionIsLoggedAndTheClientStaysSubscribed) {
@@ -265,8 +293,11 @@ TEST_F(VirtualDecoderManagerTest, EveryRequestGoesToItsConnectorOperation) {
     }
     m_calls.clear();
     DebugCapture debug;
-    // Accepted and without effect.
+    // Accepted and without effect; the two lists every client asks for once connected and
+    // this server does not serve are answered with nothing, without a line.
     EXPECT_EQ(module->HandleMessage(*Request(VDM_SimulatedPassing)), nullptr);
+    EXPECT_EQ(module->HandleMessage(*Request(VDM_GetPingBoxes)), nullptr);
+    EXPECT_EQ(module->HandleMessage(*Request(VDM_HistoricalPassings)), nullptr);
     // The run list's state message has no handler.
     EXPECT_EQ(module->HandleMessage(*Request(VDM_RunState)), nullptr);
     EXPECT_TRUE(m_calls.empty());

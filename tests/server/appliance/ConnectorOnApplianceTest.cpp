@@ -406,6 +406,32 @@ TEST_F(ConnectorOnApplianceTest, ResentPassingsAreHeldAndOfferedWholeNotBroadcas
     EXPECT_EQ(server.connector.GetHeldPassingCount(), 0U);
 }
 
+// An appliance corrects a passing it reported: the change and the removal name its id, and the
+// server keeps the one passing it published.
+TEST_F(ConnectorOnApplianceTest, CorrectionsOfAPassingAddNoPassing) {
+    Make(R"({"devices": [{"id": 5001, "loop": 1}], "loops": [{"id": 1}],
+             "traffic": [{"at": 5, "passing": {"loop": 1, "transponder": 1236}},
+                         {"at": 6, "passing": {"loop": 1, "transponder": 1236}, "report": "changed"},
+                         {"at": 7, "passing": {"loop": 1, "transponder": 1236}, "report": "removed"},
+                         {"at": 8, "passing": {"loop": 1, "transponder": 1237}, "report": "changed"}]})");
+    Server& server = AddServer("AAAAAAAA");
+    server.Configure(0, 1, 260);
+    server.Start();
+    server.Connect(255, 0);
+    for (int second = 0; second < 10; ++second) {
+        Pass(server, kSecondUs);
+    }
+    const auto sent = server.owner.SentWith(VDM_Passings);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_TRUE(server.owner.SentWith(VDM_PassingUpdate).empty());
+
+    // What the appliance resends on a new connection is the passing once.
+    server.Disconnect();
+    server.Connect(255, 0);
+    EXPECT_EQ(server.connector.GetHeldPassingCount(), 1U);
+    EXPECT_EQ(server.owner.SentWith(VDM_Passings).size(), 1U);
+}
+
 TEST_F(ConnectorOnApplianceTest, AFreeDeviceGetsADecoderOnlyWhenItIsSynchronised) {
     Make(R"({"devices": [{"id": 7001, "type": 51, "syncLevel": 0},
                          {"id": 7002, "type": 51, "syncLevel": 1},
@@ -498,6 +524,8 @@ TEST_F(ConnectorOnApplianceTest, GpsReportsNameTheOwnerAndWarnOnceAConnectionOfU
 
     const auto positions = server.owner.SentWith(VDM_GpsPosition);
     ASSERT_EQ(positions.size(), 2U);
+    // Only the onboard windows' relay reads positions.
+    EXPECT_TRUE(positions[0].onboardClientsOnly);
     EXPECT_EQ(positions[0].payload,
               WireBytes().U32(1234).I32(515000000).I32(71000000).I32(12).Text("7").Get());
     EXPECT_EQ(positions[1].payload,

@@ -4,6 +4,7 @@
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/OnboardMessage.h"
 #include "core/foundation/TransponderCodes.h"
+#include "server/appliance/J6DataManager.h"
 #include "server/appliance/OnboardCanPayloads.h"
 #include "server/appliance/SDKDecoder.h"
 #include "tests/server/appliance/ModuleOnAppliance.h"
@@ -76,6 +77,9 @@ SdkCanMessage Frame(uint16_t identifier, uint32_t transponder, std::vector<uint8
     return frame;
 }
 
+// The module that relays the onboard reports to the consoles' onboard windows.
+constexpr uint16_t kRelay = CJ6DataManager::kModuleId;
+
 class ConnectorOnboardTest : public ModuleOnApplianceTest {
 protected:
     std::unique_ptr<simtest::TestServer> Watch(ModuleOnAppliance& harness) {
@@ -90,7 +94,7 @@ protected:
 
 TEST_F(ConnectorOnboardTest, ALapMessageGoesOutAndItsEchoAndStatesComeBack) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     auto watcher = Watch(harness);
     const int64_t now = harness.appliance->GetUtc();
@@ -135,7 +139,7 @@ TEST_F(ConnectorOnboardTest, ALapMessageGoesOutAndItsEchoAndStatesComeBack) {
 
 TEST_F(ConnectorOnboardTest, GapAndPersonalMessagesAreEchoedInTheirKind) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     for (const uint16_t kind : {OnboardMessage::kGap, OnboardMessage::kPersonal}) {
         SCOPED_TRACE(kind);
@@ -170,7 +174,7 @@ TEST_F(ConnectorOnboardTest, GapAndPersonalMessagesAreEchoedInTheirKind) {
 
 TEST_F(ConnectorOnboardTest, RefusalsReachTheClientsAndALapTimeRefusalIsLoggedOncePerConnection) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     const std::string line =
         "Received a \"Velmar message not licensed\" message belonging to transponder " +
@@ -205,7 +209,7 @@ TEST_F(ConnectorOnboardTest, RefusalsReachTheClientsAndALapTimeRefusalIsLoggedOn
 
 TEST_F(ConnectorOnboardTest, UnknownKindsAreLoggedOncePerChangeOfKind) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     const auto line = [](uint16_t kind) {
         char text[128];
@@ -229,7 +233,7 @@ TEST_F(ConnectorOnboardTest, UnknownKindsAreLoggedOncePerChangeOfKind) {
 
 TEST_F(ConnectorOnboardTest, APayloadOfAnotherKindIsReportedAsUndecodable) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     struct Case {
         const char* name;
         uint16_t kind;
@@ -271,7 +275,7 @@ TEST_F(ConnectorOnboardTest, TheMissingQuarnetIsToldOnceAndOnlyWithoutOne) {
         if (quarnet) {
             harness.Configure(0, 1007, 0x0104);
         }
-        harness.Start();
+        harness.Start(kRelay);
         harness.ConnectAsMaster();
         const std::string line =
             "Onboard Feed messages will not be delivered because there is no Quarnet connection";
@@ -286,7 +290,7 @@ TEST_F(ConnectorOnboardTest, TheMissingQuarnetIsToldOnceAndOnlyWithoutOne) {
 
 TEST_F(ConnectorOnboardTest, LapTriggersCarryMillisecondsAndTheLoopsNumber) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     auto watcher = Watch(harness);
     harness.Send(VDM_LapTrigger, WireBytes().U32(kLicensed).I64(1'600'000'000'123'456).U32(1).Get(),
@@ -323,7 +327,7 @@ TEST_F(ConnectorOnboardTest, WhatTheFeedDoesNotSendSendsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModuleOnAppliance& harness = Make(kScenario);
-        harness.Start();
+        harness.Start(kRelay);
         if (c.master) {
             harness.ConnectAsMaster();
         } else {
@@ -342,7 +346,7 @@ TEST_F(ConnectorOnboardTest, WhatTheFeedDoesNotSendSendsNothing) {
 
 TEST_F(ConnectorOnboardTest, ShortOnboardRequestsAreRefused) {
     ModuleOnAppliance& harness = Make(kScenario);
-    harness.Start();
+    harness.Start(kRelay);
     harness.ConnectAsMaster();
     Bytes cut = Written(LapMessage(kLicensed, 1));
     cut.resize(cut.size() - 2);
@@ -351,4 +355,21 @@ TEST_F(ConnectorOnboardTest, ShortOnboardRequestsAreRefused) {
     EXPECT_TRUE(harness.Logged("Short request 0x0137 refused"));
     EXPECT_TRUE(harness.Logged("Short request 0x0143 refused"));
     EXPECT_TRUE(harness.ReceivedIds().empty());
+}
+
+// The decoder manager's other clients do not read onboard reports: only the relay hears them.
+TEST_F(ConnectorOnboardTest, OnboardReportsReachOnlyTheRelayOfTheOnboardWindows) {
+    ModuleOnAppliance& harness = Make(kScenario);
+    harness.Start();
+    harness.ConnectAsMaster();
+    harness.Send(VDM_OnboardMessage, Written(LapMessage(kLicensed, 3)), false);
+    EXPECT_TRUE(harness.Received(VDM_OnboardReply).empty());
+    EXPECT_TRUE(harness.Received(VDM_OnboardStatus).empty());
+
+    // With the relay greeted too, it hears the reply and the four states once each.
+    harness.Greet(kRelay);
+    harness.Clear();
+    harness.Send(VDM_OnboardMessage, Written(LapMessage(kLicensed, 3)), false);
+    EXPECT_EQ(harness.Received(VDM_OnboardReply).size(), 1U);
+    EXPECT_EQ(harness.Received(VDM_OnboardStatus).size(), 4U);
 }

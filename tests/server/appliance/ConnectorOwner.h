@@ -16,9 +16,13 @@ public:
     struct Sent {
         uint16_t id;
         Bytes payload;
+        bool onboardClientsOnly = false;
     };
     void SendToClients(const CMessage& message) override {
         sent.push_back({message.GetId(), Content(message)});
+    }
+    void SendToOnboardClients(const CMessage& message) override {
+        sent.push_back({message.GetId(), Content(message), true});
     }
     CBaseModule& GetModule() override { return module; }
     std::vector<Sent> SentWith(uint16_t id) const {

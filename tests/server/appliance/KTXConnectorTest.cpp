@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,97 @@ TEST_F(KTXConnectorTest, ALivePassingGoesOutAsOneVdmPassingsAndOneOfAnUnknownLoo
     EXPECT_EQ(passings[0].GetTransponderCode(), 1001U);
     EXPECT_EQ(passings[0].GetUtcTime(), kUtc + 1000);
     EXPECT_TRUE(owner.module.lines.empty());
+}
+
+// Only a live report adds a passing: a changed or removed one corrects a passing that went out
+// before, and a resent one is held for the consoles to take.
+TEST_F(KTXConnectorTest, OnlyLiveReportsGoOutAndResentOnesAreHeldWhateverTheirKind) {
+    struct Case {
+        int change;
+        bool resent;
+        size_t sent;
+        size_t held;
+    };
+    const Case cases[] = {{0, false, 0, 2}, {0, true, 0, 2}, {1, false, 2, 0}, {1, true, 0, 2},
+                          {2, false, 0, 0}, {2, true, 0, 0}, {3, false, 0, 0}, {3, true, 0, 0},
+                          {4, false, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("change " + std::to_string(c.change) + (c.resent ? " resent" : ""));
+        TestOwner caseOwner;
+        CKTXConnector caseConnector(caseOwner, {});
+        CSDKDecoder decoder(caseOwner.module);
+        decoder.SetId(4);
+        decoder.SetDecoderId(4);
+        decoder.SetTimelineId(0x0104);
+        decoder.SetDeviceNumber(0x77);
+        decoder.SetPhotocell1Input(1);
+        caseConnector.SetDecoderSetting(decoder);
+
+        caseConnector.OnPassings(c.change, {Passing(31, 4, c.resent)});
+        caseConnector.OnIoEvents(c.change, {IoEvent(0, 0x77, c.resent)});
+        const auto sent = caseOwner.SentWith(VDM_Passings);
+        EXPECT_EQ(sent.size(), c.sent);
+        EXPECT_EQ(caseConnector.GetHeldPassingCount(), c.held);
+        if (sent.size() == 2) {
+            // The live passing carries the appliance's passing id, the photocell its event id.
+            const auto passing = PassingsOf(sent[0].payload, true).at(0);
+            EXPECT_EQ(passing.GetId(), 31U);
+            EXPECT_EQ(passing.GetDecoderPassingId(), 31U);
+            const auto photocell = PassingsOf(sent[1].payload, true).at(0);
+            EXPECT_EQ(photocell.GetId(), 500U);
+            EXPECT_EQ(photocell.GetBits(), CSDKPassing::kBitsPhotocell1);
+        }
+        EXPECT_TRUE(caseOwner.module.lines.empty());
+    }
+}
+
+// A correction of a flag input raises no flag a second time.
+TEST_F(KTXConnectorTest, AChangedOrRemovedFlagInputRaisesNothing) {
+    ConfigureFlags(false);
+    connector.OnIoEvents(2, {IoEvent(3)});
+    connector.OnIoEvents(3, {IoEvent(4)});
+    EXPECT_TRUE(SentFlags().empty());
+    EXPECT_EQ(connector.GetLastAutomaticFlag(), 0);
+}
+
+TEST_F(KTXConnectorTest, ReportsWhoseTimesLieOutOfRangeAreRefusedWithALogLine) {
+    ConfigureDecoder(4, 0x77);
+    ConfigureFlags(false);
+    // Far below any time: a million microseconds from it is beyond the range.
+    constexpr int64_t kFar = std::numeric_limits<int64_t>::min() + 5;
+    SdkPassing live = Passing(1, 4, false);
+    live.localTime = std::numeric_limits<int64_t>::max();
+    live.utcTime = kFar;
+    SdkPassing resent = Passing(2, 4, true);
+    resent.utcTime = std::numeric_limits<int64_t>::max();
+    resent.localTime = kFar;
+    SdkIoEvent flag = IoEvent(3);
+    flag.utcTime = kFar;
+    flag.localTime = 1'000'000;
+    SdkPassingTrigger trigger;
+    trigger.loopId = 4;
+    trigger.transponder = 77;
+    trigger.utcTime = 1'000'000;
+    trigger.localTime = kFar;
+    connector.OnPassings(1, {live, resent, Passing(3, 4, false)});
+    connector.OnIoEvents(1, {flag});
+    connector.OnPassingTriggers(1, {trigger});
+    // The passing in range still goes out.
+    const auto sent = owner.SentWith(VDM_Passings);
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(PassingsOf(sent[0].payload, true).at(0).GetId(), 3U);
+    EXPECT_EQ(connector.GetHeldPassingCount(), 0U);
+    EXPECT_TRUE(owner.SentWith(VDM_SinglePassing).empty());
+    EXPECT_EQ(owner.module.Texts(),
+              (std::vector<std::string>{
+                  "Refused the passing 1 of the appliance: its local and UTC times lie out of range",
+                  "Refused the resent passing 2 of the appliance: its local and UTC times lie out "
+                  "of range",
+                  "Refused the I/O event 503 of the appliance: its local and UTC times lie out of "
+                  "range",
+                  "Refused the passing trigger of transponder 77 of the appliance: its local and "
+                  "UTC times lie out of range"}));
+    EXPECT_EQ(owner.module.lines.at(0).category, "passingtime");
 }
 
 TEST_F(KTXConnectorTest, ResentPassingsAreHeldAndGoOutWholeAtMostOnceASecond) {

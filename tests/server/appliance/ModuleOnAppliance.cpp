@@ -94,20 +94,24 @@ CPackage& ModuleOnAppliance::UseSharedClock() {
     return *m_package;
 }
 
-void ModuleOnAppliance::Start() {
+void ModuleOnAppliance::Start(uint16_t greetingModule) {
     m_module->OnStart();
-    VdmConnect greeting;
-    Bytes payload;
-    {
-        CMessage written(VDM_Connect, 3, 0, 0);
-        greeting.WriteTo(written);
-        payload = Content(written);
-    }
-    const auto reply = Send(VDM_Connect, payload);
-    ASSERT_NE(reply, nullptr);
-    ASSERT_EQ(reply->GetId(), VDM_Connect);
+    Greet(greetingModule);
     ASSERT_EQ(m_module->GetClientCount(), 1U);
     Clear();
+}
+
+void ModuleOnAppliance::Greet(uint16_t module) {
+    VdmConnect greeting;
+    CMessage request(VDM_Connect, CVirtualDecoderManager::kModuleId, 1, 0);
+    request.SetSource(module, kConsoleProcess, kConsoleComputer);
+    request.SetFromLink(true);
+    greeting.WriteTo(request);
+    request.Rewind();
+    const auto reply = m_module->HandleMessage(request);
+    Pump();
+    ASSERT_NE(reply, nullptr);
+    ASSERT_EQ(reply->GetId(), VDM_Connect);
 }
 
 void ModuleOnAppliance::Configure(uint32_t index, uint32_t key, uint32_t timeline) {

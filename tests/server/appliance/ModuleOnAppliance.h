@@ -39,9 +39,11 @@ public:
     explicit ModuleOnAppliance(const std::string& scenario, SdkFactory sdkFactory = {});
     ~ModuleOnAppliance();
 
-    // Starts the module, greets it from the console and, when asked, connects to the appliance
-    // (claiming the master role) and runs the heartbeat that elects this server.
-    void Start();
+    // Starts the module and greets it from the console, or from another module of the server
+    // (the J6 data manager is the one that takes the onboard reports).
+    void Start(uint16_t greetingModule = kConsoleModule);
+    // A further client's greeting, from the module of the console's process.
+    void Greet(uint16_t module);
     // A decoder configured for the key in the module's settings, read at start.
     void Configure(uint32_t index, uint32_t key, uint32_t timeline);
     // Connects with the master claim byte and the allow-changes value and lets the first

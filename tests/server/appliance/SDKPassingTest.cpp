@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 namespace {
 
 constexpr int64_t kUtc = 1'709'294'400'000'000;
@@ -36,14 +39,14 @@ TEST(SDKPassingTest, StrengthOnThePassingScale) {
     for (const Case& c : {Case{-8000, 60}, Case{0, 289}, Case{-5000, 146}, Case{1000, 317}}) {
         EXPECT_EQ(CSDKPassing::StrengthFromHundredths(c.hundredths), c.strength) << c.hundredths;
         CSDKPassing passing(1);
-        passing.SetFromSdkPassing(Passing(c.hundredths));
+        ASSERT_TRUE(passing.SetFromSdkPassing(Passing(c.hundredths)));
         EXPECT_EQ(passing.GetStrength(), c.strength);
     }
 }
 
 TEST(SDKPassingTest, AnSdkPassingFillsTimesIdsAndBits) {
     CSDKPassing passing(7);
-    passing.SetFromSdkPassing(Passing());
+    ASSERT_TRUE(passing.SetFromSdkPassing(Passing()));
     EXPECT_EQ(passing.GetId(), 7U);
     EXPECT_EQ(passing.GetDecoderPassingId(), 41U);
     EXPECT_EQ(passing.GetTransponderCode(), 1234567U);
@@ -63,7 +66,7 @@ TEST(SDKPassingTest, AnSdkPassingFillsTimesIdsAndBits) {
     SdkPassing marked = Passing();
     SetSdkBit(marked.flags, SdkPassing::kPassingBit, true);
     CSDKPassing bit9(8);
-    bit9.SetFromSdkPassing(marked);
+    ASSERT_TRUE(bit9.SetFromSdkPassing(marked));
     EXPECT_EQ(bit9.GetPassingBits(), 3);
     EXPECT_EQ(bit9.GetCalculatedBits(), 3U);
 }
@@ -74,7 +77,7 @@ TEST(SDKPassingTest, IoEventsAndTriggers) {
     event.localTime = kUtc - kHourUs;
     event.eventId = 99;
     CSDKPassing io(0);
-    io.SetFromIoEvent(event);
+    ASSERT_TRUE(io.SetFromIoEvent(event));
     EXPECT_EQ(io.GetDecoderPassingId(), 99U);
     EXPECT_EQ(io.GetPassingBits(), 2);
     EXPECT_EQ(io.GetUtcTime(), kUtc);
@@ -87,11 +90,48 @@ TEST(SDKPassingTest, IoEventsAndTriggers) {
     trigger.transponder = 555;
     CSDKPassing triggered(0);
     triggered.SetDecoderPassingId(12);
-    triggered.SetFromPassingTrigger(trigger);
+    ASSERT_TRUE(triggered.SetFromPassingTrigger(trigger));
     EXPECT_EQ(triggered.GetDecoderPassingId(), 0U);
     EXPECT_EQ(triggered.GetTransponderCode(), 555U);
     EXPECT_EQ(triggered.GetDecoderKey(), 6U);
     EXPECT_EQ(triggered.GetOffsetTime(), 0);
+}
+
+TEST(SDKPassingTest, TimesTooFarApartToHoldTheirDifferenceAreRefusedAndChangeNothing) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    struct Case {
+        int64_t utc;
+        int64_t local;
+        bool taken;
+    };
+    for (const Case& c : {Case{kUtc, kUtc + kHourUs, true}, Case{kMin, -1, true},
+                          Case{0, kMax, true}, Case{kMax, -1, true}, Case{kMin, 0, false},
+                          Case{kMax, -2, false},
+                          Case{-1, kMax, false}, Case{kMax, kMin, false}}) {
+        SCOPED_TRACE(std::to_string(c.utc) + " " + std::to_string(c.local));
+        EXPECT_EQ(CSDKPassing::TimesInRange(c.utc, c.local), c.taken);
+        SdkPassing sdk = Passing();
+        sdk.utcTime = c.utc;
+        sdk.localTime = c.local;
+        SdkIoEvent event;
+        event.utcTime = c.utc;
+        event.localTime = c.local;
+        SdkPassingTrigger trigger;
+        trigger.utcTime = c.utc;
+        trigger.localTime = c.local;
+        CSDKPassing fromPassing(1);
+        CSDKPassing fromEvent(2);
+        CSDKPassing fromTrigger(3);
+        EXPECT_EQ(fromPassing.SetFromSdkPassing(sdk), c.taken);
+        EXPECT_EQ(fromEvent.SetFromIoEvent(event), c.taken);
+        EXPECT_EQ(fromTrigger.SetFromPassingTrigger(trigger), c.taken);
+        for (const CSDKPassing* passing : {&fromPassing, &fromEvent, &fromTrigger}) {
+            EXPECT_EQ(passing->GetUtcTime(), c.taken ? c.utc : 0);
+            EXPECT_EQ(passing->GetOffsetTime(), c.taken ? c.local - c.utc : 0);
+        }
+        EXPECT_EQ(fromPassing.GetTransponderCode(), c.taken ? 1234567U : 0U);
+    }
 }
 
 TEST(SDKPassingTest, TheDecoderGivesIdTimelineAndLiveNoise) {

@@ -140,6 +140,12 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
         {R"({"devices": [{"ip": "10.0.0.300"}]})", "devices[0].ip: an IPv4 address is expected"},
         {R"({"traffic": [{"at": 1}]})", "traffic[0]: one event or drop is expected"},
         {R"({"traffic": [{"at": 1, "drop": 5}]})", "traffic[0].drop: out of range 7..8"},
+        {R"({"traffic": [{"at": 1, "drop": 7, "report": "changed"}]})",
+         "traffic[0].report: only a passing is reported so"},
+        {R"({"traffic": [{"at": 1, "passing": {}, "report": "moved"}]})",
+         "traffic[0].report: \"live\", \"changed\" or \"removed\" is expected"},
+        {R"({"race": {"startUtc": 0, "case": {}, "corrections": 1}})",
+         "race.corrections: true or false is expected"},
         {R"({"traffic": [{"at": 1, "passing": {"loop": 1, "speed": 3}}]})",
          "traffic[0].passing.speed: unknown key"},
         {R"({"laps": {"minLapSeconds": 50, "maxLapSeconds": 40}})",
@@ -174,6 +180,18 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
         std::string error;
         EXPECT_FALSE(SimulatorScenario::Parse(c.text, error).has_value()) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+// Nesting of a thousand levels and more makes the JSON parser throw: a scenario is refused
+// with the place instead, however deep and whatever it nests in.
+TEST(SimulatorScenario, DeepNestingIsARefusedScenario) {
+    for (const std::string& text :
+         {std::string(1001, '['), "{\"loops\": " + std::string(100, '[') + std::string(100, ']') + "}",
+          "{\"race\": {\"case\": " + std::string(5000, '[')}) {
+        std::string error;
+        EXPECT_FALSE(SimulatorScenario::Parse(text, error).has_value());
+        EXPECT_NE(error.find("stackLimit"), std::string::npos) << error;
     }
 }
 
@@ -263,6 +281,19 @@ TEST_F(CreateApplianceSdkTest, RefusedScenarioLeavesTheBuiltInAppliance) {
         log.LinesStartingWith("Simulator scenario '" + (folder.Path() / "track.json").string() +
                               "' refused: Line 1, Column");
     EXPECT_EQ(refused.size(), 1u);
+    EXPECT_EQ(log.LinesStartingWith("The built-in simulated appliance serves instead").size(), 1u);
+}
+
+TEST_F(CreateApplianceSdkTest, ADeeplyNestedScenarioLeavesTheBuiltInAppliance) {
+    WriteFile(folder.Path() / "deep.json", "{\"loops\": " + std::string(2000, '['));
+    ASSERT_TRUE(settings.SetString("KTX/Simulator/Scenario", "deep.json"));
+    auto sdk = CreateApplianceSdk(settings, folder.Path().string(), log, clock);
+    ASSERT_NE(sdk, nullptr);
+    EXPECT_EQ(Loops(*sdk), std::vector<int64_t>{1});
+    EXPECT_EQ(log.LinesStartingWith("Simulator scenario '" +
+                                    (folder.Path() / "deep.json").string() + "' refused: ")
+                  .size(),
+              1u);
     EXPECT_EQ(log.LinesStartingWith("The built-in simulated appliance serves instead").size(), 1u);
 }
 

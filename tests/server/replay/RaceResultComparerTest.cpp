@@ -41,6 +41,16 @@ std::vector<std::string> Differences(const std::string& expected) {
     return comparer.Compare(Parse(expected), Parse(kResult));
 }
 
+// An expected file nested beyond any result is refused, not the end of the program.
+TEST(RaceResultComparerTest, ADeeplyNestedExpectedFileIsRefused) {
+    Json::Value value;
+    std::string error;
+    EXPECT_FALSE(CRaceResultComparer::Parse("{\"snapshots\": " + std::string(1500, '['), value,
+                                            error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(CRaceResultComparer::Parse(kResult, value, error)) << error;
+}
+
 TEST(RaceResultComparerTest, OnlyWhatTheExpectedFileGivesIsChecked) {
     struct Case {
         const char* expected;
