@@ -55,7 +55,7 @@ LinkHandshake LinkHandshake::Decode(const Bytes& bytes) {
     handshake.computerId = Get<ComputerId>(bytes, kComputerIdOffset);
     handshake.processId = Get<uint32_t>(bytes, kProcessIdOffset);
     const auto* name = reinterpret_cast<const char*>(bytes.data() + kHostNameOffset);
-    handshake.hostName.assign(name, strnlen(name, kHostNameSize));
+    handshake.hostName.assign(name, strnlen(name, kHostNameSize - 1));
     return handshake;
 }
 

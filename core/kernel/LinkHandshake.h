@@ -27,7 +27,8 @@ struct LinkHandshake {
     // A longer host name is cut to its first 31 bytes (never inside a UTF-8 character); the
     // bytes after the terminator are zero.
     Bytes Encode() const;
-    // The host name is taken up to the first zero, and is at most the 32 bytes of its field.
+    // The host name is taken up to the first zero, and is at most the 31 bytes that Encode
+    // writes: a peer that fills the field's last byte has it ignored, as its zero belongs there.
     static LinkHandshake Decode(const Bytes& bytes);
 
     // The process this handshake describes, reached at the address.

@@ -91,7 +91,8 @@ void CLogItem::Exchange(CParameters& params, bool load, int version) {
 
 void CLogItem::Serialize(CVxBuffer& buffer, bool read) {
     if (read) {
-        buffer.GetUInt16(m_moduleId).GetInt64(m_time).GetString(m_category).GetString(m_text);
+        uint32_t reserved = 0;
+        buffer.GetUInt32(reserved).GetUInt16(m_moduleId).GetInt64(m_time).GetString(m_category).GetString(m_text);
         buffer.GetUInt8(m_priority).GetUInt32(m_userField).GetInt32(m_processKind);
         buffer.GetString(m_hostName).GetString(m_userName);
         return;

@@ -21,8 +21,7 @@ public:
     CLogItem& operator=(const CLogItem&) = default;
 
     void Exchange(CParameters& params, bool load, int version = -1) override;
-    // Writing puts a reserved 32-bit word 0 in front of the fields; reading starts at the
-    // module id (the reader of a message takes the reserved word off first).
+    // A reserved 32-bit word 0 goes in front of the fields; reading passes over it.
     void Serialize(CVxBuffer& buffer, bool read) override;
 
     // The item as one tab-separated log line ending in "\r\n"; a line that would be longer

@@ -230,8 +230,6 @@ void CLoggingThread::ForwardItem(CLogItem& item) {
 }
 
 void CLoggingThread::HandleLogItem(CMessage& message) {
-    uint32_t reserved = 0;
-    message.GetUInt32(reserved);
     CKernelLogItem item;
     ReadVxObject(message, item);
     if (message.Failed()) {

@@ -280,8 +280,6 @@ void CModuleContainer::HandleKernelMessage(CMessage& message) {
             return;
         case kLogItem: {
             CLogItem item;
-            uint32_t reserved = 0;
-            message.GetUInt32(reserved);
             item.Serialize(message, true);
             if (message.Failed()) {
                 ReportMalformed(message);
@@ -364,8 +362,6 @@ void CModuleContainer::HandleLogItems(CMessage& message) {
     std::vector<std::unique_ptr<CKernelLogItem>> items;
     for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
         auto item = std::make_unique<CKernelLogItem>();
-        uint32_t reserved = 0;
-        message.GetUInt32(reserved);
         item->Serialize(message, true);
         items.push_back(std::move(item));
     }
@@ -473,9 +469,7 @@ bool CModuleContainer::StopModule() {
     if (!m_active.exchange(false)) {
         DebugPrint("StopModule (0x%04X) called, but module is not active\r\n",
                    static_cast<unsigned>(m_moduleId));
-        // What a forced stop left behind.
-        m_module.reset();
-        SaveSettings();
+        ReleaseStoppedModule();
         return false;
     }
     DebugPrint("Module (0x%04X) is stopping\r\n", static_cast<unsigned>(m_moduleId));
@@ -499,7 +493,19 @@ bool CModuleContainer::ForceStop() {
 
 void CModuleContainer::OnThreadEnd() {
     ReleaseQuery();
-    StopModule();
+    // The stop sequence has stopped the module before its thread ends: only a module that is
+    // still running is stopped here, without a second stop of the others.
+    if (IsActive()) {
+        StopModule();
+    } else {
+        ReleaseStoppedModule();
+    }
+}
+
+void CModuleContainer::ReleaseStoppedModule() {
+    // What a forced stop left behind.
+    m_module.reset();
+    SaveSettings();
 }
 
 void CModuleContainer::ReleaseQuery() {

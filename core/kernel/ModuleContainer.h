@@ -113,6 +113,8 @@ private:
     void ReportState(bool started);
     std::unique_ptr<CMessage> Query(std::unique_ptr<CMessage> message);
     void ReleaseQuery();
+    // Lets go of the module and saves its settings once it is no longer active.
+    void ReleaseStoppedModule();
     std::string SettingsPath() const;
     void LoadSettings();
     // True when the file holds the settings (nothing changed, or written).

@@ -66,8 +66,6 @@ void CFakeKernel::HandleMessage(std::unique_ptr<CMessage> message) {
     seen.payload = Content(*message);
     if (seen.destinationModule == 0 && seen.id == kLogItem) {
         CLogItem item;
-        uint32_t reserved = 0;
-        message->GetUInt32(reserved);
         item.Serialize(*message, true);
         seen.category = item.GetCategory();
         seen.text = item.GetText();

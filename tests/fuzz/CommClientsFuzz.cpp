@@ -182,11 +182,8 @@ bool LoggedRefusal(const FakeModule& module) {
     for (const auto& sent : module.m_sent) {
         if (sent->GetId() != FakeModule::kLogItem)
             continue;
-        // A reserved word heads the log item.
         CLogItem item;
-        uint32_t reserved = 0;
         sent->Rewind();
-        sent->GetUInt32(reserved);
         ReadVxObject(*sent, item);
         if (item.GetText().rfind("Refused a short or corrupt", 0) == 0)
             return true;

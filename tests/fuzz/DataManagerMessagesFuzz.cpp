@@ -174,11 +174,8 @@ bool LoggedRefusal(const FakeModule& module, size_t from) {
         CMessage& sent = *module.m_sent[i];
         if (sent.GetId() != FakeModule::kLogItem)
             continue;
-        // A reserved word heads the log item.
         CLogItem item;
-        uint32_t reserved = 0;
         sent.Rewind();
-        sent.GetUInt32(reserved);
         ReadVxObject(sent, item);
         if (item.GetText().rfind("Refused a short or corrupt", 0) == 0)
             return true;

@@ -35,9 +35,7 @@ std::vector<std::string> LogTexts(const FakeModule& module) {
         if (message->GetId() == FakeModule::kLogItem) {
             // A reserved word heads the log item.
             CLogItem item;
-            uint32_t reserved = 0;
             message->Rewind();
-            message->GetUInt32(reserved);
             ReadVxObject(*message, item);
             texts.push_back(item.GetText());
         }

@@ -76,6 +76,7 @@ TEST(BaseModuleTest, WriteLogDropsLevelsAboveTheMaximum) {
     message.Rewind();
     uint32_t reserved = 1;
     message.GetUInt32(reserved);
+    message.SetPosition(0);
     CKernelLogItem item;
     ReadVxObject(message, item);
     EXPECT_FALSE(message.Failed());

@@ -61,12 +61,16 @@ TEST(LinkHandshakeTest, LongHostNamesAreCutToThirtyOneBytes) {
     }
 }
 
-TEST(LinkHandshakeTest, NameWithoutTerminatorIsReadToTheEndOfItsField) {
+// A field without its terminator gives the 31 characters a sender writes at most, so that
+// what is read is what can be sent on.
+TEST(LinkHandshakeTest, NameWithoutTerminatorIsReadToTheLengthASenderWrites) {
     LinkHandshake::Bytes bytes{};
     for (size_t i = 21; i < bytes.size(); ++i) {
         bytes[i] = 'n';
     }
-    EXPECT_EQ(LinkHandshake::Decode(bytes).hostName, std::string(32, 'n'));
+    const LinkHandshake read = LinkHandshake::Decode(bytes);
+    EXPECT_EQ(read.hostName, std::string(31, 'n'));
+    EXPECT_EQ(LinkHandshake::Decode(read.Encode()).hostName, read.hostName);
 }
 
 std::unique_ptr<CMessage> FixtureMessage() {

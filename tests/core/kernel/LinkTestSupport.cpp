@@ -162,6 +162,7 @@ bool WaitForLog(RecordingQueue& kernel, const char* category, CLogItem& item) {
     while (std::unique_ptr<CMessage> message = kernel.WaitFor(CSocketPair::kLogItemId)) {
         uint32_t reserved = 1;
         message->GetUInt32(reserved);
+        message->SetPosition(0);
         item.Serialize(*message, true);
         if (!message->Failed() && reserved == 0 && item.GetCategory() == category) {
             return true;

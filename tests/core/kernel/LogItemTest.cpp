@@ -96,12 +96,11 @@ TEST(LogItemTest, BufferFormStartsWithTheReservedWordAndReadsBack) {
     EXPECT_EQ(buffer.GetLength(), 64u);
 
     buffer.Rewind();
-    uint32_t reserved = 1;
-    buffer.GetUInt32(reserved);
     CKernelLogItem read;
     ReadVxObject(buffer, read);
     EXPECT_FALSE(buffer.Failed());
-    EXPECT_EQ(reserved, 0u);
+    // What the reader takes is what the writer wrote, reserved word and all.
+    EXPECT_EQ(buffer.GetPosition(), buffer.GetLength());
     EXPECT_EQ(read.FormatLine(), item.FormatLine());
     EXPECT_EQ(read.GetTime(), kMorning);
 }
@@ -112,8 +111,6 @@ TEST(LogItemTest, ShortBufferIsNoItem) {
     WriteVxObject(buffer, item);
     buffer.SetSize(buffer.GetLength() - 3);
     buffer.Rewind();
-    uint32_t reserved = 0;
-    buffer.GetUInt32(reserved);
     CKernelLogItem read;
     ReadVxObject(buffer, read);
     EXPECT_TRUE(buffer.Failed());

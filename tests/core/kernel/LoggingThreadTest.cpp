@@ -84,6 +84,8 @@ protected:
             EXPECT_EQ(relay->GetDestinationModule(), 0);
             uint32_t reserved = 1;
             relay->GetUInt32(reserved);
+            EXPECT_EQ(reserved, 0u);
+            relay->SetPosition(0);
             CKernelLogItem item;
             ReadVxObject(*relay, item);
             EXPECT_FALSE(relay->Failed());
@@ -234,8 +236,6 @@ TEST_F(LoggingThreadTest, LogRequestAnswersWithTheFirstLine) {
     answer->GetUInt32(count);
     ASSERT_EQ(count, 1u);
     CKernelLogItem first;
-    uint32_t reserved = 1;
-    answer->GetUInt32(reserved);
     ReadVxObject(*answer, first);
     EXPECT_FALSE(answer->Failed());
     EXPECT_EQ(first.GetCategory(), "application");

@@ -171,8 +171,6 @@ protected:
             if (message->GetId() == kLogItem) {
                 message->Rewind();
                 CLogItem item;
-                uint32_t reserved = 0;
-                message->GetUInt32(reserved);
                 item.Serialize(*message, true);
                 logs.push_back(item);
             }

@@ -508,8 +508,6 @@ TEST_F(ResultTableFlagsTest, AutomaticFinishFlagIsLoggedWithTheRunId) {
             continue;
         }
         message->Rewind();
-        uint32_t reserved = 0;
-        message->GetUInt32(reserved);
         items.emplace_back();
         items.back().Serialize(*message, true);
     }
