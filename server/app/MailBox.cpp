@@ -10,7 +10,8 @@
 
 using namespace TwoWayMessageIds;
 
-CMailBox::CMailBox(CDMComm& comm, CClientList& clients) : m_comm(comm), m_clients(clients) {
+CMailBox::CMailBox(CDMComm& comm, CClientList& clients, CMessageContainer::LogSink log)
+    : m_comm(comm), m_clients(clients), m_log(std::move(log)) {
     AttachComm(&m_comm);
 }
 
@@ -28,16 +29,16 @@ CMessageContainer* CMailBox::FindContainer(uint32_t decoderId) const {
 CMessageContainer& CMailBox::GetOrCreateContainer(uint32_t decoderId) {
     std::unique_ptr<CMessageContainer>& slot = m_containers[decoderId];
     if (!slot) {
-        slot = std::make_unique<CMessageContainer>(m_clients, m_comm, decoderId);
+        slot = std::make_unique<CMessageContainer>(m_clients, m_comm, decoderId, m_log);
     }
     return *slot;
 }
 
-bool CMailBox::HandleMessage(CMessage& message) {
+bool CMailBox::HandleMessage(CMessage& message, std::unique_ptr<CMessage>& answer) {
     message.Rewind();
     switch (message.GetId()) {
         case TWOWAY_AddMessage:
-            return AddMessage(message);
+            return AddMessage(message, answer);
         case TWOWAY_ModifyMessage:
             return WithdrawMessage(message);
         case TWOWAY_DeleteMessage:
@@ -47,7 +48,7 @@ bool CMailBox::HandleMessage(CMessage& message) {
     }
 }
 
-bool CMailBox::AddMessage(CMessage& message) {
+bool CMailBox::AddMessage(CMessage& message, std::unique_ptr<CMessage>& answer) {
     int64_t ignoredId = 0;
     message.GetInt64(ignoredId);
     auto added = std::make_unique<CWM2WayMessage>();
@@ -55,10 +56,31 @@ bool CMailBox::AddMessage(CMessage& message) {
     if (message.Failed()) {
         return false;
     }
-    if (added->GetDecoder() != kNoDecoder && m_current != nullptr && m_current->IsActive()) {
-        m_current->Add(std::move(added));
+    if (added->GetDecoder() == kNoDecoder || m_current == nullptr || !m_current->IsActive()) {
+        return true;
     }
+    const CWM2WayMessage::Sender sender{message.GetSourceModule(), message.GetSourceProcess(),
+                                        message.GetSourceComputer()};
+    if (CountMessagesOf(sender) >= m_messagesPerConsole) {
+        // Held messages wait for their decoder's answer: a console that never lets them go
+        // would otherwise grow the server without end.
+        added->SetStatus(C2WayMessage::kRejected);
+        answer = std::make_unique<CMessage>(TWOWAY_MessageList, message);
+        answer->PutUInt32(1);
+        added->Write(*answer);
+        return true;
+    }
+    added->SetSender(sender);
+    m_current->Add(std::move(added));
     return true;
+}
+
+size_t CMailBox::CountMessagesOf(const CWM2WayMessage::Sender& sender) const {
+    size_t count = 0;
+    for (const auto& [decoderId, container] : m_containers) {
+        count += container->CountMessagesOf(sender);
+    }
+    return count;
 }
 
 bool CMailBox::WithdrawMessage(CMessage& message) {

@@ -25,15 +25,20 @@ public:
     static constexpr int32_t kTwoWayDecoderType = 23;
     static constexpr uint32_t kNoDecoder = 0xFFFFFFFF;
 
+    // How many held messages one console may have added, unless set otherwise.
+    static constexpr uint32_t kDefaultMessagesPerConsole = 1000;
+
     // Attaches to the client; neither it nor the client list is owned, and the client must
-    // outlive the mail box.
-    CMailBox(CDMComm& comm, CClientList& clients);
+    // outlive the mail box. The sink takes the containers' log lines.
+    CMailBox(CDMComm& comm, CClientList& clients, CMessageContainer::LogSink log = {});
     // Frees every container (sending nothing) and detaches from the client.
     ~CMailBox() override;
 
     // A console's add (0x2100), withdrawal (0x2102) or deletion by target and tag (0x2103).
-    // False when the message is malformed (nothing is changed then).
-    bool HandleMessage(CMessage& message);
+    // False when the message is malformed (nothing is changed then). An add beyond the
+    // console's share is refused: `answer` becomes the message back to it, rejected.
+    bool HandleMessage(CMessage& message, std::unique_ptr<CMessage>& answer);
+    void SetMessagesPerConsole(uint32_t limit) { m_messagesPerConsole = limit; }
     // Every container asks for the withdrawal of its expired messages.
     void OnTimer();
     void ExpireMessages(int64_t nowUs);
@@ -50,13 +55,16 @@ public:
     size_t GetContainerCount() const { return m_containers.size(); }
 
 private:
-    bool AddMessage(CMessage& message);
+    bool AddMessage(CMessage& message, std::unique_ptr<CMessage>& answer);
+    size_t CountMessagesOf(const CWM2WayMessage::Sender& sender) const;
     bool WithdrawMessage(CMessage& message);
     bool DeleteMessages(CMessage& message);
     CMessageContainer& GetOrCreateContainer(uint32_t decoderId);
 
     CDMComm& m_comm;
     CClientList& m_clients;
+    CMessageContainer::LogSink m_log;
+    uint32_t m_messagesPerConsole = kDefaultMessagesPerConsole;
     std::map<uint32_t, std::unique_ptr<CMessageContainer>> m_containers;
     // One of the containers, or null: the one that takes new messages from the consoles.
     CMessageContainer* m_current = nullptr;

@@ -7,8 +7,9 @@
 
 using namespace TwoWayMessageIds;
 
-CMessageContainer::CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId)
-    : m_clients(clients), m_comm(comm), m_decoderId(decoderId) {}
+CMessageContainer::CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId,
+                                     LogSink log)
+    : m_clients(clients), m_comm(comm), m_decoderId(decoderId), m_log(std::move(log)) {}
 
 CMessageContainer::~CMessageContainer() = default;
 
@@ -120,12 +121,31 @@ void CMessageContainer::WithdrawMatching(uint32_t target, uint32_t tag) {
 
 void CMessageContainer::ExpireMessages(int64_t nowUs) {
     for (auto& [number, held] : m_messages) {
-        if (held->IsExpiredAt(nowUs) && held->IsWithdrawalDue(nowUs)) {
-            // The message's own decoder: the one the request to send it named.
-            Request(*held, C2WayMessage::kDeleted, held->GetDecoder());
+        if (!held->IsExpiredAt(nowUs) || !held->IsWithdrawalDue(nowUs)) {
+            continue;
+        }
+        // The decoder a console names may not be the one that took the message: a withdrawal
+        // sent there would never be answered.
+        if (m_comm.IsConnected()) {
+            Request(*held, C2WayMessage::kDeleted, m_decoderId);
             held->NoteWithdrawalRequested(nowUs);
+            continue;
+        }
+        held->AbandonWithdrawal();
+        if (m_log) {
+            m_log("Two-way message " + std::to_string(number) + " of decoder " +
+                  std::to_string(m_decoderId) +
+                  " expired, but its withdrawal cannot reach the decoder manager");
         }
     }
+}
+
+size_t CMessageContainer::CountMessagesOf(const CWM2WayMessage::Sender& sender) const {
+    size_t count = 0;
+    for (const auto& [number, held] : m_messages) {
+        count += held->GetSender() == sender ? 1 : 0;
+    }
+    return count;
 }
 
 void CMessageContainer::SetActive(bool active) {

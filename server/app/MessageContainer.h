@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CClientList;
@@ -21,8 +23,11 @@ class CDMComm;
 // Threads: the two-way manager's message thread.
 class CMessageContainer {
 public:
-    // Neither the client list nor the decoder-manager client is owned; both outlive it.
-    CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId);
+    using LogSink = std::function<void(const std::string&)>;
+
+    // Neither the client list nor the decoder-manager client is owned; both outlive it. The
+    // sink takes the container's log lines.
+    CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId, LogSink log);
     // Frees the held messages and sends nothing.
     ~CMessageContainer();
     CMessageContainer(const CMessageContainer&) = delete;
@@ -44,8 +49,11 @@ public:
     // Withdraw for every held message of the target and tag, in number order.
     void WithdrawMatching(uint32_t target, uint32_t tag);
     // Asks the decoder side to delete every held message that expired by now, each once and
-    // then again only after its back-off step.
+    // then again only after its back-off step, through this container's decoder, which sent it.
+    // A withdrawal that cannot reach the decoder manager is logged once and not repeated.
     void ExpireMessages(int64_t nowUs);
+    // How many held messages the console added.
+    size_t CountMessagesOf(const CWM2WayMessage::Sender& sender) const;
 
     // Activation clears the decoder side's messages; deactivation tells the consoles that
     // every held message is dropped and frees them.
@@ -73,6 +81,7 @@ private:
     CClientList& m_clients;
     CDMComm& m_comm;
     uint32_t m_decoderId;
+    LogSink m_log;
     uint32_t m_nextNumber = 1;
     bool m_active = false;
     std::map<uint32_t, std::unique_ptr<CWM2WayMessage>> m_messages;

@@ -28,7 +28,8 @@ std::string Describe(const CMessage& message) {
 C2WayManager::C2WayManager()
     : m_comm(std::make_unique<CDMComm>(this, kClientKind)),
       m_clients(std::make_unique<CClientList>(this)),
-      m_mailBox(std::make_unique<CMailBox>(*m_comm, *m_clients)) {}
+      m_mailBox(std::make_unique<CMailBox>(
+          *m_comm, *m_clients, [this](const std::string& text) { WriteLog("twoway", text, 50, 0); })) {}
 
 C2WayManager::~C2WayManager() {
     m_clients.reset();
@@ -61,12 +62,14 @@ std::unique_ptr<CMessage> C2WayManager::HandleMessage(CMessage& message) {
             return nullptr;
         case TWOWAY_AddMessage:
         case TWOWAY_ModifyMessage:
-        case TWOWAY_DeleteMessage:
-            if (!m_mailBox->HandleMessage(message)) {
+        case TWOWAY_DeleteMessage: {
+            std::unique_ptr<CMessage> answer;
+            if (!m_mailBox->HandleMessage(message, answer)) {
                 WriteLog("twoway", "Malformed two-way message " + Describe(message) + " refused",
                          10, 0);
             }
-            return nullptr;
+            return answer;
+        }
         default:
             ReportUnhandledMessage(message);
             return nullptr;
@@ -107,6 +110,9 @@ void C2WayManager::SendToAllClients(const CMessage& message) {
 }
 
 void C2WayManager::OnStart() {
+    uint32_t limit = CMailBox::kDefaultMessagesPerConsole;
+    KernelGetSettingUInt(kMessagesPerConsoleKey, limit, CMailBox::kDefaultMessagesPerConsole);
+    m_mailBox->SetMessagesPerConsole(limit);
     SendRequest30(kTimerIntervalMs);
 }
 

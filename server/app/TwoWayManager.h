@@ -25,6 +25,8 @@ public:
     static constexpr int32_t kTimerIntervalMs = 500;
     // What its decoder-manager client tells module 3 it is (a console's says 0).
     static constexpr int32_t kClientKind = 1;
+    // The setting of how many held messages one console may have added.
+    static constexpr const char* kMessagesPerConsoleKey = "TwoWay/MaxMessagesPerConsole";
 
     C2WayManager();
     // The client list goes first, then the mail box, then the decoder-manager client.

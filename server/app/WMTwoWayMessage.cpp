@@ -23,7 +23,11 @@ bool CWM2WayMessage::IsExpiredAt(int64_t nowUs) const {
 }
 
 bool CWM2WayMessage::IsWithdrawalDue(int64_t nowUs) const {
-    return m_withdrawalDelayUs == 0 || nowUs >= m_nextWithdrawalUs;
+    return !m_withdrawalAbandoned && (m_withdrawalDelayUs == 0 || nowUs >= m_nextWithdrawalUs);
+}
+
+void CWM2WayMessage::AbandonWithdrawal() {
+    m_withdrawalAbandoned = true;
 }
 
 void CWM2WayMessage::NoteWithdrawalRequested(int64_t nowUs) {
@@ -36,6 +40,7 @@ void CWM2WayMessage::NoteWithdrawalRequested(int64_t nowUs) {
 }
 
 void CWM2WayMessage::ResetWithdrawal() {
+    m_withdrawalAbandoned = false;
     m_withdrawalDelayUs = 0;
     m_nextWithdrawalUs = 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/comm/TwoWayMessage.h"
+#include "core/kernel/ComputerId.h"
 
 #include <cstdint>
 
@@ -14,6 +15,14 @@ public:
     // never answers is then asked a few times an hour, not twice a second.
     static constexpr int64_t kFirstWithdrawalDelayUs = 5'000'000;
     static constexpr int64_t kMaxWithdrawalDelayUs = 300'000'000;
+
+    // The console that added the message; it does not travel with the message.
+    struct Sender {
+        uint16_t module = 0;
+        uint32_t process = 0;
+        ComputerId computer = 0;
+        bool operator==(const Sender&) const = default;
+    };
 
     CWM2WayMessage() = default;
 
@@ -31,9 +40,17 @@ public:
     // A new status arrived: a later expiry starts the requests afresh.
     void ResetWithdrawal();
     bool IsWithdrawalPending() const { return m_withdrawalDelayUs != 0; }
+    // No more withdrawal requests until the next status: one could not be delivered.
+    void AbandonWithdrawal();
+    bool IsWithdrawalAbandoned() const { return m_withdrawalAbandoned; }
+
+    const Sender& GetSender() const { return m_sender; }
+    void SetSender(const Sender& sender) { m_sender = sender; }
 
 private:
     // 0 while no withdrawal was requested since the last status.
     int64_t m_withdrawalDelayUs = 0;
     int64_t m_nextWithdrawalUs = 0;
+    bool m_withdrawalAbandoned = false;
+    Sender m_sender;
 };

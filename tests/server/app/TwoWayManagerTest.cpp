@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,12 @@ protected:
             m_sent.push_back(std::move(message));
             return 1u;
         };
+        hooks.kernelGetSetting = [this](const std::string& key, std::string& value,
+                                        const std::string& fallback) {
+            const auto it = m_settings.find(key);
+            value = it != m_settings.end() ? it->second : fallback;
+            return it != m_settings.end();
+        };
         m_module.Bind(reinterpret_cast<CModuleContainer*>(&m_module), C2WayManager::kModuleId,
                       std::move(hooks));
     }
@@ -148,6 +155,12 @@ protected:
 
     void ConsoleAdd(uint32_t process, uint32_t target, uint32_t tag, int64_t timeout = 0,
                     uint32_t decoder = 0, const std::vector<uint8_t>& payload = {1, 2, 3}) {
+        EXPECT_EQ(ConsoleAddAnswered(process, target, tag, timeout, decoder, payload), nullptr);
+    }
+    // The same; the module's answer.
+    std::unique_ptr<CMessage> ConsoleAddAnswered(uint32_t process, uint32_t target, uint32_t tag,
+                                                 int64_t timeout = 0, uint32_t decoder = 0,
+                                                 const std::vector<uint8_t>& payload = {1, 2, 3}) {
         C2WayMessage record(0);
         record.SetDecoder(decoder);
         record.SetTarget(target);
@@ -158,7 +171,7 @@ protected:
         auto message = FromConsole(TWOWAY_AddMessage, process);
         record.Write(*message);
         message->Rewind();
-        EXPECT_EQ(m_module.HandleMessage(*message), nullptr);
+        return m_module.HandleMessage(*message);
     }
 
     // The sent messages of the id (to every destination), taken out of the record.
@@ -186,8 +199,6 @@ protected:
         std::vector<std::string> texts;
         for (const auto& message : Take(kLogItem)) {
             message->Rewind();
-            uint32_t reserved = 0;
-            message->GetUInt32(reserved);
             CLogItem item;
             item.Serialize(*message, true);
             texts.push_back(item.GetText());
@@ -207,6 +218,7 @@ protected:
     CKernelTestEnvironment m_environment;
     C2WayManager m_module;
     std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::map<std::string, std::string> m_settings;
 };
 
 TEST_F(TwoWayManagerTest, StartAsksForTheHalfSecondStep) {
@@ -475,8 +487,8 @@ TEST_F(TwoWayManagerTest, ExpiredMessageIsWithdrawnOnceThenWithGrowingPauses) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].number, 1u);
     EXPECT_EQ(requests[0].status, 4);
-    // The message's own decoder field, as the request that sent it.
-    EXPECT_EQ(requests[0].decoder, kDecoder + 0x100);
+    // Through the decoder that took it, whatever decoder the console named.
+    EXPECT_EQ(requests[0].decoder, kDecoder);
 
     // Half-second steps do not repeat it; each repeat waits twice as long as the last.
     std::vector<int64_t> repeats;
@@ -500,6 +512,89 @@ TEST_F(TwoWayManagerTest, ExpiredMessageIsWithdrawnOnceThenWithGrowingPauses) {
     m_module.OnTimer();
     EXPECT_TRUE(TakeRequests().empty());
     EXPECT_EQ(m_module.GetMailBox().GetCurrentContainer()->GetMessageCount(), 1u);
+}
+
+// A console names decoder 1 while decoder 2 is current: decoder 2 takes the message and is the
+// one to withdraw it, and a withdrawal that cannot reach module 3 is not repeated.
+TEST_F(TwoWayManagerTest, ExpiryWithdrawsThroughTheDecoderThatTookTheMessage) {
+    Ready();
+    ReportDecoder(kOtherDecoder, true);
+    m_sent.clear();
+    const int64_t timeout = 10'000'000;
+    ConsoleAdd(kConsoleA, 1, 1, timeout, kDecoder);
+    ConsoleAdd(kConsoleA, 2, 1, timeout, kDecoder);
+    auto requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].decoder, kOtherDecoder);
+    Notice(kOtherDecoder, 1, 2, kStart);
+    Notice(kOtherDecoder, 2, 2, kStart);
+    m_sent.clear();
+
+    CManualClock& clock = m_environment.Clock();
+    clock.Set(kStart + timeout + 1);
+    m_module.OnTimer();
+    requests = TakeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const Request& request : requests) {
+        EXPECT_EQ(request.decoder, kOtherDecoder);
+        EXPECT_EQ(request.status, 4);
+    }
+    // Decoder 2 answers for the first; the second stays held.
+    Notice(kOtherDecoder, 1, 4, clock.GetClockTimeUs());
+    EXPECT_EQ(m_module.GetMailBox().FindContainer(kOtherDecoder)->GetMessageCount(), 1u);
+    EXPECT_TRUE(m_module.GetMailBox().FindContainer(kDecoder) == nullptr ||
+                m_module.GetMailBox().FindContainer(kDecoder)->GetMessageCount() == 0u);
+
+    // Module 3 goes away: the next withdrawal is logged once and then given up.
+    m_module.OnModuleInfo(3, kServerProcess, kServerComputer, 0);
+    m_sent.clear();
+    for (int step = 0; step < 2000; ++step) {
+        clock.Advance(500'000);
+        m_module.OnTimer();
+    }
+    EXPECT_TRUE(TakeRequests().empty());
+    EXPECT_EQ(TakeLogTexts(),
+              std::vector<std::string>{"Two-way message 2 of decoder 34 expired, but its "
+                                       "withdrawal cannot reach the decoder manager"});
+}
+
+TEST_F(TwoWayManagerTest, AConsoleHoldsNoMoreMessagesThanItsShare) {
+    m_settings[C2WayManager::kMessagesPerConsoleKey] = "2";
+    m_module.OnStart();
+    Ready();
+    EXPECT_EQ(ConsoleAddAnswered(kConsoleA, 1, 1), nullptr);
+    EXPECT_EQ(ConsoleAddAnswered(kConsoleA, 2, 1), nullptr);
+    m_sent.clear();
+
+    // The third is answered as rejected to its console alone, and neither held nor sent on.
+    std::unique_ptr<CMessage> answer = ConsoleAddAnswered(kConsoleA, 3, 7);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetId(), TWOWAY_MessageList);
+    EXPECT_EQ(answer->GetDestinationProcess(), kConsoleA);
+    const auto refused = ReadList(*answer);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].GetStatus(), C2WayMessage::kRejected);
+    EXPECT_EQ(refused[0].GetTarget(), 3u);
+    EXPECT_EQ(refused[0].GetTag(), 7u);
+    EXPECT_TRUE(Take(TWOWAY_AddMessage).empty());
+    EXPECT_TRUE(TakeRequests().empty());
+    EXPECT_EQ(m_module.GetMailBox().GetCurrentContainer()->GetMessageCount(), 2u);
+
+    // Another console has its own share; a message that leaves makes room again.
+    EXPECT_EQ(ConsoleAddAnswered(kConsoleB, 4, 1), nullptr);
+    Notice(kDecoder, 1, 6, kStart);
+    EXPECT_EQ(ConsoleAddAnswered(kConsoleA, 5, 1), nullptr);
+    EXPECT_EQ(m_module.GetMailBox().GetCurrentContainer()->GetMessageCount(), 3u);
+    EXPECT_NE(ConsoleAddAnswered(kConsoleA, 6, 1), nullptr);
+}
+
+TEST_F(TwoWayManagerTest, EachConsoleMayHoldAThousandMessagesUnlessSetOtherwise) {
+    m_module.OnStart();
+    Ready();
+    for (uint32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(ConsoleAddAnswered(kConsoleA, i, 1), nullptr);
+    }
+    EXPECT_NE(ConsoleAddAnswered(kConsoleA, 1000, 1), nullptr);
 }
 
 TEST_F(TwoWayManagerTest, ConsoleWithdrawalAndDeletionByTargetAndTagAskModuleThree) {
