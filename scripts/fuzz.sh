@@ -4,19 +4,25 @@
 # under tests/fuzz/regressions/<target>/. A crash or failed property leaves the input in the
 # target's work folder; keep it under regressions/<target>/ together with its fix.
 # Usage: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
+#        scripts/fuzz.sh all        (builds every target, fuzzes none)
 #   TARGET: xml_document, xml_file, k5_parser, kernel_link, vx_buffer, model_records,
-#           settings_files, texts, view_messages, onboard_can, data_manager, comm_clients,
-#           sql_dictionary, simulator_scenario, rule_table_file, result_manager_messages,
-#           points_scheme, lap_record, record_lists, practice_cache, run_data_import,
-#           console_profile, console_png, feed_messages
+#           settings_files, texts, view_messages, file_server_requests, lap_view, onboard_can,
+#           data_manager, comm_clients, sql_dictionary, data_manager_module,
+#           simulator_scenario, decoder_manager_requests, appliance_events, rule_table_file,
+#           result_manager_messages, points_scheme, merge_definition, lap_record,
+#           record_lists, older_forms, practice_cache, race_case, passing_file,
+#           run_data_import, j6_data_manager, view_requests, console_profile, console_png,
+#           feed_messages
+# The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
+# scripts/install-deps.sh installs.
 set -euo pipefail
-if [ $# -lt 2 ]; then
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1
-seconds=$2
-shift 2
+seconds=${2:-0}
+shift $(($# < 2 ? $# : 2))
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TRAMOX_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 work="$build/work/$target"
@@ -27,6 +33,9 @@ export CCACHE_NOHASHDIR=true
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DTRAMOX_BUILD_FUZZ=ON -DTRAMOX_SANITIZE=address -DTRAMOX_BUILD_BENCH=OFF
+fi
+if [ "$target" = all ]; then
+    exec cmake --build "$build" -j "$jobs" --target fuzz_targets
 fi
 cmake --build "$build" -j "$jobs" --target "${target}_fuzz"
 

@@ -679,14 +679,23 @@ void CDMPassingList::ModifyPassings(CMessage& message) {
             // What the decoder saw stays: only the passing's use may change.
             change.SetTransponderCode(old.GetTransponderCode());
         }
+        int64_t rtcShift = 0;
+        int64_t utcShift = 0;
+        if (__builtin_sub_overflow(change.GetRtcTime(), old.GetRtcTime(), &rtcShift) ||
+            __builtin_sub_overflow(change.GetUtcTime(), old.GetUtcTime(), &utcShift)) {
+            Log("passingmodify",
+                "Passing " + std::to_string(id) +
+                    " not modified: its new time lies out of range of the stored one",
+                CDataManager::kLevelError);
+            continue;
+        }
         char line[256];
         std::snprintf(line, sizeof line,
                       "Passing %u modified [TX=%u]: b=0x%02x (0x%02x), cb=0x%02x (0x%02x), "
                       "dRTC=%s, dUTC=%s",
                       id, change.GetTransponder(), change.GetBits(), old.GetBits(),
                       change.GetCalculatedBits() & 0xFF, old.GetCalculatedBits() & 0xFF,
-                      SpanText(change.GetRtcTime() - old.GetRtcTime()).c_str(),
-                      SpanText(change.GetUtcTime() - old.GetUtcTime()).c_str());
+                      SpanText(rtcShift).c_str(), SpanText(utcShift).c_str());
         CVxBuffer record(kRecordSize);
         change.Write(record);
         const int error = WriteAll(record.GetData(), record.GetLength(), SeekRecord(id));

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -564,7 +563,12 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         LoadPassings();
     }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    CRunPassingsForm::Write(*reply, GetId(), std::views::values(m_passings));
+    std::vector<const CBasePassing*> passings;
+    passings.reserve(m_passings.size());
+    for (const auto& [id, passing] : m_passings) {
+        passings.push_back(&passing);
+    }
+    CRunPassingsForm::Write(*reply, GetId(), passings);
     return reply;
 }
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -485,6 +487,39 @@ TEST_F(DMPassingListTest, ModifyKeepsADecoderPassingsTransponderAndTellsEveryCli
     });
     ASSERT_TRUE(List().ReadPassing(1, manualRead));
     EXPECT_EQ(manualRead.GetTransponderCode(), 88u);
+}
+
+TEST_F(DMPassingListTest, AModificationWhoseTimeLiesOutOfRangeOfTheStoredOneIsRefused) {
+    Greet(kConsole);
+    ASSERT_TRUE(List().StorePassings({MakePassing(50, 1000000), MakePassing(51, -1000000)}));
+    DropSent();
+    struct Case {
+        uint32_t id;
+        int64_t rtc;  // the new time; its UTC time is 5 more, wrapping
+    };
+    // Each lies more than the range of a time difference from the stored time.
+    for (const Case& c : {Case{0, std::numeric_limits<int64_t>::min()},
+                          Case{1, std::numeric_limits<int64_t>::max() - 5}}) {
+        SCOPED_TRACE(c.id);
+        Handle(DM_ModifyPassings, kConsole, [&](CVxBuffer& b) {
+            CBasePassing p = MakePassing(70, c.rtc, 0x01);
+            p.SetId(c.id);
+            b.PutUInt32(0x40000002).PutUInt32(1);
+            p.Serialize(b, false);
+        });
+        CDMPassing read;
+        ASSERT_TRUE(List().ReadPassing(c.id, read));
+        EXPECT_EQ(read.GetBits(), 0);
+        EXPECT_TRUE(Logged("Passing " + std::to_string(c.id) +
+                           " not modified: its new time lies out of range of the stored one"));
+    }
+    // The answer tells the clients of no change.
+    for (CMessage* answer : SentWith(DM_ModifyPassings)) {
+        uint32_t run = 0;
+        uint32_t count = 1;
+        answer->GetUInt32(run).GetUInt32(count);
+        EXPECT_EQ(count, 0u);
+    }
 }
 
 TEST_F(DMPassingListTest, FileAnswerClampsTheRangeToTheNewestTenThousand) {
