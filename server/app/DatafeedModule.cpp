@@ -35,7 +35,6 @@ std::string Describe(const CMessage& message) {
 CDatafeedModule::CDatafeedModule(FeedFactory feedFactory, int practicePort)
     : m_feedFactory(std::move(feedFactory)),
       m_practicePort(practicePort),
-      m_rmComm(std::make_unique<CRMComm>(this, kGreetingFlag)),
       m_clients(std::make_unique<CClientList>(this)) {}
 
 CDatafeedModule::~CDatafeedModule() {
@@ -43,7 +42,9 @@ CDatafeedModule::~CDatafeedModule() {
     m_practiceFeed.reset();
     m_clients.reset();
     DetachFromAll();
-    DetachComm(m_rmComm.get());
+    if (m_rmComm) {
+        DetachComm(m_rmComm.get());
+    }
     m_rmComm.reset();
 }
 
@@ -80,7 +81,9 @@ std::unique_ptr<CMessage> CDatafeedModule::HandleMessage(CMessage& message) {
                      10, 0);
             return nullptr;
         }
-        m_rmComm->HandleMessage(message);
+        if (m_rmComm) {
+            m_rmComm->HandleMessage(message);
+        }
         return nullptr;
     }
     const uint16_t id = message.GetId();
@@ -147,6 +150,9 @@ void CDatafeedModule::ProbeComPorts() {
 }
 
 void CDatafeedModule::OnStart() {
+    // Made once the module is bound: the client asks for the topology as it is made, and a
+    // request of an unbound module is lost.
+    m_rmComm = std::make_unique<CRMComm>(this, kGreetingFlag);
     if (m_feedFactory) {
         m_feeds = m_feedFactory(*this, *m_rmComm);
     }
@@ -158,6 +164,9 @@ void CDatafeedModule::OnStart() {
 
 void CDatafeedModule::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                                    uint32_t active) {
+    if (!m_rmComm) {
+        return;  // not started
+    }
     m_rmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
     if (active == 0) {
         m_clients->RemoveClientAddress(moduleId, processId, computerId);
@@ -165,7 +174,7 @@ void CDatafeedModule::OnModuleInfo(uint16_t moduleId, uint32_t processId, Comput
 }
 
 void CDatafeedModule::OnTimer() {
-    if (!m_rmComm->IsConnected()) {
+    if (!m_rmComm || !m_rmComm->IsConnected()) {
         return;
     }
     for (const auto& feed : m_feeds) {

@@ -627,6 +627,11 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
     EXPECT_EQ((*retired)[4], "2") << "competitor 44's status after the stop flag";
     ExpectFileInArrivalOrder(ArrivalOrder(cars));
     ExpectTheReplaysLaps(race, rows);
+
+    // A start, a race and a stop leave the operator's log clean.
+    EXPECT_EQ(m_session.StopServer(SIGTERM), 0);
+    EXPECT_EQ(m_session.ServerLogLines("not implemented"), std::vector<std::string>{});
+    EXPECT_EQ(m_session.ServerLogLines("Error"), std::vector<std::string>{});
 }
 
 // A race of four seconds started on the green flag. The leader (201) has done three laps when

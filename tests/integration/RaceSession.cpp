@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -185,7 +186,8 @@ void RaceSession::WriteScenario(const std::string& caseJson, int64_t startUtc,
     }
     std::ofstream scenario(m_serverData / "race.json");
     scenario << "{\"devices\": [" << devices << "], \"loops\": [" << loopList
-             << "], \"race\": {\"startUtc\": " << startUtc << ", \"loops\": [" << mapping << "]"
+             << "], \"race\": {\"startUtc\": " << startUtc << ", \"corrections\": true"
+             << ", \"loops\": [" << mapping << "]"
              << (inputs.empty() ? "" : ", \"photocells\": [" + inputs + "]")
              << ", \"case\": " << caseJson << "}}\n";
     m_caseFile = (m_consoleData / "race.case.json").string();
@@ -314,4 +316,27 @@ std::string RaceSession::Transcripts() const {
                 m_console->Process().Transcript();
     }
     return text;
+}
+
+std::vector<std::string> RaceSession::ServerLogLines(std::string_view text) const {
+    std::vector<std::string> found;
+    auto keep = [&](std::istream& in) {
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(text) != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+    };
+    for (const auto& server : m_servers) {
+        std::istringstream transcript(server->Transcript());
+        keep(transcript);
+    }
+    const std::filesystem::path logs = m_serverData / "Log";
+    if (std::filesystem::is_directory(logs)) {
+        for (const auto& entry : std::filesystem::directory_iterator(logs)) {
+            std::ifstream file(entry.path());
+            keep(file);
+        }
+    }
+    return found;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A loop of the simulated appliance and the timeline its decoder is put on; with a photocell
@@ -94,7 +95,9 @@ public:
     ~RaceSession();
 
     // The scenario of the server's data folder: a device for each loop, the race case played
-    // from the instant (universal time in microseconds) on the loops of the timelines.
+    // from the instant (universal time in microseconds) on the loops of the timelines, each
+    // transponder passing followed by the appliance's change and removal of it, which the
+    // server must not take for passings.
     void WriteScenario(const std::string& caseJson, int64_t startUtc,
                        const std::vector<RaceLoop>& loops);
     // Also the passing file's sync setting of the data manager (1 the default, 0 off).
@@ -119,6 +122,9 @@ public:
     const std::string& CaseFile() const { return m_caseFile; }
     // The transcripts of every process, for the failure report.
     std::string Transcripts() const;
+    // The lines of the operator's log that hold the text: what every server wrote to its
+    // standard output and error, and the log files of its data folder.
+    std::vector<std::string> ServerLogLines(std::string_view text) const;
 
 private:
     std::map<std::string, std::string> Environment(const std::filesystem::path& data) const;
