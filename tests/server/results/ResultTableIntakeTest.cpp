@@ -195,8 +195,6 @@ protected:
 
     void ReadLog(CMessage& message) {
         message.Rewind();
-        uint32_t reserved = 0;
-        message.GetUInt32(reserved);
         CLogItem item;
         item.Serialize(message, true);
         m_logs.push_back({item.GetCategory(), item.GetText()});
@@ -487,6 +485,29 @@ TEST_F(ResultTableIntakeTest, FeedingIncrementallyEqualsARecalculation) {
     m_table.Recalculate(true);
     EXPECT_EQ(Figures(), incremental);
     EXPECT_EQ(LapTimes(), laps);
+}
+
+// A competitor may hold a correction of its best lap. Whether it stands for a best lap depends
+// on the row having had laps before: a table filled from a reload of the passings recalculates
+// once more, so that it shows what a table fed passing by passing shows.
+TEST_F(ResultTableIntakeTest, AReloadWithACorrectedBestLapShowsWhatTheFedTableShows) {
+    m_competitors[1].SetCorrectionBestLapTime(70 * kSecond);  // competitor 2
+    m_competitors[2].SetCorrectionBestLapTime(65 * kSecond);  // competitor 3, no passing
+    Green();
+    Subscribe();
+    Cross(1, 0.5);
+    Cross(2, 0.8);
+    Cross(1, 61);
+    m_table.Recalculate(true);
+    const auto fed = Figures();
+    // The lap under way of competitor 2 holds no best lap; competitor 3 has only its correction.
+    EXPECT_EQ(fed.at(2).bestLap, CResultRow::kNoTime);
+    EXPECT_EQ(fed.at(3).bestLap, 65 * kSecond);
+
+    // The console opens the run anew: the table reloads the same passings.
+    FromConsole(RM_LapViewClose, [](CVxBuffer& b) { b.PutInt32(0); });
+    Subscribe();
+    EXPECT_EQ(Figures(), fed);
 }
 
 TEST_F(ResultTableIntakeTest, ALatePassingRecalculatesFourTicksLaterAndTheOrderFollowsTime) {
