@@ -631,7 +631,12 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
     // A start, a race and a stop leave the operator's log clean.
     EXPECT_EQ(m_session.StopServer(SIGTERM), 0);
     EXPECT_EQ(m_session.ServerLogLines("not implemented"), std::vector<std::string>{});
-    EXPECT_EQ(m_session.ServerLogLines("Error"), std::vector<std::string>{});
+    // On its fresh data folder the data manager reports each list it finds without data.
+    std::vector<std::string> errors = m_session.ServerLogLines("Error");
+    std::erase_if(errors, [](const std::string& line) {
+        return line.find("\tError loading ") != std::string::npos;
+    });
+    EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 // A race of four seconds started on the green flag. The leader (201) has done three laps when
