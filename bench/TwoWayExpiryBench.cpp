@@ -14,7 +14,7 @@ constexpr int64_t kStart = 1'800'000'000'000'000;
 constexpr int64_t kTimeout = 60'000'000;
 
 // 10,000 accepted messages of one decoder with a one-minute time-out. Without a decoder manager
-// bound, the requests the sweep makes are built and dropped, so the figure is the sweep's own.
+// connected, no request is built: the figure is the sweep's own.
 void HoldMessages(CMessageContainer& container, int count) {
     for (int i = 0; i < count; ++i) {
         auto message = std::make_unique<CWM2WayMessage>();
@@ -43,8 +43,9 @@ void BM_ExpirySweepNoneExpired(benchmark::State& state) {
 }
 BENCHMARK(BM_ExpirySweepNoneExpired)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
-// The step over messages that all expired and whose withdrawal waits for its back-off: the
-// steady state while the decoder side does not answer.
+// The step over messages that all expired and whose withdrawal waits (for its back-off, or, as
+// here without a decoder manager, for the message's next status): the steady state while the
+// decoder side does not answer.
 void BM_ExpirySweepAllWithdrawalsPending(benchmark::State& state) {
     C2WayManager module;
     CClientList clients(&module);

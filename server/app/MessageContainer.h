@@ -27,7 +27,7 @@ public:
 
     // Neither the client list nor the decoder-manager client is owned; both outlive it. The
     // sink takes the container's log lines.
-    CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId, LogSink log);
+    CMessageContainer(CClientList& clients, CDMComm& comm, uint32_t decoderId, LogSink log = {});
     // Frees the held messages and sends nothing.
     ~CMessageContainer();
     CMessageContainer(const CMessageContainer&) = delete;
