@@ -40,6 +40,10 @@ void CDMMergeList::Insert(std::unique_ptr<CDMMerge> merge) {
     }
     // A merge id read twice keeps the later record.
     m_merges[id] = std::move(merge);
+    NoteId(id);
+}
+
+void CDMMergeList::NoteId(uint32_t id) {
     if (id >= m_nextId) {
         m_nextId = id + 1;
     }
@@ -62,13 +66,21 @@ bool CDMMergeList::ReadContent(CVxBuffer& block, uint32_t version, std::string& 
         }
         read.push_back(std::move(merge));
     }
+    size_t loaded = 0;
     for (auto& merge : read) {
+        if (merge->IsDeleted()) {
+            // Older releases kept deleted merges in the file. The next save leaves them out, so
+            // a list read with them would not be the list read back; their ids stay used.
+            NoteId(merge->GetId());
+            continue;
+        }
         if (version < DataVersion::kUtf8Texts) {
             m_manager.LogConversionToUnicode("Merge", version, merge->GetId());
         }
         Insert(std::move(merge));
+        ++loaded;
     }
-    m_manager.WriteLog("datamanager", std::to_string(read.size()) + " merges loaded",
+    m_manager.WriteLog("datamanager", std::to_string(loaded) + " merges loaded",
                        CDataManager::kLevelInfo, 0);
     return true;
 }

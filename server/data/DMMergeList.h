@@ -63,6 +63,8 @@ private:
     std::unique_ptr<CMessage> Modify(CMessage& message);
     std::unique_ptr<CMessage> ToMerge(CMessage& message);
     void Insert(std::unique_ptr<CDMMerge> merge);
+    // The next id of a new merge comes after the id.
+    void NoteId(uint32_t id);
     // DM_ModifyMerge with the merge to every client.
     void Announce(CDMMerge& merge);
 

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -177,6 +178,39 @@ TEST_F(DMMergeListTest, MergesDataLeavesDeletedMergesOutButTheListMessageKeepsTh
     EXPECT_EQ(List().Find(gone), nullptr);
     // The next id is one above the highest id read.
     EXPECT_EQ(List().GetNextId(), kept + 1);
+}
+
+// Merges.data of the first releases, version word 0, which kept deleted merges: what it loads
+// as is what the saved file loads as, and saving that again writes the same file. The deleted
+// merge is left out at once, and its id is not given again.
+TEST_F(DMMergeListTest, AFirstReleasesMergesFileLoadsSavesAndLoadsTheSame) {
+    CVxBuffer file(512);
+    file.PutUInt32(0).PutUInt32(3);
+    for (const auto& [id, flags] : {std::pair<uint32_t, uint8_t>{5, 0x02}, {7, 0x03}, {6, 0x00}}) {
+        file.PutUInt32(id).PutUInt32(0).PutUInt8(flags).PutUInt32(kEvent & 0x7FFFFFFF);
+        file.PutString("Final \xE9").PutUInt8(4).PutUInt32(0);
+        file.PutUInt32(2).PutUInt32(0x40000001).PutUInt32(0x40000002);
+        file.PutUInt32(1).PutString("title").PutString("Gesamt \xE9");
+        file.PutUInt32(0);  // no rows
+    }
+    m_manager.reset();
+    WriteFile(DataFile("Merges.data"), Bytes(file));
+    Restart();
+    CVxBuffer first(512);
+    List().WriteFullData(first);
+    ASSERT_NE(List().Find(0x20000005), nullptr);
+    ASSERT_NE(List().Find(0x20000006), nullptr);
+    EXPECT_EQ(List().Find(0x20000007), nullptr);
+    EXPECT_TRUE(Logged("2 merges loaded", 100));
+    EXPECT_EQ(List().GetNextId(), 0x20000008u);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    const std::string saved = File();
+    Restart();
+    CVxBuffer second(512);
+    List().WriteFullData(second);
+    EXPECT_EQ(Bytes(second), Bytes(first));
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    EXPECT_EQ(File(), saved);
 }
 
 TEST_F(DMMergeListTest, RowsReachTheClientsThatOpenedTheMergeAndOneThatVanishesIsReleased) {
