@@ -33,7 +33,6 @@ std::vector<std::string> LogTexts(const FakeModule& module) {
     std::vector<std::string> texts;
     for (const auto& message : module.m_sent) {
         if (message->GetId() == FakeModule::kLogItem) {
-            // A reserved word heads the log item.
             CLogItem item;
             message->Rewind();
             ReadVxObject(*message, item);
