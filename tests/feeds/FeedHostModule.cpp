@@ -18,8 +18,6 @@ FeedHostModule::FeedHostModule(uint16_t moduleId) {
         std::lock_guard lock(m_mutex);
         if (message->GetId() == kLogItem) {
             message->Rewind();
-            uint32_t reserved = 0;
-            message->GetUInt32(reserved);
             CLogItem item;
             item.Serialize(*message, true);
             m_log.emplace_back(item.GetCategory(), item.GetText());

@@ -141,8 +141,6 @@ protected:
                 continue;
             }
             message->Rewind();
-            uint32_t reserved = 0;
-            message->GetUInt32(reserved);
             CLogItem item;
             item.Serialize(*message, true);
             if (item.GetCategory() == category) {
