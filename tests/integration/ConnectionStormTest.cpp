@@ -140,10 +140,14 @@ TEST_F(ConnectionStormTest, ChurnLeavesNoThreadsSocketsOrMemoryBehind) {
     EXPECT_TRUE(WaitUntil([&] { return OpenDescriptors(pid) <= socketsBefore + 8; }, 30s))
         << "descriptors before " << socketsBefore << ", now " << OpenDescriptors(pid);
     // Memory the churn used may stay in the allocator's free lists, but not memory by the
-    // connection: 2,000 connections at a few kB each would pass this.
+    // connection: 2,000 connections at a few kB each would pass this. Under the address
+    // sanitizer freed blocks wait in its quarantine, so there resident memory says nothing
+    // about what the server keeps and only threads and sockets are compared.
+#ifndef __SANITIZE_ADDRESS__
     const long memoryAfter = StatusFigure(pid, "VmRSS");
     EXPECT_LT(memoryAfter, memoryBefore + 64 * 1024)
         << "resident kB before " << memoryBefore << ", after " << memoryAfter;
+#endif
 
     // The log is not flooded: the lines about one peer's connections are kept to a rate.
     const size_t lines = m_server->LineCount(Stream::kError);
