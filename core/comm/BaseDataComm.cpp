@@ -1,11 +1,21 @@
 #include "core/comm/BaseDataComm.h"
 
 #include "core/foundation/VxObject.h"
+#include "core/kernel/VxLogWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
-CBaseDataComm::CBaseDataComm() : m_settings(std::string()) {}
+namespace {
+
+// A broken tree of events is corrupt data: an error.
+constexpr uint8_t kEventLoopLevel = 10;
+
+}  // namespace
+
+CBaseDataComm::CBaseDataComm(CVxLogWriter* log) : m_settings(std::string()), m_log(log) {}
 
 CBaseDataComm::~CBaseDataComm() {
     ClearAllRecords();
@@ -13,15 +23,44 @@ CBaseDataComm::~CBaseDataComm() {
 }
 
 CBaseEvent* CBaseDataComm::GetTopEvent(CBaseEvent* event) {
-    // A parent chain longer than the events held must loop: no top event.
+    // A chain of parents longer than the events held must run round a loop; by then the walk
+    // stands on the loop itself.
     size_t steps = m_events.GetCount() + 1;
-    while (event != nullptr && steps-- > 0) {
+    while (event != nullptr) {
         if (event->GetParentId() == 0xFFFFFFFF) {
             return event;
+        }
+        if (steps-- == 0) {
+            ReportEventLoop(event);
+            return nullptr;
         }
         event = m_events.Lookup(event->GetParentId());
     }
     return nullptr;
+}
+
+void CBaseDataComm::ReportEventLoop(CBaseEvent* event) {
+    std::vector<uint32_t> loop;
+    for (CBaseEvent* e = event; e != nullptr;) {
+        loop.push_back(e->GetId());
+        e = m_events.Lookup(e->GetParentId());
+        if (e == event) {
+            break;
+        }
+    }
+    const auto lowest = std::min_element(loop.begin(), loop.end());
+    if (!m_reportedEventLoops.insert(*lowest).second || m_log == nullptr) {
+        return;
+    }
+    std::rotate(loop.begin(), lowest, loop.end());
+    loop.push_back(loop.front());
+    std::string text = "The parents of events form a loop, taken as a missing parent:";
+    char id[24];
+    for (size_t i = 0; i < loop.size(); ++i) {
+        std::snprintf(id, sizeof id, "%s0x%08X", i == 0 ? " " : " -> ", loop[i]);
+        text += id;
+    }
+    m_log->WriteLog("data", text, kEventLoopLevel, 0);
 }
 
 size_t CBaseDataComm::GetFieldCount(uint32_t kind) {

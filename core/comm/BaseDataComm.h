@@ -16,9 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class CVxLogWriter;
 class CVxObject;
 
 // The record sets of a data store: tracks, events, runs, merges, transponder translations and
@@ -35,7 +37,8 @@ class CBaseDataComm : public CBaseDataCommInterface {
 public:
     static constexpr uint32_t kFieldListCount = 4;
 
-    CBaseDataComm();
+    // The log writer (not owned, may be null) hears of broken event trees.
+    explicit CBaseDataComm(CVxLogWriter* log = nullptr);
     ~CBaseDataComm() override;
     CBaseDataComm(const CBaseDataComm&) = delete;
     CBaseDataComm& operator=(const CBaseDataComm&) = delete;
@@ -46,6 +49,8 @@ public:
     Cevent* GetFirstEvent() override { return m_events.GetFirst(); }
     Cevent* GetNextEvent() override { return m_events.GetNext(); }
     Cevent* FindEvent(uint32_t eventId) override { return m_events.Lookup(eventId); }
+    // Parents that lead round in a loop end the walk as a missing parent does; each loop is
+    // logged once, named by its events from the lowest id.
     CBaseEvent* GetTopEvent(CBaseEvent* event) override;
     CRun* GetFirstRun() override { return m_runs.GetFirst(); }
     CRun* GetNextRun() override { return m_runs.GetNext(); }
@@ -135,6 +140,11 @@ protected:
 private:
     template <typename T>
     void RetireAll(CObjectMap<uint32_t, T>& map);
+    // The loop of parents that the event lies on, logged when it was not before.
+    void ReportEventLoop(CBaseEvent* event);
+
+    CVxLogWriter* m_log;                       // not owned, may be null
+    std::set<uint32_t> m_reportedEventLoops;   // the lowest event id of each loop logged
 
     std::vector<std::unique_ptr<CVxObject>> m_retired;
 };

@@ -34,7 +34,8 @@ int64_t RequestNumber(uint32_t first, uint32_t second) {
 }  // namespace
 
 CData::CData(CBaseModule* owner, CDataCallback* callback)
-    : m_owner(owner),
+    : CBaseDataComm(owner),
+      m_owner(owner),
       m_callback(callback),
       m_passings(std::make_unique<CPassingList>(owner, this, static_cast<CPassingsSubject*>(this))) {}
 

@@ -55,7 +55,7 @@ public:
     virtual CBaseEvent* GetNextEvent() = 0;
     virtual CBaseEvent* FindEvent(uint32_t eventId) = 0;
     // The top-level event above the event (parent id -1), following the parent ids; null when
-    // a parent is missing or the event is null.
+    // a parent is missing, the parents run round a loop, or the event is null.
     virtual CBaseEvent* GetTopEvent(CBaseEvent* event) = 0;
     virtual CBaseRun* GetFirstRun() = 0;
     virtual CBaseRun* GetNextRun() = 0;

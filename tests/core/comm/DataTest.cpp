@@ -404,9 +404,27 @@ TEST_F(DataTest, TheTopEventFollowsTheParentsAndNeedsThemAll) {
     EXPECT_EQ(Data().GetTopEvent(Data().FindEvent(0x80000002)), Data().FindEvent(kEvent));
     EXPECT_EQ(Data().GetTopEvent(Data().FindEvent(0x80000003)), nullptr);
     EXPECT_EQ(Data().GetTopEvent(nullptr), nullptr);
-    // Parents that point at each other have no top.
+}
+
+TEST_F(DataTest, ParentsThatFormALoopEndTheWalkAsAMissingParentAndAreLoggedOnce) {
+    Load(SmallRace());
+    Deliver(DM_AddEvent, [](CVxBuffer& b) { PutEvent(b, 0x80000003, "Heat", 0x80000002); });
+    Deliver(DM_AddEvent, [](CVxBuffer& b) { PutEvent(b, 0x80000002, "Group", kEvent); });
     Deliver(DM_ModifyEvent, [](CVxBuffer& b) { PutEvent(b, kEvent, "Loop", 0x80000002); });
-    EXPECT_EQ(Data().GetTopEvent(Data().FindEvent(0x80000002)), nullptr);
+    const size_t logs = LogTexts().size();
+    // Entered from below the loop, from each of its events, and again: one line for the loop.
+    for (const uint32_t id : {0x80000003u, 0x80000002u, kEvent, 0x80000003u}) {
+        EXPECT_EQ(Data().GetTopEvent(Data().FindEvent(id)), nullptr) << std::hex << id;
+    }
+    const std::vector<std::string> texts = LogTexts();
+    ASSERT_EQ(texts.size(), logs + 1);
+    EXPECT_EQ(texts.back(), "The parents of events form a loop, taken as a missing parent: "
+                            "0x80000001 -> 0x80000002 -> 0x80000001");
+    // An event that is its own parent is a loop of its own.
+    Deliver(DM_ModifyEvent, [](CVxBuffer& b) { PutEvent(b, 0x80000003, "Heat", 0x80000003); });
+    EXPECT_EQ(Data().GetTopEvent(Data().FindEvent(0x80000003)), nullptr);
+    EXPECT_EQ(LogTexts().back(), "The parents of events form a loop, taken as a missing parent: "
+                                 "0x80000003 -> 0x80000003");
 }
 
 TEST_F(DataTest, AnswersOfTheServerReachTheCallbackWithTheirStatus) {
