@@ -10,6 +10,7 @@
 #include "server/views/RaceResultByClassView.h"
 #include "server/views/RaceResultView.h"
 #include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +46,7 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice
         {"lgView_RaceResults", CreatorOf<CRaceResultView>()},
         {"lgView_QualifyResultsByClass", CreatorOf<CQualifyResultByClassView>()},
         {"lgView_RaceResultsByClass", CreatorOf<CRaceResultByClassView>()},
+        {"lgView_RunInfo", CreatorOf<CRunInfoView>()},
     };
 }
 

@@ -3,22 +3,18 @@
 // scoreboard reads it.
 #include "server/views/ResultView.h"
 
-#include "core/comm/TransponderUsage.h"
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
-#include "core/foundation/ManualClock.h"
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/DefaultTimeDecimals.h"
-#include "server/replay/RaceCaseReader.h"
 #include "server/replay/RaceReplayStore.h"
-#include "server/replay/ReplayModule.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
-#include "server/views/TheMatrix.h"
 #include "tests/fakes/ViewLoopback.h"
+#include "tests/server/views/RaceRun.h"
 #include "tests/server/views/TestViews.h"
 
 #include <gtest/gtest.h>
@@ -29,148 +25,7 @@
 
 namespace {
 
-constexpr int64_t kTickUs = 200'000;
-constexpr int64_t kSecond = 1'000'000;
-
-int64_t At(int hours, int minutes, int seconds) {
-    return ((hours * 60LL + minutes) * 60 + seconds) * kSecond;
-}
-
-RaceCase ReadCase(const std::string& name) {
-    RaceCase raceCase;
-    std::string error;
-    const bool read = CRaceCaseReader::ReadFile(
-        std::string(TRAMOX_RACE_CASES) + "/" + name + ".case.json", raceCase, error);
-    EXPECT_TRUE(read) << error;
-    return raceCase;
-}
-
-// One run's result table fed by the replay's data manager stand-in under a hand-moved clock,
-// and the server's views over it through the loopback.
-class RaceRun {
-public:
-    // The store's competitors of the ids are hidden before the table reads them.
-    explicit RaceRun(RaceCase raceCase, std::vector<uint32_t> hidden = {4})
-        : m_case(std::move(raceCase)),
-          m_clock(m_case.clockStart),
-          m_store(m_case),
-          m_table(&m_module, &m_store),
-          m_loopback(CViewGenerator::MakeRegistry(nullptr), &m_store) {
-        m_rules.SetDefaults();
-        m_rules.SetBestInPit(m_store.GetSettingInt64("set_best_in_pit") == 1 ? 1 : 0);
-        m_table.SetRuleTable(&m_rules);
-        m_store.Connect(m_table);
-        m_table.SetClassifiedTextSetting(m_store.GetSettingText("ClassifiedText"));
-        m_table.SetTimeDecimals(m_case.timeDecimals);
-        m_table.SetTransponderUsageMode(TransponderUsage::GetMode(m_store));
-        m_now = m_case.clockStart;
-        m_nextTick = m_now + kTickUs;
-        while (m_next < m_case.passings.size() && m_case.passings[m_next].arrival < m_now) {
-            m_store.StorePassing(m_case.passings[m_next++], false);
-        }
-        for (const uint32_t id : hidden) {
-            if (const CBaseCompetitor* competitor = m_store.GetCompetitor(id)) {
-                const_cast<CBaseCompetitor*>(competitor)->SetHidden(1);
-            }
-        }
-    }
-    ~RaceRun() {
-        m_client = nullptr;
-        while (m_module.TakeSent() != nullptr) {
-        }
-    }
-
-    // A client's mirror of the view, subscribed; the table loads and the rows arrive.
-    CVxView* Subscribe(const std::string& name, CParameters parameters) {
-        if (m_client == nullptr) {
-            m_client = &m_loopback.AddClient();
-        }
-        parameters.SetUInt("UniqueID", m_case.run.id);
-        CVxView* view = m_client->Subscribe(name, parameters, &m_observer);
-        Settle();
-        return view;
-    }
-
-    // Passings arrive and the table ticks until the time.
-    void PlayUntil(int64_t end) {
-        while (m_now < end) {
-            int64_t next = std::min(m_nextTick, end);
-            if (m_next < m_case.passings.size()) {
-                next = std::min(next, m_case.passings[m_next].arrival);
-            }
-            m_now = std::max(next, m_now + 1);
-            m_clock.Set(m_now);
-            m_store.SetNow(m_now);
-            while (m_next < m_case.passings.size() && m_case.passings[m_next].arrival <= m_now) {
-                m_store.StorePassing(m_case.passings[m_next++], true);
-            }
-            Settle();
-            if (m_now == m_nextTick) {
-                m_table.Tick();
-                Settle();
-                m_nextTick += kTickUs;
-            }
-        }
-    }
-
-    // A full recalculation, as a late passing brings it, on the next tick.
-    void Recalculate() {
-        m_table.ScheduleRecalculation();
-        PlayUntil(m_now + 2 * kTickUs);
-        m_table.Recalculate(true);
-        Settle();
-    }
-
-    void Settle() {
-        while (std::unique_ptr<CMessage> message = m_module.TakeSent()) {
-            if (message->GetDestinationModule() == CRaceReplayStore::kDataManagerModule) {
-                m_store.HandleRequest(*message);
-            }
-        }
-    }
-
-    CResultTable& Table() { return m_table; }
-    CRaceReplayStore& Store() { return m_store; }
-    ViewLoopback& Loopback() { return m_loopback; }
-    CountingObserver& Observer() { return m_observer; }
-    CBaseCompetitor* TableCompetitor(uint32_t id) {
-        CResultRow* row = m_table.FindRow(id);
-        return row != nullptr ? const_cast<CBaseCompetitor*>(row->GetCompetitor()) : nullptr;
-    }
-
-private:
-    RaceCase m_case;
-    CManualClock m_clock;
-    CReplayModule m_module;
-    CRaceReplayStore m_store;
-    CTheMatrix m_rules;
-    CResultTable m_table;
-    ViewLoopback m_loopback;
-    ViewLoopback::Client* m_client = nullptr;
-    CountingObserver m_observer;
-    size_t m_next = 0;
-    int64_t m_now = 0;
-    int64_t m_nextTick = 0;
-};
-
-std::string CellText(const CVxView& view, const CVxViewRow& row, const char* key) {
-    const int32_t column = view.FindColumnIndex(key);
-    const CVxViewCell* cell = row.GetCell(column);
-    return cell != nullptr ? cell->GetText() : std::string("<no column>");
-}
-
-const CVxViewCell* Cell(const CVxView& view, const CVxViewRow& row, const char* key) {
-    return row.GetCell(view.FindColumnIndex(key));
-}
-
-// Row ids in the mirror's order.
-std::vector<int32_t> RowIds(const CVxView& view) {
-    std::vector<int32_t> ids;
-    for (const CVxViewRow* row : view.GetVisibleRows()) {
-        ids.push_back(row->GetId());
-    }
-    return ids;
-}
+using namespace racerun;
 
 // The pit-lane case with two more competitors: 3 did not start (class B) and 4 hidden (class B).
 RaceCase PitCase() {
