@@ -2,6 +2,11 @@
 
 #include "console/ui/DialogPlacement.h"
 #include "console/ui/DialogTextTranslator.h"
+#include "console/ui/UTF8Button.h"
+#include "console/ui/UTF8ComboBox.h"
+#include "console/ui/UTF8Edit.h"
+#include "console/ui/UTF8ListBox.h"
+#include "console/ui/UTF8Static.h"
 #include "console/ui/ZProfile.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/SystemFunctions.h"
@@ -14,6 +19,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +31,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -67,14 +74,19 @@ void SetControlText(QWidget* control, const std::string& text) {
     }
 }
 
+std::map<std::string, CZelDialog::ControlFactory>& ControlClasses() {
+    static std::map<std::string, CZelDialog::ControlFactory> classes;
+    return classes;
+}
+
 QWidget* CreateControl(const ZDialogTemplate::Control& control, QWidget* parent) {
     const QString text = ZText::ToQ(control.text);
     switch (control.kind) {
         case ZDialogTemplate::Kind::kButton:
-            return new QPushButton(text, parent);
         case ZDialogTemplate::Kind::kDefaultButton: {
-            auto* button = new QPushButton(text, parent);
-            button->setDefault(true);
+            auto* button = new CUTF8Button(parent);
+            button->setText(text);
+            button->setDefault(control.kind == ZDialogTemplate::Kind::kDefaultButton);
             return button;
         }
         case ZDialogTemplate::Kind::kCheckBox:
@@ -84,20 +96,36 @@ QWidget* CreateControl(const ZDialogTemplate::Control& control, QWidget* parent)
         case ZDialogTemplate::Kind::kGroupBox:
             return new QGroupBox(text, parent);
         case ZDialogTemplate::Kind::kEdit: {
-            auto* edit = new QLineEdit(parent);
+            auto* edit = new CUTF8Edit(parent);
             edit->setText(text);
+            if (control.style & ES_PASSWORD)
+                edit->setEchoMode(QLineEdit::Password);
             return edit;
         }
         case ZDialogTemplate::Kind::kComboBox:
-            return new QComboBox(parent);
+            return new CUTF8ComboBox(parent);
         case ZDialogTemplate::Kind::kListBox:
-            return new QListWidget(parent);
+            return new CUTF8ListBox(parent);
+        case ZDialogTemplate::Kind::kCustom: {
+            const auto found = ControlClasses().find(control.className);
+            if (found != ControlClasses().end())
+                return found->second(control, parent);
+            DebugPrint("dialog control class %s not registered\r\n", control.className.c_str());
+            break;
+        }
         case ZDialogTemplate::Kind::kStatic:
+            if (control.style & SS_ETCHEDHORZ) {
+                auto* line = new QFrame(parent);
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Sunken);
+                return line;
+            }
+            break;
         case ZDialogTemplate::Kind::kLink:
-        case ZDialogTemplate::Kind::kCustom:
             break;
     }
-    auto* label = new QLabel(text, parent);
+    auto* label = new CUTF8Static(parent);
+    label->setText(text);
     label->setTextFormat(control.kind == ZDialogTemplate::Kind::kLink ? Qt::RichText
                                                                       : Qt::PlainText);
     return label;
@@ -136,6 +164,10 @@ void CZelDialog::CreateTemplateControls() {
         widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
         SetControlId(widget, control.id);
     }
+}
+
+void CZelDialog::RegisterControlClass(const std::string& className, ControlFactory factory) {
+    ControlClasses()[className] = std::move(factory);
 }
 
 void CZelDialog::SetControlId(QWidget* control, int id) {

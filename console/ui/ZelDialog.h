@@ -1,17 +1,25 @@
 #pragma once
 
 #include "console/ui/UTF8Dialog.h"
+#include "platform/ui/ZDialogTemplate.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
 
 // The base of the console's dialogs and pages. It keeps its template id as the window's user
-// data, builds the template's controls when a template of that id is registered, translates the
+// data, builds the template's controls when a template of that id is registered (the UTF-8
+// wrappers for the standard kinds, a registered class for a custom one), translates the
 // template's texts when it starts, and, while it runs modally, stands on the process's stack of
 // modal dialogs, which CancelAllModalDialogs cancels at once (when the server goes). User
 // interface thread only.
 class CZelDialog : public CUTF8Dialog {
 public:
+    // Makes the control of a custom template entry, as a child of the parent.
+    using ControlFactory =
+        std::function<QWidget*(const ZDialogTemplate::Control& control, QWidget* parent)>;
+
     explicit CZelDialog(unsigned templateId, QWidget* parent = nullptr);
     ~CZelDialog() override;
 
@@ -39,6 +47,9 @@ public:
     QWidget* GetDlgItem(int id) const;
     static void SetControlId(QWidget* control, int id);
     static int GetControlId(const QWidget* control);
+    // The class that custom template entries of that name are made of; a later registration
+    // replaces an earlier one.
+    static void RegisterControlClass(const std::string& className, ControlFactory factory);
 
     // Looks the caption and the controls' texts up in the language table.
     void TranslateDialogTexts();

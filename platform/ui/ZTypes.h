@@ -109,3 +109,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 // The window messages the console's windows post to each other.
 enum : uint32_t { WM_SIZE = 0x0005, WM_COMMAND = 0x0111, WM_USER = 0x0400 };
 enum : uint64_t { SIZE_RESTORED = 0 };
+
+// Styles of template controls that change the control made: an etched horizontal line, an
+// edit box that hides its characters.
+enum : unsigned { SS_ETCHEDHORZ = 0x10, ES_PASSWORD = 0x20 };

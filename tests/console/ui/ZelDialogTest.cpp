@@ -1,4 +1,7 @@
 // The base dialog: translated template texts, the modal stack and its cancelling, placement.
+#include "console/ui/UTF8Button.h"
+#include "console/ui/UTF8Edit.h"
+#include "console/ui/UTF8Static.h"
 #include "console/ui/ZelDialog.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
@@ -10,6 +13,7 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -162,6 +166,40 @@ TEST_F(ZelDialogTest, DoModalReturnsTheEndValueAndModelessDialogsNeverStack) {
     CZelDialog::CancelAllModalDialogs();  // nothing on the stack: nothing happens
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(modeless.isVisible());
+}
+
+TEST_F(ZelDialogTest, TemplateControlsAreTheWrappersOrTheRegisteredClass) {
+    using Kind = ZDialogTemplate::Kind;
+    CZelDialog::RegisterControlClass("TestCounter",
+                                     [](const ZDialogTemplate::Control& control, QWidget* parent) {
+                                         auto* counter = new QLabel(parent);
+                                         counter->setObjectName("counter");
+                                         counter->setText(QString::fromStdString(control.text));
+                                         return counter;
+                                     });
+    ZDialogTemplate dialog;
+    dialog.id = kTemplateId + 2;
+    dialog.rect = {0, 0, 200, 90};
+    dialog.controls = {
+        {2001, Kind::kButton, "Apply", {5, 5, 50, 19}},
+        {2002, Kind::kEdit, "", {5, 20, 90, 34}, ES_PASSWORD},
+        {2003, Kind::kStatic, "", {0, 40, 200, 41}, SS_ETCHEDHORZ},
+        {2004, Kind::kCustom, "12:00", {5, 45, 90, 59}, 0, "TestCounter"},
+        {2005, Kind::kCustom, "unknown", {5, 60, 90, 74}, 0, "NoSuchClass"},
+    };
+    ZResources::Instance().RegisterDialog(dialog);
+    CZelDialog made(kTemplateId + 2);
+    EXPECT_NE(dynamic_cast<CUTF8Button*>(made.GetDlgItem(2001)), nullptr);
+    auto* password = dynamic_cast<CUTF8Edit*>(made.GetDlgItem(2002));
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto* line = dynamic_cast<QFrame*>(made.GetDlgItem(2003));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
+    EXPECT_EQ(made.GetDlgItem(2004)->objectName(), "counter");
+    EXPECT_EQ(Text(made.GetDlgItem(2004)), "12:00");
+    EXPECT_NE(dynamic_cast<CUTF8Static*>(made.GetDlgItem(2005)), nullptr)
+        << "an unknown class is shown as a static";
 }
 
 TEST_F(ZelDialogTest, MessageBoxesGoThroughTheService) {
