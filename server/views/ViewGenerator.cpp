@@ -4,7 +4,10 @@
 #include "core/foundation/Parameters.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
+#include "server/views/AnnouncementView.h"
 #include "server/views/BaseView.h"
+#include "server/views/CompetitorClassView.h"
+#include "server/views/CompetitorView.h"
 #include "server/views/QualifyResultByClassView.h"
 #include "server/views/QualifyResultView.h"
 #include "server/views/RaceResultByClassView.h"
@@ -36,6 +39,13 @@ CViewGenerator::Creator CreatorOf() {
     };
 }
 
+// The three announcement names differ only in the types they show.
+CViewGenerator::Creator AnnouncementCreator(uint32_t typeMask) {
+    return [typeMask](CBaseModule* owner, CBaseDataCommInterface* data) {
+        return std::make_unique<CAnnouncementView>(owner, data, typeMask);
+    };
+}
+
 }  // namespace
 
 CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice*/) {
@@ -47,6 +57,12 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice
         {"lgView_QualifyResultsByClass", CreatorOf<CQualifyResultByClassView>()},
         {"lgView_RaceResultsByClass", CreatorOf<CRaceResultByClassView>()},
         {"lgView_RunInfo", CreatorOf<CRunInfoView>()},
+        {"lgView_Competitors", CreatorOf<CCompetitorView>()},
+        {"lgView_CompetitorClass", CreatorOf<CCompetitorClassView>()},
+        {"lgView_Announcements", AnnouncementCreator(CAnnouncementView::kAllTypes)},
+        {"lgView_RaceControlMessages",
+         AnnouncementCreator(CAnnouncementView::kRaceControlMessages)},
+        {"lgView_OfficialMessage", AnnouncementCreator(CAnnouncementView::kOfficialMessages)},
     };
 }
 
