@@ -14,6 +14,7 @@
 #include "tests/integration/RaceSession.h"
 #include "tests/integration/ReplayedRace.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Seconds of the case's clock before the first flag or passing: the server starts, and the
-// console sets the race up and connects the appliance, within them.
-constexpr double kLead = 8.0;
+// console sets the race up and connects the appliance, within them. A slow machine stretches
+// them with the time-outs.
+const double kLead = 8.0 * TestTimeScale();
 // Flag and finish kinds of the lap rows.
 constexpr uint32_t kGreen = 1;
 constexpr uint32_t kNormal = 0;
