@@ -221,6 +221,14 @@ void CKTXConnector::WriteSettings() {
     }
 }
 
+void CKTXConnector::SaveSettingsNow() {
+    if (!m_started) {
+        return;  // the settings are not read yet: writing would drop them
+    }
+    WriteSettings();
+    Module().KernelSaveSettings();
+}
+
 void CKTXConnector::SetDecoderSetting(const CSDKDecoder& decoder) {
     auto copy = std::make_unique<CSDKDecoder>(Module());
     *copy = decoder;
@@ -809,7 +817,10 @@ void CKTXConnector::RestoreHistoricalPassings() {
     uint32_t count = 0;
     for (const auto* held : {&m_historicalPassings, &m_historicalIoPassings}) {
         for (const auto& [id, passing] : *held) {
-            if (FindDecoderSetting(passing->GetDecoderKey()) != nullptr) {
+            // A passing held before its decoder was configured has no decoder id yet, and the
+            // console's restore names the passing by it.
+            if (const CSDKDecoder* decoder = FindDecoderSetting(passing->GetDecoderKey())) {
+                passing->ApplyDecoder(*decoder, true, 0);
                 passing->Serialize(*message, false);
                 ++count;
             }
@@ -849,6 +860,7 @@ void CKTXConnector::HandleRestorePassings(CMessage& request) {
     std::unique_ptr<CMessage> message = NewMessage(VDM_Passings);
     message->PutInt32(-1).PutUInt32(0);
     uint32_t sent = 0;
+    uint32_t notHeld = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t origin = 0;
         uint32_t id = 0;
@@ -859,6 +871,7 @@ void CKTXConnector::HandleRestorePassings(CMessage& request) {
         auto& held = origin != 0 ? m_historicalPassings : m_historicalIoPassings;
         const auto it = held.find(id);
         if (it == held.end()) {
+            ++notHeld;
             continue;
         }
         const auto decoder = m_decoders.find(it->second->GetDecoderKey());
@@ -869,11 +882,26 @@ void CKTXConnector::HandleRestorePassings(CMessage& request) {
         ++sent;
         held.erase(it);
     }
-    const uint32_t end = message->GetLength();
-    message->SetPosition(4);
-    message->PutUInt32(sent);
-    message->SetPosition(end);
-    Broadcast(*message);
+    // The operator must learn that passings asked for did not come, rather than be answered as
+    // if they had.
+    if (sent == 0) {
+        Log("restorepassings",
+            "None of the " + std::to_string(notHeld) +
+                " passings asked to restore is held by the server; nothing was restored",
+            50);
+    } else if (notHeld != 0) {
+        Log("restorepassings",
+            std::to_string(notHeld) + " of the " + std::to_string(sent + notHeld) +
+                " passings asked to restore are not held by the server and were not restored",
+            50);
+    }
+    if (sent != 0) {
+        const uint32_t end = message->GetLength();
+        message->SetPosition(4);
+        message->PutUInt32(sent);
+        message->SetPosition(end);
+        Broadcast(*message);
+    }
     RestoreHistoricalPassings();
 }
 
@@ -896,6 +924,7 @@ void CKTXConnector::HandleSetIOEvents(CMessage& request) {
     for (size_t input = 0; input < kIoInputs; ++input) {
         m_ioChannelFlags[input] = static_cast<int32_t>(flags[input]);
     }
+    SaveSettingsNow();
 }
 
 std::unique_ptr<CMessage> CKTXConnector::HandleGetIOEvents(CMessage& request) {

@@ -107,6 +107,9 @@ public:
     void ReadSettings();
     // The configured decoders and the I/O settings into the module's settings.
     void WriteSettings();
+    // Writes them and has the module's settings file saved at once: held passings are restored
+    // by their decoder, so a server killed later must find it again at its restart.
+    void SaveSettingsNow();
 
     // What the SDK reports; every one runs inside ProcessSdkMessages.
     void OnAppliances(int change, const SdkAppliance& appliance);

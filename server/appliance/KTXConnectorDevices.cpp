@@ -336,7 +336,9 @@ void CKTXConnector::RemoveDecoder(CSDKDecoder& decoder) {
     }
     decoder.SetConnectionState(0);
     SendDecoder(VDM_DecoderChanged, decoder, nullptr, nullptr, nullptr);
-    m_decoderSettings.erase(decoder.GetId());
+    if (m_decoderSettings.erase(decoder.GetId()) != 0) {
+        SaveSettingsNow();
+    }
 
     bool released = false;
     for (auto& [key, other] : m_decoders) {

@@ -100,6 +100,7 @@ void CKTXConnector::HandleClosePort(CMessage& request) {
     Broadcast(*message);
     m_ports.erase(port);
     m_onboardWarningGiven = false;
+    SaveSettingsNow();
 }
 
 std::unique_ptr<CMessage> CKTXConnector::HandleGetSystemSetup(CMessage& request) {
@@ -146,6 +147,7 @@ void CKTXConnector::HandleDecoderChanged(CMessage& request) {
         m_decoderSettings.erase(key);
         m_onboardWarningGiven = false;
     }
+    SaveSettingsNow();
     if (decoder->GetKind() == CSDKDecoder::kKindQuarnet && m_sdk != nullptr) {
         const int64_t baseStationId = static_cast<int64_t>(key) - CSDKDecoder::kQuarnetKeyOffset;
         if (auto* baseStation = SdkAs<SdkRfBaseStation>(

@@ -31,6 +31,10 @@ void FakeModule::BindRecordingHooks(uint16_t moduleId) {
         m_settings[key] = value;
         return true;
     };
+    hooks.kernelSaveSettings = [this] {
+        m_savedSettings = m_settings;
+        return true;
+    };
     Bind(reinterpret_cast<CModuleContainer*>(this), moduleId, std::move(hooks));
 }
 

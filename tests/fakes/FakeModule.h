@@ -24,7 +24,7 @@ public:
     FakeModule();
     explicit FakeModule(Unbound) {}
 
-    // Binds hooks that keep every message sent and read and write the settings map.
+    // Binds hooks that keep every message sent, read and write the settings map and save it.
     void BindRecordingHooks(uint16_t moduleId);
 
     std::unique_ptr<CMessage> HandleMessage(CMessage& message) override;
@@ -37,6 +37,8 @@ public:
 
     std::vector<std::unique_ptr<CMessage>> m_sent;
     std::map<std::string, std::string> m_settings;
+    // The settings as the last save-now left them in the file.
+    std::map<std::string, std::string> m_savedSettings;
 
 private:
     KernelHooks SendHook();

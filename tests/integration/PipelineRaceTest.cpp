@@ -216,6 +216,62 @@ protected:
             << "setting the race up took longer than the " << kLead << " s before its start";
     }
 
+    // A race of three cars whose server ends by the signal at a case time of 2.3 s and starts
+    // again at 3.8 s; the console restores what the appliance held, and the race and the
+    // passing file are checked against the race without the restart.
+    void RestartMidRaceAndRestore(int signal) {
+        const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
+            {601, {0.5, 1.7, 2.9, 4.1, 5.3, 6.5, 7.7}},
+            {602, {0.6, 1.9, 3.2, 4.5, 5.8, 7.1}},
+            {603, {0.7, 2.1, 3.5, 4.9, 6.3, 7.7}}};
+        RaceCaseText race("restart");
+        race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+            .Run(R"({"flags": ["startOnFlag"]})")
+            .Competitor(1, "61", 601)
+            .Competitor(2, "62", 602)
+            .Competitor(3, "63", 603);
+        size_t passings = 0;
+        for (const auto& [transponder, times] : cars) {
+            AddCrossings(race, transponder, times);
+            passings += times.size();
+        }
+        ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+
+        WaitForCaseTime(kLead + 2.3);
+        ASSERT_EQ(m_session.StopServer(signal), signal == SIGKILL ? 128 + SIGKILL : 0)
+            << "the server's exit status after signal " << signal;
+        // The crossings of about a second and a half go by without a server.
+        WaitForCaseTime(kLead + 3.8);
+        std::string why;
+        ASSERT_TRUE(m_session.StartServer(why)) << why;
+        ASSERT_TRUE(m_session.StartConsole(why)) << why;
+        ASSERT_TRUE(Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_startUtc)));
+        ASSERT_TRUE(Tell("appliance 1:257:0"));
+        const auto restored = Tell("restore");
+        ASSERT_TRUE(restored);
+        ASSERT_GE(restored->size(), 2u);
+        EXPECT_NE((*restored)[1], "0") << "no held passing was restored";
+
+        WaitForCaseTime(kLead + 7.7);
+        const std::vector<ExpectedRow> expected = PlainLaps(cars);
+        const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+        ExpectRows(rows, expected);
+        // The replay of the same race without the restart.
+        ExpectTheReplaysLaps(race, rows);
+
+        // Every passing once in the file: the race's and the green flag, 60 bytes each after the
+        // version word; the restored ones came after the live ones of the restart.
+        ASSERT_EQ(m_session.StopServer(SIGTERM), 0);
+        const auto size =
+            std::filesystem::file_size(m_serverData.Path() / "Data" / "Passings.data");
+        EXPECT_EQ(size, 4 + 60 * (passings + 1)) << "passings in the file after the race";
+        std::vector<Crossing> file = FileCrossings();
+        std::vector<Crossing> sent = ArrivalOrder(cars);
+        std::sort(file.begin(), file.end());
+        std::sort(sent.begin(), sent.end());
+        EXPECT_EQ(file, sent) << "the file's transponder passings against the race's";
+    }
+
     std::optional<std::vector<std::string>> Tell(const std::string& command) {
         std::string why;
         auto answer = m_session.Tell(command, why);
@@ -830,59 +886,18 @@ TEST_F(PipelineRaceTest, PhotocellPairsWithTheTransponderAndALoneOneStandsAlone)
     ExpectTheReplaysLaps(race, rows);
 }
 
-// The server stops (SIGTERM) in the middle of the race and starts again a moment later; the
-// appliance keeps the passings of the time between. A console started again finds the run,
-// connects the appliance and restores the held passings the run lacks: the laps are those of
-// the same race without the restart, and the passing file holds every passing once.
+// The server ends in the middle of the race (stopped, or killed) and starts again a moment
+// later; the appliance keeps the passings of the time between. A console started again finds
+// the run, connects the appliance and restores the held passings the run lacks: the laps are
+// those of the same race without the restart, and the passing file holds every passing once.
 TEST_F(PipelineRaceTest, PassingsOfARestartAreRestoredFromTheAppliance) {
-    const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
-        {601, {0.5, 1.7, 2.9, 4.1, 5.3, 6.5, 7.7}},
-        {602, {0.6, 1.9, 3.2, 4.5, 5.8, 7.1}},
-        {603, {0.7, 2.1, 3.5, 4.9, 6.3, 7.7}}};
-    RaceCaseText race("restart");
-    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
-        .Run(R"({"flags": ["startOnFlag"]})")
-        .Competitor(1, "61", 601)
-        .Competitor(2, "62", 602)
-        .Competitor(3, "63", 603);
-    size_t passings = 0;
-    for (const auto& [transponder, times] : cars) {
-        AddCrossings(race, transponder, times);
-        passings += times.size();
-    }
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+    RestartMidRaceAndRestore(SIGTERM);
+}
 
-    WaitForCaseTime(kLead + 2.3);
-    ASSERT_EQ(m_session.StopServer(SIGTERM), 0) << "the server's exit status after SIGTERM";
-    // The crossings of about a second and a half go by without a server.
-    WaitForCaseTime(kLead + 3.8);
-    std::string why;
-    ASSERT_TRUE(m_session.StartServer(why)) << why;
-    ASSERT_TRUE(m_session.StartConsole(why)) << why;
-    ASSERT_TRUE(Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_startUtc)));
-    ASSERT_TRUE(Tell("appliance 1:257:0"));
-    const auto restored = Tell("restore");
-    ASSERT_TRUE(restored);
-    ASSERT_GE(restored->size(), 2u);
-    EXPECT_NE((*restored)[1], "0") << "no held passing was restored";
-
-    WaitForCaseTime(kLead + 7.7);
-    const std::vector<ExpectedRow> expected = PlainLaps(cars);
-    const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
-    ExpectRows(rows, expected);
-    // The replay of the same race without the restart.
-    ExpectTheReplaysLaps(race, rows);
-
-    // Every passing once in the file: the race's and the green flag, 60 bytes each after the
-    // version word; the restored ones came after the live ones of the restart.
-    ASSERT_EQ(m_session.StopServer(SIGTERM), 0);
-    const auto size = std::filesystem::file_size(m_serverData.Path() / "Data" / "Passings.data");
-    EXPECT_EQ(size, 4 + 60 * (passings + 1)) << "passings in the file after the race";
-    std::vector<Crossing> file = FileCrossings();
-    std::vector<Crossing> sent = ArrivalOrder(cars);
-    std::sort(file.begin(), file.end());
-    std::sort(sent.begin(), sent.end());
-    EXPECT_EQ(file, sent) << "the file's transponder passings against the race's";
+// Killed, the server saves nothing on its way out: what it needs to restore the held passings
+// (the decoders on their timelines) must already be in its files.
+TEST_F(PipelineRaceTest, PassingsHeldAcrossAKillAreRestoredFromTheAppliance) {
+    RestartMidRaceAndRestore(SIGKILL);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // or deleted on the appliance, the system setup's picture and short requests.
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/foundation/SystemFunctions.h"
+#include "core/model/BasePassing.h"
 #include "core/model/DMDecoder.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SDKPort.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +92,40 @@ std::string LoopUserData(ModuleOnAppliance& harness, int32_t loopId, const std::
     std::string value;
     viewer.sdk.GetUserData(viewer.handle, SdkList::kLoop, loopId, key, value);
     return value;
+}
+
+// Two passings the appliance took while no server was connected: it resends them on connection.
+constexpr const char* kHeldPassings = R"({
+    "devices": [{"id": 5001, "loop": 1, "ip": "10.0.0.5"}], "loops": [{"id": 1}],
+    "traffic": [{"at": -60, "passing": {"loop": 1, "transponder": 1234}},
+                {"at": -30, "passing": {"loop": 1, "transponder": 1235}}]})";
+
+// A console's restore of the one offer of held passings (VDM_PassingUpdate) received: the two
+// passings of kHeldPassings, each named by its decoder and the appliance's id. Each must carry
+// decoder 1 and its timeline 260.
+Bytes RestoreOfTheOffer(const ModuleOnAppliance& server) {
+    const std::vector<Bytes> offers = server.Received(VDM_PassingUpdate);
+    EXPECT_EQ(offers.size(), 1U) << "offers of held passings";
+    WireBytes request;
+    if (offers.empty()) {
+        return request.Get();
+    }
+    CVxBuffer buffer = Received(offers.back());
+    uint32_t count = 0;
+    buffer.GetUInt32(count);
+    EXPECT_EQ(count, 2U) << "passings offered";
+    request.U32(count);
+    for (uint32_t i = 0; i < count && !buffer.Failed(); ++i) {
+        uint32_t id = 0;
+        buffer.GetUInt32(id);
+        CBasePassing passing(id);
+        passing.Serialize(buffer, true);
+        EXPECT_EQ(passing.GetDecoderId(), 1U) << "passing " << id;
+        EXPECT_EQ(passing.GetTimelineId(), 260U) << "passing " << id;
+        request.U32(passing.GetDecoderId() & 0x00FFFFFF).U32(passing.GetDecoderPassingId());
+    }
+    EXPECT_FALSE(buffer.Failed());
+    return request.Get();
 }
 
 using ConnectorRequestsTest = ModuleOnApplianceTest;
@@ -413,25 +449,22 @@ TEST_F(ConnectorRequestsTest, AnUnlistedRequestIsReportedAndNotAnswered) {
     EXPECT_EQ(printed[0], "Message 0x00000044 not implemented (0x0038 -> 0x0003)!\r\n");
 }
 
-TEST_F(ConnectorRequestsTest, RestoringAPassingTwiceSendsItOnceAndNoneStillBroadcasts) {
-    ModuleOnAppliance& server = Make(R"({
-        "devices": [{"id": 5001, "loop": 1, "ip": "10.0.0.5"}], "loops": [{"id": 1}],
-        "traffic": [{"at": -60, "passing": {"loop": 1, "transponder": 1234}},
-                    {"at": -30, "passing": {"loop": 1, "transponder": 1235}}]})");
+TEST_F(ConnectorRequestsTest, RestoringAPassingTwiceSendsItOnceAndARestoreOfNoneIsOnlyLogged) {
+    ModuleOnAppliance& server = Make(kHeldPassings);
     server.Configure(0, 1, 260);
     server.Start();
     server.ConnectAsMaster();
     ASSERT_EQ(server.connector->GetHeldPassingCount(), 2U);
 
     server.Send(VDM_RestorePassings, WireBytes().U32(0).Get());
-    auto sent = server.Received(VDM_Passings);
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0], WireBytes().U32(0xFFFFFFFF).U32(0).Get());
+    EXPECT_TRUE(server.Received(VDM_Passings).empty());
+    EXPECT_TRUE(server.Logged(
+        "None of the 0 passings asked to restore is held by the server; nothing was restored"));
 
     server.Clear();
     server.Send(VDM_RestorePassings,
                 WireBytes().U32(3).U32(1).U32(1).U32(1).U32(1).U32(1).U32(99).Get());
-    sent = server.Received(VDM_Passings);
+    auto sent = server.Received(VDM_Passings);
     ASSERT_EQ(sent.size(), 1U);
     CVxBuffer passings = ::Received(sent[0]);
     uint32_t marker = 0;
@@ -440,13 +473,61 @@ TEST_F(ConnectorRequestsTest, RestoringAPassingTwiceSendsItOnceAndNoneStillBroad
     EXPECT_EQ(marker, 0xFFFFFFFFU);
     EXPECT_EQ(count, 1U);
     EXPECT_EQ(server.connector->GetHeldPassingCount(), 1U);
+    EXPECT_TRUE(server.Logged(
+        "2 of the 3 passings asked to restore are not held by the server and were not restored"));
 
     // A count beyond the pairs present is cut to them before anything is read.
     server.Clear();
     server.Send(VDM_RestorePassings, WireBytes().U32(0x7FFFFFFF).U32(1).U32(99).Get());
-    sent = server.Received(VDM_Passings);
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0], WireBytes().U32(0xFFFFFFFF).U32(0).Get());
+    EXPECT_TRUE(server.Received(VDM_Passings).empty());
+    EXPECT_TRUE(server.Logged(
+        "None of the 1 passings asked to restore is held by the server; nothing was restored"));
+}
+
+// A decoder put on a timeline by a console is in the settings file at once: a server killed
+// after it finds the decoder at its restart, and the passings the appliance held meanwhile are
+// offered with the decoder's id, by which the console's restore names them.
+TEST_F(ConnectorRequestsTest, ADecoderSetByAConsoleIsSavedAtOnceForARestartAfterAKill) {
+    std::map<std::string, std::string> saved;
+    {
+        ModuleOnAppliance& killed = Make(kHeldPassings);
+        killed.Start();
+        killed.ConnectAsMaster();
+        killed.Send(VDM_DecoderChanged, DecoderSettings(killed, 1, 260));
+        saved = killed.savedSettings;
+    }
+    EXPECT_EQ(saved["KTX/Decoders/Count"], "1");
+    EXPECT_EQ(saved["KTX/Decoders/Decoder0/TimelineID"], "260");
+
+    ModuleOnAppliance& restarted = Make(kHeldPassings);
+    restarted.settings = saved;
+    restarted.Start();
+    restarted.Connect(1, 1, true);
+    restarted.Send(VDM_RestorePassings, RestoreOfTheOffer(restarted));
+    const auto restored = restarted.Received(VDM_Passings);
+    ASSERT_EQ(restored.size(), 1U);
+    EXPECT_EQ(WireBytes().U32(0xFFFFFFFF).U32(2).Get(),
+              Bytes(restored[0].begin(), restored[0].begin() + 8));
+    EXPECT_EQ(restarted.connector->GetHeldPassingCount(), 0U);
+
+    // Settings that change again are saved again; a decoder taken off its timeline leaves them.
+    restarted.Send(VDM_DecoderChanged, DecoderSettings(restarted, 1, 0));
+    EXPECT_EQ(restarted.savedSettings["KTX/Decoders/Count"], "0");
+}
+
+// Passings the appliance held before their decoder was configured (a server that lost its
+// settings) take the decoder when it is, so that the console can restore them.
+TEST_F(ConnectorRequestsTest, PassingsHeldBeforeTheirDecoderIsConfiguredAreOfferedWithIt) {
+    ModuleOnAppliance& server = Make(kHeldPassings);
+    server.Start();
+    server.ConnectAsMaster();
+    ASSERT_EQ(server.connector->GetHeldPassingCount(), 2U);
+    EXPECT_TRUE(server.Received(VDM_PassingUpdate).empty()) << "no decoder: nothing offered";
+
+    server.Send(VDM_DecoderChanged, DecoderSettings(server, 1, 260));
+    server.Send(VDM_RestorePassings, RestoreOfTheOffer(server));
+    ASSERT_EQ(server.Received(VDM_Passings).size(), 1U);
+    EXPECT_EQ(server.connector->GetHeldPassingCount(), 0U);
 }
 
 TEST_F(ConnectorRequestsTest, TheIoSettingsAreAnsweredAsReadAtStartAndAsLastSet) {

@@ -75,6 +75,10 @@ ModuleOnAppliance::ModuleOnAppliance(const std::string& scenario, SdkFactory sdk
         settings[key] = value;
         return true;
     };
+    hooks.kernelSaveSettings = [this] {
+        savedSettings = settings;
+        return true;
+    };
     m_module->Bind(reinterpret_cast<CModuleContainer*>(m_module.get()),
                    CVirtualDecoderManager::kModuleId, std::move(hooks));
 }

@@ -79,6 +79,9 @@ public:
     std::shared_ptr<CSimulatedAppliance> appliance;
     CKTXConnector* connector = nullptr;
     std::map<std::string, std::string> settings;
+    // The settings as the module's last save-now left them in its file: what a restart after a
+    // kill reads.
+    std::map<std::string, std::string> savedSettings;
     std::vector<RecordingLogWriter::Line> lines;
 
 private:
