@@ -171,9 +171,10 @@ TEST_F(ConnectionStormTest, SilentSocketsNeverKeepAConsoleWaiting) {
         connect(silent.back().Get(), reinterpret_cast<const sockaddr*>(&server), sizeof server);
     }
     // Each console is greeted while the silent ones are still there; with a handshake waiting
-    // for every silent socket's time-out in turn, the wait would far outlast the time allowed.
+    // for every silent socket's time-out in turn (2 s each, 1,000 s in all), the wait would far
+    // outlast the kit's. How soon a console is greeted is measured in the pipeline benchmark.
     for (uint32_t console = 0; console < 5; ++console) {
-        EXPECT_TRUE(GreetedConnection(m_port, 100 + console, ScaledTimeout(5s)).IsValid())
+        EXPECT_TRUE(GreetedConnection(m_port, 100 + console, kWait).IsValid())
             << "console " << console;
     }
 }
