@@ -13,29 +13,36 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-# The locale with a decimal comma that the number conversion tests switch to.
-comma_locale="de_DE.UTF-8"
+# The locales the tests switch to: one with a decimal comma and the 24-hour clock (number
+# conversions, dates), one with the 12-hour clock (times of day in the views).
+test_locales=("de_DE.UTF-8" "en_US.UTF-8")
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 
-has_comma_locale() {
-    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+has_locale() {
+    local name=${1%%.*}
+    locale -a 2>/dev/null | grep -qix "${name}\.utf-\?8"
 }
 
-# Generates the comma locale when it is missing (Debian's locales package).
-generate_comma_locale() {
-    has_comma_locale && return 0
-    if ! grep -q "^${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
-        if grep -q "^# *${comma_locale} UTF-8" /etc/locale.gen 2>/dev/null; then
-            $sudo sed -i "s/^# *\(${comma_locale} UTF-8\)/\1/" /etc/locale.gen
-        else
-            echo "${comma_locale} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+# Generates the test locales that are missing (Debian's locales package).
+generate_test_locales() {
+    local missing=0
+    for wanted in "${test_locales[@]}"; do
+        has_locale "$wanted" && continue
+        missing=1
+        if ! grep -q "^${wanted} UTF-8" /etc/locale.gen 2>/dev/null; then
+            if grep -q "^# *${wanted} UTF-8" /etc/locale.gen 2>/dev/null; then
+                $sudo sed -i "s/^# *\(${wanted} UTF-8\)/\1/" /etc/locale.gen
+            else
+                echo "${wanted} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+            fi
         fi
-    fi
-    echo "Generating the ${comma_locale} locale"
+    done
+    [ "$missing" -eq 0 ] && return 0
+    echo "Generating the locales ${test_locales[*]}"
     $sudo locale-gen >/dev/null
 }
 
@@ -51,4 +58,4 @@ if [ ${#missing[@]} -ne 0 ]; then
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-generate_comma_locale
+generate_test_locales

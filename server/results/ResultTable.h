@@ -396,6 +396,7 @@ public:
     // Flag rows that are not deleted, in arrival order; all flag rows, deleted ones too.
     const std::vector<CLapRow*>& GetFlagRows() const { return m_flagRows; }
     size_t GetAllFlagRowCount() const { return m_allFlagRows.size(); }
+    const std::vector<std::unique_ptr<CLapRow>>& GetAllFlagRows() const { return m_allFlagRows; }
     uint8_t GetAutoFinishState() const { return m_autoFinishState; }
     uint16_t GetTargetLaps() const { return m_targetLaps; }
     bool IsFinishFlagSeen() const { return m_finishFlagSeen; }

@@ -134,6 +134,18 @@ CBaseViewRow* CBaseView::FindRow(uint32_t rowId) const {
     return found != m_rowsById.end() ? found->second : nullptr;
 }
 
+uint32_t CBaseView::GetFreeRowId(uint32_t naturalId) const {
+    constexpr uint32_t kUnset = 0xFFFFFFFF;
+    if (naturalId != kUnset && FindRow(naturalId) == nullptr) {
+        return naturalId;
+    }
+    uint32_t id = kUnset - 1;
+    while (FindRow(id) != nullptr) {
+        --id;
+    }
+    return id;
+}
+
 void CBaseView::RemoveRow(CBaseViewRow* row) {
     DetachRow(row);
 }

@@ -36,6 +36,9 @@ public:
     static constexpr int kKindAdded = 1;
     static constexpr int kKindModified = 2;
     static constexpr int kKindRemoved = 3;
+    // Column alignments.
+    static constexpr uint8_t kAlignLeft = 0;
+    static constexpr uint8_t kAlignRight = 1;
 
     // A column as the view defines it; clients read it into their CVxColumn.
     struct Column {
@@ -88,6 +91,10 @@ public:
     // earlier row stays in the order). Returns the row.
     CBaseViewRow* AddRow(std::unique_ptr<CBaseViewRow> row);
     CBaseViewRow* FindRow(uint32_t rowId) const;
+    // The id itself when it is set (not -1) and no row of the view has it; otherwise the first
+    // id counting down from 0xFFFFFFFE that no row has. Rows keyed by a passing id take it, so
+    // that rows without a passing, or of the same passing, never share an id.
+    uint32_t GetFreeRowId(uint32_t naturalId) const;
     // Takes the row out of the id map and the order and deletes it.
     void RemoveRow(CBaseViewRow* row);
     // Takes the row out of the id map and the order; the row when it was in the order, else null.

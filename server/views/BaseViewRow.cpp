@@ -238,6 +238,14 @@ void CBaseViewRow::PutMainTransponderCell(CBaseDataCommInterface* data, uint32_t
     }
 }
 
+void CBaseViewRow::PutFieldCells(CBaseDataCommInterface* data, uint32_t kind,
+                                 const std::vector<std::string>& values, uint8_t attribute) {
+    const size_t fields = data != nullptr ? data->GetFieldCount(kind) : 0;
+    for (size_t index = 0; index < fields; ++index) {
+        PutStringCell(index < values.size() ? values[index] : std::string(), attribute);
+    }
+}
+
 void CBaseViewRow::PutCompetitorCells(CBaseDataCommInterface* data,
                                       const CBaseCompetitor& competitor, bool extended,
                                       uint32_t driverIndex, uint8_t numberAttribute,
@@ -260,11 +268,7 @@ void CBaseViewRow::PutCompetitorCells(CBaseDataCommInterface* data,
         PutStringCell(CompetitorStatusText(competitor.GetStatus(), false));
         PutTimeCell(competitor.GetMinimumLapTime());
     }
-    const size_t fields = data != nullptr ? data->GetFieldCount(kCompetitorFields) : 0;
-    const std::vector<std::string>& values = competitor.GetTexts();
-    for (size_t index = 0; index < fields; ++index) {
-        PutStringCell(index < values.size() ? values[index] : std::string(), numberAttribute);
-    }
+    PutFieldCells(data, kCompetitorFields, competitor.GetTexts(), numberAttribute);
     PutStringCell(competitor.GetRegistration());
     PutStringCell(competitor.GetDriverRegistration());
     PutTranspondersCell(data, competitor);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CBaseCompetitor;
 class CBaseDataCommInterface;
@@ -89,6 +90,10 @@ public:
     // The code and its text while the store's transponders are selected by hand and the code is
     // not 0; else 0 and "-".
     void PutMainTransponderCell(CBaseDataCommInterface* data, uint32_t code);
+    // One text cell per field definition of the store's list of that kind: the record's value of
+    // the same index, empty where the record has fewer values.
+    void PutFieldCells(CBaseDataCommInterface* data, uint32_t kind,
+                       const std::vector<std::string>& values, uint8_t attribute = 0);
     // The cells of the competitor column group, in its column order.
     void PutCompetitorCells(CBaseDataCommInterface* data, const CBaseCompetitor& competitor,
                             bool extended, uint32_t driverIndex, uint8_t numberAttribute,

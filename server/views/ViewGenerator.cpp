@@ -8,12 +8,21 @@
 #include "server/views/BaseView.h"
 #include "server/views/CompetitorClassView.h"
 #include "server/views/CompetitorView.h"
+#include "server/views/EventView.h"
+#include "server/views/FlagInfoView.h"
+#include "server/views/InfoView.h"
+#include "server/views/MergeView.h"
+#include "server/views/PrintFooterView.h"
+#include "server/views/PrintHeaderView.h"
 #include "server/views/QualifyResultByClassView.h"
 #include "server/views/QualifyResultView.h"
 #include "server/views/RaceResultByClassView.h"
 #include "server/views/RaceResultView.h"
 #include "server/views/ResultView.h"
 #include "server/views/RunInfoView.h"
+#include "server/views/RunView.h"
+#include "server/views/TrackView.h"
+#include "server/views/TxTranslationView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +72,16 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice
         {"lgView_RaceControlMessages",
          AnnouncementCreator(CAnnouncementView::kRaceControlMessages)},
         {"lgView_OfficialMessage", AnnouncementCreator(CAnnouncementView::kOfficialMessages)},
+        {"lgView_Tracks", CreatorOf<CTrackView>()},
+        {"lgView_Events", CreatorOf<CEventView>()},
+        {"lgView_Runs", CreatorOf<CRunView>()},
+        {"lgView_Merges", CreatorOf<CMergeView>()},
+        {"lgView_TxTranslations", CreatorOf<CTxTranslationView>()},
+        {"lgView_Info", CreatorOf<CInfoView>()},
+        {"lgView_FlagInfo", CreatorOf<CFlagInfoView>()},
+        {"lgView_PrintHeader", CreatorOf<CPrintHeaderView>()},
+        {"lgView_PrintEventHeader", CreatorOf<CPrintHeaderView>()},
+        {"lgView_PrintFooter", CreatorOf<CPrintFooterView>()},
     };
 }
 

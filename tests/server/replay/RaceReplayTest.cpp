@@ -4,6 +4,7 @@
 #include "server/replay/RaceCaseReader.h"
 #include "server/replay/RaceReplay.h"
 #include "server/replay/RaceResultComparer.h"
+#include "tests/fakes/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -41,30 +42,6 @@ Json::Value Parsed(const std::string& text) {
     return value;
 }
 
-// Sets TZ for the scope and puts the previous one back.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) {
-        const char* previous = std::getenv("TZ");
-        m_had = previous != nullptr;
-        m_previous = m_had ? previous : "";
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZone() {
-        if (m_had) {
-            setenv("TZ", m_previous.c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_previous;
-};
-
 // A race over one lap: the leader's crossing ends it, and the engine adds the finish flag itself.
 const char* const kOneLapRace = R"({
   "format": "tramox-race-case/1", "name": "one-lap",
@@ -86,11 +63,11 @@ TEST(RaceReplayTest, TheSameCaseGivesTheSameBytesAtAnySpeedAndInAnyZone) {
     const std::string first = CRaceReplay::Run(raceCase, {}).text;
     EXPECT_EQ(CRaceReplay::Run(raceCase, {}).text, first);
     {
-        TimeZone zone("America/New_York");
+        ScopedTimeZone zone("America/New_York");
         EXPECT_EQ(CRaceReplay::Run(raceCase, {}).text, first);
     }
     {
-        TimeZone zone("Asia/Kolkata");
+        ScopedTimeZone zone("Asia/Kolkata");
         CRaceReplay::Options paced;
         // A little over two minutes of race in a few tenths of a second.
         paced.speed = 500;

@@ -10,6 +10,7 @@
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "tests/fakes/FakeDataStore.h"
+#include "tests/fakes/ScopedLocale.h"
 #include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -255,23 +256,9 @@ TEST(BaseViewRowTest, UpperCaseMapsLettersBeyondAscii) {
     EXPECT_EQ(MakeUpperCase(""), "");
 }
 
-// The process runs under a locale with a decimal comma, as a server started in Germany does.
-class GermanLocale {
-public:
-    GermanLocale() : m_previous(std::setlocale(LC_ALL, nullptr)) {
-        m_set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr ||
-                std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
-    }
-    ~GermanLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
-    bool IsSet() const { return m_set; }
-
-private:
-    std::string m_previous;
-    bool m_set = false;
-};
-
 TEST(BaseViewRowTest, DatesFollowTheTimeLocaleWhileNumbersKeepThePoint) {
-    GermanLocale locale;
+    // The process runs under a locale with a decimal comma, as a server started in Germany does.
+    ScopedLocale locale(LC_ALL, "de_DE.UTF-8");
     if (!locale.IsSet()) {
         GTEST_SKIP() << "no German locale on this machine";
     }
