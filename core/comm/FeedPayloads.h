@@ -91,3 +91,44 @@ struct FeedRepeatRates : CPayload<FeedRepeatRates> {
         for (int key : kWireOrder) { f(rates[static_cast<size_t>(key)]); }
     }
 };
+
+// The multi-loop stream's settings after the common ones; the three information texts come only
+// with the settings answer and are never sent back.
+struct VandrelSettings {
+    std::string startOfRecord;
+    std::string recordSeparator;
+    int32_t useDefRecordSeparator = 1;
+    int32_t useMilliseconds = 1;
+    int32_t sendEvents = 0;
+    int32_t sendDriverID = 0;
+    template <typename F>
+    void Fields(F& f) {
+        f(startOfRecord); f(recordSeparator); f(useDefRecordSeparator); f(useMilliseconds);
+        f(sendEvents); f(sendDriverID);
+    }
+};
+
+// The multi-loop stream's part of the settings answer: its settings, the built-in banner, start
+// of record and field separator (for a dialog to offer them), and the repeat rates.
+struct VandrelSettingsAnswer : CPayload<VandrelSettingsAnswer> {
+    VandrelSettings settings;
+    std::array<std::string, 3> information;
+    FeedRepeatRates rates;
+    template <typename F>
+    void Fields(F& f) {
+        settings.Fields(f);
+        for (std::string& text : information) { f(text); }
+        rates.Fields(f);
+    }
+};
+
+// The multi-loop stream's part of the settings a console applies.
+struct VandrelSettingsApply : CPayload<VandrelSettingsApply> {
+    VandrelSettings settings;
+    FeedRepeatRates rates;
+    template <typename F>
+    void Fields(F& f) {
+        settings.Fields(f);
+        rates.Fields(f);
+    }
+};

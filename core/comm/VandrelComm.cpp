@@ -15,19 +15,6 @@ bool ValidKind(int kind) {
     return kind >= 0 && kind < CVandrelComm::kRateKinds;
 }
 
-// The settings answer's part after the common settings.
-struct VandrelSettingsAnswer : CPayload<VandrelSettingsAnswer> {
-    VandrelSettings settings;
-    std::array<std::string, 3> information;
-    FeedRepeatRates rates;
-    template <typename F>
-    void Fields(F& f) {
-        settings.Fields(f);
-        for (std::string& text : information) { f(text); }
-        rates.Fields(f);
-    }
-};
-
 }  // namespace
 
 CVandrelComm::CVandrelComm(CDatafeedComm* owner)
@@ -56,9 +43,7 @@ bool CVandrelComm::SendSettings() {
     if (!message) {
         return false;
     }
-    CPayloadWriter writer(*message);
-    m_vandrel.Fields(writer);
-    m_rates.WriteTo(*message);
+    VandrelSettingsApply{{}, m_vandrel, m_rates}.WriteTo(*message);
     return m_owner->Send(std::move(message));
 }
 

@@ -2,22 +2,6 @@
 
 #include "core/comm/FeedComm.h"
 
-// The multi-loop stream's settings; the three information texts come only with the settings
-// answer and are never sent back.
-struct VandrelSettings {
-    std::string startOfRecord;
-    std::string recordSeparator;
-    int32_t useDefRecordSeparator = 1;
-    int32_t useMilliseconds = 1;
-    int32_t sendEvents = 0;
-    int32_t sendDriverID = 0;
-    template <typename F>
-    void Fields(F& f) {
-        f(startOfRecord); f(recordSeparator); f(useDefRecordSeparator); f(useMilliseconds);
-        f(sendEvents); f(sendDriverID);
-    }
-};
-
 // The console's mirror of the multi-loop feed (and, with other ids, of the results-information
 // feed).
 class CVandrelComm : public CFeedComm {

@@ -58,7 +58,7 @@ bool COutputStreamSorvane::SendRecord(uint32_t kind, const std::string& record) 
     }
     m_sequence &= kSequenceMask;
     const uint32_t key = (kind << 28) | m_sequence;
-    GetSerialPort().SendIfOpen(key, record);
+    GetSerialPort().SendIfOpen(CDFSerialPort::MakeKey(key), record);
     // A server that does not run has no thread to pass the records on: nothing is kept for it.
     if (GetServer().IsRunning()) {
         GetServer().SendToClients(record);

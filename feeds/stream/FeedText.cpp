@@ -1,6 +1,7 @@
 #include "feeds/stream/FeedText.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -16,12 +17,22 @@ int64_t TimeOfDayIfDated(int64_t timeUs) {
     return timeUs >= kTimeOfDayLimitUs ? timeUs % kDayUs : timeUs;
 }
 
+// "%X": every record carries a dozen or more of them, so no format string is parsed.
+std::string UpperHex(uint32_t value) {
+    char text[8];
+    const auto result = std::to_chars(text, text + sizeof text, value, 16);
+    for (char* c = text; c != result.ptr; ++c) {
+        if (*c >= 'a' && *c <= 'f') {
+            *c = static_cast<char>(*c - 'a' + 'A');
+        }
+    }
+    return std::string(text, result.ptr);
+}
+
 }  // namespace
 
 std::string FormatHex(int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(value));
-    return text;
+    return UpperHex(static_cast<uint32_t>(value));
 }
 
 std::string FormatHexTime(int64_t timeUs, bool inMilliseconds) {
@@ -29,9 +40,7 @@ std::string FormatHexTime(int64_t timeUs, bool inMilliseconds) {
         return "0";
     }
     const int64_t units = TimeOfDayIfDated(timeUs) / (inMilliseconds ? 1000 : 100);
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(units));
-    return text;
+    return UpperHex(static_cast<uint32_t>(units));
 }
 
 std::string FormatFeedTime(int64_t timeUs, bool shortForm, int decimals) {
@@ -79,6 +88,13 @@ std::string FormatFeedTimeText(int64_t timeUs, bool shortForm, int decimals) {
             break;
     }
     return text;
+}
+
+std::string FormatSignificant(double value, int digits) {
+    char text[64];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+    return std::string(text, result.ptr);
 }
 
 char GetFlagLetter(int flagCode, int flagKind) {

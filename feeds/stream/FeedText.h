@@ -22,6 +22,10 @@ std::string FormatFeedTime(int64_t timeUs, bool shortForm, int decimals);
 // negative time is written as its magnitude after a "-".
 std::string FormatFeedTimeText(int64_t timeUs, bool shortForm, int decimals);
 
+// "%.*g" of the value as the C locale writes it: at most `digits` significant digits, no
+// trailing zeros, the exponent form ("1e+04") for large and tiny values.
+std::string FormatSignificant(double value, int digits);
+
 // The letter of a flag state: flag code 0 warm-up, 1 green, 2 yellow, 3 yellow not counting,
 // 4 red; flag kind 0 normal, 1 white, 2 finish, 3 extra. ' ' where no letter applies.
 char GetFlagLetter(int flagCode, int flagKind);

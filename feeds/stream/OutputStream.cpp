@@ -27,16 +27,20 @@ std::string Banner() {
 
 COutputStream::COutputStream(CBaseModule& owner, std::string firstName, std::string secondName,
                              int32_t port)
+    : COutputStream(owner, std::move(firstName), std::move(secondName), port, kDefaultSeparator) {}
+
+COutputStream::COutputStream(CBaseModule& owner, std::string firstName, std::string secondName,
+                             int32_t port, std::string defaultSeparator)
     : m_tcpipPort(port),
       m_versionInfo(Banner()),
-      m_recordSeparator(kDefaultSeparator),
+      m_recordSeparator(defaultSeparator),
       m_startOfRecord(kDefaultStartOfRecord),
       m_prefix(secondName + "/"),
       m_owner(owner),
       m_firstName(std::move(firstName)),
       m_secondName(std::move(secondName)),
       m_defaultVersionInfo(m_versionInfo),
-      m_defaultRecordSeparator(kDefaultSeparator),
+      m_defaultRecordSeparator(std::move(defaultSeparator)),
       m_defaultStartOfRecord(kDefaultStartOfRecord),
       m_recordTerminator(kRecordTerminator) {
     const std::string label = "[" + m_secondName + "]";

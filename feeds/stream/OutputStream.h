@@ -67,6 +67,8 @@ public:
     const std::string& GetRecordTerminator() const { return m_recordTerminator; }
     const std::string& GetVersionInfo() const { return m_versionInfo; }
     const std::string& GetDefaultVersionInfo() const { return m_defaultVersionInfo; }
+    const std::string& GetDefaultStartOfRecord() const { return m_defaultStartOfRecord; }
+    const std::string& GetDefaultRecordSeparator() const { return m_defaultRecordSeparator; }
     // The separator in use: the built-in one unless the configured one is chosen.
     const std::string& GetSeparator() const;
     bool IsEnabled() const { return m_enable != 0; }
@@ -89,6 +91,11 @@ public:
     bool IsSerialOpen() const;
 
 protected:
+    // A stream whose records separate their fields by defaultSeparator unless its settings
+    // choose another.
+    COutputStream(CBaseModule& owner, std::string firstName, std::string secondName, int32_t port,
+                  std::string defaultSeparator);
+
     // The common keys, in their order; the load of every stream class starts with it.
     void LoadCommonSettings();
     void SaveCommonSettings();

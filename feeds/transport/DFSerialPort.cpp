@@ -133,32 +133,26 @@ void CDFSerialPort::Close() {
     m_bytesSent = 0;
 }
 
-void CDFSerialPort::SendIfOpen(uint32_t key, const std::string& record) {
+void CDFSerialPort::SendIfOpen(uint64_t key, const std::string& record) {
     if (m_line.IsOpen()) {
         Queue(key, record);
     }
 }
 
-void CDFSerialPort::Queue(uint32_t key, const std::string& record) {
+void CDFSerialPort::Queue(uint64_t key, const std::string& record) {
     if (record.empty()) {
         return;
     }
     {
         std::lock_guard lock(m_lock);
-        auto [entry, inserted] = m_queue.try_emplace(key);
-        if (!inserted) {
-            m_bytesQueued -= static_cast<int64_t>(entry->second.size());
-        }
-        entry->second = record;
-        m_bytesQueued += static_cast<int64_t>(record.size());
+        m_queue.Put(key, record);
     }
     m_dataReady.notify_one();
 }
 
 void CDFSerialPort::ClearQueue() {
     std::lock_guard lock(m_lock);
-    m_queue.clear();
-    m_bytesQueued = 0;
+    m_queue.Clear();
 }
 
 void CDFSerialPort::WriteThroughput(CVxBuffer& buffer) {
@@ -170,7 +164,7 @@ void CDFSerialPort::WriteThroughput(CVxBuffer& buffer) {
     int64_t queued = 0;
     {
         std::lock_guard lock(m_lock);
-        queued = m_bytesQueued;
+        queued = m_queue.GetBytes();
     }
     buffer.PutInt32(m_line.IsOpen() ? m_portNumber : 0);
     buffer.PutInt32(Low32(queued));
@@ -183,14 +177,11 @@ void CDFSerialPort::WriterMain() {
         std::string record;
         {
             std::unique_lock lock(m_lock);
-            m_dataReady.wait(lock, [this] { return m_stopWriter || !m_queue.empty(); });
+            m_dataReady.wait(lock, [this] { return m_stopWriter || !m_queue.IsEmpty(); });
             if (m_stopWriter) {
                 return;
             }
-            auto first = m_queue.begin();
-            record = std::move(first->second);
-            m_queue.erase(first);
-            m_bytesQueued -= static_cast<int64_t>(record.size());
+            m_queue.Take(record);
         }
         const auto deadline = CSerialLine::Clock::now() + kWriteTimeoutConstant +
                               kWriteTimeoutPerByte * static_cast<int64_t>(record.size());

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "feeds/transport/KeyedRecordQueue.h"
 #include "feeds/transport/ThroughputRing.h"
 #include "platform/serial/SerialLine.h"
 
@@ -20,8 +20,12 @@ class CVxLogWriter;
 // the line before the next one starts. The feed's thread only queues, so a slow line holds up
 // nobody but the writer.
 //
+// A key is 64 bits: the stream's 32-bit order key (urgency and record kind) in the high half,
+// and below it the item a record is about, so that the records of different competitors or
+// announcements of one kind each keep their own place while the latest of each waits.
+//
 // Threads: the owner's thread calls every public operation; the writer thread sends. The lock
-// guards the queue and the bytes queued; the writer holds it only to take a record, never while
+// guards the queue; the writer holds it only to take a record, never while
 // writing to the line.
 class CDFSerialPort {
 public:
@@ -44,11 +48,16 @@ public:
     void Close();
     bool IsOpen() const { return m_line.IsOpen(); }
 
+    // The queue key of a record: the stream's order key above the item.
+    static constexpr uint64_t MakeKey(uint32_t orderKey, uint32_t item = 0) {
+        return (uint64_t{orderKey} << 32) | item;
+    }
+
     // Queue, when the port is open; otherwise nothing.
-    void SendIfOpen(uint32_t key, const std::string& record);
+    void SendIfOpen(uint64_t key, const std::string& record);
     // Queues the record under the key, replacing a record still waiting under it. An empty
     // record is ignored.
-    void Queue(uint32_t key, const std::string& record);
+    void Queue(uint64_t key, const std::string& record);
     void ClearQueue();
     // Takes a throughput sample and writes four 32-bit values: the port number (0 while the
     // port is closed), bytes queued, bytes sent, throughput in bits per second.
@@ -68,9 +77,8 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_dataReady;
-    std::map<uint32_t, std::string> m_queue;  // guarded by m_lock
-    int64_t m_bytesQueued = 0;                // guarded by m_lock
-    bool m_stopWriter = false;                // guarded by m_lock
+    CKeyedRecordQueue<uint64_t> m_queue;  // guarded by m_lock
+    bool m_stopWriter = false;            // guarded by m_lock
     std::thread m_writer;
 
     std::atomic<int64_t> m_bytesSent{0};         // written by the writer

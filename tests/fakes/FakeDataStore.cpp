@@ -20,6 +20,10 @@ CBaseEvent* FakeDataStore::FindEvent(uint32_t eventId) {
     return Lookup(m_events, eventId);
 }
 
+CBaseRun* FakeDataStore::FindRun(uint32_t runId) {
+    return Lookup(m_runs, runId);
+}
+
 CBaseEvent* FakeDataStore::GetTopEvent(CBaseEvent* event) {
     return Lookup(m_rootEvents, event);
 }

@@ -24,7 +24,7 @@ public:
     CBaseEvent* GetTopEvent(CBaseEvent* event) override;
     CBaseRun* GetFirstRun() override { return nullptr; }
     CBaseRun* GetNextRun() override { return nullptr; }
-    CBaseRun* FindRun(uint32_t /*runId*/) override { return nullptr; }
+    CBaseRun* FindRun(uint32_t runId) override;
     CBaseMerge* GetFirstMerge() override { return nullptr; }
     CBaseMerge* GetNextMerge() override { return nullptr; }
     CBaseMerge* FindMerge(uint32_t /*mergeId*/) override { return nullptr; }
@@ -40,6 +40,7 @@ public:
 
     std::map<uint32_t, CBaseTrack*> m_tracks;
     std::map<uint32_t, CBaseEvent*> m_events;
+    std::map<uint32_t, CBaseRun*> m_runs;
     std::map<CBaseEvent*, CBaseEvent*> m_rootEvents;
     std::vector<uint16_t> m_newMessageIds;
     std::vector<CBaseRun*> m_currentRunCalls;

@@ -1,7 +1,5 @@
 #include "feeds/sorvane/OutputStreamSorvane.h"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,8 +13,8 @@
 #include "feeds/sorvane/OutputStreamAppFeedLocal.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/feeds/FeedHostModule.h"
+#include "tests/feeds/HeldSerialLine.h"
 #include "tests/feeds/sorvane/ScoreboardClient.h"
-#include "tests/support/PseudoTerminal.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -134,42 +132,25 @@ TEST_F(OutputStreamSorvaneTest, AHoldLetsOnlyHeartbeatsThroughAndCountsNothingEl
     EXPECT_EQ(board.Lines(), (std::vector<std::string>{"$G,3"}));
 }
 
-// COM8 is a pseudo-terminal. A record larger than it holds keeps the line's writer busy, so the
-// records queued meanwhile wait and go out in key order once the test reads.
+// COM8 is a pseudo-terminal whose line the test holds up, so that the records queued meanwhile
+// wait and go out in key order once the test reads.
 class SorvaneSerialTest : public OutputStreamSorvaneTest {
 protected:
     void SetUp() override {
-        setenv("TRAMOX_COM8", m_pty.SlavePath().c_str(), 1);
         m_host.SetSettings({{"DataFeed/Sorvane/Enable", "1"},
                             {"DataFeed/Sorvane/ComPort", "8"},
                             {"DataFeed/Sorvane/TCPIPPort", "0"}});
         m_stream.LoadSettings();
         ASSERT_TRUE(m_stream.IsSerialOpen());
-        m_blocker = std::string(256 * 1024, '#');
-        m_stream.SendRecord(kChanged, m_blocker);
-        ASSERT_TRUE(WaitUntil([&] { return QueuedBytes() == 0; })) << "the writer took it";
-    }
-    void TearDown() override { unsetenv("TRAMOX_COM8"); }
-
-    uint32_t QueuedBytes() {
-        CVxBuffer status(256);
-        m_stream.WriteStatus(status);
-        status.Rewind();
-        FeedStatus read;
-        EXPECT_TRUE(read.ReadFrom(status));
-        return read.serialCounters[0];
+        ASSERT_TRUE(m_line.Hold(m_stream, [&](const std::string& record) {
+            m_stream.SendRecord(kChanged, record);
+        })) << "the writer took it";
     }
 
-    // What the line carried after the blocker, once `count` bytes of it arrived.
-    std::string Received(size_t count) {
-        const std::string all = m_pty.ReadAtLeast(m_blocker.size() + count, 20s);
-        EXPECT_GE(all.size(), m_blocker.size());
-        return all.size() > m_blocker.size() ? all.substr(m_blocker.size()) : std::string();
-    }
+    std::string Received(size_t count) { return m_line.Received(count); }
 
-    PseudoTerminal m_pty;
+    HeldSerialLine m_line{8};
     TestStream m_stream{m_host, "DataFeed", "Sorvane", 0};
-    std::string m_blocker;
 };
 
 TEST_F(SorvaneSerialTest, HeartbeatsOvertakeAndResendsComeLast) {

@@ -88,6 +88,18 @@ TEST(FeedTextTest, FeedTimeTextsAreTheCallersOwn) {
     EXPECT_EQ(second, "2");
 }
 
+TEST(FeedTextTest, SignificantDigitsAsTheCLocaleWritesThem) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{123.456, "123.5"}, Case{75, "75"}, Case{10000, "1e+04"},
+                          Case{1.5534279800, "1.553"}, Case{0.4, "0.4"}, Case{0.00001, "1e-05"},
+                          Case{-2.5, "-2.5"}, Case{0, "0"}, Case{9999.5, "1e+04"}}) {
+        EXPECT_EQ(FormatSignificant(c.value, 4), c.text) << c.value;
+    }
+}
+
 TEST(FeedTextTest, FlagLetters) {
     struct Case {
         int code;
