@@ -252,6 +252,26 @@ bool CRaceReplayStore::Place(CDMPassing& passing, const Given& given, bool arriv
 }
 
 void CRaceReplayStore::StorePassing(const RaceCasePassing& given, bool deliver) {
+    const Held& held = Hold(given);
+    if (held.inRun && deliver && m_table != nullptr && m_table->ArePassingsLoaded()) {
+        SendPassings(DM_AddPassings, {&held.placed}, 0);
+    }
+}
+
+void CRaceReplayStore::StorePassings(const std::vector<RaceCasePassing>& passings) {
+    std::vector<const CDMPassing*> batch;
+    for (const RaceCasePassing& given : passings) {
+        const Held& held = Hold(given);
+        if (held.inRun) {
+            batch.push_back(&held.placed);
+        }
+    }
+    if (!batch.empty() && m_table != nullptr && m_table->ArePassingsLoaded()) {
+        SendPassings(DM_AddPassings, batch, 0);
+    }
+}
+
+CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
     Held& held = m_passings[given.id];
     held.stored = MakePassing(given);
     held.given.flag = given.kind == kKindFlag;
@@ -261,9 +281,7 @@ void CRaceReplayStore::StorePassing(const RaceCasePassing& given, bool deliver) 
     held.given.calculatedBits = given.calculatedBits;
     held.placed = held.stored;
     held.inRun = Place(held.placed, held.given, true);
-    if (held.inRun && deliver && m_table != nullptr && m_table->ArePassingsLoaded()) {
-        SendPassings(DM_AddPassings, {&held.placed}, 0);
-    }
+    return held;
 }
 
 void CRaceReplayStore::ReloadPassings() {

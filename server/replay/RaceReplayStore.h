@@ -58,6 +58,9 @@ public:
     // A passing of the case reaches the data manager: stored, placed and, when the run keeps it
     // and deliver is set, sent to the run. Before activation nothing is sent: the run asks.
     void StorePassing(const RaceCasePassing& passing, bool deliver);
+    // Passings that reach the data manager together: stored and placed, and those the run keeps
+    // sent to it in one message, as one batch.
+    void StorePassings(const std::vector<RaceCasePassing>& passings);
     // An operator's change of the case (passing, competitor or run); lap edits, recalculation
     // and reload go to the table elsewhere.
     void ApplyChange(const RaceCaseChange& change);
@@ -132,6 +135,8 @@ private:
         Given given;
     };
 
+    // Stores and places a case's passing; the held passing.
+    Held& Hold(const RaceCasePassing& passing);
     // The passing the data manager holds for a case's passing, before placement.
     CDMPassing MakePassing(const RaceCasePassing& given) const;
     // Placement, then what the case gives itself. False when the run refuses the passing.

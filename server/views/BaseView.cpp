@@ -106,12 +106,19 @@ void CBaseView::AddFieldColumns(uint32_t kind) {
     }
 }
 
+void CBaseView::AddCompetitorNameColumns(bool showable) {
+    for (const CompetitorColumn& column : kCompetitorLeading) {
+        AddColumn(column.type, column.key, column.width, column.alignment,
+                  showable && column.shown);
+    }
+}
+
 void CBaseView::AddCompetitorColumnGroup(bool extended) {
     AddColumnGroup("lgLabel_Competitor_Columns");
     const auto add = [this](const CompetitorColumn& column) {
         AddColumn(column.type, column.key, column.width, column.alignment, column.shown);
     };
-    std::for_each(std::begin(kCompetitorLeading), std::end(kCompetitorLeading), add);
+    AddCompetitorNameColumns(true);
     if (extended) {
         std::for_each(std::begin(kCompetitorExtended), std::end(kCompetitorExtended), add);
     }
@@ -132,6 +139,14 @@ CBaseViewRow* CBaseView::AddRow(std::unique_ptr<CBaseViewRow> row) {
 CBaseViewRow* CBaseView::FindRow(uint32_t rowId) const {
     const auto found = m_rowsById.find(rowId);
     return found != m_rowsById.end() ? found->second : nullptr;
+}
+
+void CBaseView::SortRowsByPosition() {
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const auto& a, const auto& b) {
+        const auto positionA = static_cast<uint16_t>(a->GetPosition());
+        const auto positionB = static_cast<uint16_t>(b->GetPosition());
+        return positionA != positionB ? positionA < positionB : a->GetRowId() < b->GetRowId();
+    });
 }
 
 uint32_t CBaseView::GetFreeRowId(uint32_t naturalId) const {

@@ -86,6 +86,9 @@ public:
     void AddFieldColumns(uint32_t kind);
     // The competitor column group; its cells come from CBaseViewRow::PutCompetitorCells.
     void AddCompetitorColumnGroup(bool extended);
+    // Its first five columns (number, first and last name, name, class) alone, for views that
+    // follow them with columns of their own; with `showable` off none is shown by default.
+    void AddCompetitorNameColumns(bool showable);
 
     // Appends the row and enters it under its id (replacing an entry of the same id there; the
     // earlier row stays in the order). Returns the row.
@@ -147,6 +150,9 @@ protected:
     CBaseDataCommInterface* GetData() const { return m_data; }
     // The order, for views that sort their rows.
     std::vector<std::unique_ptr<CBaseViewRow>>& Rows() { return m_rows; }
+    // Orders the rows by position taken as an unsigned 16-bit number, so that rows without one
+    // come last, and rows of equal position by row id.
+    void SortRowsByPosition();
     void Send(std::unique_ptr<CMessage> message);
 
 private:

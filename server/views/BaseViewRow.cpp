@@ -246,18 +246,24 @@ void CBaseViewRow::PutFieldCells(CBaseDataCommInterface* data, uint32_t kind,
     }
 }
 
-void CBaseViewRow::PutCompetitorCells(CBaseDataCommInterface* data,
-                                      const CBaseCompetitor& competitor, bool extended,
-                                      uint32_t driverIndex, uint8_t numberAttribute,
-                                      bool upperCase) {
+void CBaseViewRow::PutCompetitorNameCells(const CBaseCompetitor& competitor,
+                                          uint32_t driverIndex, uint8_t numberAttribute,
+                                          uint8_t attribute, bool upperCase) {
     const auto name = [upperCase](const std::string& text) {
         return upperCase ? MakeUpperCase(text) : text;
     };
     PutStringCell(competitor.GetNumber(), numberAttribute);
-    PutStringCell(name(competitor.GetFirstName()));
-    PutStringCell(name(competitor.GetLastName()));
-    PutStringCell(name(competitor.GetDriverDisplayName(driverIndex)));
-    PutStringCell(competitor.GetClass());
+    PutStringCell(name(competitor.GetFirstName()), attribute);
+    PutStringCell(name(competitor.GetLastName()), attribute);
+    PutStringCell(name(competitor.GetDriverDisplayName(driverIndex)), attribute);
+    PutStringCell(competitor.GetClass(), attribute);
+}
+
+void CBaseViewRow::PutCompetitorCells(CBaseDataCommInterface* data,
+                                      const CBaseCompetitor& competitor, bool extended,
+                                      uint32_t driverIndex, uint8_t numberAttribute,
+                                      bool upperCase) {
+    PutCompetitorNameCells(competitor, driverIndex, numberAttribute, 0, upperCase);
     if (extended) {
         const double points = competitor.GetPoints() + competitor.GetCorrectionPoints();
         PutDoubleCell(points, 0, FormatNumber(points).c_str());

@@ -94,6 +94,10 @@ public:
     // the same index, empty where the record has fewer values.
     void PutFieldCells(CBaseDataCommInterface* data, uint32_t kind,
                        const std::vector<std::string>& values, uint8_t attribute = 0);
+    // The first five cells of the competitor column group: number, first and last name, the
+    // name of the driver (255 the competitor's own) and class.
+    void PutCompetitorNameCells(const CBaseCompetitor& competitor, uint32_t driverIndex,
+                                uint8_t numberAttribute, uint8_t attribute, bool upperCase);
     // The cells of the competitor column group, in its column order.
     void PutCompetitorCells(CBaseDataCommInterface* data, const CBaseCompetitor& competitor,
                             bool extended, uint32_t driverIndex, uint8_t numberAttribute,

@@ -5,6 +5,8 @@
 #include "server/views/BaseViewRow.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 CPendingRows::CPendingRows() = default;
 
@@ -31,6 +33,41 @@ void CPendingRows::Removed(CBaseView& view, CBaseViewRow* row) {
     if (std::unique_ptr<CBaseViewRow> detached = view.DetachRow(row)) {
         m_removed.push_back(std::move(detached));
     }
+}
+
+void CPendingRows::Removed(std::unique_ptr<CBaseViewRow> row) {
+    if (row == nullptr) {
+        return;
+    }
+    std::erase(m_added, row.get());
+    std::erase(m_modified, row.get());
+    m_removed.push_back(std::move(row));
+}
+
+void CPendingRows::ReplaceRows(CBaseView& view, std::vector<std::unique_ptr<CBaseViewRow>> rows) {
+    std::unordered_map<uint32_t, std::unique_ptr<CBaseViewRow>> held;
+    for (auto& row : view.ForgetAllRows()) {
+        const uint32_t id = row->GetRowId();
+        held[id] = std::move(row);
+    }
+    for (auto& row : rows) {
+        const bool known = held.erase(row->GetRowId()) != 0;
+        CBaseViewRow* added = view.AddRow(std::move(row));
+        if (known) {
+            Modified(added);
+        } else {
+            Added(added);
+        }
+    }
+    for (auto& [id, row] : held) {
+        Removed(std::move(row));
+    }
+}
+
+void CPendingRows::SendWholeSet(CBaseView& view) {
+    view.SendToSubscribers(
+        view.MakeUpdateMessage(CBaseView::kKindAll, view.GetRowOrder(), nullptr));
+    Clear();
 }
 
 void CPendingRows::Send(CBaseView& view, std::initializer_list<int> kinds) {

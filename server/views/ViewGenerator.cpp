@@ -5,13 +5,19 @@
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "server/views/AnnouncementView.h"
+#include "server/views/AtTheLineView.h"
 #include "server/views/BaseView.h"
 #include "server/views/CompetitorClassView.h"
 #include "server/views/CompetitorView.h"
 #include "server/views/EventView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
+#include "server/views/MergeInfoView.h"
+#include "server/views/MergeResultsView.h"
 #include "server/views/MergeView.h"
+#include "server/views/PracticeInfoView.h"
+#include "server/views/PracticeTopView.h"
+#include "server/views/PracticeView.h"
 #include "server/views/PrintFooterView.h"
 #include "server/views/PrintHeaderView.h"
 #include "server/views/QualifyResultByClassView.h"
@@ -21,8 +27,10 @@
 #include "server/views/ResultView.h"
 #include "server/views/RunInfoView.h"
 #include "server/views/RunView.h"
+#include "server/views/SequencerView.h"
 #include "server/views/TrackView.h"
 #include "server/views/TxTranslationView.h"
+#include "server/views/UnrelatedTxView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -55,9 +63,17 @@ CViewGenerator::Creator AnnouncementCreator(uint32_t typeMask) {
     };
 }
 
+// The practice views all show the server's one practice table.
+template <typename TView>
+CViewGenerator::Creator PracticeCreatorOf(CPracticeTable* practice) {
+    return [practice](CBaseModule* owner, CBaseDataCommInterface* data) {
+        return std::make_unique<TView>(owner, data, practice);
+    };
+}
+
 }  // namespace
 
-CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice*/) {
+CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* practice) {
     // Each view joins the registry when its class is built.
     return Registry{
         {"lgView_Results", CreatorOf<CResultView>()},
@@ -82,6 +98,14 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* /*practice
         {"lgView_PrintHeader", CreatorOf<CPrintHeaderView>()},
         {"lgView_PrintEventHeader", CreatorOf<CPrintHeaderView>()},
         {"lgView_PrintFooter", CreatorOf<CPrintFooterView>()},
+        {"lgView_AtTheLine", CreatorOf<CAtTheLineView>()},
+        {"lgView_UnrelatedTx", CreatorOf<CUnrelatedTxView>()},
+        {"lgView_Sequencer", CreatorOf<CSequencerView>()},
+        {"lgView_MergeResults", CreatorOf<CMergeResultsView>()},
+        {"lgView_MergeInfo", CreatorOf<CMergeInfoView>()},
+        {"lgView_Practice", PracticeCreatorOf<CPracticeView>(practice)},
+        {"lgView_PracticeTop", PracticeCreatorOf<CPracticeTopView>(practice)},
+        {"lgView_PracticeInfo", PracticeCreatorOf<CPracticeInfoView>(practice)},
     };
 }
 
