@@ -8,6 +8,7 @@
 #include "console/ui/UTF8ListBox.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZProfile.h"
+#include "console/ui/ZelStatic.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/SystemFunctions.h"
 #include "platform/ui/ZDialogTemplate.h"
@@ -75,7 +76,14 @@ void SetControlText(QWidget* control, const std::string& text) {
 }
 
 std::map<std::string, CZelDialog::ControlFactory>& ControlClasses() {
-    static std::map<std::string, CZelDialog::ControlFactory> classes;
+    static std::map<std::string, CZelDialog::ControlFactory> classes{
+        {"CZelStatic",
+         [](const ZDialogTemplate::Control& control, QWidget* parent) -> QWidget* {
+             auto* label = new CZelStatic(parent);
+             label->SetWindowTextUtf8(control.text);
+             return label;
+         }},
+    };
     return classes;
 }
 
@@ -163,6 +171,13 @@ void CZelDialog::CreateTemplateControls() {
         const ZRect rect = units.ToPixels(control.rect);
         widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
         SetControlId(widget, control.id);
+        // As in any dialog, the OK and Cancel buttons end it through OnOK and OnCancel.
+        if (auto* button = dynamic_cast<QAbstractButton*>(widget)) {
+            if (control.id == IDOK)
+                connect(button, &QAbstractButton::clicked, this, &CZelDialog::accept);
+            else if (control.id == IDCANCEL)
+                connect(button, &QAbstractButton::clicked, this, &CZelDialog::reject);
+        }
     }
 }
 

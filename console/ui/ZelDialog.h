@@ -10,10 +10,10 @@
 
 // The base of the console's dialogs and pages. It keeps its template id as the window's user
 // data, builds the template's controls when a template of that id is registered (the UTF-8
-// wrappers for the standard kinds, a registered class for a custom one), translates the
-// template's texts when it starts, and, while it runs modally, stands on the process's stack of
-// modal dialogs, which CancelAllModalDialogs cancels at once (when the server goes). User
-// interface thread only.
+// wrappers for the standard kinds, a registered class for a custom one; "CZelStatic" is known),
+// translates the template's texts when it starts, and, while it runs modally, stands on the
+// process's stack of modal dialogs, which CancelAllModalDialogs cancels at once (when the server
+// goes). User interface thread only.
 class CZelDialog : public CUTF8Dialog {
 public:
     // Makes the control of a custom template entry, as a child of the parent.

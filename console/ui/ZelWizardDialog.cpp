@@ -14,30 +14,30 @@ namespace {
 
 constexpr const char* kZelStaticClass = "CZelStatic";
 
-ZRect At(int x, int y, int width, int height) {
-    return {x, y, x + width, y + height};
-}
-
 ZDialogTemplate FrameTemplate() {
     using Kind = ZDialogTemplate::Kind;
     ZDialogTemplate frame;
     frame.id = static_cast<int>(CZelWizardDialog::kTemplateId);
     frame.caption = "lgTitle_Wizard";
-    frame.rect = At(0, 0, 390, 284);
+    frame.rect = ZDialogTemplate::At(0, 0, 390, 284);
     frame.fontFace = "MS Shell Dlg";
     frame.fontPoints = 8;
     frame.controls = {
-        {CZelWizardDialog::kHeaderBandId, Kind::kStatic, "", At(0, 0, 419, 35)},
-        {CZelWizardDialog::kBackId, Kind::kButton, "lgButton_Wiz_Back", At(195, 265, 60, 14)},
-        {CZelWizardDialog::kNextId, Kind::kButton, "lgButton_Wiz_Next", At(255, 265, 60, 14)},
-        {IDCANCEL, Kind::kButton, "lgButton_Cancel", At(325, 265, 60, 14)},
-        {-1, Kind::kStatic, "", At(0, 35, 420, 1), SS_ETCHEDHORZ},
-        {-1, Kind::kStatic, "", At(-31, 255, 439, 1), SS_ETCHEDHORZ},
-        {CZelWizardDialog::kTitleId, Kind::kCustom, "Starting Grid Wizard", At(42, 5, 191, 8), 0,
+        {CZelWizardDialog::kHeaderBandId, Kind::kStatic, "", ZDialogTemplate::At(0, 0, 419, 35)},
+        {CZelWizardDialog::kBackId, Kind::kButton, "lgButton_Wiz_Back",
+         ZDialogTemplate::At(195, 265, 60, 14)},
+        {CZelWizardDialog::kNextId, Kind::kButton, "lgButton_Wiz_Next",
+         ZDialogTemplate::At(255, 265, 60, 14)},
+        {IDCANCEL, Kind::kButton, "lgButton_Cancel", ZDialogTemplate::At(325, 265, 60, 14)},
+        {-1, Kind::kStatic, "", ZDialogTemplate::At(0, 35, 420, 1), SS_ETCHEDHORZ},
+        {-1, Kind::kStatic, "", ZDialogTemplate::At(-31, 255, 439, 1), SS_ETCHEDHORZ},
+        {CZelWizardDialog::kTitleId, Kind::kCustom, "Starting Grid Wizard",
+         ZDialogTemplate::At(42, 5, 191, 8), 0, kZelStaticClass},
+        {CZelWizardDialog::kSubtitleId, Kind::kCustom, "", ZDialogTemplate::At(45, 15, 343, 17), 0,
          kZelStaticClass},
-        {CZelWizardDialog::kSubtitleId, Kind::kCustom, "", At(45, 15, 343, 17), 0, kZelStaticClass},
-        {CZelWizardDialog::kPageFrameId, Kind::kStatic, "", At(10, 47, 370, 208)},
-        {CZelWizardDialog::kPictureId, Kind::kCustom, "", At(5, 2, 35, 30), 0, kZelStaticClass},
+        {CZelWizardDialog::kPageFrameId, Kind::kStatic, "", ZDialogTemplate::At(10, 47, 370, 208)},
+        {CZelWizardDialog::kPictureId, Kind::kCustom, "", ZDialogTemplate::At(5, 2, 35, 30), 0,
+         kZelStaticClass},
     };
     return frame;
 }
@@ -50,12 +50,6 @@ Control* Bind(const CZelDialog& dialog, int id) {
 }  // namespace
 
 unsigned CZelWizardDialog::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(kZelStaticClass,
-                                     [](const ZDialogTemplate::Control& control, QWidget* parent) {
-                                         auto* label = new CZelStatic(parent);
-                                         label->SetWindowTextUtf8(control.text);
-                                         return label;
-                                     });
     ZResources::Instance().RegisterDialog(FrameTemplate());
     return kTemplateId;
 }
@@ -91,7 +85,6 @@ void CZelWizardDialog::DoDataExchange() {
         button->setAutoDefault(false);
     connect(m_back, &QPushButton::clicked, this, [this] { OnBack(); });
     connect(m_next, &QPushButton::clicked, this, [this] { OnNext(); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
 
 void CZelWizardDialog::OnInitDialog() {

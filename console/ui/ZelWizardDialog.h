@@ -70,7 +70,7 @@ protected:
 private:
     friend class CZelWizardPageCallback;
 
-    // Makes sure the frame's template and its control classes are registered; its id.
+    // Registers the frame's template; its id.
     static unsigned RegisterTemplate();
     void DoDataExchange();
 

@@ -399,3 +399,8 @@ std::string CPackage::GetNetmaskText() const {
 bool CPackage::IsInLocalSubnet(uint32_t address) const {
     return ((address ^ m_address) & m_netmask) == 0;
 }
+
+bool CPackage::IsFeatureEnabled(int feature) const {
+    const auto found = m_features.find(feature);
+    return found != m_features.end() && found->second != 0;
+}

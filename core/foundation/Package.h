@@ -89,6 +89,10 @@ public:
     const std::string& GetVersionText() const { return m_versionText; }
     const std::string& GetReleaseName() const { return m_releaseName; }
 
+    // The product's feature table: a feature is enabled while its value is not 0. Start-up.
+    bool IsFeatureEnabled(int feature) const;
+    void SetFeature(int feature, uint32_t value) { m_features[feature] = value; }
+
     int GetProcessKind() const { return m_processKind; }
     void SetProcessKind(int kind) { m_processKind = kind; }
     uint32_t GetProcessId() const { return m_processId; }
@@ -120,6 +124,7 @@ protected:
     std::string m_releaseName;
 
 private:
+    std::map<int, uint32_t> m_features;
     void CloseClock();
     // Copies the shared record when the last copy is older than the refresh interval.
     void RefreshClockCopy(int64_t counter);

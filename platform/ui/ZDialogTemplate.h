@@ -51,4 +51,6 @@ struct ZDialogTemplate {
     std::vector<Control> controls;
 
     const Control* FindControl(int controlId) const;
+    // A rectangle given as position and size, as templates are written.
+    static ZRect At(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
 };

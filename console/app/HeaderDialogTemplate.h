@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/ui/ZDialogTemplate.h"
+
+#include <string>
+
+// The template of a small dialog with the console's header (white band, separator, icon, title
+// and subtitle), OK and Cancel at the bottom right; the dialog's own controls go between.
+class HeaderDialogTemplate {
+public:
+    enum ControlId : int { kBandId = 244, kSeparatorId = 246 };
+
+    // Width and height in dialog units.
+    static ZDialogTemplate Make(int id, std::string caption, int width, int height, int iconId,
+                                int titleId, int subtitleId);
+};

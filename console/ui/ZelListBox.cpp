@@ -1,0 +1,44 @@
+#include "console/ui/ZelListBox.h"
+
+#include "console/ui/ZelItemDelegate.h"
+
+CZelListBox::CZelListBox(QWidget* parent) : CUTF8ListBox(parent) {
+    setItemDelegate(new ZelItemDelegate([this](int row) { return m_items.At(row); },
+                                        [this] { return GetItemCount(); }, this));
+}
+
+CZelListBox::~CZelListBox() {
+    DeleteAllItems();
+}
+
+void CZelListBox::AddItem(std::unique_ptr<CZelListBoxItem> item) {
+    m_items.Add(std::move(item));
+    addItem(QString());
+    SortItems();
+}
+
+void CZelListBox::DeleteAllItems() {
+    clear();
+    m_items.Clear();
+}
+
+void CZelListBox::RemoveItem(CZelListBoxItem* item) {
+    const int index = m_items.Remove(item);
+    if (index < 0)
+        return;
+    delete takeItem(count() - 1);
+    viewport()->update();
+}
+
+void CZelListBox::SelectItem(int key) {
+    const int index = m_items.FindIndex(key);
+    if (index >= 0)
+        setCurrentRow(index);
+}
+
+void CZelListBox::SortItems() {
+    m_items.Sort();
+    // The lines' heights follow their items.
+    doItemsLayout();
+    viewport()->update();
+}

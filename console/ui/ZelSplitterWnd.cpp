@@ -1,0 +1,81 @@
+#include "console/ui/ZelSplitterWnd.h"
+
+#include "console/ui/ZProfile.h"
+#include "console/ui/ZelSplitterHandle.h"
+#include "platform/ui/ZResources.h"
+#include "platform/ui/ZSysColors.h"
+
+#include <QPixmap>
+
+#include <algorithm>
+
+CZelSplitterWnd::CZelSplitterWnd(Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent), ZWnd(this), m_barColor(GetSysColor(COLOR_BTNFACE)) {
+    setHandleWidth(kBarWidth);
+    setChildrenCollapsible(true);
+    setOpaqueResize(true);
+}
+
+CZelSplitterWnd::~CZelSplitterWnd() {
+    if (!m_name.empty())
+        SaveState(m_section, m_name);
+}
+
+QSplitterHandle* CZelSplitterWnd::createHandle() {
+    return new ZelSplitterHandle(orientation(), this);
+}
+
+void CZelSplitterWnd::SetButtonCursor(int cursor) {
+    const ZResources::Cursor found = ZResources::Instance().GetCursor(cursor);
+    QPixmap picture;
+    if (!found.png.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(found.png.data()),
+                                                   static_cast<uint>(found.png.size()), "PNG")) {
+        m_buttonCursor = QCursor(picture, found.hotSpot.x, found.hotSpot.y);
+    }
+}
+
+int CZelSplitterWnd::FirstPaneSize() const {
+    const QList<int> panes = sizes();
+    return panes.isEmpty() ? 0 : panes[0];
+}
+
+void CZelSplitterWnd::SetFirstPaneSize(int size) {
+    const QList<int> panes = sizes();
+    if (panes.size() < 2)
+        return;
+    // Before the first layout the panes have no sizes yet: the splitter's own extent counts.
+    int total = panes[0] + panes[1];
+    if (total <= 0)
+        total = (orientation() == Qt::Horizontal ? width() : height()) - handleWidth();
+    const int first = std::clamp(size, 0, total);
+    setSizes({first, total - first});
+}
+
+void CZelSplitterWnd::LoadState(const std::string& section, const std::string& name,
+                                int defaultSize, int minimumSize) {
+    ZProfile* profile = ZProfile::Current();
+    if (!profile)
+        return;
+    m_section = section;
+    m_name = name;
+    if (QWidget* first = widget(0)) {
+        if (orientation() == Qt::Horizontal)
+            first->setMinimumWidth(minimumSize);
+        else
+            first->setMinimumHeight(minimumSize);
+    }
+    SetFirstPaneSize(m_state.LoadState(*profile, section, name, defaultSize));
+}
+
+void CZelSplitterWnd::SaveState(const std::string& section, const std::string& name) {
+    if (ZProfile* profile = ZProfile::Current())
+        m_state.SaveState(*profile, section, name, FirstPaneSize());
+}
+
+void CZelSplitterWnd::ToggleCollapse() {
+    const QList<int> panes = sizes();
+    if (panes.size() < 2)
+        return;
+    SetFirstPaneSize(m_state.ToggleCollapse(panes[0], panes[1]));
+    repaint();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "console/ui/SplitterCollapseState.h"
+#include "platform/ui/ZTypes.h"
+#include "platform/ui/ZWnd.h"
+
+#include <QCursor>
+#include <QSplitter>
+
+#include <string>
+
+// The splitter of the console's two-pane frames: an 8-pixel bar drawn by SplitterBar with a
+// collapse button that folds the first pane away and back, and the first pane's size and the
+// collapsed state kept in the profile. Side by side panes for a horizontal splitter.
+class CZelSplitterWnd : public QSplitter, public ZWnd {
+public:
+    static constexpr int kBarWidth = 8;
+
+    explicit CZelSplitterWnd(Qt::Orientation orientation, QWidget* parent = nullptr);
+    // Writes the state when LoadState named its place.
+    ~CZelSplitterWnd() override;
+
+    SplitterCollapseState& State() { return m_state; }
+    void SetExpandSize(int size) { m_state.SetExpandSize(size); }
+    void SetCollapseFirstPane(bool collapseFirst) { m_state.SetCollapseFirstPane(collapseFirst); }
+    // The cursor shown over the collapse button: a cursor resource.
+    void SetButtonCursor(int cursor);
+    const QCursor& ButtonCursor() const { return m_buttonCursor; }
+    COLORREF GetBarColor() const { return m_barColor; }
+
+    // Reads the first pane's size and the collapsed state from the profile section (nothing
+    // without a profile) and remembers where to write them back.
+    void LoadState(const std::string& section, const std::string& name, int defaultSize,
+                   int minimumSize);
+    void SaveState(const std::string& section, const std::string& name);
+    // The collapse button.
+    void ToggleCollapse();
+    // The bar was dragged.
+    void OnDragged() { m_state.OnDragged(); }
+
+    int FirstPaneSize() const;
+
+protected:
+    QSplitterHandle* createHandle() override;
+
+private:
+    void SetFirstPaneSize(int size);
+
+    SplitterCollapseState m_state;
+    QCursor m_buttonCursor{Qt::PointingHandCursor};
+    COLORREF m_barColor;
+    std::string m_section;
+    std::string m_name;
+};
