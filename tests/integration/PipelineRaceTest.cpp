@@ -44,6 +44,8 @@ using namespace std::chrono_literals;
 // console sets the race up and connects the appliance, within them. A slow machine stretches
 // them with the time-outs.
 const double kLead = 8.0 * TestTimeScale();
+// Tries at setting a race up within its lead before the test gives up.
+constexpr int kSetUpTries = 3;
 // Flag and finish kinds of the lap rows.
 constexpr uint32_t kGreen = 1;
 constexpr uint32_t kNormal = 0;
@@ -185,10 +187,31 @@ protected:
         }
     }
 
-    // The server plays the race from the next whole second on; the console sets it up, starts
-    // the run, gives the green flag at the lead and connects the appliance's loops.
+    // The server plays the race from a whole second on; the console sets it up, starts the run,
+    // gives the green flag at the lead and connects the appliance's loops, all before the race's
+    // first passing. A machine too busy to do that within the lead gets the race set up again on
+    // empty folders, its clock started later by as long as the tries before took.
     void Begin(const RaceCaseText& race, const std::vector<RaceLoop>& loops) {
-        m_startUtc = (NowUtc() / 1'000'000 + 1) * 1'000'000;
+        int64_t later = 0;
+        for (int tried = 1;; ++tried) {
+            const int64_t began = NowUtc();
+            ASSERT_NO_FATAL_FAILURE(SetRaceUp(race, loops, later));
+            if (NowUtc() < m_startUtc + Us(kLead)) {
+                return;
+            }
+            ASSERT_LT(tried, kSetUpTries)
+                << "setting the race up took longer than its " << kLead
+                << " s before the start and the time added, " << kSetUpTries << " times";
+            later += NowUtc() - began;
+            m_session.Clear();
+            m_competitorIds.clear();
+            m_operatorChanges.clear();
+        }
+    }
+
+    // The race of the case, played from the next whole second `later` microseconds from now.
+    void SetRaceUp(const RaceCaseText& race, const std::vector<RaceLoop>& loops, int64_t later) {
+        m_startUtc = ((NowUtc() + later) / 1'000'000 + 1) * 1'000'000;
         m_session.WriteScenario(race.Json(), m_startUtc, loops);
         std::string why;
         ASSERT_TRUE(m_session.StartServer(why)) << why;
@@ -212,8 +235,6 @@ protected:
                        ":" + std::to_string(loop.photocellInput);
         }
         ASSERT_TRUE(Tell(mapping));
-        ASSERT_LT(NowUtc(), m_startUtc + Us(kLead))
-            << "setting the race up took longer than the " << kLead << " s before its start";
     }
 
     // A race of three cars whose server ends by the signal at a case time of 2.3 s and starts

@@ -2,6 +2,8 @@
 
 #include "tests/support/TestTimeScale.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -222,6 +224,22 @@ bool RaceSession::StartServer(std::string& why) {
 std::optional<int> RaceSession::StopServer(int signal) {
     Server().Kill(signal);
     return Server().Wait(Wait());
+}
+
+void RaceSession::Clear() {
+    if (m_console) {
+        m_console->Process().Kill(SIGKILL);
+        m_console->Process().Wait(Wait());
+        m_oldConsoles.push_back(std::move(m_console));
+    }
+    if (!m_servers.empty()) {
+        StopServer(SIGKILL);
+    }
+    for (const std::filesystem::path& folder : {m_serverData, m_consoleData}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            std::filesystem::remove_all(entry.path());
+        }
+    }
 }
 
 bool RaceSession::StartConsole(std::string& why) {

@@ -107,6 +107,9 @@ public:
     bool StartServer(std::string& why);
     // Stops it with the signal and waits for its end; its exit status.
     std::optional<int> StopServer(int signal);
+    // Ends the console and the server (SIGKILL) and empties both data folders, for the race
+    // to be set up again from the start; their transcripts stay.
+    void Clear();
     // Starts the race console and connects it to the server; false with the reason.
     bool StartConsole(std::string& why);
     // Tells the console a command and waits for its "<verb>-done" line (whose words it
