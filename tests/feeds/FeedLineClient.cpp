@@ -14,8 +14,11 @@ constexpr const char* kMarker = "$MARK";
 }  // namespace
 
 FeedLineClient::FeedLineClient(COutputStream& stream, SendRecord sendRecord)
-    : m_sendRecord(std::move(sendRecord)), m_client(stream.GetListeningPort()) {
-    EXPECT_TRUE(WaitUntil([&] { return stream.GetClientCount() >= 1; }));
+    : m_sendRecord(std::move(sendRecord)),
+      m_clientsBefore(stream.GetClientCount()),
+      m_client(stream.GetListeningPort()) {
+    // Records published before the server took the client never reach it.
+    EXPECT_TRUE(WaitUntil([&] { return stream.GetClientCount() > m_clientsBefore; }));
 }
 
 bool FeedLineClient::ReadLine(std::string& line) {

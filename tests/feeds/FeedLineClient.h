@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,5 +30,7 @@ private:
     bool ReadLine(std::string& line);
 
     SendRecord m_sendRecord;
+    // The stream's clients before this one: its serial line counts as one while it is open.
+    const int32_t m_clientsBefore;
     LoopbackClient m_client;
 };

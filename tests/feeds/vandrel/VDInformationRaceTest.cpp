@@ -1,0 +1,105 @@
+// The run information records of a real race: the server's run information view on a result
+// table fed by the replay's data manager stand-in, mirrored by a feed host's result-manager
+// client, read by a multi-loop client on the stream's TCP port.
+#include "feeds/vandrel/VDInformation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/comm/RMComm.h"
+#include "core/comm/VxView.h"
+#include "core/comm/VxViewCell.h"
+#include "core/comm/VxViewRow.h"
+#include "core/foundation/Parameters.h"
+#include "feeds/stream/FeedText.h"
+#include "feeds/vandrel/OutputStreamVDFeed.h"
+#include "tests/feeds/FeedHostModule.h"
+#include "tests/feeds/vandrel/VandrelClient.h"
+#include "tests/server/views/RaceRun.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using namespace racerun;
+using Lines = std::vector<std::string>;
+
+const std::string kBar = "\xA6";
+
+// The records of the letter among the lines, cut into their fields.
+std::vector<std::vector<std::string>> Records(const Lines& lines, const std::string& letter) {
+    std::vector<std::vector<std::string>> records;
+    for (const std::string& line : lines) {
+        if (line.rfind("$" + letter + kBar, 0) == 0) {
+            records.push_back(SplitFields(line, kBar));
+        }
+    }
+    return records;
+}
+
+std::string Hex(const CVxView& view, const CVxViewRow& row, const char* key) {
+    return FormatHex(Cell(view, row, key)->GetInteger());
+}
+
+std::string HexTime(const CVxView& view, const CVxViewRow& row, const char* key) {
+    return FormatHexTime(Cell(view, row, key)->GetInt64(), true);
+}
+
+// Green, yellow, green, yellow that does not count, green: two cars over five minutes.
+TEST(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsFigures) {
+    RaceRun race(ReadCase("yellow-flags"));
+    ViewLoopback::Client& feedHost = race.Loopback().AddClient();
+
+    FeedHostModule host;
+    host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
+    COutputStreamVDFeed stream(host, "DataFeed", "Vandrel", 0);
+    stream.LoadSettings();
+    ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
+    VandrelClient client(stream);
+
+    CVDInformation info(feedHost.Comm(), stream);
+    info.AttachRun(race.Case().run.id);
+    race.Settle();
+    race.PlayUntil(At(10, 5, 40));
+
+    const std::vector<std::vector<std::string>> flags = Records(client.Lines(), "F");
+    std::vector<std::string> updates;
+    for (const std::vector<std::string>& flag : flags) {
+        updates.push_back(flag[1]);
+    }
+    EXPECT_EQ(updates, (std::vector<std::string>{"U", "R", "N", "N", "N", "N", "N"}))
+        << "the first row (before the start), then green, yellow, green, yellow, green";
+
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", race.Case().run.id);
+    const CVxView* view = feedHost.Comm().GetView("lgView_RunInfo", false, parameters, 0);
+    ASSERT_NE(view, nullptr);
+    const CVxViewRow* row = view->FindRow(0);
+    ASSERT_NE(row, nullptr);
+
+    // Sent again, the flag record carries the figures of the view's row.
+    info.Refresh();
+    const std::vector<std::vector<std::string>> again = Records(client.Lines(), "F");
+    ASSERT_EQ(again.size(), 1u);
+    const std::vector<std::string>& f = again.front();
+    ASSERT_EQ(f.size(), 15u);
+    EXPECT_EQ(f[1], "R");
+    EXPECT_EQ(f[2], Hex(*view, *row, "lgHeader_FlagCount"));
+    EXPECT_EQ(f[2], "5") << "five flags";
+    // The feed host's data holds no run: its clock counts as stopped.
+    EXPECT_EQ(f[4], "C");
+    EXPECT_EQ(f[5], Hex(*view, *row, "lgHeader_FlagLap"));
+    EXPECT_EQ(f[6], HexTime(*view, *row, "lgHeader_GreenTime"));
+    EXPECT_EQ(f[7], Hex(*view, *row, "lgHeader_GreenLaps"));
+    EXPECT_EQ(f[8], HexTime(*view, *row, "lgHeader_YellowTime"));
+    EXPECT_EQ(f[8], FormatHexTime(60 * kSecond, true)) << "yellow for 1:00";
+    EXPECT_EQ(f[9], Hex(*view, *row, "lgHeader_YellowLaps"));
+    EXPECT_EQ(f[10], HexTime(*view, *row, "lgHeader_RedTime"));
+    EXPECT_EQ(f[11], "1") << "one yellow period";
+    EXPECT_EQ(f[12], CellText(*view, *row, "lgHeader_LeaderNo"));
+    EXPECT_EQ(f[13], Hex(*view, *row, "lgHeader_LeadChangeCount"));
+    EXPECT_EQ(f[14], FormatSignificant(Cell(*view, *row, "lgHeader_AvgSpeed")->GetDouble(), 4));
+}
+
+}  // namespace
