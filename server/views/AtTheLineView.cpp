@@ -104,9 +104,9 @@ void CAtTheLineView::AppendNewLaps() {
 }
 
 void CAtTheLineView::MakeRow(const CLapRow& lap, const CBaseViewRow* previous) {
-    const int64_t previousTime = previous != nullptr
-                                     ? static_cast<const CAtTheLineViewRow*>(previous)->GetTimeOfDay()
-                                     : CBaseViewRow::kNoTime;
+    const int64_t previousTime =
+        previous != nullptr ? static_cast<const CAtTheLineViewRow*>(previous)->GetTimeOfDay()
+                            : CBaseViewRow::kNoTime;
     const uint32_t rowId = GetFreeRowId(static_cast<uint32_t>(lap.GetPassingId()));
     auto row = std::make_unique<CAtTheLineViewRow>(rowId, *this, lap, previousTime);
     row->FillCells(GetData());

@@ -42,7 +42,7 @@ constexpr ResultColumn kPracticeColumns[] = {
 };
 
 constexpr ResultColumn kRaceColumns[] = {
-    {kInteger, "lgHeader_Laps", 65, 1, true}, {kTime, "lgHeader_TotalTm", 95, 1, true},
+    {kInteger, "lgHeader_Laps", 65, 1, true},     {kTime, "lgHeader_TotalTm", 95, 1, true},
     {kText, "lgHeader_InSession", 100, 0, false}, {kDiff, "lgHeader_Diff", 65, 1, true},
     {kDiff, "lgHeader_Gap", 65, 1, true},
 };
@@ -50,7 +50,7 @@ constexpr ResultColumn kRaceColumns[] = {
 constexpr ResultColumn kPointsColumns[] = {
     {kText, "lgHeader_TotalPoints", 65, 1, true}, {kText, "lgHeader_Diff", 55, 1, true},
     {kText, "lgHeader_Gap", 55, 1, true},         {kInteger, "lgHeader_Laps", 65, 1, false},
-    {kTime, "lgHeader_TotalTm", 95, 1, false},     {kTime, "lgHeader_OverallBestTime", 100, 1, true},
+    {kTime, "lgHeader_TotalTm", 95, 1, false},    {kTime, "lgHeader_OverallBestTime", 100, 1, true},
 };
 
 }  // namespace
@@ -66,8 +66,8 @@ CMergeResultsView::~CMergeResultsView() {
 bool CMergeResultsView::DefineColumns() {
     const CParameters& parameters = GetParameters();
     parameters.GetInt("UniqueID", m_mergeId);
-    m_merge = GetData() != nullptr ? GetData()->FindMerge(static_cast<uint32_t>(m_mergeId))
-                                   : nullptr;
+    m_merge =
+        GetData() != nullptr ? GetData()->FindMerge(static_cast<uint32_t>(m_mergeId)) : nullptr;
     if (m_merge == nullptr) {
         return false;
     }
@@ -117,8 +117,8 @@ bool CMergeResultsView::DefineColumns() {
 void CMergeResultsView::AddMergeCompetitorColumns() {
     AddColumnGroup("lgLabel_Competitor_Columns");
     AddCompetitorNameColumns(true);
-    AddColumn(kText, m_mergeKind == kPoints ? "lgHeader_ChampionshipPoints" : "lgHeader_Points",
-              50, 1, true);
+    AddColumn(kText, m_mergeKind == kPoints ? "lgHeader_ChampionshipPoints" : "lgHeader_Points", 50,
+              1, true);
     AddColumn(kText, "lgHeader_Comment", 100, 0, false);
     AddColumn(kDWord, "lgHeader_Marker", 30, 1, false);
     AddFieldColumns(CModifyField::kCompetitorFields);

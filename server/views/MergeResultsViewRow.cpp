@@ -28,8 +28,7 @@ void CMergeResultsViewRow::PutLeadingCells(CBaseDataCommInterface* data) {
     SetPosition(m_mergeRow.GetPosition());
     SetCaptionKey(m_mergeRow.GetState() == 1 ? 1 : 0);
     const std::string status = CompetitorStatusText(m_mergeRow.GetStatus(), true);
-    const int32_t position =
-        m_showPositionInClass ? m_positionInClass : m_mergeRow.GetPosition();
+    const int32_t position = m_showPositionInClass ? m_positionInClass : m_mergeRow.GetPosition();
     PutDWordCell(static_cast<uint32_t>(position), 0, status.empty() ? nullptr : status.c_str());
     PutDWordCell(static_cast<uint32_t>(m_positionInClass));
     PutIntegerCell(static_cast<int32_t>(m_mergeRow.GetCells().GetCount()));
@@ -84,7 +83,7 @@ void CMergeResultsViewRow::PutSourceTotalTimeCells() {
 
 std::string CMergeResultsViewRow::CompactTime(int64_t time) {
     char text[64] = "";
-    FormatTimeSpan(text, sizeof text, time, 1,
-                   static_cast<unsigned>(GetDefaultTimeDecimals(1)), false);
+    FormatTimeSpan(text, sizeof text, time, 1, static_cast<unsigned>(GetDefaultTimeDecimals(1)),
+                   false);
     return text;
 }

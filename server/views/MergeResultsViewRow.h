@@ -55,4 +55,3 @@ private:
     int32_t m_positionInClass = 0;
     bool m_showPositionInClass = false;
 };
-

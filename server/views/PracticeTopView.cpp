@@ -100,8 +100,7 @@ size_t CPracticeTopView::ChooseSlot() const {
         if (shown == nullptr) {
             return index;
         }
-        if (shown->GetLastPassingTime() <
-            m_slots[oldest]->GetPracticeRow()->GetLastPassingTime()) {
+        if (shown->GetLastPassingTime() < m_slots[oldest]->GetPracticeRow()->GetLastPassingTime()) {
             oldest = index;
         }
     }

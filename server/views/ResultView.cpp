@@ -206,7 +206,7 @@ void CResultView::UpdateRows(int kind) {
             }
         }
     }
-    SortRows();
+    SortRowsByPosition();
     UpdateCaption();
     UpdateClassGroups();
 }
@@ -230,14 +230,6 @@ std::vector<CResultRow*> CResultView::AllResultRows() const {
         }
     }
     return rows;
-}
-
-void CResultView::SortRows() {
-    std::stable_sort(Rows().begin(), Rows().end(), [](const auto& a, const auto& b) {
-        const auto positionA = static_cast<uint16_t>(a->GetPosition());
-        const auto positionB = static_cast<uint16_t>(b->GetPosition());
-        return positionA != positionB ? positionA < positionB : a->GetRowId() < b->GetRowId();
-    });
 }
 
 void CResultView::UpdateCaption() {

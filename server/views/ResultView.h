@@ -37,8 +37,6 @@ public:
     bool GetShowMarkerAlways() const { return m_showMarkerAlways; }
 
 private:
-    // Rows sorted by position as an unsigned number, then by row id.
-    void SortRows();
     std::vector<CResultRow*> AllResultRows() const;
     CBaseViewRow* MakeRow(CResultRow* resultRow);
 

@@ -42,9 +42,8 @@ bool CSequencerView::DefineColumns() {
             if (timeline == nullptr) {
                 continue;
             }
-            AddColumn(CBaseViewRow::kTypeDWord,
-                      "Timeline" + std::to_string(timeline->GetOrder()), 40, 1, false, false,
-                      timeline->GetShortName());
+            AddColumn(CBaseViewRow::kTypeDWord, "Timeline" + std::to_string(timeline->GetOrder()),
+                      40, 1, false, false, timeline->GetShortName());
             ++m_timelineCells;
         }
     }

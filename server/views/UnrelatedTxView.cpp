@@ -61,8 +61,8 @@ void CUnrelatedTxView::Refresh() {
         if (row != nullptr) {
             m_changes.Modified(row);
         } else {
-            row = static_cast<CUnrelatedTxRow*>(AddRow(
-                std::make_unique<CUnrelatedTxRow>(GetParameters(), *record, *GetTable())));
+            row = static_cast<CUnrelatedTxRow*>(
+                AddRow(std::make_unique<CUnrelatedTxRow>(GetParameters(), *record, *GetTable())));
             m_changes.Added(row);
         }
         row->SetRecord(*record);

@@ -10,6 +10,7 @@
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
+#include "core/model/BaseTxTranslation.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/views/UnrelatedTxView.h"
 #include "tests/server/views/LineRace.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -100,8 +102,8 @@ TEST_F(AtTheLineViewTest, ABatchOfThreeCrossingsTakesEachGapFromTheCrossingBefor
         const char* text;
     };
     // Whole seconds with the decimals, never minutes and seconds.
-    const Expected expected[] = {{8, 83'120'000, "83.12"}, {9, 1'880'000, "1.88"},
-                                 {10, 500'000, "0.50"}};
+    const Expected expected[] = {
+        {8, 83'120'000, "83.12"}, {9, 1'880'000, "1.88"}, {10, 500'000, "0.50"}};
     for (const Expected& e : expected) {
         const CVxViewRow& row = *view->FindRow(e.id);
         EXPECT_EQ(Cell(*view, row, "lgHeader_PreviousGap")->GetInt64(), e.gap) << e.id;
@@ -117,8 +119,8 @@ TEST_F(AtTheLineViewTest, APitCrossingShowsThePitTextAndAFinishFlagShowsAsFlagRo
     RaceCase raceCase = line_race::MakeCase(3);
     // Kart 1 through the pit lane; its pit finish closes its lap.
     raceCase.passings.push_back(Passing(5, CrossingTime(3), 101, line_race::kPitIn));
-    raceCase.passings.push_back(Passing(6, CrossingTime(3) + 5 * kSecond, 101,
-                                        line_race::kPitFinish));
+    raceCase.passings.push_back(
+        Passing(6, CrossingTime(3) + 5 * kSecond, 101, line_race::kPitFinish));
     RaceCasePassing finish;
     finish.id = 7;
     finish.kind = RaceCasePassing::kFlag;
@@ -134,7 +136,8 @@ TEST_F(AtTheLineViewTest, APitCrossingShowsThePitTextAndAFinishFlagShowsAsFlagRo
 
     const CVxViewRow* pit = view->FindRow(6);
     ASSERT_NE(pit, nullptr);
-    EXPECT_EQ(CellText(*view, *pit, "lgHeader_PreviousGap"), CLanguages::CurrentText("lgLabel_Pit"));
+    EXPECT_EQ(CellText(*view, *pit, "lgHeader_PreviousGap"),
+              CLanguages::CurrentText("lgLabel_Pit"));
     // The pit entry closes no lap: the gap runs from kart 3's crossing before.
     EXPECT_EQ(Cell(*view, *pit, "lgHeader_PreviousGap")->GetInt64(), 25 * kSecond);
 
@@ -175,10 +178,10 @@ TEST_F(AtTheLineViewTest, TheColumnsInOrder) {
         keys.push_back(view->GetColumn(i)->GetKey());
     }
     const std::vector<std::string> expected = {
-        "lgHeader_No",       "lgHeader_First_Name", "lgHeader_Last_Name", "lgHeader_Name",
-        "lgHeader_Class",    "lgHeader_LastTm",     "lgHeader_LastSpd",   "lgHeader_Laps",
-        "lgHeader_TotalTm",  "lgHeader_Pos",        "lgHeader_PosInClass",
-        "lgHeader_TimeOfDay", "lgHeader_PreviousGap"};
+        "lgHeader_No",         "lgHeader_First_Name", "lgHeader_Last_Name",  "lgHeader_Name",
+        "lgHeader_Class",      "lgHeader_LastTm",     "lgHeader_LastSpd",    "lgHeader_Laps",
+        "lgHeader_TotalTm",    "lgHeader_Pos",        "lgHeader_PosInClass", "lgHeader_TimeOfDay",
+        "lgHeader_PreviousGap"};
     ASSERT_GE(keys.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + expected.size()), expected);
 }
@@ -237,6 +240,62 @@ TEST_F(AtTheLineViewTest, ATimelineNotOnTheTrackShowsQuestionMarks) {
     run.PlayUntil(CrossingTime(2) + 1);
     EXPECT_EQ(CellText(*view, *view->FindRow(998), "lgHeader_Timeline"), "??");
     EXPECT_EQ(CellText(*view, *view->FindRow(997), "lgHeader_Timeline"), "Finish");
+}
+
+// A data manager stand-in that knows one transponder translation.
+class TranslatingStore : public CRaceReplayStore {
+public:
+    TranslatingStore(const RaceCase& raceCase, uint32_t code, std::string text)
+        : CRaceReplayStore(raceCase) {
+        m_translation.SetId(code);
+        m_translation.SetText(std::move(text));
+    }
+    CBaseTxTranslation* FindTxTranslation(uint32_t id) override {
+        return id == m_translation.GetId() ? &m_translation : nullptr;
+    }
+
+private:
+    CBaseTxTranslation m_translation;
+};
+
+TEST_F(AtTheLineViewTest, ALongTranslationIsWrittenWholeAndCutByTheMirrorOnACharacterBoundary) {
+    // 40 characters of two bytes each: 80 bytes, where the mirror keeps at most 63.
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += "\xC3\xA9";
+    }
+    RaceCase raceCase = line_race::MakeCase(1);
+    raceCase.passings.push_back(Passing(3, CrossingTime(1), 999));
+    RaceRun run(raceCase, {4}, [&text](const RaceCase& c) {
+        return std::make_unique<TranslatingStore>(c, 999, text);
+    });
+    CVxView* view = run.Subscribe("lgView_UnrelatedTx", CParameters());
+    run.PlayUntil(CrossingTime(2));
+    ASSERT_NE(view->FindRow(999), nullptr);
+    EXPECT_EQ(CellText(*view, *view->FindRow(999), "lgHeader_Car_Transponders"),
+              text.substr(0, 62));
+
+    // The server wrote the whole text into the row.
+    const CBaseViewRow* row = run.Loopback().Generator().GetView(0)->FindRow(999);
+    ASSERT_NE(row, nullptr);
+    const std::string cells(reinterpret_cast<const char*>(row->GetData()), row->GetLength());
+    EXPECT_NE(cells.find(text), std::string::npos);
+}
+
+TEST_F(AtTheLineViewTest, ARunTheStoreDoesNotHaveGivesEmptyLiveViews) {
+    RaceRun run(line_race::MakeCase(3));
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", 0x40000077);
+    ViewLoopback::Client& client = run.Loopback().AddClient();
+    for (const char* name : {"lgView_AtTheLine", "lgView_UnrelatedTx", "lgView_Sequencer"}) {
+        CVxView* view = client.Subscribe(name, parameters, &run.Observer());
+        ASSERT_NE(view, nullptr) << name;
+        EXPECT_EQ(view->GetColumnCount(), 0u) << name;
+        EXPECT_EQ(view->GetRowCount(), 0u) << name;
+    }
+    // The race goes on and nothing reaches them.
+    run.PlayUntil(CrossingTime(3));
+    EXPECT_EQ(run.Loopback().Generator().GetViewCount(), 3u);
 }
 
 }  // namespace

@@ -65,9 +65,9 @@ std::map<int32_t, std::string> Snapshot(const CVxView& view) {
         text << "tag " << row->GetTag() << " group " << row->GetGroup() << ":";
         for (size_t index = 0; index < row->GetCellCount(); ++index) {
             const CVxViewCell* cell = row->GetCell(static_cast<int32_t>(index));
-            text << " [" << cell->GetInt64() << "/" << cell->GetDWord() << "/"
-                 << cell->GetInteger() << "/" << cell->GetDouble() << " s" << cell->GetStyle()
-                 << " '" << cell->GetText() << "']";
+            text << " [" << cell->GetInt64() << "/" << cell->GetDWord() << "/" << cell->GetInteger()
+                 << "/" << cell->GetDouble() << " s" << cell->GetStyle() << " '" << cell->GetText()
+                 << "']";
         }
         rows[row->GetId()] = text.str();
     }

@@ -16,6 +16,7 @@
 #include "core/model/ModifyMergeRow.h"
 #include "server/results/MergeCellFields.h"
 #include "tests/fakes/FakeDataStore.h"
+#include "tests/fakes/FakeMerge.h"
 #include "tests/fakes/ViewLoopback.h"
 #include "tests/server/results/MergeRowsKit.h"
 #include "tests/server/views/RaceRun.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,19 +43,15 @@ constexpr uint32_t kRunA = 0x40000001;
 constexpr uint32_t kRunB = 0x40000002;
 constexpr uint32_t kOtherMerge = 0x20000003;
 
-// A merge whose rows the test adds and changes, telling its observers as the data store's merge
-// does.
-class TestMerge : public CBaseMerge {
+// The test's merge: rows with a place, a class, a status, results and the qualification.
+class TestMerge : public FakeMerge {
 public:
-    TestMerge(uint8_t type, std::vector<uint32_t> sources) {
-        SetId(kMergeId);
-        SetType(type);
-        SetRunIds(sources);
+    TestMerge(uint8_t type, std::vector<uint32_t> sources)
+        : FakeMerge(kMergeId, type, std::move(sources)) {
         SetName("Championship");
     }
 
-    // A row of the competitor with its place, class, status and results; the first result is
-    // also the merged one.
+    // The first result is also the merged one.
     CBaseMergeRow& Add(uint32_t key, int16_t position, const std::string& className,
                        std::initializer_list<Result> results, uint8_t status = 0,
                        bool qualified = true) {
@@ -62,26 +60,7 @@ public:
         row->SetClass(className);
         row->SetPosition(position);
         MergeCellFields::SetQualified(*row, qualified);
-        CBaseMergeRow* held = row.release();
-        m_rows.SetAt(key, held);
-        m_rowOrder.Add(held);
-        return *held;
-    }
-    void Changed(int32_t kind, std::vector<CBaseMergeRow*> rows) {
-        m_changedRows.RemoveAll();
-        for (CBaseMergeRow* row : rows) {
-            m_changedRows.Add(row);
-        }
-        CMergeRowsSubject::Notify(kind, 0);
-        m_changedRows.RemoveAll();
-    }
-    void RemoveRow(uint32_t key) {
-        CBaseMergeRow* row = m_rows.Lookup(key);
-        m_rows.RemoveKey(key);
-        m_rowOrder.Remove(row);
-        m_removedRows.Add(row);
-        CMergeRowsSubject::Notify(kChangeRemoved, 0);
-        m_removedRows.DeleteAll();
+        return AddRow(std::move(row));
     }
 };
 
@@ -127,7 +106,8 @@ protected:
     ~MergeResultsViewTest() override { SetDefaultTimeDecimals(3); }
 
     TestMerge& Merge(uint8_t type) {
-        m_merge = std::make_unique<TestMerge>(type, std::vector<uint32_t>{kRunA, kRunB, kOtherMerge});
+        m_merge =
+            std::make_unique<TestMerge>(type, std::vector<uint32_t>{kRunA, kRunB, kOtherMerge});
         m_store.merges[kMergeId] = m_merge.get();
         return *m_merge;
     }
@@ -289,7 +269,7 @@ TEST_F(MergeResultsViewTest, AClassFilterListsOnlyItsClassAndAChangedClassLeaves
     EXPECT_EQ(RowIds(*view), (std::vector<int32_t>{1, 2}));
     m_observer.m_kinds.clear();
     second.SetClass("B");
-    merge.Changed(kChangeModified, {&second});
+    merge.NotifyChanged(kChangeModified, {&second});
     EXPECT_EQ(RowIds(*view), (std::vector<int32_t>{1}));
     EXPECT_EQ(m_observer.m_kinds.back(), CVxViewObserver::kRowsRemoved);
 
@@ -297,7 +277,7 @@ TEST_F(MergeResultsViewTest, AClassFilterListsOnlyItsClassAndAChangedClassLeaves
     merge.RemoveRow(1);
     EXPECT_EQ(view->GetRowCount(), 0u);
     CBaseMergeRow& added = merge.Add(9, 1, "A", {{kRunA, 0, 11, 600 * kSecond}});
-    merge.Changed(kChangeAdded, {&added});
+    merge.NotifyChanged(kChangeAdded, {&added});
     EXPECT_EQ(RowIds(*view), (std::vector<int32_t>{9}));
     EXPECT_EQ(m_observer.m_kinds.back(), CVxViewObserver::kRowsAdded);
 }
@@ -308,7 +288,7 @@ TEST_F(MergeResultsViewTest, AMergeOfAnotherKindOrNoMergeGivesAnEmptyView) {
     CVxView* other = Subscribe("lgView_MergeResults");
     EXPECT_EQ(other->GetColumnCount(), 0u);
     EXPECT_EQ(other->GetRowCount(), 0u);
-    merge.Changed(kChangeModified, {merge.FindRow(1)});
+    merge.NotifyChanged(kChangeModified, {merge.FindRow(1)});
     EXPECT_EQ(other->GetRowCount(), 0u);
 
     CParameters missing;
@@ -324,9 +304,9 @@ TEST_F(MergeResultsViewTest, AMergeOfAnotherKindOrNoMergeGivesAnEmptyView) {
 TEST_F(MergeResultsViewTest, TheMergeInfoLegendNamesRunRunMerge) {
     Merge(CMergeResultsView::kRace);
     CVxView* view = Subscribe("lgView_MergeInfo");
-    ASSERT_EQ(RowIds(*view), (std::vector<int32_t>{static_cast<int32_t>(kRunA),
-                                                   static_cast<int32_t>(kRunB),
-                                                   static_cast<int32_t>(kOtherMerge)}));
+    ASSERT_EQ(RowIds(*view),
+              (std::vector<int32_t>{static_cast<int32_t>(kRunA), static_cast<int32_t>(kRunB),
+                                    static_cast<int32_t>(kOtherMerge)}));
     const char* labels[] = {"R1.", "R2.", "M3."};
     const char* names[] = {"Winter Cup - Heat 1", "Winter Cup - Heat 2", "Winter Cup - Autumn"};
     for (size_t i = 0; i < 3; ++i) {

@@ -133,7 +133,7 @@ TEST_F(PracticeViewTest, RowcountOutsideOneToAHundredGivesTenSlots) {
         const char* value;
         size_t slots;
     };
-    const Case cases[] = {{nullptr, 10}, {"0", 10},  {"-1", 10}, {"500", 10},
+    const Case cases[] = {{nullptr, 10}, {"0", 10},    {"-1", 10}, {"500", 10},
                           {"abc", 10},   {"100", 100}, {"1", 1},   {"3", 3}};
     for (const Case& c : cases) {
         CParameters parameters;
@@ -171,9 +171,9 @@ TEST_F(PracticeViewTest, TopSlotsEvictTheOldestCrossingAndARemovedTransponderEmp
     m_observer.m_kinds.clear();
     ExpireAt(20 + 3601);
     EXPECT_EQ(m_observer.m_kinds, (std::vector<int32_t>{CVxViewObserver::kRowsModified}));
-    for (const char* key : {"lgHeader_No", "lgHeader_DisplayName", "lgHeader_Transponder",
-                            "lgHeader_BestTm", "lgHeader_LastTm", "lgHeader_Laps",
-                            "lgHeader_LastPassingTime"}) {
+    for (const char* key :
+         {"lgHeader_No", "lgHeader_DisplayName", "lgHeader_Transponder", "lgHeader_BestTm",
+          "lgHeader_LastTm", "lgHeader_Laps", "lgHeader_LastPassingTime"}) {
         EXPECT_EQ(CellOf(*view, 2, key).GetText(), "") << key;
     }
     EXPECT_EQ(CellOf(*view, 2, "lgHeader_BestTm").GetInt64(), CBaseViewRow::kNoTime);
@@ -210,9 +210,9 @@ TEST_F(PracticeViewTest, TheInfoClockChangesOncePerSecondWithoutCrossings) {
         const char* clock;
     };
     // Ticks every 200 ms; the row changes at the first and at each new second only.
-    const Tick ticks[] = {{0, 1, "9:00:00"},          {200'000, 1, "9:00:00"},
-                          {800'000, 1, "9:00:00"},    {1'000'000, 2, "9:00:01"},
-                          {1'400'000, 2, "9:00:01"},  {2'200'000, 3, "9:00:02"}};
+    const Tick ticks[] = {{0, 1, "9:00:00"},         {200'000, 1, "9:00:00"},
+                          {800'000, 1, "9:00:00"},   {1'000'000, 2, "9:00:01"},
+                          {1'400'000, 2, "9:00:01"}, {2'200'000, 3, "9:00:02"}};
     for (const Tick& tick : ticks) {
         m_environment.Clock().Set(kMorning + tick.at);
         m_store.CTimerSubject::Notify();
@@ -225,8 +225,7 @@ TEST_F(PracticeViewTest, TheInfoClockChangesOncePerSecondWithoutCrossings) {
     EXPECT_EQ(m_observer.m_kinds.back(), CVxViewObserver::kRowsModified);
     EXPECT_EQ(CellOf(*view, 0, "lgHeader_BestTm").GetInt64(), 61'500'000);
     EXPECT_EQ(CellOf(*view, 0, "lgHeader_BestLapBy").GetText(), Code(kAnn));
-    EXPECT_EQ(CellOf(*view, 0, "lgHeader_LastPassingTime").GetInt64(),
-              kMorning + 64'500'000);
+    EXPECT_EQ(CellOf(*view, 0, "lgHeader_LastPassingTime").GetInt64(), kMorning + 64'500'000);
 }
 
 }  // namespace
