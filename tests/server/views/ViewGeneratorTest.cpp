@@ -459,4 +459,21 @@ TEST_F(ViewGeneratorTest, OtherMessagesAreIgnored) {
     EXPECT_TRUE(m_loopback.GetServerMessages().empty());
 }
 
+// ---------------------------------------------------------------------------------------------
+// The server's registry
+
+TEST(ViewRegistryTest, ANameOutsideTheRegistryIsAnsweredWithARelease) {
+    ViewLoopback loopback(CViewGenerator::MakeRegistry(nullptr));
+    for (const char* name : {"lgView_ResultsByClass", "lgView_Passing", "lgView_Race"}) {
+        loopback.ClearServerMessages();
+        loopback.Request(ViewRequest(RM_ViewSubscribe, name, 5, CParameters()), kConsole,
+                         kProcessA, kComputer);
+        ASSERT_EQ(loopback.GetServerMessages().size(), 1u) << name;
+        const CMessage& answer = *loopback.GetServerMessages().front();
+        EXPECT_EQ(answer.GetId(), RM_ViewRelease) << name;
+        EXPECT_EQ(Content(answer), WireBytes().Text(name).U32(5).Get()) << name;
+        EXPECT_EQ(loopback.Generator().GetViewCount(), 0u) << name;
+    }
+}
+
 }  // namespace
