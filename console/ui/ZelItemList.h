@@ -38,8 +38,8 @@ public:
     Item* Find(int key) const { return At(FindIndex(key)); }
     // The key of the item at the index, or -1 when there is none.
     int GetKey(int index) const {
-        const Item* item = At(index);
-        return item ? const_cast<Item*>(item)->GetKey() : -1;
+        Item* item = At(index);
+        return item ? item->GetKey() : -1;
     }
     // Ascending by sort key (signed 64-bit).
     void Sort() {

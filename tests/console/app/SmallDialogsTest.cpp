@@ -194,6 +194,17 @@ TEST_F(SmallDialogsTest, NoToTheRestartQuestionKeepsTheChoiceAndYesSendsIt) {
     EXPECT_EQ(m_kernel.Ids(), std::vector<uint16_t>{KernelMessageId::kKtxConnection});
 }
 
+TEST_F(SmallDialogsTest, TheApplianceDialogStartsOnTheServersFeature) {
+    m_package.SetFeature(CSetKTXConnectionDialog::kApplianceFeature, 1);
+    CSetKTXConnectionDialog dialog;
+    dialog.SetKernelObserver(&m_kernel);
+    dialog.InitDialog();
+    EXPECT_EQ(dialog.Choice().GetCurSel(), 1);
+    dialog.accept();
+    EXPECT_TRUE(m_services.messageBox.shown.empty()) << "unchanged: no question";
+    EXPECT_TRUE(m_kernel.Ids().empty());
+}
+
 TEST_F(SmallDialogsTest, APasswordMismatchKeepsTheDialogOpenWithTheTextsAsTyped) {
     CSetPasswordDialog dialog;
     dialog.SetKernelObserver(&m_kernel);

@@ -106,6 +106,17 @@ TEST_F(PackageTest, DefaultsBeforeDiscovery) {
     EXPECT_FALSE(package.IsClockCreator());
 }
 
+TEST_F(PackageTest, AFeatureIsEnabledWhileItsValueIsNotZero) {
+    CPackage package;
+    EXPECT_FALSE(package.IsFeatureEnabled(8201)) << "an empty table";
+    package.SetFeature(8201, 1);
+    package.SetFeature(8202, 0);
+    EXPECT_TRUE(package.IsFeatureEnabled(8201));
+    EXPECT_FALSE(package.IsFeatureEnabled(8202));
+    package.SetFeature(8201, 0);
+    EXPECT_FALSE(package.IsFeatureEnabled(8201));
+}
+
 struct PortCase {
     int kind;
     uint8_t product;
