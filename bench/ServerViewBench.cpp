@@ -7,9 +7,15 @@
 // The result view over a result table of 100, 1,000 and 5,000 competitors: one competitor's lap
 // and the kind-2 update of the rows it changed, and the whole set (kind 0) a full recalculation
 // sends, beside the table's own incremental step for the same lap.
+//
+// The run information view and the announcement timer: see the end of the file.
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/ManualClock.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
+#include "core/model/AnnouncementContainer.h"
+#include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRun.h"
@@ -20,7 +26,9 @@
 #include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
+#include "server/views/AnnouncementView.h"
 #include "server/views/ResultView.h"
+#include "server/views/RunInfoView.h"
 #include "server/views/TheMatrix.h"
 #include "tests/fakes/FakeDataStore.h"
 
@@ -298,3 +306,97 @@ BENCHMARK(BM_PlainCopyOfTheWholeSet)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToOneSubscriber)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToTenSubscribers)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_OneRowChange)->Arg(100)->Arg(1000)->Arg(5000);
+
+// ---------------------------------------------------------------------------------------------
+// Feed-facing views: the run information row refilled by the once-a-second timer over a run of
+// n competitors (its counts walk every row), beside a tick within the same second that finds
+// nothing to do; and the announcement timer over 500 announcements ticking every 200 ms, whose
+// counter "scans" is the share of ticks that looked at the rows (one in five).
+
+namespace {
+
+// The run information view over the race, the clock moved by hand.
+struct RunInfoRace {
+    explicit RunInfoRace(size_t n) : clock(kStart + 200 * kSecond), race(n), view(&race.sink, &race.store) {
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kRunId);
+        view.Initialize(parameters, "lgView_RunInfo");
+        CMessage request(0x8021, 5, 0, 0);
+        request.SetSource(0x20, 1, 0xC11E47);
+        view.AddSubscriber(request, 1);
+    }
+    CManualClock clock;
+    ResultRace race;
+    CRunInfoView view;
+};
+
+void BM_RunInfoRefillOnANewSecond(benchmark::State& state) {
+    RunInfoRace fixture(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        fixture.clock.Advance(kSecond);
+        fixture.view.OnTimer(nullptr);
+    }
+}
+
+void BM_RunInfoTickInTheSameSecond(benchmark::State& state) {
+    RunInfoRace fixture(static_cast<size_t>(state.range(0)));
+    fixture.view.OnTimer(nullptr);
+    for (auto _ : state) {
+        fixture.view.OnTimer(nullptr);
+    }
+}
+
+// A run whose announcements are held, as while a view observes them.
+class AnnouncedRun : public CBaseRun {
+public:
+    explicit AnnouncedRun(int count) {
+        SetId(kRunId);
+        m_announcements = std::make_unique<CAnnouncementContainer>(nullptr, nullptr, nullptr);
+        CMessage all(DM_OpenRun, 5, 0, 0);
+        all.PutInt32(count);
+        for (int id = 1; id <= count; ++id) {
+            CBaseAnnouncement announcement;
+            announcement.SetId(static_cast<uint32_t>(id));
+            announcement.SetTimestamp(kStart - id * kSecond);
+            announcement.SetType(id % 3 == 0 ? 1 : 2);
+            announcement.SetText("Car 7 black and orange flag");
+            announcement.Serialize(all, false);
+        }
+        all.Rewind();
+        m_announcements->HandleMessage(all);
+    }
+};
+
+class AnnouncedStore : public FakeDataStore {
+public:
+    explicit AnnouncedStore(CBaseRun* run) : m_run(run) {}
+    CBaseRun* FindRun(uint32_t runId) override { return runId == kRunId ? m_run : nullptr; }
+    CBaseRun* m_run;
+};
+
+void BM_AnnouncementTimerEvery200ms(benchmark::State& state) {
+    CManualClock clock(kStart);
+    SinkModule sink;
+    AnnouncedRun run(static_cast<int>(state.range(0)));
+    AnnouncedStore store(&run);
+    CAnnouncementView view(&sink, &store, CAnnouncementView::kAllTypes);
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", kRunId);
+    view.Initialize(parameters, "lgView_Announcements");
+    const uint64_t before = view.GetTimerScanCount();
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        clock.Advance(200'000);
+        view.OnTimer(nullptr);
+        ++ticks;
+    }
+    state.counters["scans"] =
+        ticks > 0 ? static_cast<double>(view.GetTimerScanCount() - before) / static_cast<double>(ticks)
+                  : 0.0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RunInfoRefillOnANewSecond)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunInfoTickInTheSameSecond)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnnouncementTimerEvery200ms)->Arg(500)->Unit(benchmark::kMicrosecond);
