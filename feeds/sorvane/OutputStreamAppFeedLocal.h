@@ -21,4 +21,6 @@ public:
     // The text between double quotes, in UTF-8, with quotes and line ends made harmless as in
     // every stream.
     std::string FormatField(const std::string& text) override;
+    // UTF-8: never between the bytes of one character.
+    size_t CharacterBoundary(const std::string& formatted, size_t cut) const override;
 };

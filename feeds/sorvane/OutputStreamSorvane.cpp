@@ -1,5 +1,6 @@
 #include "feeds/sorvane/OutputStreamSorvane.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/comm/FeedPayloads.h"
@@ -65,4 +66,8 @@ bool COutputStreamSorvane::SendRecord(uint32_t kind, const std::string& record) 
     }
     ++m_sequence;
     return true;
+}
+
+size_t COutputStreamSorvane::CharacterBoundary(const std::string& formatted, size_t cut) const {
+    return std::min(cut, formatted.size());
 }

@@ -35,6 +35,10 @@ public:
     // TCP client, then counts it. While on hold, a record of any kind but a heartbeat is dropped
     // without being counted; the result tells whether it went out.
     bool SendRecord(uint32_t kind, const std::string& record);
+    // The largest position at or below `cut` where a character of a formatted field starts:
+    // text cut there loses no part of a character. The ANSI code page has one byte per
+    // character.
+    virtual size_t CharacterBoundary(const std::string& formatted, size_t cut) const;
     void SetHold(bool hold) { m_hold = hold; }
     bool IsHeld() const { return m_hold; }
 
