@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 
 namespace {
@@ -74,7 +75,7 @@ std::string FormatMacBytes(const uint8_t (&bytes)[6], bool dashes) {
     return buffer;
 }
 
-// The "C" locale for strtod_l, created once for the process.
+// The "C" locale for strtod_l and strftime_l, created once for the process.
 class CLocale {
 public:
     CLocale() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
@@ -400,4 +401,13 @@ int64_t NumberFromDigits(std::string_view text) {
         }
     }
     return number;
+}
+
+std::string FormatClassicTime(const char* format, const struct tm& time) {
+    static const CLocale cLocale;
+    char text[128] = "";
+    if (cLocale.Get() != static_cast<locale_t>(nullptr)) {
+        strftime_l(text, sizeof text, format, &time, cLocale.Get());
+    }
+    return text;
 }

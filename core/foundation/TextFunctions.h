@@ -84,3 +84,7 @@ int64_t NumberFromDigits(std::string_view text);
 // The length of the longest prefix of at most maxBytes bytes that does not end inside a UTF-8
 // character.
 size_t Utf8Prefix(std::string_view text, size_t maxBytes);
+
+// strftime of the broken-down time in the C locale (English month and day names), whatever
+// locale the process chose: for the texts of protocols.
+std::string FormatClassicTime(const char* format, const struct tm& time);

@@ -1,8 +1,7 @@
 #include "feeds/sorvane/OutputStreamAppFeedLocal.h"
 
-#include <algorithm>
-
 #include "core/comm/FeedPayloads.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/kernel/BaseModule.h"
 #include "feeds/transport/TCPIPServer.h"
 
@@ -50,11 +49,5 @@ std::string COutputStreamAppFeedLocal::FormatField(const std::string& text) {
 
 size_t COutputStreamAppFeedLocal::CharacterBoundary(const std::string& formatted,
                                                     size_t cut) const {
-    cut = std::min(cut, formatted.size());
-    // Continuation bytes (10xxxxxx) belong to the character before them.
-    while (cut > 0 && cut < formatted.size() &&
-           (static_cast<unsigned char>(formatted[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return cut;
+    return Utf8Prefix(formatted, cut);
 }

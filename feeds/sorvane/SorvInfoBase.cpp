@@ -13,10 +13,8 @@
 #include "feeds/stream/FeedText.h"
 
 #include <charconv>
-#include <clocale>
 #include <ctime>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
@@ -43,33 +41,12 @@ int64_t TimeOf(const CVxViewRow& row, int32_t column) {
     return cell != nullptr ? cell->GetInt64() : 0;
 }
 
-// The C locale, made once: protocol texts never follow the machine's language.
-class CClassicLocale {
-public:
-    CClassicLocale() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
-    ~CClassicLocale() {
-        if (m_locale != static_cast<locale_t>(nullptr)) {
-            freelocale(m_locale);
-        }
-    }
-    CClassicLocale(const CClassicLocale&) = delete;
-    CClassicLocale& operator=(const CClassicLocale&) = delete;
-    locale_t Get() const { return m_locale; }
-
-private:
-    locale_t m_locale;
-};
-
-// strftime in the C locale of a local time, broken down without a zone shift.
+// A local time broken down without a zone shift, in the C locale.
 std::string FormatClockText(int64_t localTimeUs, const char* format) {
-    static const CClassicLocale classic;
-    std::time_t seconds = static_cast<std::time_t>(localTimeUs / kMicrosPerSecond);
+    const auto seconds = static_cast<std::time_t>(localTimeUs / kMicrosPerSecond);
     std::tm broken{};
-    char text[128] = "";
-    if (gmtime_r(&seconds, &broken) != nullptr && classic.Get() != static_cast<locale_t>(nullptr)) {
-        strftime_l(text, sizeof text, format, &broken, classic.Get());
-    }
-    return text;
+    return gmtime_r(&seconds, &broken) != nullptr ? FormatClassicTime(format, broken)
+                                                  : std::string();
 }
 
 bool Contains(const std::string& text, const std::string& part) {
