@@ -46,6 +46,15 @@ struct SorvaneStreamSettings : CPayload<SorvaneStreamSettings> {
     void Fields(F& f) { f(corEnable); f(enableSP); f(enableSR); f(numberOfLines); }
 };
 
+// What the scoreboard feed adds to its stream's settings, in wire order (a flag is one byte).
+struct ScoreboardFeedSettings : CPayload<ScoreboardFeedSettings> {
+    uint8_t legacyMode = 0;
+    uint8_t autoRefreshMode = 0;
+    uint32_t autoRefreshInterval = 5;
+    template <typename F>
+    void Fields(F& f) { f(legacyMode); f(autoRefreshMode); f(autoRefreshInterval); }
+};
+
 // The local app feed's settings: all it has.
 struct AppFeedStreamSettings : CPayload<AppFeedStreamSettings> {
     int32_t enabled = 0;

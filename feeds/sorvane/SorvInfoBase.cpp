@@ -225,8 +225,11 @@ void CSorvInfoBase::OnViewRowsChanged(int32_t kind, CVxView* view) {
     if (view == nullptr) {
         return;
     }
-    const std::vector<CVxViewRow*> rows =
-        kind == kRowsRemoved ? view->GetRemovedRows() : view->GetChangedRows();
+    // A whole set is every row: also the one a view that already had its rows reports when
+    // the builder joins it.
+    const std::vector<CVxViewRow*> rows = kind == kAllRows       ? view->GetVisibleRows()
+                                          : kind == kRowsRemoved ? view->GetRemovedRows()
+                                                                 : view->GetChangedRows();
     if (view == m_runInfoView) {
         if (m_runInfoColumns.track == -1) {
             return;
@@ -236,7 +239,7 @@ void CSorvInfoBase::OnViewRowsChanged(int32_t kind, CVxView* view) {
         if (m_resultsColumns.registration == -1) {
             return;
         }
-        ResultsRows(kind, *view);
+        ResultsRows(kind, rows);
     } else if (view == m_competitorsView) {
         CompetitorRows(rows);
     } else {
@@ -266,14 +269,14 @@ void CSorvInfoBase::RunInfoRows(const std::vector<CVxViewRow*>& rows) {
     }
 }
 
-void CSorvInfoBase::ResultsRows(int32_t kind, CVxView& view) {
+void CSorvInfoBase::ResultsRows(int32_t kind, const std::vector<CVxViewRow*>& rows) {
     if (kind == kRowsRemoved) {
-        for (const CVxViewRow* row : view.GetRemovedRows()) {
+        for (const CVxViewRow* row : rows) {
             ForgetCompetitor(static_cast<uint32_t>(row->GetId()));
         }
         m_refreshPending = m_refreshPending || m_lastResultsKind == kRowsModified;
     } else {
-        for (const CVxViewRow* row : view.GetChangedRows()) {
+        for (const CVxViewRow* row : rows) {
             if (IntegerOf(*row, m_resultsColumns.hidden) != 0) {
                 ForgetCompetitor(static_cast<uint32_t>(row->GetId()));
                 continue;

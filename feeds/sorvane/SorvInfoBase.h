@@ -109,7 +109,7 @@ private:
     };
 
     void RunInfoRows(const std::vector<CVxViewRow*>& rows);
-    void ResultsRows(int32_t kind, CVxView& view);
+    void ResultsRows(int32_t kind, const std::vector<CVxViewRow*>& rows);
     void CompetitorRows(const std::vector<CVxViewRow*>& rows);
     // Sends the record when it differs from the kept text, which it becomes.
     void SendIfChanged(std::string& kept, const std::string& record, uint32_t kind);

@@ -2,6 +2,7 @@
 
 #include "core/comm/Data.h"
 #include "core/foundation/Package.h"
+#include "feeds/sorvane/ScoreboardFeed.h"
 #include "server/app/DatafeedModule.h"
 #include "server/app/TwoWayManager.h"
 #include "server/app/VirtualDecoderManager.h"
@@ -11,6 +12,9 @@
 #include "server/data/DataManager.h"
 #include "server/results/ResultManager.h"
 #include "server/views/ViewGenerator.h"
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,13 @@ std::unique_ptr<CViewRequests> MakeViewGenerator(CBaseModule& owner, CData& data
     return std::make_unique<CViewGenerator>(&owner, &data, &practice);
 }
 
+// Module 32's output feeds, in the order it steps them.
+std::vector<std::unique_ptr<CDataFeed>> MakeOutputFeeds(CBaseModule& host, CRMComm& rmComm) {
+    std::vector<std::unique_ptr<CDataFeed>> feeds;
+    feeds.push_back(CreateScoreboardFeed(host, rmComm));
+    return feeds;
+}
+
 }  // namespace
 
 std::vector<ModuleDefinition> GetServerModules() {
@@ -41,8 +52,6 @@ std::vector<ModuleDefinition> GetServerModules() {
         GetVirtualDecoderManagerModuleInfo(MakeApplianceConnector),
         GetJ6DataManagerModuleInfo(),
         Get2WayManagerModuleInfo(),
-        // The output feeds join its feed factory when they are built; until then it hosts the
-        // practice feed alone.
-        GetDatafeedModuleInfo(),
+        GetDatafeedModuleInfo(MakeOutputFeeds),
     };
 }

@@ -23,107 +23,29 @@
 #include "feeds/sorvane/SorvRaceQual.h"
 #include "feeds/stream/FeedText.h"
 #include "tests/core/comm/RMCommFixture.h"
-#include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/feeds/FeedHostModule.h"
+#include "tests/feeds/sorvane/RunViews.h"
 #include "tests/feeds/sorvane/ScoreboardClient.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
 
-namespace vm = ViewMessages;
 using Lines = std::vector<std::string>;
 
-constexpr int64_t kSecond = 1'000'000;
+using RunViews::kSecond;
 constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
 // 5 March 2024, 14:30:15 local time.
 constexpr int64_t kMarch5 = (19'787LL * 86'400 + 14 * 3600 + 30 * 60 + 15) * kSecond;
 
-// A results row: competitor (row id), number, registration, transponders, names, additional
-// texts, class, hidden.
-struct Entry {
-    int32_t id;
-    std::string no;
-    std::string registration;
-    std::string transponders;
-    std::string first;
-    std::string last;
-    std::string name;
-    std::string additional0;
-    std::string additional1;
-    std::string className;
-    int32_t hidden = 0;
-};
-
-Bytes ResultsColumns() {
-    return vm::ColumnBlock({}, {{3, "lgHeader_Car_RegNumber", ""},
-                                {3, "lgHeader_No", ""},
-                                {9, "lgHeader_Car_Transponders", ""},
-                                {3, "lgHeader_First_Name", ""},
-                                {3, "lgHeader_Last_Name", ""},
-                                {3, "lgHeader_Name", ""},
-                                {3, "lgHeader_CarAdditional0", ""},
-                                {3, "lgHeader_CarAdditional1", ""},
-                                {3, "lgHeader_Class", ""},
-                                {1, "lgHeader_IsHidden", ""}});
-}
-
-Bytes Row(const Entry& e) {
-    return vm::Row(e.id, 0,
-                   vm::Cat({vm::StringCell(e.registration), vm::StringCell(e.no),
-                            vm::TransponderCell({}, e.transponders), vm::StringCell(e.first),
-                            vm::StringCell(e.last), vm::StringCell(e.name),
-                            vm::StringCell(e.additional0), vm::StringCell(e.additional1),
-                            vm::StringCell(e.className), vm::IntegerCell(e.hidden)}));
-}
-
-Bytes Rows(const std::vector<Entry>& entries) {
-    std::vector<Bytes> rows;
-    for (const Entry& e : entries) {
-        rows.push_back(Row(e));
-    }
-    return vm::Update({}, rows);
-}
-
-Bytes RunInfoColumns() {
-    return vm::ColumnBlock({}, {{3, "lgHeader_Track", ""},
-                                {2, "lgHeader_Length", ""},
-                                {3, "lgHeader_Run", ""},
-                                {1, "lgHeader_LapsToGo", ""},
-                                {4, "lgHeader_TimeToGo", ""},
-                                {4, "lgHeader_TimeOfDay", ""},
-                                {4, "lgHeader_ElapsedTime", ""},
-                                {0, "lgHeader_Flag", ""},
-                                {0, "lgHeader_FlagSpecial", ""}});
-}
-
-struct RunInfo {
-    std::string track = "Ring";
-    double length = 1.5;
-    std::string run = "Final";
-    int32_t lapsToGo = 7;
-    int64_t timeToGo = 20 * 60 * kSecond;
-    int64_t timeOfDay = 14 * 3600 * kSecond;
-    int64_t elapsed = 65 * kSecond;
-    uint32_t flag = 1;
-    uint32_t flagKind = 0;
-};
-
-Bytes Rows(const RunInfo& r) {
-    return vm::Update({}, {vm::Row(0, 0,
-                                   vm::Cat({vm::StringCell(r.track), vm::DoubleCell(r.length, "x"),
-                                            vm::StringCell(r.run), vm::IntegerCell(r.lapsToGo),
-                                            vm::TimeCell(r.timeToGo, ""),
-                                            vm::TimeCell(r.timeOfDay, ""),
-                                            vm::TimeCell(r.elapsed, ""), vm::DWordCell(r.flag),
-                                            vm::DWordCell(r.flagKind)}))});
-}
-
-Entry Anna() {
-    return {101, "7", "REG-99", "12345, 67890", "Anna", "Berg", "Anna Berg", "Team Blue", "Sponsor", "Pro"};
-}
+using RunViews::Anna;
+using RunViews::Entry;
+using RunViews::ResultsColumns;
+using RunViews::RunInfo;
+using RunViews::RunInfoColumns;
+using RunViews::Rows;
 
 class SorvInfoTest : public testing::Test, public RMCommFixture {
 protected:
