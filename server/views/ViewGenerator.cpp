@@ -7,8 +7,11 @@
 #include "server/views/AnnouncementView.h"
 #include "server/views/AtTheLineView.h"
 #include "server/views/BaseView.h"
+#include "server/views/CombinedCompetitorView.h"
 #include "server/views/CompetitorClassView.h"
 #include "server/views/CompetitorView.h"
+#include "server/views/EventClassView.h"
+#include "server/views/EventScheduleView.h"
 #include "server/views/EventView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
@@ -106,6 +109,9 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* practice) 
         {"lgView_Practice", PracticeCreatorOf<CPracticeView>(practice)},
         {"lgView_PracticeTop", PracticeCreatorOf<CPracticeTopView>(practice)},
         {"lgView_PracticeInfo", PracticeCreatorOf<CPracticeInfoView>(practice)},
+        {"lgView_CombinedCompetitors", CreatorOf<CCombinedCompetitorView>()},
+        {"lgView_EventSchedule", CreatorOf<CEventScheduleView>()},
+        {"lgView_EventClass", CreatorOf<CEventClassView>()},
     };
 }
 

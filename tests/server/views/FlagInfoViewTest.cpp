@@ -169,7 +169,7 @@ TEST(FlagInfoViewIds, ARunThatIsNoRunGivesNoView) {
     StoreViewFixture store;
     CParameters parameters;
     parameters.SetString("UniqueID", "12345");
-    EXPECT_EQ(store.Subscribe("lgView_FlagInfo", parameters)->GetColumnCount(), 0u);
+    EXPECT_EQ(store.SubscribeClient("lgView_FlagInfo", parameters)->GetColumnCount(), 0u);
 }
 
 }  // namespace

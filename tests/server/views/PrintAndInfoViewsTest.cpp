@@ -28,12 +28,8 @@ namespace {
 
 using mirror::AllTexts;
 
-constexpr uint32_t kEvent = StoreViewFixture::kEvent;
-constexpr uint32_t kGroup = 0x80000002;
-constexpr uint32_t kRun = 0x40000001;
 constexpr uint32_t kMerge = 0x20000002;
 constexpr uint32_t kTrack = 2;
-constexpr uint16_t kModified = 0x8026;
 // 2026-12-15 13:45:30 UTC.
 constexpr uint32_t kRunStart = 1797342330;
 constexpr int64_t kSecond = 1'000'000;
@@ -100,7 +96,7 @@ protected:
 
     // The second cell of the header's result line.
     std::string Description(const CParameters& parameters) {
-        const Rows rows = AllTexts(*Subscribe("lgView_PrintHeader", parameters));
+        const Rows rows = AllTexts(*SubscribeClient("lgView_PrintHeader", parameters));
         return rows.size() == 4 ? rows[3][1] : "(" + std::to_string(rows.size()) + " rows)";
     }
 
@@ -115,7 +111,7 @@ TEST_F(PrintAndInfoViewsTest, TheHeaderOfARunNamesTheTopEventTheGroupWithItsTrac
     ScopedTimeZone zone("UTC");
     ScopedLocale locale(LC_TIME, "de_DE.UTF-8");
     ASSERT_TRUE(locale.IsSet());
-    CVxView* view = Subscribe("lgView_PrintHeader", Id(kRun));
+    CVxView* view = SubscribeClient("lgView_PrintHeader", Id(kRun));
     EXPECT_EQ(mirror::ColumnKeys(*view),
               (std::vector<std::string>{"lgHeader_Value1", "lgHeader_Value2", "lgHeader_Value3"}));
     const Rows expected = {
@@ -139,14 +135,14 @@ TEST_F(PrintAndInfoViewsTest, TheRunsStartShowsOnTheClockOfTheLocale) {
     {
         ScopedLocale locale(LC_TIME, "en_US.UTF-8");
         ASSERT_TRUE(locale.IsSet());
-        EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintHeader", Id(kRun)))[2][2],
+        EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintHeader", Id(kRun)))[2][2],
                   "12/15/2026 01:45 PM");
     }
     ScopedLocale locale(LC_TIME, "de_DE.UTF-8");
     ASSERT_TRUE(locale.IsSet());
     CParameters other = Id(kRun);
     other.SetString("Report", "");
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintHeader", other))[2][2], "15.12.2026 13:45");
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintHeader", other))[2][2], "15.12.2026 13:45");
 }
 
 TEST_F(PrintAndInfoViewsTest, TheResultLineDescribesWhatTheReportShows) {
@@ -192,6 +188,15 @@ TEST_F(PrintAndInfoViewsTest, TheResultLineDescribesWhatTheReportShows) {
     }
 }
 
+TEST_F(PrintAndInfoViewsTest, ALongReportTextIsWrittenWhole) {
+    PutRun(2, 10, kNoTime);
+    const std::string report(300, 'r');
+    CParameters parameters = Id(kRun);
+    parameters.SetString("Report", report);
+    parameters.SetString("ClassFilter", "A");
+    EXPECT_EQ(Description(parameters), report + " (A)");
+}
+
 TEST_F(PrintAndInfoViewsTest, MergesEventsAndOtherIdsGiveTheirOwnLines) {
     const Rows merge = {
         {"Club race", "", ""},
@@ -199,21 +204,21 @@ TEST_F(PrintAndInfoViewsTest, MergesEventsAndOtherIdsGiveTheirOwnLines) {
         {"", "Saloons overall", ""},
         {"", "", ""},
     };
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintHeader", Id(kMerge))), merge);
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintHeader", Id(kMerge))), merge);
     const Rows event = {
         {"Club race", "", ""},
         {"", "Saloons", "Assen 4.543 lgCombo_Km"},
         {"", "", ""},
         {"", "", ""},
     };
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintEventHeader", Id(kGroup))), event);
-    EXPECT_EQ(Subscribe("lgView_PrintHeader", Id(0))->GetRowCount(), 0u);
-    EXPECT_EQ(Subscribe("lgView_PrintHeader", CParameters())->GetRowCount(), 0u);
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintEventHeader", Id(kGroup))), event);
+    EXPECT_EQ(SubscribeClient("lgView_PrintHeader", Id(0))->GetRowCount(), 0u);
+    EXPECT_EQ(SubscribeClient("lgView_PrintHeader", CParameters())->GetRowCount(), 0u);
     // A run the store does not know: empty names, and still the description its parameters give.
     CParameters missing = Id(0x40000077);
     missing.SetString("ClassFilter", "B");
     const Rows unknown = {{"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "B", ""}};
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintHeader", missing)), unknown);
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintHeader", missing)), unknown);
 }
 
 TEST_F(PrintAndInfoViewsTest, TheCompetitorDatabaseIsNamedInTheLanguage) {
@@ -222,7 +227,7 @@ TEST_F(PrintAndInfoViewsTest, TheCompetitorDatabaseIsNamedInTheLanguage) {
     database.SetEventName("Competitor Database");
     database.SetParentId(0xFFFFFFFF);
     Send(DM_AddEvent, database);
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintHeader", Id(0x80000000)))[0][0],
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintHeader", Id(0x80000000)))[0][0],
               "lgLabel_Competitor_Database");
 }
 
@@ -232,12 +237,12 @@ TEST_F(PrintAndInfoViewsTest, EventsThatAreEachOthersParentGiveEmptyLinesAndNoHa
     event.SetEventName("Club race");
     event.SetParentId(kGroup);
     Send(DM_ModifyEvent, event);
-    const Rows rows = AllTexts(*Subscribe("lgView_PrintHeader", Id(kMerge)));
+    const Rows rows = AllTexts(*SubscribeClient("lgView_PrintHeader", Id(kMerge)));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][0], "");
     EXPECT_EQ(rows[1][1], "Saloons");
     EXPECT_EQ(rows[1][2], "");
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintFooter", Id(kMerge)))[0][1], "");
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintFooter", Id(kMerge)))[0][1], "");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,7 +251,7 @@ TEST_F(PrintAndInfoViewsTest, EventsThatAreEachOthersParentGiveEmptyLinesAndNoHa
 TEST_F(PrintAndInfoViewsTest, TheFooterShowsTheTopEventsTextsButItsNumberLine) {
     ServerPackage package;
     CManualClock clock(int64_t{kRunStart} * kSecond);
-    CVxView* view = Subscribe("lgView_PrintFooter", Id(kGroup));
+    CVxView* view = SubscribeClient("lgView_PrintFooter", Id(kGroup));
     EXPECT_EQ(mirror::ColumnKeys(*view),
               (std::vector<std::string>{"lgFooter_Value1", "lgFooter_Value2", "lgFooter_Value3"}));
     const Rows rows = AllTexts(*view);
@@ -264,7 +269,7 @@ TEST_F(PrintAndInfoViewsTest, TheFooterShowsTheTopEventsTextsButItsNumberLine) {
     event.SetParentId(0xFFFFFFFF);
     event.SetDetailLines({"a", "b", "c"});
     Send(DM_ModifyEvent, event);
-    EXPECT_EQ(AllTexts(*Subscribe("lgView_PrintFooter", Id(kEvent)))[3][1], "");
+    EXPECT_EQ(AllTexts(*SubscribeClient("lgView_PrintFooter", Id(kEvent)))[3][1], "");
 }
 
 TEST_F(PrintAndInfoViewsTest, EachSubscriberOfTheFooterGetsTheTimeItSubscribed) {
@@ -272,9 +277,9 @@ TEST_F(PrintAndInfoViewsTest, EachSubscriberOfTheFooterGetsTheTimeItSubscribed) 
     ScopedLocale locale(LC_TIME, "de_DE.UTF-8");
     ASSERT_TRUE(locale.IsSet());
     CManualClock clock(int64_t{kRunStart} * kSecond);
-    CVxView* first = Subscribe("lgView_PrintFooter", Id(kEvent));
+    CVxView* first = SubscribeClient("lgView_PrintFooter", Id(kEvent));
     clock.Advance(60 * kSecond);
-    CVxView* second = Subscribe("lgView_PrintFooter", Id(kEvent));
+    CVxView* second = SubscribeClient("lgView_PrintFooter", Id(kEvent));
     // One view, shared by both.
     EXPECT_EQ(Loopback().Generator().GetViewCount(), 1u);
     EXPECT_EQ(AllTexts(*first)[4][0], "lgLabel_Printed Di 15 Dez 2026 13:45:30 UTC");
@@ -288,7 +293,7 @@ TEST_F(PrintAndInfoViewsTest, TheClockRowShowsTheTimeOfDayAndTheDate) {
     ScopedLocale locale(LC_TIME, "de_DE.UTF-8");
     ASSERT_TRUE(locale.IsSet());
     CManualClock clock(int64_t{kRunStart} * kSecond);
-    CVxView* view = Subscribe("lgView_Info", CParameters());
+    CVxView* view = SubscribeClient("lgView_Info", CParameters());
     ASSERT_EQ(view->GetColumnGroupCount(), 1u);
     EXPECT_EQ(view->GetColumnGroup(0)->GetKey(), "lgLabel_General");
     EXPECT_EQ(mirror::ColumnKeys(*view),
@@ -302,7 +307,7 @@ TEST_F(PrintAndInfoViewsTest, TheClockRowShowsTheTimeOfDayAndTheDate) {
 
 TEST_F(PrintAndInfoViewsTest, TheClockRowIsSentAtMostOncePerSecond) {
     CManualClock clock(int64_t{kRunStart} * kSecond);
-    CVxView* view = Subscribe("lgView_Info", CParameters());
+    CVxView* view = SubscribeClient("lgView_Info", CParameters());
     Data().CTimerSubject::Notify();
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kModified});
     clock.Advance(kSecond / 5);

@@ -24,16 +24,6 @@ using mirror::RowIds;
 using mirror::Text;
 using mirror::Texts;
 
-constexpr uint32_t kEvent = StoreViewFixture::kEvent;
-constexpr uint32_t kGroup = 0x80000002;
-constexpr uint32_t kHeat = 0x80000003;
-constexpr uint32_t kOtherEvent = 0x80000004;
-constexpr uint32_t kRun = 0x40000001;
-constexpr uint32_t kOtherRun = 0x40000002;
-constexpr uint16_t kAllRows = 0x8024;
-constexpr uint16_t kAdded = 0x8025;
-constexpr uint16_t kModified = 0x8026;
-constexpr uint16_t kRemoved = 0x8027;
 
 CParameters With(const std::string& key, const std::string& value) {
     CParameters parameters;
@@ -117,15 +107,16 @@ TEST_F(RecordViewsTest, EachListHasItsColumnsThenTheFieldColumnsOfItsKind) {
                                              "lgHeader_Name"};
     const std::vector<std::string> translations = {"lgHeader_ShortNr", "lgHeader_TransponderNr",
                                                    "lgHeader_TransponderNrFormatted"};
-    EXPECT_EQ(mirror::ColumnKeys(*Subscribe("lgView_Tracks", CParameters())), tracks);
-    EXPECT_EQ(mirror::ColumnKeys(*Subscribe("lgView_Events", CParameters())), events);
-    EXPECT_EQ(mirror::ColumnKeys(*Subscribe("lgView_Runs", CParameters())), runs);
-    EXPECT_EQ(mirror::ColumnKeys(*Subscribe("lgView_Merges", CParameters())), merges);
-    EXPECT_EQ(mirror::ColumnKeys(*Subscribe("lgView_TxTranslations", CParameters())), translations);
+    EXPECT_EQ(mirror::ColumnKeys(*SubscribeClient("lgView_Tracks", CParameters())), tracks);
+    EXPECT_EQ(mirror::ColumnKeys(*SubscribeClient("lgView_Events", CParameters())), events);
+    EXPECT_EQ(mirror::ColumnKeys(*SubscribeClient("lgView_Runs", CParameters())), runs);
+    EXPECT_EQ(mirror::ColumnKeys(*SubscribeClient("lgView_Merges", CParameters())), merges);
+    EXPECT_EQ(mirror::ColumnKeys(*SubscribeClient("lgView_TxTranslations", CParameters())),
+              translations);
 }
 
 TEST_F(RecordViewsTest, AnEmptyListHasItsColumnsAndNoRows) {
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     EXPECT_EQ(view->GetColumnCount(), 16u);
     EXPECT_EQ(view->GetRowCount(), 0u);
 }
@@ -160,23 +151,23 @@ TEST_F(RecordViewsTest, ParametersChooseTheRecordsShown) {
         {"lgView_Runs", With("UniqueID", ""), {kRun, kOtherRun}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RowIds(*Subscribe(c.name, c.parameters)), c.rows)
+        EXPECT_EQ(RowIds(*SubscribeClient(c.name, c.parameters)), c.rows)
             << c.name << " case " << (&c - cases);
     }
     CParameters root = With("EventID", std::to_string(kGroup));
     root.SetString("OnlyEventRoot", "1");
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Events", root)), std::vector<uint32_t>{kGroup});
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Events", root)), std::vector<uint32_t>{kGroup});
 }
 
 TEST_F(RecordViewsTest, AFilteredListTakesALaterRecordThatPasses) {
-    CVxView* view = Subscribe("lgView_Tracks", With("TrackID", "7"));
+    CVxView* view = SubscribeClient("lgView_Tracks", With("TrackID", "7"));
     PutTrack(6, "Spa");
     EXPECT_TRUE(TakeUpdates().empty());
     PutTrack(7, "Monza");
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kAdded});
     EXPECT_EQ(RowIds(*view), std::vector<uint32_t>{7});
 
-    CVxView* runs = Subscribe("lgView_Runs", With("UniqueID", std::to_string(kOtherRun)));
+    CVxView* runs = SubscribeClient("lgView_Runs", With("UniqueID", std::to_string(kOtherRun)));
     PutRun(kRun, "Race 1", kEvent);
     PutRun(kOtherRun, "Race 2", kEvent);
     EXPECT_EQ(RowIds(*runs), std::vector<uint32_t>{kOtherRun});
@@ -189,7 +180,7 @@ TEST_F(RecordViewsTest, RunColumnsShowTheirOwnBitsOfTheFlagWord) {
     // Bit 6 is the staggered start (column 9), bit 5 the start on green (column 10).
     PutRun(kRun, "Staggered", kEvent, 0x40 | 0x02);
     PutRun(kOtherRun, "On green", kEvent, 0x20 | 0x04 | 0x08 | 0x10);
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     EXPECT_EQ(Texts(*view, "lgHeader_Staggered_Start"), (std::vector<std::string>{"1", "0"}));
     EXPECT_EQ(Texts(*view, "lgHeader_Start_On_Green"), (std::vector<std::string>{"0", "1"}));
     EXPECT_EQ(Texts(*view, "lgHeader_IsRunning"), (std::vector<std::string>{"1", "0"}));
@@ -202,7 +193,7 @@ TEST_F(RecordViewsTest, ARunNamesItsEventsFromItsOwnUpToTheTop) {
     PutEvent(kHeat, "Heat A", kGroup);
     PutRun(kRun, "Race 1", kHeat);
     PutRun(kOtherRun, "Lost", 0x80000055);
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     EXPECT_EQ(Text(*view, kRun, "lgHeader_InEvents"), "Heat A, Saloons, Club race");
     EXPECT_EQ(Text(*view, kOtherRun, "lgHeader_InEvents"), "");
 }
@@ -211,7 +202,7 @@ TEST_F(RecordViewsTest, EventsThatAreEachOthersParentNameEachEventOnce) {
     PutEvent(kGroup, "Saloons", kHeat);
     PutEvent(kHeat, "Heat A", kGroup);
     PutRun(kRun, "Race 1", kHeat);
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     EXPECT_EQ(Text(*view, kRun, "lgHeader_InEvents"), "Heat A, Saloons");
     // Filled again, the run's row meets the loop again; the store names it once.
     PutRun(kRun, "Race one", kHeat);
@@ -241,7 +232,7 @@ TEST_F(RecordViewsTest, TheSportIsTheLeadingNumberOfEventField3) {
     for (const Case& c : cases) {
         PutEvent(id++, "Event", 0xFFFFFFFF, c.lines);
     }
-    CVxView* view = Subscribe("lgView_Events", CParameters());
+    CVxView* view = SubscribeClient("lgView_Events", CParameters());
     id = kGroup;
     for (const Case& c : cases) {
         EXPECT_EQ(Text(*view, id++, "lgHeader_Sport"), c.sport);
@@ -254,7 +245,7 @@ TEST_F(RecordViewsTest, FieldCellsFollowTheDefinitionsNotTheValues) {
     AddField(2, "lgHeader_RunAdditional2", "Notes");
     PutRun(kRun, "Race 1", kEvent, 0, {"Dry"});
     PutRun(kOtherRun, "Race 2", kEvent, 0, {"Wet", "Jan", "None", "beyond"});
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     ASSERT_EQ(view->GetColumnCount(), 19u);
     EXPECT_EQ(Texts(*view, "lgHeader_RunAdditional0"), (std::vector<std::string>{"Dry", "Wet"}));
     EXPECT_EQ(Texts(*view, "lgHeader_RunAdditional1"), (std::vector<std::string>{"", "Jan"}));
@@ -263,13 +254,13 @@ TEST_F(RecordViewsTest, FieldCellsFollowTheDefinitionsNotTheValues) {
 
 TEST_F(RecordViewsTest, TrackAndTranslationCellsCarryTheirTexts) {
     PutTrack(2, "Assen", 0x02);
-    CVxView* tracks = Subscribe("lgView_Tracks", CParameters());
+    CVxView* tracks = SubscribeClient("lgView_Tracks", CParameters());
     EXPECT_EQ(Text(*tracks, 2, "lgHeader_Name"), "Assen");
     EXPECT_EQ(Text(*tracks, 2, "lgHeader_Venue"), "Zandvoort");
     EXPECT_EQ(Text(*tracks, 2, "lgHeader_Length"), "4.259");
     EXPECT_EQ(Text(*tracks, 2, "lgHeader_UseMiles"), "1");
     // The data set's translation of transponder 12.
-    CVxView* translations = Subscribe("lgView_TxTranslations", CParameters());
+    CVxView* translations = SubscribeClient("lgView_TxTranslations", CParameters());
     EXPECT_EQ(Text(*translations, 12, "lgHeader_ShortNr"), "Car 12");
     EXPECT_EQ(Text(*translations, 12, "lgHeader_TransponderNr"), "12");
     EXPECT_FALSE(Text(*translations, 12, "lgHeader_TransponderNrFormatted").empty());
@@ -289,21 +280,22 @@ TEST_F(RecordViewsTest, DefaultsAndDeletedRecordsAreNeverInTheFirstRows) {
     merge.SetId(0x20000002);
     merge.SetName("Def@ult Merge Properties");
     Send(DM_AddMerge, merge);
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Tracks", CParameters())), std::vector<uint32_t>{2});
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Events", CParameters())), std::vector<uint32_t>{kEvent});
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Runs", CParameters())), std::vector<uint32_t>{kRun});
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Merges", CParameters())),
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Tracks", CParameters())), std::vector<uint32_t>{2});
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Events", CParameters())),
+              std::vector<uint32_t>{kEvent});
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Runs", CParameters())), std::vector<uint32_t>{kRun});
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Merges", CParameters())),
               std::vector<uint32_t>{0x20000001});
 }
 
 TEST_F(RecordViewsTest, ADeletedTrackLeavesTheListAndALaterSubscriberNeverSeesIt) {
     PutTrack(2, "Assen");
     PutTrack(3, "Zolder");
-    CVxView* first = Subscribe("lgView_Tracks", CParameters());
+    CVxView* first = SubscribeClient("lgView_Tracks", CParameters());
     PutTrack(3, "Zolder", 0x01);
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kRemoved});
     EXPECT_EQ(RowIds(*first), std::vector<uint32_t>{2});
-    EXPECT_EQ(RowIds(*Subscribe("lgView_Tracks", CParameters())), std::vector<uint32_t>{2});
+    EXPECT_EQ(RowIds(*SubscribeClient("lgView_Tracks", CParameters())), std::vector<uint32_t>{2});
     // Brought back, it is a record added, sent to both subscribers.
     TakeUpdates();
     PutTrack(3, "Zolder");
@@ -313,7 +305,7 @@ TEST_F(RecordViewsTest, ADeletedTrackLeavesTheListAndALaterSubscriberNeverSeesIt
 
 TEST_F(RecordViewsTest, EveryListSendsOneUpdatePerChangeOfItsKind) {
     PutRun(kRun, "Race 1", kEvent);
-    CVxView* view = Subscribe("lgView_Runs", CParameters());
+    CVxView* view = SubscribeClient("lgView_Runs", CParameters());
     PutRun(kRun, "Race one", kEvent);
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kModified});
     EXPECT_EQ(Text(*view, kRun, "lgHeader_Name"), "Race one");
@@ -323,7 +315,7 @@ TEST_F(RecordViewsTest, EveryListSendsOneUpdatePerChangeOfItsKind) {
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kRemoved});
     EXPECT_EQ(RowIds(*view), std::vector<uint32_t>{kOtherRun});
 
-    CVxView* merges = Subscribe("lgView_Merges", CParameters());
+    CVxView* merges = SubscribeClient("lgView_Merges", CParameters());
     CModifyMerge merge;
     merge.SetId(0x20000001);
     merge.SetName("Finals A");
@@ -331,7 +323,7 @@ TEST_F(RecordViewsTest, EveryListSendsOneUpdatePerChangeOfItsKind) {
     EXPECT_EQ(TakeUpdates(), std::vector<uint16_t>{kModified});
     EXPECT_EQ(Text(*merges, 0x20000001, "lgHeader_Name"), "Finals A");
 
-    CVxView* translations = Subscribe("lgView_TxTranslations", CParameters());
+    CVxView* translations = SubscribeClient("lgView_TxTranslations", CParameters());
     CModifyTxTranslation translation;
     translation.SetId(12);
     Send(DM_DeleteTxTranslation, translation);
@@ -342,8 +334,8 @@ TEST_F(RecordViewsTest, EveryListSendsOneUpdatePerChangeOfItsKind) {
 TEST_F(RecordViewsTest, AfterAReloadTheRowsAreThoseOfAFreshView) {
     PutTrack(2, "Assen");
     PutRun(kRun, "Race 1", kEvent);
-    CVxView* runs = Subscribe("lgView_Runs", CParameters());
-    CVxView* tracks = Subscribe("lgView_Tracks", CParameters());
+    CVxView* runs = SubscribeClient("lgView_Runs", CParameters());
+    CVxView* tracks = SubscribeClient("lgView_Tracks", CParameters());
     // The data manager sends its whole data set again: other runs, no track of its own.
     ServerForms::FullDataSet set;
     set.events = {{kEvent, "Club race"}};
@@ -351,7 +343,8 @@ TEST_F(RecordViewsTest, AfterAReloadTheRowsAreThoseOfAFreshView) {
     Deliver(DM_ConnectAck, [&set](CVxBuffer& b) { set.WriteTo(b); });
     const std::vector<uint16_t> updates = TakeUpdates();
     EXPECT_EQ(updates, (std::vector<uint16_t>{kAllRows, kAllRows}));
-    EXPECT_EQ(mirror::AllTexts(*runs), mirror::AllTexts(*Subscribe("lgView_Runs", CParameters())));
+    EXPECT_EQ(mirror::AllTexts(*runs),
+              mirror::AllTexts(*SubscribeClient("lgView_Runs", CParameters())));
     EXPECT_EQ(RowIds(*runs), std::vector<uint32_t>{kOtherRun});
     EXPECT_EQ(RowIds(*tracks), std::vector<uint32_t>{});
 }

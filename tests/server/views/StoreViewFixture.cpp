@@ -10,12 +10,17 @@
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseField.h"
 
-StoreViewFixture::StoreViewFixture() : m_loopback(CViewGenerator::MakeRegistry(nullptr), &Data()) {
+namespace {
+
+ServerForms::FullDataSet ClubRace() {
     ServerForms::FullDataSet set;
-    set.events = {{kEvent, "Club race"}};
-    set.runs = {};
-    Load(set);
+    set.events = {{StoreViews::kEvent, "Club race"}};
+    return set;
 }
+
+}  // namespace
+
+StoreViewFixture::StoreViewFixture() : StoreViews(ClubRace()) {}
 
 void StoreViewFixture::AddField(uint32_t kind, const std::string& key, const std::string& name) {
     Deliver(DM_AddField, [&](CVxBuffer& buffer) {
@@ -30,21 +35,15 @@ void StoreViewFixture::AddField(uint32_t kind, const std::string& key, const std
     });
 }
 
-CVxView* StoreViewFixture::Subscribe(const std::string& name, const CParameters& parameters) {
-    m_clients.push_back(&m_loopback.AddClient());
-    return SubscribeAgain(m_clients.size() - 1, name, parameters);
-}
-
-CVxView* StoreViewFixture::SubscribeAgain(size_t client, const std::string& name,
-                                          const CParameters& parameters) {
-    CVxView* view = m_clients.at(client)->Subscribe(name, parameters, &m_observer);
-    m_seenMessages = m_loopback.GetServerMessages().size();
+CVxView* StoreViewFixture::SubscribeClient(const std::string& name, const CParameters& parameters) {
+    CVxView* view = Loopback().AddClient().Subscribe(name, parameters, &m_observer);
+    m_seenMessages = Loopback().GetServerMessages().size();
     return view;
 }
 
 std::vector<uint16_t> StoreViewFixture::TakeUpdates() {
     std::vector<uint16_t> ids;
-    const auto& messages = m_loopback.GetServerMessages();
+    const auto& messages = Loopback().GetServerMessages();
     for (size_t index = m_seenMessages; index < messages.size(); ++index) {
         const uint16_t id = messages[index]->GetId();
         if (id >= RM_ViewAllRows && id <= RM_ViewAllRows + 3) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/foundation/VxObject.h"
-#include "tests/core/comm/DataStoreFixture.h"
-#include "tests/fakes/ViewLoopback.h"
+#include "tests/server/views/StoreViews.h"
 #include "tests/server/views/TestViews.h"
 
 #include <cstdint>
@@ -12,17 +11,24 @@
 class CParameters;
 class CVxView;
 
-// Views over the result manager's real data store: the store loaded with a small data set of
-// the data manager and changed by the data manager's own messages, the server's views behind the
-// loopback, and each client's mirror read as a console reads it.
-class StoreViewFixture : public DataStoreFixture {
+// The record views over the result manager's real data store, as StoreViews has it, loaded with
+// a data set without runs of its own: one event (kEvent, "Club race"), the default track and run,
+// a merge (kMerge) and a translation. Each subscription is a client of its own, and the updates
+// module 5 sends are read by kind.
+class StoreViewFixture : public StoreViews {
 public:
-    static constexpr uint32_t kEvent = 0x80000001;
-    static constexpr uint32_t kDefaultTrack = 1;
-    static constexpr uint32_t kDefaultRun = 0x40000000;
+    // Ids the tests give their records: a group below kEvent, a heat below the group, a top
+    // event of its own and a second run.
+    static constexpr uint32_t kGroup = 0x80000002;
+    static constexpr uint32_t kHeat = 0x80000003;
+    static constexpr uint32_t kOtherEvent = 0x80000004;
+    static constexpr uint32_t kOtherRun = 0x40000002;
+    // The updates of the kinds 0-3.
+    static constexpr uint16_t kAllRows = 0x8024;
+    static constexpr uint16_t kAdded = 0x8025;
+    static constexpr uint16_t kModified = 0x8026;
+    static constexpr uint16_t kRemoved = 0x8027;
 
-    // Loads a data set with one event (kEvent, "Club race"), the default track and run, a
-    // merge and a translation.
     StoreViewFixture();
 
     // A record message of the data manager: the record's buffer form, id first.
@@ -34,19 +40,13 @@ public:
     void AddField(uint32_t kind, const std::string& key, const std::string& name);
 
     // A mirror of the view for a client of its own, subscribed; it holds the columns and rows.
-    CVxView* Subscribe(const std::string& name, const CParameters& parameters);
-    // The same client's mirror again.
-    CVxView* SubscribeAgain(size_t client, const std::string& name, const CParameters& parameters);
+    CVxView* SubscribeClient(const std::string& name, const CParameters& parameters);
 
     // The ids of the update messages (0x8024-0x8027) module 5 sent since the last call.
     std::vector<uint16_t> TakeUpdates();
 
-    ViewLoopback& Loopback() { return m_loopback; }
-
 private:
-    ViewLoopback m_loopback;
     CountingObserver m_observer;
-    std::vector<ViewLoopback::Client*> m_clients;
     size_t m_seenMessages = 0;
 };
 

@@ -20,10 +20,21 @@ void PutList(CVxBuffer& buffer, const std::vector<Record>& list) {
 
 }  // namespace
 
-StoreViews::StoreViews() : m_loopback(CViewGenerator::MakeRegistry(nullptr), &Data()) {
+namespace {
+
+ServerForms::FullDataSet ClubDay() {
     ServerForms::FullDataSet set;
-    set.events = {{kEvent, "Club Day"}};
-    set.runs = {{kRun, 0x2}};
+    set.events = {{StoreViews::kEvent, "Club Day"}};
+    set.runs = {{StoreViews::kRun, 0x2}};
+    return set;
+}
+
+}  // namespace
+
+StoreViews::StoreViews() : StoreViews(ClubDay()) {}
+
+StoreViews::StoreViews(const ServerForms::FullDataSet& set)
+    : m_loopback(CViewGenerator::MakeRegistry(nullptr), &Data()) {
     Load(set);
 }
 

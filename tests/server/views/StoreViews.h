@@ -24,6 +24,8 @@ public:
     static constexpr uint32_t kMerge = 0x20000001;
 
     StoreViews();
+    // Loaded with the data set given instead.
+    explicit StoreViews(const ServerForms::FullDataSet& set);
     ~StoreViews();
 
     // A client's mirror of the view on the record, with the parameters given besides UniqueID.
