@@ -172,8 +172,9 @@ TEST_F(MergeResultsViewTest, ARaceMergeShowsLapsPerSourceAndDashesForRetiredComp
                     {kRunB, 0, 11, 590 * kSecond});
     merge.Add(2, 2, "A", {{kRunA, 0, 10, 600 * kSecond}}, 4);
     merge.Add(3, 3, "B", {{kRunA, 0, 9, 600 * kSecond}}, 0, false);
+    merge.Add(4, 4, "B", {{kRunB, 0, 8, 610 * kSecond}}, 5);
     CVxView* view = Subscribe("lgView_MergeResults");
-    ASSERT_EQ(RowIds(*view), (std::vector<int32_t>{1, 2, 3}));
+    ASSERT_EQ(RowIds(*view), (std::vector<int32_t>{1, 2, 3, 4}));
     const CVxViewRow& row = *view->FindRow(1);
     EXPECT_EQ(CellText(*view, row, "lgHeader_Laps"), "12");
     EXPECT_EQ(CellText(*view, row, "lgHeader_RunName1"), "12  [10:05.0000]");
@@ -188,6 +189,10 @@ TEST_F(MergeResultsViewTest, ARaceMergeShowsLapsPerSourceAndDashesForRetiredComp
     EXPECT_EQ(racerun::Cell(*view, retired, "lgHeader_RunNameTT2")->GetInt64(), kNoTime);
     EXPECT_EQ(CellText(*view, retired, "lgHeader_Pos"), CLanguages::CurrentText("lgLabel_DNF"));
     EXPECT_EQ(racerun::Cell(*view, retired, "lgHeader_Marker")->GetInteger(), 9);
+    // Status 5 alike.
+    const CVxViewRow& out = *view->FindRow(4);
+    EXPECT_EQ(CellText(*view, out, "lgHeader_RunName2"), "-");
+    EXPECT_EQ(racerun::Cell(*view, out, "lgHeader_RunNameTT2")->GetInt64(), 610 * kSecond);
     // The disqualified row stands under the merge's description.
     EXPECT_EQ(view->GetAttribute(0), "Not qualified");
     EXPECT_EQ(view->FindRow(3)->GetGroup(), 0);
