@@ -21,7 +21,10 @@ void CModuleTopology::OnTopologyRequest(CMessage& message) {
     for (const auto& [id, computer] : m_links.GetComputers())
         topology.computers.push_back(computer->Describe(false));
     topology.WriteTo(*reply);
-    m_host.PostToSelf(std::move(reply));
+    // Delivered now rather than queued behind what the kernel has still to handle: a module
+    // state handled in between would reach the container before this older picture, which the
+    // container, still waiting for its picture, drops, and the picture would then undo it.
+    m_links.OwnComputer().Deliver(std::move(reply));
 }
 
 void CModuleTopology::OnPeerDescription(CMessage& message) {

@@ -148,10 +148,12 @@ protected:
 
     CKernelTestEnvironment m_environment;
     RecordingQueue m_kernel;
+    // The application thread that drains the own module, which has no thread of its own.
+    RecordingQueue m_owner;
     RecordingHost m_host;
     std::atomic<int32_t> m_local{0};
     std::atomic<int32_t> m_remote{0};
-    CLinkRegistry m_links{m_host, Own(), &m_kernel, nullptr, m_local, m_remote};
+    CLinkRegistry m_links{m_host, Own(), &m_kernel, &m_owner, m_local, m_remote};
     CModuleTopology m_topology{m_host, m_links};
 };
 
@@ -186,20 +188,12 @@ TEST_F(ModuleTopologyTest, TopologyAndModuleStateFollowTheNotifications) {
          {{kModuleState, BytesOf(ownState)}},
          {},
          {{kModuleStarted, BytesOf(ownInactive)}}},
-        {"a container asks for the topology",
+        {"a container asks for the topology: answered straight to it, nothing queued",
          TopologyRequest,
          &CModuleTopology::OnTopologyRequest,
          {},
          {},
-         {{kTopology,
-           [&] {
-               KernelTopology expected;
-               expected.computers.push_back(
-                   {kOwnComputer, kOwnAddress, {{kOwnProcess, kProduct, {ownInactive}}}});
-               expected.computers.push_back(
-                   ServerWith({{7, "Timing", 0, 1}, {8, "Results", 0, 1}}));
-               return BytesOf(expected);
-           }()}}},
+         {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -212,6 +206,21 @@ TEST_F(ModuleTopologyTest, TopologyAndModuleStateFollowTheNotifications) {
         EXPECT_EQ(m_host.notifications, step.notifications);
         EXPECT_EQ(m_host.posted, step.posted);
     }
+    // The container that asked holds its answer already, ahead of any module state the kernel
+    // handles later: the picture as of its asking.
+    CModuleContainer* own = m_links.OwnComputer().FindModule(0, kOwnModule);
+    ASSERT_NE(own, nullptr);
+    std::unique_ptr<CMessage> answer = own->GetMessage(false);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetId(), kTopology);
+    EXPECT_EQ(answer->GetDestinationModule(), kOwnModule);
+    KernelTopology expected;
+    expected.computers.push_back(
+        {kOwnComputer, kOwnAddress, {{kOwnProcess, kProduct, {ownInactive}}}});
+    expected.computers.push_back(ServerWith({{7, "Timing", 0, 1}, {8, "Results", 0, 1}}));
+    EXPECT_EQ(Content(*answer), BytesOf(expected));
+    EXPECT_EQ(own->GetMessage(false), nullptr);
+
     // The peer's shared parameters reached the kernel.
     std::string language;
     EXPECT_TRUE(m_host.parameters.GetString("language", language));
