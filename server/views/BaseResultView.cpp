@@ -1,10 +1,13 @@
 #include "server/views/BaseResultView.h"
 
 #include "core/foundation/Languages.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseSection.h"
+#include "core/model/BaseTrack.h"
 #include "core/model/DefaultTimeDecimals.h"
+#include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/BaseViewRow.h"
 
@@ -57,6 +60,17 @@ bool CBaseResultView::DefineColumns() {
 
 bool CBaseResultView::IsLoading() const {
     return m_table == nullptr || m_table->IsInitializing();
+}
+
+bool CBaseResultView::IsRowShown(const CResultRow& row) const {
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    if (competitor == nullptr) {
+        return false;
+    }
+    if (((competitor->GetHidden() & 0x01) != 0) != GetShowHidden()) {
+        return false;
+    }
+    return GetClassFilter().empty() || competitor->GetClass() == GetClassFilter();
 }
 
 void CBaseResultView::SendAllRows(const CClient& client) {
@@ -153,44 +167,85 @@ void CBaseResultView::AddDriverColumns() {
 }
 
 void CBaseResultView::AddSectionColumns() {
-    AddSectionFamily("lgLabel_Section_Columns", false);
+    AddSectionFamily("lgLabel_Section_Columns", SectionList::kResult, false, "lgHeader_Sec_",
+                     "lgHeader_Sec_Tm_");
 }
 
 void CBaseResultView::AddBestSectionColumns() {
-    AddSectionFamily("lgLabel_Best_Section_Columns", true);
+    AddSectionFamily("lgLabel_Best_Section_Columns", SectionList::kResult, true,
+                     "lgHeader_SecBest_", "lgHeader_SecBest_Tm_");
 }
 
-void CBaseResultView::AddSectionFamily(const char* group, bool best) {
+void CBaseResultView::AddTrackSectionColumns() {
+    AddSectionFamily("lgLabel_Track_Section_Columns", SectionList::kLap, false, "lgHeader_Sec_",
+                     "lgHeader_Sec_Tm_");
+}
+
+void CBaseResultView::AddPitSectionColumns() {
+    AddSectionFamily("lgLabel_Pit_Section_Columns", SectionList::kPit, false,
+                     "lgHeader_Pit_Sec_", "lgHeader_Pit_Sec_Tm_");
+}
+
+void CBaseResultView::AddSectionFamily(const char* group, SectionList list, bool best,
+                                       const char* firstKey, const char* timeKey) {
     AddColumnGroup(group);
     const std::string bestText = best ? " " + Text("lgLabel_Best") : std::string();
     const std::string timeText = " " + Text("lgHeader_Tm");
-    const size_t count = GetSectionCount();
+    const size_t count = GetSectionCount(list);
     for (size_t index = 0; index < count; ++index) {
-        const CBaseSection* section = GetSection(index);
+        const CBaseSection* section = GetSection(list, index);
         if (section == nullptr) {
             continue;
         }
         const unsigned order = section->GetOrder();
         const std::string& name = section->GetShortName();
         // Best sections count their first column by place in the list, their time by order.
-        const std::string first = best ? Numbered("lgHeader_SecBest_", static_cast<unsigned>(index))
-                                       : Numbered("lgHeader_Sec_", order);
+        const std::string first = Numbered(firstKey, best ? static_cast<unsigned>(index) : order);
         AddColumn(ShowsSpeed(*section) ? CBaseViewRow::kTypeDouble : CBaseViewRow::kTypeTime, first,
                   55, 1, false, false, name + bestText);
         if ((section->GetFlags() & kTimeAndSpeed) != 0) {
-            AddColumn(CBaseViewRow::kTypeTime,
-                      Numbered(best ? "lgHeader_SecBest_Tm_" : "lgHeader_Sec_Tm_", order), 55, 1,
-                      false, false, name + bestText + timeText);
+            AddColumn(CBaseViewRow::kTypeTime, Numbered(timeKey, order), 55, 1, false, false,
+                      name + bestText + timeText);
         }
     }
 }
 
 size_t CBaseResultView::GetSectionCount() const {
-    return m_table != nullptr ? m_table->GetSectionCount() : 0;
+    return GetSectionCount(SectionList::kResult);
 }
 
 const CBaseSection* CBaseResultView::GetSection(size_t index) const {
-    return m_table != nullptr ? m_table->GetSectionAt(index) : nullptr;
+    return GetSection(SectionList::kResult, index);
+}
+
+size_t CBaseResultView::GetSectionCount(SectionList list) const {
+    CBaseTrack* track = m_table != nullptr ? m_table->GetTrack() : nullptr;
+    if (track == nullptr) {
+        return 0;
+    }
+    switch (list) {
+        case SectionList::kLap:
+            return track->GetTrackSections().GetCount();
+        case SectionList::kPit:
+            return track->GetPitSections().GetCount();
+        default:
+            return track->GetSections().GetCount();
+    }
+}
+
+const CBaseSection* CBaseResultView::GetSection(SectionList list, size_t index) const {
+    CBaseTrack* track = m_table != nullptr ? m_table->GetTrack() : nullptr;
+    if (track == nullptr) {
+        return nullptr;
+    }
+    switch (list) {
+        case SectionList::kLap:
+            return track->GetTrackSections().GetAt(index);
+        case SectionList::kPit:
+            return track->GetPitSections().GetAt(index);
+        default:
+            return track->GetSections().GetAt(index);
+    }
 }
 
 bool CBaseResultView::ShowsSpeed(const CBaseSection& section) {

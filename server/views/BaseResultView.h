@@ -7,6 +7,7 @@
 #include <string>
 
 class CBaseSection;
+class CResultRow;
 class CResultTable;
 
 // The base of the views that show one run's results: it binds the view to the run's result table
@@ -22,6 +23,9 @@ public:
     static constexpr int kQualifyingOrder = 1;
     static constexpr int kRaceOrderByClass = 2;
     static constexpr int kQualifyingOrderByClass = 3;
+
+    // The section lists of the run's track.
+    enum class SectionList { kResult, kLap, kPit };
 
     CBaseResultView(CBaseModule* owner, CBaseDataCommInterface* data);
     ~CBaseResultView() override;
@@ -46,6 +50,8 @@ public:
     CResultTable* GetTable() const { return m_table; }
     // While the table loads the run's data no row is filled.
     bool IsLoading() const;
+    // The competitor's hidden flag is what ShowHidden asks for and its class passes the filter.
+    bool IsRowShown(const CResultRow& row) const;
 
     // Column families; each opens its group, also when it adds no column.
     void AddLaptimeColumns();
@@ -53,10 +59,16 @@ public:
     void AddDriverColumns();
     void AddSectionColumns();
     void AddBestSectionColumns();
+    // The sections of the lap off the pit lane, and those of the pit lane.
+    void AddTrackSectionColumns();
+    void AddPitSectionColumns();
 
     // The result sections of the run's track, in track order.
     size_t GetSectionCount() const;
     const CBaseSection* GetSection(size_t index) const;
+    // The sections of one list of the run's track, in track order; none without a track.
+    size_t GetSectionCount(SectionList list) const;
+    const CBaseSection* GetSection(SectionList list, size_t index) const;
     static bool ShowsSpeed(const CBaseSection& section);
     static bool ShowsTime(const CBaseSection& section);
 
@@ -64,7 +76,9 @@ protected:
     std::string& ClassFilter() { return m_classFilter; }
 
 private:
-    void AddSectionFamily(const char* group, bool best);
+    // Result sections as best sections count their first column by place in the list.
+    void AddSectionFamily(const char* group, SectionList list, bool best, const char* firstKey,
+                          const char* timeKey);
 
     int m_sectionDecimals = 4;
     int m_speedDecimals = 1;

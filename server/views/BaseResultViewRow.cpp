@@ -4,6 +4,7 @@
 #include "core/foundation/TimeSpan.h"
 #include "core/model/BaseSection.h"
 #include "server/results/LapRow.h"
+#include "server/results/PitResult.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/results/SectionResult.h"
@@ -18,19 +19,19 @@ constexpr int kSectionDecimals = 0;
 constexpr int kSpeedDecimals = 1;
 constexpr uint8_t kRunBest = 4;
 
-std::string SpeedText(double speed, int decimals) {
-    char text[400];
-    const auto result =
-        std::to_chars(text, text + sizeof text, speed, std::chars_format::fixed, decimals);
-    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
-}
-
 }  // namespace
 
 CBaseResultViewRow::CBaseResultViewRow(uint32_t rowId, CBaseResultView& view, CResultRow* resultRow)
     : CBaseViewRow(rowId, view.GetParameters()), m_view(view), m_resultRow(resultRow) {}
 
 CBaseResultViewRow::~CBaseResultViewRow() = default;
+
+std::string CBaseResultViewRow::FormatFixed(double value, int decimals) {
+    char text[400];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
+}
 
 void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool speed,
                                               int decimals, uint8_t attribute, const char* text) {
@@ -51,7 +52,7 @@ void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool
     }
     if (speed) {
         const std::string made =
-            text != nullptr ? std::string(text) : SpeedText(result->GetSpeed(), decimals);
+            text != nullptr ? std::string(text) : FormatFixed(result->GetSpeed(), decimals);
         PutDoubleCell(result->GetSpeed(), attribute, made.c_str());
         return;
     }
@@ -60,11 +61,19 @@ void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool
 
 void CBaseResultViewRow::PutSectionPair(const CBaseSection& section, const CSectionResult* result,
                                         uint8_t attribute, const char* text) {
+    PutSectionPair(section, result, attribute, attribute, text);
+}
+
+void CBaseResultViewRow::PutSectionPair(const CBaseSection& section, const CSectionResult* result,
+                                        uint8_t speedAttribute, uint8_t timeAttribute,
+                                        const char* text) {
     if (CBaseResultView::ShowsSpeed(section)) {
-        PutSectionResultCell(result, true, m_view.GetDecimals(kSpeedDecimals), attribute, text);
+        PutSectionResultCell(result, true, m_view.GetDecimals(kSpeedDecimals), speedAttribute,
+                             text);
     }
     if (CBaseResultView::ShowsTime(section)) {
-        PutSectionResultCell(result, false, m_view.GetDecimals(kSectionDecimals), attribute, text);
+        PutSectionResultCell(result, false, m_view.GetDecimals(kSectionDecimals), timeAttribute,
+                             text);
     }
 }
 
@@ -120,4 +129,32 @@ void CBaseResultViewRow::PutBestSectionCells() {
                               runBest->GetSectionTime() == best->GetSectionTime();
         PutSectionPair(section, best, runsBest ? kRunBest : 0);
     });
+}
+
+void CBaseResultViewRow::PutLapSectionCells(const CLapRow* lap, uint8_t speedAttribute,
+                                            uint8_t timeAttribute) {
+    if (lap == nullptr) {
+        return;
+    }
+    using List = CBaseResultView::SectionList;
+    const size_t count = m_view.GetSectionCount(List::kLap);
+    for (size_t index = 0; index < count; ++index) {
+        if (const CBaseSection* section = m_view.GetSection(List::kLap, index)) {
+            PutSectionPair(*section, lap->GetSectionResult(index), speedAttribute, timeAttribute,
+                           nullptr);
+        }
+    }
+}
+
+void CBaseResultViewRow::PutPitSectionCells(const CPitResult* pitStop, uint8_t speedAttribute,
+                                            uint8_t timeAttribute) {
+    using List = CBaseResultView::SectionList;
+    const size_t count = m_view.GetSectionCount(List::kPit);
+    for (size_t index = 0; index < count; ++index) {
+        if (const CBaseSection* section = m_view.GetSection(List::kPit, index)) {
+            const CSectionResult* result =
+                pitStop != nullptr ? pitStop->GetSection(index) : nullptr;
+            PutSectionPair(*section, result, speedAttribute, timeAttribute, nullptr);
+        }
+    }
 }

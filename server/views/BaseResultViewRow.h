@@ -3,9 +3,12 @@
 #include "server/views/BaseViewRow.h"
 
 #include <cstdint>
+#include <string>
 
 class CBaseResultView;
 class CBaseSection;
+class CLapRow;
+class CPitResult;
 class CResultRow;
 class CSectionResult;
 
@@ -28,6 +31,9 @@ public:
     // A recalculation may give the competitor a new result row.
     void SetResultRow(CResultRow* resultRow) { m_resultRow = resultRow; }
 
+    // A number with that many decimals, the same under every locale.
+    static std::string FormatFixed(double value, int decimals);
+
     // One section cell, speed or time; a placeholder without a result, "STOP" for a stopped one.
     void PutSectionResultCell(const CSectionResult* result, bool speed, int decimals,
                               uint8_t attribute, const char* text = nullptr);
@@ -37,11 +43,18 @@ public:
     void PutSectionCellsWithLaps();
     // The best result of every result section, attribute 4 where it is the run's best.
     void PutBestSectionCells();
+    // The lap's result of every section of the lap; nothing without a lap.
+    void PutLapSectionCells(const CLapRow* lap, uint8_t speedAttribute, uint8_t timeAttribute);
+    // The pit stop's result of every pit section; placeholders without a pit stop.
+    void PutPitSectionCells(const CPitResult* pitStop, uint8_t speedAttribute,
+                            uint8_t timeAttribute);
 
 private:
     // The speed cell and then the time cell the section's columns ask for.
     void PutSectionPair(const CBaseSection& section, const CSectionResult* result,
                         uint8_t attribute, const char* text = nullptr);
+    void PutSectionPair(const CBaseSection& section, const CSectionResult* result,
+                        uint8_t speedAttribute, uint8_t timeAttribute, const char* text);
     // Calls write for each result section of the run's track, in track order; nothing without a
     // result row.
     template <typename Write>

@@ -130,17 +130,6 @@ void CResultView::OnResultsChanged(int32_t code, CResultsSubject* /*subject*/,
     }
 }
 
-bool CResultView::IsRowShown(const CResultRow& row) const {
-    const CBaseCompetitor* competitor = row.GetCompetitor();
-    if (competitor == nullptr) {
-        return false;
-    }
-    if (((competitor->GetHidden() & 0x01) != 0) != GetShowHidden()) {
-        return false;
-    }
-    return GetClassFilter().empty() || competitor->GetClass() == GetClassFilter();
-}
-
 CBaseViewRow* CResultView::MakeRow(CResultRow* resultRow) {
     auto row = std::make_unique<CResultViewRow>(*this, resultRow);
     row->FillCells(GetData());

@@ -26,7 +26,6 @@ public:
     void OnResultsChanged(int32_t code, CResultsSubject* subject, int64_t requestNumber) override;
 
     void UpdateRows(int kind);
-    bool IsRowShown(const CResultRow& row) const;
     void UpdateCaption();
     void UpdateClassGroups();
     void SendUpdate(int kind);

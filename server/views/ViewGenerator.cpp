@@ -15,6 +15,9 @@
 #include "server/views/EventView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
+#include "server/views/LapsOfCompetitorView.h"
+#include "server/views/LapsOfCompetitorViewEx.h"
+#include "server/views/LaptimesView.h"
 #include "server/views/MergeInfoView.h"
 #include "server/views/MergeResultsView.h"
 #include "server/views/MergeView.h"
@@ -112,6 +115,9 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* practice) 
         {"lgView_CombinedCompetitors", CreatorOf<CCombinedCompetitorView>()},
         {"lgView_EventSchedule", CreatorOf<CEventScheduleView>()},
         {"lgView_EventClass", CreatorOf<CEventClassView>()},
+        {"lgView_LapTimes", CreatorOf<CLaptimesView>()},
+        {"lgView_LapsOfComp", CreatorOf<CLapsOfCompetitorView>()},
+        {"lgView_LapsOfCompEx", CreatorOf<CLapsOfCompetitorViewEx>()},
     };
 }
 

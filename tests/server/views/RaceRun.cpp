@@ -18,8 +18,9 @@ namespace racerun {
 RaceCase ReadCase(const std::string& name) {
     RaceCase raceCase;
     std::string error;
-    const bool read = CRaceCaseReader::ReadFile(
-        std::string(TRAMOX_RACE_CASES) + "/" + name + ".case.json", raceCase, error);
+    const std::string path =
+        name.find('/') == std::string::npos ? std::string(TRAMOX_RACE_CASES) + "/" + name : name;
+    const bool read = CRaceCaseReader::ReadFile(path + ".case.json", raceCase, error);
     EXPECT_TRUE(read) << error;
     return raceCase;
 }

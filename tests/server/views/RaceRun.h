@@ -30,7 +30,8 @@ inline int64_t At(int hours, int minutes, int seconds) {
     return ((hours * 60LL + minutes) * 60 + seconds) * kSecond;
 }
 
-// A case of the result engine's race cases folder.
+// A case of the result engine's race cases folder by its name, or any case by its path without
+// the ".case.json" ending.
 RaceCase ReadCase(const std::string& name);
 
 // A cell's text by column key; "<no column>" when the view lacks the key.

@@ -1,0 +1,95 @@
+#include "server/views/LapsOfCompetitorView.h"
+
+#include "core/model/BaseCompetitor.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/LapsOfCompetitorViewRow.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t kText = CBaseViewRow::kTypeString;
+
+}  // namespace
+
+CLapsOfCompetitorView::CLapsOfCompetitorView(CBaseModule* owner, CBaseDataCommInterface* data)
+    : CSnapshotResultView(owner, data) {}
+
+CLapsOfCompetitorView::~CLapsOfCompetitorView() = default;
+
+void CLapsOfCompetitorView::ReadFilter() {
+    std::string filter;
+    GetParameters().GetString("FilterCompetitors", filter);
+    m_filter = CCompetitorFilter(filter);
+}
+
+bool CLapsOfCompetitorView::DefineColumns() {
+    if (!CBaseResultView::DefineColumns()) {
+        return false;
+    }
+    ReadFilter();
+    AddColumn(kText, "lgHeader_Lap", 40, 1, false);
+    AddColumn(kText, "lgHeader_Laptime", 60, 1, false);
+    AddColumn(kText, "lgHeader_Diff", 60, 1, false);
+    AddColumn(kText, "lgHeader_Gap", 60, 1, false);
+    AddColumn(kText, "lgHeader_TimeOfDay", 80, 1, false);
+    AddTrackSectionColumns();
+    BuildFirstRows();
+    return true;
+}
+
+bool CLapsOfCompetitorView::IsListed(const CLapRow& lap) {
+    return !lap.IsRemoved() && lap.GetPassingId() != -1 && lap.HasRule(CLapRow::kRuleCounts) &&
+           lap.GetLapNumber() != 0;
+}
+
+std::string CLapsOfCompetitorView::GroupTitle(const CResultRow& row) {
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    if (competitor == nullptr) {
+        return std::string();
+    }
+    return "(" + competitor->GetNumber() + ") " +
+           competitor->GetDriverDisplayName(CBaseCompetitor::kEntryName);
+}
+
+const std::vector<CResultRow*>* CLapsOfCompetitorView::RankingToShow() const {
+    const CResultTable::RowList* list = GetTable()->GetResultRows(GetOrderKind());
+    return list != nullptr && !list->empty() ? list : nullptr;
+}
+
+bool CLapsOfCompetitorView::Rebuild() {
+    const std::vector<CResultRow*>* list = RankingToShow();
+    if (list == nullptr) {
+        return false;
+    }
+    ClearRows();
+    ClearTexts();
+    uint32_t groupKey = kFirstGroupKey;
+    for (CResultRow* resultRow : *list) {
+        if (!m_filter.Passes(static_cast<uint32_t>(resultRow->GetCompetitorId()))) {
+            continue;
+        }
+        SetText(groupKey, GroupTitle(*resultRow));
+        AddCompetitorRows(*resultRow, groupKey);
+        groupKey += 2;
+    }
+    return true;
+}
+
+void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
+    const CLapRow* previous = nullptr;
+    const CLapRowStore& laps = resultRow.GetLapRows();
+    for (size_t index = 0; index < laps.size(); ++index) {
+        const CLapRow& lap = laps[index];
+        if (!IsListed(lap)) {
+            continue;
+        }
+        auto row = std::make_unique<CLapsOfCompetitorViewRow>(TakeRowId(lap.GetPassingId()), *this,
+                                                              lap, previous, groupKey);
+        row->FillCells(GetData());
+        AddRow(std::move(row));
+        previous = &lap;
+    }
+}

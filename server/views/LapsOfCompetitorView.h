@@ -1,0 +1,44 @@
+#pragma once
+
+#include "server/views/CompetitorFilter.h"
+#include "server/views/SnapshotResultView.h"
+
+#include <cstdint>
+
+class CLapRow;
+class CResultRow;
+
+// The laps of the listed competitors as ready-made texts, grouped by competitor: each
+// competitor's rows stand under a heading of its own (keys 3, 5, 7 ... in list order) that
+// names it by number and name.
+//
+// Used on the result manager's thread.
+class CLapsOfCompetitorView : public CSnapshotResultView {
+public:
+    static constexpr uint32_t kFirstGroupKey = 3;
+
+    CLapsOfCompetitorView(CBaseModule* owner, CBaseDataCommInterface* data);
+    ~CLapsOfCompetitorView() override;
+
+    bool DefineColumns() override;
+    bool Rebuild() override;
+
+    // An ignored lap, one without a passing, one that does not count and lap 0 are not listed.
+    static bool IsListed(const CLapRow& lap);
+    // "(number) name".
+    static std::string GroupTitle(const CResultRow& row);
+
+    const CCompetitorFilter& GetFilter() const { return m_filter; }
+
+protected:
+    // FilterCompetitors; the class orders have no list to show.
+    void ReadFilter();
+    // The ranking list of the order kind, unless the laps of competitors have nothing to show:
+    // null when the list is missing or empty, and the rows then stay as they are.
+    const std::vector<CResultRow*>* RankingToShow() const;
+    // The rows of one listed competitor, under its heading.
+    virtual void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey);
+
+private:
+    CCompetitorFilter m_filter;
+};

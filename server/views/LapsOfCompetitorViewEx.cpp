@@ -1,0 +1,102 @@
+#include "server/views/LapsOfCompetitorViewEx.h"
+
+#include "core/foundation/Languages.h"
+#include "core/model/BaseSection.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/views/LapsOfCompetitorViewExRow.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kText = CBaseViewRow::kTypeString;
+constexpr uint8_t kTimeAndSpeed = 0x10;
+constexpr uint8_t kNoDriver = 255;
+
+}  // namespace
+
+CLapsOfCompetitorViewEx::CLapsOfCompetitorViewEx(CBaseModule* owner,
+                                                 CBaseDataCommInterface* data)
+    : CLapsOfCompetitorView(owner, data) {}
+
+CLapsOfCompetitorViewEx::~CLapsOfCompetitorViewEx() = default;
+
+bool CLapsOfCompetitorViewEx::DefineColumns() {
+    if (!CBaseResultView::DefineColumns()) {
+        return false;
+    }
+    ReadFilter();
+    AddColumn(kText, "lgHeader_Lap", 40, 1, false);
+    AddColumn(kText, "lgHeader_Space", 10, 0, false, true, std::string());
+    AddColumn(kText, "lgHeader_Laptime", 60, 1, false);
+    AddColumn(kText, "lgHeader_Diff", 60, 1, false);
+    AddColumn(kText, "lgHeader_Gap", 60, 1, false);
+    AddColumn(kText, "lgHeader_TimeOfDay", 80, 1, false);
+    AddColumn(kText, "lgHeader_Speed", 70, 1, false);
+    AddColumn(kText, "lgHeader_Flag", 70, 1, false);
+    // Every section of the track, keyed by its place in the track's list, as texts.
+    AddColumnGroup("lgLabel_Track_Section_Columns");
+    const std::string timeText = " " + CLanguages::CurrentText("lgHeader_Tm");
+    const size_t count = GetSectionCount(SectionList::kResult);
+    for (size_t index = 0; index < count; ++index) {
+        const CBaseSection* section = GetSection(SectionList::kResult, index);
+        if (section == nullptr) {
+            continue;
+        }
+        const std::string number = std::to_string(index);
+        AddColumn(kText, "lgHeader_Sec_" + number, 55, 1, false, false, section->GetName());
+        if ((section->GetFlags() & kTimeAndSpeed) != 0) {
+            AddColumn(kText, "lgHeader_Sec_Tm_" + number, 55, 1, false, false,
+                      section->GetName() + timeText);
+        }
+    }
+    BuildFirstRows();
+    return true;
+}
+
+void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
+    using Kind = CLapsOfCompetitorViewExRow::Kind;
+    const auto add = [&](Kind kind, const CLapRow* lap, const CLapRow* previous, uint8_t driver) {
+        const auto rowId = static_cast<uint32_t>(GetRowCount());
+        auto row = std::make_unique<CLapsOfCompetitorViewExRow>(rowId, *this, &resultRow, kind,
+                                                                groupKey, lap, previous, driver);
+        row->FillCells(GetData());
+        AddRow(std::move(row));
+    };
+    uint8_t driver = kNoDriver;
+    const CLapRow* fastest = nullptr;
+    const CLapRow* previous = nullptr;
+    bool hasLaps = false;
+    const CLapRowStore& laps = resultRow.GetLapRows();
+    for (size_t index = 0; index < laps.size(); ++index) {
+        const CLapRow& lap = laps[index];
+        // The lap under construction is no lap yet.
+        if (&lap == resultRow.GetLapUnderConstruction()) {
+            continue;
+        }
+        hasLaps = true;
+        if (!IsListed(lap)) {
+            continue;
+        }
+        if (lap.GetDriver() != driver) {
+            if (driver != kNoDriver) {
+                add(Kind::kBestLap, fastest, nullptr, driver);
+                add(Kind::kBlank, nullptr, nullptr, driver);
+                fastest = nullptr;
+            }
+            add(Kind::kDriverHeader, nullptr, nullptr, lap.GetDriver());
+            driver = lap.GetDriver();
+        }
+        if (fastest == nullptr || lap.GetLapTime() < fastest->GetLapTime()) {
+            fastest = &lap;
+        }
+        add(Kind::kLap, &lap, previous, driver);
+        previous = &lap;
+    }
+    if (hasLaps) {
+        add(Kind::kBestLap, fastest, nullptr, driver);
+        add(Kind::kBlank, nullptr, nullptr, driver);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "server/views/BaseResultViewRow.h"
+
+#include <cstdint>
+
+class CLapRow;
+
+// A row of the laps of competitors by driver: a driver's heading, a lap, the fastest lap of a
+// driver's block, or a blank row. The laps are the result row's; none is owned.
+//
+// Used on the result manager's thread.
+class CLapsOfCompetitorViewExRow : public CBaseResultViewRow {
+public:
+    enum class Kind { kDriverHeader, kLap, kBestLap, kBlank };
+
+    // `lap` is the lap of a lap row and the fastest lap of a best-lap row (none when the block
+    // has no lap); `previous` the lap listed before a lap row; `driver` the driver of a heading.
+    CLapsOfCompetitorViewExRow(uint32_t rowId, CBaseResultView& view, CResultRow* resultRow,
+                               Kind kind, uint32_t groupKey, const CLapRow* lap = nullptr,
+                               const CLapRow* previous = nullptr, uint8_t driver = 255);
+    ~CLapsOfCompetitorViewExRow() override;
+
+    void FillCells(CBaseDataCommInterface* data) override;
+
+    Kind GetKind() const { return m_kind; }
+
+private:
+    // One text per section column: empty, or the lap's section results.
+    void PutSectionTexts(const CLapRow* lap);
+
+    Kind m_kind;
+    const CLapRow* m_lap;
+    const CLapRow* m_previous;
+    uint8_t m_driver;
+};

@@ -1,0 +1,88 @@
+#include "server/views/LaptimesView.h"
+
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/LaptimesViewRow.h"
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t kDWord = CBaseViewRow::kTypeDWord;
+constexpr uint8_t kInteger = CBaseViewRow::kTypeInteger;
+constexpr uint8_t kDouble = CBaseViewRow::kTypeDouble;
+constexpr uint8_t kTime = CBaseViewRow::kTypeTime;
+constexpr uint8_t kDiff = CBaseViewRow::kTypeDiff;
+
+}  // namespace
+
+CLaptimesView::CLaptimesView(CBaseModule* owner, CBaseDataCommInterface* data)
+    : CSnapshotResultView(owner, data) {}
+
+CLaptimesView::~CLaptimesView() = default;
+
+bool CLaptimesView::DefineColumns() {
+    if (!CBaseResultView::DefineColumns()) {
+        return false;
+    }
+    std::string filter;
+    GetParameters().GetString("FilterCompetitors", filter);
+    m_filter = CCompetitorFilter(filter);
+    int32_t competitorInfo = 0;
+    GetParameters().GetInt("AddCompetitorInfo", competitorInfo);
+    m_competitorInfo = competitorInfo != 0;
+
+    AddColumn(kDWord, "lgHeader_ResultID", 40, 1, false);
+    AddColumn(kTime, "lgHeader_TimeOfDay", 80, 1, true);
+    AddColumn(kTime, "lgHeader_PhTime", 80, 1, false);
+    AddColumn(kInteger, "lgHeader_LeadLap", 40, 1, true);
+    AddColumn(kInteger, "lgHeader_Lap", 40, 1, true);
+    AddColumn(kTime, "lgHeader_Laptime", 85, 1, true);
+    AddColumn(kDouble, "lgHeader_Speed", 70, 1, false);
+    AddColumn(kDiff, "lgHeader_Gap", 70, 1, true);
+    AddColumn(kDiff, "lgHeader_Diff", 70, 1, true);
+    AddColumn(kInteger, "lgHeader_RMFlags", 40, 0, false);
+    AddColumn(kInteger, "lgHeader_Hits", 40, 1, false);
+    AddColumn(kInteger, "lgHeader_Strength", 40, 1, false);
+    AddColumn(kInteger, "lgHeader_Noise", 40, 1, false);
+    AddTrackSectionColumns();
+    if (m_competitorInfo) {
+        AddCompetitorColumnGroup(false);
+    }
+    BuildFirstRows();
+    return true;
+}
+
+bool CLaptimesView::IsListed(const CLapRow& lap) {
+    return !lap.IsRemoved() && lap.GetPassingId() != -1 && lap.HasRule(CLapRow::kRuleCounts) &&
+           lap.GetLapTime() != CLapRow::kNoTime;
+}
+
+bool CLaptimesView::Rebuild() {
+    ClearRows();
+    // The class orders have no list: the table goes out empty.
+    const CResultTable::RowList* list = GetTable()->GetResultRows(GetOrderKind());
+    if (list == nullptr) {
+        return true;
+    }
+    for (CResultRow* resultRow : *list) {
+        if (!m_filter.Passes(static_cast<uint32_t>(resultRow->GetCompetitorId()))) {
+            continue;
+        }
+        const CLapRow* previous = nullptr;
+        const CLapRowStore& laps = resultRow->GetLapRows();
+        for (size_t index = 0; index < laps.size(); ++index) {
+            const CLapRow& lap = laps[index];
+            if (!IsListed(lap)) {
+                continue;
+            }
+            auto row = std::make_unique<CLaptimesViewRow>(TakeRowId(lap.GetPassingId()), *this,
+                                                          lap, previous);
+            row->FillCells(GetData());
+            AddRow(std::move(row));
+            previous = &lap;
+        }
+    }
+    return true;
+}
