@@ -18,6 +18,7 @@
 #include "server/results/TrackResult.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -706,6 +707,17 @@ int64_t CResultRow::GetAverageLapTime() const {
 const CLapRow* CResultRow::GetLapAtLeadLap(uint32_t leaderLaps) {
     const uint32_t n = leaderLaps & 0xFFFF;
     if (m_currentLap == nullptr) {
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "Error: no laps at getatleadlap (%d) in event/run (0x%x/0x%x) for competitor: ",
+                      static_cast<int>(n), m_table != nullptr ? m_table->GetEventId() : 0u,
+                      m_table != nullptr ? m_table->GetRunId() : 0u);
+        const std::string who =
+            m_competitor != nullptr
+                ? m_competitor->GetNumber() + " " +
+                      m_competitor->GetDriverDisplayName(CBaseCompetitor::kEntryName)
+                : std::string();
+        Log(10, line + who);
         return m_lapUnderConstruction;
     }
     if (m_currentLap->GetLeaderLaps() < n) {

@@ -160,7 +160,8 @@ public:
 
     // kNoTime without counted lap times.
     int64_t GetAverageLapTime() const;
-    // The lap the competitor was on when the leader had `leaderLaps` laps.
+    // The lap the competitor was on when the leader had `leaderLaps` laps; a competitor without a
+    // lap gives its empty lap under construction, and the log says so.
     const CLapRow* GetLapAtLeadLap(uint32_t leaderLaps);
     int64_t GetPitOutTime() const;
     bool IsOverdue(int64_t now) const;
@@ -169,6 +170,10 @@ public:
     uint8_t GetLapMarker() const;
     // Made on first use.
     CDriverResult* GetDriverResult(uint8_t driver, bool countFirstLaps);
+    // By driver index.
+    const std::map<uint8_t, std::unique_ptr<CDriverResult>>& GetDriverResults() const {
+        return m_drivers;
+    }
     const CDriverResult* FindDriverResult(uint8_t driver) const;
 
     bool IsFinished() const { return m_markers[0] == kMarkerFinished; }

@@ -117,6 +117,10 @@ public:
     // Takes the competitor's row out of every list and map and hands it to the caller.
     std::unique_ptr<CResultRow> RemoveRow(const CBaseCompetitor* competitor);
     CResultRow* FindRow(uint32_t competitorId) const;
+    // Every row, hidden competitors' too, by competitor id.
+    const std::map<uint32_t, std::unique_ptr<CResultRow>>& GetRowMap() const {
+        return m_resultRows;
+    }
 
     // Lists and positions.
     const RowList* GetResultRows(int kind) const;

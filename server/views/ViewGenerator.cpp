@@ -10,17 +10,23 @@
 #include "server/views/CombinedCompetitorView.h"
 #include "server/views/CompetitorClassView.h"
 #include "server/views/CompetitorView.h"
+#include "server/views/DebugLapView.h"
+#include "server/views/DriverResultView.h"
+#include "server/views/DriverView.h"
 #include "server/views/EventClassView.h"
 #include "server/views/EventScheduleView.h"
 #include "server/views/EventView.h"
 #include "server/views/FlagInfoView.h"
 #include "server/views/InfoView.h"
+#include "server/views/LapchartView.h"
 #include "server/views/LapsOfCompetitorView.h"
 #include "server/views/LapsOfCompetitorViewEx.h"
 #include "server/views/LaptimesView.h"
+#include "server/views/LeaderView.h"
 #include "server/views/MergeInfoView.h"
 #include "server/views/MergeResultsView.h"
 #include "server/views/MergeView.h"
+#include "server/views/PitStopInfoView.h"
 #include "server/views/PracticeInfoView.h"
 #include "server/views/PracticeTopView.h"
 #include "server/views/PracticeView.h"
@@ -30,10 +36,12 @@
 #include "server/views/QualifyResultView.h"
 #include "server/views/RaceResultByClassView.h"
 #include "server/views/RaceResultView.h"
+#include "server/views/ResultOfLapView.h"
 #include "server/views/ResultView.h"
 #include "server/views/RunInfoView.h"
 #include "server/views/RunView.h"
 #include "server/views/SequencerView.h"
+#include "server/views/TrackResultView.h"
 #include "server/views/TrackView.h"
 #include "server/views/TxTranslationView.h"
 #include "server/views/UnrelatedTxView.h"
@@ -118,6 +126,14 @@ CViewGenerator::Registry CViewGenerator::MakeRegistry(CPracticeTable* practice) 
         {"lgView_LapTimes", CreatorOf<CLaptimesView>()},
         {"lgView_LapsOfComp", CreatorOf<CLapsOfCompetitorView>()},
         {"lgView_LapsOfCompEx", CreatorOf<CLapsOfCompetitorViewEx>()},
+        {"lgView_DebugLap", CreatorOf<CDebugLapView>()},
+        {"lgView_ResultsOfLap", CreatorOf<CResultOfLapView>()},
+        {"lgView_Lapchart", CreatorOf<CLapchartView>()},
+        {"lgView_LeaderInfo", CreatorOf<CLeaderView>()},
+        {"lgView_PitInfo", CreatorOf<CPitStopInfoView>()},
+        {"lgView_TrackResult", CreatorOf<CTrackResultView>()},
+        {"lgView_DriverCompetitors", CreatorOf<CDriverView>()},
+        {"lgView_DriverResults", CreatorOf<CDriverResultView>()},
     };
 }
 

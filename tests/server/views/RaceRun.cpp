@@ -35,6 +35,14 @@ const CVxViewCell* Cell(const CVxView& view, const CVxViewRow& row, const char* 
     return row.GetCell(view.FindColumnIndex(key));
 }
 
+std::vector<const CVxViewRow*> InServerOrder(const CBaseView& server, const CVxView& view) {
+    std::vector<const CVxViewRow*> rows;
+    for (const CBaseViewRow* row : server.GetRowOrder()) {
+        rows.push_back(view.FindRow(static_cast<int32_t>(row->GetRowId())));
+    }
+    return rows;
+}
+
 std::vector<int32_t> RowIds(const CVxView& view) {
     std::vector<int32_t> ids;
     for (const CVxViewRow* row : view.GetVisibleRows()) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CBaseCompetitor;
+class CBaseView;
 class CVxView;
 class CVxViewCell;
 class CVxViewRow;
@@ -39,6 +40,9 @@ std::string CellText(const CVxView& view, const CVxViewRow& row, const char* key
 const CVxViewCell* Cell(const CVxView& view, const CVxViewRow& row, const char* key);
 // Row ids in the mirror's order.
 std::vector<int32_t> RowIds(const CVxView& view);
+// The mirror's rows in the order of the server's view (the mirror keeps the rows it holds where
+// they stand when a whole set arrives).
+std::vector<const CVxViewRow*> InServerOrder(const CBaseView& server, const CVxView& view);
 // The column keys in order.
 std::vector<std::string> ColumnKeys(const CVxView& view);
 
@@ -70,6 +74,8 @@ public:
     ViewLoopback& Loopback() { return m_loopback; }
     CountingObserver& Observer() { return m_observer; }
     CManualClock& Clock() { return m_clock; }
+    // The lines the result engine wrote to the module's log since the last call.
+    std::vector<CReplayModule::LogLine> TakeLog() { return m_module.TakeLog(); }
     const RaceCase& Case() const { return m_case; }
     CBaseCompetitor* TableCompetitor(uint32_t id);
 

@@ -1,0 +1,93 @@
+#include "server/views/DebugLapView.h"
+
+#include "core/foundation/Languages.h"
+#include "core/model/BaseSection.h"
+#include "core/model/BaseTrack.h"
+#include "core/model/Timeline.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/DebugLapViewRow.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint8_t kRight = 1;
+
+// The timeline's name with its id, as the timeline itself shows it.
+std::string TimelineKey(CBaseTimeline& timeline) {
+    if (const auto* named = dynamic_cast<const CTimeline*>(&timeline)) {
+        return named->GetDisplayName(true);
+    }
+    return timeline.GetName() + "     (" + std::to_string(timeline.GetId()) + ")";
+}
+
+}  // namespace
+
+CDebugLapView::CDebugLapView(CBaseModule* owner, CBaseDataCommInterface* data)
+    : CSnapshotResultView(owner, data) {}
+
+CDebugLapView::~CDebugLapView() = default;
+
+bool CDebugLapView::DefineColumns() {
+    if (!CBaseResultView::DefineColumns()) {
+        return false;
+    }
+    AddColumn(CBaseViewRow::kTypeDWord, "PassingID", 60, kRight, true);
+    AddColumn(CBaseViewRow::kTypeString, "No.", 40, kRight, true);
+    AddColumn(CBaseViewRow::kTypeInteger, "Lap", 40, kRight, true);
+    AddColumn(CBaseViewRow::kTypeInteger, "Lead", 40, kRight, true);
+    AddColumn(CBaseViewRow::kTypeTime, "Tx TOD", 80, kRight, true);
+    AddColumn(CBaseViewRow::kTypeTime, "Elap. Time", 80, kRight, true);
+    AddColumn(CBaseViewRow::kTypeTime, "Ph Time", 80, kRight, true);
+    AddColumn(CBaseViewRow::kTypeTime, "Laptime", 70, kRight, true);
+    AddColumn(CBaseViewRow::kTypeString, "ID", 60, kRight, false);
+    if (CBaseTrack* track = GetTable()->GetTrack()) {
+        CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
+        for (size_t index = 0; index < timelines.GetCount(); ++index) {
+            if (CBaseTimeline* timeline = timelines.GetAt(index)) {
+                const std::string key = TimelineKey(*timeline);
+                AddColumn(CBaseViewRow::kTypeTime, key, 80, kRight, false, false,
+                          CLanguages::CurrentText(key.c_str()));
+            }
+        }
+    }
+    const std::string timeText = " " + CLanguages::CurrentText("lgHeader_Tm");
+    const size_t sections = GetSectionCount(SectionList::kLap);
+    for (size_t index = 0; index < sections; ++index) {
+        if (const CBaseSection* section = GetSection(SectionList::kLap, index)) {
+            const std::string key = section->GetName() + timeText;
+            AddColumn(CBaseViewRow::kTypeTime, key, 80, kRight, false, false,
+                      CLanguages::CurrentText(key.c_str()));
+        }
+    }
+    for (size_t index = 0; index < sections; ++index) {
+        if (const CBaseSection* section = GetSection(SectionList::kLap, index)) {
+            AddColumn(CBaseViewRow::kTypeDouble, section->GetName(), 80, kRight, false, false,
+                      CLanguages::CurrentText(section->GetName().c_str()));
+        }
+    }
+    BuildFirstRows();
+    return true;
+}
+
+bool CDebugLapView::Rebuild() {
+    const CResultTable::RowList* list = GetTable()->GetResultRows(GetOrderKind());
+    CBaseTrack* track = GetTable()->GetTrack();
+    if (list == nullptr || list->empty() || track == nullptr) {
+        return false;
+    }
+    ClearRows();
+    for (CResultRow* resultRow : *list) {
+        const CLapRowStore& laps = resultRow->GetLapRows();
+        for (size_t index = 0; index < laps.size(); ++index) {
+            const CLapRow& lap = laps[index];
+            auto row = std::make_unique<CDebugLapViewRow>(TakeRowId(lap.GetPassingId()), *this, lap);
+            row->Fill(*track, resultRow->GetBestLap());
+            AddRow(std::move(row));
+        }
+    }
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "server/views/LapchartView.h"
+
+#include "core/model/BaseCompetitor.h"
+#include "core/model/CompetitorContainer.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "server/views/LapchartViewRow.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+bool IsHidden(const CBaseCompetitor* competitor) {
+    return competitor == nullptr || (competitor->GetHidden() & 0x01) != 0;
+}
+
+// The laps that enter the chart: made after the warm-up, with a passing, counting as a lap; of
+// laps in a row with the same number only the first.
+void CollectLaps(const CResultRow& row, std::vector<const CLapRow*>& laps) {
+    const CLapRow* taken = nullptr;
+    const CLapRowStore& rows = row.GetLapRows();
+    for (size_t index = 0; index < rows.size(); ++index) {
+        const CLapRow& lap = rows[index];
+        if (lap.GetFlagKind() == CLapRow::kWarmUp || lap.GetPassingId() == -1 ||
+            !lap.HasRule(CLapRow::kRuleCounts)) {
+            continue;
+        }
+        if (taken != nullptr && taken->GetLapNumber() == lap.GetLapNumber()) {
+            continue;
+        }
+        laps.push_back(&lap);
+        taken = &lap;
+    }
+}
+
+}  // namespace
+
+CLapchartView::CLapchartView(CBaseModule* owner, CBaseDataCommInterface* data)
+    : CSnapshotResultView(owner, data) {}
+
+CLapchartView::~CLapchartView() = default;
+
+bool CLapchartView::DefineColumns() {
+    if (!CBaseResultView::DefineColumns()) {
+        return false;
+    }
+    m_special = GetParameters().HasValue("SpecialLapchart");
+    m_positions = 0;
+    if (CCompetitorContainer* competitors = GetTable()->GetCompetitors()) {
+        auto& held = competitors->GetCompetitors();
+        for (CBaseCompetitor* competitor = held.GetFirst(); competitor != nullptr;
+             competitor = held.GetNext()) {
+            m_positions += IsHidden(competitor) ? 0 : 1;
+        }
+    }
+    if (!m_special) {
+        AddColumn(CBaseViewRow::kTypeString, "lgHeader_Competitors", 35, 0, false);
+    }
+    AddColumn(CBaseViewRow::kTypeDWord, "lgHeader_Lap", 35, 1, true);
+    for (size_t position = 0; position < m_positions; ++position) {
+        if (m_special) {
+            for (const char* prefix : {"Res", "RM", "LBL"}) {
+                const std::string key = prefix + std::to_string(position + 1);
+                AddColumn(CBaseViewRow::kTypeDWord, key, 30, 1, false, false, key);
+            }
+        } else {
+            const std::string key = std::to_string(position);
+            AddColumn(CBaseViewRow::kTypeString, key, 30, 1, false, false, key);
+        }
+    }
+    BuildFirstRows();
+    return true;
+}
+
+bool CLapchartView::Rebuild() {
+    ClearRows();
+    std::vector<const CLapRow*> laps;
+    for (const auto& [key, row] : GetTable()->GetRowMap()) {
+        if (!IsHidden(row->GetCompetitor())) {
+            CollectLaps(*row, laps);
+        }
+    }
+    std::sort(laps.begin(), laps.end(), [](const CLapRow* a, const CLapRow* b) {
+        return std::make_tuple(a->GetLapNumber(), a->GetElapsedTime(), a->GetPassingId()) <
+               std::make_tuple(b->GetLapNumber(), b->GetElapsedTime(), b->GetPassingId());
+    });
+    uint32_t rowId = 0;
+    std::vector<const CLapRow*> firstGroup;
+    for (size_t start = 0; start < laps.size();) {
+        size_t end = start;
+        while (end < laps.size() && laps[end]->GetLapNumber() == laps[start]->GetLapNumber()) {
+            ++end;
+        }
+        std::vector<const CLapRow*> group(laps.begin() + static_cast<std::ptrdiff_t>(start),
+                                          laps.begin() + static_cast<std::ptrdiff_t>(end));
+        const auto lapNumber = static_cast<uint16_t>(laps[start]->GetLapNumber());
+        if (rowId == 0) {
+            firstGroup = group;
+        }
+        AddRow(std::make_unique<CLapchartViewRow>(rowId++, *this, lapNumber, std::move(group)));
+        // The heading follows the first lap's order; a chart of one lap number has none.
+        if (rowId == 1 && end < laps.size() && !m_special) {
+            AddRow(std::make_unique<CLapchartViewRow>(rowId++, *this, 0, firstGroup, true));
+            std::rotate(Rows().begin(), Rows().end() - 1, Rows().end());
+        }
+        start = end;
+    }
+    for (CBaseViewRow* row : GetRowOrder()) {
+        row->FillCells(GetData());
+    }
+    return true;
+}

@@ -1,0 +1,263 @@
+// The driver views: a race of two cars with two drivers each played through the replay's data
+// manager stand-in, and the order of driver rows as a strict weak ordering.
+#include "server/views/DriverResultView.h"
+#include "server/views/DriverResultViewRow.h"
+
+#include "core/comm/VxView.h"
+#include "core/comm/VxViewCell.h"
+#include "core/comm/VxViewRow.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/Parameters.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/DefaultTimeDecimals.h"
+#include "server/results/DriverResult.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultRow.h"
+#include "server/results/ResultTable.h"
+#include "tests/server/views/RaceRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace racerun;
+
+constexpr int64_t kEnd = 10 * 3600 * kSecond + 6 * 60 * kSecond + 30 * kSecond;
+
+RaceCase DriverCase() {
+    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+}
+
+// Name, best lap and its lap number, second best and its lap, laps.
+struct CaseDriver {
+    const char* name;
+    int64_t best;
+    int32_t bestLap;
+    int64_t second;
+    int32_t secondLap;
+};
+
+void ExpectDriver(const CVxView& view, const CVxViewRow& row, const CaseDriver& driver) {
+    SCOPED_TRACE(driver.name);
+    EXPECT_EQ(CellText(view, row, "lgHeader_Name"), driver.name);
+    EXPECT_EQ(Cell(view, row, "lgHeader_BestTm")->GetInt64(), driver.best * kSecond);
+    EXPECT_EQ(Cell(view, row, "lgHeader_In_Lap")->GetInteger(), driver.bestLap);
+    EXPECT_EQ(Cell(view, row, "lgHeader_2nd_Best")->GetInt64(), driver.second * kSecond);
+    EXPECT_EQ(Cell(view, row, "lgHeader_2nd_Lap")->GetInteger(), driver.secondLap);
+}
+
+const CaseDriver kAnna = {"Anna", 60, 2, 61, 1};
+const CaseDriver kBert = {"Bert", 59, 4, 60, 6};
+const CaseDriver kCleo = {"Cleo", 61, 3, 62, 1};
+const CaseDriver kDan = {"Dan", 60, 4, 64, 6};
+
+class DriverViewsTest : public testing::Test {
+protected:
+    void SetUp() override { SetDefaultTimeDecimals(3); }
+};
+
+TEST_F(DriverViewsTest, TheDriversOfEachCarStandUnderItsNameOrderedByTheirBestLaps) {
+    RaceRun run(DriverCase(), {});
+    CVxView* view = run.Subscribe("lgView_DriverCompetitors", CParameters());
+    run.PlayUntil(kEnd);
+    const CBaseView& server = *run.Loopback().Generator().GetView(0);
+    const auto check = [&] {
+        ASSERT_EQ(view->GetVisibleRows().size(), 4u);
+        const auto rows = InServerOrder(server, *view);
+        ExpectDriver(*view, *rows[0], kBert);
+        ExpectDriver(*view, *rows[1], kAnna);
+        ExpectDriver(*view, *rows[2], kDan);
+        ExpectDriver(*view, *rows[3], kCleo);
+        EXPECT_EQ(rows[0]->GetGroup(), 3);
+        EXPECT_EQ(rows[1]->GetGroup(), 3);
+        EXPECT_EQ(rows[2]->GetGroup(), 5);
+        EXPECT_EQ(view->GetAttribute(3), "Team Red");
+        EXPECT_EQ(view->GetAttribute(5), "Team Blue");
+        // Anna drove laps 1-3, Bert 4-6.
+        EXPECT_EQ(Cell(*view, *rows[1], "lgHeader_Laps")->GetInteger(), 3);
+        EXPECT_EQ(Cell(*view, *rows[0], "lgHeader_TotalTm")->GetInt64(), 182 * kSecond);
+    };
+    check();
+    run.Recalculate();
+    check();
+}
+
+TEST_F(DriverViewsTest, TheDriverResultsRankAllDriversAndClassifyThemByTheRunsSettings) {
+    RaceRun run(DriverCase(), {});
+    run.Table().GetExtraSettings().SetString("type", "bestlaptime");
+    run.Table().GetExtraSettings().SetString("percentage", "102");
+    CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+    run.PlayUntil(kEnd);
+    const CBaseView& server = *run.Loopback().Generator().GetView(0);
+    const auto check = [&] {
+        ASSERT_EQ(view->GetVisibleRows().size(), 4u);
+        const auto rows = InServerOrder(server, *view);
+        // Anna's second best (61 s) puts her before Dan (64 s).
+        ExpectDriver(*view, *rows[0], kBert);
+        ExpectDriver(*view, *rows[1], kAnna);
+        ExpectDriver(*view, *rows[2], kDan);
+        ExpectDriver(*view, *rows[3], kCleo);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(Cell(*view, *rows[i], "lgHeader_Pos")->GetDWord(), i + 1);
+        }
+        // 102 % of 59 s: 1:00.180; Cleo's 61 s is beyond it.
+        EXPECT_EQ(view->GetAttribute(0),
+                  CLanguages::CurrentText("lgLabel_NotClassified") + " (102% = 1:00.180)");
+        EXPECT_EQ(rows[2]->GetGroup(), 1);
+        EXPECT_EQ(rows[3]->GetGroup(), 0);
+    };
+    check();
+    run.Recalculate();
+    check();
+}
+
+// The classification rules as tables: each row's driver by its best lap and laps.
+TEST_F(DriverViewsTest, TheClassificationRules) {
+    struct Case {
+        const char* type;
+        const char* percentage;
+        const char* extraKey;
+        const char* extraValue;
+        std::string text;
+        std::vector<int> classified;
+    };
+    const std::string notClassified = CLanguages::CurrentText("lgLabel_NotClassified");
+    const std::vector<Case> cases = {
+        {"", "", "", "", notClassified, {1, 1, 1, 1}},
+        {"bestlaptime", "", "", "", notClassified, {1, 1, 1, 1}},
+        {"bestlaptime_topx", "101", "topx", "2",
+         notClassified + " (101% " + CLanguages::CurrentText("lgLabel_Top_X") + " 2 = 1:00.095)",
+         {1, 1, 1, 0}},
+        {"laps", "75", "", "", notClassified + " (75% = 3 " +
+                                    CLanguages::CurrentText("lgHeader_Laps") + ")",
+         {1, 1, 1, 1}},
+        {"laps", "", "", "", notClassified + " (0% = 0 " +
+                                  CLanguages::CurrentText("lgHeader_Laps") + ")",
+         {1, 1, 1, 1}},
+        {"position", "", "maxpos", "3",
+         notClassified + " (" + CLanguages::CurrentText("lgLabel_From_Pos") + " 3)",
+         {1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.percentage);
+        RaceRun run(DriverCase(), {});
+        if (*c.type != '\0') {
+            run.Table().GetExtraSettings().SetString("type", c.type);
+        }
+        if (*c.percentage != '\0') {
+            run.Table().GetExtraSettings().SetString("percentage", c.percentage);
+        }
+        if (*c.extraKey != '\0') {
+            run.Table().GetExtraSettings().SetString(c.extraKey, c.extraValue);
+        }
+        CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+        run.PlayUntil(kEnd);
+        ASSERT_EQ(view->GetVisibleRows().size(), 4u);
+        EXPECT_EQ(view->GetAttribute(0), c.text);
+        std::vector<int> classified;
+        for (const CVxViewRow* row :
+             InServerOrder(*run.Loopback().Generator().GetView(0), *view)) {
+            classified.push_back(row->GetGroup());
+        }
+        EXPECT_EQ(classified, c.classified);
+    }
+}
+
+TEST_F(DriverViewsTest, DriversOfACarThatDidNotStartGoBelowTheOthersAndAreNotClassified) {
+    RaceRun run(DriverCase(), {});
+    CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+    run.PlayUntil(kEnd);
+    run.TableCompetitor(10)->SetStatus(6);
+    run.Recalculate();
+    const auto rows = InServerOrder(*run.Loopback().Generator().GetView(0), *view);
+    ASSERT_EQ(rows.size(), 4u);
+    ExpectDriver(*view, *rows[0], kDan);
+    ExpectDriver(*view, *rows[1], kCleo);
+    ExpectDriver(*view, *rows[2], kBert);
+    ExpectDriver(*view, *rows[3], kAnna);
+    EXPECT_EQ(rows[1]->GetGroup(), 1);
+    EXPECT_EQ(rows[2]->GetGroup(), 0);
+    EXPECT_EQ(rows[3]->GetGroup(), 0);
+}
+
+// The limits of the classification by best lap and by laps, worked out as the view does.
+TEST_F(DriverViewsTest, APercentageOfTheBestLapIsTruncatedToWholeMicroseconds) {
+    RaceRun run(DriverCase(), {});
+    run.Table().GetExtraSettings().SetString("type", "bestlaptime");
+    run.Table().GetExtraSettings().SetString("percentage", "107");
+    CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+    run.PlayUntil(kEnd);
+    // 107 % of 59 s is 1:03.130: every driver is within it.
+    EXPECT_EQ(view->GetAttribute(0),
+              CLanguages::CurrentText("lgLabel_NotClassified") + " (107% = 1:03.130)");
+}
+
+// Driver rows over competitors of every status 0-18 with equal times: whatever order they start
+// in, sorting gives one order, and the comparison is antisymmetric and transitive.
+TEST(DriverResultOrderTest, IsAStrictWeakOrderingForEveryStatus) {
+    constexpr int kStatuses = 19;
+    std::vector<std::unique_ptr<CBaseCompetitor>> competitors;
+    std::vector<std::unique_ptr<CResultRow>> resultRows;
+    std::vector<std::unique_ptr<CDriverResult>> drivers;
+    std::vector<std::unique_ptr<CDriverResultViewRow>> rows;
+    uint32_t id = 1;
+    for (int status = 0; status < kStatuses; ++status) {
+        for (int copy = 0; copy < 3; ++copy) {
+            auto competitor = std::make_unique<CBaseCompetitor>();
+            competitor->SetId(id);
+            competitor->SetStatus(static_cast<uint8_t>(status));
+            competitor->SetStartPosition(static_cast<uint16_t>(copy % 2));
+            auto resultRow = std::make_unique<CResultRow>(nullptr, competitor.get(), nullptr, nullptr);
+            auto driver = std::make_unique<CDriverResult>(resultRow.get(), 0, false);
+            rows.push_back(std::make_unique<CDriverResultViewRow>(id++, 0, *driver));
+            competitors.push_back(std::move(competitor));
+            resultRows.push_back(std::move(resultRow));
+            drivers.push_back(std::move(driver));
+        }
+    }
+    std::vector<const CBaseViewRow*> order;
+    for (const auto& row : rows) {
+        order.push_back(row.get());
+    }
+    const auto less = [](const CBaseViewRow* a, const CBaseViewRow* b) {
+        return CDriverResultView::CompareRows(*a, *b);
+    };
+    for (const CBaseViewRow* a : order) {
+        EXPECT_FALSE(less(a, a));
+        for (const CBaseViewRow* b : order) {
+            EXPECT_FALSE(less(a, b) && less(b, a));
+            for (const CBaseViewRow* c : order) {
+                if (less(a, b) && less(b, c)) {
+                    EXPECT_TRUE(less(a, c));
+                }
+            }
+        }
+    }
+    std::mt19937 random(20261215);
+    std::vector<const CBaseViewRow*> first;
+    for (int round = 0; round < 1000; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        std::sort(order.begin(), order.end(), less);
+        if (first.empty()) {
+            first = order;
+        }
+        ASSERT_EQ(order, first) << "round " << round;
+    }
+    // Statuses 4, 6 and 7 last, by status.
+    const auto statusOf = [](const CBaseViewRow* row) {
+        return static_cast<const CBaseDriverViewRow*>(row)->GetDriver().GetCompetitor()->GetStatus();
+    };
+    std::vector<int> tail;
+    for (size_t i = order.size() - 9; i < order.size(); ++i) {
+        tail.push_back(statusOf(order[i]));
+    }
+    EXPECT_EQ(tail, (std::vector<int>{4, 4, 4, 6, 6, 6, 7, 7, 7}));
+}
+
+}  // namespace
