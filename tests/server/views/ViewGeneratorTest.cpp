@@ -476,4 +476,63 @@ TEST(ViewRegistryTest, ANameOutsideTheRegistryIsAnsweredWithARelease) {
     }
 }
 
+
+TEST(ViewRegistryTest, TheListHoldsEveryServerViewInByteOrder) {
+    ViewLoopback loopback(CViewGenerator::MakeRegistry(nullptr));
+    loopback.Request(std::make_unique<CMessage>(RM_ViewList, ViewLoopback::kServerModule,
+                                                ViewLoopback::kServerProcess,
+                                                ViewLoopback::kServerComputer),
+                     kConsole, kProcessA, kComputer);
+
+    ASSERT_EQ(loopback.GetServerMessages().size(), 1u);
+    const CMessage& reply = *loopback.GetServerMessages().front();
+    EXPECT_EQ(reply.GetId(), RM_ViewList);
+    EXPECT_EQ(Content(reply), WireBytes()
+                                  .I32(43)
+                                  .Text("lgView_Announcements")
+                                  .Text("lgView_AtTheLine")
+                                  .Text("lgView_CombinedCompetitors")
+                                  .Text("lgView_CompetitorClass")
+                                  .Text("lgView_Competitors")
+                                  .Text("lgView_DebugLap")
+                                  .Text("lgView_DriverCompetitors")
+                                  .Text("lgView_DriverResults")
+                                  .Text("lgView_EventClass")
+                                  .Text("lgView_EventSchedule")
+                                  .Text("lgView_Events")
+                                  .Text("lgView_FlagInfo")
+                                  .Text("lgView_Info")
+                                  .Text("lgView_LapTimes")
+                                  .Text("lgView_Lapchart")
+                                  .Text("lgView_LapsOfComp")
+                                  .Text("lgView_LapsOfCompEx")
+                                  .Text("lgView_LeaderInfo")
+                                  .Text("lgView_MergeInfo")
+                                  .Text("lgView_MergeResults")
+                                  .Text("lgView_Merges")
+                                  .Text("lgView_OfficialMessage")
+                                  .Text("lgView_PitInfo")
+                                  .Text("lgView_Practice")
+                                  .Text("lgView_PracticeInfo")
+                                  .Text("lgView_PracticeTop")
+                                  .Text("lgView_PrintEventHeader")
+                                  .Text("lgView_PrintFooter")
+                                  .Text("lgView_PrintHeader")
+                                  .Text("lgView_QualifyResults")
+                                  .Text("lgView_QualifyResultsByClass")
+                                  .Text("lgView_RaceControlMessages")
+                                  .Text("lgView_RaceResults")
+                                  .Text("lgView_RaceResultsByClass")
+                                  .Text("lgView_Results")
+                                  .Text("lgView_ResultsOfLap")
+                                  .Text("lgView_RunInfo")
+                                  .Text("lgView_Runs")
+                                  .Text("lgView_Sequencer")
+                                  .Text("lgView_TrackResult")
+                                  .Text("lgView_Tracks")
+                                  .Text("lgView_TxTranslations")
+                                  .Text("lgView_UnrelatedTx")
+                                  .Get());
+}
+
 }  // namespace
