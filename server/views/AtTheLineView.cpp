@@ -45,6 +45,7 @@ bool CAtTheLineView::DefineColumns() {
     AddColumn(kDWord, "lgHeader_PosInClass", 45, 1, false);
     AddColumn(kTime, "lgHeader_TimeOfDay", 75, 1, false);
     AddColumn(kTime, "lgHeader_PreviousGap", 75, 1, true);
+    AddTrackSectionColumns();
     if (!IsLoading()) {
         Rebuild();
         m_changes.Clear();

@@ -55,6 +55,11 @@ void CAtTheLineViewRow::FillCells(CBaseDataCommInterface* data) {
     PutDWordCell(row->GetPosition(race ? CResultRow::kClass : CResultRow::kClassBestLap));
     PutTimeCell(m_timeOfDay);
 
+    PutPreviousGapCell(lap);
+    PutLapSectionCells(&lap, kNeutral, kGap);
+}
+
+void CAtTheLineViewRow::PutPreviousGapCell(const CLapRow& lap) {
     if (m_previousTimeOfDay == kNoTime || m_timeOfDay == kNoTime) {
         PutTimeCell(0, kGap, kDefaultDecimals, "");
         return;
@@ -86,4 +91,5 @@ void CAtTheLineViewRow::PutFlagCells(CBaseDataCommInterface* data) {
     PutDWordCell(0, 0, "");
     PutTimeCell(m_timeOfDay);
     PutTimeCell(0, kGap, kDefaultDecimals, "");
+    PutLapSectionCells(&lap, kNeutral, kGap);
 }

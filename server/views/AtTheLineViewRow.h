@@ -30,6 +30,7 @@ public:
 
 private:
     void PutFlagCells(CBaseDataCommInterface* data);
+    void PutPreviousGapCell(const CLapRow& lap);
 
     CAtTheLineView& m_lineView;
     const CLapRow* m_lap;

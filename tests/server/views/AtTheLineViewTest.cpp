@@ -32,6 +32,7 @@ using racerun::At;
 using racerun::Cell;
 using racerun::CellText;
 using racerun::kSecond;
+using racerun::ReadCase;
 using racerun::RowIds;
 
 // Passing ids from..to.
@@ -184,6 +185,36 @@ TEST_F(AtTheLineViewTest, TheColumnsInOrder) {
         "lgHeader_PreviousGap"};
     ASSERT_GE(keys.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + expected.size()), expected);
+}
+
+TEST_F(AtTheLineViewTest, TheLapSectionsFollowTheGapWithTheirOwnCellsOnEveryRow) {
+    // Two track sections, the first showing speed and time.
+    RaceRun run(ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/lap-views-pit-lapped"), {});
+    CVxView* view = run.Subscribe("lgView_AtTheLine", CParameters());
+    ASSERT_NE(view, nullptr);
+    const size_t gapColumn = static_cast<size_t>(view->FindColumnIndex("lgHeader_PreviousGap"));
+    std::vector<std::string> tail;
+    for (size_t i = gapColumn + 1; i < view->GetColumnCount(); ++i) {
+        tail.push_back(view->GetColumn(i)->GetKey());
+    }
+    EXPECT_EQ(tail, (std::vector<std::string>{"lgHeader_Sec_0", "lgHeader_Sec_Tm_0",
+                                              "lgHeader_Sec_1"}));
+
+    run.PlayUntil(10 * 3600 * kSecond + 5 * 60 * kSecond + 40 * kSecond);
+    const auto& rows = view->GetVisibleRows();
+    ASSERT_FALSE(rows.empty());
+    const CVxViewRow* timed = nullptr;
+    for (const CVxViewRow* row : rows) {
+        // A row narrower or wider than the columns would shift every row the client reads after it.
+        EXPECT_EQ(row->GetCellCount(), view->GetColumnCount());
+        if (timed == nullptr && !CellText(*view, *row, "lgHeader_Sec_Tm_0").empty()) {
+            timed = row;
+        }
+    }
+    ASSERT_NE(timed, nullptr);
+    EXPECT_EQ(Cell(*view, *timed, "lgHeader_Sec_0")->GetStyle(), 16u);
+    EXPECT_EQ(Cell(*view, *timed, "lgHeader_Sec_Tm_0")->GetStyle(), 15u);
+    EXPECT_EQ(Cell(*view, *timed, "lgHeader_Sec_1")->GetStyle(), 15u);
 }
 
 // ---------------------------------------------------------------------------------------------
