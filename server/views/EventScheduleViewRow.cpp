@@ -6,7 +6,7 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseRun.h"
-#include "server/views/UsesTwelveHourClock.h"
+#include "core/foundation/UsesTwelveHourClock.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "server/results/LapRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/BaseViewRow.h"
-#include "server/views/UsesTwelveHourClock.h"
+#include "core/foundation/UsesTwelveHourClock.h"
 
 namespace {
 

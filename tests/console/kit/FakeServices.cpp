@@ -29,7 +29,7 @@ int FakeMessageBox::Show(QWidget*, const std::string& text, const std::string& c
 
 bool FakeFileDialog::Answer(const std::string& kind, const std::string& title,
                             const std::string& filter, int* filterIndex, std::string& path) {
-    asked.push_back({kind, title, filter, path});
+    asked.push_back({kind, title, filter, path, filterIndex != nullptr ? *filterIndex : 0});
     if (answers.empty()) {
         return false;
     }

@@ -38,6 +38,7 @@ public:
         std::string title;
         std::string filter;
         std::string start;
+        int filterIndex = 0;  // the filter shown first
     };
     struct Answer {
         bool chosen = false;

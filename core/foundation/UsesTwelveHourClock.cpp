@@ -1,4 +1,4 @@
-#include "server/views/UsesTwelveHourClock.h"
+#include "core/foundation/UsesTwelveHourClock.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,0 +1,402 @@
+#include "console/ui/ListExport.h"
+
+#include "console/ui/IListSource.h"
+#include "console/ui/ZProfile.h"
+#include "core/foundation/FileFunctions.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/TextFunctions.h"
+#include "core/foundation/TimeTexts.h"
+#include "core/foundation/UsesTwelveHourClock.h"
+#include "core/foundation/XmlCodePoints.h"
+#include "core/foundation/XmlDocument.h"
+#include "platform/ui/IFileDialog.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZServices.h"
+#include "platform/ui/ZTypes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kProfileSection = "ListCtrl";
+
+// The style sheet every page starts with; each rule ends with a blank and a line break, all but
+// the last also with three tabs.
+constexpr const char* kFixedStyleRules[] = {
+    "table,li,h1,h2,h3, div { font-family: verdana; font-size: 11px;}",
+    "table {border-style: solid; border-width: 0px; border-color: #000000; padding: 1px; "
+    "spacing: 1px; cellspacing: 0 px; }",
+    "table.footer {margin-left: 10px; margin-top: 10px; font-size: 10px; }",
+    "body {background-color: #ffffff; margin-left: 0 px; margin-right:0 px; margin-top: 12 px; "
+    "margin-bottom=0; marginheight=0; marginwidth=0; srollbar-base-color: #EEEEEE; "
+    "scrollbar-face-color: #DDDDDD; scrollbar-track-color: #EEEEEE; scrollbar-arrow-color: "
+    "#586B9C; scrollbar-highlight-color: #EEEEEE; scrollbar-3dlight-color: #FFFFFF; "
+    "scrollbar-shadow-color: #FFFFFF; scrollbar-darkshadow-color: #CCCCCC;}",
+    "div.headerbig {padding-left: 10px; font-size: 14px; font-weight: bold; border-top: 2px "
+    "solid #a80e0a; border-bottom: 2px solid #a80e0a;}",
+    "div.headersmall {padding-left: 15px; font-size: 12px; font-weight: bold;}",
+    "div.info {padding-left: 15px; padding-top: 5px; padding-bottom: 5px; font-size: 11px; }",
+    "div.footer {width: 100%; margin-top: 30px; text-align: center; font-size: 14px; "
+    "font-weight: bold; border-top: 2px solid yellow; background-color: black; color: white;}",
+    "div.save {width: 100%;  text-align: right; font-size: 8px; font-weight: bold; "
+    "background-color: white; color: black;}",
+    "table.header {font-weight: bold; text-align: left; background-color: white; color: "
+    "#a80e0a; width: 100%;}",
+    "th.column {font-weight: bold; font-size: 13 px; border-bottom: 1px solid black; }",
+    "td.column {font-weight: bold; height: 20px; font-size: 14 px; border-bottom: 1px solid "
+    "#a80e0a; padding-top: 10px;}",
+};
+
+void AppendQuoted(std::string& out, const std::string& text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';  // doubled, so that every CSV reader gets the text back
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+bool IsLeftAligned(const IListSource& list, int column) {
+    return list.GetHeaderFormat(column) == IListSource::kAlignLeft;
+}
+
+std::string Rgb(COLORREF color) {
+    return "rgb(" + std::to_string(GetRValue(color)) + ", " + std::to_string(GetGValue(color)) +
+           ", " + std::to_string(GetBValue(color)) + ")";
+}
+
+// The cells' colour pairs, each with its class name ("s1", "s2" ...) in the order first seen.
+using ColorKey = std::pair<COLORREF, COLORREF>;  // background, text
+std::map<ColorKey, std::string> CollectColorClasses(const IListSource& list,
+                                                    const std::vector<int>& columns) {
+    // Rows outer, the list's columns inner in the list's own order (not the display order).
+    std::vector<int> listColumns = columns;
+    std::sort(listColumns.begin(), listColumns.end());
+    std::map<ColorKey, std::string> classes;
+    const int rows = list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        for (const int column : listColumns) {
+            const IListSource::CellColors colors = list.GetCellColors(row, column);
+            const ColorKey key{colors.background, colors.text};
+            if (classes.find(key) == classes.end()) {
+                classes.emplace(key, "s" + std::to_string(classes.size() + 1));
+            }
+        }
+    }
+    return classes;
+}
+
+std::string BuildStyleText(const std::map<ColorKey, std::string>& classes) {
+    std::string style;
+    const size_t count = std::size(kFixedStyleRules);
+    for (size_t i = 0; i < count; ++i) {
+        style += kFixedStyleRules[i];
+        style += " \r\n";
+        if (i + 1 < count) {
+            style += "\t\t\t";
+        }
+    }
+    // The map walks the keys in ascending (background, text) order.
+    for (const auto& [key, name] : classes) {
+        const std::string colors = "color: " + Rgb(key.second) +
+                                   "; background-color: " + Rgb(key.first) +
+                                   "; padding-left: 2; padding-right: 2; padding-top: 1;} \r\n";
+        style += "td." + name + "l {text-align: left; " + colors;
+        style += "td." + name + "r {text-align: right; " + colors;
+    }
+    return style;
+}
+
+// XML 1.0 name characters, by code point.
+bool IsNameStartChar(int32_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(int32_t c) {
+    return IsNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A cell text as an attribute value that every XML reader gives back unchanged: the markup
+// characters as entities, tabs and line ends as character references (readers turn literal
+// ones into blanks), and characters XML cannot carry at all as U+FFFD.
+void AppendAttributeValue(std::string& out, const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = bytes + text.size();
+    while (bytes < end) {
+        const auto* start = bytes;
+        const int32_t c = DecodeUtf8CodePoint(bytes, end);
+        switch (c) {
+            case '<': out += "&lt;"; break;
+            case '&': out += "&amp;"; break;
+            case '>': out += "&gt;"; break;
+            case '\'': out += "&apos;"; break;
+            case '"': out += "&quot;"; break;
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default:
+                if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+                    out += "\xEF\xBF\xBD";
+                } else {
+                    out.append(reinterpret_cast<const char*>(start),
+                               static_cast<size_t>(bytes - start));
+                }
+        }
+    }
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    return ReplaceFileContent(path, bytes.data(), static_cast<uint32_t>(bytes.size())) == 0;
+}
+
+}  // namespace
+
+std::string ListExport::MakeAttributeName(const std::string& header) {
+    std::string name = header;
+    ReplaceAll(name, " ", "_");
+    ReplaceAll(name, "1st", "First");
+    ReplaceAll(name, "2nd", "Second");
+    ReplaceAll(name, "3rd", "Third");
+    ReplaceAll(name, "/", "_");
+    // Anything else that cannot stand in a name (a colon too, which would read as a namespace
+    // prefix) becomes "_", and a name must start with a letter or "_".
+    std::string valid;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = bytes + name.size();
+    while (bytes < end) {
+        const auto* start = bytes;
+        const int32_t c = DecodeUtf8CodePoint(bytes, end);
+        if (c >= 0 && IsNameChar(c)) {
+            valid.append(reinterpret_cast<const char*>(start), static_cast<size_t>(bytes - start));
+        } else {
+            valid += '_';
+        }
+    }
+    const auto* first = reinterpret_cast<const unsigned char*>(valid.data());
+    if (valid.empty() || !IsNameStartChar(DecodeUtf8CodePoint(first, first + valid.size()))) {
+        valid.insert(0, "_");
+    }
+    return valid;
+}
+
+std::string ListExport::BuildDelimited(bool quoted, char separator) const {
+    const std::vector<int> columns = m_list.GetColumnOrderArray();
+    std::string out = quoted ? kByteOrderMark : "";
+    auto appendLine = [&](auto textOf) {
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i > 0) {
+                out += separator;
+            }
+            if (quoted) {
+                AppendQuoted(out, textOf(columns[i]));
+            } else {
+                out += textOf(columns[i]);
+            }
+        }
+        out += kCrLf;
+    };
+    appendLine([&](int column) { return m_list.GetHeaderText(column); });
+    std::string previousCaption;
+    const int rows = m_list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        std::string caption = m_list.GetRowCaption(row);
+        if (caption != previousCaption) {
+            out += caption;
+            out += kCrLf;
+            previousCaption = std::move(caption);
+        }
+        appendLine([&](int column) { return m_list.GetItemText(row, column); });
+    }
+    return out;
+}
+
+std::string ListExport::BuildCsv() const { return BuildDelimited(true, ','); }
+
+std::string ListExport::BuildTxt() const { return BuildDelimited(false, '\t'); }
+
+std::string ListExport::BuildHtml(const std::string& footer, const std::string& pageTitle,
+                                  const std::string& heading,
+                                  const std::string& subHeading) const {
+    const std::vector<int> columns = m_list.GetColumnOrderArray();
+    const std::map<ColorKey, std::string> classes = CollectColorClasses(m_list, columns);
+
+    CXmlDocument document;
+    document.AddElementUtf8("html", "");
+    document.EnterElement();
+    document.AddElementUtf8("head", "");
+    document.EnterElement();
+    document.AddElementUtf8("title", pageTitle);
+    document.AddElementUtf8("meta", "");
+    document.SetAttributeUtf8("http-equiv", "content-type");
+    document.SetAttributeUtf8("content", "text/html; charset=utf-8");
+    document.AddElementUtf8("style", BuildStyleText(classes));
+    document.SetAttributeUtf8("type", "text/css");
+    document.LeaveElement();
+
+    document.AddElementUtf8("body", "");
+    document.EnterElement();
+    document.AddElementUtf8("div", "");
+    document.SetAttributeUtf8("style", "");
+    document.EnterElement();
+    auto addDiv = [&](const char* className, const std::string& text) {
+        document.AddElementUtf8("div", text);
+        document.SetAttributeUtf8("class", className);
+    };
+    addDiv("headerbig", heading);
+    addDiv("headerbottom", "");
+    addDiv("headersmall", subHeading);
+    document.AddElementUtf8("br", "");
+    document.AddElementUtf8("br", "");
+
+    document.AddElementUtf8("table", "");
+    document.SetAttributeUtf8("class", "points");
+    document.SetAttributeUtf8("cellspacing", "0 px");
+    document.EnterElement();
+    document.AddElementUtf8("tr", "");
+    document.SetAttributeUtf8("class", "header");
+    document.EnterElement();
+    for (const int column : columns) {
+        document.AddElementUtf8("th", m_list.GetHeaderText(column));
+        document.SetAttributeUtf8("class", "column");
+        document.SetAttributeUtf8("text-align", IsLeftAligned(m_list, column) ? "left" : "right");
+        // Width × 1.2, truncated.
+        document.SetAttributeIntUtf8("_column_width", m_list.GetColumnWidth(column) * 12 / 10);
+    }
+    document.LeaveElement();
+    std::string previousCaption;
+    const int rows = m_list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        std::string caption = m_list.GetRowCaption(row);
+        if (caption != previousCaption) {
+            document.AddElementUtf8("tr", "");
+            document.EnterElement();
+            document.AddElementUtf8("td", caption);
+            document.SetAttributeUtf8("class", "column");
+            document.SetAttributeIntUtf8("colspan", static_cast<int32_t>(columns.size()));
+            document.LeaveElement();
+            previousCaption = std::move(caption);
+        }
+        document.AddElementUtf8("tr", "");
+        document.EnterElement();
+        for (const int column : columns) {
+            const IListSource::CellColors colors = m_list.GetCellColors(row, column);
+            document.AddElementUtf8("td", m_list.GetItemText(row, column));
+            document.SetAttributeUtf8("class",
+                                      classes.at({colors.background, colors.text}) +
+                                          (IsLeftAligned(m_list, column) ? "l" : "r"));
+        }
+        document.LeaveElement();
+    }
+    document.LeaveElement();
+    addDiv("footer", footer);
+    document.LeaveElement();
+
+    char stamp[128];
+    FormatTimeStamp(stamp, sizeof stamp, UsesTwelveHourClock() ? "%x %I:%M %p" : "%x %H:%M",
+                    GetCurrentTimeSeconds(), true);
+    addDiv("save", CLanguages::CurrentText("lgLabel_Generated_on") + " " + stamp);
+    document.LeaveElement();
+    document.LeaveElement();
+    return document.GetDocumentUtf8();
+}
+
+std::string ListExport::BuildXml() const {
+    const std::vector<int> columns = m_list.GetColumnOrderArray();
+    // Names made unique within a row: the second of two equal ones gets "_2", and so on.
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const int column : columns) {
+        const std::string base = MakeAttributeName(m_list.GetHeaderText(column));
+        std::string name = base;
+        for (int n = 2; taken.count(name) != 0; ++n) {
+            name = base + "_" + std::to_string(n);
+        }
+        taken.insert(name);
+        names.push_back(std::move(name));
+    }
+    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<table>\r\n";
+    const int rows = m_list.GetItemCount();
+    for (int row = 0; row < rows; ++row) {
+        out += "<row";
+        for (size_t i = 0; i < columns.size(); ++i) {
+            out += ' ';
+            out += names[i];
+            out += "=\"";
+            AppendAttributeValue(out, m_list.GetItemText(row, columns[i]));
+            out += '"';
+        }
+        out += "/>\r\n";
+    }
+    out += "</table>";
+    return out;
+}
+
+bool ListExport::ExportCsv(const std::string& path) const { return WriteWhole(path, BuildCsv()); }
+
+bool ListExport::ExportTxt(const std::string& path) const { return WriteWhole(path, BuildTxt()); }
+
+bool ListExport::ExportHtml(const std::string& footer, const std::string& path,
+                            const std::string& pageTitle, const std::string& heading,
+                            const std::string& subHeading) const {
+    return WriteWhole(path, BuildHtml(footer, pageTitle, heading, subHeading));
+}
+
+bool ListExport::ExportXml(const std::string& path) const { return WriteWhole(path, BuildXml()); }
+
+bool ListExport::Export(QWidget* owner, const std::string& defaultName, const std::string& title,
+                        const std::string& footer, const std::string& pageTitle,
+                        const std::string& heading, const std::string& subHeading) const {
+    std::string path = defaultName;
+    MakeValidFileName(path);
+    const std::string filter = CLanguages::CurrentText("lgLabel_CSV_Files") + " (*.csv);;" +
+                               CLanguages::CurrentText("lgLabel_TXT_Files") + " (*.txt);;" +
+                               CLanguages::CurrentText("lgLabel_HTML_Files") + " (*.html)";
+    // The profile keeps the dialog's one-based filter number (0 also means the first), the
+    // dialog service counts from 0.
+    ZProfile* profile = ZProfile::Current();
+    const int stored = profile != nullptr ? profile->GetProfileInt(kProfileSection, title, 1) : 1;
+    int filterIndex = std::max(stored, 1) - 1;
+    if (!ZServices::FileDialog().Save(owner, title, filter, filterIndex, path)) {
+        return false;
+    }
+    enum class Format { Csv, Txt, Html };
+    const Format format = filterIndex == 0   ? Format::Csv
+                          : filterIndex == 1 ? Format::Txt
+                                             : Format::Html;
+    // The extension test is a case-sensitive "contains", as operators know it: "x.CSV" gets
+    // ".csv" added, "x.csv.bak" stays as typed.
+    const char* extension = format == Format::Csv ? ".csv" : format == Format::Txt ? ".txt" : ".html";
+    if (path.find(extension) == std::string::npos) {
+        path += extension;
+    }
+    if (profile != nullptr) {
+        profile->WriteProfileInt(kProfileSection, title,
+                                 format == Format::Csv ? 0 : format == Format::Txt ? 2 : 3);
+    }
+    const bool written = format == Format::Csv   ? ExportCsv(path)
+                         : format == Format::Txt ? ExportTxt(path)
+                                                 : ExportHtml(footer, path, pageTitle, heading,
+                                                              subHeading);
+    if (!written) {
+        ZServices::MessageBox().Show(owner,
+                                     CLanguages::CurrentText("lgMsgGeneral_Unable_to_create_export"),
+                                     CLanguages::CurrentText("lgTitle_Export_Error"),
+                                     MB_OK | MB_ICONINFORMATION);
+    }
+    return written;
+}
