@@ -1,10 +1,7 @@
 #include "server/app/DatafeedModule.h"
 
-#include "core/comm/CommMessages.h"
 #include "core/comm/FeedMessageIds.h"
 #include "core/comm/RMComm.h"
-#include "core/foundation/Package.h"
-#include "core/kernel/ClientList.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/Run.h"
@@ -20,8 +17,6 @@ using namespace FeedMessageIds;
 namespace {
 
 constexpr uint16_t kResultManagerModule = 5;
-// What its result-manager client says in its greeting: a full client, as a console's.
-constexpr int32_t kGreetingFlag = 1;
 
 std::string Describe(const CMessage& message) {
     char text[96];
@@ -33,19 +28,13 @@ std::string Describe(const CMessage& message) {
 }  // namespace
 
 CDatafeedModule::CDatafeedModule(FeedFactory feedFactory, int practicePort)
-    : m_feedFactory(std::move(feedFactory)),
-      m_practicePort(practicePort),
-      m_clients(std::make_unique<CClientList>(this)) {}
+    : CFeedHost(std::move(feedFactory),
+                {FEED_ScoreboardStatus, FEED_VandrelStatus, FEED_KDSStatus, FEED_AppFeedStatus}),
+      m_practicePort(practicePort) {}
 
 CDatafeedModule::~CDatafeedModule() {
-    m_feeds.clear();
     m_practiceFeed.reset();
-    m_clients.reset();
     DetachFromAll();
-    if (m_rmComm) {
-        DetachComm(m_rmComm.get());
-    }
-    m_rmComm.reset();
 }
 
 ModuleDefinition GetDatafeedModuleInfo(CDatafeedModule::FeedFactory feedFactory) {
@@ -65,10 +54,6 @@ bool CDatafeedModule::IsFeedMessage(uint16_t id) {
            (id >= FEED_KDSStatus && id <= FEED_KDSSetSettings);
 }
 
-size_t CDatafeedModule::GetClientCount() const {
-    return m_clients->CountClients();
-}
-
 std::unique_ptr<CMessage> CDatafeedModule::HandleMessage(CMessage& message) {
     message.Rewind();
     if (message.GetSourceModule() == kResultManagerModule) {
@@ -81,118 +66,35 @@ std::unique_ptr<CMessage> CDatafeedModule::HandleMessage(CMessage& message) {
                      10, 0);
             return nullptr;
         }
-        if (m_rmComm) {
-            m_rmComm->HandleMessage(message);
-        }
+        PassToResultManagerClient(message);
         return nullptr;
     }
-    const uint16_t id = message.GetId();
-    if (id == FEED_Connect) {
-        return OnConnect(message);
-    }
-    if (id == FEED_Disconnect) {
-        m_clients->RemoveClient(message);
-        return nullptr;
-    }
-    if (IsFeedMessage(id)) {
-        PassToFeeds(message);
-        return nullptr;
-    }
-    ReportUnhandledMessage(message);
-    return nullptr;
-}
-
-std::unique_ptr<CMessage> CDatafeedModule::OnConnect(CMessage& message) {
-    if (m_clients->FindClient(message) == nullptr) {
-        m_clients->AddClient(message);
-    }
-    auto reply = std::make_unique<CMessage>(FEED_Connect, message);
-    const CPackage* package = CPackage::Current();
-    reply->PutString(package != nullptr ? package->GetHostName() : std::string());
-    reply->PutUInt32(m_comPortMask);
-    const std::vector<uint32_t> none;
-    const std::vector<uint32_t>& addresses = package != nullptr ? package->GetAddresses() : none;
-    reply->PutUInt32(static_cast<uint32_t>(addresses.size()));
-    for (const uint32_t address : addresses) {
-        reply->PutUInt32(address);
-    }
-    return reply;
-}
-
-void CDatafeedModule::NotifyClients(const CMessage& message, uint32_t /*flag*/) {
-    SendToAllClients(message);
-}
-
-void CDatafeedModule::SendToAllClients(const CMessage& message) {
-    m_clients->SendToClients(message);
+    return HandleConsoleMessage(message, IsFeedMessage);
 }
 
 void CDatafeedModule::SendDisconnectToAll() {
     SendToAllClients(CMessage(FEED_Disconnect, 0, 0, 0));
 }
 
-void CDatafeedModule::PassToFeeds(CMessage& message) {
-    for (const auto& feed : m_feeds) {
-        message.Rewind();
-        if (std::unique_ptr<CMessage> reply = feed->HandleMessage(message.GetId(), message)) {
-            SendToAllClients(*reply);
-        }
-    }
-}
-
 void CDatafeedModule::ProbeComPorts() {
-    m_comPortMask = 0;
+    uint32_t mask = 0;
     for (int port = 1; port <= 31; ++port) {
         if (ComPortExists(port)) {
-            m_comPortMask |= 1u << port;
+            mask |= 1u << port;
         }
     }
+    SetComPortMask(mask);
 }
 
 void CDatafeedModule::OnStart() {
-    // Made once the module is bound: the client asks for the topology as it is made, and a
-    // request of an unbound module is lost.
-    m_rmComm = std::make_unique<CRMComm>(this, kGreetingFlag);
-    if (m_feedFactory) {
-        m_feeds = m_feedFactory(*this, *m_rmComm);
-    }
-    AttachComm(m_rmComm.get());
-    m_practiceFeed = std::make_unique<CPracticeFeed>(*this, *m_rmComm, *m_clients, m_practicePort);
+    StartFeeds();
+    m_practiceFeed = std::make_unique<CPracticeFeed>(*this, GetResultManagerClient(),
+                                                     GetClientList(), m_practicePort);
     ProbeComPorts();
-    SendRequest30(kTimerIntervalMs);
-}
-
-void CDatafeedModule::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
-                                   uint32_t active) {
-    if (!m_rmComm) {
-        return;  // not started
-    }
-    m_rmComm->OnServerConnection(moduleId, processId, computerId, active != 0);
-    if (active == 0) {
-        m_clients->RemoveClientAddress(moduleId, processId, computerId);
-    }
-}
-
-void CDatafeedModule::OnTimer() {
-    if (!m_rmComm || !m_rmComm->IsConnected()) {
-        return;
-    }
-    for (const auto& feed : m_feeds) {
-        feed->OnTimer(kTimerIntervalMs);
-    }
-    if (++m_stepCounter <= kStatusSteps) {
-        return;
-    }
-    m_stepCounter = 0;
-    for (const uint16_t id : {FEED_ScoreboardStatus, FEED_VandrelStatus, FEED_KDSStatus,
-                              FEED_AppFeedStatus}) {
-        CMessage status(id, kModuleId, 0, 0);
-        PassToFeeds(status);
-    }
 }
 
 void CDatafeedModule::OnConnected() {
-    if (CBaseDataCommInterface* store = m_rmComm->GetDataStore()) {
+    if (CBaseDataCommInterface* store = GetResultManagerClient().GetDataStore()) {
         Attach(static_cast<CRunsSubject*>(store));
     }
     OnRunsChanged(0, nullptr, 0);
@@ -202,9 +104,7 @@ void CDatafeedModule::OnConnected() {
 }
 
 void CDatafeedModule::OnDisconnected() {
-    for (const auto& feed : m_feeds) {
-        feed->Stop();
-    }
+    CFeedHost::OnDisconnected();
     // The runs come again with the next connection, and those running then are followed.
     m_runsRunning.clear();
     if (m_practiceFeed) {
@@ -218,8 +118,9 @@ void CDatafeedModule::OnRunsChanged(int32_t kind, CBaseRun* run, int64_t /*reque
         return;
     }
     FollowReloadedRuns();
+    CRMComm& rmComm = GetResultManagerClient();
     std::map<uint32_t, bool> known;
-    for (CRun* each = m_rmComm->GetFirstRun(); each != nullptr; each = m_rmComm->GetNextRun()) {
+    for (CRun* each = rmComm.GetFirstRun(); each != nullptr; each = rmComm.GetNextRun()) {
         FollowRun(each);
         known[each->GetId()] = m_runsRunning[each->GetId()];
     }
@@ -227,12 +128,12 @@ void CDatafeedModule::OnRunsChanged(int32_t kind, CBaseRun* run, int64_t /*reque
 }
 
 void CDatafeedModule::FollowReloadedRuns() {
-    for (const auto& feed : m_feeds) {
+    for (const auto& feed : GetFeeds()) {
         if (feed->GetRun() == nullptr) {
             continue;
         }
         // The old record may be gone already: only the id is taken from the feed.
-        CRun* now = m_rmComm->FindRun(feed->GetRunId());
+        CRun* now = GetResultManagerClient().FindRun(feed->GetRunId());
         feed->CloseRun();
         feed->OpenRun(now);
     }
@@ -247,12 +148,12 @@ void CDatafeedModule::FollowRun(CRun* run) {
     bool& wasRunning = m_runsRunning[run->GetId()];
     const bool started = running && !wasRunning;
     wasRunning = running;
-    if (started && !m_feeds.empty()) {
+    if (started && !GetFeeds().empty()) {
         char text[64];
         std::snprintf(text, sizeof text, " (0x%08X) started: the feeds follow it", run->GetId());
         WriteLog("datafeed", "Run " + run->GetRunName() + text, 50, 0);
     }
-    for (const auto& feed : m_feeds) {
+    for (const auto& feed : GetFeeds()) {
         CRun* current = feed->GetRun();
         if (current == run) {
             // The scoreboard takes its hold state from the run's flags.

@@ -9,6 +9,8 @@
 #include "core/model/Run.h"
 #include "feeds/module/DataFeed.h"
 #include "server/app/PracticeFeed.h"
+#include "tests/feeds/RecordingFeed.h"
+#include "tests/feeds/SentMessages.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/fakes/ResultManagerScript.h"
@@ -36,59 +38,16 @@ constexpr uint32_t kServerProcess = ResultManagerScript::kProcess;
 constexpr uint32_t kRunA = 0x40000001;
 constexpr uint32_t kRunB = 0x40000002;
 
-// A feed that answers the ids of one block (with the id and a marker) and writes down what
-// it is asked to do.
-class FakeFeed : public CDataFeed {
-public:
-    FakeFeed(CBaseModule& host, CRMComm& rmComm, std::string name, uint16_t first, uint16_t last,
-             std::vector<std::string>& calls)
-        : CDataFeed(host, rmComm),
-          m_name(std::move(name)),
-          m_first(first),
-          m_last(last),
-          m_calls(calls) {}
-
-    std::unique_ptr<CMessage> HandleMessage(uint16_t id, CMessage& message) override {
-        m_calls.push_back(m_name + " message " + std::to_string(id));
-        if (id < m_first || id > m_last) {
-            return nullptr;
-        }
-        auto reply = std::make_unique<CMessage>(id, 0, 0, 0);
-        reply->PutString(m_name);
-        (void)message;
-        return reply;
-    }
-    void OnTimer(int32_t intervalMs) override {
-        m_calls.push_back(m_name + " timer " + std::to_string(intervalMs));
-    }
-    void AttachRun(CRun*, uint32_t runId) override {
-        m_calls.push_back(m_name + " open " + std::to_string(runId));
-    }
-    void DetachRun() override {
-        m_calls.push_back(m_name + (GetRun() != nullptr
-                                        ? " close " + std::to_string(GetRunId())
-                                        : std::string(" detach")));
-    }
-    void Refresh() override {}
-    void SendInitRecords() override {}
-
-private:
-    std::string m_name;
-    uint16_t m_first;
-    uint16_t m_last;
-    std::vector<std::string>& m_calls;
-};
-
 class DatafeedModuleTest : public ::testing::Test {
 protected:
     DatafeedModuleTest()
         : m_module(
               [this](CBaseModule& host, CRMComm& rmComm) {
                   std::vector<std::unique_ptr<CDataFeed>> feeds;
-                  feeds.push_back(std::make_unique<FakeFeed>(host, rmComm, "scoreboard", 0x0210,
-                                                             0x0215, m_calls));
-                  feeds.push_back(std::make_unique<FakeFeed>(host, rmComm, "results", 0x0240,
-                                                             0x0242, m_calls));
+                  feeds.push_back(std::make_unique<RecordingFeed>(host, rmComm, "scoreboard",
+                                                                  0x0210, 0x0215, m_calls));
+                  feeds.push_back(std::make_unique<RecordingFeed>(host, rmComm, "results", 0x0240,
+                                                                  0x0242, m_calls));
                   return feeds;
               },
               0) {
@@ -151,16 +110,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<CMessage>> Take(uint16_t id) {
-        std::vector<std::unique_ptr<CMessage>> taken;
-        std::vector<std::unique_ptr<CMessage>> others;
-        for (auto& message : m_sent) {
-            (message->GetId() == id && message->GetDestinationModule() == kConsoleModule
-                 ? taken
-                 : others)
-                .push_back(std::move(message));
-        }
-        m_sent = std::move(others);
-        return taken;
+        return TakeSent(m_sent, id, kConsoleModule);
     }
 
     std::vector<std::string> TakeCalls() { return std::exchange(m_calls, {}); }
