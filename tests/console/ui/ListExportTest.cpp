@@ -29,7 +29,7 @@ namespace {
 
 using Cells = std::vector<std::string>;  // one row in display order
 
-const fs::path kGolden = fs::path(__FILE__).parent_path() / "golden";
+const fs::path kGolden = TRAMOX_LIST_EXPORT_GOLDEN;
 
 // 2026-05-03 14:07:00 local time.
 constexpr int64_t kStampUs = 1777817220LL * 1000000;
