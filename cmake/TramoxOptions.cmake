@@ -27,7 +27,8 @@ if(TRAMOX_BUILD_FUZZ)
 endif()
 
 # tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
-# One GoogleTest binary per component; every test case gets a time-out. Every binary links the
+# One GoogleTest binary per component; every test case gets a time-out, stretched by
+# TRAMOX_TEST_TIME_SCALE when ctest runs (cmake/ScaledTestTimeouts.cmake). Every binary links the
 # test kit (tests/fakes) and the test support helpers (tests/support).
 function(tramox_add_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
@@ -45,4 +46,10 @@ function(tramox_add_test name)
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT})
     endif()
+    # Read after the cases are listed, as ctest starts.
+    set(scaling "${CMAKE_CURRENT_BINARY_DIR}/${name}_scaled_timeouts.cmake")
+    file(WRITE "${scaling}"
+         "include(\"${PROJECT_SOURCE_DIR}/cmake/ScaledTestTimeouts.cmake\")\n"
+         "tramox_scale_test_timeouts(${name}_TESTS ${ARG_TIMEOUT})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${scaling}")
 endfunction()
