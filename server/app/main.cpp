@@ -9,10 +9,26 @@
 #include "server/app/ServerFrontEnd.h"
 #include "server/app/ServerInstanceLock.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string_view>
 
+namespace {
+
+// Arenas of the general allocator that the server's threads share.
+constexpr int kAllocatorArenas = 8;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Every connection's link runs on two threads of its own. Threads that allocate at the same
+    // time get arenas of their own from the C library, up to eight per core, and an arena is
+    // never given back: each keeps its free memory resident, so a storm of connections that
+    // come and go would leave the server bigger for good. A few arenas shared by all threads
+    // hold what is in use and little more; small blocks mostly go through each thread's own
+    // cache without taking an arena's lock. Before any thread allocates.
+    mallopt(M_ARENA_MAX, kAllocatorArenas);
     ServerFrontEndOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];

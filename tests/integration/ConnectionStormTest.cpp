@@ -6,6 +6,7 @@
 #include "core/kernel/SocketFunctions.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LinkChurn.h"
+#include "tests/integration/ProcessFigures.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTimeScale.h"
@@ -19,8 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -37,47 +36,6 @@ using Stream = Subprocess::Stream;
 const auto kWait = ScaledTimeout(30s);
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1, network byte order
-
-// A figure of /proc/<pid>/status in kB or as a count ("VmRSS", "Threads"); -1 when missing.
-long StatusFigure(pid_t pid, const std::string& key) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0) {
-            return std::stol(line.substr(key.size() + 1));
-        }
-    }
-    return -1;
-}
-
-long OpenDescriptors(pid_t pid) {
-    std::error_code error;
-    long count = 0;
-    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        ++count;
-    }
-    return count;
-}
-
-// Waits until the process's thread and descriptor counts stay the same for a number of looks in
-// a row (a look every few milliseconds).
-bool Settled(pid_t pid) {
-    constexpr int kLooks = 100;
-    int same = 0;
-    long threads = -1;
-    long descriptors = -1;
-    return WaitUntil(
-        [&] {
-            const long nowThreads = StatusFigure(pid, "Threads");
-            const long nowDescriptors = OpenDescriptors(pid);
-            same = nowThreads == threads && nowDescriptors == descriptors ? same + 1 : 0;
-            threads = nowThreads;
-            descriptors = nowDescriptors;
-            return same >= kLooks;
-        },
-        30s);
-}
 
 class ConnectionStormTest : public ::testing::Test {
 protected:
