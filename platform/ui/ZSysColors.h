@@ -6,6 +6,7 @@
 // drawings are the same on every desktop and in tests.
 enum : int {
     COLOR_WINDOW = 5,
+    COLOR_MENUTEXT = 7,
     COLOR_WINDOWTEXT = 8,
     COLOR_HIGHLIGHT = 13,
     COLOR_HIGHLIGHTTEXT = 14,
