@@ -131,28 +131,16 @@ bool CZelMenu::LoadMenu(int resourceId) {
 
 bool CZelMenu::AppendItem(const std::string& text, unsigned flags, uint32_t command,
                           int imageResourceId) {
-    if (flags & MF_POPUP) {
-        return false;  // popups are made by AppendPopup
-    }
-    if (command == 0) {
-        flags = (flags & MF_BYPOSITION) | MF_SEPARATOR | MF_OWNERDRAW;
-    }
     auto record = std::make_unique<CZelMenuData>();
     AttachResourcePicture(*record, command, imageResourceId);
-    return Add(m_items.size(), text, flags | MF_OWNERDRAW, command, std::move(record));
+    return AppendRecord(text, flags, command, std::move(record));
 }
 
 bool CZelMenu::AppendItemWithImageList(const std::string& text, unsigned flags, uint32_t command,
                                        const ZImageList* images, int imageIndex) {
-    if (flags & MF_POPUP) {
-        return false;
-    }
-    if (command == 0) {
-        flags = (flags & MF_BYPOSITION) | MF_SEPARATOR | MF_OWNERDRAW;
-    }
     auto record = std::make_unique<CZelMenuData>();
     AttachOwnList(*record, images, imageIndex);
-    return Add(m_items.size(), text, flags | MF_OWNERDRAW, command, std::move(record));
+    return AppendRecord(text, flags, command, std::move(record));
 }
 
 CZelMenu* CZelMenu::AppendPopup(const std::string& text) {
@@ -166,6 +154,34 @@ CZelMenu* CZelMenu::AppendPopupWithImage(const std::string& text, const ZImageLi
 
 bool CZelMenu::InsertItem(uint32_t position, const std::string& text, unsigned flags,
                           uint32_t command, int imageResourceId) {
+    auto record = std::make_unique<CZelMenuData>();
+    AttachResourcePicture(*record, command, imageResourceId);
+    return InsertRecord(position, text, flags, command, std::move(record));
+}
+
+bool CZelMenu::InsertItemWithImageList(uint32_t position, const std::string& text, unsigned flags,
+                                       uint32_t command, const ZImageList* images,
+                                       int imageIndex) {
+    auto record = std::make_unique<CZelMenuData>();
+    if (images && command != 0) {
+        record->globalImage = AddToGlobalImageList(*images, imageIndex, command);
+    }
+    return InsertRecord(position, text, flags, command, std::move(record));
+}
+
+bool CZelMenu::AppendRecord(const std::string& text, unsigned flags, uint32_t command,
+                            std::unique_ptr<CZelMenuData> record) {
+    if (flags & MF_POPUP) {
+        return false;  // popups are made by AppendPopup
+    }
+    if (command == 0) {
+        flags = (flags & MF_BYPOSITION) | MF_SEPARATOR;
+    }
+    return Add(m_items.size(), text, flags | MF_OWNERDRAW, command, std::move(record));
+}
+
+bool CZelMenu::InsertRecord(uint32_t position, const std::string& text, unsigned flags,
+                            uint32_t command, std::unique_ptr<CZelMenuData> record) {
     if (flags & MF_POPUP) {
         return false;  // popups are made by InsertPopup
     }
@@ -175,27 +191,6 @@ bool CZelMenu::InsertItem(uint32_t position, const std::string& text, unsigned f
     }
     const unsigned itemFlags =
         command == 0 ? MF_SEPARATOR | MF_BYPOSITION | MF_OWNERDRAW : flags | MF_OWNERDRAW;
-    auto record = std::make_unique<CZelMenuData>();
-    AttachResourcePicture(*record, command, imageResourceId);
-    return target.menu->Add(target.position, text, itemFlags, command, std::move(record));
-}
-
-bool CZelMenu::InsertItemWithImageList(uint32_t position, const std::string& text, unsigned flags,
-                                       uint32_t command, const ZImageList* images,
-                                       int imageIndex) {
-    if (flags & MF_POPUP) {
-        return false;
-    }
-    const Target target = Resolve(position, flags);
-    if (!target.menu) {
-        return false;
-    }
-    const unsigned itemFlags =
-        command == 0 ? MF_SEPARATOR | MF_BYPOSITION | MF_OWNERDRAW : flags | MF_OWNERDRAW;
-    auto record = std::make_unique<CZelMenuData>();
-    if (images && command != 0) {
-        record->globalImage = AddToGlobalImageList(*images, imageIndex, command);
-    }
     return target.menu->Add(target.position, text, itemFlags, command, std::move(record));
 }
 

@@ -120,6 +120,10 @@ private:
 
     // The menu and position the position names (by position here, or by command in the tree).
     Target Resolve(uint32_t position, unsigned flags);
+    bool AppendRecord(const std::string& text, unsigned flags, uint32_t command,
+                      std::unique_ptr<CZelMenuData> record);
+    bool InsertRecord(uint32_t position, const std::string& text, unsigned flags,
+                      uint32_t command, std::unique_ptr<CZelMenuData> record);
     bool Add(size_t position, const std::string& text, unsigned flags, uint32_t command,
              std::unique_ptr<CZelMenuData> record);
     CZelMenu* AddPopup(size_t position, const std::string& text, unsigned flags,
