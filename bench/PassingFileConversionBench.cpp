@@ -3,6 +3,7 @@
 // the plain copy of the same file through the same pieces with the same sync (what reading and
 // writing the bytes alone costs). Each reports records per second and the megabytes by which
 // the process's peak resident memory rose above what it held before.
+#include "bench/ProcessMemory.h"
 #include "core/kernel/Message.h"
 #include "server/data/DMPassingList.h"
 #include "server/data/DataManager.h"
@@ -85,24 +86,6 @@ void WriteOlderFile(const std::string& path) {
         put(&zero, 1);
         out.write(reinterpret_cast<const char*>(record.data()), kOlderRecordSize);
     }
-}
-
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0) {
-            return std::strtol(line.c_str() + length, nullptr, 10);
-        }
-    }
-    return 0;
-}
-
-// Starts the peak resident memory again from what the process holds now.
-void ResetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
 }
 
 // The older file in place for the next round, the last round's files gone.

@@ -8,7 +8,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libsqlite3-dev libprotobuf-dev protobuf-compiler libjsoncpp-dev
     zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev
-    qt6-base-dev fonts-dejavu-core p7zip-full locales
+    qt6-base-dev fonts-dejavu-core p7zip-full locales poppler-utils
     libpugixml-dev
     clang libclang-rt-14-dev
 )

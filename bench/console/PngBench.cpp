@@ -6,7 +6,6 @@
 #include "tests/console/kit/TestPng.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -97,12 +96,3 @@ void BM_DrawFullHdBlended(benchmark::State& state) {
 BENCHMARK(BM_DrawFullHdBlended)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

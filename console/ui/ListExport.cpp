@@ -2,6 +2,7 @@
 
 #include "console/ui/IListSource.h"
 #include "console/ui/ZProfile.h"
+#include "core/foundation/AtomicFileWriter.h"
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TextFunctions.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -55,12 +57,15 @@ constexpr const char* kFixedStyleRules[] = {
 
 void AppendQuoted(std::string& out, const std::string& text) {
     out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';  // doubled, so that every CSV reader gets the text back
-        }
-        out += c;
+    size_t from = 0;
+    for (size_t quote = text.find('"'); quote != std::string::npos;
+         quote = text.find('"', from)) {
+        // Doubled, so that every CSV reader gets the text back.
+        out.append(text, from, quote + 1 - from);
+        out += '"';
+        from = quote + 1;
     }
+    out.append(text, from, std::string::npos);
     out += '"';
 }
 
@@ -164,6 +169,39 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
     return ReplaceFileContent(path, bytes.data(), static_cast<uint32_t>(bytes.size())) == 0;
 }
 
+// Writes the text a writer appends to the buffer into the file piece by piece, so that a long
+// list needs neither a second copy of the file in memory nor a string grown to its size.
+class ChunkedFile {
+public:
+    static constexpr size_t kChunk = 64 * 1024;
+
+    explicit ChunkedFile(const std::string& path) : m_open(m_file.Open(path)) {
+        m_buffer.reserve(kChunk * 2);
+    }
+    std::string& Buffer() { return m_buffer; }
+    // After each line: passes the buffer on once it holds a chunk.
+    void Flush() {
+        if (m_buffer.size() >= kChunk) {
+            Drain();
+        }
+    }
+    bool Commit() {
+        Drain();
+        return m_open && m_written && m_file.Commit();
+    }
+
+private:
+    void Drain() {
+        m_written = m_written && m_open && m_file.Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
+    CAtomicFileWriter m_file;
+    bool m_open;
+    bool m_written = true;
+    std::string m_buffer;
+};
+
 }  // namespace
 
 std::string ListExport::MakeAttributeName(const std::string& header) {
@@ -194,9 +232,12 @@ std::string ListExport::MakeAttributeName(const std::string& header) {
     return valid;
 }
 
-std::string ListExport::BuildDelimited(bool quoted, char separator) const {
+void ListExport::WriteDelimited(bool quoted, char separator, std::string& out,
+                                const std::function<void()>& lineDone) const {
     const std::vector<int> columns = m_list.GetColumnOrderArray();
-    std::string out = quoted ? kByteOrderMark : "";
+    if (quoted) {
+        out += kByteOrderMark;
+    }
     auto appendLine = [&](auto textOf) {
         for (size_t i = 0; i < columns.size(); ++i) {
             if (i > 0) {
@@ -209,6 +250,7 @@ std::string ListExport::BuildDelimited(bool quoted, char separator) const {
             }
         }
         out += kCrLf;
+        lineDone();
     };
     appendLine([&](int column) { return m_list.GetHeaderText(column); });
     std::string previousCaption;
@@ -222,12 +264,19 @@ std::string ListExport::BuildDelimited(bool quoted, char separator) const {
         }
         appendLine([&](int column) { return m_list.GetItemText(row, column); });
     }
+}
+
+std::string ListExport::BuildCsv() const {
+    std::string out;
+    WriteDelimited(true, ',', out, [] {});
     return out;
 }
 
-std::string ListExport::BuildCsv() const { return BuildDelimited(true, ','); }
-
-std::string ListExport::BuildTxt() const { return BuildDelimited(false, '\t'); }
+std::string ListExport::BuildTxt() const {
+    std::string out;
+    WriteDelimited(false, '\t', out, [] {});
+    return out;
+}
 
 std::string ListExport::BuildHtml(const std::string& footer, const std::string& pageTitle,
                                   const std::string& heading,
@@ -315,7 +364,7 @@ std::string ListExport::BuildHtml(const std::string& footer, const std::string& 
     return document.GetDocumentUtf8();
 }
 
-std::string ListExport::BuildXml() const {
+void ListExport::WriteXml(std::string& out, const std::function<void()>& lineDone) const {
     const std::vector<int> columns = m_list.GetColumnOrderArray();
     // Names made unique within a row: the second of two equal ones gets "_2", and so on.
     std::vector<std::string> names;
@@ -329,7 +378,7 @@ std::string ListExport::BuildXml() const {
         taken.insert(name);
         names.push_back(std::move(name));
     }
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<table>\r\n";
+    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<table>\r\n";
     const int rows = m_list.GetItemCount();
     for (int row = 0; row < rows; ++row) {
         out += "<row";
@@ -341,14 +390,28 @@ std::string ListExport::BuildXml() const {
             out += '"';
         }
         out += "/>\r\n";
+        lineDone();
     }
     out += "</table>";
+}
+
+std::string ListExport::BuildXml() const {
+    std::string out;
+    WriteXml(out, [] {});
     return out;
 }
 
-bool ListExport::ExportCsv(const std::string& path) const { return WriteWhole(path, BuildCsv()); }
+bool ListExport::ExportCsv(const std::string& path) const {
+    ChunkedFile file(path);
+    WriteDelimited(true, ',', file.Buffer(), [&file] { file.Flush(); });
+    return file.Commit();
+}
 
-bool ListExport::ExportTxt(const std::string& path) const { return WriteWhole(path, BuildTxt()); }
+bool ListExport::ExportTxt(const std::string& path) const {
+    ChunkedFile file(path);
+    WriteDelimited(false, '\t', file.Buffer(), [&file] { file.Flush(); });
+    return file.Commit();
+}
 
 bool ListExport::ExportHtml(const std::string& footer, const std::string& path,
                             const std::string& pageTitle, const std::string& heading,
@@ -356,7 +419,11 @@ bool ListExport::ExportHtml(const std::string& footer, const std::string& path,
     return WriteWhole(path, BuildHtml(footer, pageTitle, heading, subHeading));
 }
 
-bool ListExport::ExportXml(const std::string& path) const { return WriteWhole(path, BuildXml()); }
+bool ListExport::ExportXml(const std::string& path) const {
+    ChunkedFile file(path);
+    WriteXml(file.Buffer(), [&file] { file.Flush(); });
+    return file.Commit();
+}
 
 bool ListExport::Export(QWidget* owner, const std::string& defaultName, const std::string& title,
                         const std::string& footer, const std::string& pageTitle,

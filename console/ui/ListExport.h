@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,12 @@ public:
     static std::string MakeAttributeName(const std::string& header);
 
 private:
-    // CSV and TXT differ only in how a text is enclosed and what separates two.
-    std::string BuildDelimited(bool quoted, char separator) const;
+    // The writers append to `out` and call lineDone after every line, so that a file can take
+    // the text piece by piece. CSV and TXT differ only in how a text is enclosed and what
+    // separates two.
+    void WriteDelimited(bool quoted, char separator, std::string& out,
+                        const std::function<void()>& lineDone) const;
+    void WriteXml(std::string& out, const std::function<void()>& lineDone) const;
 
     const IListSource& m_list;
 };

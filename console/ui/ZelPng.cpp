@@ -1,5 +1,6 @@
 #include "console/ui/ZelPng.h"
 
+#include "console/ui/DibPixels.h"
 #include "core/foundation/SystemFunctions.h"
 #include "platform/ui/ZDC.h"
 #include "platform/ui/ZResources.h"
@@ -361,10 +362,10 @@ bool CZelPng::Create(int width, int height, int bits) {
         height > static_cast<int>(kMaxSide)) {
         return false;
     }
-    m_bits = bits <= 1 ? 1 : bits <= 4 ? 4 : bits <= 8 ? 8 : 24;
+    m_bits = DibDepth(bits);
     m_width = width;
     m_height = height;
-    m_stride = ((width * m_bits + 31) / 32) * 4;
+    m_stride = DibLineWidth(width, m_bits);
     m_pixels.assign(static_cast<size_t>(m_stride) * height, 0);
     m_palette.assign(m_bits == 24 ? 0 : (1u << m_bits), RGBQUAD{});
     return true;
@@ -403,35 +404,11 @@ int CZelPng::GetPixelIndex(int x, int y) const {
     if (!IsInside(x, y) || m_bits == 24) {
         return m_transparentIndex >= 0 && !IsInside(x, y) ? m_transparentIndex : 0;
     }
-    const uint8_t* row = m_pixels.data() + RowOffset(y);
-    switch (m_bits) {
-        case 8:
-            return row[x];
-        case 4:
-            return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-        default:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-    }
+    return ReadPackedIndex(m_pixels.data() + RowOffset(y), x, m_bits);
 }
 
 void CZelPng::SetPixelIndex(int x, int y, int index) {
-    uint8_t* row = m_pixels.data() + RowOffset(y);
-    switch (m_bits) {
-        case 8:
-            row[x] = static_cast<uint8_t>(index);
-            break;
-        case 4: {
-            const int shift = x % 2 ? 0 : 4;
-            row[x / 2] =
-                static_cast<uint8_t>((row[x / 2] & ~(0xF << shift)) | (index & 0xF) << shift);
-            break;
-        }
-        default: {
-            const int shift = 7 - x % 8;
-            row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~(1 << shift)) | (index & 1) << shift);
-            break;
-        }
-    }
+    WritePackedIndex(m_pixels.data() + RowOffset(y), x, m_bits, index);
 }
 
 CZelPng::RGBQUAD CZelPng::GetPixelColor(int x, int y) const {
