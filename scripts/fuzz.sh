@@ -12,12 +12,13 @@
 #           result_manager_messages, points_scheme, merge_definition, lap_record,
 #           record_lists, older_forms, practice_cache, race_case, passing_file,
 #           run_data_import, j6_data_manager, view_requests, console_profile, console_png,
+#           console_image,
 #           feed_messages
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1

@@ -45,10 +45,7 @@ std::string CommandOutput(const std::string& command) {
 
 class ZelReportTest : public ::testing::Test {
 protected:
-    ZelReportTest() {
-        OffscreenApplication::Get();
-        m_report.Printer().setPageSize(QPageSize(QPageSize::A4));
-    }
+    ZelReportTest() { m_report.Printer().setPageSize(QPageSize(QPageSize::A4)); }
 
     // A list of numbered rows, a long name column and a right-aligned time column.
     static FakeListSource NumberedList(int rows) {
@@ -66,6 +63,8 @@ protected:
         return list;
     }
 
+    // Before the report: a printer needs the application.
+    QApplication& m_application = OffscreenApplication::Get();
     EnglishLanguage m_english;
     ZFontSpec m_normal = ZFontSpec::Pixels("", 12);
     ZFontSpec m_bold = ZFontSpec::Pixels("", 12, 700);
