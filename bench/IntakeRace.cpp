@@ -131,3 +131,12 @@ void IntakeRace::FeedNext() {
         passing.Serialize(b, false);
     });
 }
+
+void IntakeRace::Feed(const CBasePassing& passing, int64_t now) {
+    m_clock.Set(now);
+    CBasePassing copy = passing;
+    Deliver(DM_AddPassings, [&](CVxBuffer& b) {
+        b.PutUInt32(1);
+        copy.Serialize(b, false);
+    });
+}

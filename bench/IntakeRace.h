@@ -44,6 +44,8 @@ public:
     void LoadAll();
     // The next generated passing as the data manager's new-passing message.
     void FeedNext();
+    // The passing as the data manager's new-passing message, the clock at `now`.
+    void Feed(const CBasePassing& passing, int64_t now);
 
     CResultTable& Table() { return m_table; }
     FakeModule& Module() { return m_module; }

@@ -3,13 +3,23 @@
 //   CTest runs them one after the other (the recalculation check included).
 // - BM_ReplayDay: a generated 24-hour race of 60 cars on the line and three splits (200,000
 //   passings), from the case's JSON text to the result's JSON text.
+// - BM_ReplayDayProgram: the program tramox-replay on the same case as a file, its result written
+//   to a file: the wall time and the program's peak resident memory ("peak_MB"); another
+//   build's program when TRAMOX_REPLAY_PROGRAM names it (a baseline).
 // Baseline: BM_ReadDayCase, reading the same case's JSON text alone.
 #include "server/replay/RaceCaseReader.h"
 #include "server/replay/RaceReplay.h"
 
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -136,6 +146,49 @@ void BM_ReplayDay(benchmark::State& state) {
     state.counters["resultMB"] = static_cast<double>(bytes) / 1e6;
 }
 BENCHMARK(BM_ReplayDay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReplayDayProgram(benchmark::State& state) {
+    char folder[] = "/tmp/tramox-replay-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path casePath = std::filesystem::path(folder) / "day.case.json";
+    const std::filesystem::path outPath = std::filesystem::path(folder) / "day.result.json";
+    std::ofstream(casePath, std::ios::binary) << DayCaseText();
+    double peakMb = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const char* other = std::getenv("TRAMOX_REPLAY_PROGRAM");
+        std::string program = other != nullptr ? other : TRAMOX_REPLAY;
+        std::string input = casePath.string();
+        std::string flag = "-o";
+        std::string output = outPath.string();
+        char* argv[] = {program.data(), input.data(), flag.data(), output.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            state.SkipWithError("tramox-replay did not start");
+            break;
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("tramox-replay failed");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    state.counters["peak_MB"] = peakMb;
+    state.counters["resultMB"] =
+        std::filesystem::exists(outPath)
+            ? static_cast<double>(std::filesystem::file_size(outPath)) / 1e6
+            : 0.0;
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReplayDayProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadDayCase(benchmark::State& state) {
     const std::string text = DayCaseText();

@@ -6,6 +6,11 @@
 //   (200,000 passings).
 // - BM_LapRowMemory: the resident memory the table adds for 400,000 lap rows (four timelines,
 //   three sections), reported as the counter "MB"; the passings themselves are loaded before.
+// - BM_LatePassingDay: in the same 24-hour run, a passing of the last hour that arrives after
+//   the newest one (held back from the generated stream and given when the race has run on),
+//   from its message to the end of the recalculation it makes (the ticks until then
+//   included); the median of 24 such passings, each given on the run that holds the ones
+//   before it. Beside it in the same run: BM_RecalculateDay.
 // Baseline: BM_SortPassingsBaseline, the time sort of the 200,000 passings alone.
 #include "bench/IntakeRace.h"
 #include "core/model/BasePassing.h"
@@ -17,6 +22,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -83,6 +89,43 @@ void BM_RecalculateDay(benchmark::State& state) {
     state.counters["laps"] = static_cast<double>(race.Table().GetLeaderLaps());
 }
 BENCHMARK(BM_RecalculateDay)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LatePassingDay(benchmark::State& state) {
+    constexpr size_t kLate = 24;
+    IntakeRace race(60, 104 * kSecond);
+    race.Generate(200'000);
+    // One passing in every 200 of the last 4,800 is held back.
+    std::vector<CBasePassing>& generated = race.Generated();
+    std::vector<CBasePassing> late;
+    for (size_t i = 0; i < kLate; ++i) {
+        const size_t index = generated.size() - 1 - (kLate - i) * 200;
+        late.push_back(generated[index]);
+    }
+    for (size_t i = kLate; i > 0; --i) {
+        generated.erase(generated.end() - 1 - static_cast<std::ptrdiff_t>(i * 200));
+    }
+    const int64_t now = generated.back().GetTimeOfDay() + kSecond;
+    race.LoadAll();
+    std::vector<double> costs;
+    size_t next = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        race.Feed(late[next++ % kLate], now);
+        while (race.Table().GetForcedRecalculationCountdown() > 0) {
+            race.Table().Tick();
+        }
+        costs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        state.PauseTiming();
+        race.Module().ClearSent();
+        state.ResumeTiming();
+    }
+    std::sort(costs.begin(), costs.end());
+    state.counters["median_ms"] = costs[costs.size() / 2];
+    state.counters["max_ms"] = costs.back();
+}
+BENCHMARK(BM_LatePassingDay)->Iterations(24)->Unit(benchmark::kMillisecond);
 
 void BM_SortPassingsBaseline(benchmark::State& state) {
     IntakeRace race(60, 104 * kSecond);
