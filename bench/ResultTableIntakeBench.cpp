@@ -7,8 +7,8 @@
 // - BM_LapRowMemory: the resident memory the table adds for 400,000 lap rows (four timelines,
 //   three sections), reported as the counter "MB"; the passings themselves are loaded before.
 // - BM_LatePassingDay: in the same 24-hour run, a passing of the last hour that arrives after
-//   the newest one (held back from the generated stream and given when the race has run on),
-//   from its message to the end of the recalculation it makes (the ticks until then
+//   the newest one (held back 200 passings from the generated stream and given after a newer
+//   one), from its message to the end of the recalculation it makes (the ticks until then
 //   included); the median of 24 such passings, each given on the run that holds the ones
 //   before it. Beside it in the same run: BM_RecalculateDay.
 // Baseline: BM_SortPassingsBaseline, the time sort of the 200,000 passings alone.
@@ -92,25 +92,48 @@ BENCHMARK(BM_RecalculateDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LatePassingDay(benchmark::State& state) {
     constexpr size_t kLate = 24;
+    constexpr ptrdiff_t kApart = 200;
     IntakeRace race(60, 104 * kSecond);
     race.Generate(200'000);
-    // One passing in every 200 of the last 4,800 is held back.
+    // 24 passings at the line near the end come one by one, each followed by a passing at the
+    // line held back from about 200 passings before it: the table has seen a newer passing at
+    // the line before each late one (only line passings make laps).
     std::vector<CBasePassing>& generated = race.Generated();
+    const auto atLine = [](const CBasePassing& p) {
+        return p.GetTimelineId() == IntakeRace::kFirstTimeline;
+    };
+    std::vector<CBasePassing> current;
     std::vector<CBasePassing> late;
-    for (size_t i = 0; i < kLate; ++i) {
-        const size_t index = generated.size() - 1 - (kLate - i) * 200;
-        late.push_back(generated[index]);
+    ptrdiff_t index = static_cast<ptrdiff_t>(generated.size()) - 1;
+    while (current.size() < kLate && index > kApart) {
+        if (atLine(generated[index])) {
+            ptrdiff_t back = index - kApart;
+            while (back > 0 && !atLine(generated[back])) {
+                --back;
+            }
+            current.insert(current.begin(), generated[index]);
+            late.insert(late.begin(), generated[back]);
+            generated.erase(generated.begin() + index);
+            generated.erase(generated.begin() + back);
+            index = back - 1;
+        } else {
+            --index;
+        }
     }
-    for (size_t i = kLate; i > 0; --i) {
-        generated.erase(generated.end() - 1 - static_cast<std::ptrdiff_t>(i * 200));
-    }
-    const int64_t now = generated.back().GetTimeOfDay() + kSecond;
     race.LoadAll();
     std::vector<double> costs;
     size_t next = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const CBasePassing& newest = current[next % kLate];
+        race.Feed(newest, newest.GetTimeOfDay());
+        state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        race.Feed(late[next++ % kLate], now);
+        race.Feed(late[next++ % kLate], newest.GetTimeOfDay());
+        if (race.Table().GetForcedRecalculationCountdown() == 0) {
+            state.SkipWithError("the passing was not taken for late");
+            return;
+        }
         while (race.Table().GetForcedRecalculationCountdown() > 0) {
             race.Table().Tick();
         }
