@@ -9,6 +9,7 @@
 #include "core/model/PassingsSubject.h"
 #include "core/model/RunPassingsForm.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,6 +18,28 @@ namespace {
 
 // Refused input is logged as a service failure.
 constexpr uint8_t kCorruptInputPriority = 10;
+
+std::vector<CBasePassing*>::const_iterator FindId(const std::vector<CBasePassing*>& passings,
+                                                  uint32_t id) {
+    return std::lower_bound(
+        passings.begin(), passings.end(), id,
+        [](const CBasePassing* passing, uint32_t wanted) { return passing->GetId() < wanted; });
+}
+
+void InsertById(std::vector<CBasePassing*>& passings, CBasePassing* passing) {
+    if (passings.empty() || passings.back()->GetId() < passing->GetId()) {
+        passings.push_back(passing);
+        return;
+    }
+    passings.insert(FindId(passings, passing->GetId()), passing);
+}
+
+void EraseId(std::vector<CBasePassing*>& passings, uint32_t id) {
+    const auto at = FindId(passings, id);
+    if (at != passings.end() && (*at)->GetId() == id) {
+        passings.erase(at);
+    }
+}
 
 }  // namespace
 
@@ -43,17 +66,27 @@ CBasePassing* CPassingList::ReadPassing(CMessage& message, bool dropNotKept, boo
     return Store(id, read, added);
 }
 
+CBasePassing* CPassingList::Lookup(uint32_t passingId) const {
+    const auto at = FindId(m_byId, passingId);
+    return at != m_byId.end() && (*at)->GetId() == passingId ? *at : nullptr;
+}
+
 CBasePassing* CPassingList::Store(uint32_t id, const CBasePassing& read, bool& added) {
-    CBasePassing* stored = m_passings.Lookup(id);
+    CBasePassing* stored = Lookup(id);
     added = stored == nullptr;
     if (added) {
-        stored = new CBasePassing(read);
-        m_passings.SetAt(id, stored);
+        stored = &m_passings.Add(read);
+        InsertById(m_byId, stored);
+        InsertById(m_byCompetitor[stored->GetCompetitorId()], stored);
+        return stored;
+    }
+    if (stored->GetCompetitorId() != read.GetCompetitorId()) {
+        EraseId(m_byCompetitor[stored->GetCompetitorId()], id);
+        *stored = read;
+        InsertById(m_byCompetitor[stored->GetCompetitorId()], stored);
     } else {
-        m_byCompetitor.erase({stored->GetCompetitorId(), id});
         *stored = read;
     }
-    m_byCompetitor.emplace(std::make_pair(stored->GetCompetitorId(), id), stored);
     return stored;
 }
 
@@ -152,30 +185,30 @@ CModifyPassing* CPassingList::NewPassing() {
 }
 
 CModifyPassing* CPassingList::ModifyPassing(uint32_t passingId) {
-    const CBasePassing* stored = m_passings.Lookup(passingId);
+    const CBasePassing* stored = Lookup(passingId);
     return stored != nullptr ? m_pending.Modify(*stored) : nullptr;
 }
 
 void CPassingList::DeleteAll() {
-    for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
-         passing = m_passings.GetNext()) {
-        delete passing;
-    }
-    m_passings.RemoveAll();
+    m_byId.clear();
+    m_byId.shrink_to_fit();
     m_byCompetitor.clear();
+    m_passings.Clear();
+    m_next = static_cast<size_t>(-1);
 }
 
 void CPassingList::GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId) {
     passings.RemoveAll();
     if (competitorId == CBasePassing::kNoCompetitor) {
-        for (CBasePassing* passing = m_passings.GetFirst(); passing != nullptr;
-             passing = m_passings.GetNext()) {
+        for (CBasePassing* passing : m_byId) {
             passings.Add(passing);
         }
         return;
     }
-    for (auto it = m_byCompetitor.lower_bound({competitorId, 0u});
-         it != m_byCompetitor.end() && it->first.first == competitorId; ++it) {
-        passings.Add(it->second);
+    const auto held = m_byCompetitor.find(competitorId);
+    if (held != m_byCompetitor.end()) {
+        for (CBasePassing* passing : held->second) {
+            passings.Add(passing);
+        }
     }
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/foundation/ObjectMap.h"
 #include "core/foundation/ObjectVector.h"
+#include "core/foundation/StableBlocks.h"
 #include "core/model/BasePassing.h"
 #include "core/model/ModifyPassing.h"
 #include "core/model/ModifyVector.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <utility>
+#include <unordered_map>
+#include <vector>
 
 class CBaseDataCommInterface;
 class CBaseModule;
@@ -56,11 +57,14 @@ public:
     // Empties the vector, then fills it in ascending id order with every stored passing
     // (competitorId 0xFFFFFFFF) or with those of the competitor.
     void GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId);
-    CBasePassing* Lookup(uint32_t passingId) const { return m_passings.Lookup(passingId); }
-    size_t GetCount() const { return m_passings.GetCount(); }
+    CBasePassing* Lookup(uint32_t passingId) const;
+    size_t GetCount() const { return m_byId.size(); }
     // Walk in ascending id order.
-    CBasePassing* GetFirst() { return m_passings.GetFirst(); }
-    CBasePassing* GetNext() { return m_passings.GetNext(); }
+    CBasePassing* GetFirst() {
+        m_next = 0;
+        return GetNext();
+    }
+    CBasePassing* GetNext() { return m_next < m_byId.size() ? m_byId[m_next++] : nullptr; }
 
 private:
     // Reads one passing (id and binary form) and stores it: in place when its id is stored,
@@ -80,9 +84,14 @@ private:
     CBaseModule* m_module;
     CBaseDataCommInterface* m_dataStore;
     CPassingsSubject* m_owner;
-    CObjectMap<uint32_t, CBasePassing> m_passings;  // owned
-    // Every stored passing by (competitor id, passing id): one competitor's passings are a range
-    // in ascending passing id.
-    std::map<std::pair<uint32_t, uint32_t>, CBasePassing*> m_byCompetitor;
+    // A run of a day holds a million passings: each is held once, by value, and the indexes
+    // below point at it.
+    CStableBlocks<CBasePassing> m_passings;
+    // Every stored passing in ascending id order (ids mostly arrive in that order, so a new
+    // one mostly goes at the end).
+    std::vector<CBasePassing*> m_byId;
+    // Each competitor's passings in ascending id order.
+    std::unordered_map<uint32_t, std::vector<CBasePassing*>> m_byCompetitor;
+    size_t m_next = static_cast<size_t>(-1);  // the walk's next index
     CModifyVector<CBasePassing, CModifyPassing> m_pending;
 };

@@ -18,6 +18,7 @@ public:
     template <std::ranges::sized_range Passings>
     static void Write(CVxBuffer& buffer, uint32_t runId, Passings&& passings) {
         WriteHead(buffer, runId, std::ranges::size(passings));
+        MakeRoom(buffer, std::ranges::size(passings));
         for (const auto& passing : passings) {
             WritePassing(buffer, Deref(passing));
         }
@@ -25,6 +26,9 @@ public:
 
 private:
     static void WriteHead(CVxBuffer& buffer, uint32_t runId, size_t count);
+    // The room for the records in one step: a run's million passings would otherwise move the
+    // growing buffer many times, the last time with both copies alive.
+    static void MakeRoom(CVxBuffer& buffer, size_t count);
     static void WritePassing(CVxBuffer& buffer, const CBasePassing& passing);
     static const CBasePassing& Deref(const CBasePassing& passing) { return passing; }
     static const CBasePassing& Deref(const CBasePassing* passing) { return *passing; }

@@ -563,12 +563,7 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         LoadPassings();
     }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    std::vector<const CBasePassing*> passings;
-    passings.reserve(m_passings.size());
-    for (const auto& [id, passing] : m_passings) {
-        passings.push_back(&passing);
-    }
-    CRunPassingsForm::Write(*reply, GetId(), passings);
+    CRunPassingsForm::Write(*reply, GetId(), m_passings);
     return reply;
 }
 
@@ -586,11 +581,13 @@ bool CDMRun::ClosePassingClient(uint16_t module, uint32_t process, ComputerId co
 
 void CDMRun::ClearPassings() {
     m_passings.clear();
+    m_passings.shrink_to_fit();
+    m_passingStore.Clear();
     m_passingsLoaded = false;
 }
 
 void CDMRun::LoadPassings() {
-    m_passings.clear();
+    ClearPassings();
     m_passingsLoaded = true;
     CDMPassingList* file = m_manager.GetPassingList();
     const uint32_t count = file != nullptr ? file->GetCount() : 0;
@@ -605,10 +602,23 @@ void CDMRun::LoadPassings() {
             continue;
         }
         last = std::min(last, count - 1);
+        // Read a piece at a time, so that the range is never held twice.
+        constexpr uint32_t kPiece = 4096;
         std::vector<CDMPassing> read;
-        const bool whole = file->ReadPassingRange(first, last, read);
-        for (CDMPassing& passing : read) {
-            AddPassing(passing, false);
+        size_t used = 0;
+        bool whole = true;
+        for (uint32_t from = first; whole && from <= last;) {
+            const uint32_t to = last - from < kPiece ? last : from + kPiece - 1;
+            read.clear();
+            whole = file->ReadPassingRange(from, to, read);
+            for (CDMPassing& passing : read) {
+                AddPassing(passing, false);
+            }
+            used += read.size();
+            if (to == last) {
+                break;
+            }
+            from = to + 1;
         }
         if (!whole) {
             // The answer carries what was read; the results must not pass for complete.
@@ -616,7 +626,7 @@ void CDMRun::LoadPassings() {
                                "The passings " + std::to_string(first) + " to " +
                                    std::to_string(last) + " of the run '" + GetRunName() +
                                    "' could not all be read from Passings.data; only " +
-                                   std::to_string(read.size()) + " of them are used.",
+                                   std::to_string(used) + " of them are used.",
                                CDataManager::kLevelError, GetId());
             return;
         }
@@ -643,8 +653,33 @@ bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
     if (!CPassingPlacement::Assign(passing, placement, mayAdd)) {
         return false;
     }
-    m_passings.insert_or_assign(passing.GetId(), passing);
+    if (CDMPassing* held = FindHeld(passing.GetId())) {
+        *held = passing;
+        return true;
+    }
+    CDMPassing* added = &m_passingStore.Add(passing);
+    if (m_passings.empty() || m_passings.back()->GetId() < added->GetId()) {
+        m_passings.push_back(added);
+    } else {
+        m_passings.insert(std::lower_bound(m_passings.begin(), m_passings.end(), added->GetId(),
+                                           [](const CDMPassing* p, uint32_t id) {
+                                               return p->GetId() < id;
+                                           }),
+                          added);
+    }
     return true;
+}
+
+CDMPassing* CDMRun::FindHeld(uint32_t id) const {
+    const auto at = std::lower_bound(m_passings.begin(), m_passings.end(), id,
+                                     [](const CDMPassing* p, uint32_t wanted) {
+                                         return p->GetId() < wanted;
+                                     });
+    return at != m_passings.end() && (*at)->GetId() == id ? *at : nullptr;
+}
+
+const CDMPassing* CDMRun::FindPassing(uint32_t id) const {
+    return FindHeld(id);
 }
 
 bool CDMRun::OnNewPassing(CDMPassing& passing) {
@@ -664,21 +699,21 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
         return;
     }
-    const auto held = m_passings.find(passing.GetId());
-    if (held == m_passings.end()) {
+    CDMPassing* held = FindHeld(passing.GetId());
+    if (held == nullptr) {
         return;
     }
     CDMPassing changed = passing;
-    CPassingPlacement::Modify(changed, held->second, Placement(*this));
-    held->second = changed;
+    CPassingPlacement::Modify(changed, *held, Placement(*this));
+    *held = changed;
 }
 
 void CDMRun::RecomputePassingCompetitors() {
     std::vector<const CBasePassing*> changed;
     const Placement placement(*this);
-    for (auto& [id, passing] : m_passings) {
-        if (CPassingPlacement::Reassign(passing, placement)) {
-            changed.push_back(&passing);
+    for (CDMPassing* passing : m_passings) {
+        if (CPassingPlacement::Reassign(*passing, placement)) {
+            changed.push_back(passing);
         }
     }
     if (changed.empty()) {

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/foundation/StableBlocks.h"
 #include "core/kernel/ComputerId.h"
 #include "core/model/BaseRun.h"
 #include "server/data/DMPassing.h"
 #include "server/data/DMRecordClients.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBaseCompetitor;
 class CDMAnnouncementContainer;
@@ -58,8 +59,10 @@ public:
     void OnPassingModified(const CDMPassing& passing);
     // Forgets the passings held in memory; the next client to follow them loads them again.
     void ClearPassings();
-    // The passings the run holds, by id; empty while nobody follows them.
-    const std::map<uint32_t, CDMPassing>& GetPassings() const { return m_passings; }
+    // The passings the run holds, in id order; none while nobody follows them.
+    const std::vector<CDMPassing*>& GetPassings() const { return m_passings; }
+    // The held passing of the id, or null.
+    const CDMPassing* FindPassing(uint32_t id) const;
     size_t GetPassingClientCount() const { return m_passingClients.GetCount(); }
 
     // The run starts: the next passing (nextPassingId) is the first of its newest range, which
@@ -144,6 +147,7 @@ private:
     // bits and its competitor (added from the event when allowed) and driver set. False when
     // the run refuses it.
     bool AddPassing(CDMPassing& passing, bool mayAdd);
+    CDMPassing* FindHeld(uint32_t id) const;
     // The first start/finish (pit: pit lane) timeline of the track that the run does not
     // ignore; kNoId when none.
     uint32_t FirstUsableTimeline(bool pit) const;
@@ -171,7 +175,10 @@ private:
     bool m_held = false;
     CDMRecordClients m_passingClients;
     bool m_passingsLoaded = false;
-    std::map<uint32_t, CDMPassing> m_passings;
+    // A long run holds a million passings: each once, by value, without a heap block of its
+    // own; m_passings points at them in id order.
+    CStableBlocks<CDMPassing> m_passingStore;
+    std::vector<CDMPassing*> m_passings;
     std::unique_ptr<CDMCompetitorContainer> m_runCompetitors;       // null while closed
     std::unique_ptr<CDMAnnouncementContainer> m_runAnnouncements;  // null while closed
     bool m_changed = false;

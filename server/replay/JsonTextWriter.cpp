@@ -5,7 +5,24 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// Text held before it goes to the stream.
+constexpr size_t kStreamPiece = 64 * 1024;
+
+}  // namespace
+
+void CJsonTextWriter::Flush() {
+    if (m_stream != nullptr && !m_text.empty()) {
+        m_stream->write(m_text.data(), static_cast<std::streamsize>(m_text.size()));
+        m_text.clear();
+    }
+}
+
 void CJsonTextWriter::NewLine() {
+    if (m_text.size() >= kStreamPiece) {
+        Flush();
+    }
     m_text += '\n';
     m_text.append(2 * m_levels.size(), ' ');
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +24,24 @@ public:
     void Null();
     void String(std::string_view text);
 
+    // From now on the text goes to the stream a piece at a time instead of being kept whole: a
+    // day's result is tens of megabytes. Text and TakeText then give only what is not written
+    // yet; Flush writes that too.
+    void StreamTo(std::ostream* stream) { m_stream = stream; }
+    void Flush();
+
     // The text so far; complete once every object and array is ended.
     const std::string& Text() const { return m_text; }
     // Hands the text over without a copy; the writer starts again empty.
     std::string TakeText();
     // Room for this many more bytes, where the caller knows roughly what comes: a long result
     // then grows without being copied again and again.
-    void Reserve(size_t more) { m_text.reserve(m_text.size() + more); }
+    // Nothing while the text goes to a stream.
+    void Reserve(size_t more) {
+        if (m_stream == nullptr) {
+            m_text.reserve(m_text.size() + more);
+        }
+    }
 
 private:
     struct Level {
@@ -44,6 +56,7 @@ private:
     void WriteQuoted(std::string_view text);
 
     std::string m_text;
+    std::ostream* m_stream = nullptr;
     std::vector<Level> m_levels;
     bool m_afterKey = false;
 };

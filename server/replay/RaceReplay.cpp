@@ -302,7 +302,7 @@ CRaceReplay::Result CRaceReplay::Run(const RaceCase& raceCase, const Options& op
         playing = &permuted;
     }
     Result result;
-    CRaceResultWriter writer(raceCase.name);
+    CRaceResultWriter writer(raceCase.name, options.output);
     Session session(*playing);
     session.Play(options, writer);
     result.text = writer.Finish();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ public:
         // The final figures kept in the result, for comparing one replay with another; a
         // replay that only writes its document does without them.
         bool keepFigures = true;
+        // Where the result document goes as it is written, instead of into the result's text
+        // (a day's document is tens of megabytes); not owned.
+        std::ostream* output = nullptr;
     };
 
     struct Result {
-        // The result document.
+        // The result document; empty when it went to the options' output.
         std::string text;
         // The classification and lap rows after the last instant, in the document's form;
         // empty unless kept.

@@ -271,8 +271,27 @@ void CRaceReplayStore::StorePassings(const std::vector<RaceCasePassing>& passing
     }
 }
 
+CRaceReplayStore::Held& CRaceReplayStore::HeldFor(uint32_t id) {
+    if (Held* held = FindHeld(id)) {
+        return *held;
+    }
+    Held& added = m_passingStore.Add(Held{});
+    const auto at = std::lower_bound(
+        m_passings.begin(), m_passings.end(), id,
+        [](const std::pair<uint32_t, Held*>& entry, uint32_t wanted) { return entry.first < wanted; });
+    m_passings.insert(at, {id, &added});
+    return added;
+}
+
+CRaceReplayStore::Held* CRaceReplayStore::FindHeld(uint32_t id) {
+    const auto at = std::lower_bound(
+        m_passings.begin(), m_passings.end(), id,
+        [](const std::pair<uint32_t, Held*>& entry, uint32_t wanted) { return entry.first < wanted; });
+    return at != m_passings.end() && at->first == id ? at->second : nullptr;
+}
+
 CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
-    Held& held = m_passings[given.id];
+    Held& held = HeldFor(given.id);
     held.stored = MakePassing(given);
     held.given.flag = given.kind == kKindFlag;
     held.given.timeline = given.timeline;
@@ -287,8 +306,8 @@ CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
 void CRaceReplayStore::ReloadPassings() {
     // The run takes its passings again from the file, placed but not arriving anew.
     for (auto& [id, held] : m_passings) {
-        held.placed = held.stored;
-        held.inRun = Place(held.placed, held.given, false);
+        held->placed = held->stored;
+        held->inRun = Place(held->placed, held->given, false);
     }
     if (m_table != nullptr) {
         m_table->RequestPassings();
@@ -298,11 +317,11 @@ void CRaceReplayStore::ReloadPassings() {
 void CRaceReplayStore::ReassignPassings() {
     std::vector<const CDMPassing*> changed;
     for (auto& [id, held] : m_passings) {
-        if (!held.inRun || held.given.competitor) {
+        if (!held->inRun || held->given.competitor) {
             continue;  // not in the run, or the case named the competitor itself
         }
-        if (CPassingPlacement::Reassign(held.placed, *this)) {
-            changed.push_back(&held.placed);
+        if (CPassingPlacement::Reassign(held->placed, *this)) {
+            changed.push_back(&held->placed);
         }
     }
     if (!changed.empty()) {
@@ -363,8 +382,8 @@ void CRaceReplayStore::HandleRequest(CMessage& request) {
             std::vector<const CDMPassing*> all;
             all.reserve(m_passings.size());
             for (const auto& [id, held] : m_passings) {
-                if (held.inRun) {
-                    all.push_back(&held.placed);
+                if (held->inRun) {
+                    all.push_back(&held->placed);
                 }
             }
             SendPassings(DM_GetPassings, all, request.GetRequestTag());
@@ -397,7 +416,7 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
     std::vector<const CDMPassing*> taken;
     for (const CBasePassing& given : read.passings) {
         // Stored in the file under the next free id, then placed as a new passing.
-        Held& held = m_passings[m_nextId];
+        Held& held = HeldFor(m_nextId);
         held.stored = CDMPassing(given);
         held.stored.SetId(m_nextId++);
         held.stored.ApplyCalculatedBits();
@@ -428,11 +447,11 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
     std::vector<const CDMPassing*> kept;
     for (const CBasePassing& changed : read.passings) {
         CDMPassing change(changed);
-        const auto found = m_passings.find(change.GetId());
-        if (found == m_passings.end()) {
+        Held* found = FindHeld(change.GetId());
+        if (found == nullptr) {
             continue;
         }
-        Held& held = found->second;
+        Held& held = *found;
         if (change.IsDecoderPassing()) {
             // What the decoder saw stays: only the passing's use may change.
             change.SetTransponderCode(held.stored.GetTransponderCode());
@@ -529,11 +548,11 @@ void CRaceReplayStore::OnModifyRun(CMessage& request) {
 void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
     switch (change.kind) {
         case RaceCaseChange::Kind::Passing: {
-            const auto found = m_passings.find(change.passing.id);
-            if (found == m_passings.end()) {
+            Held* found = FindHeld(change.passing.id);
+            if (found == nullptr) {
                 return;
             }
-            Held& held = found->second;
+            Held& held = *found;
             Given& given = held.given;
             for (const std::string& key : change.keys) {
                 if (key == "competitor") {

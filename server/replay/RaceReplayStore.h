@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/Parameters.h"
+#include "core/foundation/StableBlocks.h"
 #include "core/model/BaseCompetitorContainer.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
@@ -13,9 +14,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBaseTimeline;
@@ -137,6 +138,9 @@ private:
 
     // Stores and places a case's passing; the held passing.
     Held& Hold(const RaceCasePassing& passing);
+    // The record of the id, made empty when there is none; the held record of the id, or null.
+    Held& HeldFor(uint32_t id);
+    Held* FindHeld(uint32_t id);
     // The passing the data manager holds for a case's passing, before placement.
     CDMPassing MakePassing(const RaceCasePassing& given) const;
     // Placement, then what the case gives itself. False when the run refuses the passing.
@@ -174,11 +178,11 @@ private:
     CBaseRun m_run;
     Competitors m_competitors;
     CParameters m_settings;
-    // Every passing the data manager stored, by id. A passing is never dropped, so their records
-    // are carved one after the other from large blocks, freed all at once with the store: a day
-    // of passings is not two hundred thousand heap blocks.
-    std::pmr::monotonic_buffer_resource m_passingBlocks;
-    std::pmr::map<uint32_t, Held> m_passings{&m_passingBlocks};
+    // Every passing the data manager stored. A passing is never dropped, so their records lie
+    // one after the other in blocks freed with the store, and m_passings points at them in id
+    // order: a day of passings is not two hundred thousand heap blocks or tree nodes.
+    CStableBlocks<Held> m_passingStore;
+    std::vector<std::pair<uint32_t, Held*>> m_passings;
     uint32_t m_nextId = 1;
     CResultTable* m_table = nullptr;
     int64_t m_now = 0;

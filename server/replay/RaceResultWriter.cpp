@@ -66,7 +66,9 @@ void Gap(CJsonTextWriter& json, const char* key, int64_t difference) {
 
 }  // namespace
 
-CRaceResultWriter::CRaceResultWriter(const std::string& caseName) {
+CRaceResultWriter::CRaceResultWriter(const std::string& caseName, std::ostream* stream)
+    : m_stream(stream) {
+    m_json.StreamTo(stream);
     m_json.BeginObject();
     m_json.Key("format");
     m_json.String("tramox-race-result/1");
@@ -81,6 +83,11 @@ std::string CRaceResultWriter::Finish() {
     m_json.EndObject();
     std::string text = m_json.TakeText();
     text += '\n';
+    if (m_stream != nullptr) {
+        m_stream->write(text.data(), static_cast<std::streamsize>(text.size()));
+        m_stream->flush();
+        return {};
+    }
     return text;
 }
 

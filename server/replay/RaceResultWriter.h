@@ -4,6 +4,7 @@
 #include "server/replay/RaceReplayStore.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ struct RaceReplayLogLine {
 // the names a case uses. The same results give the same bytes.
 class CRaceResultWriter {
 public:
-    explicit CRaceResultWriter(const std::string& caseName);
+    // With a stream, the document goes there as it is written instead of being kept.
+    explicit CRaceResultWriter(const std::string& caseName, std::ostream* stream = nullptr);
 
     void Snapshot(int64_t at, const CResultTable& table, const CRaceReplayStore& store,
                   const std::vector<RaceReplayLogLine>& log);
@@ -32,7 +34,8 @@ public:
     static void Figures(CJsonTextWriter& json, const CResultTable& table,
                         const CRaceReplayStore& store);
 
-    // The whole document; the writer is done with after it.
+    // The whole document, or with a stream the rest of it written there and nothing given; the
+    // writer is done with after it.
     std::string Finish();
 
 private:
@@ -44,4 +47,5 @@ private:
     static void Commits(CJsonTextWriter& json, const CRaceReplayStore& store);
 
     CJsonTextWriter m_json;
+    std::ostream* m_stream;
 };

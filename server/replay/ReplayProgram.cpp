@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -107,37 +108,51 @@ bool ReadText(const std::string& path, std::string& text) {
     return !file.bad();
 }
 
-// Written beside the target and renamed over it, so that no half-written result is ever left.
-bool WriteWhole(const std::string& path, const std::string& text, std::string& error) {
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            error = "cannot write " + temporary.string();
-            return false;
-        }
-        file << text;
-        file.flush();
-        if (!file) {
-            file.close();
+// The result written beside the target and renamed over it, so that no half-written result is
+// ever left: the file to write (Stream) and, once the document is written, Commit. A file not
+// committed is removed.
+class PartFile {
+public:
+    explicit PartFile(const std::string& path) : m_target(path), m_temporary(path) {
+        m_temporary += ".part";
+        m_file.open(m_temporary, std::ios::binary | std::ios::trunc);
+    }
+    ~PartFile() {
+        if (!m_committed) {
+            m_file.close();
             std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = "cannot write " + temporary.string();
-            return false;
+            std::filesystem::remove(m_temporary, ignored);
         }
     }
-    std::error_code code;
-    std::filesystem::rename(temporary, target, code);
-    if (code) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        error = "cannot write " + path + ": " + code.message();
-        return false;
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    // Null when the file cannot be written.
+    std::ostream* Stream() { return m_file ? &m_file : nullptr; }
+    bool Commit(std::string& error) {
+        m_file.flush();
+        if (!m_file) {
+            error = "cannot write " + m_temporary.string();
+            return false;
+        }
+        m_file.close();
+        std::error_code code;
+        std::filesystem::rename(m_temporary, m_target, code);
+        if (code) {
+            error = "cannot write " + m_target.string() + ": " + code.message();
+            return false;
+        }
+        m_committed = true;
+        return true;
     }
-    return true;
-}
+    std::string Name() const { return m_temporary.string(); }
+
+private:
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::ofstream m_file;
+    bool m_committed = false;
+};
 
 void Report(std::ostream& err, const std::string& what, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
@@ -275,15 +290,30 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         line->permuteSeed ? CRaceReplay::TimeDependentStep(raceCase) : std::string();
     // The figures serve only the comparison with a permuted replay.
     options.keepFigures = line->permuteSeed && timeDependent.empty();
+    // The document goes out as it is written; a comparison with an expected file reads it
+    // whole, so then it is kept until written.
+    const bool keepText = !line->expectPath.empty();
+    std::unique_ptr<PartFile> file;
+    if (!line->outputPath.empty()) {
+        file = std::make_unique<PartFile>(line->outputPath);
+        if (file->Stream() == nullptr) {
+            err << "tramox-replay: cannot write " << file->Name() << "\n";
+            return kBadCommandLine;
+        }
+    }
+    std::ostream& document = file != nullptr ? *file->Stream() : out;
+    if (!keepText) {
+        options.output = &document;
+    }
     const CRaceReplay::Result result = CRaceReplay::Run(raceCase, options);
-
-    if (line->outputPath.empty()) {
-        out << result.text;
-        out.flush();
-    } else if (!WriteWhole(line->outputPath, result.text, error)) {
+    if (keepText) {
+        document << result.text;
+    }
+    if (file != nullptr && !file->Commit(error)) {
         err << "tramox-replay: " << error << "\n";
         return kBadCommandLine;
     }
+    out.flush();
 
     bool different = false;
     const int64_t days =

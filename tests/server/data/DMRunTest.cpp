@@ -308,7 +308,7 @@ TEST_F(DMRunTest, PassingsArePlacedOnTheTrackByTheirKind) {
         EXPECT_EQ(taken.GetCompetitorId(),
                   c.withCompetitor ? CompetitorId(100) : CBasePassing::kNoCompetitor)
             << c.what;
-        EXPECT_NE(Run().GetPassings().count(taken.GetId()), 0u) << c.what;
+        EXPECT_NE(Run().FindPassing(taken.GetId()), nullptr) << c.what;
     }
 }
 
@@ -384,13 +384,14 @@ TEST_F(DMRunTest, PassingMessagesCarryTheRunIdTheCountAndEachPassingWholeFieldBy
         }
     }
     ASSERT_EQ(changed.size(), 1u);
-    const std::map<uint32_t, CDMPassing>& held = Run().GetPassings();
-    ASSERT_EQ(held.size(), 3u);
+    ASSERT_EQ(Run().GetPassings().size(), 3u);
+    ASSERT_NE(Run().FindPassing(1), nullptr);
+    ASSERT_NE(Run().FindPassing(2), nullptr);
     EXPECT_EQ(Content(*changed[0]), WireBytes()
                                         .U32(m_run)
                                         .U32(2)
-                                        .Append(PassingWireBytes(held.at(1)))
-                                        .Append(PassingWireBytes(held.at(2)))
+                                        .Append(PassingWireBytes(*Run().FindPassing(1)))
+                                        .Append(PassingWireBytes(*Run().FindPassing(2)))
                                         .Get());
 
     // A new follower gets every passing of the run in id order.
@@ -479,7 +480,8 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
     AddCompetitor(m_run, "5", {500}, {"Ed"});
     Follow();
     ASSERT_TRUE(File().StorePassings({MakePassing(500, kFinish)}));
-    ASSERT_EQ(Run().GetPassings().at(0).GetDriver(), 0u);
+    ASSERT_NE(Run().FindPassing(0), nullptr);
+    ASSERT_EQ(Run().FindPassing(0)->GetDriver(), 0u);
     CBasePassing changed = MakePassing(500, kFinish, 0x01);  // marked deleted
     changed.SetId(0);
     changed.SetDriver(9);
@@ -490,7 +492,8 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
             changed.Serialize(b, false);
         },
         0, kOperator);
-    const CDMPassing& held = Run().GetPassings().at(0);
+    ASSERT_NE(Run().FindPassing(0), nullptr);
+    const CDMPassing& held = *Run().FindPassing(0);
     EXPECT_EQ(held.GetBits(), 0x01u);
     EXPECT_EQ(held.GetDriver(), 0u);
 }
