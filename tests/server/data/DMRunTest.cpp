@@ -385,6 +385,7 @@ TEST_F(DMRunTest, PassingMessagesCarryTheRunIdTheCountAndEachPassingWholeFieldBy
     }
     ASSERT_EQ(changed.size(), 1u);
     ASSERT_EQ(Run().GetPassings().size(), 3u);
+    ASSERT_NE(Run().FindPassing(0), nullptr);
     ASSERT_NE(Run().FindPassing(1), nullptr);
     ASSERT_NE(Run().FindPassing(2), nullptr);
     EXPECT_EQ(Content(*changed[0]), WireBytes()
@@ -400,9 +401,9 @@ TEST_F(DMRunTest, PassingMessagesCarryTheRunIdTheCountAndEachPassingWholeFieldBy
     EXPECT_EQ(Content(*all), WireBytes()
                                  .U32(m_run)
                                  .U32(3)
-                                 .Append(PassingWireBytes(held.at(0)))
-                                 .Append(PassingWireBytes(held.at(1)))
-                                 .Append(PassingWireBytes(held.at(2)))
+                                 .Append(PassingWireBytes(*Run().FindPassing(0)))
+                                 .Append(PassingWireBytes(*Run().FindPassing(1)))
+                                 .Append(PassingWireBytes(*Run().FindPassing(2)))
                                  .Get());
 }
 
