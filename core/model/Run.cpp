@@ -238,6 +238,11 @@ void CRun::ResolveLinks() {
     }
 }
 
+CBaseCompetitor* CRun::FindCompetitor(uint32_t competitorId) const {
+    return m_competitors != nullptr ? m_competitors->GetCompetitors().Lookup(competitorId)
+                                    : nullptr;
+}
+
 CBaseTimeline* CRun::FindTimeline(uint32_t timelineId) {
     if (m_track == nullptr) {
         return nullptr;

@@ -10,6 +10,7 @@
 
 class CAnnouncementsObserver;
 class CBaseDataCommInterface;
+class CBaseCompetitor;
 class CBaseModule;
 class CBaseTimeline;
 class CCompetitorsObserver;
@@ -53,6 +54,8 @@ public:
     void ResolveLinks();
     // The timeline of the id on the run's track; null without a track or a match.
     CBaseTimeline* FindTimeline(uint32_t timelineId);
+    // The run's competitor of the id while its competitor list is open; null otherwise.
+    CBaseCompetitor* FindCompetitor(uint32_t competitorId) const;
 
     // Asks the data manager for the run's passings unless a request is outstanding.
     void RequestPassings();

@@ -35,6 +35,19 @@ std::string FormatHex(int32_t value) {
     return UpperHex(static_cast<uint32_t>(value));
 }
 
+std::string Utf8Head(const std::string& text, size_t characters) {
+    size_t at = 0;
+    size_t counted = 0;
+    while (at < text.size()) {
+        // A continuation byte (10xxxxxx) belongs to the character before it.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && counted++ == characters) {
+            return text.substr(0, at);
+        }
+        ++at;
+    }
+    return text;
+}
+
 std::string FormatHexTime(int64_t timeUs, bool inMilliseconds) {
     if (timeUs == kUnsetTime) {
         return "0";

@@ -22,6 +22,10 @@ std::string FormatFeedTime(int64_t timeUs, bool shortForm, int decimals);
 // negative time is written as its magnitude after a "-".
 std::string FormatFeedTimeText(int64_t timeUs, bool shortForm, int decimals);
 
+// The first `characters` characters of a UTF-8 text (the whole text when it has fewer); a cut
+// never falls inside a character.
+std::string Utf8Head(const std::string& text, size_t characters);
+
 // "%.*g" of the value as the C locale writes it: at most `digits` significant digits, no
 // trailing zeros, the exponent form ("1e+04") for large and tiny values.
 std::string FormatSignificant(double value, int digits);

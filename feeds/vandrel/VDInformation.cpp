@@ -14,6 +14,7 @@
 #include "core/model/Run.h"
 #include "feeds/stream/FeedText.h"
 #include "feeds/vandrel/OutputStreamVDFeed.h"
+#include "feeds/vandrel/VDViewCells.h"
 
 namespace {
 
@@ -77,42 +78,31 @@ void CVDInformation::OnViewColumnsChanged(CVxView* view) {
     if (view == nullptr || view != m_view) {
         return;
     }
-    const std::pair<int32_t Columns::*, const char*> wanted[] = {
-        {&Columns::flag, "lgHeader_Flag"},
-        {&Columns::flagSpecial, "lgHeader_FlagSpecial"},
-        {&Columns::flagLap, "lgHeader_FlagLap"},
-        {&Columns::timeOfDay, "lgHeader_TimeOfDay"},
-        {&Columns::elapsedTime, "lgHeader_ElapsedTime"},
-        {&Columns::lapsToGo, "lgHeader_LapsToGo"},
-        {&Columns::timeToGo, "lgHeader_TimeToGo"},
-        {&Columns::greenTime, "lgHeader_GreenTime"},
-        {&Columns::greenLaps, "lgHeader_GreenLaps"},
-        {&Columns::yellowTime, "lgHeader_YellowTime"},
-        {&Columns::yellowLaps, "lgHeader_YellowLaps"},
-        {&Columns::yellowCount, "lgHeader_YellowCount"},
-        {&Columns::redTime, "lgHeader_RedTime"},
-        {&Columns::leaderNo, "lgHeader_LeaderNo"},
-        {&Columns::leaderId, "lgHeader_LeaderID"},
-        {&Columns::avgSpeed, "lgHeader_AvgSpeed"},
-        {&Columns::leaderStartLap, "lgHeader_LeaderStartLap"},
-        {&Columns::leaderStartTime, "lgHeader_LeaderStartTime"},
-        {&Columns::leadChangeCount, "lgHeader_LeadChangeCount"},
-        {&Columns::flagCount, "lgHeader_FlagCount"},
-    };
-    std::string missing;
-    for (const auto& [slot, key] : wanted) {
-        m_columns.*slot = view->FindColumnIndex(key);
-        if (m_columns.*slot < 0) {
-            missing += missing.empty() ? key : std::string(", ") + key;
-        }
-    }
+    Columns& c = m_columns;
+    const std::string missing =
+        FindVDColumns(*view, {{&c.flag, "lgHeader_Flag"},
+                              {&c.flagSpecial, "lgHeader_FlagSpecial"},
+                              {&c.flagLap, "lgHeader_FlagLap"},
+                              {&c.timeOfDay, "lgHeader_TimeOfDay"},
+                              {&c.elapsedTime, "lgHeader_ElapsedTime"},
+                              {&c.lapsToGo, "lgHeader_LapsToGo"},
+                              {&c.timeToGo, "lgHeader_TimeToGo"},
+                              {&c.greenTime, "lgHeader_GreenTime"},
+                              {&c.greenLaps, "lgHeader_GreenLaps"},
+                              {&c.yellowTime, "lgHeader_YellowTime"},
+                              {&c.yellowLaps, "lgHeader_YellowLaps"},
+                              {&c.yellowCount, "lgHeader_YellowCount"},
+                              {&c.redTime, "lgHeader_RedTime"},
+                              {&c.leaderNo, "lgHeader_LeaderNo"},
+                              {&c.leaderId, "lgHeader_LeaderID"},
+                              {&c.avgSpeed, "lgHeader_AvgSpeed"},
+                              {&c.leaderStartLap, "lgHeader_LeaderStartLap"},
+                              {&c.leaderStartTime, "lgHeader_LeaderStartTime"},
+                              {&c.leadChangeCount, "lgHeader_LeadChangeCount"},
+                              {&c.flagCount, "lgHeader_FlagCount"}});
     if (!missing.empty() && !m_columnsLogged) {
         m_columnsLogged = true;
-        m_stream.GetOwner().WriteLog("datafeed",
-                                     "[" + m_stream.GetSecondName() +
-                                         "] The run information view has no column " + missing +
-                                         "; those fields go out empty or 0",
-                                     10, 0);
+        LogMissingVDColumns(m_stream, "run information", missing);
     }
 }
 
@@ -153,15 +143,11 @@ void CVDInformation::OnViewRowsChanged(int32_t kind, CVxView* view) {
 }
 
 void CVDInformation::RowChanged(const CVxViewRow& row) {
-    const CVxViewCell* flag = row.GetCell(m_columns.flag);
-    const CVxViewCell* special = row.GetCell(m_columns.flagSpecial);
-    const char letter = GetFlagLetter(flag != nullptr ? flag->GetInteger() : 0,
-                                      special != nullptr ? special->GetInteger() : 0);
-    const CVxViewCell* count = row.GetCell(m_columns.flagCount);
-    m_lastFlagCount = count != nullptr ? count->GetInteger() : 0;
+    const char letter = GetFlagLetter(CellInteger(row, m_columns.flag),
+                                      CellInteger(row, m_columns.flagSpecial));
+    m_lastFlagCount = CellInteger(row, m_columns.flagCount);
 
-    const CVxViewCell* leadChanges = row.GetCell(m_columns.leadChangeCount);
-    const int32_t leadChangeCount = leadChanges != nullptr ? leadChanges->GetInteger() : 0;
+    const int32_t leadChangeCount = CellInteger(row, m_columns.leadChangeCount);
     if (leadChangeCount != m_lastLeadChangeCount) {
         m_lastLeadChangeCount = leadChangeCount;
         m_leaderCache = BuildLeaderBody(row);
@@ -219,25 +205,19 @@ char CVDInformation::BodyFlagLetter(const CVxViewRow& row) const {
     if (run == nullptr || (run->GetFlags() & kRunRunning) == 0) {
         return 'C';
     }
-    const CVxViewCell* flag = row.GetCell(m_columns.flag);
-    const CVxViewCell* special = row.GetCell(m_columns.flagSpecial);
-    return GetFlagLetter(flag != nullptr ? flag->GetInteger() : 0,
-                         special != nullptr ? special->GetInteger() : 0);
+    return GetFlagLetter(CellInteger(row, m_columns.flag), CellInteger(row, m_columns.flagSpecial));
 }
 
 std::string CVDInformation::Time(const CVxViewRow& row, int32_t column) const {
-    const CVxViewCell* cell = row.GetCell(column);
-    return FormatHexTime(cell != nullptr ? cell->GetInt64() : 0, m_stream.GetUseMilliseconds());
+    return FormatHexTime(CellTime(row, column), m_stream.GetUseMilliseconds());
 }
 
 std::string CVDInformation::Number(const CVxViewRow& row, int32_t column) const {
-    const CVxViewCell* cell = row.GetCell(column);
-    return FormatHex(cell != nullptr ? cell->GetInteger() : 0);
+    return FormatHex(CellInteger(row, column));
 }
 
 std::string CVDInformation::Text(const CVxViewRow& row, int32_t column) const {
-    const CVxViewCell* cell = row.GetCell(column);
-    return m_stream.FormatText(cell != nullptr ? cell->GetText() : std::string());
+    return m_stream.FormatText(CellText(row, column));
 }
 
 std::string CVDInformation::BuildFlagBody(const CVxViewRow& row) const {
@@ -259,10 +239,8 @@ std::string CVDInformation::BuildFlagBody(const CVxViewRow& row) const {
 }
 
 std::string CVDInformation::BuildHeartbeatBody(const CVxViewRow& row) const {
-    const CVxViewCell* timeOfDay = row.GetCell(m_columns.timeOfDay);
-    const int64_t timeOfDayUs = timeOfDay != nullptr ? timeOfDay->GetInt64() : 0;
-    const CVxViewCell* lapsToGo = row.GetCell(m_columns.lapsToGo);
-    const int32_t laps = lapsToGo != nullptr ? lapsToGo->GetInteger() : 0;
+    const int64_t timeOfDayUs = CellTime(row, m_columns.timeOfDay);
+    const int32_t laps = CellInteger(row, m_columns.lapsToGo);
     const char letter[] = {BodyFlagLetter(row), '\0'};
     return m_stream.JoinFields({
         letter,

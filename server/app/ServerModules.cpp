@@ -3,6 +3,8 @@
 #include "core/comm/Data.h"
 #include "core/foundation/Package.h"
 #include "feeds/sorvane/ScoreboardFeed.h"
+#include "feeds/vandrel/KDSFeed.h"
+#include "feeds/vandrel/VandrelFeed.h"
 #include "server/app/DatafeedModule.h"
 #include "server/app/TwoWayManager.h"
 #include "server/app/VirtualDecoderManager.h"
@@ -36,6 +38,8 @@ std::unique_ptr<CViewRequests> MakeViewGenerator(CBaseModule& owner, CData& data
 std::vector<std::unique_ptr<CDataFeed>> MakeOutputFeeds(CBaseModule& host, CRMComm& rmComm) {
     std::vector<std::unique_ptr<CDataFeed>> feeds;
     feeds.push_back(CreateScoreboardFeed(host, rmComm));
+    feeds.push_back(CreateVandrelFeed(host, rmComm));
+    feeds.push_back(CreateKDSFeed(host, rmComm));
     return feeds;
 }
 
