@@ -74,3 +74,14 @@ std::string PseudoTerminal::ReadAtLeast(size_t count, std::chrono::milliseconds 
     }
     return received;
 }
+
+std::string PseudoTerminal::ReadUpTo(size_t count, std::chrono::milliseconds timeout) {
+    pollfd fd{m_masterFd, POLLIN, 0};
+    if (count == 0 || poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) {
+        return {};
+    }
+    std::string received(count, '\0');
+    const ssize_t n = read(m_masterFd, received.data(), count);
+    received.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return received;
+}

@@ -23,6 +23,8 @@ public:
                                std::chrono::milliseconds quiet = std::chrono::milliseconds(200));
     // Reads until at least `count` bytes have arrived or the time-out passes.
     std::string ReadAtLeast(size_t count, std::chrono::milliseconds timeout);
+    // At most `count` bytes: what one read gives once something arrived within the time-out.
+    std::string ReadUpTo(size_t count, std::chrono::milliseconds timeout);
 
 private:
     int m_masterFd = -1;
