@@ -1127,6 +1127,8 @@ constexpr LanguagePair kEnglishTexts[] = {
      "the Tramox Server before these settings will be applied!"},
     {"lgMsgGeneral_Scheme_Exists_Specify_Other_Name",
      "The point scheme already exists, please enter another point scheme name."},
+    {"lgMsgGeneral_Search_Not_Found",
+     "%s has finished searching the items. The search item was not found."},
     {"lgMsgGeneral_Switch_To_Event", "Do the remote clients also need to switch to this event?"},
     {"lgMsgGeneral_Unable_To_Connect_Error",
      "Unable to initiate a network connection, please check your network and firewall settings."},

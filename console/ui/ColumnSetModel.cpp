@@ -1,0 +1,210 @@
+#include "console/ui/ColumnSetModel.h"
+
+#include "console/ui/IColumnHost.h"
+#include "console/ui/ZProfile.h"
+#include "platform/ui/ZLog.h"
+
+#include <algorithm>
+
+namespace {
+
+uint32_t Key(int id) {
+    return static_cast<uint32_t>(id);
+}
+
+std::vector<uint8_t> PackValues(const std::vector<int>& values) {
+    std::vector<uint8_t> data;
+    data.reserve(values.size() * 4);
+    for (const int value : values) {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8)
+            data.push_back(static_cast<uint8_t>(bits >> shift));
+    }
+    return data;
+}
+
+// The entry's values when it holds exactly `count` of them.
+bool ReadValues(ZProfile& profile, const std::string& entry, size_t count,
+                std::vector<int>& values) {
+    std::vector<uint8_t> data;
+    if (!profile.GetProfileBinary(ColumnSetModel::kSection, entry, data) || data.empty() ||
+        data.size() != count * 4)
+        return false;
+    values.clear();
+    for (size_t i = 0; i < data.size(); i += 4) {
+        const uint32_t bits = data[i] | (data[i + 1] << 8) | (data[i + 2] << 16) |
+                              (static_cast<uint32_t>(data[i + 3]) << 24);
+        values.push_back(static_cast<int>(bits));
+    }
+    return true;
+}
+
+bool IsPermutation(const std::vector<int>& order) {
+    std::vector<bool> seen(order.size(), false);
+    for (const int index : order) {
+        if (index < 0 || static_cast<size_t>(index) >= order.size() || seen[index])
+            return false;
+        seen[index] = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+ColumnSetModel::ColumnSetModel(IColumnHost& host) : m_host(host) {}
+
+ColumnSetModel::~ColumnSetModel() = default;
+
+CZelHeaderColumn* ColumnSetModel::AddColumn(int id, const std::string& caption,
+                                            const std::string& internalName,
+                                            const std::string& group, int format, int width,
+                                            bool shownByDefault) {
+    auto& slot = m_columns[Key(id)];
+    if (slot)
+        return nullptr;
+    slot = std::make_unique<CZelHeaderColumn>(id, width, caption, internalName, group,
+                                              shownByDefault, format);
+    return slot.get();
+}
+
+void ColumnSetModel::ShowColumn(int id) {
+    const CZelHeaderColumn* column = FindColumn(id);
+    if (!m_host.HasHeader() || !column || IsColumnShown(id))
+        return;
+    if (GetShownCount() >= kMaxShownColumns) {
+        ZLog::Write("list shows at most " + std::to_string(kMaxShownColumns) +
+                    " columns; column '" + column->m_internalName + "' not shown");
+        return;
+    }
+    if (m_host.AppendColumn(*column))
+        m_shown.push_back(id);
+}
+
+void ColumnSetModel::HideColumn(int id) {
+    const int index = FindColumnIndex(id);
+    if (index < 0 || !FindColumn(id))
+        return;
+    m_shown.erase(m_shown.begin() + index);
+    m_host.DeleteColumn(index);
+}
+
+void ColumnSetModel::HideAllColumns() {
+    for (const auto& [key, column] : m_columns)
+        HideColumn(column->m_id);
+}
+
+void ColumnSetModel::DeleteAllColumns() {
+    m_columns.clear();
+    if (!m_host.HasHeader())
+        return;
+    m_host.SetRedraw(false);
+    while (!m_shown.empty()) {
+        m_shown.pop_back();
+        m_host.DeleteColumn(static_cast<int>(m_shown.size()));
+    }
+    m_host.SetRedraw(true);
+}
+
+bool ColumnSetModel::IsColumnShown(int id) const {
+    return FindColumnIndex(id) >= 0;
+}
+
+int ColumnSetModel::FindColumnIndex(int id) const {
+    const auto found = std::find(m_shown.begin(), m_shown.end(), id);
+    return found == m_shown.end() ? -1 : static_cast<int>(found - m_shown.begin());
+}
+
+int ColumnSetModel::GetHeaderItemData(int index) const {
+    return index >= 0 && index < GetShownCount() ? m_shown[static_cast<size_t>(index)] : 0;
+}
+
+CZelHeaderColumn* ColumnSetModel::FindColumn(int id) const {
+    const auto found = m_columns.find(Key(id));
+    return found == m_columns.end() ? nullptr : found->second.get();
+}
+
+CZelHeaderColumn* ColumnSetModel::FindColumnByName(const std::string& internalName) const {
+    for (const auto& [key, column] : m_columns) {
+        if (column->m_internalName == internalName)
+            return column.get();
+    }
+    return nullptr;
+}
+
+std::vector<CZelHeaderColumn*> ColumnSetModel::GetColumns() const {
+    std::vector<CZelHeaderColumn*> columns;
+    columns.reserve(m_columns.size());
+    for (const auto& [key, column] : m_columns)
+        columns.push_back(column.get());
+    return columns;
+}
+
+void ColumnSetModel::LoadColumnSet(ZProfile& profile, const std::string& name) {
+    m_host.SetRedraw(false);
+    const std::string names = profile.GetProfileString(kSection, name + "_internal_names");
+    bool matched = false;
+    size_t start = 0;
+    while (start < names.size()) {
+        size_t bar = names.find('|', start);
+        if (bar == std::string::npos)
+            bar = names.size();
+        if (const CZelHeaderColumn* column = FindColumnByName(names.substr(start, bar - start))) {
+            ShowColumn(column->m_id);
+            matched = true;
+        }
+        start = bar + 1;
+    }
+    if (!matched) {
+        for (const auto& [key, column] : m_columns) {
+            if (column->m_shownByDefault)
+                ShowColumn(column->m_id);
+        }
+    }
+    LoadColumnLayout(profile, name);
+    m_host.SetRedraw(true);
+}
+
+void ColumnSetModel::SaveColumnSet(ZProfile& profile, const std::string& name) const {
+    if (!m_host.HasHeader() || m_shown.empty())
+        return;
+    std::string names;
+    for (const int id : m_shown) {
+        if (const CZelHeaderColumn* column = FindColumn(id))
+            names += column->m_internalName;
+        names += '|';
+    }
+    profile.WriteProfileString(kSection, name + "_internal_names", names);
+    SaveColumnLayout(profile, name);
+}
+
+void ColumnSetModel::LoadColumnLayout(ZProfile& profile, const std::string& name) {
+    if (!m_host.HasHeader() || m_shown.empty())
+        return;
+    const size_t count = m_shown.size();
+    std::vector<int> values;
+    if (ReadValues(profile, name + "_column_order", count, values)) {
+        if (IsPermutation(values))
+            m_host.SetColumnOrderArray(values);
+        else
+            ZLog::Write("listctrl: " + name + "_column_order is no column order; ignored");
+    }
+    if (ReadValues(profile, name + "_column_width", count, values)) {
+        if (std::all_of(values.begin(), values.end(), [](int width) { return width >= 0; })) {
+            for (size_t index = 0; index < count; ++index)
+                m_host.SetColumnWidth(static_cast<int>(index), values[index]);
+        } else {
+            ZLog::Write("listctrl: " + name + "_column_width holds a negative width; ignored");
+        }
+    }
+}
+
+void ColumnSetModel::SaveColumnLayout(ZProfile& profile, const std::string& name) const {
+    if (!m_host.HasHeader() || m_shown.empty())
+        return;
+    profile.WriteProfileBinary(kSection, name + "_column_order",
+                               PackValues(m_host.GetColumnOrderArray()));
+    std::vector<int> widths;
+    for (int index = 0; index < GetShownCount(); ++index)
+        widths.push_back(m_host.GetColumnWidth(index));
+    profile.WriteProfileBinary(kSection, name + "_column_width", PackValues(widths));
+}
