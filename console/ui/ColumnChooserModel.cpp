@@ -7,12 +7,12 @@
 
 const std::vector<std::string>& ColumnChooserModel::TechnicalColumns() {
     static const std::vector<std::string> names = {
-        "lgHeader_Marker",        "lgHeader_CombinedResultID", "lgHeader_RunID",
-        "lgHeader_IsHidden",      "lgHeader_CarAdditional8",   "lgHeader_CarAdditional9",
-        "lgHeader_HasPassings",   "lgHeader_HasManuals",       "lgHeader_HasPenalties",
-        "lgHeader_RMFlags",       "lgHeader_OstrelDiff",       "lgHeader_NumberBehind",
-        "lgHeader_IsRunning",     "lgHeader_UseMiles",         "lgHeader_Flag",
-        "lgHeader_FlagSpecial",   "lgHeader_LeaderID"};
+        "lgHeader_Marker",      "lgHeader_CombinedResultID", "lgHeader_RunID",
+        "lgHeader_IsHidden",    "lgHeader_CarAdditional8",   "lgHeader_CarAdditional9",
+        "lgHeader_HasPassings", "lgHeader_HasManuals",       "lgHeader_HasPenalties",
+        "lgHeader_RMFlags",     "lgHeader_OstrelDiff",       "lgHeader_NumberBehind",
+        "lgHeader_IsRunning",   "lgHeader_UseMiles",         "lgHeader_Flag",
+        "lgHeader_FlagSpecial", "lgHeader_LeaderID"};
     return names;
 }
 
@@ -34,8 +34,8 @@ void ColumnChooserModel::Fill(const ColumnSetModel& columns) {
         const bool shown = columns.IsColumnShown(column->m_id);
         if (!shown && IsTechnical(column->m_internalName))
             continue;
-        m_items.push_back({column->m_caption, column->m_id,
-                           static_cast<int>(m_groups.size()) - 1, shown});
+        m_items.push_back(
+            {column->m_caption, column->m_id, static_cast<int>(m_groups.size()) - 1, shown});
     }
     // A group whose columns were all left out shows no header.
     std::vector<std::string> used;

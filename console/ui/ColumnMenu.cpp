@@ -13,8 +13,8 @@ ColumnMenu::ColumnMenu(const ColumnSetModel& columns, bool hasRows) {
         const bool shown = columns.IsColumnShown(column->m_id);
         if (!shown && !column->m_shownByDefault)
             continue;
-        ZMenuItem item = ZMenuItem::Command(kFirstColumn + static_cast<uint32_t>(m_columnIds.size()),
-                                            column->m_caption);
+        ZMenuItem item = ZMenuItem::Command(
+            kFirstColumn + static_cast<uint32_t>(m_columnIds.size()), column->m_caption);
         item.checked = shown;
         m_items.push_back(std::move(item));
         m_columnIds.push_back(column->m_id);

@@ -76,8 +76,10 @@ void ColumnSetModel::ShowColumn(int id) {
                     " columns; column '" + column->m_internalName + "' not shown");
         return;
     }
-    if (m_host.AppendColumn(*column))
-        m_shown.push_back(id);
+    // Shown before the host appends it, so the new list column reads its definition at once.
+    m_shown.push_back(id);
+    if (!m_host.AppendColumn(*column))
+        m_shown.pop_back();
 }
 
 void ColumnSetModel::HideColumn(int id) {

@@ -12,8 +12,7 @@ int HeaderOrder::DropPosition(int itemOrder, bool rightOfCentre, int draggedOrde
 std::vector<int> HeaderOrder::Rebuild(const std::vector<int>& order, int draggedItem,
                                       int dropPosition) {
     const auto found = std::find(order.begin(), order.end(), draggedItem);
-    if (found == order.end() || dropPosition < 0 ||
-        dropPosition > static_cast<int>(order.size()))
+    if (found == order.end() || dropPosition < 0 || dropPosition > static_cast<int>(order.size()))
         return order;
     const int oldPosition = static_cast<int>(found - order.begin());
     std::vector<int> rebuilt = order;

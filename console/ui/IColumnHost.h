@@ -12,9 +12,11 @@ public:
 
     // False while the window or its header does not exist; the set then changes nothing shown.
     virtual bool HasHeader() const = 0;
-    // Appends a list column with the definition's caption, format and width; false when it fails.
+    // Appends a list column with the definition's caption, format and width (the column set
+    // already counts it as shown); false when it fails.
     virtual bool AppendColumn(const CZelHeaderColumn& column) = 0;
-    // Deletes the list column; the columns after it move down one index.
+    // Deletes the list column (the column set no longer counts it); the columns after it move
+    // down one index.
     virtual void DeleteColumn(int index) = 0;
     // List column indices in display order.
     virtual std::vector<int> GetColumnOrderArray() const = 0;

@@ -97,8 +97,9 @@ bool TasksModel::UpdateTask(int group, int task, int image, bool bold) {
 bool TasksModel::RemoveTask(uint32_t command) {
     for (const auto& group : m_groups) {
         auto& tasks = group->tasks;
-        const auto found = std::find_if(tasks.begin(), tasks.end(),
-                                        [command](const auto& task) { return task->command == command; });
+        const auto found = std::find_if(tasks.begin(), tasks.end(), [command](const auto& task) {
+            return task->command == command;
+        });
         if (found != tasks.end()) {
             Forget(found->get());
             tasks.erase(found);
@@ -176,8 +177,8 @@ int TasksModel::Layout(int width, int rowHeight, const TextWidth& textWidth) {
             for (const auto& task : group->tasks) {
                 task->row = {left + 1, top, right - 1, top + rowHeight};
                 const int textLeft = task->row.left + kCaptionIndent;
-                const int textRight = std::min(textLeft + textWidth(task->caption, task->bold),
-                                               task->row.right);
+                const int textRight =
+                    std::min(textLeft + textWidth(task->caption, task->bold), task->row.right);
                 task->link = {textLeft, top, std::max(textLeft, textRight), top + rowHeight};
                 top += rowHeight;
             }

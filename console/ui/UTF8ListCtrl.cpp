@@ -70,9 +70,9 @@ int CUTF8ListCtrl::MessageBoxUtf8(const std::string& text, const std::string& ca
 }
 
 int CUTF8ListCtrl::GetItemCount() const {
-    return m_items->rowCount();
+    return model()->rowCount();
 }
 
 int CUTF8ListCtrl::GetColumnCount() const {
-    return m_items->columnCount();
+    return model()->columnCount();
 }

@@ -23,7 +23,7 @@ public:
 
     // -1 is the view lists' row-number column; ids order as unsigned values, so it comes last.
     int m_id;
-    int m_width;           // pixels, given to the column when it is shown
+    int m_width;  // pixels, given to the column when it is shown
     std::string m_caption;
     std::string m_internalName;  // the profile's key for the column; never translated
     std::string m_group;         // the column chooser's group; empty is the general group

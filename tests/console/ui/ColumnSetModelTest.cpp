@@ -37,7 +37,9 @@ public:
     std::vector<int> GetColumnOrderArray() const override { return order; }
     void SetColumnOrderArray(const std::vector<int>& newOrder) override { order = newOrder; }
     int GetColumnWidth(int index) const override { return widths[static_cast<size_t>(index)]; }
-    void SetColumnWidth(int index, int width) override { widths[static_cast<size_t>(index)] = width; }
+    void SetColumnWidth(int index, int width) override {
+        widths[static_cast<size_t>(index)] = width;
+    }
     void SetRedraw(bool redraw) override { redrawOff += redraw ? -1 : 1; }
 
     bool exists = true;
@@ -139,7 +141,10 @@ TEST_F(ColumnSetModelTest, LoadColumnSetTable) {
         {"only unknown names", true, "lgHeader_Gone|other|", {}, {"No", "Name", "Lap", "#"}},
         {"partial, in stored order", true, "lgHeader_Best|lgHeader_No|", {}, {"Best", "No"}},
         {"unknown names skipped", true, "x|lgHeader_Lap|y|lgHeader_Name", {}, {"Lap", "Name"}},
-        {"all", true, "lgHeader_ID|lgHeader_Best|lgHeader_Lap|lgHeader_Name|lgHeader_No|", {},
+        {"all",
+         true,
+         "lgHeader_ID|lgHeader_Best|lgHeader_Lap|lgHeader_Name|lgHeader_No|",
+         {},
          {"#", "Best", "Lap", "Name", "No"}},
         {"shown before stay", true, "lgHeader_No|", {"Best"}, {"Best", "No"}},
     };
@@ -273,7 +278,8 @@ TEST(ColumnMenuTest, ContentsFollowRowsAndShownColumns) {
     std::vector<std::string> texts;
     for (const ZMenuItem& item : empty.GetItems())
         texts.push_back(item.separator ? "-" : item.text + (item.checked ? "*" : ""));
-    EXPECT_EQ(texts, (std::vector<std::string>{"No", "Name*", "Lap", "Best*", "#", "-", "Columns..."}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"No", "Name*", "Lap", "Best*", "#", "-", "Columns..."}));
     int columnId = 0;
     EXPECT_EQ(empty.Resolve(ColumnMenu::kSizeToFit, columnId), ColumnMenu::Action::kNone);
 

@@ -48,12 +48,11 @@ TEST(ListSearchTest, FindNextSequences) {
         int expected;
     };
     const std::vector<Step> steps = {
-        {"BERG", -1, 0},  // a new text starts at the top, lower-cased
-        {"berg", 0, 2},   // the same text goes on after the first selected row
-        {"Berg", 2, 4},
-        {"berg", 4, -1},  // no wrap-around after the last match
-        {"berg", -1, 0},  // nothing selected: from the top
-        {"bo", 3, 1},     // a new text starts at the top whatever is selected
+        {"BERG", -1, 0},                   // a new text starts at the top, lower-cased
+        {"berg", 0, 2},                    // the same text goes on after the first selected row
+        {"Berg", 2, 4},  {"berg", 4, -1},  // no wrap-around after the last match
+        {"berg", -1, 0},                   // nothing selected: from the top
+        {"bo", 3, 1},                      // a new text starts at the top whatever is selected
         {"zz", 0, -1},
     };
     for (const Step& step : steps) {

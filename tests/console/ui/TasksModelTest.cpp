@@ -84,7 +84,11 @@ TEST_F(TasksModelTest, RenamingAndStates) {
     EXPECT_TRUE(tasks.RemoveGroup(0));
     EXPECT_EQ(tasks.GetGroupCaption(0), "Runs");
 
-    tasks.LoadFromMenu({ZMenuItem{0, "Tools", false, true, false,
+    tasks.LoadFromMenu({ZMenuItem{0,
+                                  "Tools",
+                                  false,
+                                  true,
+                                  false,
                                   {ZMenuItem::Command(7, "Import"), ZMenuItem::Separator(),
                                    ZMenuItem::Command(8, "Export")}},
                         ZMenuItem::Command(9, "loose")});
@@ -131,7 +135,8 @@ TEST_F(TasksModelTest, LayoutAndHitTestOnTheCaptionOnly) {
     EXPECT_EQ(tasks.GetHotTask(), nullptr) << "a removed task is forgotten";
 
     tasks.ExpandGroup(0, false);
-    EXPECT_EQ(tasks.Layout(200, kRow, Width), 27 + 20 + 27 + 20) << "a collapsed group keeps its band";
+    EXPECT_EQ(tasks.Layout(200, kRow, Width), 27 + 20 + 27 + 20)
+        << "a collapsed group keeps its band";
 }
 
 }  // namespace

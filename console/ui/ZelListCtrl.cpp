@@ -1,0 +1,435 @@
+#include "console/ui/ZelListCtrl.h"
+
+#include "console/ui/ColumnMenu.h"
+#include "console/ui/SelectionKeeper.h"
+#include "console/ui/ZListCustomDraw.h"
+#include "console/ui/ZListItem.h"
+#include "console/ui/ZProfile.h"
+#include "console/ui/ZelColumnDialog.h"
+#include "console/ui/ZelDragImage.h"
+#include "console/ui/ZelListModel.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/Package.h"
+#include "core/foundation/TextFunctions.h"
+#include "platform/ui/IMenuRunner.h"
+#include "platform/ui/ZServices.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QMouseEvent>
+
+CZelListCtrl::CZelListCtrl(QWidget* parent)
+    : CUTF8ListCtrl(parent),
+      m_emptyListText(CLanguages::CurrentText("lgLabel_ThereAreNoItemsToView")),
+      m_model(new ZelListModel(*this)),
+      m_columns(*this),
+      m_dragSource(*this) {
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(false);
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int index) { OnColumnClick(index); });
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& point) {
+        if (m_columns.HasColumns()) {
+            const QPoint global = horizontalHeader()->mapToGlobal(point);
+            ShowColumnMenu({global.x(), global.y()});
+        }
+    });
+}
+
+CZelListCtrl::~CZelListCtrl() = default;
+
+int CZelListCtrl::InsertColumnUtf8(int column, const std::string& heading, int format, int width,
+                                   int) {
+    if (column < 0)
+        return -1;
+    column = m_model->InsertColumn(column, heading, format);
+    if (width >= 0)
+        horizontalHeader()->resizeSection(column, width);
+    return column;
+}
+
+int CZelListCtrl::InsertItemUtf8(int index, const std::string& text, int) {
+    if (index < 0 || m_model->columnCount() == 0)
+        return -1;
+    index = m_model->InsertRow(index);
+    m_model->SetStoredText(index, 0, text);
+    return index;
+}
+
+bool CZelListCtrl::SetItemTextUtf8(int item, int subItem, const std::string& text) {
+    return m_model->SetStoredText(item, subItem, text);
+}
+
+std::string CZelListCtrl::GetItemTextUtf8(int item, int subItem) const {
+    ZListItem cell;
+    cell.item = item;
+    cell.subItem = subItem;
+    if (FillItem(cell))
+        return cell.text;
+    const std::string* stored = m_model->StoredText(item, subItem);
+    return stored ? *stored : std::string();
+}
+
+void CZelListCtrl::LoadColumnSet(const std::string& name) {
+    if (ZProfile* profile = ZProfile::Current())
+        m_columns.LoadColumnSet(*profile, name);
+}
+
+bool CZelListCtrl::OnDragOver(QWidget*, int x, int y) {
+    if (!m_dropEnabled) {
+        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
+        return false;
+    }
+    const QPoint client = viewport()->mapFromGlobal(QPoint(x, y));
+    const int row = rowAt(client.y());
+    if (row == m_dropHighlight)
+        return false;
+    SetDropHighlight(row);
+    ZelDragSource::SetCursor(Qt::ArrowCursor);
+    return true;
+}
+
+void CZelListCtrl::OnDragLeave(QWidget*, int, int) {
+    if (m_dropEnabled)
+        ClearDropHighlight();
+}
+
+void CZelListCtrl::OnDragEnd(QWidget*) {
+    if (m_dropEnabled)
+        ClearDropHighlight();
+}
+
+void CZelListCtrl::SortView() {}
+
+bool CZelListCtrl::CanStartDrag(int) {
+    m_dragLabel.clear();
+    return true;
+}
+
+QImage CZelListCtrl::CreateDragImage() {
+    return ZelDragImage::Draw(200, rowHeight(0), RGB(1, 1, 1), m_dragLabel);
+}
+
+bool CZelListCtrl::FillItem(ZListItem&) const {
+    return false;
+}
+
+int CZelListCtrl::GetItemColors(ZListCustomDraw& draw) const {
+    draw.clrText = 0x000000;
+    draw.clrTextBk = 0xFFFFFF;
+    return 0;
+}
+
+int CZelListCtrl::GetItemRecordID(int) const {
+    return -1;
+}
+
+std::string CZelListCtrl::GetRowCaption(int) const {
+    return {};
+}
+
+bool CZelListCtrl::RowContainsText(int row, const std::string& lowerText) const {
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        std::string text = GetItemTextUtf8(row, column);
+        MakeLower(text);
+        if (text.find(lowerText) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+void CZelListCtrl::ShowColumnDialog() {
+    CZelColumnDialog dialog(*this, nullptr);
+    dialog.DoModal();
+}
+
+CZelHeaderColumn* CZelListCtrl::AddColumn(int id, const std::string& caption,
+                                          const std::string& internalName, const std::string& group,
+                                          int format, int width, bool shownByDefault) {
+    return m_columns.AddColumn(id, caption, internalName, group, format, width, shownByDefault);
+}
+
+void CZelListCtrl::ShowColumn(int id) {
+    m_columns.ShowColumn(id);
+}
+
+void CZelListCtrl::HideColumn(int id) {
+    m_columns.HideColumn(id);
+}
+
+void CZelListCtrl::HideAllColumns() {
+    m_columns.HideAllColumns();
+}
+
+void CZelListCtrl::DeleteAllColumns() {
+    m_columns.DeleteAllColumns();
+}
+
+bool CZelListCtrl::IsColumnShown(int id) const {
+    return m_columns.IsColumnShown(id);
+}
+
+int CZelListCtrl::FindColumnIndex(int id) const {
+    return m_columns.FindColumnIndex(id);
+}
+
+int CZelListCtrl::GetHeaderItemData(int index) const {
+    return m_columns.GetHeaderItemData(index);
+}
+
+CZelHeaderColumn* CZelListCtrl::FindColumnByName(const std::string& internalName) const {
+    return m_columns.FindColumnByName(internalName);
+}
+
+void CZelListCtrl::SaveColumnSet(const std::string& name) {
+    if (ZProfile* profile = ZProfile::Current())
+        m_columns.SaveColumnSet(*profile, name);
+}
+
+void CZelListCtrl::LoadColumnLayout(const std::string& name) {
+    if (ZProfile* profile = ZProfile::Current())
+        m_columns.LoadColumnLayout(*profile, name);
+}
+
+void CZelListCtrl::SaveColumnLayout(const std::string& name) {
+    if (ZProfile* profile = ZProfile::Current())
+        m_columns.SaveColumnLayout(*profile, name);
+}
+
+void CZelListCtrl::SetSortColumn(int id, bool ascending) {
+    m_sortColumn = id;
+    m_sortAscending = ascending;
+    QHeaderView* header = horizontalHeader();
+    const int index = m_columns.FindColumnIndex(id);
+    header->setSortIndicatorShown(index >= 0);
+    // The header draws Qt's descending order as the up mark.
+    header->setSortIndicator(index, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    SortKeepingSelection();
+}
+
+int CZelListCtrl::GetSortColumn(bool* ascending) const {
+    if (ascending)
+        *ascending = m_sortAscending;
+    return m_sortColumn;
+}
+
+void CZelListCtrl::SortKeepingSelection() {
+    const auto recordIdAt = [this](int row) { return GetItemRecordID(row); };
+    SelectionKeeper keeper;
+    keeper.Remember(GetSelectedRows(), recordIdAt);
+    SortView();
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (const auto& [first, last] : keeper.RowsToSelect(m_model->rowCount(), recordIdAt))
+        selection.select(m_model->index(first, 0), m_model->index(last, std::max(lastColumn, 0)));
+    selectionModel()->select(selection,
+                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_model->RefreshAll();
+}
+
+void CZelListCtrl::ShowColumnMenu(ZPoint screenPoint) {
+    const ColumnMenu menu(m_columns, m_model->rowCount() > 0);
+    const uint32_t command =
+        ZServices::MenuRunner().TrackPopupMenu(this, menu.GetItems(), screenPoint);
+    switch (menu.Apply(command, m_columns)) {
+        case ColumnMenu::Action::kSizeToFit:
+            for (int column = 0; column < m_model->columnCount(); ++column)
+                resizeColumnToContents(column);
+            break;
+        case ColumnMenu::Action::kShowColumnDialog:
+            ShowColumnDialog();
+            break;
+        default:
+            break;
+    }
+}
+
+void CZelListCtrl::SelectAll(bool select) {
+    if (!select) {
+        selectionModel()->clearSelection();
+        return;
+    }
+    if (m_model->rowCount() == 0 || m_model->columnCount() == 0)
+        return;
+    selectionModel()->select(
+        QItemSelection(m_model->index(0, 0),
+                       m_model->index(m_model->rowCount() - 1, m_model->columnCount() - 1)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CZelListCtrl::FindNext(const std::string& text) {
+    const std::vector<int> selected = GetSelectedRows();
+    const int row =
+        m_search.FindNext(text, selected.empty() ? -1 : selected.front(), m_model->rowCount(),
+                          [this](int candidate, const std::string& lower) {
+                              return RowContainsText(candidate, lower);
+                          });
+    if (row >= 0) {
+        SelectAll(false);
+        SetRowSelected(row, true);
+        if (m_model->columnCount() > 0)
+            scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+        return;
+    }
+    const CPackage* package = CPackage::Current();
+    const std::string product = package ? package->GetProductName() : std::string("Tramox");
+    const CLanguages* languages = CLanguages::Current();
+    const std::string message =
+        languages ? languages->FormatText("lgMsgGeneral_Search_Not_Found", product)
+                  : std::string("lgMsgGeneral_Search_Not_Found");
+    MessageBoxUtf8(message, CLanguages::CurrentText("lgTitle_Not_Found"), MB_ICONINFORMATION);
+}
+
+void CZelListCtrl::GetContextMenuPoint(ZPoint& point) const {
+    if (point.x != -1 || point.y != -1)
+        return;
+    const std::vector<int> selected = GetSelectedRows();
+    QPoint client(5, 5);
+    if (!selected.empty() && m_model->columnCount() > 0)
+        client = visualRect(m_model->index(selected.front(), 0)).topLeft() + QPoint(15, 8);
+    const QPoint global = viewport()->mapToGlobal(client);
+    point = {global.x(), global.y()};
+}
+
+void CZelListCtrl::SetItemCount(int count) {
+    m_model->SetRowCount(count);
+}
+
+void CZelListCtrl::RedrawItems(int first, int last) {
+    m_model->RefreshRows(first, last);
+}
+
+std::vector<int> CZelListCtrl::GetSelectedRows() const {
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+bool CZelListCtrl::IsRowSelected(int row) const {
+    return selectionModel()->isRowSelected(row, {});
+}
+
+void CZelListCtrl::SetRowSelected(int row, bool selected) {
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select
+                                                               : QItemSelectionModel::Deselect) |
+                                                         QItemSelectionModel::Rows);
+}
+
+void CZelListCtrl::ClearDropHighlight() {
+    if (m_dropHighlight >= 0)
+        SetDropHighlight(-1);
+}
+
+std::string CZelListCtrl::GetHeaderText(int column) const {
+    return m_model->GetCaption(column);
+}
+
+int CZelListCtrl::GetHeaderFormat(int column) const {
+    // The list's column formats and the header's alignments share their values.
+    return m_model->GetFormat(column);
+}
+
+int CZelListCtrl::GetItemCount() const {
+    return m_model->rowCount();
+}
+
+std::string CZelListCtrl::GetItemText(int row, int column) const {
+    return GetItemTextUtf8(row, column);
+}
+
+IListSource::CellColors CZelListCtrl::GetCellColors(int row, int column) const {
+    ZListCustomDraw draw;
+    draw.item = row;
+    draw.subItem = column;
+    GetItemColors(draw);
+    return {draw.clrText, draw.clrTextBk};
+}
+
+void CZelListCtrl::mousePressEvent(QMouseEvent* event) {
+    m_pressedRow = rowAt(event->position().toPoint().y());
+    if (!m_dragSource.MousePress(*event, m_dragEnabled && m_pressedRow >= 0))
+        CUTF8ListCtrl::mousePressEvent(event);
+}
+
+void CZelListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    const bool handled = m_dragSource.MouseMove(*event, [this](QImage& image) {
+        if (!CanStartDrag(m_pressedRow))
+            return false;
+        m_dropHighlight = -1;
+        image = CreateDragImage();
+        return true;
+    });
+    if (!handled)
+        CUTF8ListCtrl::mouseMoveEvent(event);
+}
+
+void CZelListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragSource.MouseRelease(*event))
+        CUTF8ListCtrl::mouseReleaseEvent(event);
+}
+
+bool CZelListCtrl::AppendColumn(const CZelHeaderColumn& column) {
+    return InsertColumnUtf8(m_model->columnCount(), column.m_caption, column.m_format,
+                            column.m_width) >= 0;
+}
+
+void CZelListCtrl::DeleteColumn(int index) {
+    m_model->RemoveColumn(index);
+}
+
+std::vector<int> CZelListCtrl::GetColumnOrderArray() const {
+    const QHeaderView* header = horizontalHeader();
+    std::vector<int> order;
+    for (int visual = 0; visual < header->count(); ++visual)
+        order.push_back(header->logicalIndex(visual));
+    return order;
+}
+
+void CZelListCtrl::SetColumnOrderArray(const std::vector<int>& order) {
+    QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
+        const int from = header->visualIndex(order[static_cast<size_t>(visual)]);
+        if (from >= 0 && from != visual)
+            header->moveSection(from, visual);
+    }
+}
+
+int CZelListCtrl::GetColumnWidth(int index) const {
+    return horizontalHeader()->sectionSize(index);
+}
+
+void CZelListCtrl::SetColumnWidth(int index, int width) {
+    horizontalHeader()->resizeSection(index, width);
+}
+
+void CZelListCtrl::SetRedraw(bool redraw) {
+    setUpdatesEnabled(redraw);
+}
+
+void CZelListCtrl::OnColumnClick(int index) {
+    const int id = m_columns.GetHeaderItemData(index);
+    SetSortColumn(id, id != m_sortColumn ? true : !m_sortAscending);
+}
+
+void CZelListCtrl::SetDropHighlight(int row) {
+    const int old = m_dropHighlight;
+    m_dropHighlight = row;
+    m_model->RefreshRows(old, old);
+    m_model->RefreshRows(row, row);
+    viewport()->update();
+}

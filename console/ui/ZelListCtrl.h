@@ -1,0 +1,152 @@
+#pragma once
+
+#include "console/ui/ColumnSetModel.h"
+#include "console/ui/IColumnHost.h"
+#include "console/ui/IListSource.h"
+#include "console/ui/ListSearch.h"
+#include "console/ui/UTF8ListCtrl.h"
+#include "console/ui/ZDragTarget.h"
+#include "console/ui/ZelDragSource.h"
+#include "platform/ui/ZTypes.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+class ZelListModel;
+struct ZListCustomDraw;
+struct ZListItem;
+
+// The report list nearly every list of the console derives from. Its columns are definitions
+// the operator shows and hides (header menu, column chooser) and finds again after a restart
+// (LoadColumnSet/SaveColumnSet under the list's name); a header click sorts through SortView,
+// keeping the selected records selected; FindNext searches the cells; rows are dragged between
+// lists and trees. Cells are asked of FillItem and GetItemColors as they are drawn, so only
+// visible cells are asked for. User interface thread.
+class CZelListCtrl : public CUTF8ListCtrl,
+                     public IListSource,
+                     public ZDragTarget,
+                     private IColumnHost {
+public:
+    explicit CZelListCtrl(QWidget* parent = nullptr);
+    ~CZelListCtrl() override;
+
+    // Appends a list column (columns are normally shown through their definitions).
+    int InsertColumnUtf8(int column, const std::string& heading, int format = LVCFMT_LEFT,
+                         int width = -1, int subItem = -1) override;
+    int InsertItemUtf8(int index, const std::string& text, int image = -1) override;
+    bool SetItemTextUtf8(int item, int subItem, const std::string& text) override;
+    // FillItem's text, else the text set for the cell.
+    std::string GetItemTextUtf8(int item, int subItem) const override;
+
+    // Restores the shown columns, their order and widths saved under the name.
+    virtual void LoadColumnSet(const std::string& name);
+    bool OnDragOver(QWidget* source, int x, int y) override;
+    void OnDragLeave(QWidget* source, int x, int y) override;
+    void OnDragEnd(QWidget* source) override;
+    // Puts the rows in the order of the sort column; the base list has no order of its own.
+    virtual void SortView();
+    // Whether the row may be dragged; lists that drag set the drag label here.
+    virtual bool CanStartDrag(int row);
+    // The picture that follows the mouse: the drag label on a dark band one row high.
+    virtual QImage CreateDragImage();
+    // A virtual list's cell text; false when the list keeps no text of its own for it.
+    virtual bool FillItem(ZListItem& item) const;
+    // Fills in the cell's colours; black on white unless a list says otherwise.
+    virtual int GetItemColors(ZListCustomDraw& draw) const;
+    // The record a row shows; -1 when it shows none.
+    virtual int GetItemRecordID(int row) const;
+    // The caption of the group a row belongs to, for lists whose rows fall into groups.
+    std::string GetRowCaption(int row) const override;
+    // Whether some cell of the row holds the lower-case text.
+    virtual bool RowContainsText(int row, const std::string& lowerText) const;
+    // Runs the column chooser for this list.
+    virtual void ShowColumnDialog();
+
+    CZelHeaderColumn* AddColumn(int id, const std::string& caption, const std::string& internalName,
+                                const std::string& group, int format, int width,
+                                bool shownByDefault);
+    void ShowColumn(int id);
+    void HideColumn(int id);
+    void HideAllColumns();
+    void DeleteAllColumns();
+    bool IsColumnShown(int id) const;
+    int FindColumnIndex(int id) const;
+    int GetHeaderItemData(int index) const;
+    CZelHeaderColumn* FindColumnByName(const std::string& internalName) const;
+    ColumnSetModel& Columns() { return m_columns; }
+    const ColumnSetModel& Columns() const { return m_columns; }
+
+    void SaveColumnSet(const std::string& name);
+    void LoadColumnLayout(const std::string& name);
+    void SaveColumnLayout(const std::string& name);
+
+    // Marks the column's header and sorts, keeping the selection.
+    void SetSortColumn(int id, bool ascending);
+    int GetSortColumn(bool* ascending = nullptr) const;
+    void SortKeepingSelection();
+
+    // The header's context menu at the screen point.
+    void ShowColumnMenu(ZPoint screenPoint);
+    void SelectAll(bool select);
+    // Selects the next row holding the text (see ListSearch), or tells the operator it is not
+    // found.
+    void FindNext(const std::string& text);
+    // A context menu asked for from the keyboard (-1, -1) opens by the first selected row.
+    void GetContextMenuPoint(ZPoint& point) const;
+
+    // The number of rows of a virtual list.
+    void SetItemCount(int count);
+    // Asks the rows' cells again.
+    void RedrawItems(int first, int last);
+    std::vector<int> GetSelectedRows() const;
+    bool IsRowSelected(int row) const override;
+    void SetRowSelected(int row, bool selected);
+
+    void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
+    void SetDropEnabled(bool enabled) { m_dropEnabled = enabled; }
+    bool IsDragging() const { return m_dragSource.IsDragging(); }
+    int GetDropHighlight() const { return m_dropHighlight; }
+    void ClearDropHighlight();
+
+    // What the exports and the printed list read (and the column set's header).
+    std::vector<int> GetColumnOrderArray() const override;
+    std::string GetHeaderText(int column) const override;
+    int GetHeaderFormat(int column) const override;
+    int GetColumnWidth(int column) const override;
+    int GetItemCount() const override;
+    std::string GetItemText(int row, int column) const override;
+    CellColors GetCellColors(int row, int column) const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+    std::string m_dragLabel;      // drawn into the drag image
+    std::string m_emptyListText;  // what derived lists show while they have no rows
+
+private:
+    // The header the column set is shown in.
+    bool HasHeader() const override { return true; }
+    bool AppendColumn(const CZelHeaderColumn& column) override;
+    void DeleteColumn(int index) override;
+    void SetColumnOrderArray(const std::vector<int>& order) override;
+    void SetColumnWidth(int index, int width) override;
+    void SetRedraw(bool redraw) override;
+
+    void OnColumnClick(int index);
+    void SetDropHighlight(int row);
+
+    ZelListModel* m_model;
+    ColumnSetModel m_columns;
+    ListSearch m_search;
+    ZelDragSource m_dragSource;
+    int m_sortColumn = -1;
+    bool m_sortAscending = false;
+    bool m_dragEnabled = false;
+    bool m_dropEnabled = false;
+    int m_dropHighlight = -1;
+    int m_pressedRow = -1;
+};

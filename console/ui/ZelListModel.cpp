@@ -1,0 +1,155 @@
+#include "console/ui/ZelListModel.h"
+
+#include "console/ui/ZelHeaderColumn.h"
+#include "console/ui/ZelListCtrl.h"
+#include "platform/ui/ZQtDC.h"
+#include "platform/ui/ZText.h"
+
+#include <QBrush>
+#include <QPalette>
+
+ZelListModel::ZelListModel(CZelListCtrl& list) : QAbstractTableModel(&list), m_list(list) {}
+
+int ZelListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+}
+
+int ZelListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant ZelListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    switch (role) {
+        case Qt::DisplayRole:
+            return ZText::ToQ(m_list.GetItemTextUtf8(index.row(), index.column()));
+        case Qt::TextAlignmentRole: {
+            const int format = m_columns[static_cast<size_t>(index.column())].format;
+            const Qt::Alignment alignment =
+                format == CZelHeaderColumn::kFormatRight    ? Qt::AlignRight
+                : format == CZelHeaderColumn::kFormatCenter ? Qt::AlignHCenter
+                                                            : Qt::AlignLeft;
+            return static_cast<int>(alignment | Qt::AlignVCenter);
+        }
+        case Qt::ForegroundRole:
+        case Qt::BackgroundRole: {
+            if (index.row() == m_list.GetDropHighlight()) {
+                const QPalette palette = m_list.palette();
+                return QBrush(role == Qt::BackgroundRole ? palette.highlight().color()
+                                                         : palette.highlightedText().color());
+            }
+            const IListSource::CellColors colors =
+                m_list.GetCellColors(index.row(), index.column());
+            return QBrush(role == Qt::BackgroundRole ? ZQtDC::ToQColor(colors.background, 1)
+                                                     : ZQtDC::ToQColor(colors.text, 0));
+        }
+        default:
+            return {};
+    }
+}
+
+QVariant ZelListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(m_columns.size()))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const Column& column = m_columns[static_cast<size_t>(section)];
+    if (role == Qt::DisplayRole)
+        return ZText::ToQ(column.caption);
+    if (role == Qt::TextAlignmentRole) {
+        const Qt::Alignment alignment =
+            column.format == CZelHeaderColumn::kFormatRight    ? Qt::AlignRight
+            : column.format == CZelHeaderColumn::kFormatCenter ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+        return static_cast<int>(alignment | Qt::AlignVCenter);
+    }
+    return {};
+}
+
+int ZelListModel::InsertColumn(int column, const std::string& caption, int format) {
+    column = std::clamp(column, 0, static_cast<int>(m_columns.size()));
+    beginInsertColumns({}, column, column);
+    m_columns.insert(m_columns.begin() + column, Column{caption, format});
+    for (auto& row : m_texts) {
+        if (static_cast<int>(row.size()) > column)
+            row.insert(row.begin() + column, std::string());
+    }
+    endInsertColumns();
+    return column;
+}
+
+void ZelListModel::RemoveColumn(int column) {
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return;
+    beginRemoveColumns({}, column, column);
+    m_columns.erase(m_columns.begin() + column);
+    for (auto& row : m_texts) {
+        if (static_cast<int>(row.size()) > column)
+            row.erase(row.begin() + column);
+    }
+    endRemoveColumns();
+}
+
+void ZelListModel::SetRowCount(int count) {
+    const int current = static_cast<int>(m_texts.size());
+    count = std::max(count, 0);
+    if (count > current) {
+        beginInsertRows({}, current, count - 1);
+        m_texts.resize(static_cast<size_t>(count));
+        endInsertRows();
+    } else if (count < current) {
+        beginRemoveRows({}, count, current - 1);
+        m_texts.resize(static_cast<size_t>(count));
+        endRemoveRows();
+    }
+}
+
+int ZelListModel::InsertRow(int row) {
+    row = std::clamp(row, 0, static_cast<int>(m_texts.size()));
+    beginInsertRows({}, row, row);
+    m_texts.insert(m_texts.begin() + row, std::vector<std::string>());
+    endInsertRows();
+    return row;
+}
+
+const std::string* ZelListModel::StoredText(int row, int column) const {
+    if (row < 0 || row >= static_cast<int>(m_texts.size()) || column < 0)
+        return nullptr;
+    const auto& texts = m_texts[static_cast<size_t>(row)];
+    return column < static_cast<int>(texts.size()) ? &texts[static_cast<size_t>(column)] : nullptr;
+}
+
+bool ZelListModel::SetStoredText(int row, int column, const std::string& text) {
+    if (row < 0 || row >= static_cast<int>(m_texts.size()) || column < 0 ||
+        column >= static_cast<int>(m_columns.size()))
+        return false;
+    auto& texts = m_texts[static_cast<size_t>(row)];
+    if (static_cast<int>(texts.size()) <= column)
+        texts.resize(static_cast<size_t>(column) + 1);
+    texts[static_cast<size_t>(column)] = text;
+    RefreshRows(row, row);
+    return true;
+}
+
+void ZelListModel::RefreshRows(int first, int last) {
+    if (first < 0 || m_columns.empty() || first >= static_cast<int>(m_texts.size()))
+        return;
+    last = std::min(last, static_cast<int>(m_texts.size()) - 1);
+    emit dataChanged(index(first, 0), index(last, static_cast<int>(m_columns.size()) - 1));
+}
+
+void ZelListModel::RefreshAll() {
+    RefreshRows(0, static_cast<int>(m_texts.size()) - 1);
+}
+
+std::string ZelListModel::GetCaption(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size())
+               ? m_columns[static_cast<size_t>(column)].caption
+               : std::string();
+}
+
+int ZelListModel::GetFormat(int column) const {
+    return column >= 0 && column < static_cast<int>(m_columns.size())
+               ? m_columns[static_cast<size_t>(column)].format
+               : CZelHeaderColumn::kFormatLeft;
+}
