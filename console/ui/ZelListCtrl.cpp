@@ -7,6 +7,7 @@
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelColumnDialog.h"
 #include "console/ui/ZelDragImage.h"
+#include "console/ui/ZelHeaderCtrl.h"
 #include "console/ui/ZelListModel.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
@@ -393,20 +394,11 @@ void CZelListCtrl::DeleteColumn(int index) {
 }
 
 std::vector<int> CZelListCtrl::GetColumnOrderArray() const {
-    const QHeaderView* header = horizontalHeader();
-    std::vector<int> order;
-    for (int visual = 0; visual < header->count(); ++visual)
-        order.push_back(header->logicalIndex(visual));
-    return order;
+    return CZelHeaderCtrl::GetOrderArray(*horizontalHeader());
 }
 
 void CZelListCtrl::SetColumnOrderArray(const std::vector<int>& order) {
-    QHeaderView* header = horizontalHeader();
-    for (int visual = 0; visual < static_cast<int>(order.size()); ++visual) {
-        const int from = header->visualIndex(order[static_cast<size_t>(visual)]);
-        if (from >= 0 && from != visual)
-            header->moveSection(from, visual);
-    }
+    CZelHeaderCtrl::SetOrderArray(*horizontalHeader(), order);
 }
 
 int CZelListCtrl::GetColumnWidth(int index) const {
