@@ -154,11 +154,11 @@ bool TasksModel::ExpandGroup(int group, bool expanded) {
 void TasksModel::LoadFromMenu(const std::vector<ZMenuItem>& menu) {
     RemoveAllGroups();
     for (const ZMenuItem& popup : menu) {
-        if (popup.items.empty())
+        if (!popup.IsPopup())
             continue;
         const int group = AddGroup(popup.text);
         for (const ZMenuItem& item : popup.items) {
-            if (!item.separator && item.items.empty())
+            if (!item.separator && !item.IsPopup())
                 AddTask(group, item.text, item.command, -1, false, true);
         }
     }

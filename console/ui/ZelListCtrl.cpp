@@ -9,11 +9,11 @@
 #include "console/ui/ZelDragImage.h"
 #include "console/ui/ZelHeaderCtrl.h"
 #include "console/ui/ZelListModel.h"
+#include "console/ui/ZelMenu.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/TextFunctions.h"
-#include "platform/ui/IMenuRunner.h"
-#include "platform/ui/ZServices.h"
+#include "platform/ui/ZMenu.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -237,10 +237,16 @@ void CZelListCtrl::SortKeepingSelection() {
 }
 
 void CZelListCtrl::ShowColumnMenu(ZPoint screenPoint) {
-    const ColumnMenu menu(m_columns, m_model->rowCount() > 0);
-    const uint32_t command =
-        ZServices::MenuRunner().TrackPopupMenu(this, menu.GetItems(), screenPoint);
-    switch (menu.Apply(command, m_columns)) {
+    const ColumnMenu rules(m_columns, m_model->rowCount() > 0);
+    CZelMenu menu;
+    for (const ZMenuItem& item : rules.GetItems()) {
+        const unsigned flags = item.separator ? MF_SEPARATOR
+                               : item.checked ? MF_CHECKED
+                                              : MF_STRING;
+        menu.AppendItem(item.text, flags, item.command);
+    }
+    const uint32_t command = menu.TrackPopupMenu(this, screenPoint);
+    switch (rules.Apply(command, m_columns)) {
         case ColumnMenu::Action::kSizeToFit:
             for (int column = 0; column < m_model->columnCount(); ++column)
                 resizeColumnToContents(column);

@@ -84,15 +84,14 @@ TEST_F(TasksModelTest, RenamingAndStates) {
     EXPECT_TRUE(tasks.RemoveGroup(0));
     EXPECT_EQ(tasks.GetGroupCaption(0), "Runs");
 
-    tasks.LoadFromMenu({ZMenuItem{0,
-                                  "Tools",
-                                  false,
-                                  true,
-                                  false,
-                                  {ZMenuItem::Command(7, "Import"), ZMenuItem::Separator(),
-                                   ZMenuItem::Command(8, "Export")}},
-                        ZMenuItem::Command(9, "loose")});
-    ASSERT_EQ(tasks.GetGroups().size(), 1u);
+    ZMenuItem tools = ZMenuItem::Command(0, "Tools");
+    tools.popup = true;
+    tools.items = {ZMenuItem::Command(7, "Import"), ZMenuItem::Separator(),
+                   ZMenuItem::Command(8, "Export")};
+    ZMenuItem empty = ZMenuItem::Command(0, "Empty");
+    empty.popup = true;
+    tasks.LoadFromMenu({tools, ZMenuItem::Command(9, "loose"), empty});
+    ASSERT_EQ(tasks.GetGroups().size(), 2u) << "a popup without items is an empty group";
     EXPECT_EQ(tasks.GetGroups()[0]->caption, "Tools");
     ASSERT_EQ(tasks.GetGroups()[0]->tasks.size(), 2u);
     EXPECT_EQ(tasks.GetGroups()[0]->tasks[1]->command, 8u);

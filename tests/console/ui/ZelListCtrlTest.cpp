@@ -478,6 +478,8 @@ TEST_F(DragTest, ListScreenshot) {
     MoveOver(*target, CellCentre(*target, 5));
     const std::string shot = Screenshot::Write(*target, "console_ui", "list");
     EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+    MoveOver(*tree, tree->visualItemRect(tree->topLevelItem(0)->child(1)).center());
+    ASSERT_NE(tree->GetDropHilightItem(), nullptr);
     const std::string treeShot = Screenshot::Write(*tree, "console_ui", "tree");
     EXPECT_TRUE(Screenshot::IsNotBlank(treeShot));
     ReleaseOver(window, {245, 100});
