@@ -140,13 +140,13 @@ std::string CSorvInfoBase::WriteHeartbeatNoRun(const std::string& timeText) cons
 void CSorvInfoBase::ResendAll() {
     const uint32_t kind = COutputStreamSorvane::kKindResend;
     Send(kind, m_lastRunRecord);
+    for (const auto& [number, record] : m_classRecords) {
+        Send(kind, record);
+    }
     for (const auto& [id, record] : m_competitorRecords) {
         Send(kind, record);
     }
     for (const auto& [id, record] : m_compRecords) {
-        Send(kind, record);
-    }
-    for (const auto& [number, record] : m_classRecords) {
         Send(kind, record);
     }
     Send(kind, m_lastTrackName);

@@ -43,7 +43,8 @@ public:
     void OnRunningTick();
     // The timer step without a running run: the heartbeat with default values, once a second.
     void OnIdleTick();
-    // Every kept record again ($B, $A, $COMP, $C, both $E), as a full refresh.
+    // Every kept record again ($B, $C, $A, $COMP, both $E), as a full refresh: the classes before
+    // the records that name them, so that a board that has just connected knows each class first.
     void ResendAll();
     // The class's number as text; a class met for the first time gets the next number and its
     // $C goes out at once.

@@ -121,15 +121,15 @@ TEST_F(SorvInfoTest, CompetitorAndClassRecordsByteForByte) {
                   "$C,2,\"Am\"",
                   "$A,\"9\",\"9\",4711,\"\",\"\",\"\",2",
                   "$COMP,\"9\",\"9\",2,\"\",\"\",\"\",\"\"",
-                  // The first rows: everything built again.
+                  // The first rows: everything built again, the classes first.
+                  "$C,1,\"Pro\"",
+                  "$C,2,\"Am\"",
                   "$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
                   "$A,\"8\",\"8\",,\"\",\"Anna Berg\",\"Team Blue\",1",
                   "$A,\"9\",\"9\",4711,\"\",\"\",\"\",2",
                   "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\"",
                   "$COMP,\"8\",\"8\",1,\"\",\"Anna Berg\",\"Team Blue\",\"Sponsor\"",
                   "$COMP,\"9\",\"9\",2,\"\",\"\",\"\",\"\"",
-                  "$C,1,\"Pro\"",
-                  "$C,2,\"Am\"",
               }));
     // Unchanged rows send nothing; a new attach numbers the classes from 1 again.
     ApplyModified(*View("lgView_Results"), Rows({Anna()}));
@@ -162,12 +162,11 @@ TEST_F(SorvInfoTest, AHiddenCompetitorIsDroppedAndComesBackAsNew) {
     EXPECT_EQ(m_board->Lines(),
               (Lines{"$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
                      "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\""}));
-    // The full resend carries what was built.
+    // The full resend carries what was built, each class before the records that name it.
     m_info->ResendAll();
     EXPECT_EQ(m_board->Lines(),
-              (Lines{"$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
-                     "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\"",
-                     "$C,1,\"Pro\""}));
+              (Lines{"$C,1,\"Pro\"", "$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
+                     "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\""}));
 }
 
 TEST_F(SorvInfoTest, RunTrackAndHeartbeatRecordsUnderACommaLocale) {
