@@ -4,10 +4,7 @@
 // that many clients; its accepting rests a second after every hundred, so the set-up takes
 // about twenty seconds.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoopbackReaders.h"
 #include "core/comm/FeedMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/kernel/Message.h"
@@ -60,19 +58,6 @@ public:
 private:
     uint16_t m_statusId;
 };
-
-int ConnectLoopback(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The host with its three feeds, all enabled; the first serves the clients.
 class Fixture {
@@ -140,7 +125,7 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         for (int i = 0; i < count; ++i) {
-            const int fd = ConnectLoopback(stream.GetListeningPort());
+            const int fd = ConnectLoopback(stream.GetListeningPort(), 0);
             if (fd < 0) {
                 std::fprintf(stderr, "connect %d failed: %s\n", i, std::strerror(errno));
                 return false;

@@ -1,19 +1,15 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/LoopbackReaders.h"
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/VxLogWriter.h"
 #include "feeds/transport/TCPIPServer.h"
@@ -21,7 +17,6 @@
 namespace {
 
 constexpr int kClients = 2000;
-constexpr int kReaderThreads = 4;
 constexpr size_t kRecordBytes = 200;
 constexpr int kRecordsPerRound = 500;
 constexpr int kRounds = 30;
@@ -29,73 +24,6 @@ constexpr int kRounds = 30;
 class CDiscardingLogWriter : public CVxLogWriter {
 public:
     void WriteLog(const std::string&, const std::string&, uint8_t, uint32_t) override {}
-};
-
-int ConnectLoopback(int port, int receiveBuffer) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0) {
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// The app clients: a few threads that read every client's stream and count the bytes.
-class CReaders {
-public:
-    explicit CReaders(const std::vector<int>& sockets) {
-        const size_t perThread = (sockets.size() + kReaderThreads - 1) / kReaderThreads;
-        for (size_t first = 0; first < sockets.size(); first += perThread) {
-            const std::vector<int> mine(sockets.begin() + static_cast<ptrdiff_t>(first),
-                                        sockets.begin() + static_cast<ptrdiff_t>(std::min(
-                                                              sockets.size(), first + perThread)));
-            m_threads.emplace_back([this, mine] { Read(mine); });
-        }
-    }
-    ~CReaders() {
-        m_stop = true;
-        for (std::thread& thread : m_threads) {
-            thread.join();
-        }
-    }
-    int64_t Received() const { return m_received.load(); }
-
-private:
-    void Read(const std::vector<int>& sockets) {
-        const int epoll = epoll_create1(EPOLL_CLOEXEC);
-        for (const int fd : sockets) {
-            epoll_event event{};
-            event.events = EPOLLIN;
-            event.data.fd = fd;
-            epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
-        }
-        std::vector<epoll_event> events(256);
-        std::vector<char> buffer(256 * 1024);
-        while (!m_stop.load()) {
-            const int ready = epoll_wait(epoll, events.data(), static_cast<int>(events.size()), 50);
-            for (int i = 0; i < ready; ++i) {
-                const ssize_t n =
-                    recv(events[i].data.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-                if (n > 0) {
-                    m_received += n;
-                } else if (n == 0) {
-                    epoll_ctl(epoll, EPOLL_CTL_DEL, events[i].data.fd, nullptr);
-                }
-            }
-        }
-        close(epoll);
-    }
-
-    std::atomic<bool> m_stop{false};
-    std::atomic<int64_t> m_received{0};
-    std::vector<std::thread> m_threads;
 };
 
 // 2,000 app clients each receive a stream of 200-byte records; range(0) more clients have stopped
@@ -134,7 +62,7 @@ void BM_FeedServerToTwoThousandClients(benchmark::State& state) {
     while (server.GetClientCount() < static_cast<size_t>(kClients + stalledCount)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    CReaders readers(sockets);
+    CLoopbackReaders readers(sockets);
 
     const std::string record(kRecordBytes - 2, 'R');
     int64_t expected = 0;

@@ -1,12 +1,15 @@
 // The scoreboard's standings and lap records: the timer step after one row of a 100-row race
 // changed (with the number of lines built per step), and a lap from the lap view's row to the
 // bytes of its five records at a loopback scoreboard, beside the same five records published
-// straight through the stream.
+// straight through the stream; and the local app feed's full resend of a 100-competitor board to
+// 2,000 app clients, beside one client, and with 20 of the 2,000 no longer reading.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,9 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/LoopbackReaders.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
+#include "core/kernel/SocketFunctions.h"
+#include "feeds/module/DataFeed.h"
+#include "feeds/sorvane/AppFeedLocal.h"
 #include "feeds/sorvane/OutputStreamSorvane.h"
 #include "feeds/sorvane/SorvPassings.h"
 #include "feeds/sorvane/SorvRaceQual.h"
@@ -24,6 +31,7 @@
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/TestPackage.h"
+#include "tests/feeds/sorvane/RunViews.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/TempDir.h"
 
@@ -37,7 +45,7 @@ constexpr int64_t kSecond = 1'000'000;
 // The host of the stream: its settings turn the stream on with speed lines.
 class BenchHost : public CBaseModule {
 public:
-    BenchHost() {
+    explicit BenchHost(uint16_t moduleId = 32) {
         KernelHooks hooks;
         hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
         hooks.kernelGetSetting = [](const std::string& key, std::string& value,
@@ -54,7 +62,7 @@ public:
             return false;
         };
         hooks.kernelSetSetting = [](const std::string&, const std::string&) { return true; };
-        Bind(reinterpret_cast<CModuleContainer*>(this), 32, std::move(hooks));
+        Bind(reinterpret_cast<CModuleContainer*>(this), moduleId, std::move(hooks));
     }
     std::unique_ptr<CMessage> HandleMessage(CMessage&) override { return nullptr; }
     void NotifyClients(const CMessage&, uint32_t) override {}
@@ -77,6 +85,68 @@ Bytes BestRow(int i, int32_t lap) {
                    static_cast<uint16_t>(i - 1));
 }
 
+// A standings view of the run: 0 the race order, 1 the best laps.
+CVxView* StandingsView(CRMComm& comm, int32_t sortType) {
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", RMCommFixture::kRun);
+    parameters.SetInt("SortType", sortType);
+    return comm.GetView("lgView_Results", false, parameters, 0);
+}
+
+// Both standings views with 100 competitors.
+void FillStandings(CVxView& race, CVxView& best) {
+    ApplyColumns(race, vm::ColumnBlock({}, {{0, "lgHeader_Pos", ""},
+                                            {3, "lgHeader_No", ""},
+                                            {1, "lgHeader_Laps", ""},
+                                            {4, "lgHeader_TotalTm", ""},
+                                            {4, "lgHeader_LastTm", ""},
+                                            {2, "lgHeader_LastSpd", ""}}));
+    ApplyColumns(best, vm::ColumnBlock({}, {{0, "lgHeader_Pos", ""},
+                                            {3, "lgHeader_No", ""},
+                                            {1, "lgHeader_In_Lap", ""},
+                                            {4, "lgHeader_BestTm", ""},
+                                            {2, "lgHeader_BestSpd", ""}}));
+    std::vector<Bytes> raceRows;
+    std::vector<Bytes> bestRows;
+    for (int i = 1; i <= kRows; ++i) {
+        raceRows.push_back(RaceRow(i, 10));
+        bestRows.push_back(BestRow(i, 5));
+    }
+    ApplyFull(race, vm::Update({}, raceRows));
+    ApplyFull(best, vm::Update({}, bestRows));
+}
+
+// The process package on a data folder of its own.
+struct BenchPackage {
+    BenchPackage() {
+        setenv("TRAMOX_DATA", data.Path().c_str(), 1);
+        CPackage::SetCurrent(&package);
+    }
+    ~BenchPackage() {
+        CPackage::SetCurrent(nullptr);
+        unsetenv("TRAMOX_DATA");
+    }
+    TempDir data;
+    CTestPackage package;
+};
+
+// What the stream sent the client so far: a marker heartbeat goes out, and everything up to it
+// is read (without the marker); empty when the stream ended first.
+std::string ReadToMarker(COutputStreamSorvane& stream, LoopbackClient& client) {
+    static const std::string kMarker = "$MARK\r\n";
+    stream.SendRecord(COutputStreamSorvane::kKindHeartbeat, kMarker);
+    std::string seen;
+    while (seen.size() < kMarker.size() ||
+           seen.compare(seen.size() - kMarker.size(), kMarker.size(), kMarker) != 0) {
+        const std::string more = client.Read(1);
+        if (more.empty()) {
+            return {};
+        }
+        seen += more;
+    }
+    return seen.substr(0, seen.size() - kMarker.size());
+}
+
 // A run of 100 competitors in both result views, the builders on it, and a scoreboard.
 class Fixture : public RMCommFixture {
 public:
@@ -92,67 +162,19 @@ public:
         }
         m_raceQual.AttachRun(kRun);
         m_passings.AttachRun(kRun);
-        m_race = View(0);
-        m_best = View(1);
-        ApplyColumns(*m_race, vm::ColumnBlock({}, {{0, "lgHeader_Pos", ""},
-                                                   {3, "lgHeader_No", ""},
-                                                   {1, "lgHeader_Laps", ""},
-                                                   {4, "lgHeader_TotalTm", ""},
-                                                   {4, "lgHeader_LastTm", ""},
-                                                   {2, "lgHeader_LastSpd", ""}}));
-        ApplyColumns(*m_best, vm::ColumnBlock({}, {{0, "lgHeader_Pos", ""},
-                                                   {3, "lgHeader_No", ""},
-                                                   {1, "lgHeader_In_Lap", ""},
-                                                   {4, "lgHeader_BestTm", ""},
-                                                   {2, "lgHeader_BestSpd", ""}}));
-        std::vector<Bytes> race;
-        std::vector<Bytes> best;
-        for (int i = 1; i <= kRows; ++i) {
-            race.push_back(RaceRow(i, 10));
-            best.push_back(BestRow(i, 5));
-        }
-        ApplyFull(*m_race, vm::Update({}, race));
-        ApplyFull(*m_best, vm::Update({}, best));
+        m_race = StandingsView(Comm(), 0);
+        m_best = StandingsView(Comm(), 1);
+        FillStandings(*m_race, *m_best);
         Comm().GetLapView(kRun, 0);
         DeliverRows(RM_LapRows, {});
         m_raceQual.OnRunningTick();
         Drain();
     }
 
-    CVxView* View(int32_t sortType) {
-        CParameters parameters;
-        parameters.SetUInt("UniqueID", kRun);
-        parameters.SetInt("SortType", sortType);
-        return Comm().GetView("lgView_Results", false, parameters, 0);
-    }
+    // Reads what the stream sent so far.
+    void Drain() { ReadToMarker(m_stream, *m_board); }
 
-    // Reads what the stream sent so far: a marker heartbeat, then up to it.
-    void Drain() {
-        m_stream.SendRecord(COutputStreamSorvane::kKindHeartbeat, "$MARK\r\n");
-        std::string seen;
-        while (seen.size() < 7 || seen.compare(seen.size() - 7, 7, "$MARK\r\n") != 0) {
-            const std::string more = m_board->Read(1);
-            if (more.empty()) {
-                return;
-            }
-            seen += more;
-        }
-    }
-
-    struct Package {
-        Package() {
-            setenv("TRAMOX_DATA", data.Path().c_str(), 1);
-            CPackage::SetCurrent(&package);
-        }
-        ~Package() {
-            CPackage::SetCurrent(nullptr);
-            unsetenv("TRAMOX_DATA");
-        }
-        TempDir data;
-        CTestPackage package;
-    };
-
-    Package m_environment;
+    BenchPackage m_environment;
     BenchHost m_host;
     COutputStreamSorvane m_stream{m_host, "DataFeed", "Sorvane", 0};
     CSorvRaceQual m_raceQual{Comm(), m_stream};
@@ -212,7 +234,8 @@ BENCHMARK(BM_PublishFiveLinesDirectly)->Unit(benchmark::kMicrosecond);
 void BM_LapToScoreboard(benchmark::State& state) {
     Fixture& f = GetFixture();
     const auto lap = [&f] {
-        RMLapRow row = LapRow(++f.m_lapRow, 2000 * kSecond + f.m_lapRow, 150);
+        const uint32_t id = ++f.m_lapRow;
+        RMLapRow row = LapRow(id, 2000 * kSecond + id, 150);
         row.lap = 11;
         row.lapTime = 65'432'100;
         row.elapsedTime = 603'500'000;
@@ -241,5 +264,173 @@ void BM_LapToScoreboard(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(first.size());
 }
 BENCHMARK(BM_LapToScoreboard)->Unit(benchmark::kMicrosecond);
+
+// The local app feed on the run of 100 competitors: the standings, the run information and the
+// competitors, each with a class of four.
+class AppFeedFixture : public RMCommFixture {
+public:
+    AppFeedFixture() {
+        Load();
+        m_feed = CreateAppFeedLocalFeed(m_host, Comm());
+        m_feed->OpenRun(Comm().FindRun(kRun));
+        FillStandings(*StandingsView(Comm(), 0), *StandingsView(Comm(), 1));
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kRun);
+        CVxView* info = Comm().GetView("lgView_RunInfo", false, parameters, 0);
+        CVxView* competitors = Comm().GetView("lgView_Competitors", false, parameters, 0);
+        CVxView* results = Comm().GetView("lgView_Results", false, parameters, 0);
+        ApplyColumns(*info, RunViews::RunInfoColumns());
+        ApplyColumns(*competitors, RunViews::ResultsColumns());
+        ApplyColumns(*results, RunViews::ResultsColumns());
+        std::vector<RunViews::Entry> entries;
+        for (int i = 1; i <= kRows; ++i) {
+            RunViews::Entry entry = RunViews::Anna();
+            entry.id = 100 + i;
+            entry.no = std::to_string(i);
+            entry.transponders = std::to_string(1000 + i);
+            entry.last = "Driver " + std::to_string(i);
+            entry.name = entry.first + " " + entry.last;
+            entry.className = "Class " + std::to_string(i % 4);
+            entries.push_back(entry);
+        }
+        ApplyFull(*results, RunViews::Rows(entries));
+        ApplyFull(*competitors, RunViews::Rows(entries));
+        ApplyFull(*info, RunViews::Rows(RunViews::RunInfo()));
+        while (!Stream().IsListening()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    COutputStreamSorvane& Stream() {
+        return static_cast<COutputStreamSorvane&>(*m_feed->GetStream());
+    }
+
+    BenchPackage m_environment;
+    BenchHost m_host{67};
+    std::unique_ptr<CDataFeed> m_feed;
+};
+
+// A full resend of the 100-competitor board by the local app feed, from the host thread, to
+// range(0) app clients that read, with range(1) more that stopped reading (a small receive
+// buffer, never read). An iteration is the resend from its start until every reading client has
+// all of it. Counters: the host thread's time for the resend (publish_ms, and its longest), the
+// time until the last reading client had it whole (delivered_ms, and its longest), the lines and
+// bytes of one resend.
+void BM_AppFeedFullResend(benchmark::State& state) {
+    const auto readingCount = static_cast<int>(state.range(0));
+    const auto stalledCount = static_cast<int>(state.range(1));
+    if (RaiseOpenFileLimit() < static_cast<uint64_t>(2 * (readingCount + stalledCount) + 64)) {
+        state.SkipWithError("the open-file limit is too low for the clients");
+        return;
+    }
+    AppFeedFixture f;
+    COutputStreamSorvane& stream = f.Stream();
+    const int port = stream.GetListeningPort();
+
+    // One board alone tells the size of a resend (its first, as a new client, and a refresh).
+    size_t resendBytes = 0;
+    size_t lines = 0;
+    {
+        LoopbackClient probe(port);
+        while (stream.GetClientCount() < 1) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        f.m_feed->OnTimer(200);
+        const std::string first = ReadToMarker(stream, probe);
+        f.m_feed->Refresh();
+        const std::string refresh = ReadToMarker(stream, probe);
+        if (refresh.empty() || first.size() != refresh.size()) {
+            state.SkipWithError("a new client's resend and a refresh differ in size");
+            return;
+        }
+        resendBytes = refresh.size();
+        for (size_t at = refresh.find("\r\n"); at != std::string::npos;
+             at = refresh.find("\r\n", at + 2)) {
+            ++lines;
+        }
+    }
+    const auto probeGone = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stream.GetClientCount() != 0) {
+        if (std::chrono::steady_clock::now() > probeGone) {
+            state.SkipWithError("the stream kept the closed probe");
+            return;
+        }
+        // The probe's end is noticed when the stream next writes to it.
+        stream.SendRecord(COutputStreamSorvane::kKindHeartbeat, "$MARK\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::vector<int> reading;
+    for (int i = 0; i < readingCount; ++i) {
+        reading.push_back(ConnectLoopback(port, 0));
+    }
+    std::vector<int> stalled;
+    for (int i = 0; i < stalledCount; ++i) {
+        stalled.push_back(ConnectLoopback(port, 4096));
+    }
+    while (stream.GetClientCount() < readingCount + stalledCount) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    CLoopbackReaders readers(reading);
+    // The new clients' own resend, outside the measurement.
+    f.m_feed->OnTimer(200);
+    int64_t expected = static_cast<int64_t>(resendBytes) * readingCount;
+    const auto waitForAll = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (readers.Received() < expected) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    };
+    if (!waitForAll()) {
+        state.SkipWithError("the clients did not get their first resend");
+        return;
+    }
+
+    std::chrono::duration<double, std::milli> published{0};
+    std::chrono::duration<double, std::milli> delivered{0};
+    std::chrono::duration<double, std::milli> longestPublish{0};
+    std::chrono::duration<double, std::milli> longestDelivery{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        f.m_feed->Refresh();
+        const auto publishedAt = std::chrono::steady_clock::now();
+        expected += static_cast<int64_t>(resendBytes) * readingCount;
+        if (!waitForAll()) {
+            state.SkipWithError("a client did not get the resend whole");
+            break;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        published += publishedAt - start;
+        delivered += end - start;
+        longestPublish = std::max(longestPublish,
+                                  std::chrono::duration<double, std::milli>(publishedAt - start));
+        longestDelivery =
+            std::max(longestDelivery, std::chrono::duration<double, std::milli>(end - start));
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["publish_ms"] = published.count() / iterations;
+    state.counters["publish_max_ms"] = longestPublish.count();
+    state.counters["delivered_ms"] = delivered.count() / iterations;
+    state.counters["delivered_max_ms"] = longestDelivery.count();
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["bytes_per_client"] = static_cast<double>(resendBytes);
+    for (const int fd : reading) {
+        close(fd);
+    }
+    for (const int fd : stalled) {
+        close(fd);
+    }
+}
+BENCHMARK(BM_AppFeedFullResend)
+    ->Args({1, 0})
+    ->Args({2000, 0})
+    ->Args({1980, 20})
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
