@@ -1329,6 +1329,32 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgtmxLabel_CouldNotStartInternalServicePortInUse",
      "Unable to start the internal services: port %d is already in use."},
     {"lgtmxLabel_Garage", "Garage"},
+    // The console program's menus, presets and start-up messages.
+    {"lgLabel_Admin", "Administration"},
+    {"lgLabel_Admin_Description", "Events, competitors, results and the system setup."},
+    {"lgLabel_Announcer_Description", "Live results and competitor details for the announcer."},
+    {"lgLabel_Simulation", "Simulation"},
+    {"lgLabel_Simulator_Description", "A simulated race on a simulated track."},
+    {"lgLabel_Result_Monitor", "Result Monitor"},
+    {"lgLabel_ResultMonitor_Description", "Results on a screen for the public."},
+    {"lgLabel_Diagnostics_Description", "Decoders, loops and passings as they arrive."},
+    {"lgLabel_AppFeed", "App Feed"},
+    {"lgLabel_AppFeed_Description", "The live feed for the mobile app."},
+    {"lgMenu_File_Exit", "E&xit"},
+    {"lgMenu_View", "View"},
+    {"lgMenu_Program_Manual", "%s Manual (F1)"},
+    {"lgMenu_Help_Change_Language", "Change &Language ..."},
+    {"lgMenu_Check_For_Updates", "Check for updates"},
+    {"lgMenu_Technical_Support", "Technical support"},
+    {"lgMenu_Help_About", "About"},
+    {"lgMsgGeneral_Unable_To_Make_Connection_With_Server",
+     "Unable to make a connection with %s Server %s on %s.\r\n\r\nThe program will be closed."},
+    {"lgMsgGeneral_Unknown_Console_Function",
+     "%s cannot start: \"%s\" names no console function.\r\n\r\nKnown are announcer, simulation, "
+     "resultmonitor, diagnostics and appfeed."},
+    {"lgMsgGeneral_Network_Not_Found",
+     "%s cannot start: the network interfaces of this computer could not be read."},
+    {"lgMsgGeneral_Server_Not_Started", "The %s server could not be started: %s"},
 };
 
 }  // namespace

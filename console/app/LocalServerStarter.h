@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+
+class IProcessLauncher;
+
+// Starts the timing server on this computer unless one runs on the console's data folder. A
+// server runs while its program lock is held. A started server is waited for, polling every
+// 100 ms and at most 10 s, until it holds the lock and its port takes connections; a server
+// that stays silent is given up with a log line and start-up goes on.
+class LocalServerStarter {
+public:
+    static constexpr std::chrono::milliseconds kPollInterval{100};
+    static constexpr std::chrono::milliseconds kMaxWait{10000};
+
+    enum class Result { kAlreadyRunning, kStarted, kGaveUp, kFailed };
+
+    struct Probes {
+        std::function<bool()> isServerRunning;     // the program lock is held
+        std::function<bool()> acceptsConnections;  // the server's port takes a connection
+        // Waits one poll interval (tests advance a manual clock instead).
+        std::function<void(std::chrono::milliseconds)> pause;
+    };
+
+    LocalServerStarter(IProcessLauncher& launcher, Probes probes);
+
+    // Starts the program (no shell; standard streams and session are the launcher's) with the
+    // port as the server's connection port. kFailed with the reason in error.
+    Result Start(const std::string& program, int port, std::string& error);
+
+    // True while another process holds the lock file (a missing file: no server).
+    static bool IsLockHeld(const std::string& lockPath);
+    // True when a TCP connection to the loopback address's port is accepted.
+    static bool AcceptsConnections(int port);
+
+private:
+    IProcessLauncher& m_launcher;
+    Probes m_probes;
+};
