@@ -1,10 +1,12 @@
 #include "core/foundation/TimeTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/foundation/Clock.h"
@@ -82,6 +84,16 @@ int64_t Combine(int64_t hours, int64_t minutes, int64_t seconds, int64_t fractio
 
 constexpr int Lit(char c) {
     return -static_cast<int>(c);
+}
+
+// The two texts one after the other, cut to the buffer (size at least 1) as snprintf cuts; gaps
+// are written for every lap row, so without the C library's formatting.
+void JoinCut(char* buffer, size_t size, std::string_view first, std::string_view second) {
+    const size_t firstLength = std::min(first.size(), size - 1);
+    std::memcpy(buffer, first.data(), firstLength);
+    const size_t secondLength = std::min(second.size(), size - 1 - firstLength);
+    std::memcpy(buffer + firstLength, second.data(), secondLength);
+    buffer[firstLength + secondLength] = '\0';
 }
 
 std::string Narrow(const char16_t* text) {
@@ -286,7 +298,7 @@ char* FormatDiffTime(char* buffer, size_t size, int64_t gap, bool plus, int comp
         // The most negative value has no absolute value; it is shown one microsecond in.
         const int64_t magnitude = gap == std::numeric_limits<int64_t>::min() ? kNoTime - 1 : -gap;
         if (FormatTimeSpan(time, sizeof time, magnitude, compact, decimals, false) != nullptr) {
-            std::snprintf(buffer, size, "-%s", time);
+            JoinCut(buffer, size, "-", time);
         }
         return buffer;
     }
@@ -299,7 +311,7 @@ char* FormatDiffTime(char* buffer, size_t size, int64_t gap, bool plus, int comp
         return buffer;
     }
     if (FormatTimeSpan(time, sizeof time, gap & kNoGap, compact, decimals, false) != nullptr) {
-        std::snprintf(buffer, size, "%s%s", plus ? "+" : "", time);
+        JoinCut(buffer, size, plus ? "+" : "", time);
     }
     return buffer;
 }

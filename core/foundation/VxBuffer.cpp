@@ -218,6 +218,12 @@ uint8_t* CVxBuffer::Rewind() {
     return m_data.get();
 }
 
+void CVxBuffer::Clear() {
+    m_position = 0;
+    m_length = 0;
+    m_failed = false;
+}
+
 uint32_t CVxBuffer::SetPosition(uint32_t offset) {
     const uint32_t previous = m_position;
     if (offset > m_length) {

@@ -102,6 +102,9 @@ public:
 
     // Moves the cursor to the start, clears the error flag and returns the start of the block.
     uint8_t* Rewind();
+    // Empties the buffer for new content in the block it holds: cursor and length back to 0, the
+    // error flag cleared. A fixed buffer stays fixed, with nothing left to write into.
+    void Clear();
     // Moves the cursor to an offset from the start and returns the previous offset. An offset
     // past the length is refused: the cursor stays and the error flag is set.
     uint32_t SetPosition(uint32_t offset);

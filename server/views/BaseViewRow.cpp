@@ -91,10 +91,11 @@ std::string MakeUpperCase(std::string_view text) {
     return WStringToUtf8(wide);
 }
 
-CBaseViewRow::CBaseViewRow(uint32_t rowId) : CVxBuffer(kInitialSize), m_rowId(rowId) {}
+CBaseViewRow::CBaseViewRow(uint32_t rowId)
+    : CVxBuffer(m_room, kRoomSize, kRoomSize), m_rowId(rowId) {}
 
 CBaseViewRow::CBaseViewRow(uint32_t rowId, const CParameters& parameters)
-    : CVxBuffer(kInitialSize),
+    : CVxBuffer(m_room, kRoomSize, kRoomSize),
       m_rowId(rowId),
       m_namesInUppercase(parameters.HasValue("NamesInUppercase")),
       m_useStandardizedLocale(parameters.HasValue("UseStandardizedLocale")),
@@ -103,8 +104,8 @@ CBaseViewRow::CBaseViewRow(uint32_t rowId, const CParameters& parameters)
 CBaseViewRow::~CBaseViewRow() = default;
 
 void CBaseViewRow::ClearCells() {
-    // A fresh block: the cells of a refill are written from the start, and the length follows.
-    static_cast<CVxBuffer&>(*this) = CVxBuffer(kInitialSize);
+    // Rows are filled again at every rebuild: the block they hold takes the new cells.
+    Clear();
 }
 
 void CBaseViewRow::WriteTo(CVxBuffer& buffer) const {

@@ -24,7 +24,10 @@ class CParameters;
 // Used on the result manager's thread, like its view.
 class CBaseViewRow : public CVxBuffer {
 public:
-    static constexpr uint32_t kInitialSize = 1024;
+    // Cells up to this size are held in the row object itself (a lap row's cells fit); larger
+    // rows move to a block of the pool's standard sizes. Views rebuild thousands of rows at a
+    // time, so a row is one allocation rather than two.
+    static constexpr uint32_t kRoomSize = 384;
     // Decimals that stand for the server's default.
     static constexpr uint8_t kDefaultDecimals = 255;
     static constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
@@ -126,6 +129,8 @@ private:
     bool m_namesInUppercase = false;
     bool m_useStandardizedLocale = false;
     bool m_useFullTransponderNumber = false;
+    // Lent to the buffer, which writes into it before anything else; never read here.
+    uint8_t m_room[kRoomSize];
 };
 
 // A copy with every character upper-cased, the same on every machine.

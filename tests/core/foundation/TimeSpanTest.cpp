@@ -44,6 +44,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatTimeSpanTest,
                                            SpanCase{-90'000'000, 0, 0, true, "90"},
                                            SpanCase{90'123'400, 0, 4, true, "90.1234"},
                                            SpanCase{999'999, 0, 3, false, "0:00:00.999"},
+                                           SpanCase{725'000'000, 1, 4, false, "12:05.0000"},
+                                           SpanCase{-725'000'000, 2, 0, false, "-12:05"},
+                                           SpanCase{-500'000, 1, 1, false, "-0.5"},
+                                           SpanCase{kHour + 60'000'001, 1, 0, false, "1:01:00"},
+                                           SpanCase{-kHour, 0, 2, true, "3600.00"},
+                                           SpanCase{kNoTime - 1, 0, 0, false, "4:00:54"},
                                            SpanCase{kNoTime, 1, 3, true, ""}));
 
 TEST(FormatTimeSpanLimitsTest, DecimalsAboveFourLeaveBufferUntouched) {
@@ -57,6 +63,16 @@ TEST(FormatTimeSpanLimitsTest, SmallBufferIsTruncatedAndTerminated) {
     char buffer[5];
     FormatTimeSpan(buffer, sizeof buffer, 83'456'789, 0, 3, false);
     EXPECT_EQ(std::string(buffer), "0:01");
+}
+
+TEST(FormatTimeSpanLimitsTest, TheCutMayFallInTheDecimalsAndTheRestReadsAsZeros) {
+    char buffer[10];
+    std::memset(buffer, 'x', sizeof buffer);
+    FormatTimeSpan(buffer, sizeof buffer, 83'456'789, 0, 3, false);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("0:01:23.4\0", 10));
+    std::memset(buffer, 'x', sizeof buffer);
+    FormatTimeSpan(buffer, sizeof buffer, 3'456'789, 1, 1, false);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string("3.4\0\0\0\0\0\0\0", 10));
 }
 
 TEST(FormatTimeSpanLimitsTest, MostNegativeValueDoesNotOverflow) {

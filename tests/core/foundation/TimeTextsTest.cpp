@@ -151,6 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Gaps of 51 days and more show their time of day.
         GapCase{52 * kDay + 5 * kSecond, true, 1, 0, "+5"}));
 
+TEST(TimeTextsTest, AGapIsCutToTheBufferWithItsSign) {
+    char buffer[6];
+    EXPECT_STREQ(FormatDiffTime(buffer, sizeof buffer, 83'456'789, true, 1, 3), "+1:23");
+    EXPECT_STREQ(FormatDiffTime(buffer, sizeof buffer, -83'456'789, true, 1, 3), "-1:23");
+    EXPECT_STREQ(FormatDiffTime(buffer, 1, 83'456'789, true, 1, 3), "");
+}
+
 TEST(TimeTextsTest, LapsWithoutATranslationTableShowTheKey) {
     char buffer[32];
     EXPECT_STREQ(FormatDiffTime(buffer, sizeof buffer, int64_t{2} << 48, false, 1, 0),

@@ -182,6 +182,24 @@ TEST(VxBufferTest, ZeroInitialSizeGrowsOnFirstWrite) {
     EXPECT_EQ(Content(buffer), (Bytes{5, 0, 0, 0}));
 }
 
+TEST(VxBufferTest, ClearEmptiesTheBufferIntoTheBlockItHolds) {
+    CVxBuffer buffer(16);
+    buffer.PutBytes(Bytes(40, 1).data(), 40);
+    const uint8_t* block = buffer.GetData();
+    const uint32_t capacity = buffer.GetCapacity();
+    uint8_t past = 0;
+    buffer.GetUInt8(past);
+    ASSERT_TRUE(buffer.Failed());
+    buffer.Clear();
+    EXPECT_FALSE(buffer.Failed());
+    EXPECT_EQ(buffer.GetLength(), 0u);
+    EXPECT_EQ(buffer.GetPosition(), 0u);
+    buffer.PutUInt16(0x0102);
+    EXPECT_EQ(buffer.GetData(), block);
+    EXPECT_EQ(buffer.GetCapacity(), capacity);
+    EXPECT_EQ(Content(buffer), (Bytes{2, 1}));
+}
+
 TEST(VxBufferTest, GetBoolTreatsAnyNonZeroByteAsTrue) {
     CVxBuffer buffer = Received({0x05, 0x00});
     bool first = false;

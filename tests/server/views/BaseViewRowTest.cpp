@@ -140,6 +140,15 @@ TEST(BaseViewRowTest, ARowIsWrittenWithIdCaptionKeyPositionAndItsCells) {
     EXPECT_EQ(row.GetLength(), 0u);
     row.PutStringCell("x");
     EXPECT_EQ(Content(row), WireBytes().Text("x").U8(0).Get());
+
+    // Cells beyond the row's own room, then fewer again: a refill holds only the new cells.
+    row.ClearCells();
+    const std::string wide(CBaseViewRow::kRoomSize * 3, 'w');
+    row.PutStringCell(wide);
+    EXPECT_EQ(Content(row), WireBytes().Text(wide).U8(0).Get());
+    row.ClearCells();
+    row.PutDWordCell(1);
+    EXPECT_EQ(Content(row), cells);
 }
 
 TEST(BaseViewRowTest, FormatNumberAndDecimal3) {
