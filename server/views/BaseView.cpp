@@ -72,6 +72,11 @@ void CBaseView::AddColumnGroup(const std::string& key) {
     m_groups.push_back({static_cast<uint32_t>(m_groups.size()), key});
 }
 
+void CBaseView::ClearColumns() {
+    m_groups.clear();
+    m_columns.clear();
+}
+
 CBaseView::Column& CBaseView::AddColumn(uint8_t type, const std::string& key, int32_t width,
                                         uint8_t alignment, bool shown, bool secondFlag,
                                         const std::string& title) {

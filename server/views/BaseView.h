@@ -84,6 +84,9 @@ public:
     Column& AddFieldColumn(uint8_t type, const CBaseField& field);
     // One text column per field of the store's field list of that kind.
     void AddFieldColumns(uint32_t kind);
+    // Removes every column and column group, for a view whose columns follow what it shows;
+    // the subscribers learn the new ones from SendColumns.
+    void ClearColumns();
     // The competitor column group; its cells come from CBaseViewRow::PutCompetitorCells.
     void AddCompetitorColumnGroup(bool extended);
     // Its first five columns (number, first and last name, name, class) alone, for views that

@@ -1,6 +1,8 @@
 #include "server/views/LapchartView.h"
 
 #include "core/model/BaseCompetitor.h"
+#include "core/kernel/Client.h"
+#include "core/model/ChangeKinds.h"
 #include "core/model/CompetitorContainer.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
@@ -50,6 +52,26 @@ bool CLapchartView::DefineColumns() {
         return false;
     }
     m_special = GetParameters().HasValue("SpecialLapchart");
+    m_countAfterLoad = IsLoading();
+    AddChartColumns();
+    BuildFirstRows();
+    return true;
+}
+
+void CLapchartView::OnResultsChanged(int32_t code, CResultsSubject* subject,
+                                     int64_t requestNumber) {
+    if (m_countAfterLoad && code == kChangeReloaded && !IsLoading()) {
+        m_countAfterLoad = false;
+        ClearColumns();
+        AddChartColumns();
+        for (const CClient& client : GetSubscribers()) {
+            SendColumns(client);
+        }
+    }
+    CSnapshotResultView::OnResultsChanged(code, subject, requestNumber);
+}
+
+void CLapchartView::AddChartColumns() {
     m_positions = 0;
     if (CCompetitorContainer* competitors = GetTable()->GetCompetitors()) {
         auto& held = competitors->GetCompetitors();
@@ -73,8 +95,6 @@ bool CLapchartView::DefineColumns() {
             AddColumn(CBaseViewRow::kTypeString, key, 30, 1, false, false, key);
         }
     }
-    BuildFirstRows();
-    return true;
 }
 
 bool CLapchartView::Rebuild() {

@@ -3,6 +3,7 @@
 #include "server/views/SnapshotResultView.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // The lap chart of a run: one row per lap number with the competitors in the order in which they
 // completed that lap, after a heading row naming the order of the first lap. With
@@ -10,7 +11,9 @@
 // competitor's id, the lap's flags and the laps it is behind the leader.
 //
 // The position columns, one per competitor of the run that is not hidden, are fixed when the
-// view is made; a row never holds more positions than there are columns.
+// view is made; a row never holds more positions than there are columns. A chart made while its
+// table is still loading knows no competitor yet: it counts them once the table has loaded and
+// sends its columns again.
 //
 // Used on the result manager's thread.
 class CLapchartView : public CSnapshotResultView {
@@ -19,12 +22,18 @@ public:
     ~CLapchartView() override;
 
     bool DefineColumns() override;
+    void OnResultsChanged(int32_t code, CResultsSubject* subject, int64_t requestNumber) override;
     bool Rebuild() override;
 
     bool IsSpecial() const { return m_special; }
     size_t GetPositionCount() const { return m_positions; }
 
 private:
+    // The competitors that are not hidden, and the columns: the lap, a position each.
+    void AddChartColumns();
+
     bool m_special = false;
     size_t m_positions = 0;
+    // Made while the table was loading: the columns are counted again after the load.
+    bool m_countAfterLoad = false;
 };

@@ -169,6 +169,61 @@ TEST_F(DriverViewsTest, TheClassificationRules) {
     }
 }
 
+// Car 10: Anna alone, ten laps of 59 s. Car 20: Cleo eight laps of 61 s, then Dan seven of 62 s.
+RaceCase TenLapCase() {
+    RaceCase raceCase = DriverCase();
+    raceCase.competitors[0].transponders = {201};
+    raceCase.competitors[0].drivers = {"Anna"};
+    raceCase.passings.resize(1);  // the green flag
+    uint32_t id = 2;
+    const auto drive = [&](int64_t& at, uint32_t transponder, int laps, int seconds) {
+        for (int lap = 0; lap < laps; ++lap) {
+            at += seconds * kSecond;
+            RaceCasePassing passing;
+            passing.id = id++;
+            passing.time = at;
+            passing.arrival = at;
+            passing.timeline = 257;
+            passing.transponder = transponder;
+            raceCase.passings.push_back(passing);
+        }
+    };
+    int64_t red = At(10, 0, 5) - 59 * kSecond;  // the first crossing starts lap 1
+    drive(red, 201, 11, 59);
+    int64_t blue = At(10, 0, 6) - 61 * kSecond;
+    drive(blue, 211, 9, 61);
+    drive(blue, 212, 7, 62);
+    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end(),
+                     [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+    raceCase.clockEnd = blue + 10 * kSecond;
+    return raceCase;
+}
+
+TEST_F(DriverViewsTest, ThreeQuartersOfTheBestDriversTenLapsAreEightLaps) {
+    RaceRun run(TenLapCase(), {});
+    run.Table().GetExtraSettings().SetString("type", "laps");
+    run.Table().GetExtraSettings().SetString("percentage", "75");
+    CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+    run.PlayUntil(At(10, 16, 0));
+    // The views show the race as the last full recalculation left it.
+    run.Recalculate();
+    const auto rows = InServerOrder(*run.Loopback().Generator().GetView(0), *view);
+    ASSERT_EQ(rows.size(), 3u);
+    // 7.5 laps rounded up: Cleo's eight are enough, Dan's seven are not.
+    EXPECT_EQ(view->GetAttribute(0), CLanguages::CurrentText("lgLabel_NotClassified") +
+                                         " (75% = 8 " + CLanguages::CurrentText("lgHeader_Laps") +
+                                         ")");
+    const std::vector<std::string> names = {"Anna", "Cleo", "Dan"};
+    const std::vector<int32_t> laps = {10, 8, 7};
+    const std::vector<int> classified = {1, 1, 0};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(CellText(*view, *rows[i], "lgHeader_Name"), names[i]);
+        EXPECT_EQ(Cell(*view, *rows[i], "lgHeader_Laps")->GetInteger(), laps[i]);
+        EXPECT_EQ(rows[i]->GetGroup(), classified[i]);
+    }
+}
+
 TEST_F(DriverViewsTest, DriversOfACarThatDidNotStartGoBelowTheOthersAndAreNotClassified) {
     RaceRun run(DriverCase(), {});
     CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());

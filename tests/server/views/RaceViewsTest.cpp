@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +59,86 @@ class RaceViewsTest : public testing::Test {
 protected:
     void SetUp() override { SetDefaultTimeDecimals(3); }
 };
+
+// What a client holds of a view: the column keys, and per row in the server's order its id,
+// group and cell texts.
+struct Held {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    bool operator==(const Held&) const = default;
+};
+
+Held HeldOf(const CBaseView& server, const CVxView& view) {
+    Held held{ColumnKeys(view), {}};
+    EXPECT_EQ(view.GetVisibleRows().size(), server.GetRowCount()) << server.GetName();
+    for (const CVxViewRow* row : InServerOrder(server, view)) {
+        if (row == nullptr) {
+            ADD_FAILURE() << server.GetName() << ": a row the client lacks";
+            continue;
+        }
+        EXPECT_EQ(row->GetCellCount(), view.GetColumnCount()) << server.GetName();
+        std::vector<std::string> texts = {std::to_string(row->GetId()),
+                                          std::to_string(row->GetGroup())};
+        for (const std::string& text : Texts(view, *row)) {
+            texts.push_back(text);
+        }
+        held.rows.push_back(std::move(texts));
+    }
+    return held;
+}
+
+// Every lap and driver view subscribed to one replay shows what each shows subscribed alone,
+// after the race and again after a forced full recalculation: over the race with a pit stop and
+// a lapped car, and over the race of two drivers per car.
+TEST_F(RaceViewsTest, EveryLapAndDriverViewInOneReplayShowsWhatEachShowsAlone) {
+    CParameters leadLap;
+    leadLap.SetInt("LeadLap", 3);
+    const std::vector<std::pair<std::string, CParameters>> views = {
+        {"lgView_LapTimes", {}},          {"lgView_LapsOfComp", {}},
+        {"lgView_LapsOfCompEx", {}},      {"lgView_DebugLap", {}},
+        {"lgView_ResultsOfLap", leadLap}, {"lgView_Lapchart", {}},
+        {"lgView_LeaderInfo", {}},        {"lgView_PitInfo", {}},
+        {"lgView_TrackResult", {}},       {"lgView_DriverCompetitors", {}},
+        {"lgView_DriverResults", {}},
+    };
+    const RaceCase driverCase =
+        ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+    for (const RaceCase& raceCase : {LapCase(), driverCase}) {
+        SCOPED_TRACE(raceCase.name);
+        const auto play = [&](RaceRun& run, const std::function<void()>& check) {
+            run.PlayUntil(raceCase.clockEnd);
+            check();
+            run.Recalculate();
+            check();
+        };
+        std::vector<std::vector<Held>> alone(views.size());
+        size_t rows = 0;
+        for (size_t i = 0; i < views.size(); ++i) {
+            RaceRun run(raceCase, {});
+            CVxView* view = run.Subscribe(views[i].first, views[i].second);
+            play(run, [&] {
+                alone[i].push_back(HeldOf(*run.Loopback().Generator().GetView(0), *view));
+                rows += alone[i].back().rows.size();
+            });
+        }
+        EXPECT_GT(rows, 100u);
+        RaceRun run(raceCase, {});
+        std::vector<CVxView*> mirrors;
+        for (const auto& [name, parameters] : views) {
+            mirrors.push_back(run.Subscribe(name, parameters));
+        }
+        size_t phase = 0;
+        play(run, [&] {
+            for (size_t i = 0; i < views.size(); ++i) {
+                SCOPED_TRACE(views[i].first);
+                const CBaseView& server = *run.Loopback().Generator().GetView(i);
+                ASSERT_EQ(server.GetName(), views[i].first);
+                EXPECT_TRUE(HeldOf(server, *mirrors[i]) == alone[i][phase]) << "phase " << phase;
+            }
+            ++phase;
+        });
+    }
+}
 
 TEST_F(RaceViewsTest, TheDebugLapRowsAreEveryLapRowOfEveryCompetitorInOrder) {
     RaceRun run(LapCase(), {});
@@ -234,6 +316,37 @@ TEST_F(RaceViewsTest, TheLapChartListsTheCarsOfEachLapInCrossingOrder) {
     run.Recalculate();
     run.Recalculate();
     check();
+}
+
+TEST_F(RaceViewsTest, ALapChartMadeBeforeItsTableLoadedCountsItsPositionsAfterTheLoad) {
+    for (const bool special : {false, true}) {
+        SCOPED_TRACE(special);
+        RaceRun run(LapCase(), {});
+        CParameters parameters;
+        if (special) {
+            parameters.SetString("SpecialLapchart", "1");
+        }
+        // The chart is the run's first watcher: the table loads its competitors after the chart
+        // is made, and the chart sends its columns again.
+        CVxView* view = run.Subscribe("lgView_Lapchart", parameters);
+        const CBaseView& server = *run.Loopback().Generator().GetView(0);
+        const size_t columns = special ? 1u + 3u * 3u : 2u + 3u;
+        EXPECT_EQ(server.GetColumnCount(), columns);
+        ASSERT_EQ(view->GetColumnCount(), columns);
+        EXPECT_EQ(view->GetColumn(columns - 1)->GetKey(), special ? "LBL3" : "2");
+        run.PlayUntil(kEnd);
+        run.Recalculate();
+        ASSERT_EQ(view->GetVisibleRows().size(), special ? 6u : 7u);
+        for (const CVxViewRow* row : view->GetVisibleRows()) {
+            EXPECT_EQ(row->GetCellCount(), columns);
+        }
+        const CVxViewRow& last = *view->GetVisibleRows().back();
+        if (special) {
+            EXPECT_EQ(Cell(*view, last, "Res2")->GetDWord(), 2u);
+        } else {
+            EXPECT_EQ(Texts(*view, last), (std::vector<std::string>{"", "5", "1", "2", ""}));
+        }
+    }
 }
 
 TEST_F(RaceViewsTest, TheSpecialLapChartGivesNumbersEvenWhenAskedWithZero) {
