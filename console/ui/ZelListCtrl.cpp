@@ -227,13 +227,17 @@ void CZelListCtrl::SortKeepingSelection() {
     SelectionKeeper keeper;
     keeper.Remember(GetSelectedRows(), recordIdAt);
     SortView();
+    SelectRowRuns(keeper.RowsToSelect(m_model->rowCount(), recordIdAt));
+    m_model->RefreshAll();
+}
+
+void CZelListCtrl::SelectRowRuns(const std::vector<std::pair<int, int>>& runs) {
     QItemSelection selection;
-    const int lastColumn = m_model->columnCount() - 1;
-    for (const auto& [first, last] : keeper.RowsToSelect(m_model->rowCount(), recordIdAt))
-        selection.select(m_model->index(first, 0), m_model->index(last, std::max(lastColumn, 0)));
+    const int lastColumn = std::max(m_model->columnCount() - 1, 0);
+    for (const auto& [first, last] : runs)
+        selection.select(m_model->index(first, 0), m_model->index(last, lastColumn));
     selectionModel()->select(selection,
                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_model->RefreshAll();
 }
 
 void CZelListCtrl::ShowColumnMenu(ZPoint screenPoint) {
@@ -312,6 +316,22 @@ void CZelListCtrl::SetItemCount(int count) {
 
 void CZelListCtrl::RedrawItems(int first, int last) {
     m_model->RefreshRows(first, last);
+}
+
+int CZelListCtrl::GetTopIndex() const {
+    return std::max(rowAt(0), 0);
+}
+
+int CZelListCtrl::GetCountPerPage() const {
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    return std::max(viewport()->height() / rowHeight, 1);
+}
+
+int CZelListCtrl::GetItemImage(int row, int column) const {
+    ZListItem cell;
+    cell.item = row;
+    cell.subItem = column;
+    return FillItem(cell) ? cell.image : -1;
 }
 
 std::vector<int> CZelListCtrl::GetSelectedRows() const {

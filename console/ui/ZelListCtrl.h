@@ -12,8 +12,10 @@
 #include <QImage>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+class ZImageList;
 class ZelListModel;
 struct ZListCustomDraw;
 struct ZListItem;
@@ -100,9 +102,20 @@ public:
     void SetItemCount(int count);
     // Asks the rows' cells again.
     void RedrawItems(int first, int last);
+    // The first row in view, and how many rows the view has room for.
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
     std::vector<int> GetSelectedRows() const;
     bool IsRowSelected(int row) const override;
     void SetRowSelected(int row, bool selected);
+    // Makes the rows of the runs [first, last] the selection, in one change.
+    void SelectRowRuns(const std::vector<std::pair<int, int>>& runs);
+
+    // The pictures the cells' image indexes (FillItem) name; not owned, null for none.
+    void SetImageList(const ZImageList* images) { m_images = images; }
+    const ZImageList* GetImageList() const { return m_images; }
+    // The cell's picture index from FillItem, or -1.
+    int GetItemImage(int row, int column) const;
 
     void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
     void SetDropEnabled(bool enabled) { m_dropEnabled = enabled; }
@@ -140,6 +153,7 @@ private:
     void SetDropHighlight(int row);
 
     ZelListModel* m_model;
+    const ZImageList* m_images = nullptr;
     ColumnSetModel m_columns;
     ListSearch m_search;
     ZelDragSource m_dragSource;

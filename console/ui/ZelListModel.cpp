@@ -2,10 +2,12 @@
 
 #include "console/ui/ZelHeaderColumn.h"
 #include "console/ui/ZelListCtrl.h"
+#include "platform/ui/ZImageList.h"
 #include "platform/ui/ZQtDC.h"
 #include "platform/ui/ZText.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QPalette>
 
 ZelListModel::ZelListModel(CZelListCtrl& list) : QAbstractTableModel(&list), m_list(list) {}
@@ -24,6 +26,18 @@ QVariant ZelListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return ZText::ToQ(m_list.GetItemTextUtf8(index.row(), index.column()));
+        case Qt::DecorationRole: {
+            const ZImageList* images = m_list.GetImageList();
+            if (images == nullptr)
+                return {};
+            const ZBitmap* picture =
+                images->GetImage(m_list.GetItemImage(index.row(), index.column()));
+            if (picture == nullptr || picture->IsEmpty())
+                return {};
+            // The image list outlives the painting that reads the picture.
+            return QImage(reinterpret_cast<const uchar*>(picture->pixels.data()), picture->width,
+                          picture->height, picture->width * 4, QImage::Format_ARGB32);
+        }
         case Qt::TextAlignmentRole: {
             const int format = m_columns[static_cast<size_t>(index.column())].format;
             const Qt::Alignment alignment =
