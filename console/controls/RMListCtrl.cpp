@@ -19,6 +19,8 @@ namespace {
 constexpr int kRowNumberWidth = 100;
 // Scaled widths are those of a list in an 11-pixel font.
 constexpr int kScaleFontHeight = 11;
+// Past this many rows changed at once every row in view is drawn again.
+constexpr size_t kMostChangedRowsCompared = 256;
 
 }  // namespace
 
@@ -54,6 +56,7 @@ void CRMListCtrl::OpenView(const std::string& name, bool isPrivate, int32_t shar
 void CRMListCtrl::DetachView() {
     CVxView* view = m_view;
     m_view = nullptr;
+    m_rowsInViewKnown = false;
     CVxViewObserver::DetachView(view);
     KillTimer(kRefreshTimer);
     ClearList();
@@ -79,6 +82,8 @@ void CRMListCtrl::OnViewColumnsChanged(CVxView* view) {
     if (view != m_view) {
         return;
     }
+    // The rows went with the old columns.
+    m_rowsInViewKnown = false;
     if (m_rowNumberColumn) {
         AddColumn(kRowNumberColumnId, "#", "#", std::string(), LVCFMT_LEFT, kRowNumberWidth, false);
     }
@@ -89,6 +94,12 @@ void CRMListCtrl::OnViewColumnsChanged(CVxView* view) {
             column->GetId(), column->GetCaption(), column->GetKey(),
             group != nullptr ? group->GetCaption() : CLanguages::CurrentText("lgLabel_General"),
             column->GetFormat(), column->GetWidth(), (column->GetFlags() & 0x1) != 0);
+    }
+    // New columns come without rows until the next full view; no item may stand for a row that
+    // has gone.
+    if (GetItemCount() != static_cast<int>(view->GetVisibleRowCount())) {
+        SyncItemCount();
+        RedrawVisibleRows();
     }
     // The sort first, then the column set; the single columns only when the set showed none. A
     // sort key these columns lack is dropped.
@@ -110,21 +121,16 @@ void CRMListCtrl::OnViewColumnsChanged(CVxView* view) {
         ShowColumn(key);
     }
     m_markerColumn = view->FindColumnIndex(kMarkerKey);
-    // New columns come without rows until the next full view; no item may stand for a row that
-    // has gone.
-    if (GetItemCount() != static_cast<int>(view->GetVisibleRowCount())) {
-        SyncItemCount();
-        RedrawVisibleRows();
-    }
 }
 
 void CRMListCtrl::OnViewRowsChanging(int32_t /*kind*/, CVxView* view) {
     if (view == m_view) {
         SaveSelection();
+        RememberRowsInView();
     }
 }
 
-void CRMListCtrl::OnViewRowsChanged(int32_t /*kind*/, CVxView* view) {
+void CRMListCtrl::OnViewRowsChanged(int32_t kind, CVxView* view) {
     if (view != m_view) {
         return;
     }
@@ -133,8 +139,43 @@ void CRMListCtrl::OnViewRowsChanged(int32_t /*kind*/, CVxView* view) {
     if ((before == 0) != (GetItemCount() == 0)) {
         InvalidateAll();
     }
-    RedrawVisibleRows();
+    if (kind == kAllRows || !m_rowsInViewKnown || GetTopIndex() != m_rowsInViewTop) {
+        // A full row set frees the rows it no longer holds.
+        m_rowsInViewKnown = false;
+        RedrawVisibleRows();
+    } else {
+        RedrawChangedRowsInView();
+    }
     RestoreSelection();
+}
+
+void CRMListCtrl::RememberRowsInView() {
+    m_rowsInView.clear();
+    m_rowsInViewTop = GetTopIndex();
+    const int end = std::min(m_rowsInViewTop + GetCountPerPage() + 1, GetItemCount());
+    for (int row = m_rowsInViewTop; row < end; ++row) {
+        m_rowsInView.push_back(m_view->GetVisibleRow(static_cast<size_t>(row)));
+    }
+    m_rowsInViewKnown = true;
+}
+
+void CRMListCtrl::RedrawChangedRowsInView() {
+    // Only rows the update touched, or places that now show another row, look different; the
+    // timer draws the rest again soon enough for cells that change on their own.
+    const std::vector<CVxViewRow*>& changed = m_view->GetChangedRows();
+    if (changed.size() > kMostChangedRowsCompared) {
+        RedrawVisibleRows();
+        return;
+    }
+    const int end = std::min(m_rowsInViewTop + GetCountPerPage() + 1, GetItemCount());
+    for (int row = m_rowsInViewTop; row < end; ++row) {
+        const CVxViewRow* now = m_view->GetVisibleRow(static_cast<size_t>(row));
+        const size_t place = static_cast<size_t>(row - m_rowsInViewTop);
+        const CVxViewRow* before = place < m_rowsInView.size() ? m_rowsInView[place] : nullptr;
+        if (now != before || std::find(changed.begin(), changed.end(), now) != changed.end()) {
+            RedrawItems(row, row);
+        }
+    }
 }
 
 void CRMListCtrl::OnViewDestroyed(CVxView* view) {
@@ -142,6 +183,7 @@ void CRMListCtrl::OnViewDestroyed(CVxView* view) {
         return;
     }
     m_view = nullptr;
+    m_rowsInViewKnown = false;
     ClearList();
 }
 

@@ -18,9 +18,10 @@ class CVxViewRow;
 // number of visible rows and every cell is read from the view when it is drawn. The view's
 // columns become the list's column definitions when they arrive; until then the columns, the
 // column set and the sort key asked for wait. Across every change of rows the selected records
-// stay selected wherever they move, and the visible rows are drawn again twice a second so that
-// cells that change without a row update (running times) stay current. Sorting and filtering are
-// the view's.
+// stay selected wherever they move; a row update draws again the places in view that show
+// another row or a changed one, and every row in view is drawn again twice a second so that cells
+// that change without a row update (running times) stay current. Sorting and filtering are the
+// view's.
 //
 // The owner of the comm object calls it on the user interface thread: the view notifications
 // arrive there through the owner, and so does the timer. Nothing is locked.
@@ -120,6 +121,10 @@ private:
     void SyncItemCount();
     // The same with drawing held back, then the rows in view drawn.
     void ResizeQuietly();
+    // Before a row update: which rows the places in view show. After it, only the places that
+    // show another row or a row the update touched are drawn again.
+    void RememberRowsInView();
+    void RedrawChangedRowsInView();
     void InvalidateAll();
 
     CMain* m_main = nullptr;
@@ -130,4 +135,9 @@ private:
     std::string m_pendingColumnSet;
     std::vector<std::string> m_pendingColumns;
     std::string m_pendingSortKey;
+    // The rows in view before the update being told (only compared, never read: the view frees
+    // no row of an added, modified or removed update before its observers have heard of it).
+    std::vector<const CVxViewRow*> m_rowsInView;
+    int m_rowsInViewTop = 0;
+    bool m_rowsInViewKnown = false;
 };

@@ -208,12 +208,19 @@ void CZelListCtrl::SaveColumnLayout(const std::string& name) {
 void CZelListCtrl::SetSortColumn(int id, bool ascending) {
     m_sortColumn = id;
     m_sortAscending = ascending;
+    m_sortChosen = true;
+    MarkSortColumn();
+    SortKeepingSelection();
+}
+
+void CZelListCtrl::MarkSortColumn() {
+    if (!m_sortChosen)
+        return;
     QHeaderView* header = horizontalHeader();
-    const int index = m_columns.FindColumnIndex(id);
+    const int index = m_columns.FindColumnIndex(m_sortColumn);
     header->setSortIndicatorShown(index >= 0);
     // The header draws Qt's descending order as the up mark.
-    header->setSortIndicator(index, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    SortKeepingSelection();
+    header->setSortIndicator(index, m_sortAscending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 int CZelListCtrl::GetSortColumn(bool* ascending) const {
@@ -411,12 +418,16 @@ void CZelListCtrl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool CZelListCtrl::AppendColumn(const CZelHeaderColumn& column) {
-    return InsertColumnUtf8(m_model->columnCount(), column.m_caption, column.m_format,
-                            column.m_width) >= 0;
+    const bool appended = InsertColumnUtf8(m_model->columnCount(), column.m_caption,
+                                           column.m_format, column.m_width) >= 0;
+    // A list sorted before its sort column was shown marks the column when it comes.
+    MarkSortColumn();
+    return appended;
 }
 
 void CZelListCtrl::DeleteColumn(int index) {
     m_model->RemoveColumn(index);
+    MarkSortColumn();
 }
 
 std::vector<int> CZelListCtrl::GetColumnOrderArray() const {

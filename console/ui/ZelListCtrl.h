@@ -150,6 +150,8 @@ private:
     void SetRedraw(bool redraw) override;
 
     void OnColumnClick(int index);
+    // Shows the sort mark on the sort column's header, wherever the column is now.
+    void MarkSortColumn();
     void SetDropHighlight(int row);
 
     ZelListModel* m_model;
@@ -159,6 +161,7 @@ private:
     ZelDragSource m_dragSource;
     int m_sortColumn = -1;
     bool m_sortAscending = false;
+    bool m_sortChosen = false;
     bool m_dragEnabled = false;
     bool m_dropEnabled = false;
     int m_dropHighlight = -1;

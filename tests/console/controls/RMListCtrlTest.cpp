@@ -232,6 +232,9 @@ TEST_F(RMListCtrlTest, RequestsMadeBeforeTheColumnsApplySortThenSetThenKeysInAny
         EXPECT_TRUE(ascending);
         EXPECT_EQ(view->GetSortColumnName(), kName);
         EXPECT_TRUE(view->IsSortAscending());
+        // The header marks the sort column, though it was shown after the sort.
+        EXPECT_TRUE(list.horizontalHeader()->isSortIndicatorShown());
+        EXPECT_EQ(list.horizontalHeader()->sortIndicatorSection(), list.FindColumnIndex(2));
         // The rows come sorted by name.
         SendAll(view, {{1, 1, "1", "Zed"}, {2, 2, "2", "Amy"}, {3, 3, "3", "Max"}});
         EXPECT_EQ(Order(list), (std::vector<int>{2, 3, 1}));
@@ -468,12 +471,33 @@ TEST_F(RMListCtrlTest, RowUpdatesRedrawOnlyTheRowsInView) {
     const int page = list.GetCountPerPage();
     ASSERT_LT(page, 50);
     RepaintLog log(list);
+    // Row 250 moves into view at the second place, 101 leaves it: only that place looks
+    // different.
     SendModified(view, {{250, 2, "x", "Moved up"}, {101, 251, "y", "Moved down"}});
+    EXPECT_EQ(log.ranges, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(list.GetRowID(1), 250);
+    // A row in view changes in place.
+    log.ranges.clear();
+    SendModified(view, {{103, 4, "3", "Renamed"}});
+    EXPECT_EQ(log.ranges, (std::vector<std::pair<int, int>>{{3, 3}}));
+    // Changes out of view draw nothing, however the rows move there.
+    log.ranges.clear();
+    SendModified(view, {{390, 150, "z", "Far away"}, {200, 291, "w", "Far away too"}});
+    SendAdded(view, {{900, 400, "n", "New last"}});
+    SendRemoved(view, {{399, 300, "", ""}});
+    EXPECT_TRUE(log.ranges.empty());
+    // Removing a row in view moves every row after it up.
+    SendRemoved(view, {{102, 3, "", ""}});
     ASSERT_FALSE(log.ranges.empty());
+    EXPECT_EQ(log.ranges.front(), (std::pair<int, int>{2, 2}));
     for (const auto& [first, last] : log.ranges) {
         EXPECT_GE(first, top);
         EXPECT_LE(last, top + page);
     }
+    // A full row set draws every row in view.
+    log.ranges.clear();
+    SendAll(view, rows);
+    EXPECT_EQ(log.ranges, (std::vector<std::pair<int, int>>{{top, top + page}}));
     // The timer does the same, twice a second, while the view is open.
     EXPECT_TRUE(list.HasTimer(CRMListCtrl::kRefreshTimer));
     log.ranges.clear();
