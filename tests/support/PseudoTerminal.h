@@ -16,6 +16,8 @@ public:
 
     const std::string& SlavePath() const { return m_slavePath; }
     int SlaveFd() const { return m_slaveFd; }
+    // The master side, for a reader of its own.
+    int MasterFd() const { return m_masterFd; }
 
     // Everything that arrives within the time-out after the last byte, waiting at most
     // `firstByte` for the first one.
