@@ -24,9 +24,13 @@ void CDataFeed::OpenRun(CRun* run) {
     if (run == nullptr) {
         return;
     }
-    AttachRun(run, run->GetId());
+    // What waits for the serial line is the old run's; the new run's records, which the attach
+    // sends (its run and track records), must not go with it.
     if (m_stream) {
         m_stream->ClearSerialQueue();
+    }
+    AttachRun(run, run->GetId());
+    if (m_stream) {
         SendInitRecords();
     }
     m_run = run;
@@ -51,9 +55,11 @@ void CDataFeed::SelectRun(uint32_t runId) {
                 DetachRun();
                 m_run = nullptr;
             }
-            AttachRun(found, runId);
             if (m_stream) {
                 m_stream->ClearSerialQueue();
+            }
+            AttachRun(found, runId);
+            if (m_stream) {
                 SendInitRecords();
             }
             m_run = found;

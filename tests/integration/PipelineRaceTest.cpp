@@ -9,8 +9,8 @@
 #include "core/model/BaseMergeCell.h"
 #include "core/model/BaseRun.h"
 #include "server/data/DMPassing.h"
-#include "server/replay/RaceCaseReader.h"
 #include "tests/integration/HeldPort.h"
+#include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/integration/ReplayedRace.h"
 #include "tests/support/TempDir.h"
@@ -40,12 +40,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Seconds of the case's clock before the first flag or passing: the server starts, and the
-// console sets the race up and connects the appliance, within them. A slow machine stretches
-// them with the time-outs.
-const double kLead = 8.0 * TestTimeScale();
-// Tries at setting a race up within its lead before the test gives up.
-constexpr int kSetUpTries = 3;
+// Seconds of the case's clock before the first flag or passing.
+const double kLead = LiveRace::Lead();
 // Flag and finish kinds of the lap rows.
 constexpr uint32_t kGreen = 1;
 constexpr uint32_t kNormal = 0;
@@ -62,12 +58,6 @@ constexpr uint32_t kTimelinePitOut = 1537;
 constexpr int64_t kNoMergeTime = CBaseMergeCell::kNoTime;
 // A lap row's mark of a passing in the pit lane.
 constexpr uint32_t kPitMark = 0x800;
-
-int64_t NowUtc() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 int64_t Us(double seconds) {
     return std::llround(seconds * 1e6);
@@ -187,56 +177,6 @@ protected:
         }
     }
 
-    // The server plays the race from a whole second on; the console sets it up, starts the run,
-    // gives the green flag at the lead and connects the appliance's loops, all before the race's
-    // first passing. A machine too busy to do that within the lead gets the race set up again on
-    // empty folders, its clock started later by as long as the tries before took.
-    void Begin(const RaceCaseText& race, const std::vector<RaceLoop>& loops) {
-        int64_t later = 0;
-        for (int tried = 1;; ++tried) {
-            const int64_t began = NowUtc();
-            ASSERT_NO_FATAL_FAILURE(SetRaceUp(race, loops, later));
-            if (NowUtc() < m_startUtc + Us(kLead)) {
-                return;
-            }
-            ASSERT_LT(tried, kSetUpTries)
-                << "setting the race up took longer than its " << kLead
-                << " s before the start and the time added, " << kSetUpTries << " times";
-            later += NowUtc() - began;
-            m_session.Clear();
-            m_competitorIds.clear();
-            m_operatorChanges.clear();
-        }
-    }
-
-    // The race of the case, played from the next whole second `later` microseconds from now.
-    void SetRaceUp(const RaceCaseText& race, const std::vector<RaceLoop>& loops, int64_t later) {
-        m_startUtc = ((NowUtc() + later) / 1'000'000 + 1) * 1'000'000;
-        m_session.WriteScenario(race.Json(), m_startUtc, loops);
-        std::string why;
-        ASSERT_TRUE(m_session.StartServer(why)) << why;
-        ASSERT_TRUE(m_session.StartConsole(why)) << why;
-        const auto setup =
-            Tell("setup " + m_session.CaseFile() + " " + std::to_string(m_startUtc));
-        ASSERT_TRUE(setup);
-        // "setup-done run <id> competitors <number>=<id> ..."
-        for (size_t i = 4; i < setup->size(); ++i) {
-            const std::string& pair = (*setup)[i];
-            const size_t equals = pair.find('=');
-            ASSERT_NE(equals, std::string::npos) << pair;
-            m_competitorIds[pair.substr(0, equals)] =
-                static_cast<uint32_t>(std::stoul(pair.substr(equals + 1)));
-        }
-        ASSERT_TRUE(Tell("start"));
-        ASSERT_TRUE(SendFlag(kLead, kGreen, kNormal));
-        std::string mapping = "appliance";
-        for (const RaceLoop& loop : loops) {
-            mapping += " " + std::to_string(loop.loop) + ":" + std::to_string(loop.timeline) +
-                       ":" + std::to_string(loop.photocellInput);
-        }
-        ASSERT_TRUE(Tell(mapping));
-    }
-
     // A race of three cars whose server ends by the signal at a case time of 2.3 s and starts
     // again at 3.8 s; the console restores what the appliance held, and the race and the
     // passing file are checked against the race without the restart.
@@ -256,24 +196,24 @@ protected:
             AddCrossings(race, transponder, times);
             passings += times.size();
         }
-        ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+        ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish}}));
 
-        WaitForCaseTime(kLead + 2.3);
+        m_race.WaitForCaseTime(kLead + 2.3);
         ASSERT_EQ(m_session.StopServer(signal), signal == SIGKILL ? 128 + SIGKILL : 0)
             << "the server's exit status after signal " << signal;
         // The crossings of about a second and a half go by without a server.
-        WaitForCaseTime(kLead + 3.8);
+        m_race.WaitForCaseTime(kLead + 3.8);
         std::string why;
         ASSERT_TRUE(m_session.StartServer(why)) << why;
         ASSERT_TRUE(m_session.StartConsole(why)) << why;
-        ASSERT_TRUE(Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_startUtc)));
-        ASSERT_TRUE(Tell("appliance 1:257:0"));
-        const auto restored = Tell("restore");
+        ASSERT_TRUE(m_race.Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_race.StartUtc())));
+        ASSERT_TRUE(m_race.Tell("appliance 1:257:0"));
+        const auto restored = m_race.Tell("restore");
         ASSERT_TRUE(restored);
         ASSERT_GE(restored->size(), 2u);
         EXPECT_NE((*restored)[1], "0") << "no held passing was restored";
 
-        WaitForCaseTime(kLead + 7.7);
+        m_race.WaitForCaseTime(kLead + 7.7);
         const std::vector<ExpectedRow> expected = PlainLaps(cars);
         const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
         ExpectRows(rows, expected);
@@ -291,41 +231,6 @@ protected:
         std::sort(file.begin(), file.end());
         std::sort(sent.begin(), sent.end());
         EXPECT_EQ(file, sent) << "the file's transponder passings against the race's";
-    }
-
-    std::optional<std::vector<std::string>> Tell(const std::string& command) {
-        std::string why;
-        auto answer = m_session.Tell(command, why);
-        EXPECT_TRUE(answer) << why;
-        return answer;
-    }
-
-    static std::string FlagCommand(double at, uint32_t flag, uint32_t finish) {
-        return "flag " + std::to_string(RaceCaseText::Us(at)) + " " + std::to_string(flag) + " " +
-               std::to_string(finish);
-    }
-
-    // The operator's flag at the case's time `at`, kept with the instant it was given for the
-    // replay of the race.
-    bool SendFlag(double at, uint32_t flag, uint32_t finish) {
-        RaceCaseChange change;
-        change.at = std::max(RaceCaseText::kClockStart,
-                             NowUtc() - m_startUtc + RaceCaseText::kClockStart);
-        change.kind = RaceCaseChange::Kind::LapEdit;
-        change.lapEdit.isFlag = true;
-        change.lapEdit.flag = static_cast<uint8_t>(flag);
-        change.lapEdit.finish = static_cast<uint8_t>(finish);
-        change.lapEdit.time = RaceCaseText::Us(at);
-        m_operatorChanges.push_back(change);
-        return Tell(FlagCommand(at, flag, finish)).has_value();
-    }
-
-    // Sleeps until the case's clock shows the time (seconds after its start).
-    void WaitForCaseTime(double seconds) const {
-        const int64_t until = m_startUtc + Us(seconds);
-        while (NowUtc() < until) {
-            std::this_thread::sleep_for(std::chrono::microseconds(until - NowUtc()));
-        }
     }
 
     // The rows of the lap view once it holds `count` of them (the console says when), or as
@@ -408,7 +313,7 @@ protected:
 
     // A passing's time on the case's clock.
     int64_t CaseTime(const CDMPassing& passing) const {
-        return passing.GetRtcTime() - m_startUtc + RaceCaseText::kClockStart;
+        return passing.GetRtcTime() - m_race.StartUtc() + RaceCaseText::kClockStart;
     }
 
     // The transponders' passings of the server's passing file, in file order, on the case's
@@ -436,32 +341,12 @@ protected:
         }
     }
 
-    // The race as the replay program plays it: the case the appliance played, with the run
-    // started before its first passing, the photocell passings as the decoder manager reports
-    // them (transponder 0) and the operator's flags at the instants they were given.
-    RaceCase ReplayCase(const RaceCaseText& race) const {
-        RaceCase raceCase;
-        std::string why;
-        EXPECT_TRUE(CRaceCaseReader::Read(race.Json(), raceCase, why)) << why;
-        raceCase.run.flags |= CBaseRun::kFlagStarted;
-        for (RaceCasePassing& passing : raceCase.passings) {
-            if (passing.kind == kKindPhotocell && !passing.transponder) {
-                passing.transponder = 0;
-            }
-        }
-        for (const RaceCaseChange& change : m_operatorChanges) {
-            raceCase.changes.push_back(change);
-            raceCase.clockEnd = std::max(raceCase.clockEnd, change.at + Us(5));
-        }
-        return raceCase;
-    }
-
     // The console's lap rows equal the replay's laps of the same race: every lap row of the
     // replay has the console's row of the same passing (the same kind, transponder and time on
     // the case's clock) with the same figures, and the console has no other row. The flags the
     // engine wrote and the competitors' statuses arrived as the replay's commits say.
     void ExpectTheReplaysLaps(const RaceCaseText& race, const std::vector<RaceRow>& rows) {
-        const RaceCase raceCase = ReplayCase(race);
+        const RaceCase raceCase = m_race.ReplayCase(race);
         std::string why;
         const auto replayed = ReplayedRace::Play(raceCase, why);
         ASSERT_TRUE(replayed) << why;
@@ -469,8 +354,8 @@ protected:
         std::map<uint32_t, int32_t> competitorIds;
         std::map<uint32_t, uint8_t> statuses;
         for (const RaceCaseCompetitor& competitor : raceCase.competitors) {
-            const auto id = m_competitorIds.find(competitor.number);
-            ASSERT_NE(id, m_competitorIds.end())
+            const auto id = m_race.CompetitorIds().find(competitor.number);
+            ASSERT_NE(id, m_race.CompetitorIds().end())
                 << "the server has no competitor numbered " << competitor.number;
             competitorIds[competitor.id] = static_cast<int32_t>(id->second);
             statuses[id->second] = competitor.status;
@@ -582,7 +467,7 @@ protected:
         // The run running or stopped (by a stop flag) and the competitors' statuses (not
         // finished after the stop) as the engine wrote them. The run's other flags are those
         // of the run record the console made, not the engine's.
-        const auto answer = Tell("competitors");
+        const auto answer = m_race.Tell("competitors");
         ASSERT_TRUE(answer);
         ASSERT_GE(answer->size(), 3u);
         EXPECT_EQ((std::stoul((*answer)[2]) & CBaseRun::kFlagStarted) != 0,
@@ -607,7 +492,7 @@ protected:
     void ExpectTheMergeRows(const std::vector<ReplayedRace::Classified>& classification,
                             std::map<uint32_t, int32_t>& competitorIds) {
         const size_t mark = m_session.Console().Mark();
-        const auto done = Tell("merge");
+        const auto done = m_race.Tell("merge");
         ASSERT_TRUE(done);
         ASSERT_EQ(done->size(), 2u);
         const size_t count = std::stoul((*done)[1]);
@@ -637,10 +522,7 @@ protected:
     TempDir m_consoleData;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
     RaceSession m_session{m_serverData.Path(), m_consoleData.Path(), m_discovery.Port()};
-    int64_t m_startUtc = 0;
-    // Competitor number -> the server's competitor id.
-    std::map<std::string, uint32_t> m_competitorIds;
-    std::vector<RaceCaseChange> m_operatorChanges;
+    LiveRace m_race{m_session};
 };
 
 // Three laps started on the green flag. The leader (101) completes lap 3 at 11.9 s: the engine
@@ -666,11 +548,11 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
     for (const auto& [transponder, times] : cars) {
         AddCrossings(race, transponder, times);
     }
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish}}));
 
-    WaitForCaseTime(g + 6.5);
+    m_race.WaitForCaseTime(g + 6.5);
     const size_t mark = m_session.Console().Mark();
-    ASSERT_TRUE(SendFlag(g + 6.5, kGreen, kStop));
+    ASSERT_TRUE(m_race.SendFlag(g + 6.5, kGreen, kStop));
 
     const std::vector<ExpectedRow> expected = {
         Flag(g, kGreen, kNormal),
@@ -739,8 +621,8 @@ TEST_F(PipelineRaceTest, TimedRaceFinishesOnTheLeadersLapAfterTheTime) {
     AddCrossings(race, 201, {0.5, 1.6, 2.7, 3.8, 4.9, 6.0});
     AddCrossings(race, 202, {0.6, 1.9, 3.2, 4.5, 5.8});
     AddCrossings(race, 203, {0.7, 2.2, 3.7, 5.2, 6.7});
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
-    WaitForCaseTime(kLead + 6.7);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish}}));
+    m_race.WaitForCaseTime(kLead + 6.7);
 
     const double g = kLead;
     const std::vector<ExpectedRow> expected = {
@@ -785,7 +667,7 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
         .Passing(kLead + 2.0, 303, kTimelineFinish, 2.0)
         .Passing(kLead + 3.3, 303)
         .Passing(kLead + 4.6, 303, kTimelineFinish, 1.5);
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish}}));
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish}}));
 
     // A recalculated lap list (0x8003) received after the late passing's arrival, other than
     // the one of the earlier late passing. The console's receipt times tell, not when this
@@ -794,7 +676,7 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
     const size_t mark = m_session.Console().Mark();
     std::string earlier;
     const auto recalculated = [&](double arrival) {
-        const int64_t arrived = m_startUtc + Us(arrival - 0.25);
+        const int64_t arrived = m_race.StartUtc() + Us(arrival - 0.25);
         const auto update = m_session.Console().Expect(
             [&](const std::vector<std::string>& words) {
                 int64_t at = 0;
@@ -848,11 +730,11 @@ TEST_F(PipelineRaceTest, PitLaneLapsCountAtThePitFinishWithThePitMark) {
         .Passing(kLead + 3.1, 401, kTimelinePitOut);
     AddCrossings(race, 401, {4.0, 5.2});
     AddCrossings(race, 402, {0.6, 1.9, 3.25, 4.5, 5.8});
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish},
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish},
                                          {2, kTimelinePitIn},
                                          {3, kTimelinePitFinish},
                                          {4, kTimelinePitOut}}));
-    WaitForCaseTime(kLead + 5.8);
+    m_race.WaitForCaseTime(kLead + 5.8);
 
     std::vector<ExpectedRow> expected = PlainLaps({{401, {0.5, 1.7, 2.8, 4.0, 5.2}},
                                                    {402, {0.6, 1.9, 3.25, 4.5, 5.8}}});
@@ -881,8 +763,8 @@ TEST_F(PipelineRaceTest, PhotocellPairsWithTheTransponderAndALoneOneStandsAlone)
     AddCrossings(race, 501, {0.5, 1.75, 3.3});
     AddCrossings(race, 502, {0.6, 1.9, 3.4});
     race.Photocell(kLead + 1.7).Photocell(kLead + 1.95).Photocell(kLead + 3.0);
-    ASSERT_NO_FATAL_FAILURE(Begin(race, {{1, kTimelineFinish, 1}}));
-    WaitForCaseTime(kLead + 3.4);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish, 1}}));
+    m_race.WaitForCaseTime(kLead + 3.4);
 
     std::vector<ExpectedRow> expected =
         PlainLaps({{501, {0.5, 1.75, 3.3}}, {502, {0.6, 1.9, 3.4}}});

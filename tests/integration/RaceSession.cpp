@@ -208,9 +208,17 @@ void RaceSession::WritePassingFileSync(int sync) {
              << "</PassingFileSync></settings>\n";
 }
 
+void RaceSession::SetServerEnvironment(const std::string& name, const std::string& value) {
+    m_serverEnvironment[name] = value;
+}
+
 bool RaceSession::StartServer(std::string& why) {
+    std::map<std::string, std::string> environment = Environment(m_serverData);
+    for (const auto& [name, value] : m_serverEnvironment) {
+        environment[name] = value;
+    }
     m_servers.push_back(std::make_unique<Subprocess>(
-        TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment(m_serverData)));
+        TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, std::move(environment)));
     const auto ready = m_servers.back()->WaitForLine(Subprocess::Stream::kError, kReady, Wait());
     if (!ready) {
         why = "the server did not take connections";

@@ -103,6 +103,8 @@ public:
     // Also the passing file's sync setting of the data manager (1 the default, 0 off).
     void WritePassingFileSync(int sync);
 
+    // A variable of the environment of every server started from now on.
+    void SetServerEnvironment(const std::string& name, const std::string& value);
     // Starts the server and waits until it takes connections; false with the reason.
     bool StartServer(std::string& why);
     // Stops it with the signal and waits for its end; its exit status.
@@ -138,6 +140,7 @@ private:
     std::string m_caseFile;
     int m_passingFileSync = -1;
     std::string m_port;
+    std::map<std::string, std::string> m_serverEnvironment;
     std::vector<std::unique_ptr<Subprocess>> m_servers;
     std::unique_ptr<PeerProcess> m_console;
     std::vector<std::unique_ptr<PeerProcess>> m_oldConsoles;

@@ -92,6 +92,8 @@ std::optional<ReplayedRace> ReplayedRace::Play(const RaceCase& raceCase, std::st
         row.laps = entry["laps"].asUInt();
         row.totalTime = Time(entry["totalTime"]);
         row.bestLap = Time(entry["bestLap"]);
+        row.bestLapNumber = entry["bestLapNumber"].asUInt();
+        row.lastLap = Time(entry["lastLap"]);
         row.status = entry["status"].asUInt();
         race.classification.push_back(row);
     }

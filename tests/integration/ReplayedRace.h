@@ -44,6 +44,8 @@ struct ReplayedRace {
         uint32_t laps = 0;
         std::optional<int64_t> totalTime;
         std::optional<int64_t> bestLap;
+        uint32_t bestLapNumber = 0;
+        std::optional<int64_t> lastLap;
         uint32_t status = 0;
     };
 

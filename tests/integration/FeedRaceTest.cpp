@@ -1,0 +1,514 @@
+// Races run end to end through the output feeds: the simulated appliance of a real timing
+// server plays a race case, the result manager makes the laps, and module 32 writes them as
+// Sorvane scoreboard lines (a TCP port and a serial line) and Vandrel and KDS records (TCP
+// ports, and a serial line with mark parity). The server is started as a user would: its
+// feed settings written into its settings file, the serial lines at pty slaves. Clients that
+// read only bytes follow every port; what they hold after the race is compared with the replay
+// program's classification of the same race.
+#include "core/kernel/ZelSettings.h"
+#include "tests/integration/HeldPort.h"
+#include "tests/integration/LiveRace.h"
+#include "tests/integration/RaceSession.h"
+#include "tests/integration/ReplayedRace.h"
+#include "tests/integration/feedclients/FeedClient.h"
+#include "tests/integration/feedclients/SorvaneLineReader.h"
+#include "tests/integration/feedclients/VandrelFrameReader.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/PseudoTerminal.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <termios.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using SorvaneClient = FeedClient<SorvaneLineReader>;
+using VandrelClient = FeedClient<VandrelFrameReader>;
+
+constexpr uint32_t kTimelineFinish = 257;
+constexpr uint32_t kTimelinePitIn = 1281;
+constexpr uint32_t kTimelinePitFinish = 1025;
+constexpr uint32_t kTimelinePitOut = 1537;
+// The race case runs this many times faster than written: its minute laps take three seconds.
+constexpr double kCompression = 20.0;
+// The server's feed clients at most; the next is refused.
+constexpr size_t kClientLimit = 10;
+
+// "HH:MM:SS.mmm" of a duration, the milliseconds cut.
+std::string T3(int64_t us) {
+    const int64_t ms = us / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02" PRId64 ":%02" PRId64 ":%02" PRId64 ".%03" PRId64,
+                  ms / 3'600'000, ms / 60'000 % 60, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+// A multi-loop time: milliseconds in upper-case hexadecimal.
+std::string HexTime(int64_t us) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", static_cast<uint32_t>(us / 1000));
+    return text;
+}
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// Seconds of a case's time of day "HH:MM:SS" after 10:00:00.
+double CaseSeconds(const std::string& time) {
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    std::sscanf(time.c_str(), "%d:%d:%d", &h, &m, &s);
+    return h * 3600 + m * 60 + s - 36000;
+}
+
+std::string JsonText(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+// A race case of the result engine's cases, its decoder passings compressed in time and moved
+// to after the lead; its green flag at 10:00:00 is the one the race console gives at the lead.
+RaceCaseText CompressedCase(const std::string& name) {
+    std::ifstream file(std::string(TRAMOX_RACE_CASES) + "/" + name + ".case.json");
+    Json::Value document;
+    Json::CharReaderBuilder builder;
+    std::string error;
+    EXPECT_TRUE(Json::parseFromStream(builder, file, &document, &error)) << name << ": " << error;
+    RaceCaseText race(name);
+    race.Track(JsonText(document["track"]))
+        .Run(JsonText(document["run"]))
+        .Settings(JsonText(document["settings"]));
+    for (const Json::Value& competitor : document["competitors"]) {
+        race.Competitor(competitor["id"].asUInt(), competitor["number"].asString(),
+                        competitor["transponders"][0].asUInt());
+    }
+    for (const Json::Value& passing : document["passings"]) {
+        if (passing["kind"].asString() == "flag") {
+            EXPECT_EQ(passing["time"].asString(), "10:00:00") << "a flag the test does not give";
+            continue;
+        }
+        race.Passing(LiveRace::Lead() + CaseSeconds(passing["time"].asString()) / kCompression,
+                     passing["transponder"].asUInt(), passing["timeline"].asUInt());
+    }
+    return race;
+}
+
+// The last record of each key, in key order.
+template <typename Record, typename Key>
+std::map<std::string, Record> LastOf(const std::vector<Record>& records, Key key) {
+    std::map<std::string, Record> last;
+    for (const Record& record : records) {
+        if (const auto k = key(record)) {
+            last[*k] = record;
+        }
+    }
+    return last;
+}
+
+std::optional<std::string> SorvaneKey(const SorvaneLine& line, const std::string& tag,
+                                      size_t field) {
+    return line.tag == tag ? std::optional(line.Text(field)) : std::nullopt;
+}
+
+class FeedRaceTest : public ::testing::Test {
+protected:
+    FeedRaceTest() {
+        m_race.BeforeServerStarts([this] { WriteFeedSettings(); });
+        m_race.AfterServerStarts([this] { ConnectClients(); });
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            std::cerr << m_session.Transcripts();
+        }
+    }
+
+    // The feeds' settings as a user leaves them in the server's settings file: the scoreboard
+    // stream on a TCP port and COM1 with its speed and result lines, Vandrel on a TCP port
+    // and COM2 with mark parity, KDS on a TCP port; the ports free just before the start.
+    void WriteFeedSettings() {
+        m_scoreboardPort = FreeLoopbackPort();
+        m_vandrelPort = FreeLoopbackPort();
+        m_kdsPort = FreeLoopbackPort();
+        const std::string path = (m_serverData.Path() / "Config" / "Module0020.xml").string();
+        CZelSettings settings;
+        ASSERT_TRUE(settings.Load(path));
+        const std::vector<std::pair<std::string, std::string>> values = {
+            {"DataFeed/Sorvane/Enable", "1"},
+            {"DataFeed/Sorvane/TCPIPPort", std::to_string(m_scoreboardPort)},
+            {"DataFeed/Sorvane/ComPort", "1"},
+            {"DataFeed/Sorvane/EnableSP", "1"},
+            {"DataFeed/Sorvane/EnableSR", "1"},
+            {"Vandrel/Enable", "1"},
+            {"Vandrel/TCPIPPort", std::to_string(m_vandrelPort)},
+            {"Vandrel/ComPort", "2"},
+            {"Vandrel/Parity", "3"},
+            {"KDS/Enable", "1"},
+            {"KDS/TCPIPPort", std::to_string(m_kdsPort)},
+        };
+        for (const auto& [key, value] : values) {
+            ASSERT_TRUE(settings.SetString(key, value)) << key;
+        }
+        ASSERT_TRUE(settings.Save(path));
+        m_session.SetServerEnvironment("TRAMOX_COM1", m_scoreboardLine.SlavePath());
+        m_session.SetServerEnvironment("TRAMOX_COM2", m_vandrelLine.SlavePath());
+    }
+
+    // A client of the port once the feed listens on it (module 32 starts after the kernel
+    // says it is ready).
+    template <typename Client, typename Reader>
+    static std::unique_ptr<Client> Connect(int port, const Reader& reader, const char* feed) {
+        std::unique_ptr<Client> client;
+        const bool connected = WaitUntil(
+            [&] {
+                client = std::make_unique<Client>(port, reader);
+                return !client->IsClosed();
+            },
+            RaceSession::Wait());
+        EXPECT_TRUE(connected) << "the " << feed << " feed does not listen on port " << port;
+        return client;
+    }
+
+    void ConnectClients() {
+        m_scoreboard = Connect<SorvaneClient>(
+            m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252), "scoreboard");
+        m_vandrel = Connect<VandrelClient>(
+            m_vandrelPort, VandrelFrameReader(VandrelFrameReader::Vandrel()), "Vandrel");
+        m_kds = Connect<VandrelClient>(m_kdsPort, VandrelFrameReader(VandrelFrameReader::Kds()),
+                                       "KDS");
+        ASSERT_FALSE(HasFailure());
+    }
+
+    // Waits until the lines hold the replay's classification: the last $G line of each
+    // position names its competitor with its laps and total time.
+    void ExpectStandings(const SorvaneClient& client, const std::string& port,
+                         const std::vector<ReplayedRace::Classified>& expected) {
+        std::string why;
+        const bool held = client.WaitUntil(
+            [&](const std::vector<SorvaneLine>& lines) {
+                why.clear();
+                const auto last =
+                    LastOf(lines, [](const SorvaneLine& l) { return SorvaneKey(l, "$G", 0); });
+                for (const ReplayedRace::Classified& row : expected) {
+                    const std::string position = std::to_string(row.position.value_or(65535));
+                    const std::string want = "$G," + position + ",\"" + row.number + "\"," +
+                                             (row.laps == 0 ? "" : std::to_string(row.laps)) +
+                                             ",\"" + T3(row.totalTime.value_or(0)) + "\"";
+                    const auto found = last.find(position);
+                    const std::string arrived =
+                        found == last.end() ? "no $G line" : found->second.Describe();
+                    if (arrived != want) {
+                        why += "\n  position " + position + ": expected " + want +
+                               ", the last arrived " + arrived;
+                    }
+                }
+                return why.empty();
+            },
+            RaceSession::Wait());
+        EXPECT_TRUE(held) << "the standings of the " << port << " against the replay's:" << why
+                          << "\n" << client.Tail(40);
+    }
+
+    // The last C record of each competitor gives its position, laps, total time and best lap.
+    void ExpectCompetitorRecords(const VandrelClient& client, const std::string& port,
+                                 const std::vector<ReplayedRace::Classified>& expected) {
+        std::string why;
+        const bool held = client.WaitUntil(
+            [&](const std::vector<VandrelFrame>& frames) {
+                why.clear();
+                const auto last = LastOf(frames, [](const VandrelFrame& f) {
+                    return f.letter == 'C' ? std::optional(f.Field(1)) : std::nullopt;
+                });
+                for (const ReplayedRace::Classified& row : expected) {
+                    const auto found = last.find(row.number);
+                    if (found == last.end()) {
+                        why += "\n  competitor " + row.number + ": no C record";
+                        continue;
+                    }
+                    const VandrelFrame& c = found->second;
+                    const uint32_t position =
+                        static_cast<uint32_t>(std::stoul(c.Field(0), nullptr, 16)) & 0xFFFF;
+                    const bool equal =
+                        c.fields.size() >= 21 && position == row.position.value_or(0) &&
+                        c.Field(3) == Hex(row.laps) &&
+                        c.Field(4) == HexTime(row.totalTime.value_or(0)) &&
+                        c.Field(7) == HexTime(row.bestLap.value_or(0)) &&
+                        c.Field(14) == c.Field(7) && c.Field(13) == c.Field(0) &&
+                        (c.id & 0xFFFF) == row.laps;
+                    if (!equal) {
+                        why += "\n  competitor " + row.number + ": expected position " +
+                               std::to_string(row.position.value_or(0)) + ", laps " +
+                               Hex(row.laps) + ", total " +
+                               HexTime(row.totalTime.value_or(0)) + ", best " +
+                               HexTime(row.bestLap.value_or(0)) + "; the last arrived " +
+                               c.Describe();
+                    }
+                }
+                return why.empty();
+            },
+            RaceSession::Wait());
+        EXPECT_TRUE(held) << "the C records of the " << port << " against the replay's:" << why
+                          << "\n" << client.Tail(40);
+    }
+
+    // Every $J is followed by its competitor's $G, $SR, $H and $SP lines, in that order, before
+    // the competitor's next $J.
+    static void ExpectLapBursts(const SorvaneClient& client) {
+        const std::vector<SorvaneLine> lines = client.Records();
+        const std::vector<std::string> burst = {"$G", "$SR", "$H", "$SP"};
+        size_t checked = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].tag != "$J") {
+                continue;
+            }
+            const std::string& number = lines[i].Text(0);
+            std::vector<std::string> followed;
+            for (size_t j = i + 1; j < lines.size(); ++j) {
+                const SorvaneLine& line = lines[j];
+                if (line.tag == "$J" && line.Text(0) == number) {
+                    break;
+                }
+                if (std::find(burst.begin(), burst.end(), line.tag) != burst.end() &&
+                    line.Text(1) == number &&
+                    std::find(followed.begin(), followed.end(), line.tag) == followed.end()) {
+                    followed.push_back(line.tag);
+                }
+            }
+            EXPECT_EQ(followed, burst) << "the lines of competitor " << number << " after "
+                                       << lines[i].Describe();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0u) << "no $J line at all\n" << client.Tail();
+    }
+
+    // The last $H and $SP of each competitor give its best lap and its number, the last $SR its
+    // laps and last lap.
+    static void ExpectBestAndLastLaps(const SorvaneClient& client,
+                                      const std::vector<ReplayedRace::Classified>& expected) {
+        const std::vector<SorvaneLine> lines = client.Records();
+        const auto last = [&](const std::string& tag) {
+            return LastOf(lines, [&](const SorvaneLine& l) { return SorvaneKey(l, tag, 1); });
+        };
+        const auto best = last("$H");
+        const auto speed = last("$SP");
+        const auto recent = last("$SR");
+        for (const ReplayedRace::Classified& row : expected) {
+            for (const auto* lines : {&best, &speed}) {
+                const auto found = lines->find(row.number);
+                ASSERT_NE(found, lines->end()) << "no best lap line of " << row.number;
+                EXPECT_EQ(found->second.Text(2), std::to_string(row.bestLapNumber))
+                    << "best lap number of " << row.number << ": " << found->second.Describe();
+                EXPECT_EQ(found->second.Text(3), T3(row.bestLap.value_or(0)))
+                    << "best lap of " << row.number << ": " << found->second.Describe();
+            }
+            const auto found = recent.find(row.number);
+            ASSERT_NE(found, recent.end()) << "no $SR line of " << row.number;
+            EXPECT_EQ(found->second.Text(2), std::to_string(row.laps))
+                << "laps of " << row.number << ": " << found->second.Describe();
+            EXPECT_EQ(found->second.Text(3), T3(row.lastLap.value_or(0)))
+                << "last lap of " << row.number << ": " << found->second.Describe();
+        }
+    }
+
+    // $B and $E name the run and the track, R and T on the serial line too, where they came
+    // new at the attach; $A lists the competitors, and so do the E records.
+    static void ExpectRaceNamed(const SorvaneClient& scoreboard, const VandrelClient& vandrel,
+                                const VandrelClient& serial, const std::string& name,
+                                const std::vector<ReplayedRace::Classified>& expected) {
+        std::set<std::string> numbers;
+        for (const ReplayedRace::Classified& row : expected) {
+            numbers.insert(row.number);
+        }
+        std::set<std::string> listed;
+        bool run = false;
+        bool track = false;
+        for (const SorvaneLine& line : scoreboard.Records()) {
+            run = run || (line.tag == "$B" && line.Text(1) == name);
+            track = track || (line.tag == "$E" && line.Text(0) == "TRACKNAME" &&
+                              line.Text(1) == name);
+            if (line.tag == "$A") {
+                listed.insert(line.Text(0));
+            }
+        }
+        EXPECT_TRUE(run) << "no $B naming the run " << name << "\n" << scoreboard.Tail();
+        EXPECT_TRUE(track) << "no $E naming the track " << name << "\n" << scoreboard.Tail();
+        EXPECT_EQ(listed, numbers) << "the competitors of the $A lines";
+
+        // Both were there at the attach: R and T came new. V came new at the TCP port; on the
+        // slower serial line its repeat may have replaced it while it waited.
+        for (const VandrelClient* client : {&vandrel, &serial}) {
+            std::set<std::string> entries;
+            std::set<std::string> heads;
+            for (const VandrelFrame& frame : client->Records()) {
+                if (frame.letter == 'E') {
+                    entries.insert(frame.Field(0));
+                }
+                const bool named = (frame.letter == 'R' && frame.Field(3) == name) ||
+                                   (frame.letter == 'T' && frame.Field(0) == name) ||
+                                   frame.letter == 'V';
+                if (named && (frame.flag == 'N' || (client == &serial && frame.letter == 'V'))) {
+                    heads.insert(std::string(1, frame.letter));
+                }
+            }
+            EXPECT_EQ(entries, numbers) << "the competitors of the E records";
+            EXPECT_EQ(heads, (std::set<std::string>{"R", "T", "V"}))
+                << "the run, track and version records naming " << name
+                << ", new at the " << (client == &vandrel ? "TCP port" : "serial line") << "\n"
+                << client->Tail(500);
+        }
+    }
+
+    // The heartbeats count up by one.
+    static void ExpectHeartbeatsCounted(const VandrelClient& client) {
+        std::optional<uint32_t> previous;
+        size_t count = 0;
+        for (const VandrelFrame& frame : client.Records()) {
+            if (frame.letter != 'H') {
+                continue;
+            }
+            if (previous) {
+                EXPECT_EQ(frame.id, *previous + 1) << "the heartbeat after " << *previous;
+            }
+            previous = frame.id;
+            ++count;
+        }
+        EXPECT_GT(count, 1u) << "heartbeats\n" << client.Tail();
+    }
+
+    // The scoreboard port holds ten clients and refuses the eleventh.
+    void ExpectTheClientLimit() {
+        std::vector<std::unique_ptr<SorvaneClient>> held;
+        while (held.size() + 1 < kClientLimit) {
+            held.push_back(std::make_unique<SorvaneClient>(
+                m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252)));
+            ASSERT_TRUE(held.back()->WaitFor([](const SorvaneLine&) { return true; }, 0,
+                                             RaceSession::Wait()))
+                << "client " << held.size() + 1 << " got nothing\n" << held.back()->Tail();
+        }
+        SorvaneClient refused(m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252));
+        EXPECT_TRUE(refused.WaitForClose(RaceSession::Wait()))
+            << "client " << kClientLimit + 1 << " was not refused\n" << refused.Tail();
+        for (const auto& client : held) {
+            EXPECT_FALSE(client->IsClosed()) << "a held client was closed";
+        }
+        EXPECT_FALSE(m_scoreboard->IsClosed()) << "the first client was closed";
+    }
+
+    TempDir m_serverData;
+    TempDir m_consoleData;
+    HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
+    RaceSession m_session{m_serverData.Path(), m_consoleData.Path(), m_discovery.Port()};
+    LiveRace m_race{m_session};
+    PseudoTerminal m_scoreboardLine;
+    PseudoTerminal m_vandrelLine;
+    // The serial lines are read from the server's start on.
+    SorvaneClient m_scoreboardSerial{SorvaneClient::Descriptor{m_scoreboardLine.MasterFd()},
+                                     SorvaneLineReader(FeedTextEncoding::kWindows1252)};
+    VandrelClient m_vandrelSerial{VandrelClient::Descriptor{m_vandrelLine.MasterFd()},
+                                  VandrelFrameReader(VandrelFrameReader::Vandrel())};
+    int m_scoreboardPort = 0;
+    int m_vandrelPort = 0;
+    int m_kdsPort = 0;
+    std::unique_ptr<SorvaneClient> m_scoreboard;
+    std::unique_ptr<VandrelClient> m_vandrel;
+    std::unique_ptr<VandrelClient> m_kds;
+};
+
+// Kart 1 drives through the pit lane on lap 2 and wins; kart 2 stays on the track. Every port
+// ends with the replay's classification, the scoreboard's serial line as its TCP port, and the
+// Vandrel serial line runs with mark parity.
+TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
+    const RaceCaseText race = CompressedCase("pit-lane-best-in-pit-on");
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish},
+                                                {2, kTimelinePitIn},
+                                                {3, kTimelinePitFinish},
+                                                {4, kTimelinePitOut}}));
+
+    std::string why;
+    const auto replayed = ReplayedRace::Play(m_race.ReplayCase(race), why);
+    ASSERT_TRUE(replayed) << why;
+    ASSERT_EQ(replayed->classification.size(), 2u);
+
+    // Halfway, a new scoreboard client gets everything again, and so do the others.
+    m_race.WaitForCaseTime(LiveRace::Lead() + 130 / kCompression);
+    const size_t before = m_scoreboard->Count();
+    {
+        SorvaneClient late(m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252));
+        const auto first = late.WaitFor([](const SorvaneLine&) { return true; }, 0,
+                                        RaceSession::Wait());
+        ASSERT_TRUE(first) << "nothing at a client connected in the race\n" << late.Tail();
+        for (const std::string tag : {"$B", "$A", "$E", "$G"}) {
+            EXPECT_TRUE(late.WaitFor([&](const SorvaneLine& l) { return l.tag == tag; }, 0,
+                                     RaceSession::Wait()))
+                << "no " << tag << " resent to the client connected in the race\n"
+                << late.Tail();
+            EXPECT_TRUE(m_scoreboard->WaitFor([&](const SorvaneLine& l) { return l.tag == tag; },
+                                              before, RaceSession::Wait()))
+                << "no " << tag << " resent to the client there before\n"
+                << m_scoreboard->Tail();
+        }
+    }
+
+    m_race.WaitForCaseTime(race.LastArrival());
+    ExpectStandings(*m_scoreboard, "scoreboard port", replayed->classification);
+    ExpectStandings(m_scoreboardSerial, "scoreboard's serial line", replayed->classification);
+    ExpectCompetitorRecords(*m_vandrel, "Vandrel port", replayed->classification);
+    ExpectCompetitorRecords(*m_kds, "KDS port", replayed->classification);
+    ExpectCompetitorRecords(m_vandrelSerial, "Vandrel serial line", replayed->classification);
+
+    // Mark parity; a pseudo-terminal's driver takes the parity's kind but clears its enable
+    // bit (and keeps 8 data bits), so only the kind reads back.
+    termios line{};
+    ASSERT_EQ(tcgetattr(m_vandrelLine.SlaveFd(), &line), 0);
+    EXPECT_EQ(line.c_cflag & (CMSPAR | PARODD), static_cast<tcflag_t>(CMSPAR | PARODD))
+        << "the Vandrel line's parity flags " << std::hex << line.c_cflag;
+
+    // Every lap's $J on the serial line as on the TCP port.
+    const auto laps = [](const SorvaneClient& client) {
+        std::vector<std::string> lines;
+        for (const SorvaneLine& l : client.Records()) {
+            if (l.tag == "$J") {
+                lines.push_back(l.Describe());
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(laps(m_scoreboardSerial), laps(*m_scoreboard))
+        << "the $J lines of the serial line against the TCP port's";
+
+    ExpectLapBursts(*m_scoreboard);
+    ExpectBestAndLastLaps(*m_scoreboard, replayed->classification);
+    ExpectRaceNamed(*m_scoreboard, *m_vandrel, m_vandrelSerial, "Race " + std::string("pit-lane-best-in-pit-on"),
+                    replayed->classification);
+    ExpectHeartbeatsCounted(*m_vandrel);
+    ExpectHeartbeatsCounted(*m_kds);
+    ExpectTheClientLimit();
+
+    EXPECT_EQ(m_scoreboard->Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_scoreboardSerial.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_vandrel->Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_vandrelSerial.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_kds->Faults(), std::vector<std::string>{});
+}
+
+}  // namespace
