@@ -496,6 +496,15 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
     EXPECT_EQ(laps(m_scoreboardSerial), laps(*m_scoreboard))
         << "the $J lines of the serial line against the TCP port's";
 
+    // The heartbeats carry the green flag.
+    EXPECT_TRUE(m_scoreboard->WaitFor(
+        [](const SorvaneLine& l) { return l.tag == "$F" && l.Text(4) == "Green "; }, 0,
+        RaceSession::Wait()))
+        << "no $F with the green flag\n" << m_scoreboard->Tail();
+    EXPECT_TRUE(m_vandrel->WaitFor(
+        [](const VandrelFrame& f) { return f.letter == 'H' && f.Field(0) == "G"; }, 0,
+        RaceSession::Wait()))
+        << "no H with the green flag\n" << m_vandrel->Tail();
     ExpectLapBursts(*m_scoreboard);
     ExpectBestAndLastLaps(*m_scoreboard, replayed->classification);
     ExpectRaceNamed(*m_scoreboard, *m_vandrel, m_vandrelSerial, "Race " + std::string("pit-lane-best-in-pit-on"),

@@ -70,6 +70,8 @@ void LiveRace::SetRaceUp(const RaceCaseText& race, const std::vector<RaceLoop>& 
     const auto setup = Tell("setup " + m_session.CaseFile() + " " + std::to_string(m_startUtc));
     ASSERT_TRUE(setup);
     // "setup-done run <id> competitors <number>=<id> ..."
+    ASSERT_GE(setup->size(), 3u);
+    m_runId = static_cast<uint32_t>(std::stoul((*setup)[2], nullptr, 0));
     for (size_t i = 4; i < setup->size(); ++i) {
         const std::string& pair = (*setup)[i];
         const size_t equals = pair.find('=');

@@ -50,6 +50,8 @@ public:
 
     // The instant (universal time, microseconds) of the case's clock start.
     int64_t StartUtc() const { return m_startUtc; }
+    // The server's id of the case's run.
+    uint32_t RunId() const { return m_runId; }
     // Competitor number -> the server's competitor id.
     const std::map<std::string, uint32_t>& CompetitorIds() const { return m_competitorIds; }
 
@@ -60,6 +62,7 @@ private:
     std::function<void()> m_prepare;
     std::function<void()> m_started;
     int64_t m_startUtc = 0;
+    uint32_t m_runId = 0;
     std::map<std::string, uint32_t> m_competitorIds;
     std::vector<RaceCaseChange> m_operatorChanges;
 };

@@ -13,8 +13,11 @@
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/integration/ReplayedRace.h"
+#include "tests/integration/ResultsViewDifference.h"
+#include "tests/integration/ViewRows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTimeScale.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +466,7 @@ protected:
             << "flag rows at the console against the flags the replay wrote";
 
         ExpectTheMergeRows(replayed->classification, competitorIds);
+        ExpectTheResultsView(replayed->classification);
 
         // The run running or stopped (by a stop flag) and the competitors' statuses (not
         // finished after the stop) as the engine wrote them. The run's other flags are those
@@ -484,6 +488,27 @@ protected:
             EXPECT_EQ(pair.substr(equals + 1), std::to_string(status->second))
                 << "status of competitor " << id << " at the console against the replay's";
         }
+    }
+
+    // The run's results view, subscribed as a console does, holds the replay's classification.
+    void ExpectTheResultsView(const std::vector<ReplayedRace::Classified>& classification) {
+        const size_t mark = m_session.Console().Mark();
+        ASSERT_TRUE(
+            m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
+        ViewRows view("lgView_Results");
+        std::string difference;
+        const auto agreed = m_session.Console().Expect(
+            [&](const std::vector<std::string>& words) {
+                if (!view.Take(words)) {
+                    return false;
+                }
+                difference = ResultsViewDifference(view, classification);
+                return difference.empty();
+            },
+            mark, RaceSession::Wait());
+        EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:"
+                            << difference << "\n" << view.Describe();
+        EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
     }
 
     // The published rows of a race merge over the run, which the console asks to be calculated
@@ -787,6 +812,115 @@ TEST_F(PipelineRaceTest, PhotocellPairsWithTheTransponderAndALoneOneStandsAlone)
     const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
     ExpectRows(rows, expected);
     ExpectTheReplaysLaps(race, rows);
+}
+
+// Two consoles subscribe the run's results view with equal parameters: the server makes one
+// view, and both receive the same rows. Killed, one console leaves the view to the other, which
+// follows the race to the replay's classification; when that one ends its subscription the
+// server deletes the view and holds none.
+TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem) {
+    RaceCaseText race("shared-view");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})")
+        .Competitor(1, "81", 801)
+        .Competitor(2, "82", 802)
+        .Competitor(3, "83", 803);
+    AddCrossings(race, 801, {0.5, 1.7, 2.9, 4.1, 5.3, 6.5});
+    AddCrossings(race, 802, {0.6, 1.9, 3.2, 4.5, 5.8});
+    AddCrossings(race, 803, {0.7, 2.1, 3.5, 4.9, 6.3});
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish}}));
+    std::string why;
+    PeerProcess* watcher = m_session.StartWatchingConsole(why);
+    ASSERT_NE(watcher, nullptr) << why;
+
+    // The feeds of module 32 hold views of the run of their own, made as it starts, before the
+    // consoles' view.
+    const auto created = [&] { return m_session.ServerLogLines("Created view lgView_Results"); };
+    ASSERT_TRUE(WaitUntil(
+        [&] { return !m_session.ServerLogLines("Created view lgView_Announcements").empty(); },
+        RaceSession::Wait()))
+        << "the feeds made no views of the run";
+    const size_t before = created().size();
+
+    const std::string subscribe =
+        "view lgView_Results UniqueID=" + std::to_string(m_race.RunId()) + ",ShowDNF=1";
+    const size_t operatorMark = m_session.Console().Mark();
+    const size_t watcherMark = watcher->Mark();
+    ASSERT_TRUE(m_race.Tell(subscribe));
+    ASSERT_TRUE(RaceSession::Tell(*watcher, subscribe, why)) << why;
+    EXPECT_TRUE(WaitUntil([&] { return created().size() > before; }, RaceSession::Wait()))
+        << "no view created in the server's log";
+
+    // Halfway through the race both have had the same updates.
+    m_race.WaitForCaseTime(kLead + 3.3);
+    const auto rowLines = [](PeerProcess& console, size_t from) {
+        std::vector<std::string> lines;
+        console.Expect(
+            [&](const std::vector<std::string>& words) {
+                if (!words.empty() && words[0] == "view-row") {
+                    std::string line;
+                    for (const std::string& word : words) {
+                        line += word + " ";
+                    }
+                    lines.push_back(line);
+                }
+                return false;
+            },
+            from, std::chrono::milliseconds(0));
+        return lines;
+    };
+    std::vector<std::string> operatorRows;
+    std::vector<std::string> watcherRows;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            operatorRows = rowLines(m_session.Console(), operatorMark);
+            watcherRows = rowLines(*watcher, watcherMark);
+            return !operatorRows.empty() && operatorRows == watcherRows;
+        },
+        RaceSession::Wait()))
+        << "the consoles' rows differ: " << operatorRows.size() << " at the operator's, "
+        << watcherRows.size() << " at the watching one";
+    const std::vector<std::string> made = created();
+    ASSERT_EQ(made.size(), before + 1) << "views created for two equal subscriptions";
+    // "Created view lgView_Results (<n> views held)"
+    const std::string& line = made.back();
+    const size_t count = line.find('(', line.find("Created view"));
+    ASSERT_NE(count, std::string::npos) << line;
+    const int held = std::stoi(line.substr(count + 1));
+
+    const size_t killed = m_session.Console().Mark();
+    watcher->Process().Kill(SIGKILL);
+    watcher->Process().Wait(RaceSession::Wait());
+
+    // The operator's console follows the race to its end.
+    const auto replayed = ReplayedRace::Play(m_race.ReplayCase(race), why);
+    ASSERT_TRUE(replayed) << why;
+    ViewRows view("lgView_Results");
+    std::string difference;
+    const auto agreed = m_session.Console().Expect(
+        [&](const std::vector<std::string>& words) {
+            if (!view.Take(words)) {
+                return false;
+            }
+            difference = ResultsViewDifference(view, replayed->classification);
+            return difference.empty();
+        },
+        operatorMark, RaceSession::Wait());
+    EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:" << difference
+                        << "\n" << view.Describe();
+    EXPECT_TRUE(m_session.Console().Expect({"view-row", "lgView_Results"}, killed,
+                                           std::chrono::milliseconds(0)))
+        << "no update after the watching console was killed";
+    EXPECT_EQ(m_session.ServerLogLines("Deleted view lgView_Results"),
+              std::vector<std::string>{})
+        << "the view went with one of its two consoles";
+
+    ASSERT_TRUE(m_race.Tell("unview lgView_Results"));
+    const std::string deleted =
+        "Deleted view lgView_Results (" + std::to_string(held - 1) + " views held)";
+    EXPECT_TRUE(WaitUntil([&] { return !m_session.ServerLogLines(deleted).empty(); },
+                          RaceSession::Wait()))
+        << "no \"" << deleted << "\" in the server's log after the last subscription ended";
 }
 
 // The server ends in the middle of the race (stopped, or killed) and starts again a moment

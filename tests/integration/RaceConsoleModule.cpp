@@ -7,6 +7,8 @@
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/VxView.h"
+#include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseTimeline.h"
@@ -74,6 +76,8 @@ int64_t NowUtc() {
 CRaceConsoleModule::CRaceConsoleModule(LineSink sink) : m_sink(std::move(sink)) {}
 
 CRaceConsoleModule::~CRaceConsoleModule() {
+    // The printers leave their views while the client that owns them is still there.
+    m_watchedViews.clear();
     if (m_lapView != nullptr) {
         DetachLapView(m_lapView, false);
     }
@@ -198,6 +202,10 @@ void CRaceConsoleModule::Execute(const std::string& command) {
         Merge();
     } else if (verb == "competitors" && words.size() == 1) {
         Competitors();
+    } else if (verb == "view" && (words.size() == 2 || words.size() == 3)) {
+        WatchView(words[1], words.size() == 3 ? words[2] : std::string());
+    } else if (verb == "unview" && words.size() == 2) {
+        UnwatchView(words[1]);
     } else {
         m_sink("error bad command: " + command);
         return;
@@ -794,4 +802,52 @@ std::string CRaceConsoleModule::RowLine(const RMLapRow& row) const {
                                                  : std::to_string(row.elapsedTime)) +
            " " + Hex(row.flags, 8) + " " + std::to_string(row.value) + " " +
            CaseTime(row.photocellTime);
+}
+
+void CRaceConsoleModule::WatchView(const std::string& name, const std::string& parameters) {
+    Queue("view", [this, name, parameters] {
+        if (!m_dataReady) {
+            return false;
+        }
+        if (m_watchedViews.count(name) != 0) {
+            Fail("view", name + " is watched already");
+            return true;
+        }
+        CParameters set;
+        std::istringstream pairs(parameters);
+        for (std::string pair; std::getline(pairs, pair, ',');) {
+            const size_t equals = pair.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                Fail("view", "the parameter " + pair + " is no key=value");
+                return true;
+            }
+            set.SetString(pair.substr(0, equals), pair.substr(equals + 1));
+        }
+        CVxView* view = m_rm->GetView(name, false, set, 0);
+        if (view == nullptr) {
+            Fail("view", "no view " + name);
+            return true;
+        }
+        auto printer = std::make_unique<ViewPrinter>(name, m_sink);
+        printer->AttachView(view);
+        m_sink("view-done " + name + " " + std::to_string(view->GetId()));
+        m_watchedViews[name] = {view->GetId(), std::move(printer)};
+        return true;
+    });
+}
+
+void CRaceConsoleModule::UnwatchView(const std::string& name) {
+    Queue("unview", [this, name] {
+        const auto watched = m_watchedViews.find(name);
+        if (watched == m_watchedViews.end()) {
+            Fail("unview", name + " is not watched");
+            return true;
+        }
+        const int32_t id = watched->second.first;
+        // The printer's end detaches it; the view's last observer gone, the server hears so.
+        m_watchedViews.erase(watched);
+        m_rm->DeleteView(id);
+        m_sink("unview-done " + name);
+        return true;
+    });
 }

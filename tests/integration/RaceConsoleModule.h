@@ -7,6 +7,7 @@
 #include "core/model/DMCommObserver.h"
 #include "core/model/MergeRowsObserver.h"
 #include "server/replay/RaceCase.h"
+#include "tests/integration/ViewPrinter.h"
 
 #include <cstdint>
 #include <deque>
@@ -57,6 +58,11 @@ struct RMLapRow;
 //                                            <best lap>", then "merge-done <count>"
 //   competitors                             "competitors-done run <run flags> <id>=<status> ..."
 //                                            for the run and each of its competitors
+//   view <name> [<key>=<value>,...]          subscribes the server's table view of the name
+//                                            with the parameters ("view-done <name> <view
+//                                            id>"), then writes every update of it as lines
+//                                            (ViewPrinter)
+//   unview <name>                           ends that subscription ("unview-done <name>")
 // Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
 // message of the result manager is written as "message <id> run <run id> rows <ids...> at
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
@@ -148,6 +154,9 @@ private:
     // and writes its published rows.
     void Merge();
     uint32_t FindMergeId() const;
+    // Subscribes the table view and writes its updates; ends the subscription.
+    void WatchView(const std::string& name, const std::string& parameters);
+    void UnwatchView(const std::string& name);
 
     // A time of day of the case on the server's clock, and back.
     int64_t ServerTime(int64_t caseTime) const;
@@ -176,4 +185,6 @@ private:
     bool m_mergeRowsArrived = false;
     bool m_historicalArrived = false;
     uint32_t m_connectionState = 0;
+    // The table views watched, by name: the view's id and what writes its updates.
+    std::map<std::string, std::pair<int32_t, std::unique_ptr<ViewPrinter>>> m_watchedViews;
 };

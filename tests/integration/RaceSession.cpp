@@ -250,40 +250,61 @@ void RaceSession::Clear() {
     }
 }
 
+std::unique_ptr<PeerProcess> RaceSession::LaunchConsole(const std::filesystem::path& data,
+                                                        std::string& why) const {
+    auto console = std::make_unique<PeerProcess>(RACE_CONSOLE, "console", Environment(data));
+    if (!console->Expect({"notify", "0"})) {
+        why = "the race console's kernel did not start";
+        return console;
+    }
+    const size_t from = console->Mark();
+    console->Command("start");
+    if (!console->Expect({"console-started"}, from)) {
+        why = "the race console's module did not start";
+        return console;
+    }
+    console->Command("connect 127.0.0.1 " + m_port);
+    if (!console->Expect({"data-ready"}, from, Wait())) {
+        why = "the race console got no data set from the server at port " + m_port;
+    }
+    return console;
+}
+
 bool RaceSession::StartConsole(std::string& why) {
     if (m_console) {
         m_oldConsoles.push_back(std::move(m_console));
     }
-    m_console = std::make_unique<PeerProcess>(RACE_CONSOLE, "console", Environment(m_consoleData));
-    PeerProcess& console = *m_console;
-    if (!console.Expect({"notify", "0"})) {
-        why = "the race console's kernel did not start";
-        return false;
-    }
-    const size_t from = console.Mark();
-    console.Command("start");
-    if (!console.Expect({"console-started"}, from)) {
-        why = "the race console's module did not start";
-        return false;
-    }
-    console.Command("connect 127.0.0.1 " + m_port);
-    if (!console.Expect({"data-ready"}, from, Wait())) {
-        why = "the race console got no data set from the server at port " + m_port;
-        return false;
-    }
-    return true;
+    why.clear();
+    m_console = LaunchConsole(m_consoleData, why);
+    return why.empty();
+}
+
+PeerProcess* RaceSession::StartWatchingConsole(std::string& why) {
+    const std::filesystem::path data =
+        m_consoleData / ("watching-" + std::to_string(m_watchingConsoles.size() + 1));
+    std::filesystem::create_directories(data);
+    why.clear();
+    m_watchingConsoles.push_back(LaunchConsole(data, why));
+    return why.empty() ? m_watchingConsoles.back().get() : nullptr;
 }
 
 std::optional<std::vector<std::string>> RaceSession::Tell(const std::string& command,
                                                           std::string& why,
                                                           std::chrono::milliseconds timeout) {
+    return Tell(*m_console, command, why, timeout);
+}
+
+std::optional<std::vector<std::string>> RaceSession::Tell(PeerProcess& console,
+                                                          const std::string& command,
+                                                          std::string& why,
+                                                          std::chrono::milliseconds timeout) {
     const std::string verb = command.substr(0, command.find(' '));
-    const size_t from = m_console->Mark();
-    if (!m_console->Command(std::string("tell ") + kConsoleModule + " " + command)) {
+    const size_t from = console.Mark();
+    if (!console.Command(std::string("tell ") + kConsoleModule + " " + command)) {
         why = "the race console no longer reads commands";
         return std::nullopt;
     }
-    const auto answer = m_console->Expect(
+    const auto answer = console.Expect(
         [&verb](const std::vector<std::string>& words) {
             return !words.empty() && (words[0] == verb + "-done" || words[0] == verb + "-failed" ||
                                       words[0] == "error");
@@ -340,6 +361,10 @@ std::string RaceSession::Transcripts() const {
     if (m_console) {
         text += "--- race console " + std::to_string(m_console->Pid()) + "\n" +
                 m_console->Process().Transcript();
+    }
+    for (const auto& console : m_watchingConsoles) {
+        text += "--- watching race console " + std::to_string(console->Pid()) + "\n" +
+                console->Process().Transcript();
     }
     return text;
 }

@@ -114,10 +114,18 @@ public:
     void Clear();
     // Starts the race console and connects it to the server; false with the reason.
     bool StartConsole(std::string& why);
+    // Starts another race console beside the operator's and connects it to the server (a
+    // second console watching the race); null, with the reason, when it does not connect.
+    PeerProcess* StartWatchingConsole(std::string& why);
     // Tells the console a command and waits for its "<verb>-done" line (whose words it
     // returns); nothing, with the reason, on "<verb>-failed" or after the time-out.
     std::optional<std::vector<std::string>> Tell(const std::string& command, std::string& why,
                                                  std::chrono::milliseconds timeout = Wait());
+    // The same for a console of StartWatchingConsole.
+    static std::optional<std::vector<std::string>> Tell(PeerProcess& console,
+                                                        const std::string& command,
+                                                        std::string& why,
+                                                        std::chrono::milliseconds timeout = Wait());
     // Every row of the lap view, in time order; with `held`, the rows the view holds without
     // a time instead.
     std::optional<std::vector<RaceRow>> Dump(std::string& why, bool held = false);
@@ -133,6 +141,9 @@ public:
 
 private:
     std::map<std::string, std::string> Environment(const std::filesystem::path& data) const;
+    // A race console on the data folder, connected to the server; null with the reason.
+    std::unique_ptr<PeerProcess> LaunchConsole(const std::filesystem::path& data,
+                                               std::string& why) const;
 
     std::filesystem::path m_serverData;
     std::filesystem::path m_consoleData;
@@ -144,4 +155,5 @@ private:
     std::vector<std::unique_ptr<Subprocess>> m_servers;
     std::unique_ptr<PeerProcess> m_console;
     std::vector<std::unique_ptr<PeerProcess>> m_oldConsoles;
+    std::vector<std::unique_ptr<PeerProcess>> m_watchingConsoles;
 };
