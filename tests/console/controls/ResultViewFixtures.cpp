@@ -1,0 +1,76 @@
+#include "tests/console/controls/ResultViewFixtures.h"
+
+#include "core/comm/VxView.h"
+#include "tests/core/comm/ViewMessages.h"
+#include "tests/core/comm/ViewTestKit.h"
+
+namespace resultviews {
+
+using namespace ViewMessages;
+
+LinkedRun::LinkedRun(uint32_t id, const std::string& name, uint32_t flags, uint8_t type)
+    : CRun(nullptr, nullptr) {
+    SetId(id);
+    SetRunName(name);
+    SetFlags(flags);
+    SetType(type);
+}
+
+void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
+    ApplyColumns(view, ColumnBlock({}, {{4, "lgHeader_ElapsedTime", "Elapsed"},
+                                        {2, "lgHeader_TrackTemperature", "Track"},
+                                        {1, "lgHeader_LapsToGo", "Laps to go"},
+                                        {4, "lgHeader_TimeToGo", "Time to go"},
+                                        {4, "lgHeader_Best_Laptime", "Best"},
+                                        {3, "lgHeader_BestLapBy", "By"},
+                                        {0, "lgHeader_Flag", "Flag"},
+                                        {0, "lgHeader_FlagSpecial", "Special"},
+                                        {3, "lgHeader_NotQualifiedDescription", "Not qualified"}}));
+    std::vector<Bytes> rowBytes;
+    int32_t id = 1;
+    for (const RunInfoRow& row : rows) {
+        rowBytes.push_back(Row(
+            id++, 0,
+            Cat({TimeCell(row.elapsedUs, ""), DoubleCell(row.trackTemperature, ""),
+                 IntegerCell(row.lapsToGo), TimeCell(row.timeToGoUs, ""),
+                 TimeCell(row.bestLapUs, row.bestLapText), StringCell(row.bestLapBy),
+                 DWordCell(row.flag), DWordCell(row.flagSpecial), StringCell(row.notQualified)})));
+    }
+    ApplyFull(view, Update({}, rowBytes));
+}
+
+void FillSequencerView(CVxView& view, size_t timelineCount, const std::vector<SequencerRow>& rows) {
+    std::vector<Column> columns = {{1, "lgHeader_Pos", "Pos"},
+                                   {1, "lgHeader_Marker", ""},
+                                   {3, "lgHeader_No", "No"},
+                                   {3, "lgHeader_Name", "Name"}};
+    for (size_t i = 0; i < timelineCount; ++i) {
+        columns.push_back({1, "Timeline" + std::to_string(i), ""});
+    }
+    ApplyColumns(view, ColumnBlock({}, columns));
+    std::vector<Bytes> rowBytes;
+    for (const SequencerRow& row : rows) {
+        std::vector<Bytes> cells = {IntegerCell(row.position), IntegerCell(row.marker),
+                                    StringCell(row.number), StringCell(row.name)};
+        for (size_t i = 0; i < timelineCount; ++i) {
+            cells.push_back(IntegerCell(i < row.timelines.size() ? row.timelines[i] : 0));
+        }
+        rowBytes.push_back(Row(row.id, 0, Cat(cells)));
+    }
+    ApplyFull(view, Update({}, rowBytes));
+}
+
+void FillResultsView(CVxView& view, const std::vector<std::pair<int32_t, std::string>>& gaps) {
+    ApplyColumns(view, ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                                        {3, "lgHeader_Name", "Name"},
+                                        {6, "lgHeader_Diff", "Diff"}}));
+    std::vector<Bytes> rowBytes;
+    int32_t position = 1;
+    for (const auto& [id, gap] : gaps) {
+        rowBytes.push_back(
+            Row(id, 0, Cat({IntegerCell(position++), StringCell("x"), DiffCell(0, gap)})));
+    }
+    ApplyFull(view, Update({}, rowBytes));
+}
+
+}  // namespace resultviews

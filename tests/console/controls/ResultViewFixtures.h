@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/model/Run.h"
+#include "tests/fakes/WireBytes.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+class CBaseEvent;
+class CBaseTrack;
+class CVxView;
+
+// Views and records as the result boards get them from the server and the store, for the tests
+// of the boards: the columns and rows are handed to a view as its client reads them.
+namespace resultviews {
+
+constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
+
+// A run record of the store with its event and track linked, as the store links them.
+class LinkedRun : public CRun {
+public:
+    LinkedRun(uint32_t id, const std::string& name, uint32_t flags, uint8_t type = 2);
+    void Link(CBaseEvent* event, CBaseTrack* track) {
+        m_event = event;
+        m_track = track;
+    }
+};
+
+// One row of the run information view.
+struct RunInfoRow {
+    int64_t elapsedUs = kNoTime;
+    double trackTemperature = 255.0;
+    int64_t timeToGoUs = kNoTime;
+    int32_t lapsToGo = -1;
+    uint32_t flag = 0;
+    uint32_t flagSpecial = 0;
+    int64_t bestLapUs = kNoTime;
+    std::string bestLapText;
+    std::string bestLapBy;
+    std::string notQualified;
+};
+// The run information view's columns, then its rows (none: the columns alone).
+void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows);
+
+// A competitor line of the sequencer view: a cell per timeline order number 0 .. count - 1.
+struct SequencerRow {
+    int32_t id;
+    int32_t position;
+    int32_t marker;
+    std::string number;
+    std::string name;
+    std::vector<int32_t> timelines;
+};
+// The sequencer view with the columns "Timeline0" .. "Timeline<count - 1>" after the fixed ones.
+void FillSequencerView(CVxView& view, size_t timelineCount, const std::vector<SequencerRow>& rows);
+// The results view with position, name and gap, one row per (id, gap text).
+void FillResultsView(CVxView& view, const std::vector<std::pair<int32_t, std::string>>& gaps);
+
+}  // namespace resultviews
