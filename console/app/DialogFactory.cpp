@@ -1,0 +1,44 @@
+#include "console/app/DialogFactory.h"
+
+#include "core/foundation/SystemFunctions.h"
+
+#include <map>
+
+namespace {
+
+std::map<std::string, CDialogFactory::DialogCreator>& DialogCreators() {
+    static std::map<std::string, CDialogFactory::DialogCreator> creators;
+    return creators;
+}
+
+void LogNotBuilt(const std::string& className) {
+    DebugPrint("dialog not built: %s\r\n", className.c_str());
+}
+
+}  // namespace
+
+void CDialogFactory::RegisterDialog(const std::string& className, DialogCreator creator) {
+    DialogCreators()[className] = std::move(creator);
+}
+
+void CDialogFactory::UnregisterDialog(const std::string& className) {
+    DialogCreators().erase(className);
+}
+
+bool CDialogFactory::IsDialogRegistered(const std::string& className) {
+    const auto found = DialogCreators().find(className);
+    return found != DialogCreators().end() && found->second;
+}
+
+std::unique_ptr<IFactoryDialog> CDialogFactory::CreateDialog(const std::string& className,
+                                                             const DialogArgs& args) {
+    const auto found = DialogCreators().find(className);
+    std::unique_ptr<IFactoryDialog> dialog;
+    if (found != DialogCreators().end() && found->second) {
+        dialog = found->second(args);
+    }
+    if (!dialog) {
+        LogNotBuilt(className);
+    }
+    return dialog;
+}

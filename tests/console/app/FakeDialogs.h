@@ -1,0 +1,51 @@
+#pragma once
+
+#include "console/app/DialogArgs.h"
+#include "console/app/IFactoryDialog.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Stand-ins for the dialogs of the editing subsystems, registered with the dialog factory under
+// every class name the console opens while the object lives. Each dialog made is recorded with
+// its arguments; each showing answers from the class's script (else OK and nothing more) and is
+// recorded in order.
+class FakeDialogs {
+public:
+    struct Answer {
+        Answer(int result = 1, bool again = false, uint32_t workedId = DialogArgs::kNoId,
+               std::string text = {})
+            : result(result), again(again), workedId(workedId), text(std::move(text)) {}
+        int result;  // 1: IDOK
+        bool again;
+        uint32_t workedId;
+        std::string text;
+    };
+    struct Made {
+        std::string className;
+        DialogArgs args;
+    };
+
+    // The class names the console's dialog helper opens.
+    static const std::vector<std::string>& ClassNames();
+
+    FakeDialogs();
+    ~FakeDialogs();
+    FakeDialogs(const FakeDialogs&) = delete;
+    FakeDialogs& operator=(const FakeDialogs&) = delete;
+
+    // The classes shown, in order.
+    std::vector<std::string> ShownClasses() const;
+    // The dialogs of the class made so far.
+    std::vector<const Made*> MadeOf(const std::string& className) const;
+
+    std::map<std::string, std::deque<Answer>> answers;
+    std::deque<Made> made;
+    std::vector<size_t> shown;  // indexes into made
+    std::vector<IFactoryDialog::CompetitorRequest> requests;
+    std::vector<std::string> editorCalls;  // "run 40000001", "competitor 5"
+};
