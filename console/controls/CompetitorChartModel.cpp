@@ -243,8 +243,10 @@ void CompetitorChartModel::Draw(ZDC& dc, const ZRect& clipBox) const {
     }
 }
 
-void CompetitorChartModel::DrawProgress(ZDC& dc) const {
+std::vector<ZRect> CompetitorChartModel::GetProgressRects() const {
+    std::vector<ZRect> rects;
     for (size_t i = m_firstVisible; i < m_endVisible && i < m_tiles.size(); ++i) {
-        m_tiles[i]->DrawProgress(dc);
+        rects.push_back(m_tiles[i]->GetProgressRect());
     }
+    return rects;
 }

@@ -74,9 +74,11 @@ public:
     // The first tile whose drawn rectangle holds the point, or null.
     CRMCompetitorTile* TileAt(ZPoint point) const;
 
-    // The visible tiles that meet the clip box; the progress bars of the visible tiles.
+    // The visible tiles that meet the clip box.
     void Draw(ZDC& dc, const ZRect& clipBox) const;
-    void DrawProgress(ZDC& dc) const;
+    // The rectangles of the progress bars of the visible tiles, which the window repaints four
+    // times a second.
+    std::vector<ZRect> GetProgressRects() const;
 
 private:
     struct SortKey;

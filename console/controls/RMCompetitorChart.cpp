@@ -18,6 +18,7 @@
 
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -206,8 +207,12 @@ void CRMCompetitorChart::OnViewDestroyed(CVxView* view) {
 
 void CRMCompetitorChart::OnTimer(uint32_t id) {
     if (id == kProgressTimer) {
-        ZQtDC dc(viewport());
-        m_model.DrawProgress(dc);
+        // Only the bars are painted again; Qt paints inside paint events only.
+        QRegion bars;
+        for (const ZRect& bar : m_model.GetProgressRects()) {
+            bars += QRect(bar.left, bar.top, bar.Width(), bar.Height());
+        }
+        viewport()->update(bars);
     } else if (id == kResortTimer) {
         KillTimer(kResortTimer);
         m_model.SortTiles();

@@ -237,13 +237,17 @@ void CRMCompetitorTile::DrawProgress(ZDC& dc) const {
     if (!GetProgress(fraction, style)) {
         return;
     }
-    const ZRect bar{m_drawn.left + 4, m_drawn.bottom - 9, m_drawn.right - 4, m_drawn.bottom - 3};
+    const ZRect bar = GetProgressRect();
     dc.FillSolidRect(bar, Style(0x504));
     const int filled = static_cast<int>(fraction * bar.Width());
     if (filled > 0) {
         dc.FillSolidRect({bar.left, bar.top, bar.left + filled, bar.bottom}, Style(style));
     }
     dc.FrameRect(bar, Style(0x20000502));
+}
+
+ZRect CRMCompetitorTile::GetProgressRect() const {
+    return {m_drawn.left + 4, m_drawn.bottom - 9, m_drawn.right - 4, m_drawn.bottom - 3};
 }
 
 std::string CRMCompetitorTile::GetTooltipText() const {

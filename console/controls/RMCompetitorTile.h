@@ -61,6 +61,8 @@ public:
 
     void Draw(ZDC& dc) const;
     void DrawProgress(ZDC& dc) const;
+    // Where the progress bar lies in the drawn rectangle.
+    ZRect GetProgressRect() const;
     std::string GetTooltipText() const;
 
 private:

@@ -142,6 +142,8 @@ protected:
         m_chart->SetComm(&Comm());
         m_chart->SetStyle(14527, 14520, &m_callback);
         m_chart->SetRun(kRun);
+        // The run's competitors, which the lap view's rows name.
+        DeliverCompetitors(10);
         m_chart->show();
     }
 
