@@ -76,8 +76,10 @@ public:
 
 class ChartWidgetsTest : public ::testing::Test, public RMCommFixture {
 protected:
+    // Before any widget of a derived fixture is made.
+    ChartWidgetsTest() { OffscreenApplication::Get(); }
+
     void SetUp() override {
-        OffscreenApplication::Get();
         m_styles.LoadDefaults();
         CZelStyleTable::SetCurrent(&m_styles);
         Load();
