@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -96,6 +97,10 @@ void CMainFrame::BuildMenus() {
         help.InsertItem(CZelMenu::kAppend, "", MF_BYPOSITION, 0);
     }
     add(help, text("lgMenu_Help_About") + " " + name + "...", kAbout, 7);
+    ZelMenuView::ShowMenuBar(*menuBar(), m_menu);
+}
+
+void CMainFrame::DrawMenuBar() {
     ZelMenuView::ShowMenuBar(*menuBar(), m_menu);
 }
 
@@ -191,6 +196,11 @@ int64_t CMainFrame::OnMessage(uint32_t message, uint64_t wParam, uint64_t lParam
 }
 
 bool CMainFrame::OnCommand(uint32_t id) {
+    // The active child window and its pages see a command first.
+    if (auto* child = dynamic_cast<ZWnd*>(m_mdiArea->activeSubWindow());
+        child && child->SendMessage(WM_COMMAND, id) != 0) {
+        return true;
+    }
     if (id == kExit) {
         close();
         return true;

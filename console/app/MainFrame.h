@@ -28,6 +28,8 @@ public:
     ~CMainFrame() override;
 
     void BuildMenus();
+    // Shows the menu bar again after popups were added to or taken from the menu.
+    void DrawMenuBar();
     void OnPresetChanged(const std::string& name);
     void RestorePlacement();
     void SavePlacement();

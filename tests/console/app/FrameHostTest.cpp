@@ -10,8 +10,10 @@
 #include "core/kernel/LogItem.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseTrack.h"
+#include "tests/console/app/FakeFramePage.h"
+#include "tests/console/app/OrderedEventStore.h"
+#include "tests/console/app/RecordingFrameView.h"
 #include "tests/console/kit/TestProfile.h"
-#include "tests/fakes/FakeDataStore.h"
 
 #include <gtest/gtest.h>
 
@@ -22,171 +24,6 @@
 namespace {
 
 using Log = std::vector<std::string>;
-
-class FakePage : public IFrameLibraryPage {
-public:
-    FakePage(std::string name, Log& log) : m_name(std::move(name)), m_log(log) {}
-
-    int GetTemplateId() const override { return 900; }
-    COLORREF GetAccentColor() override { return 0x10000400; }
-    int GetLargeImageId() override { return 901; }
-    int GetTabImageId() override { return m_tabImage; }
-    std::string GetCaption() override { return "Caption " + m_name; }
-    void OnConnected() override { Write("OnConnected"); }
-    void OnDisconnected() override { Write("OnDisconnected"); }
-    void OnDataReady() override { Write("OnDataReady"); }
-    void OnActiveRunChanged(CBaseRun*) override { Write("OnActiveRunChanged"); }
-    int OnFrameCommand(uint32_t command) override {
-        Write("OnFrameCommand " + std::to_string(command));
-        return command == m_ownCommand ? 1 : 0;
-    }
-    void OnEventSelected(CBaseEvent* event) override {
-        Write("OnEventSelected " + (event ? event->GetEventName() : std::string("null")));
-    }
-    void OnRunSelected(CBaseRun*) override { Write("OnRunSelected"); }
-    void OnLogItem(const CLogItem& item) override { Write("OnLogItem " + item.GetCategory()); }
-    void OnConnectionNotice(uint16_t moduleId, uint32_t, ComputerId, uint32_t state) override {
-        Write("OnConnectionNotice " + std::to_string(moduleId) + " " + std::to_string(state));
-    }
-    void OnHotKey(uint32_t keyCode, int64_t) override {
-        Write("OnHotKey " + std::to_string(keyCode));
-    }
-    bool CanClose() override {
-        Write("CanClose");
-        return m_canClose;
-    }
-    void OnAttached() override { Write("OnAttached"); }
-    void SetContext(CBaseModule* module, CSelectionCallback* callback) override {
-        m_module = module;
-        m_callback = callback;
-        OnAttached();
-    }
-
-    std::string m_name;
-    Log& m_log;
-    int m_tabImage = 10137;
-    uint32_t m_ownCommand = 0;
-    bool m_canClose = true;
-    CBaseModule* m_module = nullptr;
-    CSelectionCallback* m_callback = nullptr;
-
-private:
-    void Write(const std::string& call) { m_log.push_back(m_name + "." + call); }
-};
-
-std::string Name(IFrameLibraryPage& page) {
-    return static_cast<FakePage&>(page).m_name;
-}
-
-// Writes down what the host has the dialog do; the main menu has File, View and Help popups.
-class RecordingView : public IFrameHostView {
-public:
-    RecordingView() {
-        m_menu.InsertPopup(CZelMenu::kAppend, "File", MF_BYPOSITION)
-            ->InsertItem(CZelMenu::kAppend, "Exit", MF_BYPOSITION, 57665);
-        m_view = m_menu.InsertPopup(CZelMenu::kAppend, "View", MF_BYPOSITION);
-        m_view->InsertItem(CZelMenu::kAppend, "Toolbar", MF_BYPOSITION, 500);
-        m_menu.InsertPopup(CZelMenu::kAppend, "Help", MF_BYPOSITION);
-    }
-
-    void ShowFrame(bool show) override { Write(show ? "ShowFrame" : "HideFrame"); }
-    bool HasTabLink(size_t index) const override { return m_created && index < 7; }
-    int GetTabLinkBottom(size_t index) const override {
-        return 57 + static_cast<int>(index);  // tabs lie at y 44 to 57 after their move
-    }
-    void InitTabLink(size_t index, const std::string& caption) override {
-        Write("InitTabLink " + std::to_string(index) + " " + caption);
-    }
-    void ShowTabLink(size_t index, bool show) override {
-        Write((show ? "ShowTabLink " : "HideTabLink ") + std::to_string(index));
-    }
-    void SetTabLinkPicture(size_t index, int picture) override {
-        Write("TabPicture " + std::to_string(index) + " " + std::to_string(picture));
-    }
-    void CreatePageWindow(IFrameLibraryPage& page) override { Write("Create " + Name(page)); }
-    void DestroyPageWindow(IFrameLibraryPage& page) override { Write("Destroy " + Name(page)); }
-    void PlacePage(IFrameLibraryPage& page, int top) override {
-        Write("Place " + Name(page) + " " + std::to_string(top));
-    }
-    void ShowPage(IFrameLibraryPage& page, bool show) override {
-        Write((show ? "Show " : "Hide ") + Name(page));
-    }
-    void BuildHeaderPicture() override { Write("BuildHeaderPicture"); }
-    void SetHeaderText(size_t index, const std::string& text) override {
-        Write("HeaderText " + std::to_string(index) + " " + text);
-    }
-    void StopWatchdog() override { Write("StopWatchdog"); }
-    void CaptureConnectionNotice(uint16_t moduleId, uint32_t, ComputerId, uint32_t) override {
-        Write("CaptureConnectionNotice " + std::to_string(moduleId));
-    }
-    void SetTitle(const std::string& title) override { Write("Title " + title); }
-    void InvalidateFrame() override { Write("Invalidate"); }
-    void RedrawFrame() override { Write("Redraw"); }
-    CZelMenu* GetMainMenu() override { return m_hasMenu ? &m_menu : nullptr; }
-    void RedrawMenuBar() override { Write("RedrawMenuBar"); }
-
-    // The View popup as "text[*]=command" lines, * for a checked item, "-" for a separator.
-    std::vector<std::string> ViewItems() const {
-        std::vector<std::string> items;
-        const ZMenu& menu = m_view->GetSystemMenu();
-        for (size_t position = 0; position < menu.GetMenuItemCount(); ++position) {
-            const ZMenu::Item& item = *menu.GetItem(position);
-            std::string text;
-            m_view->GetItemText(static_cast<uint32_t>(position), MF_BYPOSITION, text);
-            items.push_back((item.flags & MF_SEPARATOR)
-                                ? std::string("-")
-                                : text + ((item.flags & MF_CHECKED) ? "*" : "") + "=" +
-                                      std::to_string(item.id));
-        }
-        return items;
-    }
-
-    Log m_log;
-    bool m_created = true;
-    bool m_hasMenu = true;
-    CZelMenu m_menu;
-    CZelMenu* m_view = nullptr;
-
-private:
-    void Write(const std::string& call) { m_log.push_back(call); }
-};
-
-// A store that walks its events in the order the test gives them.
-class EventStore : public FakeDataStore {
-public:
-    CBaseEvent& Add(uint32_t id, const std::string& name, uint32_t startDate, uint8_t flags = 0,
-                    uint32_t parentId = CBaseEvent::kNoId) {
-        auto event = std::make_unique<CBaseEvent>();
-        event->SetId(id);
-        event->SetEventName(name);
-        event->SetStartDate(startDate);
-        event->SetFlags(flags);
-        event->SetParentId(parentId);
-        event->SetTrackId(7);
-        m_events[id] = event.get();
-        m_order.push_back(std::move(event));
-        return *m_order.back();
-    }
-    void Remove(uint32_t id) { m_events.erase(id); }
-    void NotifyEvents(int32_t kind, CBaseEvent* event) { CEventsSubject::Notify(kind, event, 0); }
-
-    CBaseEvent* GetFirstEvent() override {
-        m_cursor = 0;
-        return GetNextEvent();
-    }
-    CBaseEvent* GetNextEvent() override {
-        while (m_cursor < m_order.size()) {
-            CBaseEvent* event = m_order[m_cursor++].get();
-            if (m_events.count(event->GetId())) {
-                return event;
-            }
-        }
-        return nullptr;
-    }
-
-    std::vector<std::unique_ptr<CBaseEvent>> m_order;
-    size_t m_cursor = 0;
-};
 
 class FrameHostTest : public ::testing::Test {
 protected:
@@ -199,9 +36,9 @@ protected:
     }
     void TearDown() override { CLanguages::SetCurrent(nullptr); }
 
-    FakePage& AddPage(const std::string& name) {
-        auto page = std::make_unique<FakePage>(name, m_pageLog);
-        FakePage& kept = *page;
+    FakeFramePage& AddPage(const std::string& name) {
+        auto page = std::make_unique<FakeFramePage>(name, m_pageLog);
+        FakeFramePage& kept = *page;
         EXPECT_TRUE(m_host.AddPage(std::move(page)));
         return kept;
     }
@@ -212,15 +49,15 @@ protected:
 
     CLanguages m_languages;
     TestProfile m_profile;
-    RecordingView m_view;
-    EventStore m_store;
+    RecordingFrameView m_view;
+    OrderedEventStore m_store;
     CBaseTrack m_track;
     Log m_pageLog;
     FrameHost m_host{m_view, nullptr, &m_store};
 };
 
 TEST_F(FrameHostTest, TheFirstPageAddedIsShownWithItsOwnTabPictureAndLaterOnesStayHidden) {
-    FakePage& first = AddPage("A");
+    FakeFramePage& first = AddPage("A");
     EXPECT_EQ(TakeViewLog(),
               (Log{"HideFrame", "InitTabLink 0 Caption A", "ShowTabLink 0", "Create A",
                    "Place A 60", "Hide A", "TabPicture 0 10137", "Show A", "BuildHeaderPicture",
@@ -240,7 +77,7 @@ TEST_F(FrameHostTest, TheFirstPageAddedIsShownWithItsOwnTabPictureAndLaterOnesSt
 
 TEST_F(FrameHostTest, ChoosingAPageByTabOrViewItemSwapsTabsAndChecks) {
     AddPage("A");
-    FakePage& b = AddPage("B");
+    FakeFramePage& b = AddPage("B");
     b.m_tabImage = 10140;
     TakeViewLog();
 
@@ -276,7 +113,7 @@ TEST_F(FrameHostTest, ChoosingTheShownPageOrNoPageChangesNothing) {
 
 TEST_F(FrameHostTest, AtMostSevenPagesAndNoneBeforeTheDialogExists) {
     m_view.m_created = false;
-    auto page = std::make_unique<FakePage>("X", m_pageLog);
+    auto page = std::make_unique<FakeFramePage>("X", m_pageLog);
     EXPECT_FALSE(m_host.AddPage(std::move(page)));
     EXPECT_FALSE(m_host.HasPages());
     EXPECT_EQ(TakeViewLog(), Log{"HideFrame"});
@@ -285,7 +122,7 @@ TEST_F(FrameHostTest, AtMostSevenPagesAndNoneBeforeTheDialogExists) {
     for (int index = 0; index < 7; ++index) {
         AddPage(std::string(1, static_cast<char>('A' + index)));
     }
-    EXPECT_FALSE(m_host.AddPage(std::make_unique<FakePage>("H", m_pageLog)));
+    EXPECT_FALSE(m_host.AddPage(std::make_unique<FakeFramePage>("H", m_pageLog)));
     EXPECT_EQ(m_host.GetPageCount(), 7u);
     EXPECT_EQ(m_view.ViewItems().size(), 2u + 7u + 1u);
     EXPECT_EQ(m_view.ViewItems()[8], "Caption G=10257");
@@ -332,8 +169,8 @@ TEST_F(FrameHostTest, TheHeaderHiddenInTheProfileIsHiddenWhenTheDataIsReady) {
 }
 
 TEST_F(FrameHostTest, CommandsTheFrameDoesNotKnowAreOfferedToEveryPageInOrder) {
-    FakePage& a = AddPage("A");
-    FakePage& b = AddPage("B");
+    FakeFramePage& a = AddPage("A");
+    FakeFramePage& b = AddPage("B");
     TakePageLog();
     EXPECT_FALSE(m_host.RouteCommand(33000));
     EXPECT_EQ(TakePageLog(), (Log{"A.OnFrameCommand 33000", "B.OnFrameCommand 33000"}));
@@ -373,7 +210,7 @@ TEST_F(FrameHostTest, NotificationsReachEveryPageInOrderAndTheWatchdogFirst) {
 TEST_F(FrameHostTest, ClosingStopsAskingAtTheFirstPageThatRefuses) {
     EXPECT_TRUE(m_host.CanClose());
     AddPage("A");
-    FakePage& b = AddPage("B");
+    FakeFramePage& b = AddPage("B");
     AddPage("C");
     TakePageLog();
     EXPECT_TRUE(m_host.CanClose());
