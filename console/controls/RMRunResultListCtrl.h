@@ -1,0 +1,54 @@
+#pragma once
+
+#include "console/controls/RMListCtrl.h"
+
+#include <cstdint>
+#include <string>
+
+class CRun;
+
+// The result list of one run, as the "results" and "results by class" tabs show it: the run's
+// results view with default columns by run type, cells coloured by the server's highlight codes,
+// corrected values marked, and the operator's competitor commands (edit, remove, status,
+// penalties) with printing and exporting the results. Commands change records only through
+// modification records and a commit; the list shows the change when the server's update comes.
+// User interface thread.
+class CRMRunResultListCtrl : public CRMListCtrl {
+public:
+    explicit CRMRunResultListCtrl(QWidget* parent = nullptr);
+
+    // The base's data source, with the result lists' background.
+    void SetDataSource(CMain* main, CRMComm* comm);
+    // Opens the run's results; an unknown run leaves the list as it is.
+    void OpenRun(uint32_t runId, bool byClass, const std::string& classFilter);
+    // Saves the shown columns of the run type's column set and returns to no run.
+    void CloseView();
+    void PrintResults();
+    void ExportResults();
+
+    CRun* GetRun() const { return m_run; }
+    const std::string& GetClassFilter() const { return m_classFilter; }
+    // The column set of the open run's type: "RaceSetup" or "QualifySetup".
+    std::string GetColumnSetName() const;
+    // Shows the context menu at the screen point ((-1, -1): by the first selected row) and
+    // carries out the command chosen.
+    void ShowContextMenu(ZPoint point);
+
+    void OnViewColumnsChanged(CVxView* view) override;
+    bool FillItem(ZListItem& item) const override;
+    int GetItemColors(ZListCustomDraw& draw) const override;
+    bool OnCommand(uint32_t id) override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    CRun* m_run = nullptr;
+    std::string m_classFilter;
+    int32_t m_lapsColumn = -1;
+    int32_t m_totalTimeColumn = -1;
+    int32_t m_bestTimeColumn = -1;
+    int32_t m_pointsColumn = -1;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/ui/ZMenuItem.h"
+
+#include <cstdint>
+#include <vector>
+
+class CBaseCompetitor;
+class ZImageList;
+
+// The context menus of the result lists: the competitor commands of a run (edit, remove,
+// status, penalties, make group) and the print, export and column commands every list offers.
+// Widget-free; the lists show the items through the menu runner.
+class ResultListMenu {
+public:
+    static constexpr uint32_t kModify = 34003;
+    static constexpr uint32_t kRemove = 34004;
+    static constexpr uint32_t kActive = 34005;
+    static constexpr uint32_t kNotStarted = 34006;
+    static constexpr uint32_t kDnfKeepsPositionLabel = 34007;
+    static constexpr uint32_t kDnfKeepsPosition = 34008;
+    static constexpr uint32_t kDnf = 34009;
+    static constexpr uint32_t kDqKeepsPositionLabel = 34010;
+    static constexpr uint32_t kDqKeepsPosition = 34011;
+    static constexpr uint32_t kDq = 34012;
+    static constexpr uint32_t kPenalties = 34015;
+    static constexpr uint32_t kColumns = 34016;
+    static constexpr uint32_t kPrint = 34017;
+    static constexpr uint32_t kExport = 34018;
+    static constexpr uint32_t kMakeGroup = 34019;
+    static constexpr uint32_t kDnfKeepsBestLap = 34021;
+    static constexpr uint32_t kGarage = 34022;
+    // The keyboard's commands (Insert, Delete, Enter, Ctrl+A).
+    static constexpr uint32_t kKeyInsert = 35000;
+    static constexpr uint32_t kKeyDelete = 35001;
+    static constexpr uint32_t kKeyEdit = 35002;
+    static constexpr uint32_t kKeySelectAll = 35003;
+
+    // The status a status command sets, or -1 for another command.
+    static int StatusOfCommand(uint32_t command);
+
+    // The run result list's menu. The single competitor is the competitor of the one selected row
+    // (null with none, with several or when the run lacks it); its status checks its item.
+    static std::vector<ZMenuItem> ForRunResults(size_t selectedCount, const CBaseCompetitor* single,
+                                                bool runFinished, const ZImageList* images);
+    // A report list's menu: the competitor commands only in the results of a lap with a
+    // selection; the first selected competitor names them when it is the only one.
+    static std::vector<ZMenuItem> ForReport(bool resultsOfLap, size_t selectedCount,
+                                            const CBaseCompetitor* first, const ZImageList* images);
+};
