@@ -162,17 +162,10 @@ void CRMReportListCtrl::ShowContextMenu(ZPoint point) {
     if (m_run == nullptr || GetComm() == nullptr) {
         return;
     }
-    if (point.x == -1 && point.y == -1) {
-        GetContextMenuPoint(point);
-    }
-    const std::vector<int32_t> selected = ResultListSupport::SelectedIds(*this);
-    const CBaseCompetitor* first =
-        selected.size() == 1
-            ? GetComm()->FindCompetitor(m_run->GetId(), static_cast<uint32_t>(selected.front()))
-            : nullptr;
+    const auto menu = ResultListSupport::PrepareMenu(*this, m_run->GetId(), point);
     const auto items = ResultListMenu::ForReport(m_kind == ReportKind::kResultsOfLap,
-                                                 selected.size(), first, &m_images);
-    if (const uint32_t command = ResultListSupport::RunMenu(*this, items, point)) {
+                                                 menu.selected.size(), menu.single, &m_images);
+    if (const uint32_t command = ResultListSupport::RunMenu(*this, items, menu.point)) {
         OnCommand(command);
     }
 }

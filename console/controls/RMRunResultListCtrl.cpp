@@ -116,17 +116,10 @@ void CRMRunResultListCtrl::ShowContextMenu(ZPoint point) {
     if (m_run == nullptr || GetComm() == nullptr) {
         return;
     }
-    if (point.x == -1 && point.y == -1) {
-        GetContextMenuPoint(point);
-    }
-    const std::vector<int32_t> selected = ResultListSupport::SelectedIds(*this);
-    const CBaseCompetitor* single =
-        selected.size() == 1
-            ? GetComm()->FindCompetitor(m_run->GetId(), static_cast<uint32_t>(selected.front()))
-            : nullptr;
-    const auto items =
-        ResultListMenu::ForRunResults(selected.size(), single, IsFinished(*m_run), GetImageList());
-    if (const uint32_t command = ResultListSupport::RunMenu(*this, items, point)) {
+    const auto menu = ResultListSupport::PrepareMenu(*this, m_run->GetId(), point);
+    const auto items = ResultListMenu::ForRunResults(menu.selected.size(), menu.single,
+                                                     IsFinished(*m_run), GetImageList());
+    if (const uint32_t command = ResultListSupport::RunMenu(*this, items, menu.point)) {
         OnCommand(command);
     }
 }

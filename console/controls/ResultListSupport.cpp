@@ -2,6 +2,7 @@
 
 #include "console/controls/RMListCtrl.h"
 #include "console/ui/ZelStyleTable.h"
+#include "core/comm/RMComm.h"
 #include "platform/ui/IMenuRunner.h"
 #include "platform/ui/ZQtDC.h"
 #include "platform/ui/ZServices.h"
@@ -40,6 +41,21 @@ ZPoint ResultListSupport::MenuPoint(const CRMListCtrl& list, const QContextMenuE
         list.GetContextMenuPoint(point);
     }
     return point;
+}
+
+ResultListSupport::MenuContext ResultListSupport::PrepareMenu(const CRMListCtrl& list,
+                                                              uint32_t runId, ZPoint point) {
+    MenuContext context;
+    context.point = point;
+    if (point.x == -1 && point.y == -1) {
+        list.GetContextMenuPoint(context.point);
+    }
+    context.selected = SelectedIds(list);
+    if (context.selected.size() == 1 && list.GetComm() != nullptr) {
+        context.single =
+            list.GetComm()->FindCompetitor(runId, static_cast<uint32_t>(context.selected.front()));
+    }
+    return context;
 }
 
 uint32_t ResultListSupport::RunMenu(CRMListCtrl& list, const std::vector<ZMenuItem>& items,

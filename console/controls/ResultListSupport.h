@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class CBaseCompetitor;
 class CRMListCtrl;
 class QContextMenuEvent;
 
@@ -20,6 +21,15 @@ public:
     // The point of the event on the screen; a menu asked for from the keyboard opens by the
     // first selected row.
     static ZPoint MenuPoint(const CRMListCtrl& list, const QContextMenuEvent& event);
+    // What a context menu of a run's list is built from: where it opens (a keyboard request by
+    // the first selected row), the selected rows' record ids and the run's competitor of the
+    // only selected row (null with none, several, or when the run lacks it).
+    struct MenuContext {
+        ZPoint point;
+        std::vector<int32_t> selected;
+        const CBaseCompetitor* single = nullptr;
+    };
+    static MenuContext PrepareMenu(const CRMListCtrl& list, uint32_t runId, ZPoint point);
     // Shows the items and returns the command chosen, 0 for none.
     static uint32_t RunMenu(CRMListCtrl& list, const std::vector<ZMenuItem>& items, ZPoint point);
 };
