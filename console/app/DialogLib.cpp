@@ -50,11 +50,14 @@ bool IsMergeId(uint32_t id) {
 void CDialogLib::Create(CMain* main, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,
                         CJ6DataComm* j6Comm) {
     // The old instance goes first: its print preview is the process's one.
+    IResultListDialogs::SetCurrent(nullptr);
     Instance().reset();
     Instance() = std::make_unique<CDialogLib>(main, rmComm, wfComm, dmComm, j6Comm);
+    IResultListDialogs::SetCurrent(Instance().get());
 }
 
 void CDialogLib::Destroy() {
+    IResultListDialogs::SetCurrent(nullptr);
     Instance().reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/IFactoryDialog.h"
+#include "console/controls/IResultListDialogs.h"
 
 #include <any>
 #include <cstdint>
@@ -28,7 +29,7 @@ class ZImageList;
 //
 // One instance per console process, made by the main module when it starts. User interface
 // thread only.
-class CDialogLib {
+class CDialogLib : public IResultListDialogs {
 public:
     static constexpr int kHeaderBitmap = 10096;
     // The group menu's title item and its first group.
@@ -42,7 +43,8 @@ public:
     static constexpr unsigned PD_HIDEPRINTTOFILE = 0x100000;
     static constexpr int kPrintTemplate = 11145;
 
-    // Makes the process's instance (replacing one made before) and its print preview.
+    // Makes the process's instance (replacing one made before) and its print preview; the
+    // instance also serves the result lists' dialogs while it lives.
     static void Create(CMain* main, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,
                        CJ6DataComm* j6Comm);
     static void Destroy();
@@ -51,7 +53,7 @@ public:
 
     CDialogLib(CMain* main, CRMComm* rmComm, CWFComm* wfComm, CDMComm* dmComm,
                CJ6DataComm* j6Comm);
-    ~CDialogLib();
+    ~CDialogLib() override;
     CDialogLib(const CDialogLib&) = delete;
     CDialogLib& operator=(const CDialogLib&) = delete;
 
@@ -68,14 +70,14 @@ public:
     bool NewCompetitorInEvent(uint32_t ownerId, const std::string& name);
     bool NewCompetitorInRun(uint32_t runId, const std::string& name);
     bool EditCompetitorInEvent(uint32_t eventId, uint32_t competitorId, bool show);
-    bool EditCompetitorInRun(uint32_t runId, uint32_t competitorId, bool show);
+    bool EditCompetitorInRun(uint32_t runId, uint32_t competitorId, bool show) override;
     bool EditCompetitorOfMerge(uint32_t mergeId, uint32_t competitorId, bool show);
-    bool ShowCompetitorDialog();
+    bool ShowCompetitorDialog() override;
 
     // Penalties. The shared penalty editor gathers competitor ids until it is shown.
-    int ShowPenaltyDialog(uint32_t runId);
+    int ShowPenaltyDialog(uint32_t runId) override;
     // The modal result when shown, else 0.
-    int PreparePenaltyDialog(uint32_t runId, uint32_t competitorId, bool show);
+    int PreparePenaltyDialog(uint32_t runId, uint32_t competitorId, bool show) override;
     int ShowPenaltiesDialog(uint32_t runId);
     int ShowTotalTimePenaltyDialog(uint32_t runId, const std::vector<uint32_t>& competitorIds);
     int ShowAnnouncementsDialog(uint32_t runId);
@@ -129,7 +131,7 @@ public:
     int ExportCompetitors(uint32_t ownerId, const std::any& context);
     int ImportRunDefinitions(uint32_t eventId);
     int ExportRunDefinitions(uint32_t eventId);
-    int ShowExportDialog(uint32_t id, const std::any& context);
+    int ShowExportDialog(uint32_t id, const std::any& context) override;
     int ExportLapTimes(uint32_t runId);
     int ImportPassings(uint32_t runId);
 
@@ -140,7 +142,7 @@ public:
 
     // Printing.
     int PrintTemplate(const CParameters& viewParameters, const std::string& templateName,
-                      const std::any& printSource);
+                      const std::any& printSource) override;
     int ShowDesignerPreview(const std::any& printSource);
 
 private:

@@ -4,6 +4,7 @@
 #include "console/app/DialogLib.h"
 
 #include "console/app/DialogFactory.h"
+#include "console/controls/IResultListDialogs.h"
 #include "core/comm/Data.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
@@ -540,6 +541,15 @@ TEST_F(DialogLibTest, ThePointsExportHandsBackTheWizardsText) {
     ASSERT_EQ(wizards.size(), 1u);
     EXPECT_EQ(wizards[0]->args.flag, 1);
     EXPECT_EQ(wizards[0]->args.id, kCup);
+}
+
+TEST_F(DialogLibTest, TheProcessInstanceServesTheResultListsDialogs) {
+    CDialogLib::Create(nullptr, &m_comm, nullptr, nullptr, nullptr);
+    EXPECT_EQ(IResultListDialogs::Current(), CDialogLib::Get());
+    IResultListDialogs::Current()->ShowPenaltyDialog(0x40000001);
+    EXPECT_EQ(m_dialogs.made.back().className, "CPenaltyDialog");
+    CDialogLib::Destroy();
+    EXPECT_EQ(IResultListDialogs::Current(), nullptr);
 }
 
 }  // namespace
