@@ -33,6 +33,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -414,6 +415,53 @@ protected:
         EXPECT_FALSE(m_scoreboard->IsClosed()) << "the first client was closed";
     }
 
+    // A second race set up and started while the first still runs: every feed moves to it, the
+    // multi-loop feeds with its run, track and version records as new, the scoreboard with $I
+    // and its run's name.
+    void ExpectASecondRaceToMoveTheFeeds() {
+        RaceCaseText second("second-race");
+        second.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+            .Run(R"({"flags": ["startOnFlag"]})")
+            .Competitor(1, "21", 201);
+        const std::string file = (m_consoleData.Path() / "second.case.json").string();
+        std::ofstream(file) << second.Json() << "\n";
+        const std::string name = "Race second-race";
+        const size_t scoreboardMark = m_scoreboard->Count();
+        const size_t vandrelMark = m_vandrel->Count();
+        const size_t kdsMark = m_kds->Count();
+        ASSERT_TRUE(m_race.Tell("setup " + file + " " + std::to_string(LiveRace::NowUtc())));
+        ASSERT_TRUE(m_race.Tell("start"));
+
+        for (const auto& [client, mark, port] :
+             {std::tuple{m_vandrel.get(), vandrelMark, "Vandrel"},
+              std::tuple{m_kds.get(), kdsMark, "KDS"}}) {
+            const auto newRecord = [&, client = client, mark = mark, port = port](
+                                       char letter, size_t field, const std::string& text) {
+                EXPECT_TRUE(client->WaitFor(
+                    [&](const VandrelFrame& f) {
+                        return f.letter == letter && f.flag == 'N' &&
+                               (text.empty() || f.Field(field) == text);
+                    },
+                    mark, RaceSession::Wait()))
+                    << "no new " << letter << " record " << text << " at the " << port
+                    << " port after the second race started\n"
+                    << client->Tail();
+            };
+            newRecord('R', 3, name);
+            newRecord('T', 0, name);
+            newRecord('V', 0, "");
+        }
+        for (const std::string tag : {"$I", "$B"}) {
+            EXPECT_TRUE(m_scoreboard->WaitFor(
+                [&](const SorvaneLine& l) {
+                    return l.tag == tag && (tag == "$I" || l.Text(1) == name);
+                },
+                scoreboardMark, RaceSession::Wait()))
+                << "no " << tag << " at the scoreboard port after the second race started\n"
+                << m_scoreboard->Tail();
+        }
+    }
+
     TempDir m_serverData;
     TempDir m_consoleData;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
@@ -512,6 +560,7 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
     ExpectHeartbeatsCounted(*m_vandrel);
     ExpectHeartbeatsCounted(*m_kds);
     ExpectTheClientLimit();
+    ExpectASecondRaceToMoveTheFeeds();
 
     EXPECT_EQ(m_scoreboard->Faults(), std::vector<std::string>{});
     EXPECT_EQ(m_scoreboardSerial.Faults(), std::vector<std::string>{});
