@@ -144,6 +144,10 @@ public:
     void SetFlags(uint32_t flags) { m_settings.flags = flags; }
     bool HasFlag(uint32_t flag) const { return (m_settings.flags & flag) != 0; }
     void SetFlag(uint32_t flag, bool set);
+    // Stopped and not started again: the run's results are final.
+    bool IsFinished() const {
+        return (m_settings.flags & (kFlagStarted | kFlagStopped)) == kFlagStopped;
+    }
     uint32_t GetEventId() const { return m_settings.eventId; }
     void SetEventId(uint32_t eventId) { m_settings.eventId = eventId; }
     // The run's own name (its object name is "run").
