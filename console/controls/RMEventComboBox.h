@@ -1,0 +1,35 @@
+#pragma once
+
+#include "console/ui/UTF8ComboBoxEx.h"
+#include "core/model/EventsObserver.h"
+#include "core/model/TracksObserver.h"
+
+#include <cstdint>
+
+class CBaseDataCommInterface;
+class CBaseEvent;
+class CBaseTrack;
+
+// The event selector: the connection's top-level events, newest first, under a header line per
+// year. It follows the store's events and keeps the chosen event across refills. User interface
+// thread.
+class CRMEventComboBox : public CUTF8ComboBoxEx, public CTracksObserver, public CEventsObserver {
+public:
+    static constexpr int kDroppedWidth = 400;
+
+    explicit CRMEventComboBox(QWidget* parent = nullptr);
+    ~CRMEventComboBox() override;
+
+    // The connection's record store (not owned); the box fills itself from it and follows it.
+    void SetData(CBaseDataCommInterface* data);
+    // Null selects the first line; an event without a line changes nothing.
+    void SelectEvent(const CBaseEvent* event);
+
+    void OnTracksChanged(int32_t kind, CBaseTrack* track, int64_t requestNumber) override;
+    void OnEventsChanged(int32_t kind, CBaseEvent* event, int64_t requestNumber) override;
+
+private:
+    void Fill();
+
+    CBaseDataCommInterface* m_data = nullptr;
+};
