@@ -1,16 +1,16 @@
 #include "console/controls/RecordStripImages.h"
 
+#include "console/controls/RMCommImages.h"
 #include "console/ui/ZelPng.h"
-#include "core/model/BaseMerge.h"
-#include "core/model/BaseRun.h"
 
 namespace {
 
+// Where the record images' clocks and merge symbols sit in the run strip.
 constexpr int kFirstClock = 4;
 constexpr int kFirstBadgeClock = 27;
-constexpr int kRecordBadgeClocks = 18;
-constexpr int kRecordMergeBlack = 15;
-constexpr int kRecordMergeOrange = 16;
+constexpr int kMergeBlack = 14;
+constexpr int kMergeBlue = 15;
+constexpr int kMergeOrange = 18;
 
 }  // namespace
 
@@ -24,40 +24,19 @@ ZImageList RecordStripImages::Load(int stripId) {
 }
 
 int RecordStripImages::RunImage(const CBaseRun& run) {
-    const int image = RecordRunImage(run);
-    return image >= kRecordBadgeClocks ? kFirstBadgeClock + image - kRecordBadgeClocks
-                                       : kFirstClock + image;
+    const int image = CRMCommImages::GetRunImageIndex(run);
+    return image >= CRMCommImages::kDataBlockOffset
+               ? kFirstBadgeClock + image - CRMCommImages::kDataBlockOffset
+               : kFirstClock + image;
 }
 
 int RecordStripImages::MergeImage(const CBaseMerge& merge) {
-    switch (RecordMergeImage(merge)) {
-        case kRecordMergeBlack:
-            return 14;
-        case kRecordMergeOrange:
-            return 18;
+    switch (CRMCommImages::GetMergeImageIndex(merge)) {
+        case CRMCommImages::kMergeRunningImage:
+            return kMergeOrange;
+        case CRMCommImages::kMergeStartedBeforeImage:
+            return kMergeBlue;
         default:
-            return 15;
+            return kMergeBlack;
     }
-}
-
-int RecordStripImages::RecordRunImage(const CBaseRun& run) {
-    int image = run.GetType() == CBaseRun::kTypeQualifying ? 3
-                : run.GetType() == CBaseRun::kTypeRace     ? 6
-                                                           : 0;
-    if (!run.GetDataBlocks().empty()) {
-        image += kRecordBadgeClocks;
-    }
-    if (run.HasFlag(CBaseRun::kFlagStarted)) {
-        image += 1;
-    } else if (run.HasFlag(CBaseRun::kFlagStopped)) {
-        image += 2;
-    }
-    return image;
-}
-
-int RecordStripImages::RecordMergeImage(const CBaseMerge& merge) {
-    if ((merge.GetFlags() & CBaseMerge::kCalculate) != 0 || merge.GetValue() != 0) {
-        return kRecordMergeOrange;
-    }
-    return (merge.GetFlags() & CBaseMerge::kSetupSaved) != 0 ? 17 : kRecordMergeBlack;
 }

@@ -28,11 +28,7 @@ public:
     // is missing.
     static ZImageList Load(int stripId);
 
+    // The strip's image of the record image that every window shows for the run or merge.
     static int RunImage(const CBaseRun& run);
     static int MergeImage(const CBaseMerge& merge);
-
-private:
-    // The record image of the run or merge, as every window shows it.
-    static int RecordRunImage(const CBaseRun& run);
-    static int RecordMergeImage(const CBaseMerge& merge);
 };
