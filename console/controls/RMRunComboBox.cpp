@@ -1,6 +1,7 @@
 #include "console/controls/RMRunComboBox.h"
 
 #include "console/controls/RecordComboLines.h"
+#include "console/controls/RecordOrder.h"
 #include "console/controls/RecordStripImages.h"
 #include "console/controls/RunComboFiller.h"
 #include "core/foundation/UsesTwelveHourClock.h"
@@ -13,7 +14,10 @@ CRMRunComboBox::CRMRunComboBox(QWidget* parent)
     : CUTF8ComboBoxEx(parent),
       m_eventFilter(RunComboFiller::kNone),
       m_selectedRun(RunComboFiller::kNone),
-      m_selectedMerge(RunComboFiller::kNone) {}
+      m_selectedMerge(RunComboFiller::kNone) {
+    // The operator's choice is what the next refill selects again.
+    QObject::connect(this, &QComboBox::activated, [this](int index) { OnChosen(index); });
+}
 
 CRMRunComboBox::~CRMRunComboBox() = default;
 
@@ -60,6 +64,16 @@ void CRMRunComboBox::OnEventsChanged(int32_t, CBaseEvent* event, int64_t) {
 
 void CRMRunComboBox::OnRunsChanged(int32_t, CBaseRun*, int64_t) {
     Fill();
+}
+
+void CRMRunComboBox::OnChosen(int index) {
+    const int64_t data = GetItemData(index);
+    if (data <= RunComboFiller::kHeaderData) {
+        return;
+    }
+    const auto id = static_cast<uint32_t>(data);
+    m_selectedRun = RecordOrder::IsRun(id) ? id : RunComboFiller::kNone;
+    m_selectedMerge = RecordOrder::IsMerge(id) ? id : RunComboFiller::kNone;
 }
 
 void CRMRunComboBox::Fill() {

@@ -34,6 +34,7 @@ public:
     void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t requestNumber) override;
 
 private:
+    void OnChosen(int index);
     void Fill();
 
     CBaseDataCommInterface* m_data = nullptr;

@@ -41,6 +41,11 @@ constexpr int kEventImage = 2;
 constexpr int kEventSelectedImage = 3;
 constexpr size_t kTimeRoom = 64;
 
+// The start time before a run's name, by the locale's clock.
+const char* TimePrefixFormat() {
+    return UsesTwelveHourClock() ? "%I:%M %p - " : "%H:%M - ";
+}
+
 QPixmap ToPixmap(const ZBitmap* bitmap) {
     if (bitmap == nullptr || bitmap->IsEmpty()) {
         return QPixmap();
@@ -73,20 +78,23 @@ private:
     QSignalBlocker m_quiet;
 };
 
-CRMTreeCtrl::CRMTreeCtrl(QWidget* parent) : CZelTreeCtrl(parent) {
+CRMTreeCtrl::CRMTreeCtrl(QWidget* parent)
+    : CZelTreeCtrl(parent), m_timePrefixFormat(TimePrefixFormat()) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setItemDelegate(new RecordLabelDelegate(
+    m_labelDelegate = new RecordLabelDelegate(
         [this](const QModelIndex& index, std::string& text) {
             return BeginLabelEdit(itemFromIndex(index), text);
         },
         [this](const QModelIndex& index, const std::string* text) {
             EndLabelEdit(itemFromIndex(index), text);
         },
-        kLabelLength, this));
+        kLabelLength, this);
+    setItemDelegate(m_labelDelegate);
 }
 
 CRMTreeCtrl::~CRMTreeCtrl() {
+    m_labelDelegate->Forget();
     CloseClasses();
 }
 
@@ -106,7 +114,7 @@ void CRMTreeCtrl::SetOptions(bool showTracks, bool allowLabelEditing, bool third
     m_labelEditingAllowed = allowLabelEditing;
     m_thirdOption = thirdOption;
     m_autoExpand = autoExpand;
-    m_timePrefixFormat = UsesTwelveHourClock() ? "%I:%M %p - " : "%H:%M - ";
+    m_timePrefixFormat = TimePrefixFormat();
 }
 
 void CRMTreeCtrl::ShowMergesAndRuns(bool merges, bool runs) {

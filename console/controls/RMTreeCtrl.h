@@ -20,6 +20,7 @@ class CBaseRun;
 class CBaseTrack;
 class CRMComm;
 class CVxView;
+class RecordLabelDelegate;
 
 // The tree of the connection's tracks, events, groups, runs and merges. It follows the store's
 // four record subjects item by item, so that expanded branches and the selection survive changes
@@ -143,6 +144,7 @@ private:
     uint32_t m_pendingMerge = kNone;
     uint32_t m_pendingExpand = kNone;
     uint32_t m_pendingRun = kNone;
+    RecordLabelDelegate* m_labelDelegate;  // a child of the tree
     ZImageList m_images;
     std::map<int, QIcon> m_icons;  // by image and selected image
     std::map<uint32_t, HTREEITEM> m_itemMap;

@@ -24,6 +24,8 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    // An edit still open ends without telling the tree (it is going away).
+    void Forget() { m_open = false; }
 
 private:
     Begin m_begin;

@@ -292,6 +292,11 @@ TEST_F(RunSelectorTest, TheBoxFollowsItsEventSelectionAndTheStore) {
     store.RemoveRun(0x40000005);
     EXPECT_EQ(box.GetCurSel(), -1);
 
+    // The operator's choice is kept as well.
+    emit box.activated(2);
+    store.RenameRun(0x40000001, "Race one");
+    EXPECT_EQ(box.GetItemData(box.GetCurSel()), 0x40000001);
+
     box.SetShowSchedule(true);
     EXPECT_EQ(Texts(box).front(), "Day 2 - Warm-up");
     box.SetEvent(nullptr);
