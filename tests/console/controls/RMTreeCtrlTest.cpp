@@ -52,7 +52,6 @@ using Item = CRMTreeCtrl::HTREEITEM;
 class RMTreeCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OffscreenApplication::Get();
         store.PutTrack(kTrack, "Zandvoort");
         store.PutTrack(kOtherTrack, "Assen");
         store.PutEvent(kMeeting, "Spring meeting", 0xFFFFFFFF, 0, kTrack);
@@ -102,6 +101,8 @@ protected:
         }
     }
 
+    // Before any widget: each case may run alone in its process.
+    QApplication& application = OffscreenApplication::Get();
     RecordStoreFixture store;
     CRMTreeCtrl tree;
 };
