@@ -4,10 +4,12 @@
 #include "console/app/ConsolePreset.h"
 #include "console/app/LanguageDialog.h"
 #include "console/app/LocalServerStarter.h"
+#include "console/app/MainDialog.h"
 #include "console/app/MainFrame.h"
 #include "console/app/SetKTXConnectionDialog.h"
 #include "console/app/SetPasswordDialog.h"
 #include "console/app/SplashDlg.h"
+#include "console/app/VersionCheckDialog.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelDialog.h"
 #include "console/ui/ZelStyleTable.h"
@@ -192,13 +194,34 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
         ConnectToServer(address, static_cast<uint16_t>(port));
     }
     if (!direct) {
-        DebugPrint("The launchpad is not built; the console waits for its connection.\r\n");
+        ShowLaunchpad(port);
     }
     m_started = true;
     if (m_closeAfterStartUp) {
         RequestClose();
     }
     return true;
+}
+
+void CConsoleApp::ShowLaunchpad(int port) {
+    CMainDialog::Setup setup;
+    for (const auto& preset : m_presets) {
+        setup.presets.push_back(preset.get());
+    }
+    setup.program = QCoreApplication::applicationFilePath().toStdString();
+    setup.port = static_cast<uint16_t>(port);
+    setup.ownProduct = static_cast<uint8_t>(m_package->GetProductNumber());
+    setup.ownComputer = m_package->GetMacAddress();
+    setup.productName = m_package->GetProductName();
+    m_launchpad = std::make_unique<CMainDialog>(*this, std::move(setup));
+    m_launchpad->InitDialog();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect place = m_launchpad->frameGeometry();
+        place.moveCenter(screen->availableGeometry().center());
+        m_launchpad->move(place.topLeft());
+    }
+    m_launchpad->show();
+    m_callbacks->SetLaunchpad(m_launchpad.get());
 }
 
 bool CConsoleApp::StartLocalServer(int port) {
@@ -277,6 +300,10 @@ void CConsoleApp::ExitInstance() {
         m_signalFd = -1;
     }
     m_postTarget.store(nullptr);
+    if (m_callbacks) {
+        m_callbacks->SetLaunchpad(nullptr);
+    }
+    m_launchpad.reset();
     DeleteKernel();
     m_frame.reset();
     if (m_profile) {
@@ -380,11 +407,14 @@ bool CConsoleApp::OnCommand(uint32_t id) {
             dialog.DoModal();
             return true;
         }
-        case kCheckForUpdates:
+        case kCheckForUpdates: {
+            CVersionCheckDialog dialog(owner);
+            dialog.DoModal();
+            return true;
+        }
         case kTechnicalSupport:
-            // The version check and the maker's support page come with the launchpad's issue.
-            DebugPrint("dialog not built: %s\r\n",
-                       id == kCheckForUpdates ? "CVersionCheckDialog" : "technical support");
+            // The maker's support page has no address in this build.
+            DebugPrint("dialog not built: %s\r\n", "technical support");
             return true;
         case kProgramManual:
             OnProgramManual();

@@ -12,6 +12,7 @@
 
 class CConsolePreset;
 class CLanguages;
+class CMainDialog;
 class CMainFrame;
 class CProductPackage;
 class CZelStyleTable;
@@ -112,6 +113,8 @@ private:
     // A start-up failure: the message box, the log line, the exit status.
     bool Fail(const std::string& text);
     bool StartLocalServer(int port);
+    // The launchpad of a console started without a console function.
+    void ShowLaunchpad(int port);
     void OpenSignals();
     void OnSignal();
     static IConsoleLaunchpad::Server Server(uint8_t product, uint32_t processKind,
@@ -128,6 +131,7 @@ private:
     std::string m_serverProgram;  // empty when it is not beside the console
     std::unique_ptr<ConsoleCallbacks> m_callbacks;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CMainDialog> m_launchpad;
     std::atomic<CMainFrame*> m_postTarget{nullptr};
     std::atomic<bool> m_drainPending{false};
     int m_signalFd = -1;

@@ -19,6 +19,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/fakes/RecordingKernelObserver.h"
 #include "tests/fakes/TestPackage.h"
 
 #include <QApplication>
@@ -34,23 +35,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the requests that reach the kernel, by id.
-class CountingKernelObserver : public CKernelObserver {
-public:
-    CountingKernelObserver() { SetKernelQueue(&m_kernel); }
-    void OnMessagePosted() override {}
-
-    std::vector<uint16_t> Ids() {
-        std::vector<uint16_t> ids;
-        while (auto message = m_kernel.GetMessage(false))
-            ids.push_back(message->GetId());
-        return ids;
-    }
-
-private:
-    CZelMessageQueue m_kernel;
-};
 
 // The product's identity with the names the dialogs show.
 class ProductPackage : public CTestPackage {
@@ -90,7 +74,7 @@ protected:
     CZelStyleTable m_styles;
     ProductPackage m_package;
     FakeServices m_services;
-    CountingKernelObserver m_kernel;
+    RecordingKernelObserver m_kernel;
 };
 
 }  // namespace
