@@ -1,6 +1,7 @@
 #include "console/app/ConsoleApp.h"
 
 #include "console/app/AboutDlg.h"
+#include "console/app/ConsoleModuleTable.h"
 #include "console/app/ConsolePreset.h"
 #include "console/app/LanguageDialog.h"
 #include "console/app/LocalServerStarter.h"
@@ -21,6 +22,7 @@
 #include "core/kernel/KernelThread.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
+#include "feeds/host/AppFeed.h"
 #include "platform/process/ProcessEnvironment.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IUrlOpener.h"
@@ -250,6 +252,8 @@ bool CConsoleApp::StartLocalServer(int port) {
 }
 
 bool CConsoleApp::CreatePresets(const std::string& keyword) {
+    // The console functions whose modules are built.
+    ConsoleModuleTable::Register(CAppFeed::kModuleId, GetAppFeedModuleInfo().factory);
     m_presets = CConsolePreset::CreateAll();
     m_currentPreset = -1;
     CKernel* kernel = GetKernel();

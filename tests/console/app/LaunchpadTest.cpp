@@ -1,6 +1,7 @@
 // The launchpad, its connect strip and the version check dialog as windows: what they ask of a
 // fake kernel, what they start, what they tell the operator, and their pictures.
 #include "console/app/ConnectServerDialog.h"
+#include "console/app/ConsoleApp.h"
 #include "console/app/ConsolePreset.h"
 #include "console/app/MainDialog.h"
 #include "console/app/PresetControl.h"
@@ -16,6 +17,7 @@
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/OpenConnectionRequest.h"
+#include "feeds/host/AppFeed.h"
 #include "platform/ui/ZResources.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
@@ -402,6 +404,15 @@ TEST_F(VersionCheckDialogTest, BuildWithoutServiceFailsAtOnce) {
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return !dialog.GetDlgItem(CVersionCheckDialog::kTryAgainId)->isHidden(); }));
     EXPECT_EQ(dialog.Check()->GetState(), CVersionCheck::kFailed);
+}
+
+TEST_F(LaunchpadTest, TheAppFeedFunctionRunsTheLocalAppFeedModule) {
+    CConsoleApp console;
+    ASSERT_TRUE(console.CreatePresets("appfeed"));
+    const CConsolePreset& appFeed = *console.GetPresets().back();
+    ASSERT_EQ(appFeed.keyword, "appfeed");
+    const std::unique_ptr<CBaseModule> module = appFeed.modules.at(0).factory();
+    EXPECT_NE(dynamic_cast<CAppFeed*>(module.get()), nullptr);
 }
 
 }  // namespace

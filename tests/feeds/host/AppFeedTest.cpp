@@ -1,5 +1,6 @@
 #include "feeds/host/AppFeed.h"
 
+#include "core/comm/DatafeedComm.h"
 #include "core/comm/FeedMessageIds.h"
 #include "core/comm/FeedPayloads.h"
 #include "core/comm/RMComm.h"
@@ -142,8 +143,7 @@ TEST_F(AppFeedTest, PassesOnlyThePagesRequestsToItsFeedAndEveryAnswerToEveryPage
     FromPage(FEED_Connect, kConsoleA);
     FromPage(FEED_Connect, kConsoleB);
     m_sent.clear();
-    for (const uint16_t id : {FEED_AppFeedSettings, FEED_AppFeedSetSettings, FEED_AppFeedAttachRun,
-                              FEED_AppFeedRefresh}) {
+    for (const uint16_t id : {FEED_AppFeedSettings, FEED_AppFeedAttachRun, FEED_AppFeedRefresh}) {
         EXPECT_EQ(FromPage(id, kConsoleB), nullptr);
         EXPECT_EQ(TakeCalls(), std::vector<std::string>{"appfeed message " + std::to_string(id)})
             << id;
@@ -153,9 +153,14 @@ TEST_F(AppFeedTest, PassesOnlyThePagesRequestsToItsFeedAndEveryAnswerToEveryPage
         EXPECT_EQ(answers[1]->GetDestinationProcess(), kConsoleB);
     }
 
-    // The status comes from the module's own cycle, the run from the page alone, and the
-    // scoreboard's ids are the server's.
-    for (const uint16_t id : {FEED_AppFeedStatus, FEED_AppFeedRunFlags, FEED_ScoreboardSettings,
+    // New settings: the feed takes them, and every page hears the settings it now has.
+    EXPECT_EQ(FromPage(FEED_AppFeedSetSettings, kConsoleB), nullptr);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"appfeed message 562", "appfeed message 561"}));
+    EXPECT_TRUE(Take(FEED_AppFeedSetSettings).empty());
+    EXPECT_EQ(Take(FEED_AppFeedSettings).size(), 2u);
+
+    // The run flags come from the run alone, and the scoreboard's ids are the server's.
+    for (const uint16_t id : {FEED_AppFeedRunFlags, FEED_ScoreboardSettings,
                               FEED_ScoreboardAttachRun}) {
         DebugCapture capture;
         EXPECT_EQ(FromPage(id, kConsoleA), nullptr);
@@ -258,6 +263,91 @@ TEST_F(AppFeedTest, TheLocalAppFeedTellsItsStatusOnlyOnceThePageEnablesIt) {
     for (const char* name : {"lgView_RunInfo", "lgView_Competitors", "lgView_Results"}) {
         EXPECT_NE(std::find(views.begin(), views.end(), name), views.end()) << name;
     }
+}
+
+// The module's answers that come back to it go to the page's feed client, never to the feed.
+TEST_F(AppFeedTest, OwnAnswersReachThePagesFeedClient) {
+    m_module->OnStart();
+    FromPage(FEED_Connect, kConsoleA);
+    TakeCalls();
+    std::unique_ptr<CMessage> status = FromPage(FEED_AppFeedStatus, kConsoleA, [](CMessage& m) {
+        FeedStatus idle;
+        idle.WriteTo(m);
+    });
+    EXPECT_EQ(status, nullptr);
+    EXPECT_TRUE(TakeCalls().empty()) << "the status is no request of the feed";
+
+    FromPage(FEED_Connect, kConsoleA, [](CMessage& message) {
+        FeedConnectReply reply;
+        reply.hostName = "trackside";
+        reply.addresses = {0x0200000A};
+        reply.WriteTo(message);
+    });
+    EXPECT_EQ(m_module->GetClientCount(), 1u) << "an answer subscribes nobody";
+    EXPECT_EQ(m_module->GetFeedClient().GetHostName(), "trackside");
+    EXPECT_EQ(m_module->GetFeedClient().GetAddressText(), "10.0.0.2");
+    EXPECT_TRUE(TakeCalls().empty());
+}
+
+TEST_F(AppFeedTest, RepeatedSubscriptionIsAnsweredTwiceAndListedOnce) {
+    m_module->OnStart();
+    EXPECT_TRUE(FromPage(FEED_Connect, kConsoleA));
+    EXPECT_TRUE(FromPage(FEED_Connect, kConsoleA));
+    EXPECT_EQ(m_module->GetClientCount(), 1u);
+    FromPage(FEED_Disconnect, kConsoleA);
+    EXPECT_EQ(m_module->GetClientCount(), 0u);
+}
+
+// The module's window hears the connection, log items and hot keys, and decides the close.
+class RecordingWindow : public IAppFeedWindow {
+public:
+    explicit RecordingWindow(std::vector<std::string>& calls) : m_calls(calls) {}
+    void OnConnected(CRMComm&, CDatafeedComm&) override { m_calls.push_back("connected"); }
+    void OnDisconnected() override { m_calls.push_back("disconnected"); }
+    void OnDataReady() override { m_calls.push_back("data ready"); }
+    void OnActiveRunChanged(CRun*) override { m_calls.push_back("run"); }
+    void OnConnectionNotice(uint16_t moduleId, uint32_t, ComputerId, uint32_t state) override {
+        m_calls.push_back("notice " + std::to_string(moduleId) + " " + std::to_string(state));
+    }
+    void OnLogItem(const CLogItem&) override { m_calls.push_back("log item"); }
+    void OnHotKey(uint32_t keyCode, int64_t) override {
+        m_calls.push_back("hot key " + std::to_string(keyCode));
+    }
+    bool CanClose() override { return allowClose; }
+
+    bool allowClose = true;
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+TEST_F(AppFeedTest, WindowFollowsTheResultManagerAndAnswersTheClose) {
+    std::vector<std::string> windowCalls;
+    auto window = std::make_unique<RecordingWindow>(windowCalls);
+    RecordingWindow* shown = window.get();
+    m_module->SetWindow(std::move(window));
+    EXPECT_TRUE(m_module->CanStop());
+    m_module->OnStart();
+    ConnectResultManager({{kRunA, 2}});
+    auto has = [&](const std::string& call) {
+        return std::find(windowCalls.begin(), windowCalls.end(), call) != windowCalls.end();
+    };
+    EXPECT_TRUE(has("notice 5 1"));
+    EXPECT_TRUE(has("connected"));
+    windowCalls.clear();
+
+    m_module->OnHotKey(0x70, 5);
+    EXPECT_EQ(windowCalls, std::vector<std::string>{"hot key 112"});
+    shown->allowClose = false;
+    EXPECT_FALSE(m_module->CanStop());
+
+    windowCalls.clear();
+    TakeCalls();
+    m_module->OnModuleInfo(5, ResultManagerScript::kProcess,
+                           m_environment.Package().GetMacAddress(), 0);
+    EXPECT_EQ(TakeCalls(), std::vector<std::string>{"appfeed detach"}) << "the feed stops first";
+    EXPECT_TRUE(has("disconnected"));
+    EXPECT_TRUE(has("notice 5 0"));
 }
 
 }  // namespace
