@@ -5,6 +5,7 @@
 #include "console/app/ConsolePreset.h"
 #include "console/app/LanguageDialog.h"
 #include "console/app/LocalServerStarter.h"
+#include "console/app/Main.h"
 #include "console/app/MainDialog.h"
 #include "console/app/MainFrame.h"
 #include "console/app/SetKTXConnectionDialog.h"
@@ -285,6 +286,10 @@ CMainFrame& CConsoleApp::CreateMainFrame() {
     if (!m_frame) {
         m_frame = std::make_unique<CMainFrame>(*this);
         m_postTarget.store(m_frame.get());
+        // The administration console's module lives in this frame.
+        ConsoleModuleTable::Register(CMain::kModuleId, [frame = m_frame.get()] {
+            return std::make_unique<CMain>(*frame);
+        });
     }
     return *m_frame;
 }
@@ -309,6 +314,9 @@ void CConsoleApp::ExitInstance() {
     }
     m_launchpad.reset();
     DeleteKernel();
+    if (m_frame) {
+        ConsoleModuleTable::Unregister(CMain::kModuleId);
+    }
     m_frame.reset();
     if (m_profile) {
         ZProfile::SetCurrent(nullptr);

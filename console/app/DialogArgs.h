@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+class C2WayComm;
+class CData;
+class CDatafeedComm;
+class CDisplayComm;
 class CDMComm;
 class CJ6DataComm;
 class CMain;
@@ -13,9 +17,9 @@ class CRMComm;
 class CWFComm;
 class IFactoryDialog;
 
-// What the dialog helper hands a dialog's creator: the connection's clients and the values of
-// the one call. Which values a dialog reads is said with the helper's operation that opens it;
-// the rest keep their defaults.
+// What a dialog's or a page's creator is handed: the connection's clients and the values of the
+// one call. Which values a dialog reads is said with the dialog helper's operation that opens
+// it; the rest keep their defaults. Pages get the clients alone.
 struct DialogArgs {
     static constexpr uint32_t kNoId = 0xFFFFFFFFu;
 
@@ -32,6 +36,11 @@ struct DialogArgs {
     CWFComm* wfComm = nullptr;
     CDMComm* dmComm = nullptr;
     CJ6DataComm* j6Comm = nullptr;
+    C2WayComm* twoWayComm = nullptr;
+    CDisplayComm* displayComm = nullptr;
+    CDatafeedComm* datafeedComm = nullptr;
+    // The store of the data manager's client.
+    CData* dataStore = nullptr;
     // The picture at the top of the wizards.
     int headerBitmap = 0;
 

@@ -1,5 +1,6 @@
 #include "console/app/DialogFactory.h"
 
+#include "console/app/FrameLibraryPage.h"
 #include "core/foundation/SystemFunctions.h"
 
 #include <map>
@@ -8,6 +9,11 @@ namespace {
 
 std::map<std::string, CDialogFactory::DialogCreator>& DialogCreators() {
     static std::map<std::string, CDialogFactory::DialogCreator> creators;
+    return creators;
+}
+
+std::map<std::string, CDialogFactory::PageCreator>& PageCreators() {
+    static std::map<std::string, CDialogFactory::PageCreator> creators;
     return creators;
 }
 
@@ -41,4 +47,25 @@ std::unique_ptr<IFactoryDialog> CDialogFactory::CreateDialog(const std::string& 
         LogNotBuilt(className);
     }
     return dialog;
+}
+
+void CDialogFactory::RegisterPage(const std::string& factoryName, PageCreator creator) {
+    PageCreators()[factoryName] = std::move(creator);
+}
+
+void CDialogFactory::UnregisterPage(const std::string& factoryName) {
+    PageCreators().erase(factoryName);
+}
+
+std::unique_ptr<CFrameLibraryPage> CDialogFactory::CreatePage(const std::string& factoryName,
+                                                              const DialogArgs& args) {
+    const auto found = PageCreators().find(factoryName);
+    std::unique_ptr<CFrameLibraryPage> page;
+    if (found != PageCreators().end() && found->second) {
+        page = found->second(args);
+    }
+    if (!page) {
+        DebugPrint("page not built: %s\r\n", factoryName.c_str());
+    }
+    return page;
 }

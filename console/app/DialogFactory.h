@@ -7,14 +7,18 @@
 #include <memory>
 #include <string>
 
-// How the console makes the dialogs of the editing subsystems: one creator per dialog class,
-// registered by the subsystem when its dialogs are built. The console's callers name the class
-// and hand over the connection's clients and the call's values; a class without a creator gives
-// no dialog and one log line ("dialog not built: <class>"), and the caller goes on as if the
-// operator had cancelled. User interface thread.
+class CFrameLibraryPage;
+
+// How the console makes the dialogs and pages of the editing subsystems: one creator per dialog
+// class and per page factory, registered by the subsystem when they are built. The console's
+// callers name the class and hand over the connection's clients and the call's values; a dialog
+// class without a creator gives no dialog and one log line ("dialog not built: <class>"), and
+// the caller goes on as if the operator had cancelled; a page without one is left out of its
+// window. User interface thread.
 class CDialogFactory {
 public:
     using DialogCreator = std::function<std::unique_ptr<IFactoryDialog>(const DialogArgs&)>;
+    using PageCreator = std::function<std::unique_ptr<CFrameLibraryPage>(const DialogArgs&)>;
 
     // A later registration of the class replaces the earlier one.
     static void RegisterDialog(const std::string& className, DialogCreator creator);
@@ -23,4 +27,10 @@ public:
     // The new dialog, or null (logged) when the class has no creator or its creator made none.
     static std::unique_ptr<IFactoryDialog> CreateDialog(const std::string& className,
                                                         const DialogArgs& args);
+
+    static void RegisterPage(const std::string& factoryName, PageCreator creator);
+    static void UnregisterPage(const std::string& factoryName);
+    // The new page, or null (logged "page not built: <factory>") when there is no creator.
+    static std::unique_ptr<CFrameLibraryPage> CreatePage(const std::string& factoryName,
+                                                         const DialogArgs& args);
 };
