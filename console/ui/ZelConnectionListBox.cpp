@@ -12,6 +12,10 @@ CZelConnectionListBox::CZelConnectionListBox(QWidget* parent) : CZelListBox(pare
     connect(this, &QListWidget::currentRowChanged, this, [this] { UpdateEditForSelection(); });
 }
 
+CZelConnectionListBox::~CZelConnectionListBox() {
+    disconnect(this, &QListWidget::currentRowChanged, this, nullptr);
+}
+
 void CZelConnectionListBox::AddConnection(int picture, const std::string& name,
                                           const std::string& description, uint32_t address,
                                           uint16_t port, uint32_t extra) {

@@ -14,6 +14,9 @@ public:
     static constexpr int kEditId = 10000;
 
     explicit CZelConnectionListBox(QWidget* parent = nullptr);
+    // The base list empties itself as it goes and says its selection changed; by then this part
+    // no longer exists, so it stops listening first.
+    ~CZelConnectionListBox() override;
 
     // Adds a server line unless one with the address is listed (address 0: the by-name line).
     void AddConnection(int picture, const std::string& name, const std::string& description,
