@@ -3,7 +3,6 @@
 // list, which asks only the visible cells.
 #include "console/ui/ZListItem.h"
 #include "console/ui/ZelListCtrl.h"
-#include "tests/console/kit/OffscreenApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,11 +86,3 @@ void BM_PaintFullHd(benchmark::State& state) {
 BENCHMARK(BM_PaintFullHd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    OffscreenApplication::Get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -112,11 +112,3 @@ void BM_RunTreeRunChanged(benchmark::State& state) {
 BENCHMARK(BM_RunTreeRunChanged)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    OffscreenApplication::Get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

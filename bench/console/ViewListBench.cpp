@@ -12,7 +12,6 @@
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewObserver.h"
 #include "core/foundation/Parameters.h"
-#include "tests/console/kit/OffscreenApplication.h"
 #include "tests/core/comm/RMCommFixture.h"
 #include "tests/core/comm/ViewMessages.h"
 
@@ -208,11 +207,3 @@ void BM_Redraw500ms(benchmark::State& state) {
 BENCHMARK(BM_Redraw500ms)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    OffscreenApplication::Get();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
