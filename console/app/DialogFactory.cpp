@@ -1,6 +1,7 @@
 #include "console/app/DialogFactory.h"
 
 #include "console/app/FrameLibraryPage.h"
+#include "console/app/IFramePane.h"
 #include "core/foundation/SystemFunctions.h"
 
 #include <map>
@@ -14,6 +15,11 @@ std::map<std::string, CDialogFactory::DialogCreator>& DialogCreators() {
 
 std::map<std::string, CDialogFactory::PageCreator>& PageCreators() {
     static std::map<std::string, CDialogFactory::PageCreator> creators;
+    return creators;
+}
+
+std::map<std::string, CDialogFactory::PaneCreator>& PaneCreators() {
+    static std::map<std::string, CDialogFactory::PaneCreator> creators;
     return creators;
 }
 
@@ -68,4 +74,25 @@ std::unique_ptr<CFrameLibraryPage> CDialogFactory::CreatePage(const std::string&
         DebugPrint("page not built: %s\r\n", factoryName.c_str());
     }
     return page;
+}
+
+void CDialogFactory::RegisterPane(const std::string& className, PaneCreator creator) {
+    PaneCreators()[className] = std::move(creator);
+}
+
+void CDialogFactory::UnregisterPane(const std::string& className) {
+    PaneCreators().erase(className);
+}
+
+std::unique_ptr<IFramePane> CDialogFactory::CreatePane(const std::string& className,
+                                                       const DialogArgs& args) {
+    const auto found = PaneCreators().find(className);
+    std::unique_ptr<IFramePane> pane;
+    if (found != PaneCreators().end() && found->second) {
+        pane = found->second(args);
+    }
+    if (!pane) {
+        DebugPrint("pane not built: %s\r\n", className.c_str());
+    }
+    return pane;
 }

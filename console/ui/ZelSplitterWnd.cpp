@@ -35,11 +35,29 @@ void CZelSplitterWnd::SetButtonCursor(int cursor) {
 }
 
 int CZelSplitterWnd::FirstPaneSize() const {
+    if (m_pendingFirstPane != kNoPendingSize)
+        return m_pendingFirstPane;
     const QList<int> panes = sizes();
     return panes.isEmpty() ? 0 : panes[0];
 }
 
 void CZelSplitterWnd::SetFirstPaneSize(int size) {
+    // A hidden splitter has no extent of its own yet: a size set now would be cut to it.
+    if (!isVisible()) {
+        m_pendingFirstPane = size;
+        return;
+    }
+    m_pendingFirstPane = kNoPendingSize;
+    ApplyFirstPaneSize(size);
+}
+
+void CZelSplitterWnd::showEvent(QShowEvent* event) {
+    QSplitter::showEvent(event);
+    if (m_pendingFirstPane != kNoPendingSize)
+        SetFirstPaneSize(m_pendingFirstPane);
+}
+
+void CZelSplitterWnd::ApplyFirstPaneSize(int size) {
     const QList<int> panes = sizes();
     if (panes.size() < 2)
         return;

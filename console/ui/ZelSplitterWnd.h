@@ -29,7 +29,8 @@ public:
     COLORREF GetBarColor() const { return m_barColor; }
 
     // Reads the first pane's size and the collapsed state from the profile section (nothing
-    // without a profile) and remembers where to write them back.
+    // without a profile) and remembers where to write them back. Read before the splitter is
+    // shown, the size is applied when it is first shown, at its real extent.
     void LoadState(const std::string& section, const std::string& name, int defaultSize,
                    int minimumSize);
     void SaveState(const std::string& section, const std::string& name);
@@ -38,17 +39,23 @@ public:
     // The bar was dragged.
     void OnDragged() { m_state.OnDragged(); }
 
+    // The size waiting for the first showing, else the shown one.
     int FirstPaneSize() const;
 
 protected:
     QSplitterHandle* createHandle() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    static constexpr int kNoPendingSize = -1;
+
     void SetFirstPaneSize(int size);
+    void ApplyFirstPaneSize(int size);
 
     SplitterCollapseState m_state;
     QCursor m_buttonCursor{Qt::PointingHandCursor};
     COLORREF m_barColor;
     std::string m_section;
     std::string m_name;
+    int m_pendingFirstPane = kNoPendingSize;
 };

@@ -163,6 +163,28 @@ TEST_F(SplitterWidgetTest, TheButtonFoldsAndRestoresAndTheStateIsWrittenOnDestro
     EXPECT_EQ(m_profile.Profile().GetProfileInt(kSection, "EventSplitterCollapsed", -5), 0);
 }
 
+// Frames read the state while their windows are still hidden and smaller than they will be.
+TEST_F(SplitterWidgetTest, AStateReadBeforeShowingTakesTheShownExtent) {
+    m_profile.Profile().WriteProfileInt(kSection, "HiddenSplitter", 900);
+    {
+        CZelSplitterWnd never(Qt::Horizontal);
+        never.addWidget(new QTextEdit("Events"));
+        never.addWidget(new QTextEdit("Runs"));
+        never.LoadState(kSection, "HiddenSplitter", 200, 0);
+        EXPECT_EQ(never.FirstPaneSize(), 900);
+    }
+    EXPECT_EQ(m_profile.Profile().GetProfileInt(kSection, "HiddenSplitter", -5), 900)
+        << "a splitter never shown keeps what it read";
+
+    CZelSplitterWnd splitter(Qt::Horizontal);
+    splitter.addWidget(new QTextEdit("Events"));
+    splitter.addWidget(new QTextEdit("Runs"));
+    splitter.LoadState(kSection, "HiddenSplitter", 200, 0);
+    splitter.resize(1208, 400);
+    splitter.show();
+    EXPECT_EQ(splitter.sizes(), (QList<int>{900, 300}));
+}
+
 TEST_F(SplitterWidgetTest, ADragEndsTheCollapse) {
     CZelSplitterWnd splitter(Qt::Vertical);
     splitter.addWidget(new QTextEdit("Results"));
