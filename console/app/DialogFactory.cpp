@@ -23,8 +23,21 @@ std::map<std::string, CDialogFactory::PaneCreator>& PaneCreators() {
     return creators;
 }
 
-void LogNotBuilt(const std::string& className) {
-    DebugPrint("dialog not built: %s\r\n", className.c_str());
+// What the name's creator makes; null, logged as "<kind> not built: <name>", when there is no
+// creator or it made nothing.
+template <typename Made, typename Creator>
+std::unique_ptr<Made> CreateFrom(const std::map<std::string, Creator>& creators,
+                                 const std::string& name, const DialogArgs& args,
+                                 const char* kind) {
+    const auto found = creators.find(name);
+    std::unique_ptr<Made> made;
+    if (found != creators.end() && found->second) {
+        made = found->second(args);
+    }
+    if (!made) {
+        DebugPrint("%s not built: %s\r\n", kind, name.c_str());
+    }
+    return made;
 }
 
 }  // namespace
@@ -44,15 +57,7 @@ bool CDialogFactory::IsDialogRegistered(const std::string& className) {
 
 std::unique_ptr<IFactoryDialog> CDialogFactory::CreateDialog(const std::string& className,
                                                              const DialogArgs& args) {
-    const auto found = DialogCreators().find(className);
-    std::unique_ptr<IFactoryDialog> dialog;
-    if (found != DialogCreators().end() && found->second) {
-        dialog = found->second(args);
-    }
-    if (!dialog) {
-        LogNotBuilt(className);
-    }
-    return dialog;
+    return CreateFrom<IFactoryDialog>(DialogCreators(), className, args, "dialog");
 }
 
 void CDialogFactory::RegisterPage(const std::string& factoryName, PageCreator creator) {
@@ -65,15 +70,7 @@ void CDialogFactory::UnregisterPage(const std::string& factoryName) {
 
 std::unique_ptr<CFrameLibraryPage> CDialogFactory::CreatePage(const std::string& factoryName,
                                                               const DialogArgs& args) {
-    const auto found = PageCreators().find(factoryName);
-    std::unique_ptr<CFrameLibraryPage> page;
-    if (found != PageCreators().end() && found->second) {
-        page = found->second(args);
-    }
-    if (!page) {
-        DebugPrint("page not built: %s\r\n", factoryName.c_str());
-    }
-    return page;
+    return CreateFrom<CFrameLibraryPage>(PageCreators(), factoryName, args, "page");
 }
 
 void CDialogFactory::RegisterPane(const std::string& className, PaneCreator creator) {
@@ -86,13 +83,5 @@ void CDialogFactory::UnregisterPane(const std::string& className) {
 
 std::unique_ptr<IFramePane> CDialogFactory::CreatePane(const std::string& className,
                                                        const DialogArgs& args) {
-    const auto found = PaneCreators().find(className);
-    std::unique_ptr<IFramePane> pane;
-    if (found != PaneCreators().end() && found->second) {
-        pane = found->second(args);
-    }
-    if (!pane) {
-        DebugPrint("pane not built: %s\r\n", className.c_str());
-    }
-    return pane;
+    return CreateFrom<IFramePane>(PaneCreators(), className, args, "pane");
 }
