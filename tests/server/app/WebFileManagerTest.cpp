@@ -331,13 +331,17 @@ TEST_F(WebFileManagerTest, ContentOver64MiBIsRefusedWithAnErrorAnswer) {
     fs::create_directories(Root() / "pictures");
     const std::vector<uint8_t> big(65ull * 1024 * 1024, 0x5A);
     Answers& put = Put("pictures\\big.jpg", big, 1);
-    EXPECT_EQ(put.flag, 0);
+    EXPECT_EQ(put.flag, 0) << put.text;
     EXPECT_EQ(put.text, "File too large:\r\n" + RootText() + "pictures/big.jpg");
     EXPECT_FALSE(fs::exists(Root() / "pictures" / "big.jpg"));
 
-    // Exactly 64 MiB is still served.
+    // Exactly 64 MiB is still served. The file server refuses it only when the disk does, so a
+    // refusal names the disk's free space.
     const std::vector<uint8_t> limit(64ull * 1024 * 1024, 0x11);
-    EXPECT_EQ(Put("pictures\\limit.jpg", limit, 1).flag, 1);
+    Answers& stored = Put("pictures\\limit.jpg", limit, 1);
+    ASSERT_EQ(stored.flag, 1) << stored.text << "\n"
+                              << fs::space(Root()).available / (1024 * 1024)
+                              << " MiB free on the disk after the refusal";
     EXPECT_EQ(fs::file_size(Root() / "pictures" / "limit.jpg"), limit.size());
 
     fs::resize_file(Root() / "pictures" / "limit.jpg", big.size());
