@@ -851,35 +851,38 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
     EXPECT_TRUE(WaitUntil([&] { return created().size() > before; }, RaceSession::Wait()))
         << "no view created in the server's log";
 
-    // Halfway through the race both have had the same updates.
+    // Halfway through the race both hold the same rows. The tables are compared, not the
+    // updates that built them: the console that subscribed first may have had a refresh of the
+    // whole view (the start's recalculation) before the other subscribed.
     m_race.WaitForCaseTime(kLead + 3.3);
-    const auto rowLines = [](PeerProcess& console, size_t from) {
-        std::vector<std::string> lines;
+    const auto table = [](PeerProcess& console, size_t from) {
+        ViewRows rows("lgView_Results");
         console.Expect(
             [&](const std::vector<std::string>& words) {
-                if (!words.empty() && words[0] == "view-row") {
-                    std::string line;
-                    for (const std::string& word : words) {
-                        line += word + " ";
-                    }
-                    lines.push_back(line);
-                }
+                rows.Take(words);
                 return false;
             },
             from, std::chrono::milliseconds(0));
-        return lines;
+        return rows;
     };
-    std::vector<std::string> operatorRows;
-    std::vector<std::string> watcherRows;
+    // Every car has crossed the line by then.
+    const auto raced = [](const ViewRows& rows) {
+        return rows.Rows().size() == 3 &&
+               std::all_of(rows.Rows().begin(), rows.Rows().end(), [](const auto& row) {
+                   return ViewRows::Value(row.second, "lgHeader_HasPassings") == "1";
+               });
+    };
+    ViewRows operatorRows("lgView_Results");
+    ViewRows watcherRows("lgView_Results");
     EXPECT_TRUE(WaitUntil(
         [&] {
-            operatorRows = rowLines(m_session.Console(), operatorMark);
-            watcherRows = rowLines(*watcher, watcherMark);
-            return !operatorRows.empty() && operatorRows == watcherRows;
+            operatorRows = table(m_session.Console(), operatorMark);
+            watcherRows = table(*watcher, watcherMark);
+            return raced(operatorRows) && operatorRows.Rows() == watcherRows.Rows();
         },
         RaceSession::Wait()))
-        << "the consoles' rows differ: " << operatorRows.size() << " at the operator's, "
-        << watcherRows.size() << " at the watching one";
+        << "the consoles' rows differ; the operator's " << operatorRows.Describe()
+        << "\nthe watching one's " << watcherRows.Describe();
     const std::vector<std::string> made = created();
     ASSERT_EQ(made.size(), before + 1) << "views created for two equal subscriptions";
     // "Created view lgView_Results (<n> views held)"
