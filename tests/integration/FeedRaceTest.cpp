@@ -379,18 +379,22 @@ protected:
         }
     }
 
-    // The heartbeats count up by one.
+    // The heartbeats count up by one. Attaching the run starts the count again at 2, so on a
+    // machine slow to start the race, run-less heartbeats (flag C, no laps to go: FFFF) may
+    // come before it with a count of their own; a restart anywhere else is a fault.
     static void ExpectHeartbeatsCounted(const VandrelClient& client) {
         std::optional<uint32_t> previous;
+        bool runless = false;
         size_t count = 0;
         for (const VandrelFrame& frame : client.Records()) {
             if (frame.letter != 'H') {
                 continue;
             }
-            if (previous) {
+            if (previous && !(runless && frame.id == 2)) {
                 EXPECT_EQ(frame.id, *previous + 1) << "the heartbeat after " << *previous;
             }
             previous = frame.id;
+            runless = frame.Field(0) == "C" && frame.Field(3) == "FFFF";
             ++count;
         }
         EXPECT_GT(count, 1u) << "heartbeats\n" << client.Tail();
