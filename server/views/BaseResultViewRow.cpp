@@ -26,6 +26,11 @@ CBaseResultViewRow::CBaseResultViewRow(uint32_t rowId, CBaseResultView& view, CR
 
 CBaseResultViewRow::~CBaseResultViewRow() = default;
 
+void CBaseResultViewRow::Renew(uint32_t rowId, CResultRow* resultRow) {
+    CBaseViewRow::Renew(rowId);
+    m_resultRow = resultRow;
+}
+
 std::string CBaseResultViewRow::FormatFixed(double value, int decimals) {
     char text[400];
     const auto result =

@@ -49,6 +49,10 @@ public:
     void PutPitSectionCells(const CPitResult* pitStop, uint8_t speedAttribute,
                             uint8_t timeAttribute);
 
+protected:
+    // Renew, for another result row.
+    void Renew(uint32_t rowId, CResultRow* resultRow);
+
 private:
     // The speed cell and then the time cell the section's columns ask for.
     void PutSectionPair(const CBaseSection& section, const CSectionResult* result,

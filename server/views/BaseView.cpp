@@ -136,14 +136,13 @@ void CBaseView::AddCompetitorColumnGroup(bool extended) {
 
 CBaseViewRow* CBaseView::AddRow(std::unique_ptr<CBaseViewRow> row) {
     CBaseViewRow* added = row.get();
-    m_rowsById[added->GetRowId()] = added;
+    m_rowsById.Set(added->GetRowId(), added);
     m_rows.push_back(std::move(row));
     return added;
 }
 
 CBaseViewRow* CBaseView::FindRow(uint32_t rowId) const {
-    const auto found = m_rowsById.find(rowId);
-    return found != m_rowsById.end() ? found->second : nullptr;
+    return m_rowsById.Find(rowId);
 }
 
 void CBaseView::SortRowsByPosition() {
@@ -175,10 +174,7 @@ std::unique_ptr<CBaseViewRow> CBaseView::DetachRow(CBaseViewRow* row) {
         return nullptr;
     }
     // A row replaced in the id map by a newer one of its id leaves the newer entry alone.
-    const auto entry = m_rowsById.find(row->GetRowId());
-    if (entry != m_rowsById.end() && entry->second == row) {
-        m_rowsById.erase(entry);
-    }
+    m_rowsById.Erase(row->GetRowId(), row);
     const auto held = std::find_if(m_rows.begin(), m_rows.end(),
                                    [row](const auto& candidate) { return candidate.get() == row; });
     if (held == m_rows.end()) {
@@ -190,12 +186,12 @@ std::unique_ptr<CBaseViewRow> CBaseView::DetachRow(CBaseViewRow* row) {
 }
 
 void CBaseView::DeleteAllRows() {
-    m_rowsById.clear();
+    m_rowsById.Clear();
     m_rows.clear();
 }
 
 std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ForgetAllRows() {
-    m_rowsById.clear();
+    m_rowsById.Clear();
     std::vector<std::unique_ptr<CBaseViewRow>> rows;
     rows.swap(m_rows);
     return rows;

@@ -3,12 +3,12 @@
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Client.h"
 #include "core/kernel/ComputerId.h"
+#include "server/views/RowIdMap.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CBaseDataCommInterface;
@@ -163,7 +163,7 @@ private:
     CBaseDataCommInterface* m_data;
     CParameters m_parameters;
     std::vector<std::unique_ptr<CBaseViewRow>> m_rows;
-    std::unordered_map<uint32_t, CBaseViewRow*> m_rowsById;
+    CRowIdMap m_rowsById;
     std::map<uint32_t, std::string> m_texts;
     std::string m_name = "Uninitialized";
     std::vector<CClient> m_subscribers;

@@ -103,6 +103,12 @@ CBaseViewRow::CBaseViewRow(uint32_t rowId, const CParameters& parameters)
 
 CBaseViewRow::~CBaseViewRow() = default;
 
+void CBaseViewRow::Renew(uint32_t rowId) {
+    m_rowId = rowId;
+    m_position = -1;
+    m_captionKey = 0;
+}
+
 void CBaseViewRow::ClearCells() {
     // Rows are filled again at every rebuild: the block they hold takes the new cells.
     Clear();
@@ -247,9 +253,9 @@ void CBaseViewRow::PutFieldCells(CBaseDataCommInterface* data, uint32_t kind,
     }
 }
 
-void CBaseViewRow::PutCompetitorNameCells(const CBaseCompetitor& competitor,
-                                          uint32_t driverIndex, uint8_t numberAttribute,
-                                          uint8_t attribute, bool upperCase) {
+void CBaseViewRow::PutCompetitorNameCells(const CBaseCompetitor& competitor, uint32_t driverIndex,
+                                          uint8_t numberAttribute, uint8_t attribute,
+                                          bool upperCase) {
     const auto name = [upperCase](const std::string& text) {
         return upperCase ? MakeUpperCase(text) : text;
     };

@@ -119,6 +119,11 @@ public:
     static std::string GetTransponderText(CBaseDataCommInterface* data, uint32_t code,
                                           bool fullNumber);
 
+protected:
+    // A row kept for another rebuild starts again under the id, without position or caption key,
+    // as a new row; its cells stay until it is filled.
+    void Renew(uint32_t rowId);
+
 private:
     // The decimals a time text is made with; -1 for decimals that make no text.
     static int ResolveDecimals(uint8_t decimals);

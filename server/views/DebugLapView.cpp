@@ -84,9 +84,8 @@ bool CDebugLapView::Rebuild() {
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
             const CLapRow& lap = laps[index];
-            auto row = std::make_unique<CDebugLapViewRow>(TakeRowId(lap.GetPassingId()), *this, lap);
-            row->Fill(*track, resultRow->GetBestLap());
-            AddRow(std::move(row));
+            AddReusedRow<CDebugLapViewRow>(*this, TakeRowId(lap.GetPassingId()), lap)
+                .Fill(*track, resultRow->GetBestLap());
         }
     }
     return true;

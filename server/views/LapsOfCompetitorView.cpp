@@ -86,10 +86,9 @@ void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t gr
         if (!IsListed(lap)) {
             continue;
         }
-        auto row = std::make_unique<CLapsOfCompetitorViewRow>(TakeRowId(lap.GetPassingId()), *this,
-                                                              lap, previous, groupKey);
-        row->FillCells(GetData());
-        AddRow(std::move(row));
+        AddReusedRow<CLapsOfCompetitorViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous,
+                                               groupKey)
+            .FillCells(GetData());
         previous = &lap;
     }
 }

@@ -17,8 +17,7 @@ constexpr uint8_t kNoDriver = 255;
 
 }  // namespace
 
-CLapsOfCompetitorViewEx::CLapsOfCompetitorViewEx(CBaseModule* owner,
-                                                 CBaseDataCommInterface* data)
+CLapsOfCompetitorViewEx::CLapsOfCompetitorViewEx(CBaseModule* owner, CBaseDataCommInterface* data)
     : CLapsOfCompetitorView(owner, data) {}
 
 CLapsOfCompetitorViewEx::~CLapsOfCompetitorViewEx() = default;
@@ -60,10 +59,9 @@ void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t 
     using Kind = CLapsOfCompetitorViewExRow::Kind;
     const auto add = [&](Kind kind, const CLapRow* lap, const CLapRow* previous, uint8_t driver) {
         const auto rowId = static_cast<uint32_t>(GetRowCount());
-        auto row = std::make_unique<CLapsOfCompetitorViewExRow>(rowId, *this, &resultRow, kind,
-                                                                groupKey, lap, previous, driver);
-        row->FillCells(GetData());
-        AddRow(std::move(row));
+        AddReusedRow<CLapsOfCompetitorViewExRow>(*this, rowId, &resultRow, kind, groupKey, lap,
+                                                 previous, driver)
+            .FillCells(GetData());
     };
     uint8_t driver = kNoDriver;
     const CLapRow* fastest = nullptr;

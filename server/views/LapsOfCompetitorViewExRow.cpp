@@ -38,11 +38,21 @@ CLapsOfCompetitorViewExRow::CLapsOfCompetitorViewExRow(uint32_t rowId, CBaseResu
 
 CLapsOfCompetitorViewExRow::~CLapsOfCompetitorViewExRow() = default;
 
+void CLapsOfCompetitorViewExRow::Reset(uint32_t rowId, CResultRow* resultRow, Kind kind,
+                                       uint32_t groupKey, const CLapRow* lap,
+                                       const CLapRow* previous, uint8_t driver) {
+    Renew(rowId, resultRow);
+    SetCaptionKey(groupKey);
+    m_kind = kind;
+    m_lap = lap;
+    m_previous = previous;
+    m_driver = driver;
+}
+
 void CLapsOfCompetitorViewExRow::FillCells(CBaseDataCommInterface* /*data*/) {
     ClearCells();
     const CResultRow* resultRow = GetResultRow();
-    const CBaseCompetitor* competitor =
-        resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
+    const CBaseCompetitor* competitor = resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
     const std::string empty;
     if (m_kind == Kind::kLap && m_lap != nullptr && resultRow != nullptr) {
         PutStringCell(Texts::LapText(*m_lap));
@@ -85,9 +95,9 @@ void CLapsOfCompetitorViewExRow::PutSectionTexts(const CLapRow* lap) {
         }
         // A lap keeps its results by the section's place among the sections of the lap.
         const uint8_t lapIndex = section->GetTrackSectionIndex();
-        const CSectionResult* result =
-            lap != nullptr && lapIndex != CBaseSection::kNoIndex ? lap->GetSectionResult(lapIndex)
-                                                                 : nullptr;
+        const CSectionResult* result = lap != nullptr && lapIndex != CBaseSection::kNoIndex
+                                           ? lap->GetSectionResult(lapIndex)
+                                           : nullptr;
         const auto text = [result](bool speed, int decimals) -> std::string {
             if (result == nullptr) {
                 return std::string();

@@ -21,6 +21,10 @@ public:
                                const CLapRow* previous = nullptr, uint8_t driver = 255);
     ~CLapsOfCompetitorViewExRow() override;
 
+    // The row kept for another row of the view (AddReusedRow).
+    void Reset(uint32_t rowId, CResultRow* resultRow, Kind kind, uint32_t groupKey,
+               const CLapRow* lap, const CLapRow* previous, uint8_t driver);
+
     void FillCells(CBaseDataCommInterface* data) override;
 
     Kind GetKind() const { return m_kind; }

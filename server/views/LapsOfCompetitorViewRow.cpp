@@ -25,22 +25,30 @@ std::string SignedDiff(int64_t difference) {
 CLapsOfCompetitorViewRow::CLapsOfCompetitorViewRow(uint32_t rowId, CBaseResultView& view,
                                                    const CLapRow& lap, const CLapRow* previous,
                                                    uint32_t groupKey)
-    : CBaseResultViewRow(rowId, view, lap.GetResultRow()), m_lap(lap), m_previous(previous) {
+    : CBaseResultViewRow(rowId, view, lap.GetResultRow()), m_lap(&lap), m_previous(previous) {
     SetCaptionKey(groupKey);
 }
 
 CLapsOfCompetitorViewRow::~CLapsOfCompetitorViewRow() = default;
 
+void CLapsOfCompetitorViewRow::Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous,
+                                     uint32_t groupKey) {
+    Renew(rowId, lap.GetResultRow());
+    SetCaptionKey(groupKey);
+    m_lap = &lap;
+    m_previous = previous;
+}
+
 void CLapsOfCompetitorViewRow::FillCells(CBaseDataCommInterface* /*data*/) {
     ClearCells();
     const CResultRow* resultRow = GetResultRow();
-    PutStringCell(LapText(m_lap));
-    PutStringCell(TimeText(m_lap.GetLapTime()),
-                  resultRow != nullptr ? LapTimeAttribute(m_lap, *resultRow) : 0);
-    PutStringCell(resultRow != nullptr ? DiffText(m_lap, *resultRow) : std::string());
-    PutStringCell(GapText(m_lap, m_previous));
-    PutStringCell(TimeText(m_lap.GetPassingTime()));
-    PutLapSectionCells(&m_lap, 0, 0);
+    PutStringCell(LapText(*m_lap));
+    PutStringCell(TimeText(m_lap->GetLapTime()),
+                  resultRow != nullptr ? LapTimeAttribute(*m_lap, *resultRow) : 0);
+    PutStringCell(resultRow != nullptr ? DiffText(*m_lap, *resultRow) : std::string());
+    PutStringCell(GapText(*m_lap, m_previous));
+    PutStringCell(TimeText(m_lap->GetPassingTime()));
+    PutLapSectionCells(m_lap, 0, 0);
 }
 
 std::string CLapsOfCompetitorViewRow::LapText(const CLapRow& lap) {

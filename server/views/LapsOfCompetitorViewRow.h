@@ -19,6 +19,9 @@ public:
                              const CLapRow* previous, uint32_t groupKey);
     ~CLapsOfCompetitorViewRow() override;
 
+    // The row kept for another lap (AddReusedRow).
+    void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous, uint32_t groupKey);
+
     void FillCells(CBaseDataCommInterface* data) override;
 
     // "7", or "p7" for a lap through the pit lane.
@@ -35,6 +38,6 @@ public:
     static uint8_t LapTimeAttribute(const CLapRow& lap, const CResultRow& row);
 
 private:
-    const CLapRow& m_lap;
+    const CLapRow* m_lap;
     const CLapRow* m_previous;
 };

@@ -77,10 +77,8 @@ bool CLaptimesView::Rebuild() {
             if (!IsListed(lap)) {
                 continue;
             }
-            auto row = std::make_unique<CLaptimesViewRow>(TakeRowId(lap.GetPassingId()), *this,
-                                                          lap, previous);
-            row->FillCells(GetData());
-            AddRow(std::move(row));
+            AddReusedRow<CLaptimesViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous)
+                .FillCells(GetData());
             previous = &lap;
         }
     }

@@ -17,12 +17,15 @@ public:
                      const CLapRow* previous);
     ~CLaptimesViewRow() override;
 
+    // The row kept for another lap (AddReusedRow).
+    void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous);
+
     void FillCells(CBaseDataCommInterface* data) override;
 
-    const CLapRow& GetLap() const { return m_lap; }
+    const CLapRow& GetLap() const { return *m_lap; }
 
 private:
     CLaptimesView& m_laptimesView;
-    const CLapRow& m_lap;
+    const CLapRow* m_lap;
     const CLapRow* m_previous;
 };

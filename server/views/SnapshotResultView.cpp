@@ -14,20 +14,36 @@ void CSnapshotResultView::OnResultsChanged(int32_t code, CResultsSubject* /*subj
     if (code != kChangeReloaded || IsLoading()) {
         return;
     }
-    if (Rebuild()) {
+    if (RebuildRows()) {
         SendToSubscribers(MakeUpdateMessage(kKindAll, GetRowOrder(), nullptr));
     }
 }
 
 void CSnapshotResultView::BuildFirstRows() {
     if (!IsLoading()) {
-        Rebuild();
+        RebuildRows();
     }
 }
 
+bool CSnapshotResultView::RebuildRows() {
+    const bool rebuilt = Rebuild();
+    m_spareRows.clear();
+    m_nextSpare = 0;
+    return rebuilt;
+}
+
 void CSnapshotResultView::ClearRows() {
-    DeleteAllRows();
+    m_spareRows = ForgetAllRows();
+    m_nextSpare = 0;
+    Rows().reserve(m_spareRows.size());
     m_nextFreeId = kFirstFreeId;
+}
+
+std::unique_ptr<CBaseViewRow> CSnapshotResultView::TakeSpareRow(const std::type_info& type) {
+    if (m_nextSpare >= m_spareRows.size() || typeid(*m_spareRows[m_nextSpare]) != type) {
+        return nullptr;
+    }
+    return std::move(m_spareRows[m_nextSpare++]);
 }
 
 uint32_t CSnapshotResultView::TakeRowId(int64_t natural) {

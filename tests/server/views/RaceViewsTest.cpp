@@ -6,6 +6,7 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/results/LapRow.h"
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,22 +90,36 @@ Held HeldOf(const CBaseView& server, const CVxView& view) {
     return held;
 }
 
+// The name and parameters of every lap and driver view.
+std::vector<std::pair<std::string, CParameters>> EveryLapAndDriverView() {
+    CParameters leadLap;
+    leadLap.SetInt("LeadLap", 3);
+    return {
+        {"lgView_LapTimes", CParameters()},      {"lgView_LapsOfComp", CParameters()},
+        {"lgView_LapsOfCompEx", CParameters()},  {"lgView_DebugLap", CParameters()},
+        {"lgView_ResultsOfLap", leadLap},        {"lgView_Lapchart", CParameters()},
+        {"lgView_LeaderInfo", CParameters()},    {"lgView_PitInfo", CParameters()},
+        {"lgView_TrackResult", CParameters()},   {"lgView_DriverCompetitors", CParameters()},
+        {"lgView_DriverResults", CParameters()},
+    };
+}
+
+RaceCase DriverCase() {
+    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+}
+
+// The bytes of the view's whole row set, texts and rows, as its kind 0 carries them.
+std::vector<uint8_t> AllRowBytes(const CBaseView& view) {
+    const auto message = view.MakeUpdateMessage(CBaseView::kKindAll, view.GetRowOrder(), nullptr);
+    return {message->GetData(), message->GetData() + message->GetLength()};
+}
+
 // Every lap and driver view subscribed to one replay shows what each shows subscribed alone,
 // after the race and again after a forced full recalculation: over the race with a pit stop and
 // a lapped car, and over the race of two drivers per car.
 TEST_F(RaceViewsTest, EveryLapAndDriverViewInOneReplayShowsWhatEachShowsAlone) {
-    CParameters leadLap;
-    leadLap.SetInt("LeadLap", 3);
-    const std::vector<std::pair<std::string, CParameters>> views = {
-        {"lgView_LapTimes", {}},          {"lgView_LapsOfComp", {}},
-        {"lgView_LapsOfCompEx", {}},      {"lgView_DebugLap", {}},
-        {"lgView_ResultsOfLap", leadLap}, {"lgView_Lapchart", {}},
-        {"lgView_LeaderInfo", {}},        {"lgView_PitInfo", {}},
-        {"lgView_TrackResult", {}},       {"lgView_DriverCompetitors", {}},
-        {"lgView_DriverResults", {}},
-    };
-    const RaceCase driverCase =
-        ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+    const std::vector<std::pair<std::string, CParameters>> views = EveryLapAndDriverView();
+    const RaceCase driverCase = DriverCase();
     for (const RaceCase& raceCase : {LapCase(), driverCase}) {
         SCOPED_TRACE(raceCase.name);
         const auto play = [&](RaceRun& run, const std::function<void()>& check) {
@@ -140,6 +157,62 @@ TEST_F(RaceViewsTest, EveryLapAndDriverViewInOneReplayShowsWhatEachShowsAlone) {
     }
 }
 
+// Views subscribed before the start are rebuilt at every full recalculation, with more rows each
+// time as the race goes on, and then with fewer once a line passing is deleted: each sends the
+// very bytes a view of its name and parameters built afresh at that moment sends.
+TEST_F(RaceViewsTest, ARebuiltViewSendsTheBytesOfAViewBuiltAfresh) {
+    const std::vector<std::pair<std::string, CParameters>> views = EveryLapAndDriverView();
+    // Each case with a passing on the line in the middle of the race.
+    const std::vector<std::pair<RaceCase, uint32_t>> cases = {{LapCase(), 13}, {DriverCase(), 6}};
+    for (const auto& [raceCase, deleted] : cases) {
+        SCOPED_TRACE(raceCase.name);
+        RaceRun run(raceCase, {});
+        for (const auto& [name, parameters] : views) {
+            run.Subscribe(name, parameters);
+        }
+        const CViewGenerator& generator = run.Loopback().Generator();
+        const auto rowCount = [&] {
+            size_t rows = 0;
+            for (size_t i = 0; i < views.size(); ++i) {
+                rows += generator.GetView(i)->GetRowCount();
+            }
+            return rows;
+        };
+        const auto compare = [&](const std::string& when) {
+            for (size_t i = 0; i < views.size(); ++i) {
+                const CBaseView& rebuilt = *generator.GetView(i);
+                SCOPED_TRACE(rebuilt.GetName() + ", " + when);
+                std::unique_ptr<CBaseView> fresh =
+                    generator.GetRegistry().at(rebuilt.GetName())(nullptr, &run.Store());
+                fresh->Initialize(rebuilt.GetParameters(), rebuilt.GetName());
+                EXPECT_EQ(fresh->GetRowCount(), rebuilt.GetRowCount());
+                EXPECT_TRUE(AllRowBytes(*fresh) == AllRowBytes(rebuilt));
+            }
+        };
+        for (int64_t at = raceCase.passings.front().time; at < raceCase.clockEnd;
+             at += 40 * kSecond) {
+            run.PlayUntil(at);
+            run.Recalculate();
+            compare("at " + std::to_string(at / kSecond) + " s");
+        }
+        run.PlayUntil(raceCase.clockEnd);
+        run.Recalculate();
+        compare("after the race");
+        const size_t before = rowCount();
+
+        RaceCaseChange change;
+        change.kind = RaceCaseChange::Kind::Passing;
+        change.keys = {"deleted"};
+        change.passing.id = deleted;
+        change.passing.deleted = true;
+        run.Store().ApplyChange(change);
+        run.Settle();
+        run.Recalculate();
+        EXPECT_LT(rowCount(), before);
+        compare("after a deleted passing");
+    }
+}
+
 TEST_F(RaceViewsTest, TheDebugLapRowsAreEveryLapRowOfEveryCompetitorInOrder) {
     RaceRun run(LapCase(), {});
     CVxView* view = run.Subscribe("lgView_DebugLap", CParameters());
@@ -162,10 +235,11 @@ TEST_F(RaceViewsTest, TheDebugLapRowsAreEveryLapRowOfEveryCompetitorInOrder) {
         ids.insert(row->GetId());
         EXPECT_EQ(row->GetCellCount(), view->GetColumnCount());
     }
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1", "1", "1", "1", "1", "1", "2", "2", "2",
-                                                 "2", "2", "2", "2", "3", "3", "3", "3", "3", "3"}));
-    EXPECT_EQ(laps, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 0, 0, 1, 2, 3, 4, 5, 0, 0, 1, 2, 3,
-                                          4, 0}));
+    EXPECT_EQ(numbers,
+              (std::vector<std::string>{"1", "1", "1", "1", "1", "1", "1", "2", "2", "2",
+                                        "2", "2", "2", "2", "3", "3", "3", "3", "3", "3"}));
+    EXPECT_EQ(laps,
+              (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 0, 0, 1, 2, 3, 4, 5, 0, 0, 1, 2, 3, 4, 0}));
     // The laps under way have no passing: each has an id of its own, counting down from the top.
     EXPECT_EQ(ids.size(), view->GetVisibleRows().size());
     EXPECT_NE(view->FindRow(static_cast<int32_t>(0xFFFFFFFE)), nullptr);
