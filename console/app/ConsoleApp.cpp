@@ -143,6 +143,7 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
         return Fail(m_languages->FormatText("lgMsgGeneral_Network_Not_Found", name));
     }
     m_commandLine = ConsoleCommandLine::Parse(commandLine);
+    CMain::RegisterPages();
     StartKernel();
     if (!CreatePresets(m_commandLine.keyword)) {
         return Fail(m_languages->FormatText("lgMsgGeneral_Unknown_Console_Function", name,

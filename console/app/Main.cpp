@@ -6,6 +6,7 @@
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/MainFrame.h"
+#include "console/app/ResultPage.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelDialog.h"
 #include "core/comm/DMComm.h"
@@ -42,7 +43,19 @@ constexpr int kModalRetryMs = 50;
 // The administration console shows tenths of milliseconds.
 constexpr int kConsoleTimeDecimals = 4;
 
+std::unique_ptr<CFrameLibraryPage> MakeResultPage(const DialogArgs& args) {
+    if (args.rmComm == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<CResultPage>(args.main, *args.rmComm);
+}
+
 }  // namespace
+
+void CMain::RegisterPages() {
+    // The result page.
+    CDialogFactory::RegisterPage(kResultPage, MakeResultPage);
+}
 
 CMain::CMain(CMainFrame& mainFrame) : m_mainFrame(mainFrame) {}
 

@@ -50,6 +50,9 @@ public:
 
     using DataComm = CDataComm<CTrack, Cevent, CRun, CMerge>;
 
+    // Gives the page factories the pages that are built; the program does it once at start.
+    static void RegisterPages();
+
     explicit CMain(CMainFrame& mainFrame);
     ~CMain() override;
 

@@ -41,15 +41,6 @@ ZRect WorkArea(const QWidget& window) {
     return {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
-ZImageList MenuPictures() {
-    CZelPng png;
-    if (!png.LoadResource(CMainFrame::kMenuPictures)) {
-        return ZImageList(16, 15);
-    }
-    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), 16, 15,
-                                 RGB(255, 0, 255));
-}
-
 }  // namespace
 
 CMainFrame::CMainFrame(CConsoleApp& app)
@@ -68,9 +59,18 @@ CMainFrame::CMainFrame(CConsoleApp& app)
 
 CMainFrame::~CMainFrame() = default;
 
+ZImageList CMainFrame::LoadMenuPictures() {
+    CZelPng png;
+    if (!png.LoadResource(kMenuPictures)) {
+        return ZImageList(16, 15);
+    }
+    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), 16, 15,
+                                 RGB(255, 0, 255));
+}
+
 void CMainFrame::BuildMenus() {
     m_menu.DestroyMenu();
-    const ZImageList pictures = MenuPictures();
+    const ZImageList pictures = LoadMenuPictures();
     const std::string name = ShortName();
     const CLanguages* languages = CLanguages::Current();
     const auto text = [languages](const char* key) { return CLanguages::CurrentText(key); };

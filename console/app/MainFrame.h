@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ui/ZelMenu.h"
+#include "platform/ui/ZImageList.h"
 #include "platform/ui/ZWnd.h"
 
 #include <QMainWindow>
@@ -23,6 +24,8 @@ public:
     static constexpr int kMinHeight = 400;
     // The frame's menu pictures: 16 × 15 each, magenta transparent.
     static constexpr int kMenuPictures = 220;
+    // Those pictures, for the items pages add to the menu.
+    static ZImageList LoadMenuPictures();
 
     explicit CMainFrame(CConsoleApp& app);
     ~CMainFrame() override;

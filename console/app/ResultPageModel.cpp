@@ -220,6 +220,10 @@ void ResultPageModel::NewMerge(bool easy) {
     m_selectNewMerge = m_view.NewMerge(groups[command - kFirstGroupItem]->GetId(), easy);
 }
 
+void ResultPageModel::ShowSelectRunMessage() {
+    Ask("lgMsgGeneral_Please_Select_Run", "lgTitle_Select_a_Run", MB_ICONINFORMATION);
+}
+
 void ResultPageModel::ShowSelectMergeMessage() {
     Ask("lgMsgGeneral_Please_Select_Merge", "lgTitle_Select_a_Merge", MB_ICONINFORMATION);
 }

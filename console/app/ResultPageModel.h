@@ -100,6 +100,9 @@ public:
         return id != kNoId && (id & kRunIdFlag) == 0 && (id & kMergeIdFlag) != 0;
     }
     static bool IsLive(const CBaseMerge& merge);
+    // The messages of a command that needs a run or a merge chosen first.
+    static void ShowSelectRunMessage();
+    static void ShowSelectMergeMessage();
 
     void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t requestNumber) override;
     void OnMergesChanged(int32_t kind, CBaseMerge* merge, int64_t requestNumber) override;
@@ -114,7 +117,6 @@ private:
     // Asks the server to calculate the selected merge (after asking the operator when it was
     // calculated before); live also makes it the live merge, else its live flag stays.
     void CalculateSelectedMerge(bool live);
-    void ShowSelectMergeMessage();
     uint32_t Track(CZelMenu& menu);
 
     IResultPageView& m_view;

@@ -57,7 +57,7 @@ const std::vector<std::string>& FakeDialogs::ClassNames() {
         "CPointsDialog",           "CPrintPreview",           "CPrintTemplateDialog",
         "CRunDialog",              "CStartingGridDialog",     "CStartingGridWizardDialog",
         "CTotaltimePenaltyDialog", "CTranslationDialog",      "CTranslationsDialog",
-        "CUploadDialog",           "CUploadSettingsDialog",
+        "CUploadDialog",           "CUploadSettingsDialog",   "CCopyCompetitorsDialog",
     };
     return names;
 }
