@@ -25,7 +25,9 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -45,6 +47,10 @@ constexpr uint32_t kTimelineFinish = 257;
 constexpr uint32_t kTimelinePitIn = 1281;
 constexpr uint32_t kTimelinePitFinish = 1025;
 constexpr uint32_t kTimelinePitOut = 1537;
+constexpr uint32_t kTimelineSplit = 2561;
+constexpr uint32_t kGreen = 1;
+constexpr uint32_t kYellow = 2;
+constexpr uint32_t kNormal = 0;
 // The race case runs this many times faster than written: its minute laps take three seconds.
 constexpr double kCompression = 20.0;
 // The server's feed clients at most; the next is refused.
@@ -129,6 +135,95 @@ std::map<std::string, Record> LastOf(const std::vector<Record>& records, Key key
 std::optional<std::string> SorvaneKey(const SorvaneLine& line, const std::string& tag,
                                       size_t field) {
     return line.tag == tag ? std::optional(line.Text(field)) : std::nullopt;
+}
+
+// The letter the feeds give the flag in force: a finish kind before the flag's colour.
+char FlagLetter(const ReplayedRace::RunState& state) {
+    static const std::map<std::string, char> finishes = {
+        {"white", 'W'}, {"finish", 'K'}, {"stop", 'C'}};
+    static const std::map<std::string, char> flags = {
+        {"warmup", 'U'}, {"green", 'G'}, {"yellow", 'Y'}, {"notCountingYellow", 'Y'},
+        {"red", 'R'}};
+    const auto finish = finishes.find(state.finish);
+    if (finish != finishes.end()) {
+        return finish->second;
+    }
+    const auto flag = flags.find(state.flag);
+    return flag != flags.end() ? flag->second : ' ';
+}
+
+// A heartbeat's flag and laps to go, as a feed writes them.
+using Beat = std::pair<std::string, std::string>;
+
+std::string Describe(const std::vector<Beat>& beats) {
+    std::string text;
+    for (const auto& [flag, laps] : beats) {
+        text += " (" + flag + ", " + laps + ")";
+    }
+    return text.empty() ? " none" : text;
+}
+
+// The heartbeats the replay's snapshots call for from its first green flag on, one for each
+// change, with how long each lasted (microseconds; the last to the end).
+std::vector<std::pair<Beat, int64_t>> ExpectedBeats(
+    const std::vector<ReplayedRace::RunState>& states,
+    const std::function<Beat(const ReplayedRace::RunState&)>& beat) {
+    std::vector<std::pair<Beat, int64_t>> beats;
+    int64_t since = 0;
+    for (const ReplayedRace::RunState& state : states) {
+        if (beats.empty() && state.flag != "green") {
+            continue;
+        }
+        const Beat now = beat(state);
+        if (beats.empty() || beats.back().first != now) {
+            if (!beats.empty()) {
+                beats.back().second = state.at - since;
+            }
+            beats.push_back({now, 0});
+            since = state.at;
+        }
+    }
+    if (!beats.empty()) {
+        beats.back().second = states.back().at - since;
+    }
+    return beats;
+}
+
+// Why the heartbeats that arrived, from the first green on, do not follow the replay's: one
+// that the replay never showed at that point, or a state the replay held at least `held`
+// that none carried. Empty when they follow it.
+std::string BeatsDiffer(const std::vector<Beat>& arrived,
+                        const std::vector<std::pair<Beat, int64_t>>& expected, int64_t held) {
+    std::vector<Beat> distinct;
+    for (const Beat& beat : arrived) {
+        // "G" and "Green ": the green flag.
+        if ((distinct.empty() && beat.first.rfind('G', 0) != 0) ||
+            (!distinct.empty() && distinct.back() == beat)) {
+            continue;
+        }
+        distinct.push_back(beat);
+    }
+    std::vector<bool> seen(expected.size(), false);
+    size_t next = 0;
+    for (const Beat& beat : distinct) {
+        while (next < expected.size() && expected[next].first != beat) {
+            ++next;
+        }
+        if (next == expected.size()) {
+            break;
+        }
+        seen[next] = true;
+    }
+    std::vector<Beat> wanted;
+    bool missing = next == expected.size();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        wanted.push_back(expected[i].first);
+        missing = missing || (!seen[i] && expected[i].second >= held);
+    }
+    return missing ? "expected, each held at least " + std::to_string(held / 1000) +
+                         " ms at least once and nothing else, in order:" + Describe(wanted) +
+                         "; arrived:" + Describe(distinct)
+                   : std::string();
 }
 
 class FeedRaceTest : public ::testing::Test {
@@ -379,25 +474,216 @@ protected:
         }
     }
 
-    // The heartbeats count up by one. Attaching the run starts the count again at 2, so on a
-    // machine slow to start the race, run-less heartbeats (flag C, no laps to go: FFFF) may
-    // come before it with a count of their own; a restart anywhere else is a fault.
+    // The heartbeats count up by one, from 2 after each attach of a run (its version record
+    // new). On a machine slow to start the race, run-less heartbeats with a count of their own
+    // may come before the attach; the feed may also take the same run again when the server's
+    // list of runs is reloaded. A restart anywhere else is a fault.
     static void ExpectHeartbeatsCounted(const VandrelClient& client) {
-        std::optional<uint32_t> previous;
-        bool runless = false;
+        std::optional<uint32_t> next;
         size_t count = 0;
         for (const VandrelFrame& frame : client.Records()) {
+            if (frame.letter == 'V' && frame.flag == 'N') {
+                next = 2;
+            }
             if (frame.letter != 'H') {
                 continue;
             }
-            if (previous && !(runless && frame.id == 2)) {
-                EXPECT_EQ(frame.id, *previous + 1) << "the heartbeat after " << *previous;
+            if (next) {
+                EXPECT_EQ(frame.id, *next)
+                    << "the heartbeat " << frame.Describe() << " after "
+                    << (*next == 2 ? std::string("the run's attach") : Hex(*next - 1));
             }
-            previous = frame.id;
-            runless = frame.Field(0) == "C" && frame.Field(3) == "FFFF";
+            next = frame.id + 1;
             ++count;
         }
         EXPECT_GT(count, 1u) << "heartbeats\n" << client.Tail();
+    }
+
+    // Each competitor's class: its $A and $COMP lines give the number of a $C line that names
+    // it, its E records name it.
+    void ExpectClasses(const std::vector<ReplayedRace::Classified>& expected) const {
+        const std::vector<SorvaneLine> lines = m_scoreboard->Records();
+        const auto classes =
+            LastOf(lines, [](const SorvaneLine& l) { return SorvaneKey(l, "$C", 0); });
+        for (const auto& [tag, field] : {std::pair{"$A", 6}, std::pair{"$COMP", 2}}) {
+            const auto last = LastOf(lines, [tag = std::string(tag)](const SorvaneLine& l) {
+                return SorvaneKey(l, tag, 0);
+            });
+            for (const ReplayedRace::Classified& row : expected) {
+                const auto line = last.find(row.number);
+                ASSERT_NE(line, last.end()) << "no " << tag << " line of " << row.number << "\n"
+                                            << m_scoreboard->Tail();
+                const auto named = classes.find(line->second.Text(field));
+                EXPECT_TRUE(named != classes.end() && named->second.Text(1) == row.className)
+                    << "competitor " << row.number << " of class \"" << row.className
+                    << "\": " << line->second.Describe() << ", and its class "
+                    << (named == classes.end() ? "has no $C line" : named->second.Describe());
+            }
+        }
+        for (const VandrelClient* client : {m_vandrel.get(), m_kds.get()}) {
+            const auto entries = LastOf(client->Records(), [](const VandrelFrame& f) {
+                return f.letter == 'E' ? std::optional(f.Field(0)) : std::nullopt;
+            });
+            for (const ReplayedRace::Classified& row : expected) {
+                const auto entry = entries.find(row.number);
+                ASSERT_NE(entry, entries.end()) << "no E record of " << row.number << "\n"
+                                                << client->Tail();
+                EXPECT_EQ(entry->second.Field(5), row.className)
+                    << "the class of " << row.number << ": " << entry->second.Describe();
+            }
+        }
+    }
+
+    // The scoreboard's and the multi-loop feeds' heartbeats follow the replay's flags and laps
+    // to go: "$F" with the flag's text and the laps to go (9999 where none are left or none
+    // apply), H with the flag's letter and the laps to go in hexadecimal (0 where none apply).
+    void ExpectHeartbeatsFollowTheFlags(const std::vector<ReplayedRace::RunState>& states) const {
+        const auto scoreboard = ExpectedBeats(states, [](const ReplayedRace::RunState& state) {
+            static const std::map<char, std::string> texts = {
+                {'G', "Green "}, {'Y', "Yellow"}, {'R', "Red   "}, {'K', "Finish"}};
+            const auto text = texts.find(FlagLetter(state));
+            return Beat{text != texts.end() ? text->second : "      ",
+                        state.lapsToGo > 0 ? std::to_string(state.lapsToGo) : "9999"};
+        });
+        const auto multiLoop = ExpectedBeats(states, [](const ReplayedRace::RunState& state) {
+            return Beat{std::string(1, FlagLetter(state)),
+                        Hex(static_cast<uint32_t>(std::max(state.lapsToGo, 0)))};
+        });
+        ASSERT_GT(scoreboard.size(), 1u) << "the replay shows no flag after the green";
+        const std::string finish = scoreboard.back().first.first;
+        // A state of the race shorter than this may fall between two heartbeats.
+        constexpr int64_t kHeld = 2'000'000;
+
+        std::string why;
+        const bool followed = m_scoreboard->WaitUntil(
+            [&](const std::vector<SorvaneLine>& lines) {
+                std::vector<Beat> beats;
+                for (const SorvaneLine& line : lines) {
+                    if (line.tag == "$F") {
+                        beats.push_back({line.Text(4), line.Text(0)});
+                    }
+                }
+                why = BeatsDiffer(beats, scoreboard, kHeld);
+                return why.empty();
+            },
+            RaceSession::Wait());
+        EXPECT_TRUE(followed) << "the $F lines against the replay's flags: " << why << "\n"
+                              << m_scoreboard->Tail();
+        for (const auto& [client, port] :
+             {std::pair{m_vandrel.get(), "Vandrel"}, std::pair{m_kds.get(), "KDS"}}) {
+            const bool same = client->WaitUntil(
+                [&](const std::vector<VandrelFrame>& frames) {
+                    std::vector<Beat> beats;
+                    for (const VandrelFrame& frame : frames) {
+                        if (frame.letter == 'H') {
+                            beats.push_back({frame.Field(0), frame.Field(3)});
+                        }
+                    }
+                    why = BeatsDiffer(beats, multiLoop, kHeld);
+                    return why.empty();
+                },
+                RaceSession::Wait());
+            EXPECT_TRUE(same) << "the H records of the " << port
+                              << " port against the replay's flags: " << why << "\n"
+                              << client->Tail();
+        }
+    }
+
+    // One section result a lap of each competitor, with its time (microseconds). The KDS
+    // feed keys them by the competitor and the section alone: one key each, new once and
+    // updated after, with the competitor's id beside the number.
+    void ExpectSectionRecords(const std::map<std::string, std::vector<int64_t>>& times) const {
+        for (const auto& [client, port] :
+             {std::pair{m_vandrel.get(), "Vandrel"}, std::pair{m_kds.get(), "KDS"}}) {
+            const bool kds = client == m_kds.get();
+            std::string why;
+            const bool held = client->WaitUntil(
+                [&](const std::vector<VandrelFrame>& frames) {
+                    why.clear();
+                    std::set<uint32_t> sections;
+                    for (const auto& [number, sectionTimes] : times) {
+                        const uint32_t competitor = m_race.CompetitorIds().at(number);
+                        std::set<std::string> wanted;
+                        for (const int64_t time : sectionTimes) {
+                            wanted.insert(HexTime(time));
+                        }
+                        std::set<std::string> arrived;
+                        std::set<uint32_t> keys;
+                        for (const VandrelFrame& f : frames) {
+                            if (f.letter != 'S' || f.Field(0) != number) {
+                                continue;
+                            }
+                            arrived.insert(f.Field(4));
+                            if (kds && (keys.insert(f.id).second != (f.flag == 'N') ||
+                                        f.id >> 16 != competitor ||
+                                        f.Field(1) != Hex(competitor))) {
+                                why += "\n  expected the key of competitor " + Hex(competitor) +
+                                       (keys.size() == 1 ? "" : ", seen before,") +
+                                       " and its id; arrived " + f.Describe();
+                            }
+                            sections.insert(f.id & 0xFFFF);
+                        }
+                        if (arrived != wanted) {
+                            why += "\n  section times of " + number + ": expected " +
+                                   Join(wanted) + ", arrived " + Join(arrived);
+                        }
+                    }
+                    if (kds && sections.size() != 1) {
+                        why += "\n  the section's part of the keys differs between competitors";
+                    }
+                    return why.empty();
+                },
+                RaceSession::Wait());
+            EXPECT_TRUE(held) << "the S records of the " << port << " port:" << why << "\n"
+                              << client->Tail();
+        }
+    }
+
+    // One L record for each passing of a competitor at the timeline sent to the feeds, with
+    // the timeline's short name and the time since the green flag (microseconds).
+    void ExpectTimelineRecords(const std::string& shortName,
+                               const std::map<std::string, std::vector<int64_t>>& elapsed) const {
+        for (const auto& [client, port] :
+             {std::pair{m_vandrel.get(), "Vandrel"}, std::pair{m_kds.get(), "KDS"}}) {
+            std::string why;
+            const bool held = client->WaitUntil(
+                [&](const std::vector<VandrelFrame>& frames) {
+                    why.clear();
+                    for (const auto& [number, times] : elapsed) {
+                        std::set<std::string> wanted;
+                        for (const int64_t time : times) {
+                            wanted.insert(shortName + " " + HexTime(time));
+                        }
+                        std::map<uint32_t, std::string> arrived;
+                        for (const VandrelFrame& f : frames) {
+                            if (f.letter == 'L' && f.Field(0) == number) {
+                                arrived[f.id] = f.Field(2) + " " + f.Field(4);
+                            }
+                        }
+                        std::set<std::string> passings;
+                        for (const auto& [id, text] : arrived) {
+                            passings.insert(text);
+                        }
+                        if (passings != wanted || arrived.size() != wanted.size()) {
+                            why += "\n  " + number + ": expected " + Join(wanted) +
+                                   ", arrived " + std::to_string(arrived.size()) +
+                                   " passings " + Join(passings);
+                        }
+                    }
+                    return why.empty();
+                },
+                RaceSession::Wait());
+            EXPECT_TRUE(held) << "the L records of the " << port << " port:" << why << "\n"
+                              << client->Tail();
+        }
+    }
+
+    static std::string Join(const std::set<std::string>& texts) {
+        std::string text;
+        for (const std::string& part : texts) {
+            text += (text.empty() ? "" : ", ") + part;
+        }
+        return "{" + text + "}";
     }
 
     // The scoreboard port holds ten clients and refuses the eleventh.
@@ -559,12 +845,101 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
         << "no H with the green flag\n" << m_vandrel->Tail();
     ExpectLapBursts(*m_scoreboard);
     ExpectBestAndLastLaps(*m_scoreboard, replayed->classification);
-    ExpectRaceNamed(*m_scoreboard, *m_vandrel, m_vandrelSerial, "Race " + std::string("pit-lane-best-in-pit-on"),
-                    replayed->classification);
+    ExpectRaceNamed(*m_scoreboard, *m_vandrel, m_vandrelSerial,
+                    "Race " + std::string("pit-lane-best-in-pit-on"), replayed->classification);
+    ExpectClasses(replayed->classification);
     ExpectHeartbeatsCounted(*m_vandrel);
     ExpectHeartbeatsCounted(*m_kds);
     ExpectTheClientLimit();
     ExpectASecondRaceToMoveTheFeeds();
+
+    EXPECT_EQ(m_scoreboard->Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_scoreboardSerial.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_vandrel->Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_vandrelSerial.Faults(), std::vector<std::string>{});
+    EXPECT_EQ(m_kds->Faults(), std::vector<std::string>{});
+}
+
+// Two classes race four laps started on the green flag, the operator shows yellow over the
+// leader's third lap, and the leader's fourth crossing finishes the race. A split timeline
+// and the section up to it go to the feeds.
+TEST_F(FeedRaceTest, ClassesSectionsAndFlagsReachEveryFeed) {
+    RaceCaseText race("classes-yellow-finish");
+    race.Track(R"({"timelines": [
+                     {"id": 257, "name": "Finish", "shortName": "SF", "flags": ["lapCounter"]},
+                     {"id": 2561, "name": "Split", "shortName": "I1", "flags": ["sendToFeed"]}],
+                   "sections": [{"id": 1, "name": "Sector 1", "entry": 257, "exit": 2561,
+                                 "flags": 1}]})")
+        .Run(R"({"flags": ["startOnFlag"], "finishMethod": "laps", "raceDistance": 4})");
+    // Number, class, transponder, first crossing, lap time, time to the split on lap 0.
+    struct Car {
+        std::string number;
+        std::string className;
+        uint32_t transponder;
+        double first;
+        double lap;
+        double split;
+    };
+    const std::vector<Car> cars = {{"7", "Senior", 101, 0.5, 5.0, 1.2},
+                                   {"12", "Senior", 102, 0.8, 5.1, 1.3},
+                                   {"33", "Jünior", 103, 1.1, 5.2, 1.4},
+                                   {"44", "Jünior", 104, 1.4, 5.3, 1.5}};
+    constexpr int kLaps = 4;
+    const double g = LiveRace::Lead();
+    std::map<std::string, std::vector<int64_t>> sectionTimes;
+    std::map<std::string, std::vector<int64_t>> splitElapsed;
+    uint32_t id = 1;
+    for (const Car& car : cars) {
+        race.Competitor(id++, car.number, car.transponder, car.className);
+        for (int lap = 0; lap <= kLaps; ++lap) {
+            const double crossing = g + car.first + car.lap * lap;
+            race.Passing(crossing, car.transponder, kTimelineFinish);
+            if (lap < kLaps) {
+                const double split = crossing + car.split + 0.1 * lap;
+                race.Passing(split, car.transponder, kTimelineSplit);
+                sectionTimes[car.number].push_back(RaceCaseText::Us(split) -
+                                                   RaceCaseText::Us(crossing));
+                splitElapsed[car.number].push_back(RaceCaseText::Us(split) -
+                                                   RaceCaseText::Us(g));
+            }
+        }
+    }
+    // The run's state through the race, for the heartbeats.
+    for (double at = g; at < race.LastArrival() + 4.9; at += 0.25) {
+        race.Snapshot(at);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        m_race.Begin(race, {{1, kTimelineFinish}, {2, kTimelineSplit}}));
+
+    // Yellow from the leader's second lap into his third.
+    const double yellow = g + 8.0;
+    const double green = g + 13.0;
+    m_race.WaitForCaseTime(yellow);
+    ASSERT_TRUE(m_race.SendFlag(yellow, kYellow, kNormal));
+    m_race.WaitForCaseTime(green);
+    ASSERT_TRUE(m_race.SendFlag(green, kGreen, kNormal));
+    m_race.WaitForCaseTime(race.LastArrival());
+
+    std::string why;
+    const auto replayed = ReplayedRace::Play(m_race.ReplayCase(race), why);
+    ASSERT_TRUE(replayed) << why;
+    ASSERT_EQ(replayed->classification.size(), cars.size());
+
+    ExpectStandings(*m_scoreboard, "scoreboard port", replayed->classification);
+    ExpectStandings(m_scoreboardSerial, "scoreboard's serial line", replayed->classification);
+    ExpectCompetitorRecords(*m_vandrel, "Vandrel port", replayed->classification);
+    ExpectCompetitorRecords(*m_kds, "KDS port", replayed->classification);
+    ExpectCompetitorRecords(m_vandrelSerial, "Vandrel serial line", replayed->classification);
+    ExpectBestAndLastLaps(*m_scoreboard, replayed->classification);
+    ExpectLapBursts(*m_scoreboard);
+    ExpectRaceNamed(*m_scoreboard, *m_vandrel, m_vandrelSerial, "Race classes-yellow-finish",
+                    replayed->classification);
+    ExpectClasses(replayed->classification);
+    ExpectHeartbeatsFollowTheFlags(replayed->states);
+    ExpectHeartbeatsCounted(*m_vandrel);
+    ExpectHeartbeatsCounted(*m_kds);
+    ExpectSectionRecords(sectionTimes);
+    ExpectTimelineRecords("I1", splitElapsed);
 
     EXPECT_EQ(m_scoreboard->Faults(), std::vector<std::string>{});
     EXPECT_EQ(m_scoreboardSerial.Faults(), std::vector<std::string>{});

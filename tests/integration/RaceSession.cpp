@@ -88,9 +88,10 @@ RaceCaseText& RaceCaseText::Settings(std::string json) {
 }
 
 RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number,
-                                       uint32_t transponder) {
+                                       uint32_t transponder, const std::string& className) {
     m_competitors.push_back("{\"id\": " + std::to_string(id) + ", \"number\": \"" + number +
-                            "\", \"transponders\": [" + std::to_string(transponder) + "]}");
+                            "\", \"class\": \"" + className + "\", \"transponders\": [" +
+                            std::to_string(transponder) + "]}");
     return *this;
 }
 
@@ -108,6 +109,11 @@ RaceCaseText& RaceCaseText::Photocell(double at, uint32_t timeline) {
     m_passings.push_back({at, at,
                           "\"kind\": \"photocell1\", \"time\": " + std::to_string(Us(at)) +
                               ", \"timeline\": " + std::to_string(timeline)});
+    return *this;
+}
+
+RaceCaseText& RaceCaseText::Snapshot(double at) {
+    m_snapshots.push_back(at);
     return *this;
 }
 
@@ -129,6 +135,10 @@ std::string RaceCaseText::Json() const {
         passings += std::string(passings.empty() ? "" : ",\n  ") + "{\"id\": " +
                     std::to_string(id++) + ", " + entry.json + "}";
     }
+    std::string snapshots;
+    for (const double at : m_snapshots) {
+        snapshots += std::string(snapshots.empty() ? "" : ", ") + std::to_string(Us(at));
+    }
     std::string competitors;
     for (const std::string& competitor : m_competitors) {
         competitors += std::string(competitors.empty() ? "" : ", ") + competitor;
@@ -136,7 +146,8 @@ std::string RaceCaseText::Json() const {
     return "{\"format\": \"tramox-race-case/1\", \"name\": \"" + m_name +
            "\", \"track\": " + m_track + ", \"run\": " + m_run +
            ", \"settings\": " + m_settings + ", \"competitors\": [" + competitors +
-           "], \"passings\": [\n  " + passings + "], \"clock\": {\"start\": " +
+           "], \"passings\": [\n  " + passings + "], \"snapshots\": [" + snapshots +
+           "], \"clock\": {\"start\": " +
            std::to_string(kClockStart) + ", \"end\": " + std::to_string(Us(LastArrival() + 5)) +
            "}}";
 }

@@ -55,11 +55,14 @@ public:
     RaceCaseText& Track(std::string json);
     RaceCaseText& Run(std::string json);
     RaceCaseText& Settings(std::string json);
-    RaceCaseText& Competitor(uint32_t id, const std::string& number, uint32_t transponder);
+    RaceCaseText& Competitor(uint32_t id, const std::string& number, uint32_t transponder,
+                             const std::string& className = "");
     // A transponder's passing, reported `late` seconds after it happened.
     RaceCaseText& Passing(double at, uint32_t transponder, uint32_t timeline = 257,
                           double late = 0);
     RaceCaseText& Photocell(double at, uint32_t timeline = 257);
+    // Also a snapshot of the replay's result at the time, in seconds.
+    RaceCaseText& Snapshot(double at);
     std::string Json() const;
     // The last arrival, in seconds.
     double LastArrival() const;
@@ -79,6 +82,7 @@ private:
     std::string m_settings = "{}";
     std::vector<std::string> m_competitors;
     std::vector<Entry> m_passings;
+    std::vector<double> m_snapshots;
 };
 
 // A race against the real timing server: the server on its own data folder with the simulated

@@ -45,6 +45,12 @@ std::optional<ReplayedRace> ReplayedRace::Play(const RaceCase& raceCase, std::st
     const Json::Value& last = document["snapshots"][document["snapshots"].size() - 1];
 
     ReplayedRace race;
+    for (const Json::Value& snapshot : document["snapshots"]) {
+        const Json::Value& run = snapshot["run"];
+        race.states.push_back({snapshot["at"].asInt64(), run["lapsToGo"].asInt(),
+                               run["currentFlag"]["flag"].asString(),
+                               run["currentFlag"]["finish"].asString()});
+    }
     for (const Json::Value& entry : last["laps"]) {
         Lap lap;
         lap.passing = entry["passing"].asUInt();
@@ -89,6 +95,7 @@ std::optional<ReplayedRace> ReplayedRace::Play(const RaceCase& raceCase, std::st
         }
         row.competitor = entry["competitor"].asUInt();
         row.number = entry["number"].asString();
+        row.className = entry["class"].asString();
         row.laps = entry["laps"].asUInt();
         row.totalTime = Time(entry["totalTime"]);
         row.bestLap = Time(entry["bestLap"]);

@@ -41,6 +41,7 @@ struct ReplayedRace {
         std::optional<uint32_t> position;
         uint32_t competitor = 0;
         std::string number;
+        std::string className;
         uint32_t laps = 0;
         std::optional<int64_t> totalTime;
         std::optional<int64_t> bestLap;
@@ -49,9 +50,20 @@ struct ReplayedRace {
         uint32_t status = 0;
     };
 
+    // The run at a snapshot: its laps to go (-1 where none apply) and the flag in force, by
+    // the case's names.
+    struct RunState {
+        int64_t at = 0;
+        int32_t lapsToGo = -1;
+        std::string flag;
+        std::string finish;
+    };
+
     std::vector<Lap> laps;
     std::vector<Commit> commits;
     std::vector<Classified> classification;
+    // One a snapshot, in time order; the last is the end's.
+    std::vector<RunState> states;
 
     // Plays the case through the replay library; nothing, with the reason, when the output
     // does not read.
