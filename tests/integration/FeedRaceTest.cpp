@@ -550,43 +550,41 @@ protected:
                         Hex(static_cast<uint32_t>(std::max(state.lapsToGo, 0)))};
         });
         ASSERT_GT(scoreboard.size(), 1u) << "the replay shows no flag after the green";
-        const std::string finish = scoreboard.back().first.first;
+        const auto fromHeartbeatLine = [](const SorvaneLine& line) {
+            return line.tag == "$F" ? std::optional(Beat{line.Text(4), line.Text(0)})
+                                    : std::nullopt;
+        };
+        const auto fromHeartbeatRecord = [](const VandrelFrame& frame) {
+            return frame.letter == 'H' ? std::optional(Beat{frame.Field(0), frame.Field(3)})
+                                       : std::nullopt;
+        };
+        ExpectBeats(*m_scoreboard, "the $F lines", fromHeartbeatLine, scoreboard);
+        ExpectBeats(*m_vandrel, "the H records of the Vandrel port", fromHeartbeatRecord,
+                    multiLoop);
+        ExpectBeats(*m_kds, "the H records of the KDS port", fromHeartbeatRecord, multiLoop);
+    }
+
+    // Waits until the heartbeats of the client follow the expected ones.
+    template <typename Client, typename ToBeat>
+    static void ExpectBeats(const Client& client, const std::string& what, ToBeat toBeat,
+                            const std::vector<std::pair<Beat, int64_t>>& expected) {
         // A state of the race shorter than this may fall between two heartbeats.
         constexpr int64_t kHeld = 2'000'000;
-
         std::string why;
-        const bool followed = m_scoreboard->WaitUntil(
-            [&](const std::vector<SorvaneLine>& lines) {
+        const bool followed = client.WaitUntil(
+            [&](const auto& records) {
                 std::vector<Beat> beats;
-                for (const SorvaneLine& line : lines) {
-                    if (line.tag == "$F") {
-                        beats.push_back({line.Text(4), line.Text(0)});
+                for (const auto& record : records) {
+                    if (const std::optional<Beat> beat = toBeat(record)) {
+                        beats.push_back(*beat);
                     }
                 }
-                why = BeatsDiffer(beats, scoreboard, kHeld);
+                why = BeatsDiffer(beats, expected, kHeld);
                 return why.empty();
             },
             RaceSession::Wait());
-        EXPECT_TRUE(followed) << "the $F lines against the replay's flags: " << why << "\n"
-                              << m_scoreboard->Tail();
-        for (const auto& [client, port] :
-             {std::pair{m_vandrel.get(), "Vandrel"}, std::pair{m_kds.get(), "KDS"}}) {
-            const bool same = client->WaitUntil(
-                [&](const std::vector<VandrelFrame>& frames) {
-                    std::vector<Beat> beats;
-                    for (const VandrelFrame& frame : frames) {
-                        if (frame.letter == 'H') {
-                            beats.push_back({frame.Field(0), frame.Field(3)});
-                        }
-                    }
-                    why = BeatsDiffer(beats, multiLoop, kHeld);
-                    return why.empty();
-                },
-                RaceSession::Wait());
-            EXPECT_TRUE(same) << "the H records of the " << port
-                              << " port against the replay's flags: " << why << "\n"
-                              << client->Tail();
-        }
+        EXPECT_TRUE(followed) << what << " against the replay's flags: " << why << "\n"
+                              << client.Tail();
     }
 
     // One section result a lap of each competitor, with its time (microseconds). The KDS
