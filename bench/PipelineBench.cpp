@@ -9,6 +9,8 @@
 // and the field lapping five times as fast (what the road sustains). With churning clients, the
 // 100-car race runs while 50 clients connect, exchange the link handshake and close in a loop:
 // the connections they made a second and the longest wait of a console greeted meanwhile.
+#include "bench/ConsoleLapRows.h"
+#include "bench/Percentile.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LinkChurn.h"
 #include "tests/integration/RaceSession.h"
@@ -39,21 +41,6 @@ int64_t NowUtc() {
         .count();
 }
 
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
-
-int64_t Number(const std::string& text) {
-    int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-
 // Competitor i laps in one to nearly two lap units, the field spread over the first half second.
 RaceCaseText Race(int competitors, int lapUnitMs, int* passings) {
     RaceCaseText race("pipeline-bench");
@@ -72,20 +59,12 @@ RaceCaseText Race(int competitors, int lapUnitMs, int* passings) {
     return race;
 }
 
-double Percentile(std::vector<int64_t> sorted, double p) {
-    if (sorted.empty()) {
-        return 0;
-    }
-    const size_t index = std::min(sorted.size() - 1, static_cast<size_t>(p * sorted.size()));
-    return sorted[index] / 1000.0;
-}
-
 // The connection port the server reported, 0 when it did not.
 uint16_t ServerPort(Subprocess& server) {
     constexpr const char* kReady = "The kernel is ready; connections on port ";
     const auto line = server.WaitForLine(Subprocess::Stream::kError, kReady, RaceSession::Wait());
     return line ? static_cast<uint16_t>(
-                      Number(line->substr(line->find(kReady) + std::string(kReady).size())))
+                      std::stoi(line->substr(line->find(kReady) + std::string(kReady).size())))
                 : 0;
 }
 
@@ -153,39 +132,21 @@ void BM_PassingToLapRowAtConsole(benchmark::State& state) {
             connectionsPerSecond = churn->Made() / ((NowUtc() - churnStart) / 1e6);
             churn.reset();
         }
-        // "message 0x8001 run <run> rows <id> at <receipt>", then "row added <id> ... <time>".
-        std::map<uint32_t, int64_t> received;
-        std::istringstream transcript(session.Console().Process().Transcript());
-        int64_t first = 0;
-        int64_t last = 0;
-        size_t rows = 0;
-        for (std::string line; std::getline(transcript, line);) {
-            const std::vector<std::string> words = Words(line);
-            if (words.size() == 6 && words[1] == "live" && words[4] == "at") {
-                linkLatencies.push_back(Number(words[5]) -
-                                        (startUtc + Number(words[3]) - RaceCaseText::kClockStart));
-            } else if (words.size() == 9 && words[1] == "message" && words[2] == "0x8001") {
-                received[static_cast<uint32_t>(Number(words[6]))] = Number(words[8]);
-            } else if (words.size() == 15 && words[1] == "row" && words[2] == "added" &&
-                       words[6] == "0") {  // transponder passings, not flags
-                const auto at = received.find(static_cast<uint32_t>(Number(words[3])));
-                if (at == received.end()) {
-                    continue;
-                }
-                const int64_t happened =
-                    startUtc + Number(words[10]) - RaceCaseText::kClockStart;
-                latencies.push_back(at->second - happened);
-                first = rows == 0 ? at->second : std::min(first, at->second);
-                last = std::max(last, at->second);
-                ++rows;
-            }
-        }
+        const ConsoleLapRows received =
+            ConsoleLapRows::Read(session.Console().Process().Transcript(), startUtc);
+        const size_t rows = received.rowLatencies.size();
+        latencies.insert(latencies.end(), received.rowLatencies.begin(),
+                         received.rowLatencies.end());
+        linkLatencies.insert(linkLatencies.end(), received.linkLatencies.begin(),
+                             received.linkLatencies.end());
         session.StopServer(SIGTERM);
         if (rows + rows / 100 < static_cast<size_t>(passings)) {
             state.SkipWithError("the console did not receive a row of every passing");
             return;
         }
-        rowsPerSecond = last > first ? rows / ((last - first) / 1e6) : 0;
+        rowsPerSecond = received.last > received.first
+                            ? rows / ((received.last - received.first) / 1e6)
+                            : 0;
         state.SetIterationTime(kRaceSeconds);
     }
     std::sort(latencies.begin(), latencies.end());

@@ -5,7 +5,7 @@
 // feed settings written into its settings file, the serial lines at pty slaves. Clients that
 // read only bytes follow every port; what they hold after the race is compared with the replay
 // program's classification of the same race.
-#include "core/kernel/ZelSettings.h"
+#include "tests/integration/FeedSettings.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
@@ -13,7 +13,6 @@
 #include "tests/integration/feedclients/FeedClient.h"
 #include "tests/integration/feedclients/SorvaneLineReader.h"
 #include "tests/integration/feedclients/VandrelFrameReader.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
@@ -239,33 +238,11 @@ protected:
         }
     }
 
-    // The feeds' settings as a user leaves them in the server's settings file: the scoreboard
-    // stream on a TCP port and COM1 with its speed and result lines, Vandrel on a TCP port
-    // and COM2 with mark parity, KDS on a TCP port; the ports free just before the start.
+    // The feeds' settings in the server's settings file, the serial lines at pty slaves.
     void WriteFeedSettings() {
-        m_scoreboardPort = FreeLoopbackPort();
-        m_vandrelPort = FreeLoopbackPort();
-        m_kdsPort = FreeLoopbackPort();
-        const std::string path = (m_serverData.Path() / "Config" / "Module0020.xml").string();
-        CZelSettings settings;
-        ASSERT_TRUE(settings.Load(path));
-        const std::vector<std::pair<std::string, std::string>> values = {
-            {"DataFeed/Sorvane/Enable", "1"},
-            {"DataFeed/Sorvane/TCPIPPort", std::to_string(m_scoreboardPort)},
-            {"DataFeed/Sorvane/ComPort", "1"},
-            {"DataFeed/Sorvane/EnableSP", "1"},
-            {"DataFeed/Sorvane/EnableSR", "1"},
-            {"Vandrel/Enable", "1"},
-            {"Vandrel/TCPIPPort", std::to_string(m_vandrelPort)},
-            {"Vandrel/ComPort", "2"},
-            {"Vandrel/Parity", "3"},
-            {"KDS/Enable", "1"},
-            {"KDS/TCPIPPort", std::to_string(m_kdsPort)},
-        };
-        for (const auto& [key, value] : values) {
-            ASSERT_TRUE(settings.SetString(key, value)) << key;
-        }
-        ASSERT_TRUE(settings.Save(path));
+        m_ports = FeedSettings();
+        std::string why;
+        ASSERT_TRUE(m_ports.Write(m_serverData.Path(), true, why)) << why;
         m_session.SetServerEnvironment("TRAMOX_COM1", m_scoreboardLine.SlavePath());
         m_session.SetServerEnvironment("TRAMOX_COM2", m_vandrelLine.SlavePath());
     }
@@ -287,10 +264,10 @@ protected:
 
     void ConnectClients() {
         m_scoreboard = Connect<SorvaneClient>(
-            m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252), "scoreboard");
+            m_ports.ScoreboardPort(), SorvaneLineReader(FeedTextEncoding::kWindows1252), "scoreboard");
         m_vandrel = Connect<VandrelClient>(
-            m_vandrelPort, VandrelFrameReader(VandrelFrameReader::Vandrel()), "Vandrel");
-        m_kds = Connect<VandrelClient>(m_kdsPort, VandrelFrameReader(VandrelFrameReader::Kds()),
+            m_ports.VandrelPort(), VandrelFrameReader(VandrelFrameReader::Vandrel()), "Vandrel");
+        m_kds = Connect<VandrelClient>(m_ports.KdsPort(), VandrelFrameReader(VandrelFrameReader::Kds()),
                                        "KDS");
         ASSERT_FALSE(HasFailure());
     }
@@ -491,7 +468,8 @@ protected:
             if (next) {
                 EXPECT_EQ(frame.id, *next)
                     << "the heartbeat " << frame.Describe() << " after "
-                    << (*next == 2 ? std::string("the run's attach") : Hex(*next - 1));
+                    << (*next == 2 ? std::string("the run's attach") : Hex(*next - 1)) << "\n"
+                    << client.Tail();
             }
             next = frame.id + 1;
             ++count;
@@ -689,12 +667,12 @@ protected:
         std::vector<std::unique_ptr<SorvaneClient>> held;
         while (held.size() + 1 < kClientLimit) {
             held.push_back(std::make_unique<SorvaneClient>(
-                m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252)));
+                m_ports.ScoreboardPort(), SorvaneLineReader(FeedTextEncoding::kWindows1252)));
             ASSERT_TRUE(held.back()->WaitFor([](const SorvaneLine&) { return true; }, 0,
                                              RaceSession::Wait()))
                 << "client " << held.size() + 1 << " got nothing\n" << held.back()->Tail();
         }
-        SorvaneClient refused(m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252));
+        SorvaneClient refused(m_ports.ScoreboardPort(), SorvaneLineReader(FeedTextEncoding::kWindows1252));
         EXPECT_TRUE(refused.WaitForClose(RaceSession::Wait()))
             << "client " << kClientLimit + 1 << " was not refused\n" << refused.Tail();
         for (const auto& client : held) {
@@ -762,9 +740,7 @@ protected:
                                      SorvaneLineReader(FeedTextEncoding::kWindows1252)};
     VandrelClient m_vandrelSerial{VandrelClient::Descriptor{m_vandrelLine.MasterFd()},
                                   VandrelFrameReader(VandrelFrameReader::Vandrel())};
-    int m_scoreboardPort = 0;
-    int m_vandrelPort = 0;
-    int m_kdsPort = 0;
+    FeedSettings m_ports;
     std::unique_ptr<SorvaneClient> m_scoreboard;
     std::unique_ptr<VandrelClient> m_vandrel;
     std::unique_ptr<VandrelClient> m_kds;
@@ -789,7 +765,7 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
     m_race.WaitForCaseTime(LiveRace::Lead() + 130 / kCompression);
     const size_t before = m_scoreboard->Count();
     {
-        SorvaneClient late(m_scoreboardPort, SorvaneLineReader(FeedTextEncoding::kWindows1252));
+        SorvaneClient late(m_ports.ScoreboardPort(), SorvaneLineReader(FeedTextEncoding::kWindows1252));
         const auto first = late.WaitFor([](const SorvaneLine&) { return true; }, 0,
                                         RaceSession::Wait());
         ASSERT_TRUE(first) << "nothing at a client connected in the race\n" << late.Tail();
