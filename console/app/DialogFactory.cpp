@@ -1,7 +1,6 @@
 #include "console/app/DialogFactory.h"
 
 #include "console/app/FrameLibraryPage.h"
-#include "console/app/IFramePane.h"
 #include "core/foundation/SystemFunctions.h"
 
 #include <map>
@@ -84,4 +83,8 @@ void CDialogFactory::UnregisterPane(const std::string& className) {
 std::unique_ptr<IFramePane> CDialogFactory::CreatePane(const std::string& className,
                                                        const DialogArgs& args) {
     return CreateFrom<IFramePane>(PaneCreators(), className, args, "pane");
+}
+
+void CDialogFactory::LogWrongKind(const std::string& className) {
+    DebugPrint("pane of another kind: %s\r\n", className.c_str());
 }

@@ -2,13 +2,13 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/IFactoryDialog.h"
+#include "console/app/IFramePane.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class CFrameLibraryPage;
-class IFramePane;
 
 // How the console makes the dialogs and pages of the editing subsystems: one creator per dialog
 // class and per page factory, registered by the subsystem when they are built. The console's
@@ -41,4 +41,22 @@ public:
     // The new pane, or null (logged "pane not built: <class>") when there is no creator.
     static std::unique_ptr<IFramePane> CreatePane(const std::string& className,
                                                   const DialogArgs& args);
+    // The pane as the kind its caller works with; null (logged) when the class is not built or
+    // makes a pane of another kind.
+    template <typename Pane>
+    static std::unique_ptr<Pane> CreatePaneOf(const std::string& className,
+                                              const DialogArgs& args) {
+        std::unique_ptr<IFramePane> made = CreatePane(className, args);
+        if (auto* pane = dynamic_cast<Pane*>(made.get())) {
+            made.release();
+            return std::unique_ptr<Pane>(pane);
+        }
+        if (made) {
+            LogWrongKind(className);
+        }
+        return nullptr;
+    }
+
+private:
+    static void LogWrongKind(const std::string& className);
 };

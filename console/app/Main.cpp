@@ -6,6 +6,7 @@
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/MainFrame.h"
+#include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelDialog.h"
@@ -53,6 +54,11 @@ std::unique_ptr<CFrameLibraryPage> MakeResultPage(const DialogArgs& args) {
 }  // namespace
 
 void CMain::RegisterPages() {
+    // The registration page.
+    CDialogFactory::RegisterPage(kRegistrationPage, [](const DialogArgs& args) {
+        return std::unique_ptr<CFrameLibraryPage>(
+            std::make_unique<CRegistrationPage>(args.main, args.rmComm));
+    });
     // The result page.
     CDialogFactory::RegisterPage(kResultPage, MakeResultPage);
 }

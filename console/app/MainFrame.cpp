@@ -60,12 +60,7 @@ CMainFrame::CMainFrame(CConsoleApp& app)
 CMainFrame::~CMainFrame() = default;
 
 ZImageList CMainFrame::LoadMenuPictures() {
-    CZelPng png;
-    if (!png.LoadResource(kMenuPictures)) {
-        return ZImageList(16, 15);
-    }
-    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), 16, 15,
-                                 RGB(255, 0, 255));
+    return CZelPng::LoadStrip(kMenuPictures, kMenuPictureWidth, kMenuPictureHeight);
 }
 
 void CMainFrame::BuildMenus() {

@@ -24,6 +24,8 @@ public:
     static constexpr int kMinHeight = 400;
     // The frame's menu pictures: 16 × 15 each, magenta transparent.
     static constexpr int kMenuPictures = 220;
+    static constexpr int kMenuPictureWidth = 16;
+    static constexpr int kMenuPictureHeight = 15;
     // Those pictures, for the items pages add to the menu.
     static ZImageList LoadMenuPictures();
 

@@ -1,9 +1,6 @@
 #include "console/app/PageSplitterFrame.h"
 
-#include "console/app/DialogArgs.h"
-#include "console/app/DialogFactory.h"
 #include "console/ui/ZelSplitterWnd.h"
-#include "core/foundation/SystemFunctions.h"
 #include "core/model/BaseEvent.h"
 #include "platform/ui/ZWnd.h"
 
@@ -30,17 +27,11 @@ CPageSplitterFrame::CPageSplitterFrame(CMain* module, CRMComm* comm, ZWnd& page,
 // The splitter writes its state back as it goes, before its panes.
 CPageSplitterFrame::~CPageSplitterFrame() = default;
 
-std::unique_ptr<IFramePane> CPageSplitterFrame::CreateFramePane(const std::string& className) {
+DialogArgs CPageSplitterFrame::PaneArgs() const {
     DialogArgs args;
     args.main = m_module;
     args.rmComm = m_comm;
-    return CDialogFactory::CreatePane(className, args);
-}
-
-void CPageSplitterFrame::LogWrongKind(const std::string& className, bool made) {
-    if (made) {
-        DebugPrint("pane of another kind: %s\r\n", className.c_str());
-    }
+    return args;
 }
 
 void CPageSplitterFrame::AddPane(std::unique_ptr<IFramePane> pane) {

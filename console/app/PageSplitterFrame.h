@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/app/DialogFactory.h"
 #include "console/app/IEventFormView.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@
 class CMain;
 class CRMComm;
 class CZelSplitterWnd;
-class IFramePane;
 class ZWnd;
 
 // The right-hand side of the registration and result pages: a splitter of two panes side by
@@ -48,17 +48,11 @@ protected:
     // PlacePanes.
     CPageSplitterFrame(CMain* module, CRMComm* comm, ZWnd& page, std::string section);
 
-    // The pane of the class through the dialog factory; null (logged) when the class is not built
-    // or makes a pane of another kind. The caller places it.
+    // The pane of the class through the dialog factory, null while it is not built. The caller
+    // places it.
     template <typename Pane>
     std::unique_ptr<Pane> CreatePane(const std::string& className) {
-        std::unique_ptr<IFramePane> made = CreateFramePane(className);
-        if (auto* pane = dynamic_cast<Pane*>(made.get())) {
-            made.release();
-            return std::unique_ptr<Pane>(pane);
-        }
-        LogWrongKind(className, made != nullptr);
-        return nullptr;
+        return CDialogFactory::CreatePaneOf<Pane>(className, PaneArgs());
     }
     // Places the tree and the view (an empty pane for a missing one), restores the splitter's
     // state and sets the tree up; the splitter's windows own the panes from here on.
@@ -72,8 +66,7 @@ protected:
     CRMComm* Comm() const { return m_comm; }
 
 private:
-    std::unique_ptr<IFramePane> CreateFramePane(const std::string& className);
-    static void LogWrongKind(const std::string& className, bool made);
+    DialogArgs PaneArgs() const;
     // Hands the pane's window to the splitter, or an empty window in its place.
     void AddPane(std::unique_ptr<IFramePane> pane);
 

@@ -15,12 +15,7 @@ constexpr int kMergeOrange = 18;
 }  // namespace
 
 ZImageList RecordStripImages::Load(int stripId) {
-    CZelPng png;
-    if (!png.LoadResource(stripId)) {
-        return ZImageList(kImageSize, kImageSize);
-    }
-    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), kImageSize,
-                                 kImageSize, RGB(255, 0, 255));
+    return CZelPng::LoadStrip(stripId, kImageSize, kImageSize);
 }
 
 int RecordStripImages::RunImage(const CBaseRun& run) {

@@ -322,6 +322,15 @@ private:
     CZelPng::RGBQUAD m_background{192, 192, 192, 0};
 };
 
+ZImageList CZelPng::LoadStrip(int id, int width, int height) {
+    CZelPng png;
+    if (!png.LoadResource(id)) {
+        return ZImageList(width, height);
+    }
+    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), width, height,
+                                 RGB(255, 0, 255));
+}
+
 bool CZelPng::LoadResource(int id) {
     const std::string png = ZResources::Instance().GetPicture(id);
     if (png.empty()) {

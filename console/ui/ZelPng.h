@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/ZBitmap.h"
+#include "platform/ui/ZImageList.h"
 #include "platform/ui/ZTypes.h"
 
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
 
     // The picture of the resource id (ZResources); false, logged, when it is missing or bad.
     bool LoadResource(int id);
+    // The resource's strip of pictures side by side cut into pictures of the size, magenta
+    // transparent; an empty list of that size (logged) when the picture is missing.
+    static ZImageList LoadStrip(int id, int width, int height);
     // Decodes PNG data from memory; false, with the picture empty, when it is no good PNG.
     bool ReadFromMemory(const void* data, size_t size);
     // Decodes from an open file positioned at the PNG signature.

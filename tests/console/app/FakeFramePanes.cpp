@@ -1,6 +1,7 @@
 #include "tests/console/app/FakeFramePanes.h"
 
 #include "console/app/DialogFactory.h"
+#include "console/app/ICompetitorDatabaseWindow.h"
 #include "console/app/IEventFormView.h"
 #include "console/app/IRegistrationView.h"
 #include "console/app/IRunMergeView.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kEventFormView = "CEventFormView";
 constexpr const char* kRegistrationView = "CRegistrationView";
 constexpr const char* kRunMergeView = "CRunMergeView";
+constexpr const char* kDatabaseWindow = "CCompetitorDatabaseDialog";
 
 // Deleting the window deletes the pane, as the frame expects of its panes.
 class FakePaneWindow : public QWidget {
@@ -100,6 +102,17 @@ public:
     CZelListCtrl* GetResultList() override { return nullptr; }
 };
 
+class FakeCompetitorDatabaseWindow : public FakePaneWindow, public ICompetitorDatabaseWindow {
+public:
+    explicit FakeCompetitorDatabaseWindow(FakeFramePanes& owner)
+        : FakePaneWindow(owner, "database") {}
+
+    QWidget& GetWindow() override { return *this; }
+    void Init(CMain*, CRMComm*) override { Write("Init"); }
+    void SetTarget(uint32_t id) override { Write("SetTarget " + Hex(id)); }
+    void Refresh() override { Write("Refresh"); }
+};
+
 }  // namespace
 
 FakeFramePanes::FakeFramePanes() {
@@ -112,10 +125,14 @@ FakeFramePanes::FakeFramePanes() {
     CDialogFactory::RegisterPane(kRunMergeView, [this](const DialogArgs&) {
         return std::make_unique<FakeRunMergeView>(*this);
     });
+    CDialogFactory::RegisterPane(kDatabaseWindow, [this](const DialogArgs&) {
+        return std::make_unique<FakeCompetitorDatabaseWindow>(*this);
+    });
 }
 
 FakeFramePanes::~FakeFramePanes() {
     CDialogFactory::UnregisterPane(kEventFormView);
     CDialogFactory::UnregisterPane(kRegistrationView);
     CDialogFactory::UnregisterPane(kRunMergeView);
+    CDialogFactory::UnregisterPane(kDatabaseWindow);
 }

@@ -5,8 +5,8 @@
 
 class ZWnd;
 
-// Stand-ins for the page frames' panes (event tree, registration view, run-and-merge view),
-// registered with the dialog factory while the object lives. Each pane is an empty window that
+// Stand-ins for the page frames' panes (event tree, registration view, run-and-merge view) and
+// the registration page's competitor database window, registered with the dialog factory while the object lives. Each pane is an empty window that
 // writes every call it gets, as "<pane>.<operation> <arguments>", into the shared log.
 class FakeFramePanes {
 public:
