@@ -22,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -166,6 +167,66 @@ TEST_F(DriverViewsTest, TheClassificationRules) {
             classified.push_back(row->GetGroup());
         }
         EXPECT_EQ(classified, c.classified);
+    }
+}
+
+// The classification's edge cases over races of one driver per car: the run's settings, the
+// text after the not-classified heading, and each place's classification.
+TEST_F(DriverViewsTest, TheClassificationAtItsLimits) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<int64_t>> lapsMs;
+        std::vector<std::pair<const char*, const char*>> settings;
+        std::string text;
+        std::vector<int> classified;
+    };
+    std::vector<std::vector<int64_t>> eleven;
+    for (int64_t car = 0; car < 11; ++car) {
+        eleven.push_back({60'000 + 100 * car, 70'000});
+    }
+    const std::vector<Case> cases = {
+        {"107 % of a best lap of 60.000 s: 64.2 s is within, 64.201 s is not",
+         {{60'000, 61'000}, {64'200, 65'000}, {64'201, 66'000}},
+         {{"type", "bestlaptime"}, {"percentage", "107"}},
+         " (107% = 1:04.200)",
+         {1, 1, 0}},
+        {"75 % of ten laps are 7.5 laps, rounded up to 8",
+         {std::vector<int64_t>(10, 59'000), std::vector<int64_t>(8, 61'000),
+          std::vector<int64_t>(7, 62'000)},
+         {{"type", "laps"}, {"percentage", "75"}},
+         " (75% = 8 " + CLanguages::CurrentText("lgHeader_Laps") + ")",
+         {1, 1, 0}},
+        {"from position 10: places 1 to 9",
+         eleven,
+         {{"type", "position"}, {"maxpos", "10"}},
+         " (" + CLanguages::CurrentText("lgLabel_From_Pos") + " 10)",
+         {1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RaceRun run(RaceOfLaps(DriverCase(), c.lapsMs), {});
+        for (const auto& [key, value] : c.settings) {
+            run.Table().GetExtraSettings().SetString(key, value);
+        }
+        CVxView* view = run.Subscribe("lgView_DriverResults", CParameters());
+        run.PlayUntil(run.Case().clockEnd);
+        // The views show the race as the last full recalculation left it.
+        run.Recalculate();
+        EXPECT_EQ(view->GetAttribute(0), CLanguages::CurrentText("lgLabel_NotClassified") + c.text);
+        std::vector<std::string> names;
+        std::vector<int> classified;
+        for (const CVxViewRow* row :
+             InServerOrder(*run.Loopback().Generator().GetView(0), *view)) {
+            names.push_back(CellText(*view, *row, "lgHeader_Name"));
+            classified.push_back(row->GetGroup());
+        }
+        EXPECT_EQ(classified, c.classified);
+        // Ranked by their best laps: car 1 first.
+        std::vector<std::string> expectedNames;
+        for (size_t car = 0; car < c.lapsMs.size(); ++car) {
+            expectedNames.push_back("Driver " + std::to_string(car + 1));
+        }
+        EXPECT_EQ(names, expectedNames);
     }
 }
 

@@ -222,6 +222,31 @@ TEST_F(LapViewsTest, FilterCompetitorsListsOnlyTheNamedCompetitors) {
     }
 }
 
+TEST_F(LapViewsTest, AddCompetitorInfoPutsTheCompetitorOnEveryLap) {
+    for (const int info : {0, 1, 2}) {
+        SCOPED_TRACE(info);
+        RaceRun run(LapCase(), {});
+        CParameters parameters;
+        parameters.SetInt("AddCompetitorInfo", info);
+        CVxView* view = run.Subscribe("lgView_LapTimes", parameters);
+        run.PlayUntil(kEnd);
+        ASSERT_EQ(view->GetVisibleRows().size(), kLaps.size());
+        // The plain competitor group after the lap's own cells and its sections.
+        EXPECT_EQ(view->FindColumnIndex("lgHeader_No"), info != 0 ? 16 : -1);
+        if (info == 0) {
+            continue;
+        }
+        const std::vector<std::string> names = {"", "Ahead", "Pitter", "Slow"};
+        for (size_t i = 0; i < kLaps.size(); ++i) {
+            const CVxViewRow& row = *view->GetVisibleRows()[i];
+            EXPECT_EQ(row.GetCellCount(), view->GetColumnCount());
+            EXPECT_EQ(CellText(*view, row, "lgHeader_No"), std::to_string(kLaps[i].competitor));
+            EXPECT_EQ(CellText(*view, row, "lgHeader_Name"),
+                      names[static_cast<size_t>(kLaps[i].competitor)]);
+        }
+    }
+}
+
 TEST_F(LapViewsTest, TheCompetitorFilterReadsKeysAsTheCLibraryDoes) {
     struct Case {
         const char* text;

@@ -25,6 +25,43 @@ RaceCase ReadCase(const std::string& name) {
     return raceCase;
 }
 
+RaceCase RaceOfLaps(const RaceCase& onTrackOf, const std::vector<std::vector<int64_t>>& lapsMs) {
+    RaceCase raceCase = onTrackOf;
+    raceCase.competitors.clear();
+    raceCase.passings.resize(1);
+    raceCase.changes.clear();
+    raceCase.transponderUsage = 2;
+    uint32_t id = raceCase.passings.front().id + 1;
+    int64_t last = 0;
+    for (size_t car = 0; car < lapsMs.size(); ++car) {
+        RaceCaseCompetitor competitor;
+        competitor.id = static_cast<uint32_t>(car + 1);
+        competitor.number = std::to_string(competitor.id);
+        competitor.lastName = "Car " + competitor.number;
+        competitor.transponders = {static_cast<uint32_t>(301 + car)};
+        competitor.drivers = {"Driver " + competitor.number};
+        raceCase.competitors.push_back(competitor);
+        int64_t at = At(10, 0, 5) + static_cast<int64_t>(car) * kSecond / 10;
+        for (size_t lap = 0; lap <= lapsMs[car].size(); ++lap) {
+            if (lap > 0) {
+                at += lapsMs[car][lap - 1] * 1000;
+            }
+            RaceCasePassing passing;
+            passing.id = id++;
+            passing.time = at;
+            passing.arrival = at;
+            passing.timeline = onTrackOf.track.timelines.front().id;
+            passing.transponder = competitor.transponders.front();
+            raceCase.passings.push_back(passing);
+        }
+        last = std::max(last, at);
+    }
+    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end(),
+                     [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+    raceCase.clockEnd = last + 10 * kSecond;
+    return raceCase;
+}
+
 std::string CellText(const CVxView& view, const CVxViewRow& row, const char* key) {
     const int32_t column = view.FindColumnIndex(key);
     const CVxViewCell* cell = row.GetCell(column);

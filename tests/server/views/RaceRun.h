@@ -35,6 +35,12 @@ inline int64_t At(int hours, int minutes, int seconds) {
 // the ".case.json" ending.
 RaceCase ReadCase(const std::string& name);
 
+// A made-up race on the track of the given case: car i (from 0) has id, number and transponder
+// 1 + i, 301 + i, one driver "Driver <id>" and the laps given in milliseconds. The green flag is
+// the case's first passing; the cars first cross the line from 10:00:05 on, a tenth of a second
+// apart, and then drive their laps; the clock ends ten seconds after the last crossing.
+RaceCase RaceOfLaps(const RaceCase& onTrackOf, const std::vector<std::vector<int64_t>>& lapsMs);
+
 // A cell's text by column key; "<no column>" when the view lacks the key.
 std::string CellText(const CVxView& view, const CVxViewRow& row, const char* key);
 const CVxViewCell* Cell(const CVxView& view, const CVxViewRow& row, const char* key);

@@ -7,12 +7,17 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
+#include "core/foundation/VxBuffer.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BasePassing.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/results/LapRow.h"
 #include "server/results/PitResult.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
+#include "server/results/TrackResult.h"
+#include "server/views/TrackResultView.h"
+#include "server/views/TrackResultViewRow.h"
 #include "tests/server/views/RaceRun.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +263,36 @@ TEST_F(RaceViewsTest, TheDebugLapRowsAreEveryLapRowOfEveryCompetitorInOrder) {
 
     run.Recalculate();
     EXPECT_EQ(view->GetVisibleRows().size(), 20u);
+}
+
+TEST_F(RaceViewsTest, TwelveLapRowsOfACarComeDirectlyAfterTheRowsOfTheCarAhead) {
+    // Each car crosses the line eleven times: lap 0, ten laps and the lap under way.
+    RaceRun run(RaceOfLaps(LapCase(), {std::vector<int64_t>(10, 61'000),
+                                       std::vector<int64_t>(10, 60'000)}),
+                {});
+    CVxView* view = run.Subscribe("lgView_DebugLap", CParameters());
+    run.PlayUntil(run.Case().clockEnd);
+    run.Recalculate();
+    std::vector<int32_t> laps;
+    for (int32_t lap = 0; lap <= 10; ++lap) {
+        laps.push_back(lap);
+    }
+    laps.push_back(0);
+    std::vector<std::string> numbers;
+    std::vector<int32_t> shown;
+    for (const CVxViewRow* row : InServerOrder(*run.Loopback().Generator().GetView(0), *view)) {
+        ASSERT_NE(row, nullptr);
+        numbers.push_back(CellText(*view, *row, "No."));
+        shown.push_back(Cell(*view, *row, "Lap")->GetInteger());
+    }
+    // Car 2 is ahead.
+    ASSERT_EQ(numbers.size(), 24u);
+    EXPECT_EQ(std::vector<std::string>(numbers.begin(), numbers.begin() + 12),
+              std::vector<std::string>(12, "2"));
+    EXPECT_EQ(std::vector<std::string>(numbers.begin() + 12, numbers.end()),
+              std::vector<std::string>(12, "1"));
+    EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 12), laps);
+    EXPECT_EQ(std::vector<int32_t>(shown.begin() + 12, shown.end()), laps);
 }
 
 TEST_F(RaceViewsTest, ATrackWithTwoTimelinesAndNoLapSectionsHasElevenDebugColumns) {
@@ -585,6 +620,43 @@ TEST_F(RaceViewsTest, PitStopsAndStintsOfTheRace) {
     run.Recalculate();
     EXPECT_EQ(pits->GetVisibleRows().size(), 1u);
     EXPECT_EQ(stints->GetVisibleRows().size(), 4u);
+}
+
+// A stint that has no start lap has no driver to name: the row names the competitor, as the
+// rows of the race's stints name their start laps' drivers.
+TEST_F(RaceViewsTest, AStintWithoutAStartLapShowsTheCompetitor) {
+    RaceRun run(DriverCase(), {});
+    CVxView* view = run.Subscribe("lgView_TrackResult", CParameters());
+    run.PlayUntil(run.Case().clockEnd);
+    auto& server = dynamic_cast<CTrackResultView&>(*run.Loopback().Generator().GetView(0));
+    ASSERT_EQ(view->GetVisibleRows().size(), 2u);
+    const CVxViewRow& driven = *InServerOrder(server, *view).front();
+    EXPECT_EQ(CellText(*view, driven, "lgHeader_No"), "10");
+    EXPECT_EQ(CellText(*view, driven, "lgHeader_Name"), "Anna");
+
+    CResultRow& resultRow = *run.Table().FindRow(10);
+    CBasePassing passing(99);
+    passing.SetTimeOfDay(At(10, 3, 20));
+    CTrackResult stint(&resultRow, &run.Table());
+    stint.Start(nullptr, &passing);
+    CTrackResultViewRow row(7, server, &resultRow, stint, 2);
+    row.FillCells(&run.Store());
+    // Read as the client reads a row of the view.
+    CVxBuffer buffer(256);
+    row.WriteTo(buffer);
+    buffer.Rewind();
+    int32_t id = 0;
+    buffer.GetInt32(id);
+    CVxViewRow read(id);
+    read.CopyCellTypes(driven);
+    read.Serialize(buffer, true);
+    ASSERT_FALSE(buffer.Failed());
+    EXPECT_EQ(CellText(*view, read, "lgHeader_Stint"), "2");
+    EXPECT_EQ(CellText(*view, read, "lgHeader_No"), "10");
+    EXPECT_EQ(CellText(*view, read, "lgHeader_Name"), "Team Red");
+    EXPECT_EQ(Cell(*view, read, "lgHeader_StartLap")->GetInteger(), 65535);
+    EXPECT_EQ(CellText(*view, read, "lgHeader_EndLap"), "-");
+    EXPECT_EQ(CellText(*view, read, "lgHeader_EndTime"), "");
 }
 
 TEST_F(RaceViewsTest, FilterCompetitorsAndClassFilterTogetherListTheNamedCompetitorsOfTheClass) {
