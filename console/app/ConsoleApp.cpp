@@ -1,16 +1,21 @@
 #include "console/app/ConsoleApp.h"
 
 #include "console/app/AboutDlg.h"
+#include "console/app/Announcer.h"
+#include "console/app/AppFeedWindow.h"
 #include "console/app/ConsoleModuleTable.h"
 #include "console/app/ConsolePreset.h"
+#include "console/app/Diagnostics.h"
 #include "console/app/LanguageDialog.h"
 #include "console/app/LocalServerStarter.h"
 #include "console/app/Main.h"
 #include "console/app/MainDialog.h"
 #include "console/app/MainFrame.h"
+#include "console/app/ResultMonitor.h"
 #include "console/app/SetKTXConnectionDialog.h"
 #include "console/app/SetPasswordDialog.h"
 #include "console/app/SplashDlg.h"
+#include "console/app/TrackSimulator.h"
 #include "console/app/VersionCheckDialog.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelDialog.h"
@@ -24,6 +29,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
 #include "feeds/host/AppFeed.h"
+#include "feeds/module/DataFeed.h"
 #include "platform/process/ProcessEnvironment.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IUrlOpener.h"
@@ -71,6 +77,13 @@ int ServerPort(const CPackage& package) {
         DebugPrint("Ignoring TRAMOX_SERVER_PORT: \"%s\" is not a port\r\n", value);
     }
     return package.GetConnectionPort(CKernelThread::kServerKind, 255);
+}
+
+// A console function whose module lives in the main frame.
+template <typename Module>
+void RegisterFunctionModule(CMainFrame& frame) {
+    ConsoleModuleTable::Register(Module::kModuleId,
+                                 [&frame] { return std::make_unique<Module>(frame); });
 }
 
 }  // namespace
@@ -254,8 +267,14 @@ bool CConsoleApp::StartLocalServer(int port) {
 }
 
 bool CConsoleApp::CreatePresets(const std::string& keyword) {
-    // The console functions whose modules are built.
-    ConsoleModuleTable::Register(CAppFeed::kModuleId, GetAppFeedModuleInfo().factory);
+    // The console functions whose modules are built; the others live in the main frame.
+    ConsoleModuleTable::Register(CAppFeed::kModuleId, [this] {
+        auto module = std::make_unique<CAppFeed>();
+        if (m_frame) {
+            module->SetWindow(std::make_unique<CAppFeedWindow>(*m_frame));
+        }
+        return module;
+    });
     m_presets = CConsolePreset::CreateAll();
     m_currentPreset = -1;
     CKernel* kernel = GetKernel();
@@ -287,10 +306,14 @@ CMainFrame& CConsoleApp::CreateMainFrame() {
     if (!m_frame) {
         m_frame = std::make_unique<CMainFrame>(*this);
         m_postTarget.store(m_frame.get());
-        // The administration console's module lives in this frame.
+        // The modules of the console functions with windows live in this frame.
         ConsoleModuleTable::Register(CMain::kModuleId, [frame = m_frame.get()] {
             return std::make_unique<CMain>(*frame);
         });
+        RegisterFunctionModule<CAnnouncer>(*m_frame);
+        RegisterFunctionModule<CDiagnostics>(*m_frame);
+        RegisterFunctionModule<CResultMonitor>(*m_frame);
+        RegisterFunctionModule<CTrackSimulator>(*m_frame);
     }
     return *m_frame;
 }
@@ -316,8 +339,13 @@ void CConsoleApp::ExitInstance() {
     m_launchpad.reset();
     DeleteKernel();
     if (m_frame) {
-        ConsoleModuleTable::Unregister(CMain::kModuleId);
+        for (const uint16_t module : {CMain::kModuleId, CAnnouncer::kModuleId,
+                                      CDiagnostics::kModuleId, CResultMonitor::kModuleId,
+                                      CTrackSimulator::kModuleId}) {
+            ConsoleModuleTable::Unregister(module);
+        }
     }
+    ConsoleModuleTable::Unregister(CAppFeed::kModuleId);
     m_frame.reset();
     if (m_profile) {
         ZProfile::SetCurrent(nullptr);

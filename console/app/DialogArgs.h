@@ -6,6 +6,7 @@
 #include <vector>
 
 class C2WayComm;
+class CBaseModule;
 class CData;
 class CDatafeedComm;
 class CDisplayComm;
@@ -32,6 +33,9 @@ struct DialogArgs {
     };
 
     CMain* main = nullptr;
+    // The module of the console function that shows the page; the administration's pages get
+    // `main`.
+    CBaseModule* module = nullptr;
     CRMComm* rmComm = nullptr;
     CWFComm* wfComm = nullptr;
     CDMComm* dmComm = nullptr;

@@ -6,10 +6,10 @@
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/MainFrame.h"
+#include "console/app/PageRemoval.h"
 #include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
 #include "console/ui/ZProfile.h"
-#include "console/ui/ZelDialog.h"
 #include "core/comm/DMComm.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DatafeedComm.h"
@@ -27,7 +27,6 @@
 
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QTimer>
 
 namespace {
 
@@ -37,9 +36,6 @@ constexpr uint16_t kDecoderManager = 3;
 constexpr uint16_t kTwoWayManager = 8;
 constexpr uint16_t kJ6DataManager = 19;
 constexpr uint16_t kDisplayManager = 261;
-
-// How often a page removal that waits looks again whether the modal loops have returned.
-constexpr int kModalRetryMs = 50;
 
 // The administration console shows tenths of milliseconds.
 constexpr int kConsoleTimeDecimals = 4;
@@ -66,6 +62,7 @@ void CMain::RegisterPages() {
 CMain::CMain(CMainFrame& mainFrame) : m_mainFrame(mainFrame) {}
 
 CMain::~CMain() {
+    m_pageRemoval.reset();
     if (m_window) {
         m_window->SavePlacement();
         m_window.reset();
@@ -105,6 +102,7 @@ void CMain::OnStart() {
     m_window->SetWindowTextUtf8("MainFrame");
     m_window->Init(this, &m_rmComm->GetStore(), m_dmComm.get());
     m_window->hide();
+    m_pageRemoval = std::make_unique<PageRemoval>(*m_window, [this] { BuildOnDataReady(); });
     SendRequest32(true, kF11);
 }
 
@@ -193,43 +191,15 @@ void CMain::OnDisconnected() {
     if (m_mainFrame.menuBar()->isHidden()) {
         m_mainFrame.SendMessage(WM_COMMAND, kFullScreenCommand);
     }
-    CZelDialog::CancelAllModalDialogs();
-    m_rebuildPending = false;
-    if (CZelDialog::ModalStack().empty() && !m_removalPending) {
-        m_window->RemoveAllPages();
-        m_window->OnDisconnected();
-        return;
-    }
-    // The pages let go of the records now; their windows wait for the modal loops to return.
-    m_window->OnDisconnected();
-    if (!m_removalPending) {
-        m_removalPending = true;
-        RemovePagesWhenModalLoopsEnd(0);
-    }
-}
-
-void CMain::RemovePagesWhenModalLoopsEnd(int delayMs) {
-    QTimer::singleShot(delayMs, m_window.get(), [this] {
-        if (!CZelDialog::ModalStack().empty()) {
-            // A dialog opened after the cancel may stay open for long; look again now and then.
-            RemovePagesWhenModalLoopsEnd(kModalRetryMs);
-            return;
-        }
-        m_removalPending = false;
-        m_window->RemoveAllPages();
-        if (m_rebuildPending) {
-            m_rebuildPending = false;
-            BuildOnDataReady();
-        }
-    });
+    m_pageRemoval->Disconnect();
 }
 
 void CMain::OnDataReady() {
-    if (m_removalPending) {
-        m_rebuildPending = true;
-        return;
-    }
-    BuildOnDataReady();
+    m_pageRemoval->Build();
+}
+
+bool CMain::IsRemovalPending() const {
+    return m_pageRemoval && m_pageRemoval->IsPending();
 }
 
 void CMain::BuildOnDataReady() {

@@ -20,6 +20,7 @@ class CJ6DataComm;
 class CMainFrame;
 class CRMComm;
 class CWFComm;
+class PageRemoval;
 
 // The administration console's module (56, "Main Module"): it makes one client per server
 // module it talks to, the dialog helper and the administration window in the main frame; it
@@ -82,12 +83,10 @@ public:
     CJ6DataComm* GetJ6Comm() const { return m_j6Comm.get(); }
     DataComm* GetDataComm() const { return m_dataComm.get(); }
     // Whether a page removal waits for modal loops to end.
-    bool IsRemovalPending() const { return m_removalPending; }
+    bool IsRemovalPending() const;
 
 private:
     void BuildOnDataReady();
-    // Removes the pages once no modal loop runs, looking again until then.
-    void RemovePagesWhenModalLoopsEnd(int delayMs);
 
     CMainFrame& m_mainFrame;
     std::unique_ptr<CFrameLibraryChildWnd> m_window;
@@ -99,7 +98,6 @@ private:
     std::unique_ptr<CWFComm> m_wfComm;
     std::unique_ptr<CJ6DataComm> m_j6Comm;
     std::unique_ptr<DataComm> m_dataComm;
-    bool m_removalPending = false;
-    // The data became ready again while the removal waited.
-    bool m_rebuildPending = false;
+    // Goes before the window it works on.
+    std::unique_ptr<PageRemoval> m_pageRemoval;
 };

@@ -48,6 +48,9 @@ bool CAppFeed::IsForwarded(uint16_t id) {
 void CAppFeed::OnStart() {
     StartFeeds();
     m_feedComm = std::make_unique<CDatafeedComm>(this, kModuleId);
+    if (m_window) {
+        m_window->Create(*this, GetResultManagerClient());
+    }
 }
 
 std::unique_ptr<CMessage> CAppFeed::HandleMessage(CMessage& message) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CBaseModule;
 class CDatafeedComm;
 class CLogItem;
 class CRMComm;
@@ -19,6 +20,8 @@ class IAppFeedWindow {
 public:
     virtual ~IAppFeedWindow() = default;
 
+    // The module started: the window is made over the module and its result-manager client.
+    virtual void Create(CBaseModule& module, CRMComm& rmComm) = 0;
     // The result manager came up: the page is made over the module's clients and shown.
     virtual void OnConnected(CRMComm& rmComm, CDatafeedComm& feedComm) = 0;
     // It went: open modal dialogs are cancelled and the page removed.

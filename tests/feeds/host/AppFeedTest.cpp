@@ -5,6 +5,8 @@
 #include "core/comm/FeedPayloads.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
+#include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/fakes/ResultManagerScript.h"
@@ -289,6 +291,74 @@ TEST_F(AppFeedTest, OwnAnswersReachThePagesFeedClient) {
     EXPECT_TRUE(TakeCalls().empty());
 }
 
+// The computer's own addresses, as the network discovery found them, without the loopback.
+TEST_F(AppFeedTest, ASubscriptionIsAnsweredWithTheAddressesOfTheComputerButTheLoopback) {
+    ASSERT_TRUE(m_environment.Package().DiscoverNetwork());
+    m_module->OnStart();
+    std::unique_ptr<CMessage> reply = FromPage(FEED_Connect, kConsoleA);
+    ASSERT_TRUE(reply);
+    reply->Rewind();
+    FeedConnectReply answer;
+    ASSERT_TRUE(answer.ReadFrom(*reply));
+    EXPECT_EQ(answer.hostName, m_environment.Package().GetHostName());
+    EXPECT_EQ(answer.addresses, m_environment.Package().GetAddresses());
+    constexpr uint32_t kLoopback = 0x0100007F;  // 127.0.0.1 as the socket layer stores it
+    EXPECT_EQ(std::count(answer.addresses.begin(), answer.addresses.end(), kLoopback), 0);
+}
+
+// Requests the local app feed cannot read change nothing and leave a log line; ids of no
+// request are reported as not handled.
+TEST_F(AppFeedTest, ShortRequestsAndUnknownIdsAreRefusedAndLogged) {
+    MakeModule(CAppFeed::MakeAppFeed);
+    m_module->OnStart();
+    FromPage(FEED_Connect, kConsoleA);
+    ConnectResultManager({{kRunA, 2}});
+    struct Case {
+        uint16_t id;
+        std::string payload;
+        const char* logged;  // a log item's text, or null for the debug line
+    };
+    const char* const kRefusedRun =
+        "Refused a short or corrupt scoreboard run selection message 0x0234; nothing changed";
+    const char* const kRefusedSettings =
+        "Refused a short or corrupt scoreboard settings message 0x0232; nothing changed";
+    const Case cases[] = {
+        {FEED_AppFeedAttachRun, "", kRefusedRun},
+        {FEED_AppFeedAttachRun, std::string("\x01\x00\x00", 3), kRefusedRun},
+        {FEED_AppFeedSetSettings, "", kRefusedSettings},
+        {FEED_AppFeedSetSettings, std::string("\x01\x00", 2), kRefusedSettings},
+        {0x0236, "", nullptr},
+        {0x0202, std::string(4, '\0'), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_sent.clear();
+        DebugCapture debug;
+        EXPECT_EQ(FromPage(c.id, kConsoleA,
+                           [&c](CMessage& m) { m.PutBytes(c.payload.data(), c.payload.size()); }),
+                  nullptr);
+        std::vector<std::string> logged;
+        for (const auto& message : m_sent) {
+            if (message->GetId() == 0x003A) {
+                CLogItem item;
+                message->Rewind();
+                ReadVxObject(*message, item);
+                logged.push_back(item.GetText());
+            }
+        }
+        if (c.logged != nullptr) {
+            EXPECT_EQ(logged, std::vector<std::string>{c.logged});
+        } else {
+            char line[80];
+            std::snprintf(line, sizeof line,
+                          "Message 0x%08X not implemented (0x0038 -> 0x0043)!\r\n", c.id);
+            EXPECT_EQ(debug.Count(line), 1u) << debug.Text();
+            EXPECT_TRUE(Take(c.id).empty());
+        }
+    }
+    EXPECT_EQ(m_settings.count("localAppFeed/Sorvane/Enable"), 0u) << "no setting changed";
+}
+
 TEST_F(AppFeedTest, RepeatedSubscriptionIsAnsweredTwiceAndListedOnce) {
     m_module->OnStart();
     EXPECT_TRUE(FromPage(FEED_Connect, kConsoleA));
@@ -302,6 +372,7 @@ TEST_F(AppFeedTest, RepeatedSubscriptionIsAnsweredTwiceAndListedOnce) {
 class RecordingWindow : public IAppFeedWindow {
 public:
     explicit RecordingWindow(std::vector<std::string>& calls) : m_calls(calls) {}
+    void Create(CBaseModule&, CRMComm&) override { m_calls.push_back("create"); }
     void OnConnected(CRMComm&, CDatafeedComm&) override { m_calls.push_back("connected"); }
     void OnDisconnected() override { m_calls.push_back("disconnected"); }
     void OnDataReady() override { m_calls.push_back("data ready"); }
@@ -328,6 +399,7 @@ TEST_F(AppFeedTest, WindowFollowsTheResultManagerAndAnswersTheClose) {
     m_module->SetWindow(std::move(window));
     EXPECT_TRUE(m_module->CanStop());
     m_module->OnStart();
+    EXPECT_EQ(windowCalls, std::vector<std::string>{"create"});
     ConnectResultManager({{kRunA, 2}});
     auto has = [&](const std::string& call) {
         return std::find(windowCalls.begin(), windowCalls.end(), call) != windowCalls.end();

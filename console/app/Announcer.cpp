@@ -1,0 +1,4 @@
+#include "console/app/Announcer.h"
+
+CAnnouncer::CAnnouncer(CMainFrame& mainFrame)
+    : CConsoleFunctionModule(mainFrame, kWindowText, kPageFactory) {}
