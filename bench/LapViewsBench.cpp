@@ -2,7 +2,8 @@
 // the pit lane every 50 laps: a full recalculation of the run with every lap and driver view
 // subscribed, which rebuild and send their whole row sets, beside the same recalculation with
 // only a listener that does nothing, in the same run. The views should add no more than the
-// recalculation's own time. The counter "bytes" of the lap-time table is the size of its kind 0.
+// recalculation's own time. The counter "lapTimesBytes" is the size of the lap-time table's kind 0.
+// Then the recalculation with each view alone, to show where the views' share goes.
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/ResultsObserver.h"
@@ -10,18 +11,9 @@
 #include "server/replay/RaceReplayStore.h"
 #include "server/replay/ReplayModule.h"
 #include "server/results/ResultTable.h"
-#include "server/views/DebugLapView.h"
-#include "server/views/DriverResultView.h"
-#include "server/views/DriverView.h"
-#include "server/views/LapchartView.h"
-#include "server/views/LapsOfCompetitorView.h"
-#include "server/views/LapsOfCompetitorViewEx.h"
-#include "server/views/LaptimesView.h"
-#include "server/views/LeaderView.h"
-#include "server/views/PitStopInfoView.h"
-#include "server/views/ResultOfLapView.h"
+#include "server/views/BaseView.h"
 #include "server/views/TheMatrix.h"
-#include "server/views/TrackResultView.h"
+#include "server/views/ViewGenerator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -146,23 +138,27 @@ public:
         }
     }
 
-    // Every lap and driver view of the run, each with one subscriber.
-    void SubscribeViews() {
+    // The lap and driver views of the run by name, each made with one subscriber.
+    static const std::vector<const char*>& ViewNames() {
+        static const std::vector<const char*> names = {
+            "lgView_LapTimes",    "lgView_LapsOfComp", "lgView_LapsOfCompEx",
+            "lgView_DebugLap",    "lgView_ResultsOfLap", "lgView_Lapchart",
+            "lgView_LeaderInfo",  "lgView_PitInfo",    "lgView_TrackResult",
+            "lgView_DriverCompetitors", "lgView_DriverResults"};
+        return names;
+    }
+
+    // Every lap and driver view of the run, or only the one of the index in ViewNames.
+    void SubscribeViews(int only = -1) {
         CParameters parameters;
         parameters.SetUInt("UniqueID", m_race.run.id);
         CParameters leadLap = parameters;
         leadLap.SetInt("LeadLap", kLaps / 2);
-        Add<CLaptimesView>("lgView_LapTimes", parameters);
-        Add<CLapsOfCompetitorView>("lgView_LapsOfComp", parameters);
-        Add<CLapsOfCompetitorViewEx>("lgView_LapsOfCompEx", parameters);
-        Add<CDebugLapView>("lgView_DebugLap", parameters);
-        Add<CResultOfLapView>("lgView_ResultsOfLap", leadLap);
-        Add<CLapchartView>("lgView_Lapchart", parameters);
-        Add<CLeaderView>("lgView_LeaderInfo", parameters);
-        Add<CPitStopInfoView>("lgView_PitInfo", parameters);
-        Add<CTrackResultView>("lgView_TrackResult", parameters);
-        Add<CDriverView>("lgView_DriverCompetitors", parameters);
-        Add<CDriverResultView>("lgView_DriverResults", parameters);
+        for (size_t index = 0; index < ViewNames().size(); ++index) {
+            if (only < 0 || static_cast<size_t>(only) == index) {
+                Add(ViewNames()[index], index == 4 ? leadLap : parameters);
+            }
+        }
         Settle();
     }
 
@@ -180,9 +176,8 @@ public:
     size_t LapTimesRows() const { return m_views.front()->GetRowCount(); }
 
 private:
-    template <typename TView>
     void Add(const char* name, const CParameters& parameters) {
-        auto view = std::make_unique<TView>(&m_module, &m_store);
+        std::unique_ptr<CBaseView> view = m_registry.at(name)(&m_module, &m_store);
         view->Initialize(parameters, name);
         CMessage request(0x8021, 5, 0, 0);
         request.SetSource(0x20, 1, 0xC11E47);
@@ -196,6 +191,7 @@ private:
     CTheMatrix m_rules;
     CResultTable m_table;
     Listener m_listener;
+    const CViewGenerator::Registry m_registry = CViewGenerator::MakeRegistry(nullptr);
     std::vector<std::unique_ptr<CBaseView>> m_views;
     uint64_t m_sentBytes = 0;
 };
@@ -217,7 +213,18 @@ void BM_FullRecalculationWithEveryLapView(benchmark::State& state) {
     state.counters["lapTimesRows"] = static_cast<double>(race.LapTimesRows());
 }
 
+// The recalculation with one view at a time: where the views' share goes.
+void BM_FullRecalculationWithOneLapView(benchmark::State& state) {
+    Race race;
+    race.SubscribeViews(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        race.Recalculate();
+    }
+    state.SetLabel(Race::ViewNames()[static_cast<size_t>(state.range(0))]);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullRecalculationAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRecalculationWithEveryLapView)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecalculationWithOneLapView)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
