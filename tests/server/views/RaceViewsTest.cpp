@@ -16,6 +16,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/results/TrackResult.h"
+#include "server/views/SnapshotResultView.h"
 #include "server/views/TrackResultView.h"
 #include "server/views/TrackResultViewRow.h"
 #include "tests/server/views/RaceRun.h"
@@ -263,6 +264,69 @@ TEST_F(RaceViewsTest, TheDebugLapRowsAreEveryLapRowOfEveryCompetitorInOrder) {
 
     run.Recalculate();
     EXPECT_EQ(view->GetVisibleRows().size(), 20u);
+}
+
+// A snapshot view whose rows have the natural ids a test gives, as lap rows have passing ids.
+class NaturalIdView : public CSnapshotResultView {
+public:
+    NaturalIdView(CBaseDataCommInterface* data, std::vector<int64_t> naturals)
+        : CSnapshotResultView(nullptr, data), m_naturals(std::move(naturals)) {}
+
+    bool DefineColumns() override {
+        if (!CBaseResultView::DefineColumns()) {
+            return false;
+        }
+        BuildFirstRows();
+        return true;
+    }
+
+    bool Rebuild() override {
+        ClearRows();
+        for (const int64_t natural : m_naturals) {
+            AddRow(std::make_unique<TestRow>(TakeRowId(natural), GetParameters(),
+                                             [](TestRow&, CBaseDataCommInterface*) {}));
+        }
+        return true;
+    }
+
+private:
+    std::vector<int64_t> m_naturals;
+};
+
+TEST_F(RaceViewsTest, RowsWithoutAPassingOrWithATakenIdCountDownFromTheTop) {
+    struct Case {
+        const char* what;
+        std::vector<int64_t> naturals;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {
+        {"passing ids stay", {8, 13, 20}, {8, 13, 20}},
+        {"laps without a passing", {8, -1, 13, -1}, {8, 0xFFFFFFFE, 13, 0xFFFFFFFD}},
+        {"a passing id taken twice", {8, 8, 8}, {8, 0xFFFFFFFE, 0xFFFFFFFD}},
+        {"a passing id at the top is passed over", {0xFFFFFFFE, -1, 0xFFFFFFFD, -1},
+         {0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFC, 0xFFFFFFFB}},
+    };
+    RaceRun run(LapCase(), {});
+    run.Subscribe("lgView_Results", CParameters());
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", run.Case().run.id);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NaturalIdView view(&run.Store(), c.naturals);
+        view.Initialize(parameters, "lgView_DebugLap");
+        std::vector<uint32_t> ids;
+        for (const CBaseViewRow* row : view.GetRowOrder()) {
+            ids.push_back(row->GetRowId());
+        }
+        EXPECT_EQ(ids, c.ids);
+        // A rebuild gives the same ids again.
+        view.OnResultsChanged(0, nullptr, 0);
+        ids.clear();
+        for (const CBaseViewRow* row : view.GetRowOrder()) {
+            ids.push_back(row->GetRowId());
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
 TEST_F(RaceViewsTest, TwelveLapRowsOfACarComeDirectlyAfterTheRowsOfTheCarAhead) {
