@@ -6,6 +6,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 CPageSplitterFrame::CPageSplitterFrame(CMain* module, CRMComm* comm, ZWnd& page,
                                        std::string section)
     : QWidget(page.Widget()),
@@ -52,6 +54,22 @@ void CPageSplitterFrame::PlacePanes(std::unique_ptr<IFramePane> right, bool runs
     if (m_eventForm) {
         m_eventForm->Init(m_comm, &m_page, runsAndMerges, dropSourceList);
     }
+}
+
+void CPageSplitterFrame::ShowBeside(const QRect& selector, int top) {
+    move(selector.right() + 1 + kPageMargin, top);
+    show();
+}
+
+void CPageSplitterFrame::FillPage(QWidget& tasks) {
+    QWidget* page = parentWidget();
+    if (page == nullptr) {
+        return;
+    }
+    tasks.resize(tasks.width(), std::max(0, page->height() - tasks.y() - kPageMargin));
+    resize(std::max(0, page->width() - x() - kPageMargin),
+           std::max(0, page->height() - y() - kPageMargin));
+    tasks.update();
 }
 
 void CPageSplitterFrame::SelectInTree(uint32_t id) {

@@ -25,10 +25,18 @@ public:
     static constexpr const char* kSplitterValue = "EventSplitter";
     static constexpr int kPaneSize = 200;
     static constexpr int kCollapseCursor = 10014;
+    // The space the page leaves between its windows and around them.
+    static constexpr int kPageMargin = 5;
 
     ~CPageSplitterFrame() override;
     CPageSplitterFrame(const CPageSplitterFrame&) = delete;
     CPageSplitterFrame& operator=(const CPageSplitterFrame&) = delete;
+
+    // Shows the frame on the page right of the event selector, its top at the given height.
+    void ShowBeside(const QRect& selector, int top);
+    // The page was sized: the frame keeps its place and reaches the page's right and bottom
+    // margins; the task pane keeps its place and width and reaches the bottom margin.
+    void FillPage(QWidget& tasks);
 
     // The tree shows only the event (nothing for null).
     void SetEvent(CBaseEvent* event);

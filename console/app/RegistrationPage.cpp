@@ -169,9 +169,8 @@ void CRegistrationPage::OnInitDialog() {
     }
 
     const int labelTop = m_label ? m_label->geometry().top() : selector.top();
-    m_frame->move(selector.right() + 1 + kMargin, labelTop);
-    m_frame->show();
-    LayoutChildren();
+    m_frame->ShowBeside(selector, labelTop);
+    m_frame->FillPage(*m_tasks);
     if (m_module) {
         m_module->SendRequest32(true, RegistrationPageModel::kF3);
     }
@@ -190,19 +189,9 @@ void CRegistrationPage::FillTasks() {
 
 void CRegistrationPage::resizeEvent(QResizeEvent* event) {
     CFrameLibraryPage::resizeEvent(event);
-    LayoutChildren();
-}
-
-void CRegistrationPage::LayoutChildren() {
-    if (!m_tasks || !m_frame) {
-        return;
+    if (m_tasks != nullptr && m_frame != nullptr) {
+        m_frame->FillPage(*m_tasks);
     }
-    const QRect tasks = m_tasks->geometry();
-    m_tasks->resize(tasks.width(), std::max(0, height() - tasks.top() - kMargin));
-    const QPoint frame = m_frame->pos();
-    m_frame->resize(std::max(0, width() - frame.x() - kMargin),
-                    std::max(0, height() - frame.y() - kMargin));
-    m_tasks->update();
 }
 
 void CRegistrationPage::showEvent(QShowEvent* event) {
@@ -384,18 +373,7 @@ void CRegistrationPage::StartTrackSimulator() {
 }
 
 void CRegistrationPage::OnSelectorChange(int index) {
-    // Year lines carry no event: the next line is the choice.
-    while (index >= 0 && index < m_selector->count() &&
-           m_selector->itemData(index).toLongLong() == -1) {
-        ++index;
-        m_selector->setCurrentIndex(index < m_selector->count() ? index : -1);
-        index = m_selector->currentIndex();
-    }
-    if (index < 0 || !m_model) {
-        return;
-    }
-    const auto id = static_cast<uint32_t>(m_selector->itemData(index).toLongLong());
-    if (CBaseEvent* event = m_comm->FindEvent(id)) {
+    if (CBaseEvent* event = m_selector->TakeChoice(index); event != nullptr && m_model) {
         m_model->OnSelectorChoice(event);
     }
 }

@@ -97,7 +97,6 @@ private:
     static unsigned RegisterTemplate();
 
     void FillTasks();
-    void LayoutChildren();
     // The select-an-event message when there is no current event; true when there is one.
     bool HasEventOrSay();
     void OnSelectorChange(int index);

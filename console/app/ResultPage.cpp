@@ -5,6 +5,7 @@
 #include "console/app/DialogLib.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/app/ResultFrameWnd.h"
 #include "console/app/ResultPageModel.h"
 #include "console/controls/RMEventComboBox.h"
 #include "console/ui/ZelMenu.h"
@@ -111,6 +112,8 @@ std::string CResultPage::GetCaption() {
 
 void CResultPage::OnInitDialog() {
     CFrameLibraryPage::OnInitDialog();
+    // The frame's event tree posts its choice to the page.
+    m_frame = new CResultFrameWnd(dynamic_cast<CMain*>(GetModule()), &m_comm, *this);
     m_images = LoadPageImages();
     m_taskImages.clear();
     for (int index = 0; index < m_images.GetImageCount(); ++index) {
@@ -123,7 +126,7 @@ void CResultPage::OnInitDialog() {
         m_selector->resize(m_selector->width(), m_selector->sizeHint().height());
         m_selector->SetData(m_comm.GetDataStore());
         QObject::connect(m_selector, &QComboBox::activated, this,
-                         [this](int) { OnSelectorChoice(); });
+                         [this](int index) { OnSelectorChoice(index); });
     }
     const QRect selector = m_selector != nullptr ? m_selector->geometry() : QRect(0, 0, 200, 20);
 
@@ -146,6 +149,10 @@ void CResultPage::OnInitDialog() {
     IResultPageView& view = *this;
     m_model = std::make_unique<ResultPageModel>(view, m_comm);
     m_model->UpdateTasks();
+
+    const int labelTop = m_label != nullptr ? m_label->geometry().top() : selector.top();
+    m_frame->ShowBeside(selector, labelTop);
+    m_frame->FillPage(*m_tasks);
     InstallMenus();
 }
 
@@ -162,12 +169,8 @@ void CResultPage::AddTasks() {
 
 void CResultPage::resizeEvent(QResizeEvent* event) {
     CFrameLibraryPage::resizeEvent(event);
-    const QSize size = event->size();
-    if (m_tasks != nullptr) {
-        const QRect tasks = m_tasks->geometry();
-        m_tasks->setGeometry(tasks.left(), tasks.top(), tasks.width(),
-                             std::max(0, size.height() - tasks.top() - kGap));
-        m_tasks->update();
+    if (m_tasks != nullptr && m_frame != nullptr) {
+        m_frame->FillPage(*m_tasks);
     }
 }
 
@@ -183,11 +186,8 @@ void CResultPage::OnEventSelected(CBaseEvent* event) {
     }
 }
 
-void CResultPage::OnSelectorChoice() {
-    CBaseDataCommInterface* store = m_comm.GetDataStore();
-    const int64_t data = m_selector->GetItemData(m_selector->GetCurSel());
-    CBaseEvent* event =
-        store != nullptr && data >= 0 ? store->FindEvent(static_cast<uint32_t>(data)) : nullptr;
+void CResultPage::OnSelectorChoice(int index) {
+    CBaseEvent* event = m_selector->TakeChoice(index);
     if (event != nullptr && m_model && event != m_model->GetCurrentEvent()) {
         NotifySelection(event);
     }
@@ -261,7 +261,10 @@ bool CResultPage::OnCommand(uint32_t id) {
             model.StopLiveMerge();
             return true;
         case M::kExportResults:
+            m_frame->Export();
+            return true;
         case M::kPrint:
+            m_frame->Print();
             return true;
         case M::kExportLaptimes:
             if (model.IsRunSelected() && dialogs != nullptr) {
@@ -335,6 +338,7 @@ void CResultPage::ToggleTrackChart() {
                          CLanguages::CurrentText(m_trackChartShown ? "lgLabel_Hide_Track_Chart"
                                                                    : "lgLabel_Show_Track_Chart"),
                          kTrackChartImage, false);
+    m_frame->ShowTrackChart(m_trackChartShown);
 }
 
 CZelMenu* CResultPage::MainMenu() const {
@@ -400,19 +404,29 @@ void CResultPage::SelectInEventSelector(CBaseEvent* event) {
     }
 }
 
-void CResultPage::SetFrameEvent(CBaseEvent*) {}
-
-void CResultPage::ShowRun(CBaseRun&, const std::string&) {}
-
-void CResultPage::ShowMerge(CBaseMerge&, const std::string&) {}
-
-void CResultPage::ReleaseResults() {}
-
-std::string CResultPage::GetTreeSelectionName() {
-    return {};
+void CResultPage::SetFrameEvent(CBaseEvent* event) {
+    m_frame->SetEvent(event);
 }
 
-void CResultPage::SetTreeLiveMerge(uint32_t) {}
+void CResultPage::ShowRun(CBaseRun& run, const std::string& name) {
+    m_frame->ShowRun(run, name);
+}
+
+void CResultPage::ShowMerge(CBaseMerge& merge, const std::string& name) {
+    m_frame->ShowMerge(merge, name);
+}
+
+void CResultPage::ReleaseResults() {
+    m_frame->Release();
+}
+
+std::string CResultPage::GetTreeSelectionName() {
+    return m_frame->GetSelection();
+}
+
+void CResultPage::SetTreeLiveMerge(uint32_t mergeId) {
+    m_frame->SetTreeLiveMerge(mergeId);
+}
 
 ZPoint CResultPage::GetMenuPoint() {
     const QPoint point = QCursor::pos();

@@ -12,6 +12,7 @@
 class CBaseModule;
 class CRMComm;
 class CRMEventComboBox;
+class CResultFrameWnd;
 class CZelMenu;
 class CZelStatic;
 class ResultPageModel;
@@ -75,6 +76,8 @@ public:
     // The popup this page put into the main menu, or null.
     CZelMenu* OnlinePopup() const { return m_onlinePopup; }
     bool IsTrackChartShown() const { return m_trackChartShown; }
+    // Null before the page window starts; a child of the page.
+    CResultFrameWnd* GetFrame() const { return m_frame; }
 
 protected:
     void OnInitDialog() override;
@@ -99,7 +102,7 @@ private:
 
     void AddTasks();
     // The operator chose a line of the event selector.
-    void OnSelectorChoice();
+    void OnSelectorChoice(int index);
     void CopyCompetitors();
     void ToggleTrackChart();
     void OpenHomePage();
@@ -113,6 +116,7 @@ private:
     CZelTasksControl* m_tasks = nullptr;     // a child of the page
     CRMEventComboBox* m_selector = nullptr;  // a child of the page
     CZelStatic* m_label = nullptr;           // a child of the page
+    CResultFrameWnd* m_frame = nullptr;      // a child of the page
     CZelMenu* m_onlinePopup = nullptr;       // owned by the main menu
     bool m_trackChartShown = true;
 };

@@ -33,6 +33,19 @@ void CRMEventComboBox::SelectEvent(const CBaseEvent* event) {
     }
 }
 
+CBaseEvent* CRMEventComboBox::TakeChoice(int index) {
+    while (index >= 0 && index < GetCount() && GetItemData(index) == EventComboFiller::kHeaderData) {
+        ++index;
+        SetCurSel(index < GetCount() ? index : -1);
+        index = GetCurSel();
+    }
+    if (index < 0 || index >= GetCount() || m_data == nullptr) {
+        return nullptr;
+    }
+    const int64_t id = GetItemData(index);
+    return id >= 0 ? m_data->FindEvent(static_cast<uint32_t>(id)) : nullptr;
+}
+
 void CRMEventComboBox::OnTracksChanged(int32_t, CBaseTrack* track, int64_t) {
     if (track != nullptr) {
         Fill();

@@ -24,6 +24,9 @@ public:
     void SetData(CBaseDataCommInterface* data);
     // Null selects the first line; an event without a line changes nothing.
     void SelectEvent(const CBaseEvent* event);
+    // The operator chose the line: a year's header line passes the choice on to the line below
+    // it. The chosen line's event; null when there is none.
+    CBaseEvent* TakeChoice(int index);
 
     void OnTracksChanged(int32_t kind, CBaseTrack* track, int64_t requestNumber) override;
     void OnEventsChanged(int32_t kind, CBaseEvent* event, int64_t requestNumber) override;

@@ -1,12 +1,16 @@
 #include "tests/console/app/PageStore.h"
 
+#include "console/app/ResultPageModel.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
+#include "core/model/BaseRun.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyMerge.h"
 #include "core/model/ModifyMergeRow.h"
 #include "core/model/ModifyRun.h"
+#include "core/model/event.h"
 #include "tests/fakes/DataManagerForms.h"
 
 #include <cstdio>
@@ -62,6 +66,24 @@ void PageStore::PutMerge(uint32_t id, const std::string& name, uint32_t group, u
                  [&](CVxBuffer& b) { WriteVxObject(b, merge); });
 }
 
+void PageStore::OpenEvent(uint32_t eventId, uint32_t firstId, int count) {
+    if (Cevent* event = Comm().FindEvent(eventId)) {
+        event->Attach(&m_eventLists);
+    }
+    m_rm.Deliver(DM_OpenEvent, [&](CVxBuffer& b) {
+        b.PutUInt32(eventId).PutInt32(count);
+        for (int index = 0; index < count; ++index) {
+            const uint32_t id = firstId + static_cast<uint32_t>(index);
+            CBaseCompetitor competitor;
+            competitor.SetId(id);
+            competitor.SetNumber(std::to_string(id));
+            competitor.SetFirstName("Driver");
+            competitor.SetLastName(std::to_string(id));
+            competitor.Serialize(b, false);
+        }
+    });
+}
+
 void PageStore::OpenRun(uint32_t runId,
                         const std::vector<std::pair<uint32_t, double>>& competitors) {
     m_rm.Deliver(DM_OpenRun, [&](CVxBuffer& b) {
@@ -87,6 +109,30 @@ void PageStore::OpenMerge(uint32_t mergeId, const std::vector<Row>& rows) {
         }
         b.PutInt32(0);  // no announcements
     });
+}
+
+void ResultRecords::Put(PageStore& store, int32_t live) {
+    store.PutEvent(kEvent, "Club Day");
+    store.PutEvent(kGroup, "Seniors", kEvent);
+    store.PutEvent(kOtherGroup, "Juniors", kEvent);
+    store.PutRun(kPractice, "Practice", kGroup, CBaseRun::kFlagStopped);
+    store.PutRun(kQualifying, "Qualifying", kGroup, CBaseRun::kFlagStarted | CBaseRun::kFlagStopped,
+                 CBaseRun::kTypeQualifying);
+    store.PutRun(kRace, "Race", kGroup);
+    store.PutRun(kFinal, "Final", kOtherGroup);
+    store.PutMerge(kCalculated, "Points", kGroup, ResultPageModel::kMergeCalculated, live);
+    store.PutMerge(kUncalculated, "Combined", kGroup);
+    store.ClearSent();
+}
+
+void RegistrationRecords::Put(PageStore& store) {
+    store.PutEvent(kEvent, "Club Day");
+    store.PutEvent(kEmptyEvent, "Winter Cup");
+    store.PutEvent(kDeletedGroup, "Old heats", kEvent, CBaseEvent::kFlagDeleted);
+    store.PutEvent(kGroup, "Juniors", kEvent);
+    store.PutEvent(kLaterGroup, "Seniors", kEvent);
+    store.PutRun(kRun, "Heat 1", kGroup);
+    store.ClearSent();
 }
 
 std::string Hex(uint32_t id) {

@@ -10,18 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr uint32_t kEvent = 0x80000010;
-constexpr uint32_t kOtherEvent = 0x80000020;
-constexpr uint32_t kDeletedGroup = 0x80000011;
-constexpr uint32_t kGroup = 0x80000012;
-constexpr uint32_t kLaterGroup = 0x80000013;
-constexpr uint32_t kRun = 0x40000010;
+using namespace RegistrationRecords;
 constexpr uint32_t kNone = RegistrationPageModel::kNoSelection;
 
 class RecordingView : public IRegistrationPageView {
@@ -51,14 +47,7 @@ private:
 
 class RegistrationPageModelTest : public ::testing::Test {
 protected:
-    RegistrationPageModelTest() {
-        m_store.PutEvent(kEvent, "Club Day");
-        m_store.PutEvent(kOtherEvent, "Winter Cup");
-        m_store.PutEvent(kDeletedGroup, "Old heats", kEvent, CBaseEvent::kFlagDeleted);
-        m_store.PutEvent(kGroup, "Juniors", kEvent);
-        m_store.PutEvent(kLaterGroup, "Seniors", kEvent);
-        m_store.PutRun(kRun, "Heat 1", kGroup);
-    }
+    RegistrationPageModelTest() { RegistrationRecords::Put(m_store); }
 
     CBaseEvent* Event(uint32_t id) { return m_store.Store().FindEvent(id); }
 
@@ -101,6 +90,52 @@ TEST_F(RegistrationPageModelTest, TasksFollowTheEventAndTheSelection) {
     EXPECT_EQ(m_model.GetSelectedId(), kNone);
 }
 
+// The enabled tasks for each (current event, selection) the page can be in.
+TEST_F(RegistrationPageModelTest, EnabledTasksByEventAndSelection) {
+    using M = RegistrationPageModel;
+    const std::vector<uint32_t> eventTasks(M::kEventTasks.begin(), M::kEventTasks.end());
+    const std::vector<uint32_t> selectionTasks(M::kSelectionTasks.begin(),
+                                               M::kSelectionTasks.end());
+    struct Case {
+        const char* name;
+        uint32_t event;      // kNone: the frame has none
+        uint32_t selection;  // chosen in the tree after the event; 0: none chosen
+        bool eventTasksOn;
+        bool selectionTasksOn;
+        uint32_t selected;
+    };
+    const Case cases[] = {
+        {"no event", kNone, 0, false, false, kNone},
+        {"an event: its first group", kEvent, 0, true, true, kGroup},
+        {"an event without groups", kEmptyEvent, 0, true, false, kNone},
+        {"a run chosen", kEvent, kRun, true, true, kRun},
+        {"another group chosen", kEvent, kLaterGroup, true, true, kLaterGroup},
+        {"nothing chosen", kEvent, kNone, true, false, kNone},
+        {"a group chosen without an event", kNone, kGroup, false, true, kGroup},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        PageStore store;
+        RegistrationRecords::Put(store);
+        RecordingView view;
+        RegistrationPageModel model(view, store.Store());
+        model.OnEventSelected(test.event == kNone ? nullptr : store.Store().FindEvent(test.event));
+        if (test.selection != 0) {
+            model.SelectGroup(test.selection);
+        }
+        std::vector<uint32_t> expected = {M::kShowCompetitorDatabase};
+        if (test.eventTasksOn) {
+            expected.insert(expected.end(), eventTasks.begin(), eventTasks.end());
+        }
+        if (test.selectionTasksOn) {
+            expected.insert(expected.end(), selectionTasks.begin(), selectionTasks.end());
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(view.Enabled(), expected);
+        EXPECT_EQ(model.GetSelectedId(), test.selected);
+    }
+}
+
 TEST_F(RegistrationPageModelTest, ChoosingAnEventShowsItAndSelectsItsFirstGroup) {
     m_model.OnEventSelected(Event(kEvent));
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"selector Club Day", "frame event Club Day",
@@ -113,12 +148,12 @@ TEST_F(RegistrationPageModelTest, ChoosingAnEventShowsItAndSelectsItsFirstGroup)
     EXPECT_TRUE(m_view.log.empty());
 
     // An event without groups selects nothing and asks for the group wizard.
-    m_model.OnEventSelected(Event(kOtherEvent));
+    m_model.OnEventSelected(Event(kEmptyEvent));
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"selector Winter Cup", "frame event Winter Cup",
                                                     "database FFFFFFFF", "frame id FFFFFFFF"}));
     EXPECT_EQ(m_model.GetSelectedId(), kNone);
     EXPECT_TRUE(m_model.NeedsGroupWizard());
-    m_store.PutEvent(0x80000021, "Heats", kOtherEvent);
+    m_store.PutEvent(0x80000021, "Heats", kEmptyEvent);
     EXPECT_FALSE(m_model.NeedsGroupWizard());
 }
 
@@ -166,7 +201,7 @@ TEST_F(RegistrationPageModelTest, TheSelectorTellsTheFrameOnlyOfAnotherEvent) {
     m_model.OnSelectorChoice(Event(kEvent));
     m_model.OnSelectorChoice(nullptr);
     EXPECT_TRUE(m_view.log.empty());
-    m_model.OnSelectorChoice(Event(kOtherEvent));
+    m_model.OnSelectorChoice(Event(kEmptyEvent));
     EXPECT_EQ(m_view.log, (std::vector<std::string>{"notify Winter Cup"}));
 }
 

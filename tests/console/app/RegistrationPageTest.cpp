@@ -43,11 +43,7 @@ using Log = std::vector<std::string>;
 using Page = CRegistrationPage;
 using M = RegistrationPageModel;
 
-constexpr uint32_t kEvent = 0x80000010;
-constexpr uint32_t kEmptyEvent = 0x80000020;
-constexpr uint32_t kGroup = 0x80000012;
-constexpr uint32_t kLaterGroup = 0x80000013;
-constexpr uint32_t kRun = 0x40000010;
+using namespace RegistrationRecords;
 
 class RegistrationPageTest : public ::testing::Test {
 protected:
@@ -56,11 +52,7 @@ protected:
         CPackage::SetCurrent(&m_package);
         m_styles.LoadDefaults();
         CZelStyleTable::SetCurrent(&m_styles);
-        m_store.PutEvent(kEvent, "Club Day");
-        m_store.PutEvent(kEmptyEvent, "Winter Cup");
-        m_store.PutEvent(kGroup, "Juniors", kEvent);
-        m_store.PutEvent(kLaterGroup, "Seniors", kEvent);
-        m_store.PutRun(kRun, "Heat 1", kGroup);
+        RegistrationRecords::Put(m_store);
         CDialogLib::Create(nullptr, &m_store.Comm(), nullptr, nullptr, nullptr);
 
         m_frame = &m_app->CreateMainFrame();
@@ -221,6 +213,41 @@ TEST_F(RegistrationPageTest, NewRunOffersTheEventsGroupsAndAddsTheRunToThePicked
     EXPECT_EQ(texts, (Log{"Select a group to add the new run to", "", "Juniors", "Seniors"}));
     ASSERT_EQ(m_dialogs.ShownClasses(), (Log{"CRunDialog"}));
     EXPECT_EQ(m_dialogs.made.back().args.eventId, kLaterGroup);
+}
+
+// The group menu of a new run: the event's groups not marked deleted, in the store's order,
+// under the title; the title or a menu without groups opens nothing.
+TEST_F(RegistrationPageTest, TheNewRunMenuOffersTheCurrentEventsGroups) {
+    struct Case {
+        uint32_t event;
+        uint32_t choice;
+        Log texts;
+        Log shown;
+    };
+    const std::string title = "Select a group to add the new run to";
+    const Case cases[] = {
+        {kEvent, CDialogLib::kSelectGroupCommand, {title, "", "Juniors", "Seniors"}, {}},
+        {kEvent, CDialogLib::kFirstGroupCommand, {title, "", "Juniors", "Seniors"},
+         {"CRunDialog"}},
+        {kEmptyEvent, CDialogLib::kSelectGroupCommand, {title, ""}, {}},
+        {kEmptyEvent, 0, {title, ""}, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(Hex(test.event) + " " + std::to_string(test.choice));
+        m_page->OnEventSelected(Event(test.event));
+        m_dialogs.shown.clear();
+        m_services.menuRunner.shown.clear();
+        m_services.menuRunner.choices = {test.choice};
+        Command(M::kNewRun);
+        ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+        Log texts;
+        for (const ZMenuItem& item : m_services.menuRunner.shown[0]) {
+            texts.push_back(item.text);
+        }
+        EXPECT_EQ(texts, test.texts);
+        EXPECT_EQ(m_dialogs.ShownClasses(), test.shown);
+    }
+    EXPECT_EQ(m_dialogs.made.back().args.eventId, kGroup);
 }
 
 TEST_F(RegistrationPageTest, PrintAndViewMenuGoToTheCompetitorList) {

@@ -29,18 +29,9 @@ namespace {
 
 using M = ResultPageModel;
 
-constexpr uint32_t kEvent = 0x80000010;
-constexpr uint32_t kGroup = 0x80000011;
-constexpr uint32_t kOtherGroup = 0x80000012;
-constexpr uint32_t kPractice = 0x40000010;    // finished
-constexpr uint32_t kQualifying = 0x40000011;  // running
-constexpr uint32_t kRace = 0x40000012;        // not started
-constexpr uint32_t kFinal = 0x40000013;       // not started, in the other group
-constexpr uint32_t kCalculated = 0x20000010;
-constexpr uint32_t kUncalculated = 0x20000011;
+using namespace ResultRecords;
 constexpr uint32_t kNone = M::kNoId;
 
-constexpr uint32_t kFinished = CBaseRun::kFlagStopped;
 constexpr uint32_t kRunning = CBaseRun::kFlagStarted | CBaseRun::kFlagStopped;
 
 class RecordingView : public IResultPageView {
@@ -78,16 +69,7 @@ public:
 // A console: its store with the event's records, and the page's rules over it.
 struct Console {
     explicit Console(int32_t live = 0) {
-        store.PutEvent(kEvent, "Club Day");
-        store.PutEvent(kGroup, "Seniors", kEvent);
-        store.PutEvent(kOtherGroup, "Juniors", kEvent);
-        store.PutRun(kPractice, "Practice", kGroup, kFinished);
-        store.PutRun(kQualifying, "Qualifying", kGroup, kRunning, CBaseRun::kTypeQualifying);
-        store.PutRun(kRace, "Race", kGroup);
-        store.PutRun(kFinal, "Final", kOtherGroup);
-        store.PutMerge(kCalculated, "Points", kGroup, M::kMergeCalculated, live);
-        store.PutMerge(kUncalculated, "Combined", kGroup);
-        store.ClearSent();
+        ResultRecords::Put(store, live);
         model.OnDataReady();
     }
     CBaseEvent* Event() { return store.Store().FindEvent(kEvent); }
@@ -137,6 +119,12 @@ TEST_F(ResultPageModelTest, TasksFollowTheSelectionAndTheLiveMerge) {
         {"run not started",
          true,
          kRace,
+         0,
+         {M::kStartingGrid, M::kPenalties, M::kExportLaptimes, M::kNewMergeEasy, M::kNewMerge},
+         true},
+        {"finished run",
+         true,
+         kPractice,
          0,
          {M::kStartingGrid, M::kPenalties, M::kExportLaptimes, M::kNewMergeEasy, M::kNewMerge},
          true},
@@ -372,6 +360,12 @@ TEST_F(ResultPageModelTest, ClearPointsSetsEveryRowOfTheMergeToZeroInOneCommit) 
     console.store.OpenMerge(kCalculated, {{0, 40.0}, {1, 32.0}});
     console.store.ClearSent();
     console.model.SelectItem(kCalculated, "Points");
+    m_services.messageBox.answers = {IDNO};
+    console.model.ClearPoints();
+    EXPECT_TRUE(console.store.Sent().empty()) << "No changes nothing";
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "lgTitle_Confirm_Clear_Points");
+
     m_services.messageBox.answers = {IDYES};
     console.model.ClearPoints();
     ASSERT_EQ(console.store.SentIds(), (std::vector<uint16_t>{DM_ModifyMergeRow}));
@@ -424,6 +418,22 @@ TEST_F(ResultPageModelTest, NewMergeOffersTheEventsGroupsByNameAndSelectsTheMerg
     console.model.NewMerge(false);
     console.model.NewMerge(false);
     EXPECT_TRUE(console.view.log.empty());
+}
+
+TEST_F(ResultPageModelTest, AnEventWithoutGroupsOffersOnlyTheTitle) {
+    Console console;
+    console.store.PutEvent(0x80000030, "Winter Cup");
+    console.model.OnEventSelected(console.store.Store().FindEvent(0x80000030));
+    m_services.menuRunner.choices = {M::kSelectGroupItem, M::kFirstGroupItem};
+    console.model.NewMerge(false);
+    console.model.NewMerge(true);
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 2u);
+    for (const std::vector<ZMenuItem>& items : m_services.menuRunner.shown) {
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].command, M::kSelectGroupItem);
+        EXPECT_TRUE(items[1].separator);
+    }
+    EXPECT_TRUE(console.view.log.empty()) << "no wizard";
 }
 
 TEST_F(ResultPageModelTest, AMergeAddedWithoutTheWizardIsNotSelected) {

@@ -19,7 +19,9 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseRun.h"
 #include "platform/ui/ZServices.h"
+#include "console/app/ResultFrameWnd.h"
 #include "tests/console/app/FakeDialogs.h"
+#include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -43,33 +45,13 @@ namespace {
 
 using M = ResultPageModel;
 
-constexpr uint32_t kEvent = 0x80000010;
-constexpr uint32_t kGroup = 0x80000011;
-constexpr uint32_t kOtherGroup = 0x80000012;
+using namespace ResultRecords;
 constexpr uint32_t kNightRace = 0x80000020;
-constexpr uint32_t kPractice = 0x40000010;    // finished
-constexpr uint32_t kQualifying = 0x40000011;  // running
-constexpr uint32_t kRace = 0x40000012;        // not started
-constexpr uint32_t kCalculated = 0x20000010;
-constexpr uint32_t kUncalculated = 0x20000011;
 constexpr uint32_t kNewMerge = 0x20000012;
 constexpr uint32_t kWmCommand = 0x0111;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-void FillEvent(PageStore& store, int32_t live = 0) {
-    store.PutEvent(kEvent, "Club Day");
-    store.PutEvent(kGroup, "Seniors", kEvent);
-    store.PutEvent(kOtherGroup, "Juniors", kEvent);
-    store.PutRun(kPractice, "Practice", kGroup, CBaseRun::kFlagStopped);
-    store.PutRun(kQualifying, "Qualifying", kGroup, CBaseRun::kFlagStarted | CBaseRun::kFlagStopped,
-                 CBaseRun::kTypeQualifying);
-    store.PutRun(kRace, "Race", kGroup);
-    store.PutMerge(kCalculated, "Points", kGroup, M::kMergeCalculated, live);
-    store.PutMerge(kUncalculated, "Combined", kGroup);
-    store.ClearSent();
 }
 
 class RecordingCallback : public CSelectionCallback {
@@ -86,7 +68,7 @@ public:
 // One console: its store, and the result page over it, started as the frame starts it.
 struct PageConsole {
     explicit PageConsole(int32_t live = 0, bool withEvent = true) {
-        FillEvent(store, live);
+        ResultRecords::Put(store, live);
         page.SetContext(nullptr, &callback);
         page.resize(900, 600);
         page.InitDialog();
@@ -118,6 +100,7 @@ protected:
     FakeServices m_services;
     TestEnglishTexts m_texts;
     FakeDialogs m_dialogs;
+    FakeFramePanes m_panes;
 };
 
 TEST_F(ResultPageTest, TheTaskPaneHoldsItsFourGroupsInOrder) {
@@ -286,10 +269,108 @@ TEST_F(ResultPageTest, TheMenusOfNewMergeAndStartingGridGoThroughTheMenuRunner) 
     CDialogLib::Destroy();
 }
 
+TEST_F(ResultPageTest, TheFrameShowsWhatTheTreeChoseAndTakesThePagesRequests) {
+    using Log = std::vector<std::string>;
+    PageConsole console(0, false);
+    CResultFrameWnd* frame = console.page.GetFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->parentWidget(), &console.page);
+    EXPECT_EQ(m_panes.log, (Log{"tree.Init runs+merges nodrop", "view.Init"}));
+    EXPECT_EQ(m_panes.notifyWindow, &console.page) << "the tree posts its choice to the page";
+
+    // The frame fills the page right of the selector, the tasks below the selector.
+    const QRect selector = console.page.EventSelector()->geometry();
+    EXPECT_EQ(frame->x(), selector.right() + 1 + 5);
+    EXPECT_EQ(frame->geometry().right() + 1, console.page.width() - 5);
+    EXPECT_EQ(frame->geometry().bottom() + 1, console.page.height() - 5);
+    EXPECT_EQ(console.page.Tasks()->geometry().bottom() + 1, console.page.height() - 5);
+    // A shown page is laid out again as it is sized.
+    console.page.show();
+    console.page.resize(1000, 700);
+    EXPECT_EQ(frame->geometry().right() + 1, 1000 - 5);
+    EXPECT_EQ(console.page.Tasks()->geometry().bottom() + 1, 700 - 5);
+
+    m_panes.log.clear();
+    m_panes.treeSelection = "Class A";
+    console.page.OnEventSelected(console.store.Store().FindEvent(kEvent));
+    console.Choose(kQualifying);
+    console.Choose(kCalculated);
+    console.Click(M::kExportResults);
+    console.Click(M::kPrint);
+    EXPECT_EQ(m_panes.log,
+              (Log{"tree.SetEvent 80000010", "tree.GetSelection",
+                   "view.ShowRun 40000011 'Class A'", "tree.SelectItem 40000011",
+                   "tree.GetSelection", "view.Release", "view.ShowMerge 20000010 'Class A'",
+                   "tree.SelectItem 20000010", "view.Export", "view.Print"}));
+
+    // Another class of the same merge shows it again under that class.
+    m_panes.log.clear();
+    m_panes.treeSelection = "Class B";
+    console.Choose(kCalculated);
+    EXPECT_EQ(m_panes.log, (Log{"tree.GetSelection", "view.Release",
+                                "view.ShowMerge 20000010 'Class B'", "tree.SelectItem 20000010"}));
+
+    // Another event lets go of the shown results.
+    m_panes.log.clear();
+    console.store.PutEvent(kNightRace, "Night Race");
+    console.page.OnEventSelected(console.store.Store().FindEvent(kNightRace));
+    EXPECT_EQ(m_panes.log, (Log{"view.Release", "tree.SetEvent 80000020"}));
+}
+
+TEST_F(ResultPageTest, TheTreeMarksTheLiveMergeTheRecordsName) {
+    using Log = std::vector<std::string>;
+    PageConsole console;
+    const auto marks = [this] {
+        Log found;
+        for (const std::string& line : m_panes.log) {
+            if (line.rfind("tree.SetLiveMergeId", 0) == 0) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(marks().empty()) << "no merge is live";
+    console.store.PutMerge(kCalculated, "Points", kGroup, M::kMergeCalculate, 1);
+    console.store.PutMerge(kCalculated, "Points", kGroup, M::kMergeCalculated, 0);
+    EXPECT_EQ(marks(), (Log{"tree.SetLiveMergeId 20000010", "tree.SetLiveMergeId FFFFFFFF"}));
+
+    m_panes.log.clear();
+    PageConsole later(1);
+    EXPECT_EQ(marks(), (Log{"tree.SetLiveMergeId 20000010"})) << "known from the records";
+}
+
+TEST_F(ResultPageTest, MergeCommandsWithoutAMergeAskForOne) {
+    PageConsole console;
+    struct Case {
+        uint32_t selection;
+        uint32_t command;
+    };
+    const Case cases[] = {
+        {M::kNoId, M::kCalculateMerge}, {M::kNoId, M::kClearMerge},
+        {M::kNoId, M::kStartLiveMerge}, {M::kNoId, M::kStopLiveMerge},
+        {kRace, M::kCalculateMerge},    {kRace, M::kStopLiveMerge},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::to_string(test.command) + " on " + Hex(test.selection));
+        console.page.Model()->DeselectItem();
+        if (test.selection != M::kNoId) {
+            console.Choose(test.selection);
+        }
+        m_services.messageBox.shown.clear();
+        console.Click(test.command);
+        ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+        EXPECT_EQ(m_services.messageBox.shown[0].text, Text("lgMsgGeneral_Please_Select_Merge"));
+        EXPECT_EQ(m_services.messageBox.shown[0].caption, Text("lgTitle_Select_a_Merge"));
+        EXPECT_EQ(m_services.messageBox.shown[0].style, static_cast<unsigned>(MB_ICONINFORMATION));
+    }
+    EXPECT_TRUE(console.Sent().empty());
+}
+
 TEST_F(ResultPageTest, TheTrackChartTaskTogglesItsCaption) {
     PageConsole console;
     console.Choose(kQualifying);
     EXPECT_TRUE(console.page.IsTrackChartShown());
+    m_panes.log.clear();
     console.Click(M::kTrackChart);
     EXPECT_FALSE(console.page.IsTrackChartShown());
     const TasksModel::Task* task = console.page.Tasks()->Tasks().FindTask(M::kTrackChart);
@@ -297,6 +378,9 @@ TEST_F(ResultPageTest, TheTrackChartTaskTogglesItsCaption) {
     console.Click(M::kTrackChart);
     EXPECT_TRUE(console.page.IsTrackChartShown());
     EXPECT_EQ(task->caption, Text("lgLabel_Hide_Track_Chart"));
+    EXPECT_EQ(m_panes.log, (std::vector<std::string>{"view.ShowTrackChart 0",
+                                                     "view.ShowTrackChart 1"}))
+        << "the shown run's window follows";
 }
 
 TEST_F(ResultPageTest, ChoosingAnotherEventInTheSelectorMakesItTheFramesEvent) {
@@ -384,7 +468,7 @@ protected:
         CPackage::SetCurrent(&m_package);
         m_styles.LoadDefaults();
         CZelStyleTable::SetCurrent(&m_styles);
-        FillEvent(m_store);
+        ResultRecords::Put(m_store);
         m_frame = &m_app->CreateMainFrame();
         m_frame->resize(1200, 760);
         m_frame->show();

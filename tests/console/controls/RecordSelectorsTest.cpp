@@ -122,6 +122,33 @@ TEST_F(EventSelectorTest, KeepsTheChosenEventAcrossRefillsAndFollowsTheStore) {
     EXPECT_EQ(box.GetCurSel(), 0);
 }
 
+TEST_F(EventSelectorTest, AChosenYearLinePassesTheChoiceToTheEventBelowIt) {
+    OffscreenApplication::Get();
+    CRMEventComboBox box;
+    box.SetData(&store.Store());
+    struct Case {
+        int line;
+        int chosenLine;      // where the choice ends
+        uint32_t event;      // 0: none
+    };
+    const Case cases[] = {
+        {0, 1, 0x80000005},  // 2024: Spring Cup
+        {2, 3, 0x80000001},  // 2023: Autumn
+        {4, 4, 0x80000004},  // Summer A itself
+        {-1, -1, 0},
+        {7, 7, 0},           // past the last line
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.line);
+        box.SetCurSel(test.line);
+        const CBaseEvent* event = box.TakeChoice(test.line);
+        EXPECT_EQ(event != nullptr ? event->GetId() : 0u, test.event);
+        if (test.chosenLine >= 0 && test.line < box.GetCount()) {
+            EXPECT_EQ(box.GetCurSel(), test.chosenLine);
+        }
+    }
+}
+
 TEST(EventSelectorEmptyTest, WithoutEventsTheBoxIsDisabled) {
     OffscreenApplication::Get();
     RecordStoreFixture store;
