@@ -1,0 +1,186 @@
+// The registration and result pages from the moment the connection's data is ready until both
+// have been shown in the administration window (made through the main module's page factories,
+// added, told of the data, each page brought to the front in turn), beside filling the same
+// store without pages: 5 events, 20 groups, 100 runs, 10 merges and 1,000 competitors, and ten
+// times that.
+#include "console/app/ConsoleApp.h"
+#include "console/app/DialogArgs.h"
+#include "console/app/DialogFactory.h"
+#include "console/app/FrameLibraryChildWnd.h"
+#include "console/app/FrameLibraryDialog.h"
+#include "console/app/FrameLibraryPage.h"
+#include "console/app/Main.h"
+#include "console/app/MainFrame.h"
+#include "console/app/ResultPageModel.h"
+#include "console/ui/ZelStyleTable.h"
+#include "core/comm/RMComm.h"
+#include "core/model/BaseRun.h"
+#include "tests/console/app/PageStore.h"
+#include "tests/console/kit/EventWait.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/TestProfile.h"
+#include "tests/fakes/FakeDMComm.h"
+#include "tests/fakes/TestPackage.h"
+
+#include <QMdiArea>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kFirstEvent = 0x80000100;
+constexpr uint32_t kFirstGroup = 0x80001000;
+constexpr uint32_t kFirstRun = 0x40000100;
+constexpr uint32_t kFirstMerge = 0x20000100;
+constexpr uint32_t kFirstCompetitor = 1000;
+
+// The store of one meeting weekend times the scale: each event holds four groups, each group
+// five runs (finished, running and not started in turn), every other group a merge (every other
+// one calculated), and each event 200 competitors.
+void Fill(PageStore& store, int scale) {
+    const int events = 5 * scale;
+    const int groups = 20 * scale;
+    const int runs = 100 * scale;
+    const int merges = 10 * scale;
+    const int competitorsPerEvent = 1000 * scale / events;
+    for (int event = 0; event < events; ++event) {
+        store.PutEvent(kFirstEvent + static_cast<uint32_t>(event),
+                       "Meeting " + std::to_string(event + 1));
+    }
+    for (int group = 0; group < groups; ++group) {
+        store.PutEvent(kFirstGroup + static_cast<uint32_t>(group),
+                       "Class " + std::to_string(group + 1),
+                       kFirstEvent + static_cast<uint32_t>(group % events));
+    }
+    const uint32_t runFlags[] = {CBaseRun::kFlagStopped,
+                                 CBaseRun::kFlagStarted | CBaseRun::kFlagStopped, 0};
+    for (int run = 0; run < runs; ++run) {
+        store.PutRun(kFirstRun + static_cast<uint32_t>(run), "Heat " + std::to_string(run % 5 + 1),
+                     kFirstGroup + static_cast<uint32_t>(run / 5), runFlags[run % 3],
+                     static_cast<uint8_t>(run % 3));
+    }
+    for (int merge = 0; merge < merges; ++merge) {
+        store.PutMerge(kFirstMerge + static_cast<uint32_t>(merge),
+                       "Points " + std::to_string(merge + 1),
+                       kFirstGroup + static_cast<uint32_t>(merge * 2),
+                       merge % 2 == 0 ? ResultPageModel::kMergeCalculated : 0);
+    }
+    for (int event = 0; event < events; ++event) {
+        store.OpenEvent(
+            kFirstEvent + static_cast<uint32_t>(event),
+            kFirstCompetitor + static_cast<uint32_t>(event * competitorsPerEvent),
+            competitorsPerEvent);
+    }
+    store.ClearSent();
+}
+
+// The baseline: the records reach a console's store, and no page follows them.
+void BM_FillStoreWithoutPages(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<PageStore>();
+        state.ResumeTiming();
+        Fill(*store, scale);
+        state.PauseTiming();
+        // What the store holds, to be sure the records arrived.
+        int64_t competitors = 0;
+        for (int event = 0; event < 5 * scale; ++event) {
+            competitors +=
+                store->Comm().GetCompetitorCount(kFirstEvent + static_cast<uint32_t>(event));
+        }
+        state.counters["competitors"] = static_cast<double>(competitors);
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FillStoreWithoutPages)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The administration console's main frame with its window of pages, as the main module has it
+// when the data becomes ready.
+class AdministrationWindow {
+public:
+    AdministrationWindow() {
+        CPackage::SetCurrent(&m_package);
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+        CMain::RegisterPages();
+        m_frame = &m_app->CreateMainFrame();
+        m_frame->resize(1400, 800);
+        m_frame->show();
+    }
+    ~AdministrationWindow() {
+        m_app.reset();
+        CDialogFactory::UnregisterPage(CMain::kRegistrationPage);
+        CDialogFactory::UnregisterPage(CMain::kResultPage);
+        CZelStyleTable::SetCurrent(nullptr);
+        CPackage::SetCurrent(nullptr);
+    }
+
+    // A new window of pages over the store, before its data is ready.
+    CFrameLibraryChildWnd& Open(PageStore& store) {
+        m_window = new CFrameLibraryChildWnd();
+        m_frame->MdiArea().addSubWindow(m_window);
+        m_window->Init(nullptr, &store.Comm().GetStore(), &m_dmComm);
+        m_frame->MdiArea().setActiveSubWindow(m_window);
+        return *m_window;
+    }
+    void Close() {
+        m_window->RemoveAllPages();
+        delete m_window;
+        m_window = nullptr;
+        ProcessEventsUntil([] { return true; });
+    }
+
+private:
+    TestProfile m_profile;
+    CTestPackage m_package;
+    CZelStyleTable m_styles;
+    FakeDMComm m_dmComm;
+    std::unique_ptr<CConsoleApp> m_app = std::make_unique<CConsoleApp>();
+    CMainFrame* m_frame = nullptr;
+    CFrameLibraryChildWnd* m_window = nullptr;  // owned by the MDI area
+};
+
+// Both pages made from the data, the first shown, then the second brought to the front.
+void BM_BothPagesShownFromDataReady(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    AdministrationWindow administration;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PageStore store;
+        Fill(store, scale);
+        CFrameLibraryChildWnd& window = administration.Open(store);
+        state.ResumeTiming();
+
+        DialogArgs args;
+        args.rmComm = &store.Comm();
+        args.dataStore = &store.Comm().GetStore();
+        CFrameLibraryPage* pages[2] = {};
+        int index = 0;
+        for (const char* factory : {CMain::kRegistrationPage, CMain::kResultPage}) {
+            std::unique_ptr<CFrameLibraryPage> page = CDialogFactory::CreatePage(factory, args);
+            pages[index++] = page.get();
+            window.AddPage(std::move(page));
+        }
+        window.OnDataReady();
+        window.show();
+        const bool first = ProcessEventsUntil([&pages] { return pages[0]->isVisible(); });
+        window.GetFrameDialog()->SelectPage(1);
+        const bool second = ProcessEventsUntil([&pages] { return pages[1]->isVisible(); });
+        if (!first || !second) {
+            state.SkipWithError("a page was not shown");
+        }
+
+        state.PauseTiming();
+        administration.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BothPagesShownFromDataReady)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
