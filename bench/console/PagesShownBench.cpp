@@ -3,26 +3,18 @@
 // added, told of the data, each page brought to the front in turn), beside filling the same
 // store without pages: 5 events, 20 groups, 100 runs, 10 merges and 1,000 competitors, and ten
 // times that.
-#include "console/app/ConsoleApp.h"
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryDialog.h"
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/Main.h"
-#include "console/app/MainFrame.h"
 #include "console/app/ResultPageModel.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/RMComm.h"
 #include "core/model/BaseRun.h"
+#include "tests/console/app/AdministrationWindow.h"
 #include "tests/console/app/PageStore.h"
 #include "tests/console/kit/EventWait.h"
-#include "tests/console/kit/OffscreenApplication.h"
-#include "tests/console/kit/TestProfile.h"
-#include "tests/fakes/FakeDMComm.h"
-#include "tests/fakes/TestPackage.h"
-
-#include <QMdiArea>
 
 #include <benchmark/benchmark.h>
 
@@ -100,66 +92,21 @@ void BM_FillStoreWithoutPages(benchmark::State& state) {
 }
 BENCHMARK(BM_FillStoreWithoutPages)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The administration console's main frame with its window of pages, as the main module has it
-// when the data becomes ready.
-class AdministrationWindow {
-public:
-    AdministrationWindow() {
-        CPackage::SetCurrent(&m_package);
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
-        CMain::RegisterPages();
-        m_frame = &m_app->CreateMainFrame();
-        m_frame->resize(1400, 800);
-        m_frame->show();
-    }
-    ~AdministrationWindow() {
-        m_app.reset();
-        CDialogFactory::UnregisterPage(CMain::kRegistrationPage);
-        CDialogFactory::UnregisterPage(CMain::kResultPage);
-        CZelStyleTable::SetCurrent(nullptr);
-        CPackage::SetCurrent(nullptr);
-    }
-
-    // A new window of pages over the store, before its data is ready.
-    CFrameLibraryChildWnd& Open(PageStore& store) {
-        m_window = new CFrameLibraryChildWnd();
-        m_frame->MdiArea().addSubWindow(m_window);
-        m_window->Init(nullptr, &store.Comm().GetStore(), &m_dmComm);
-        m_frame->MdiArea().setActiveSubWindow(m_window);
-        return *m_window;
-    }
-    void Close() {
-        m_window->RemoveAllPages();
-        delete m_window;
-        m_window = nullptr;
-        ProcessEventsUntil([] { return true; });
-    }
-
-private:
-    TestProfile m_profile;
-    CTestPackage m_package;
-    CZelStyleTable m_styles;
-    FakeDMComm m_dmComm;
-    std::unique_ptr<CConsoleApp> m_app = std::make_unique<CConsoleApp>();
-    CMainFrame* m_frame = nullptr;
-    CFrameLibraryChildWnd* m_window = nullptr;  // owned by the MDI area
-};
-
 // Both pages made from the data, the first shown, then the second brought to the front.
 void BM_BothPagesShownFromDataReady(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    AdministrationWindow administration;
+    CMain::RegisterPages();
+    AdministrationWindow administration(1400, 800);
     for (auto _ : state) {
         state.PauseTiming();
-        PageStore store;
-        Fill(store, scale);
-        CFrameLibraryChildWnd& window = administration.Open(store);
+        auto store = std::make_unique<PageStore>();
+        Fill(*store, scale);
+        CFrameLibraryChildWnd& window = administration.Open(*store);
         state.ResumeTiming();
 
         DialogArgs args;
-        args.rmComm = &store.Comm();
-        args.dataStore = &store.Comm().GetStore();
+        args.rmComm = &store->Comm();
+        args.dataStore = &store->Comm().GetStore();
         CFrameLibraryPage* pages[2] = {};
         int index = 0;
         for (const char* factory : {CMain::kRegistrationPage, CMain::kResultPage}) {
@@ -178,8 +125,11 @@ void BM_BothPagesShownFromDataReady(benchmark::State& state) {
 
         state.PauseTiming();
         administration.Close();
+        store.reset();
         state.ResumeTiming();
     }
+    CDialogFactory::UnregisterPage(CMain::kRegistrationPage);
+    CDialogFactory::UnregisterPage(CMain::kResultPage);
 }
 BENCHMARK(BM_BothPagesShownFromDataReady)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,6 @@
 // and the dialogs its tasks open, the Tools popup that lives and goes with the page, the event
 // tree's choice, F3, the group wizard for an event without groups, the view menu, the event
 // selector and the track simulator's start.
-#include "console/app/ConsoleApp.h"
 #include "console/app/DialogLib.h"
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryDialog.h"
@@ -11,12 +10,12 @@
 #include "console/app/RegistrationFrameWnd.h"
 #include "console/app/RegistrationPage.h"
 #include "console/controls/RMEventComboBox.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/RMComm.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "platform/process/ProcessEnvironment.h"
 #include "platform/ui/ZServices.h"
+#include "tests/console/app/AdministrationWindow.h"
 #include "tests/console/app/FakeDialogs.h"
 #include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
@@ -25,11 +24,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
-#include "tests/console/kit/TestProfile.h"
-#include "tests/fakes/FakeDMComm.h"
-#include "tests/fakes/TestPackage.h"
 
-#include <QMdiArea>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,21 +43,11 @@ using namespace RegistrationRecords;
 class RegistrationPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OffscreenApplication::Get();
-        CPackage::SetCurrent(&m_package);
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
         RegistrationRecords::Put(m_store);
         CDialogLib::Create(nullptr, &m_store.Comm(), nullptr, nullptr, nullptr);
-
-        m_frame = &m_app->CreateMainFrame();
-        m_frame->resize(1400, 800);
-        m_frame->show();
+        m_frame = &m_administration.Frame();
         CDialogLib::Get()->SetOwnerWindow(m_frame);
-        m_window = new CFrameLibraryChildWnd();
-        m_frame->MdiArea().addSubWindow(m_window);
-        m_window->Init(nullptr, &m_store.Comm().GetStore(), &m_dmComm);
-        m_frame->MdiArea().setActiveSubWindow(m_window);
+        m_window = &m_administration.Open(m_store);
         auto page = std::make_unique<Page>(nullptr, &m_store.Comm());
         m_page = page.get();
         EXPECT_TRUE(m_window->AddPage(std::move(page)));
@@ -70,12 +55,7 @@ protected:
         m_window->OnDataReady();
         EXPECT_TRUE(ProcessEventsUntil([this] { return m_page->isVisible(); }));
     }
-    void TearDown() override {
-        m_app.reset();
-        CDialogLib::Destroy();
-        CZelStyleTable::SetCurrent(nullptr);
-        CPackage::SetCurrent(nullptr);
-    }
+    void TearDown() override { CDialogLib::Destroy(); }
 
     CBaseEvent* Event(uint32_t id) { return m_store.Store().FindEvent(id); }
     std::vector<uint32_t> EnabledTasks() const {
@@ -110,16 +90,12 @@ protected:
     void Command(uint32_t id) { m_page->SendMessage(WM_COMMAND, id); }
     bool DatabaseShown() { return m_page->GetDatabaseWindow()->GetWindow().isVisible(); }
 
-    TestProfile m_profile;
-    CTestPackage m_package;
     EnglishLanguage m_english;
-    CZelStyleTable m_styles;
     FakeServices m_services;
     FakeDialogs m_dialogs;
     FakeFramePanes m_panes;
-    FakeDMComm m_dmComm;
     PageStore m_store;
-    std::unique_ptr<CConsoleApp> m_app = std::make_unique<CConsoleApp>();
+    AdministrationWindow m_administration{1400, 800};
     CMainFrame* m_frame = nullptr;
     CFrameLibraryChildWnd* m_window = nullptr;
     Page* m_page = nullptr;
@@ -331,7 +307,7 @@ TEST_F(RegistrationPageTest, ToolsOpenTheirDialogsAndStartTheSimulatorWithoutASh
     ASSERT_EQ(m_services.processLauncher.started.size(), 1u);
     const auto& started = m_services.processLauncher.started[0];
     const std::filesystem::path program(started.program);
-    EXPECT_EQ(program.filename(), m_package.GetConsoleFileName());
+    EXPECT_EQ(program.filename(), m_administration.Package().GetConsoleFileName());
     EXPECT_EQ(program.parent_path(), std::filesystem::path(GetExecutablePath()).parent_path());
     EXPECT_EQ(started.arguments, (Log{"127.0.0.1", "simulation"}));
     EXPECT_TRUE(m_services.messageBox.shown.empty());

@@ -1,7 +1,6 @@
 // The result page's window over its rules: the task pane and what its tasks open, the event
 // tree's choice, the menus through the menu runner, the online popup in the main menu, the event
 // selector, and a live merge as the task panes of two consoles show it.
-#include "console/app/ConsoleApp.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/app/FrameLibraryChildWnd.h"
@@ -12,7 +11,6 @@
 #include "console/app/ResultPageModel.h"
 #include "console/app/SelectionCallback.h"
 #include "console/controls/RMEventComboBox.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
@@ -20,6 +18,7 @@
 #include "core/model/BaseRun.h"
 #include "platform/ui/ZServices.h"
 #include "console/app/ResultFrameWnd.h"
+#include "tests/console/app/AdministrationWindow.h"
 #include "tests/console/app/FakeDialogs.h"
 #include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
@@ -27,10 +26,7 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestEnglishTexts.h"
-#include "tests/fakes/FakeDMComm.h"
-#include "tests/fakes/TestPackage.h"
 
-#include <QMdiArea>
 
 #include <gtest/gtest.h>
 
@@ -465,29 +461,16 @@ class ResultPageInFrameTest : public ResultPageTest {
 protected:
     void SetUp() override {
         ResultPageTest::SetUp();
-        CPackage::SetCurrent(&m_package);
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
         ResultRecords::Put(m_store);
-        m_frame = &m_app->CreateMainFrame();
-        m_frame->resize(1200, 760);
-        m_frame->show();
-        m_window = new CFrameLibraryChildWnd();
-        m_frame->MdiArea().addSubWindow(m_window);
-        m_window->Init(nullptr, &m_store.Comm().GetStore(), &m_dmComm);
-        m_frame->MdiArea().setActiveSubWindow(m_window);
+        m_frame = &m_administration.Frame();
+        m_window = &m_administration.Open(m_store);
         CDialogLib::Create(nullptr, &m_store.Comm(), nullptr, nullptr, nullptr);
         auto page = std::make_unique<CResultPage>(nullptr, m_store.Comm());
         m_page = page.get();
         ASSERT_TRUE(m_window->AddPage(std::move(page)));
         m_window->OnDataReady();
     }
-    void TearDown() override {
-        CDialogLib::Destroy();
-        m_app.reset();
-        CZelStyleTable::SetCurrent(nullptr);
-        CPackage::SetCurrent(nullptr);
-    }
+    void TearDown() override { CDialogLib::Destroy(); }
     std::vector<std::string> MenuBar() {
         std::vector<std::string> texts;
         CZelMenu& menu = m_frame->Menu();
@@ -499,11 +482,8 @@ protected:
         return texts;
     }
 
-    CTestPackage m_package;
-    CZelStyleTable m_styles;
-    FakeDMComm m_dmComm;
     PageStore m_store;
-    std::unique_ptr<CConsoleApp> m_app = std::make_unique<CConsoleApp>();
+    AdministrationWindow m_administration{1200, 760};
     CMainFrame* m_frame = nullptr;
     CFrameLibraryChildWnd* m_window = nullptr;  // owned by the MDI area
     CResultPage* m_page = nullptr;              // owned by the window
