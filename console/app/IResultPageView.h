@@ -8,6 +8,7 @@
 class CBaseEvent;
 class CBaseMerge;
 class CBaseRun;
+class ZImageList;
 
 // What the result page's rules have its window do: the task pane, the event selector, the result
 // frame with its event tree, and the dialogs the page opens. CResultPage implements it.
@@ -29,6 +30,8 @@ public:
     virtual void SetTreeLiveMerge(uint32_t mergeId) = 0;
     // Where the page's popup menus open.
     virtual ZPoint GetMenuPoint() = 0;
+    // The page's 16 x 16 pictures, for the group items of its menus; null when none.
+    virtual const ZImageList* GetPageImages() = 0;
 
     // The dialogs. NewMerge: true when the merge wizard made a merge of the group.
     virtual bool NewMerge(uint32_t groupId, bool easy) = 0;

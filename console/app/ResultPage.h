@@ -96,6 +96,7 @@ private:
     std::string GetTreeSelectionName() override;
     void SetTreeLiveMerge(uint32_t mergeId) override;
     ZPoint GetMenuPoint() override;
+    const ZImageList* GetPageImages() override { return &m_images; }
     bool NewMerge(uint32_t groupId, bool easy) override;
     void OpenStartingGrid(uint32_t id) override;
     void StartingGridWizard(uint32_t targetId, uint32_t sourceId) override;

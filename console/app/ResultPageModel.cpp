@@ -210,8 +210,9 @@ void ResultPageModel::NewMerge(bool easy) {
                     kSelectGroupItem);
     menu.AppendItem({}, MF_SEPARATOR, 0);
     for (size_t index = 0; index < groups.size(); ++index) {
-        menu.AppendItem(groups[index]->GetEventName(), MF_STRING,
-                        kFirstGroupItem + static_cast<uint32_t>(index));
+        menu.AppendItemWithImageList(groups[index]->GetEventName(), MF_STRING,
+                                     kFirstGroupItem + static_cast<uint32_t>(index),
+                                     m_view.GetPageImages(), kGroupPicture);
     }
     const uint32_t command = Track(menu);
     if (command < kFirstGroupItem || command - kFirstGroupItem >= groups.size()) {

@@ -55,6 +55,8 @@ public:
     static constexpr uint32_t kGridTitleItem = 32000;
     static constexpr uint32_t kFirstCandidateItem = 31000;
     static constexpr uint32_t kGridWizardItem = 30000;
+    // A group's picture among the page's pictures.
+    static constexpr int kGroupPicture = 12;
 
     // Follows the client's runs and merges.
     ResultPageModel(IResultPageView& view, CRMComm& comm);

@@ -49,6 +49,7 @@ public:
     std::string GetTreeSelectionName() override { return treeName; }
     void SetTreeLiveMerge(uint32_t mergeId) override { log.push_back("live " + Hex(mergeId)); }
     ZPoint GetMenuPoint() override { return ZPoint{10, 20}; }
+    const ZImageList* GetPageImages() override { return nullptr; }
     bool NewMerge(uint32_t groupId, bool easy) override {
         log.push_back("new merge " + Hex(groupId) + (easy ? " easy" : " full"));
         return mergeMade;

@@ -243,6 +243,7 @@ TEST_F(ResultPageTest, TheMenusOfNewMergeAndStartingGridGoThroughTheMenuRunner) 
     }
     EXPECT_EQ(texts, (std::vector<std::string>{Text("lgLabel_Select_Group_For_Merge"), "-",
                                                "Juniors", "Seniors"}));
+    EXPECT_FALSE(m_services.menuRunner.shown[0][2].pictures.empty()) << "the group picture";
     const auto wizards = m_dialogs.MadeOf("CMergeDialog");
     ASSERT_EQ(wizards.size(), 1u);
     EXPECT_EQ(wizards[0]->args.eventId, kGroup);
