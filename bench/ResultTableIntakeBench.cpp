@@ -10,7 +10,8 @@
 //   the newest one (held back 200 passings from the generated stream and given after a newer
 //   one), from its message to the end of the recalculation it makes (the ticks until then
 //   included); the median of 24 such passings, each given on the run that holds the ones
-//   before it. Beside it in the same run: BM_RecalculateDay.
+//   before it, and how many of their recalculations resumed from a saved point ("resumed").
+//   Beside it in the same run: BM_RecalculateDay.
 // Baseline: BM_SortPassingsBaseline, the time sort of the 200,000 passings alone.
 #include "bench/IntakeRace.h"
 #include "core/model/BasePassing.h"
@@ -147,6 +148,8 @@ void BM_LatePassingDay(benchmark::State& state) {
     std::sort(costs.begin(), costs.end());
     state.counters["median_ms"] = costs[costs.size() / 2];
     state.counters["max_ms"] = costs.back();
+    // The late passings whose recalculation resumed from the point the one before saved.
+    state.counters["resumed"] = static_cast<double>(race.Table().GetResumedRecalculationCount());
 }
 BENCHMARK(BM_LatePassingDay)->Iterations(24)->Unit(benchmark::kMillisecond);
 

@@ -97,6 +97,8 @@ public:
         m_table.Recalculate(true);
         Settle();
     }
+    void SetResumePassings(int64_t count) { m_table.SetResumePassings(count); }
+    size_t ResumedRecalculations() const { return m_table.GetResumedRecalculationCount(); }
 
 private:
     void At(int64_t now) {
@@ -304,8 +306,12 @@ CRaceReplay::Result CRaceReplay::Run(const RaceCase& raceCase, const Options& op
     Result result;
     CRaceResultWriter writer(raceCase.name, options.output);
     Session session(*playing);
+    if (options.resumePassings) {
+        session.SetResumePassings(*options.resumePassings);
+    }
     session.Play(options, writer);
     result.text = writer.Finish();
+    result.resumedRecalculations = session.ResumedRecalculations();
     std::string figures;
     if (options.keepFigures || options.checkRecalculation) {
         figures = session.Figures();

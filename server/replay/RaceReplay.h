@@ -32,6 +32,9 @@ public:
         // Where the result document goes as it is written, instead of into the result's text
         // (a day's document is tens of megabytes); not owned.
         std::ostream* output = nullptr;
+        // How many of its newest passings a recalculation takes after the point a late
+        // passing's recalculation may resume from; the engine's own when unset.
+        std::optional<int64_t> resumePassings;
     };
 
     struct Result {
@@ -42,6 +45,8 @@ public:
         std::string figures;
         // With the recalculation check: where the recalculated figures differ.
         std::vector<std::string> recalculationDifferences;
+        // The recalculations of late passings that resumed from a saved point.
+        size_t resumedRecalculations = 0;
     };
 
     static Result Run(const RaceCase& raceCase, const Options& options);

@@ -3,6 +3,7 @@
 #include "server/results/ResultTimes.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CBaseCompetitor;
@@ -22,8 +23,10 @@ public:
     // counts the first passing as a lap.
     CDriverResult(CResultRow* row, uint8_t driver, bool countFirstLap);
     virtual ~CDriverResult();
-    CDriverResult(const CDriverResult&) = delete;
-    CDriverResult& operator=(const CDriverResult&) = delete;
+    // A recalculation that resumes from a saved point of the run keeps a copy of what the
+    // passings after that point may still change, and puts it back.
+    std::unique_ptr<CDriverResult> SaveState() const { return std::unique_ptr<CDriverResult>(new CDriverResult(*this)); }
+    void RestoreState(const CDriverResult& saved) { *this = saved; }
 
     // Takes a lap of the driver; `first` tells that it is the row's first lap since its reset.
     // Returns whether the lap is a pit passing.
@@ -51,6 +54,10 @@ public:
     const std::vector<const CLapRow*>& GetLapList() const { return m_lapList; }
 
 private:
+    // Copies only for the saved state of a recalculation.
+    CDriverResult(const CDriverResult&) = default;
+    CDriverResult& operator=(const CDriverResult&) = default;
+
     CResultRow* m_row;
     const CLapRow* m_bestLap = nullptr;
     const CLapRow* m_secondBestLap = nullptr;

@@ -331,6 +331,17 @@ void CLapRow::SetSecondTransponder(const CBasePassing& passing) {
     m_secondTransponder = passing.GetTransponder();
 }
 
+std::vector<const void*> CLapRow::SaveSlots() const {
+    const size_t count = size_t{m_timelineSlots} + m_sectionSlots;
+    return count > 0 ? std::vector<const void*>(m_slots, m_slots + count)
+                     : std::vector<const void*>();
+}
+
+void CLapRow::RestoreSlots(const std::vector<const void*>& slots) {
+    const size_t count = std::min(slots.size(), size_t{m_timelineSlots} + m_sectionSlots);
+    std::copy(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count), m_slots);
+}
+
 void CLapRow::ToRecord(RMLapRow& record) const {
     record.rowId = static_cast<uint32_t>(m_passingId);
     record.competitorId = m_competitorId;

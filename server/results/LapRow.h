@@ -116,6 +116,14 @@ public:
     void InitFromPhotocellPassing(const CBasePassing& passing, uint32_t flags);
     // A second transponder of the competitor crossed the line just after this lap's passing.
     void SetSecondTransponder(const CBasePassing& passing);
+    // What a recalculation saves of a row that later passings may change, and puts back.
+    void RestoreSecondTransponder(uint32_t transponder, int64_t time) {
+        m_secondTransponder = transponder;
+        m_secondPassingTime = time;
+    }
+    // The timeline and section slots, in that order.
+    std::vector<const void*> SaveSlots() const;
+    void RestoreSlots(const std::vector<const void*>& slots);
 
     // The lap record: 94 bytes, little-endian, ids first. Unpack reads what follows the two ids
     // (the caller reads the passing id, and the competitor id is the server's own); a short

@@ -69,6 +69,21 @@ CLapRow& CLapRowStore::Add(CResultRow* row, int32_t competitorId,
     return *made;
 }
 
+void CLapRowStore::Truncate(size_t size) {
+    while (m_size > size) {
+        Block& block = *m_blocks.back();
+        std::destroy_at(block.rows + block.used - 1);
+        --block.used;
+        --m_size;
+        // The block that holds index `size` stays, so that the next row takes its place; the
+        // blocks after it go.
+        if (block.used == 0 && m_blocks.size() > 1 &&
+            BlockStart(m_blocks.size() - 1) > size) {
+            m_blocks.pop_back();
+        }
+    }
+}
+
 void CLapRowStore::Clear() {
     m_blocks.clear();
     m_size = 0;

@@ -32,6 +32,9 @@ public:
                  const CTheMatrix* rules);
     // Every row goes, and the memory with it.
     void Clear();
+    // The rows from `size` on go; a row added next takes the place (and the address) the row
+    // at `size` had.
+    void Truncate(size_t size);
 
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CLapRow;
@@ -24,8 +25,10 @@ public:
     // pit section of the run's track (none without a table).
     CPitResult(const CLapRow* lap, const CResultTableInterface* table);
     virtual ~CPitResult();
-    CPitResult(const CPitResult&) = delete;
-    CPitResult& operator=(const CPitResult&) = delete;
+    // A recalculation that resumes from a saved point of the run keeps a copy of what the
+    // passings after that point may still change, and puts it back.
+    std::unique_ptr<CPitResult> SaveState() const { return std::unique_ptr<CPitResult>(new CPitResult(*this)); }
+    void RestoreState(const CPitResult& saved) { *this = saved; }
 
     // 0 without a lap.
     uint32_t GetLapNumber() const;
@@ -41,6 +44,10 @@ public:
     const CSectionResult* GetPitTimeResult() const { return m_pitTimeResult; }
 
 private:
+    // Copies only for the saved state of a recalculation.
+    CPitResult(const CPitResult&) = default;
+    CPitResult& operator=(const CPitResult&) = default;
+
     const CLapRow* m_lap;
     CSectionResult* m_pitTimeResult = nullptr;
     // By the pit-section index of the track; null until completed.

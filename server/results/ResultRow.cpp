@@ -12,6 +12,7 @@
 #include "server/results/DriverResult.h"
 #include "server/results/LapRow.h"
 #include "server/results/PitResult.h"
+#include "server/results/ResultRowCheckpoint.h"
 #include "server/results/ResultTableInterface.h"
 #include "server/results/RowMessageSink.h"
 #include "server/results/SectionResult.h"
@@ -29,8 +30,10 @@ constexpr const char* kLogCategory = "resultmanager";
 }  // namespace
 
 CResultRow::CResultRow(const CResultTableInterface* table, const CBaseCompetitor* competitor,
-                       const CTheMatrix* rules, CRowMessageSink* sink)
-    : m_table(table), m_rules(rules), m_sink(sink) {
+                       const CTheMatrix* rules, CRowMessageSink* sink) {
+    m_table = table;
+    m_rules = rules;
+    m_sink = sink;
     SetCompetitor(competitor);
     m_trackLength = table != nullptr ? table->GetTrackLength() : 0.0;
     m_toBehind.fill(kNoRowBehind);
@@ -120,6 +123,7 @@ void CResultRow::Reset() {
     m_lastTrackIndex = -1;
     m_lastPitIndex = -1;
     m_lastSequenceTime = 0;
+    m_writtenSinceReset = 0;
 
     m_lapUnderConstruction = AddLap();
 
@@ -176,6 +180,7 @@ CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline
 
     if ((timelineFlags & CBaseTimeline::kPitIn) != 0) {
         m_pitMarker = kPitMarkerIn;
+        m_writtenSinceReset |= kWrittenPitMarker;
         m_pitMarkerExpiry = ResultTimes::Sum(passing.GetTimeOfDay(), kPitMarkerTime);
     }
     bool closeStint = (timelineFlags & CBaseTimeline::kPitLane) != 0 &&
@@ -183,6 +188,7 @@ CLapRow* CResultRow::AddPassing(const CBasePassing& passing, const CBaseTimeline
     bool openStint = false;
     if ((timelineFlags & CBaseTimeline::kPitOut) != 0) {
         m_pitMarker = kPitMarkerOut;
+        m_writtenSinceReset |= kWrittenPitMarker;
         m_pitMarkerExpiry = ResultTimes::Sum(passing.GetTimeOfDay(), kPitMarkerTime);
         m_pitOutPassing = &passing;
         openStint = m_currentLap != nullptr && m_currentLap->HasRule(CLapRow::kRuleElapsed);
@@ -655,6 +661,7 @@ bool CResultRow::UpdateTimedState(int64_t now) {
             changed = true;
         }
         m_pitMarker = kMarkerPlain;
+        m_writtenSinceReset |= kWrittenPitMarker;
     }
     if (m_openStopSection != nullptr && m_openStopSection->IsStopTimeoutExceeded(now) &&
         !IsInPit(true) && !m_openStopSection->IsStopped()) {
@@ -804,4 +811,121 @@ const CDriverResult* CResultRow::FindDriverResult(uint8_t driver) const {
 bool CResultRow::UsesSelectedTransponderOnly() const {
     const int64_t usage = m_table != nullptr ? m_table->GetTransponderUsageMode() : 0;
     return static_cast<int32_t>(usage) == TransponderUsage::kManual;
+}
+
+void CResultRow::SaveState(CResultRowCheckpoint& saved) const {
+    saved.figures = static_cast<const CResultRowFigures&>(*this);
+    saved.lapCount = m_lapRows.size();
+    saved.constructionSlots = m_lapUnderConstruction->SaveSlots();
+    if (m_currentLap != nullptr) {
+        saved.secondTransponder = m_currentLap->GetSecondTransponder();
+        saved.secondPassingTime = m_currentLap->GetSecondPassingTime();
+    }
+    saved.sectionCount = m_sectionResults.size();
+    saved.sections.clear();
+    const auto keep = [&saved](CSectionResult* result) {
+        if (result != nullptr) {
+            saved.sections.emplace_back(result, result->SaveState());
+        }
+    };
+    for (const std::vector<CSectionResult*>* list :
+         {&m_openSections, &m_bestSections, &m_lastSections}) {
+        for (CSectionResult* result : *list) {
+            keep(result);
+        }
+    }
+    keep(m_lastStopSection);
+    keep(m_openStopSection);
+    saved.openSections = m_openSections;
+    saved.bestSections = m_bestSections;
+    saved.lastSections = m_lastSections;
+    saved.pitStopCount = m_pitStops.size();
+    saved.currentPitStop = m_currentPitStop != nullptr ? m_currentPitStop->SaveState() : nullptr;
+    saved.stintCount = m_stints.size();
+    saved.lastStint = !m_stints.empty() ? m_stints.back()->SaveState() : nullptr;
+    saved.drivers.clear();
+    for (const auto& [driver, result] : m_drivers) {
+        saved.drivers.emplace_back(driver, result->SaveState());
+    }
+    saved.trackSequence = m_trackSequence;
+    saved.pitSequence = m_pitSequence;
+}
+
+bool CResultRow::RestoreState(const CResultRowCheckpoint& saved) {
+    const CResultRowFigures& then = saved.figures;
+    if (saved.lapCount == 0 || saved.lapCount > m_lapRows.size() ||
+        saved.sectionCount > m_sectionResults.size() || saved.pitStopCount > m_pitStops.size() ||
+        saved.stintCount > m_stints.size() || then.m_competitor != m_competitor ||
+        &m_lapRows[saved.lapCount - 1] != then.m_lapUnderConstruction) {
+        return false;
+    }
+    for (const auto& [driver, result] : saved.drivers) {
+        if (m_drivers.find(driver) == m_drivers.end()) {
+            return false;
+        }
+    }
+    const CResultRowFigures now = static_cast<const CResultRowFigures&>(*this);
+    static_cast<CResultRowFigures&>(*this) = then;
+    // What a recalculation does not take from the passings: the table's own marks and lists,
+    // whether the row had laps when the calculation began, and whatever it keeps from before
+    // and has not written since.
+    m_tableMarks = now.m_tableMarks;
+    m_liveMessagesOff = now.m_liveMessagesOff;
+    m_classRaceRows = now.m_classRaceRows;
+    m_classBestLapRows = now.m_classBestLapRows;
+    m_hadLaps = now.m_currentLap != nullptr ? 1 : 0;
+    const auto written = [&then](uint16_t bit) { return (then.m_writtenSinceReset & bit) != 0; };
+    for (size_t k = 0; k < kKinds; ++k) {
+        if (!written(static_cast<uint16_t>(1u << (kWrittenPosition + k)))) {
+            m_positions[k] = now.m_positions[k];
+        }
+        if (!written(static_cast<uint16_t>(1u << (kWrittenPositionAtLap + k)))) {
+            m_positionsAtLap[k] = now.m_positionsAtLap[k];
+        }
+        if (!written(static_cast<uint16_t>(1u << (kWrittenToBehind + k)))) {
+            m_toBehind[k] = now.m_toBehind[k];
+        }
+    }
+    if (!written(kWrittenPitMarker)) {
+        m_pitMarker = now.m_pitMarker;
+    }
+
+    // The lap under construction is made again in its old place, with the passings and
+    // sections it held.
+    m_lapRows.Truncate(saved.lapCount - 1);
+    AddLap();
+    m_lapUnderConstruction->RestoreSlots(saved.constructionSlots);
+    if (m_currentLap != nullptr) {
+        m_currentLap->RestoreSecondTransponder(saved.secondTransponder, saved.secondPassingTime);
+    }
+    while (m_sectionResults.size() > saved.sectionCount) {
+        m_sectionResults.pop_back();
+    }
+    for (const auto& [result, copy] : saved.sections) {
+        result->RestoreState(*copy);
+    }
+    m_openSections = saved.openSections;
+    m_bestSections = saved.bestSections;
+    m_lastSections = saved.lastSections;
+    m_pitStops.resize(saved.pitStopCount);
+    if (m_currentPitStop != nullptr && saved.currentPitStop != nullptr) {
+        m_currentPitStop->RestoreState(*saved.currentPitStop);
+    }
+    m_stints.resize(saved.stintCount);
+    if (saved.lastStint != nullptr) {
+        m_stints.back()->RestoreState(*saved.lastStint);
+    }
+    for (auto it = m_drivers.begin(); it != m_drivers.end();) {
+        const auto found = std::find_if(saved.drivers.begin(), saved.drivers.end(),
+                                        [&it](const auto& entry) { return entry.first == it->first; });
+        if (found == saved.drivers.end()) {
+            it = m_drivers.erase(it);
+        } else {
+            it->second->RestoreState(*found->second);
+            ++it;
+        }
+    }
+    m_trackSequence = saved.trackSequence;
+    m_pitSequence = saved.pitSequence;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/results/LapRowStore.h"
+#include "server/results/ResultRowFigures.h"
 #include "server/results/ResultTimes.h"
 #include "server/results/SectionResult.h"
 
@@ -24,6 +25,7 @@ class CResultTableInterface;
 class CRowMessageSink;
 class CTheMatrix;
 class CTrackResult;
+struct CResultRowCheckpoint;
 
 // Everything the result calculation knows of one competitor in one run: its lap rows and the lap
 // under construction, the figures the result views show (laps, last and best laps, elapsed
@@ -34,7 +36,7 @@ class CTrackResult;
 // competitor, ranks the rows and resets them before a full recalculation. The row owns its lap
 // rows, pit stops, stints and driver results; the table, competitor, rule table and sink are
 // borrowed. Times are microseconds, kNoTime when unset. Used on the result manager's thread.
-class CResultRow {
+class CResultRow : private CResultRowFigures {
 public:
     static constexpr int64_t kNoTime = ResultTimes::kNoTime;
     static constexpr uint16_t kNoPosition = 0xFFFF;
@@ -118,8 +120,10 @@ public:
         if (mark && !overtaken) {
             base = m_positionsAtLap[k];
             m_positionsAtLap[k] = position;
+            m_writtenSinceReset |= static_cast<uint16_t>(1u << (kWrittenPositionAtLap + k));
         }
         m_positions[k] = position;
+        m_writtenSinceReset |= static_cast<uint16_t>(1u << (kWrittenPosition + k));
         if (base == kNoPosition || IsInPit(true) || !mark || m_currentLap == nullptr) {
             return;
         }
@@ -136,7 +140,11 @@ public:
     }
     void SetDifferenceToLeader(int kind, int64_t value) { m_toLeader[Kind(kind)] = value; }
     void SetDifferenceToAhead(int kind, int64_t value) { m_toAhead[Kind(kind)] = value; }
-    void SetDifferenceToBehind(int kind, int64_t value) { m_toBehind[Kind(kind)] = value; }
+    void SetDifferenceToBehind(int kind, int64_t value) {
+        const size_t k = Kind(kind);
+        m_toBehind[k] = value;
+        m_writtenSinceReset |= static_cast<uint16_t>(1u << (kWrittenToBehind + k));
+    }
     void SetAllMarkers(uint8_t value) {
         m_markers.fill(value);
         m_markerExpired = 0;
@@ -266,8 +274,21 @@ public:
     // While the table recalculates it feeds the passings again silently.
     void SetLiveMessagesOff(bool off) { m_liveMessagesOff = off ? 1 : 0; }
 
+    // A recalculation saves the row at one point of the run and may later resume from there:
+    // SaveState keeps what the passings after that point may change, RestoreState puts the row
+    // back as a recalculation fed the same passings up to that point leaves it, keeping what a
+    // recalculation keeps from before (the table's marks, and the positions, differences to the
+    // row behind and pit marker it has not written since its reset). Restoring fails, and
+    // changes nothing, when the row no longer holds what was saved.
+    void SaveState(CResultRowCheckpoint& saved) const;
+    bool RestoreState(const CResultRowCheckpoint& saved);
+    // The correction best lap makes a row's figures hang on whether it had laps before.
+    bool HasCorrectionBestLap() const { return m_hasCorrections != 0 && m_correctionBestLap != 0; }
+
 private:
     static size_t Kind(int kind) { return static_cast<size_t>(kind) & 3; }
+    static_assert(kKinds == kFigureKinds && kMarkerPlain == kPlainMarker &&
+                  kNoDriver == kNoDriverIndex);
     bool TryMergeSecondTransponder(const CBasePassing& passing);
     void CompleteLap(const CBasePassing& passing, const CBaseTimeline& timeline,
                      const CLapRow* previous, uint32_t flags, bool& closeStint, bool& openStint);
@@ -297,77 +318,6 @@ private:
     bool CountsFirstLap() const;
     uint32_t RunFlags() const;
 
-    // What the table's orders read and write of every row that a lap moves past, kept together:
-    // a lap that takes a row to the top reads and writes them for every row of four lists.
-    CLapRow* m_currentLap = nullptr;
-    const CBaseCompetitor* m_competitor = nullptr;
-    int64_t m_elapsedTime = kNoTime;
-    int64_t m_bestLap = kNoTime;
-    int64_t m_secondBestLap = kNoTime;
-    uint32_t m_laps = 0;
-    uint32_t m_leaderLaps = 0;
-    int32_t m_competitorId = -1;
-    uint8_t m_tableMarks = 0;
-    uint8_t m_markerCountdown = 0;
-    std::array<uint8_t, kKinds> m_markers{};
-    uint32_t m_markerExpired = 0;
-    std::array<uint16_t, kKinds> m_positions{};
-    std::array<uint16_t, kKinds> m_positionsAtLap{};
-    std::array<int64_t, kKinds> m_toLeader{};
-    std::array<int64_t, kKinds> m_toAhead{};
-    std::array<int64_t, kKinds> m_toBehind{};
-    const CResultTableInterface* m_table;
-    const CTheMatrix* m_rules;
-    CRowMessageSink* m_sink;
-
-    uint32_t m_liveMessagesOff = 0;
-    uint32_t m_firstDriverLap = 1;
-    uint32_t m_hadLaps = 0;
-    std::vector<CResultRow*>* m_classRaceRows = nullptr;
-    std::vector<CResultRow*>* m_classBestLapRows = nullptr;
-    uint32_t m_hasCorrections = 0;
-    uint32_t m_finishCorrectionSet = 0;
-    int64_t m_finishCorrection = 0;
-    uint32_t m_hasBestLap = 0;
-    int64_t m_correctionTotalTime = 0;
-    int32_t m_correctionLaps = 0;
-    int64_t m_correctionBestLap = 0;
-    double m_trackLength = 0.0;
-    uint32_t m_lastFlags = 0xFFFFFFFF;
-    uint32_t m_lastRule = 0xFFFFFFFF;
-    int64_t m_lastTimedPassing = kNoTime;
-    int64_t m_pitMarkerExpiry = kNoTime;
-    uint32_t m_lapsLed = 0;
-    uint32_t m_lastPitLap = 0;
-    int64_t m_bestLapRaw = kNoTime;
-    double m_bestSpeed = 0.0;
-    double m_bestSpeedRaw = 0.0;
-    uint32_t m_bestLapNumber = 0;
-    int64_t m_bestLapTimeOfDay = kNoTime;
-    double m_secondBestSpeed = 0.0;
-    uint32_t m_secondBestLapNumber = 0;
-    int64_t m_lastLap = kNoTime;
-    int64_t m_previousLap = kNoTime;
-    int64_t m_lapBeforePrevious = kNoTime;
-    double m_lastSpeed = 0.0;
-    int32_t m_lastTransponder = -1;
-    uint8_t m_lastDriver = kNoDriver;
-    uint8_t m_lapMarker = kMarkerPlain;
-    uint8_t m_pitMarker = kMarkerPlain;
-    double m_distance = 0.0;
-    int64_t m_pace = kNoTime;
-    const CLapRow* m_referenceLap = nullptr;
-    CLapRow* m_lapUnderConstruction = nullptr;
-    const CBaseTimeline* m_lastTimeline = nullptr;
-    const CBasePassing* m_lastPassing = nullptr;
-    const CBasePassing* m_pitOutPassing = nullptr;
-    CPitResult* m_currentPitStop = nullptr;
-    uint16_t m_pitStopCount = 0;
-    uint16_t m_manualPassings = 0;
-    uint16_t m_photocellPassings = 0;
-    int64_t m_lapTimeSum = 0;
-    uint32_t m_lapTimeCount = 0;
-    uint32_t m_classified = 1;
     CLapRowStore m_lapRows;
     std::vector<std::unique_ptr<CPitResult>> m_pitStops;
     std::map<uint8_t, std::unique_ptr<CDriverResult>> m_drivers;
@@ -379,14 +329,6 @@ private:
     std::vector<CSectionResult*> m_openSections;
     std::vector<CSectionResult*> m_bestSections;
     std::vector<CSectionResult*> m_lastSections;
-    CSectionResult* m_lastStopSection = nullptr;
-    CSectionResult* m_openStopSection = nullptr;
-    const CBasePassing* m_stopSectionEntry = nullptr;
     std::vector<uint8_t> m_trackSequence;
     std::vector<uint8_t> m_pitSequence;
-    uint8_t m_firstPitOrder = 255;
-    uint8_t m_firstTrackOrderAfterPit = 255;
-    int32_t m_lastTrackIndex = -1;
-    int32_t m_lastPitIndex = -1;
-    int64_t m_lastSequenceTime = 0;
 };

@@ -18,6 +18,7 @@
 #include "server/results/PointsSchemeLite.h"
 #include "server/results/RecordClients.h"
 #include "server/results/ResultRow.h"
+#include "server/results/ResultTableCheckpoint.h"
 
 #include <algorithm>
 #include <array>
@@ -243,6 +244,7 @@ void CResultTable::SetBestSkipSecondTime(bool skip) {
 
 void CResultTable::ScheduleRecalculation() {
     m_forcedRecalculationCountdown = 2;
+    m_resumable = false;
 }
 
 

@@ -24,6 +24,7 @@ class CPointsSchemeLite;
 class CRecordClients;
 class CResultRow;
 class CResultsObserver;
+struct CResultTableCheckpoint;
 class CSectionResult;
 template <typename T>
 class CObjectVector;
@@ -94,8 +95,19 @@ public:
     void OnPassingsModified(CObjectVector<CBasePassing>& passings);
     void OnPassingsReloaded();
     // Everything again from the run's passings, in time order; with notify the lap
-    // subscribers and observers hear of it.
-    void Recalculate(bool notify);
+    // subscribers and observers hear of it. With resume the calculation starts from the point
+    // the last recalculation saved, when the passings before it and the settings are still
+    // the same, and takes only the newer passings: the same result for a fraction of the work.
+    void Recalculate(bool notify, bool resume = false);
+    // How many of the newest passings a recalculation takes after the point it saves for a
+    // later one to resume from: a late passing older than those recalculates from the start.
+    // A negative count saves no point.
+    static constexpr int64_t kDefaultResumePassings = 8192;
+    void SetResumePassings(int64_t count) { m_resumePassings = count; }
+    // The passings the last recalculation took, and how many recalculations resumed from a
+    // saved point.
+    size_t GetLastRecalculatedPassings() const { return m_lastRecalculatedPassings; }
+    size_t GetResumedRecalculationCount() const { return m_resumedRecalculations; }
     void ResetResults(bool resize);
     void ClearResults();
     void UpdateTimedRowStates();
@@ -275,6 +287,16 @@ private:
     const CBaseTimeline* FirstLapCounter() const;
     std::vector<const CLapRow*> AllLapRows() const;
 
+    // The resume point of a recalculation (ResultTableResume.cpp).
+    // Saves the table as it stands before the passings of `time` and later, unless something
+    // the saved state cannot hold is going on (a flag still to come, photocell pairing, a
+    // corrected best lap); `count` passings were taken so far.
+    void SaveCheckpoint(int64_t time, size_t count);
+    // Puts the table back to its saved point when the run's passings before it and the
+    // settings are the same, and gives the passings from there on in the run's order, with the
+    // count of those before. False, and `tail` empty, when it cannot.
+    bool ResumeFromCheckpoint(std::vector<const CBasePassing*>& tail, size_t& count);
+
     bool IsRace() const;
     RowList* ClassList(ClassMap& map, const std::string& className);
     static void Number(const RowList& list, int kind);
@@ -327,6 +349,15 @@ private:
     std::vector<CUnrelatedTx*> m_changedUnrelated;
     std::vector<CLapRow*> m_newLaps;
     std::vector<CLapRow*> m_lapRows;
+    std::unique_ptr<CResultTableCheckpoint> m_checkpoint;
+    // The run's passings from the saved point on: those the saving recalculation took after
+    // it, then every passing added since.
+    std::vector<const CBasePassing*> m_checkpointTail;
+    int64_t m_resumePassings = kDefaultResumePassings;
+    // The pending recalculation is one that late passings asked for: it may resume.
+    bool m_resumable = false;
+    size_t m_lastRecalculatedPassings = 0;
+    size_t m_resumedRecalculations = 0;
 
     // ---- Flags, race clock and automatic finish (ResultTableFlags.cpp) ----
     // Flag rows come from the flag records of the run's passing stream. The current flag is the

@@ -27,10 +27,12 @@
 #include "server/results/PassingQueue.h"
 #include "server/results/RecordClients.h"
 #include "server/results/ResultRow.h"
+#include "server/results/ResultTableCheckpoint.h"
 #include "server/results/SectionResult.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <span>
 
 namespace {
@@ -146,6 +148,8 @@ void CResultTable::DropSubscriber(uint16_t module, uint32_t process, ComputerId 
 // Competitors and the run record
 
 void CResultTable::OnCompetitorsAdded(int64_t requestNumber) {
+    // What the saved point of the last recalculation was calculated with has changed.
+    m_checkpoint.reset();
     CRMRun::OnCompetitorsAdded(requestNumber);
     CCompetitorContainer* competitors = GetCompetitors();
     if (!m_active || competitors == nullptr) {
@@ -161,6 +165,8 @@ void CResultTable::OnCompetitorsAdded(int64_t requestNumber) {
 }
 
 void CResultTable::OnCompetitorsModified(int64_t requestNumber) {
+    // What the saved point of the last recalculation was calculated with has changed.
+    m_checkpoint.reset();
     CRMRun::OnCompetitorsModified(requestNumber);
     CCompetitorContainer* competitors = GetCompetitors();
     if (!m_active || competitors == nullptr) {
@@ -182,6 +188,8 @@ void CResultTable::OnCompetitorsModified(int64_t requestNumber) {
 }
 
 void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
+    // What the saved point of the last recalculation was calculated with has changed.
+    m_checkpoint.reset();
     CRMRun::OnCompetitorsRemoved(requestNumber);
     CCompetitorContainer* competitors = GetCompetitors();
     if (!m_active || competitors == nullptr) {
@@ -252,6 +260,8 @@ void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
 }
 
 void CResultTable::OnModified(int64_t requestNumber) {
+    // What the saved point of the last recalculation was calculated with has changed.
+    m_checkpoint.reset();
     CRMRun::OnModified(requestNumber);
     CopyFinishSettings();
     CResultsSubject::Notify4(kChangeModified, requestNumber);
@@ -278,6 +288,9 @@ void CResultTable::Notify(int32_t kind, CObjectVector<CBasePassing>* passings,
 void CResultTable::AddPassings(CObjectVector<CBasePassing>& passings) {
     for (size_t i = 0; i < passings.GetCount(); ++i) {
         const CBasePassing* passing = passings.GetAt(i);
+        if (m_checkpoint != nullptr) {
+            m_checkpointTail.push_back(passing);
+        }
         CLapRow* lap = ProcessPassing(*passing);
         if (lap == nullptr) {
             NotifyChangedRows(kChangeModified);
@@ -512,6 +525,7 @@ void CResultTable::CheckOutOfSequence(const CBasePassing& passing) {
     const int64_t time = passing.GetTimeOfDay();
     if (m_lastPassingTime > time) {
         m_forcedRecalculationCountdown = kOutOfSequenceDelay;
+        m_resumable = true;
         const CFormatArg args[] = {passing.GetId()};
         Log("outofsequence", kLogLevel,
             SafeFormat("Out-of-sequence detected [%u]: triggering recalculate", args));
@@ -527,6 +541,8 @@ void CResultTable::OnPassingsModified(CObjectVector<CBasePassing>& passings) {
     Log("modifypassings", kLogLevel,
         SafeFormat("Passing(s) modified [%u]: triggering recalculate", args));
     m_forcedRecalculationCountdown = kNextTick;
+    m_resumable = false;
+    m_checkpoint.reset();
     Recalculate(true);
     SendPassings(DM_ModifyPassings, &passings);
 }
@@ -560,34 +576,81 @@ void CResultTable::OnPassingsReloaded() {
 // ---------------------------------------------------------------------------------------------
 // Recalculation
 
-void CResultTable::Recalculate(bool notify) {
+void CResultTable::Recalculate(bool notify, bool resume) {
     if (!IsWatched()) {
         return;
     }
     m_recalculating = 1;
-    ResetResults(true);
+    // The run walks its passings in id order; a stable sort by time of day keeps passings of
+    // the same time in id order, so that a replay always gives the same result.
+    std::vector<const CBasePassing*> passings;
+    size_t taken = 0;
+    const bool resumed = resume && ResumeFromCheckpoint(passings, taken);
+    if (resumed) {
+        ++m_resumedRecalculations;
+    } else {
+        ResetResults(true);
+    }
     const CBaseTrack* track = GetTrack();
     m_passingQueue = std::make_unique<CPassingQueue>(
         track != nullptr ? track->GetPhotocellTimeout() : 0,
         track != nullptr ? track->GetPhotocellSeparation() : 0);
     m_passingQueue->Fill();
-    RebuildLists();
-
-    // The run walks its passings in id order; a stable sort by time of day keeps passings of
-    // the same time in id order, so that a replay always gives the same result.
-    std::vector<const CBasePassing*> passings;
-    passings.reserve(GetPassingCount());
-    for (CBasePassing* p = GetFirstPassing(); p != nullptr; p = GetNextPassing()) {
-        passings.push_back(p);
+    if (!resumed) {
+        RebuildLists();
+        passings.reserve(GetPassingCount());
+        for (CBasePassing* p = GetFirstPassing(); p != nullptr; p = GetNextPassing()) {
+            passings.push_back(p);
+        }
+        m_lapRows.reserve(passings.size());
     }
-    std::stable_sort(passings.begin(), passings.end(),
-                     [](const CBasePassing* a, const CBasePassing* b) {
-                         return a->GetTimeOfDay() < b->GetTimeOfDay();
-                     });
-    m_lapRows.reserve(passings.size());
-    for (const CBasePassing* passing : passings) {
-        ProcessPassing(*passing);
+    if (resumed) {
+        // The saved passings and those added since, in the order the run walks them (by id)
+        // within each time, as the sort of all the run's passings leaves them.
+        std::sort(passings.begin(), passings.end(),
+                  [](const CBasePassing* a, const CBasePassing* b) {
+                      return a->GetTimeOfDay() != b->GetTimeOfDay()
+                                 ? a->GetTimeOfDay() < b->GetTimeOfDay()
+                                 : a->GetId() < b->GetId();
+                  });
+    } else {
+        std::stable_sort(passings.begin(), passings.end(),
+                         [](const CBasePassing* a, const CBasePassing* b) {
+                             return a->GetTimeOfDay() < b->GetTimeOfDay();
+                         });
     }
+    // The next recalculation may resume before the newest passings, at the first passing of
+    // a time of its own.
+    size_t savePoint = passings.size();
+    if (m_resumePassings >= 0) {
+        savePoint = passings.size() > static_cast<size_t>(m_resumePassings)
+                        ? passings.size() - static_cast<size_t>(m_resumePassings)
+                        : 0;
+        while (savePoint > 0 && savePoint < passings.size() &&
+               passings[savePoint - 1]->GetTimeOfDay() == passings[savePoint]->GetTimeOfDay()) {
+            ++savePoint;
+        }
+    }
+    for (size_t i = 0; i < passings.size(); ++i) {
+        if (i == savePoint) {
+            SaveCheckpoint(passings[i]->GetTimeOfDay(), taken);
+        }
+        ProcessPassing(*passings[i]);
+        ++taken;
+    }
+    if (m_resumePassings >= 0 && savePoint == passings.size() &&
+        (passings.empty() || passings.back()->GetTimeOfDay() != kNoTime)) {
+        // After the newest passing: a later one may start from here.
+        SaveCheckpoint(passings.empty() ? std::numeric_limits<int64_t>::min()
+                                        : passings.back()->GetTimeOfDay() + 1,
+                       taken);
+    }
+    m_checkpointTail.clear();
+    if (m_checkpoint != nullptr && savePoint < passings.size()) {
+        m_checkpointTail.assign(passings.begin() + static_cast<std::ptrdiff_t>(savePoint),
+                                passings.end());
+    }
+    m_lastRecalculatedPassings = passings.size();
 
     if (GetType() != CBaseRun::kTypeRace) {
         for (const auto& [id, row] : m_resultRows) {
@@ -614,9 +677,12 @@ void CResultTable::Recalculate(bool notify) {
     }
     AwardPoints();
     m_forcedRecalculationCountdown = 0;
+    m_resumable = false;
 }
 
 void CResultTable::ResetResults(bool resize) {
+    m_checkpoint.reset();
+    m_checkpointTail.clear();
     ResetFlags();
     m_leader = nullptr;
     m_recordedLeader = nullptr;
@@ -685,7 +751,7 @@ void CResultTable::Tick() {
             std::snprintf(id, sizeof id, "0x%X", GetId());
             Log("recalculateforced", kLogLevel,
                 "Recalculate forced on '" + GetRunName() + "' [" + id + "]");
-            Recalculate(true);
+            Recalculate(true, m_resumable);
         }
     }
     AdvanceCurrentFlag();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 class CBasePassing;
 class CBaseSection;
@@ -30,8 +31,10 @@ public:
 
     CSectionResult(const CBaseSection* section, uint32_t competitorId);
     ~CSectionResult();
-    CSectionResult(const CSectionResult&) = delete;
-    CSectionResult& operator=(const CSectionResult&) = delete;
+    // A recalculation that resumes from a saved point of the run keeps a copy of what the
+    // passings after that point may still change, and puts it back.
+    std::unique_ptr<CSectionResult> SaveState() const { return std::unique_ptr<CSectionResult>(new CSectionResult(*this)); }
+    void RestoreState(const CSectionResult& saved) { *this = saved; }
 
     void SetEntry(const CBasePassing* entry) { m_entry = entry; }
     // Stores the exit passing and works out the section time, the speed and, with the
@@ -69,6 +72,10 @@ public:
     uint32_t GetCompetitorId() const { return m_competitorId; }
 
 private:
+    // Copies only for the saved state of a recalculation.
+    CSectionResult(const CSectionResult&) = default;
+    CSectionResult& operator=(const CSectionResult&) = default;
+
     bool HasSectionFlag(uint8_t flag) const;
 
     const CBaseSection* m_section;

@@ -3,6 +3,7 @@
 #include "server/results/ResultTimes.h"
 
 #include <cstdint>
+#include <memory>
 
 class CBasePassing;
 class CLapRow;
@@ -23,8 +24,10 @@ public:
     // The table tells whether the run counts the first passing as a lap; none counts as not.
     CTrackResult(CResultRow* row, const CResultTableInterface* table);
     virtual ~CTrackResult();
-    CTrackResult(const CTrackResult&) = delete;
-    CTrackResult& operator=(const CTrackResult&) = delete;
+    // A recalculation that resumes from a saved point of the run keeps a copy of what the
+    // passings after that point may still change, and puts it back.
+    std::unique_ptr<CTrackResult> SaveState() const { return std::unique_ptr<CTrackResult>(new CTrackResult(*this)); }
+    void RestoreState(const CTrackResult& saved) { *this = saved; }
 
     // `lap` is the competitor's lap under way, `passing` the passing where the stint starts or
     // ends. End works out the stint time.
@@ -52,6 +55,10 @@ public:
     const CBasePassing* GetEndPassing() const { return m_endPassing; }
 
 private:
+    // Copies only for the saved state of a recalculation.
+    CTrackResult(const CTrackResult&) = default;
+    CTrackResult& operator=(const CTrackResult&) = default;
+
     bool StartsWithTheRace() const;
 
     CResultRow* m_row;
