@@ -96,23 +96,25 @@ public:
     void SetCalculatedBits(uint32_t bits) { m_calculatedBits = bits; }
 
 private:
-    uint32_t m_id;
-    uint8_t m_bits = 0;
-    uint32_t m_decoderPassingId = 0;
-    uint32_t m_decoderId = 0;
-    uint32_t m_transponder = 0;
-    uint8_t m_driver = kNoDriver;
+    // Largest fields first, so that no padding sits between them: a run holds up to a million
+    // passings, each once in the data manager and once in the result manager.
     int64_t m_timeOfDay = 0;
-    uint16_t m_hits = 0;
-    uint16_t m_strength = 0;
-    uint8_t m_noise = 0;
-    uint8_t m_passingBits = 0;
-    uint32_t m_timelineId = 0;
     int64_t m_rtcTime = 0;
     int64_t m_utcTime = 0;
     int64_t m_offsetTime = 0;
     int64_t m_utcOffsetTime = 0;
+    uint32_t m_id;
+    uint32_t m_decoderPassingId = 0;
+    uint32_t m_decoderId = 0;
+    uint32_t m_transponder = 0;
+    uint32_t m_timelineId = 0;
     int32_t m_reserved = 0;
     uint32_t m_competitorId = kNoCompetitor;
     uint32_t m_calculatedBits = 0;
+    uint16_t m_hits = 0;
+    uint16_t m_strength = 0;
+    uint8_t m_bits = 0;
+    uint8_t m_driver = kNoDriver;
+    uint8_t m_noise = 0;
+    uint8_t m_passingBits = 0;
 };

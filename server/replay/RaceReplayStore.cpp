@@ -290,15 +290,35 @@ CRaceReplayStore::Held* CRaceReplayStore::FindHeld(uint32_t id) {
     return at != m_passings.end() && at->first == id ? at->second : nullptr;
 }
 
+CDMPassing CRaceReplayStore::Stored(const Held& held) {
+    CDMPassing stored = held.placed;
+    stored.SetTimelineId(held.file.timeline);
+    stored.SetCompetitorId(held.file.competitor);
+    stored.SetTransponderCode(held.file.transponder);
+    stored.SetCalculatedBits(held.file.calculatedBits);
+    stored.SetDriver(held.file.driver);
+    stored.SetPassingBits(held.file.passingBits);
+    return stored;
+}
+
+void CRaceReplayStore::SetStored(Held& held, const CDMPassing& stored) {
+    held.placed = stored;
+    held.file.timeline = stored.GetTimelineId();
+    held.file.competitor = stored.GetCompetitorId();
+    held.file.transponder = stored.GetTransponderCode();
+    held.file.calculatedBits = stored.GetCalculatedBits();
+    held.file.driver = stored.GetDriver();
+    held.file.passingBits = stored.GetPassingBits();
+}
+
 CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
     Held& held = HeldFor(given.id);
-    held.stored = MakePassing(given);
+    SetStored(held, MakePassing(given));
     held.given.flag = given.kind == kKindFlag;
     held.given.timeline = given.timeline;
     held.given.competitor = given.competitor;
     held.given.driver = given.driver;
     held.given.calculatedBits = given.calculatedBits;
-    held.placed = held.stored;
     held.inRun = Place(held.placed, held.given, true);
     return held;
 }
@@ -306,7 +326,7 @@ CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
 void CRaceReplayStore::ReloadPassings() {
     // The run takes its passings again from the file, placed but not arriving anew.
     for (auto& [id, held] : m_passings) {
-        held->placed = held->stored;
+        held->placed = Stored(*held);
         held->inRun = Place(held->placed, held->given, false);
     }
     if (m_table != nullptr) {
@@ -417,10 +437,10 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
     for (const CBasePassing& given : read.passings) {
         // Stored in the file under the next free id, then placed as a new passing.
         Held& held = HeldFor(m_nextId);
-        held.stored = CDMPassing(given);
-        held.stored.SetId(m_nextId++);
-        held.stored.ApplyCalculatedBits();
-        held.placed = held.stored;
+        CDMPassing stored(given);
+        stored.SetId(m_nextId++);
+        stored.ApplyCalculatedBits();
+        SetStored(held, stored);
         held.inRun = Place(held.placed, held.given, true);
         if (!held.inRun) {
             continue;
@@ -454,14 +474,15 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
         Held& held = *found;
         if (change.IsDecoderPassing()) {
             // What the decoder saw stays: only the passing's use may change.
-            change.SetTransponderCode(held.stored.GetTransponderCode());
+            change.SetTransponderCode(held.file.transponder);
         }
-        held.stored = change;
         if (!held.inRun) {
+            SetStored(held, change);
             continue;
         }
         CDMPassing placed = change;
         CPassingPlacement::Modify(placed, held.placed, *this);
+        SetStored(held, change);
         held.placed = placed;
         kept.push_back(&held.placed);
         CommitPassing(placed);
@@ -565,12 +586,15 @@ void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
                     given.timeline = change.passing.timeline;
                 }
             }
-            ApplyPassing(held.stored, change.passing, change.keys);
+            CDMPassing stored = Stored(held);
+            ApplyPassing(stored, change.passing, change.keys);
             if (!held.inRun) {
+                SetStored(held, stored);
                 return;
             }
-            CDMPassing placed = held.stored;
+            CDMPassing placed = stored;
             CPassingPlacement::Modify(placed, held.placed, *this);
+            SetStored(held, stored);
             if (given.competitor) {
                 placed.SetCompetitorId(given.competitor->value_or(CBasePassing::kNoCompetitor));
             }

@@ -127,14 +127,27 @@ private:
         std::optional<uint8_t> driver;
         std::optional<uint32_t> calculatedBits;
     };
-    // One passing of the data manager: as its file stores it and, while the run keeps it, as
-    // placed for the run. One record per passing, so that a long race costs one node each.
+    // What placement may change of a passing, as the file stores it.
+    struct Unplaced {
+        uint32_t timeline = 0;
+        uint32_t competitor = CBasePassing::kNoCompetitor;
+        uint32_t transponder = 0;
+        uint32_t calculatedBits = 0;
+        uint8_t driver = CBasePassing::kNoDriver;
+        uint8_t passingBits = 0;
+    };
+    // One passing of the data manager, held once: as placed for the run while the run keeps it,
+    // with the values placement changed as the file stores them. One record per passing, so
+    // that a long race costs one passing and a few words each.
     struct Held {
-        CDMPassing stored;
         CDMPassing placed;
+        Unplaced file;
         bool inRun = false;
         Given given;
     };
+    // The passing as the file stores it; a stored passing becomes the held one, to be placed.
+    static CDMPassing Stored(const Held& held);
+    static void SetStored(Held& held, const CDMPassing& stored);
 
     // Stores and places a case's passing; the held passing.
     Held& Hold(const RaceCasePassing& passing);

@@ -12,6 +12,7 @@
 #include "server/results/LapRow.h"
 #include "server/results/PitResult.h"
 #include "server/results/ResultRow.h"
+#include "server/results/ResultRowCheckpoint.h"
 #include "server/results/RowMessageSink.h"
 #include "server/results/SectionResult.h"
 #include "server/results/TrackResult.h"
@@ -643,3 +644,135 @@ TEST_F(ResultRowTest, PracticeMarkersExpireWithTheCountdown) {
 }
 
 }  // namespace
+
+// A row saved at any point of a race and put back after other passings ends, fed the same
+// passings again, as a row fed straight through: its laps, sections, pit stops, stints, drivers
+// and markers alike.
+class ResultRowRestoreTest : public ResultRowTest {
+protected:
+    struct Step {
+        double seconds;
+        const CBaseTimeline* timeline;
+        uint8_t driver;
+    };
+
+    // Two laps, a timed pit stop with a change of driver, two more laps (the second transponder
+    // on the line just after one) and a section left open.
+    std::vector<Step> Script() const {
+        const CBaseTimeline* line = &m_table.timelines[0];
+        const CBaseTimeline* one = &m_table.timelines[1];
+        const CBaseTimeline* two = &m_table.timelines[2];
+        return {{5, line, 0},      {25, one, 0},     {50, two, 0},     {65, line, 0},
+                {86, one, 0},      {110, two, 0},    {115, &m_pitIn, 0}, {150, &m_pitOut, 1},
+                {160, line, 1},    {181, one, 1},    {205, two, 1},    {221, line, 1},
+                {223, line, 1},    {240, one, 1}};
+    }
+
+    // The script's passings, made once: every row is fed the very same ones.
+    std::vector<const CBasePassing*> Passings(const std::vector<Step>& script) {
+        std::vector<const CBasePassing*> made;
+        for (const Step& step : script) {
+            CBasePassing& passing = const_cast<CBasePassing&>(
+                Passing(kRaceStart + static_cast<int64_t>(step.seconds * kSecond), *step.timeline));
+            passing.SetDriver(step.driver);
+            made.push_back(&passing);
+        }
+        return made;
+    }
+
+    static void Feed(CResultRow& row, const Step& step, const CBasePassing& passing) {
+        bool merged = false;
+        row.AddPassing(passing, *step.timeline, kGreenFlags, merged);
+    }
+
+    static std::string Times(int64_t a, int64_t b = 0, int64_t c = 0) {
+        return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + ";";
+    }
+
+    // Everything the views and messages read of the row.
+    static std::string Signature(const CResultRow& row) {
+        std::string s = Times(row.GetLaps(), row.GetElapsedTime(), row.GetBestLap()) +
+                        Times(row.GetSecondBestLap(), row.GetLastLap(), row.GetAverageLapTime()) +
+                        Times(row.GetPitStops(), row.GetLastPitLap(), row.GetPitMarker()) +
+                        Times(row.GetRawLapMarker(), row.GetMarkerCountdown(),
+                              row.GetLastTimedPassing()) +
+                        Times(row.GetLastDriver(), row.GetPitOutTime(), row.GetPace());
+        for (int kind = 0; kind < CResultRow::kKinds; ++kind) {
+            s += Times(row.GetMarker(kind), row.GetPosition(kind), row.GetDifferenceToBehind(kind));
+        }
+        for (size_t i = 0; i < row.GetLapRows().size(); ++i) {
+            const CLapRow& lap = row.GetLapRows()[i];
+            CVxBuffer record(CLapRow::kPackedSize);
+            lap.Pack(record);
+            s += std::string(reinterpret_cast<const char*>(record.GetData()), record.GetLength());
+            for (size_t order = 0; order < lap.GetTimelineCount(); ++order) {
+                s += Times(lap.GetTimelineTime(order));
+            }
+            for (size_t index = 0; index < lap.GetSectionCount(); ++index) {
+                const CSectionResult* result = lap.GetSectionResult(index);
+                s += Times(result != nullptr ? result->GetSectionTime() : -1);
+            }
+        }
+        for (const CSectionResult& result : row.GetSectionResults()) {
+            s += Times(result.GetSectionTime(), result.GetMarker(), result.IsStopped()) +
+                 Times(result.GetElapsedAtExit(),
+                       result.GetLap() != nullptr ? result.GetLap()->GetPassingTime() : -1);
+        }
+        for (size_t order = 0; order < 3; ++order) {
+            const CSectionResult* last = row.GetSectionResult(order);
+            const CSectionResult* best = row.GetBestSectionResult(order);
+            s += Times(last != nullptr ? last->GetSectionTime() : -1,
+                       best != nullptr ? best->GetSectionTime() : -1);
+        }
+        for (const auto& stop : row.GetPitStopList()) {
+            s += Times(stop->GetLapNumber(), stop->GetPitTime());
+        }
+        for (const auto& stint : row.GetStints()) {
+            s += Times(stint->GetStartTime(), stint->GetEndTime(), stint->GetStintTime()) +
+                 Times(stint->GetStartLap(), stint->GetEndLap());
+        }
+        for (const auto& [driver, result] : row.GetDriverResults()) {
+            s += Times(driver, result->GetLaps(), result->GetTotalTime()) +
+                 Times(result->GetBestLapTime(), static_cast<int64_t>(result->GetLapList().size()));
+        }
+        for (uint8_t seen : row.GetTrackSequence()) {
+            s += Times(seen);
+        }
+        for (uint8_t seen : row.GetPitSequence()) {
+            s += Times(seen);
+        }
+        return s;
+    }
+};
+
+TEST_F(ResultRowRestoreTest, ARowPutBackAndFedAgainEndsAsOneFedStraight) {
+    TimeStopsFromPitInToPitOut();
+    const std::vector<Step> script = Script();
+    const std::vector<const CBasePassing*> passings = Passings(script);
+    CResultRow straight(&m_table, &m_competitor, &m_rules, nullptr);
+    straight.SetReferenceLap(m_start.get());
+    for (size_t i = 0; i < script.size(); ++i) {
+        Feed(straight, script[i], *passings[i]);
+    }
+    const std::string expected = Signature(straight);
+    for (size_t point = 0; point <= script.size(); ++point) {
+        SCOPED_TRACE("saved before step " + std::to_string(point));
+        CResultRow row(&m_table, &m_competitor, &m_rules, nullptr);
+        row.SetReferenceLap(m_start.get());
+        for (size_t i = 0; i < point; ++i) {
+            Feed(row, script[i], *passings[i]);
+        }
+        CResultRowCheckpoint saved;
+        row.SaveState(saved);
+        // What came after the point, in a wrong order, and time passing over an open stop.
+        for (size_t i = script.size(); i-- > point;) {
+            Feed(row, script[i], *passings[i]);
+        }
+        row.UpdateTimedState(kRaceStart + 400 * kSecond);
+        ASSERT_TRUE(row.RestoreState(saved));
+        for (size_t i = point; i < script.size(); ++i) {
+            Feed(row, script[i], *passings[i]);
+        }
+        EXPECT_EQ(Signature(row), expected);
+    }
+}
