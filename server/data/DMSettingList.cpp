@@ -105,6 +105,9 @@ std::unique_ptr<CMessage> CDMSettingList::HandleMessage(CMessage& message) {
             return nullptr;
     }
     SetModified(true);
+    // A setting changes how results are made: a crash before the timed save must not bring the
+    // old value back after a restart.
+    m_manager.SaveListNow(*this);
     m_manager.BroadcastExceptSender(*reply, message);
     return reply;
 }

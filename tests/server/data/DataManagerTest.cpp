@@ -276,7 +276,7 @@ TEST_F(DataManagerTest, ADeletionOfAnUnknownKeyIsStillAnsweredCopiedAndSaved) {
     ASSERT_TRUE(key.ReadFrom(*reply));
     EXPECT_EQ(key.key, "nothing");
     EXPECT_EQ(Sent().size(), 1u);
-    EXPECT_TRUE(m_manager->GetSettingList()->IsModified());
+    EXPECT_FALSE(m_manager->GetSettingList()->IsModified()) << "Settings.data not written";
 
     Handle(DM_DeleteSetting, kConsole, [](CVxBuffer& b) { DMSettingKey{"hit_low"}.WriteTo(b); });
     EXPECT_EQ(Settings().count("hit_low"), 0u);
@@ -308,6 +308,21 @@ TEST_F(DataManagerTest, ARestartedModuleKeepsTheSettingsInSettingsData) {
     expected["hit_low"] = "5";
     // A default missing from the file comes back with its built-in value.
     EXPECT_EQ(Settings(), expected);
+}
+
+// The file holds a changed setting before anyone hears of it: a server killed right after
+// keeps it when it starts again.
+TEST_F(DataManagerTest, AChangedSettingIsInSettingsDataAtOnce) {
+    Greet(kConsole);
+    ASSERT_TRUE(m_manager->SaveAllLists());
+    Handle(DM_SetSetting, kConsole,
+           [](CVxBuffer& b) { DMSetting{"transponderusage", "0"}.WriteTo(b); });
+    EXPECT_NE(ReadFile(DataFile("Settings.data")).find(Text("transponderusage") + Text("0")),
+              std::string::npos);
+    Handle(DM_DeleteSetting, kConsole,
+           [](CVxBuffer& b) { DMSettingKey{"transponderusage"}.WriteTo(b); });
+    EXPECT_EQ(ReadFile(DataFile("Settings.data")).find(Text("transponderusage")),
+              std::string::npos);
 }
 
 TEST_F(DataManagerTest, SettingsDataIsWrittenByteForByte) {
@@ -377,8 +392,9 @@ TEST_F(DataManagerTest, ATruncatedSettingsFileIsRefusedAndKept) {
 
 TEST_F(DataManagerTest, TheTimerSavesOnceAMinuteAndAFailedSaveIsRetried) {
     Greet(kConsole);
-    Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) { DMSetting{"hit_low", "5"}.WriteTo(b); });
+    // The save at the change fails too: the timer tries again.
     m_operations.failWriteAfterBytes = m_operations.written + 10;
+    Handle(DM_SetSetting, kConsole, [](CVxBuffer& b) { DMSetting{"hit_low", "5"}.WriteTo(b); });
     m_environment.Clock().Advance(30'000'000);
     m_manager->OnTimer();
     // The load made the file empty; the failed saves left it so.
