@@ -5,6 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 long StatusFigure(pid_t pid, const std::string& key) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -15,6 +18,28 @@ long StatusFigure(pid_t pid, const std::string& key) {
         }
     }
     return -1;
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The name in parentheses may hold spaces: the fields are counted after its end.
+    const size_t nameEnd = text.rfind(')');
+    if (nameEnd == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(text.substr(nameEnd + 1));
+    std::string field;
+    // utime and stime are the 14th and 15th fields; the name was the 2nd.
+    for (int index = 3; index < 14 && fields >> field; ++index) {
+    }
+    long user = 0;
+    long system = 0;
+    if (!(fields >> user >> system)) {
+        return -1;
+    }
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long OpenDescriptors(pid_t pid) {

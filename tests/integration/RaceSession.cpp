@@ -224,7 +224,34 @@ void RaceSession::SetServerEnvironment(const std::string& name, const std::strin
 }
 
 bool RaceSession::StartServer(std::string& why) {
+    return LaunchServer("0", why);
+}
+
+bool RaceSession::RestartServer(std::string& why) {
+    if (m_port.empty()) {
+        why = "no server ran before";
+        return false;
+    }
+    const std::string port = m_port;
+    if (!LaunchServer(port, why)) {
+        return false;
+    }
+    if (m_port != port) {
+        why = "the server came back on port " + m_port + ", not on " + port;
+        return false;
+    }
+    return true;
+}
+
+uint16_t RaceSession::Port() const {
+    unsigned port = 0;
+    ::Parse(m_port, port);
+    return static_cast<uint16_t>(port);
+}
+
+bool RaceSession::LaunchServer(const std::string& port, std::string& why) {
     std::map<std::string, std::string> environment = Environment(m_serverData);
+    environment["TRAMOX_CONNECTION_PORT"] = port;
     for (const auto& [name, value] : m_serverEnvironment) {
         environment[name] = value;
     }

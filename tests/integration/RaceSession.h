@@ -111,6 +111,11 @@ public:
     void SetServerEnvironment(const std::string& name, const std::string& value);
     // Starts the server and waits until it takes connections; false with the reason.
     bool StartServer(std::string& why);
+    // Starts the server again on the port the last one had (that one ended), as an operator
+    // restarts it after a crash: its consoles find it where it was. False with the reason.
+    bool RestartServer(std::string& why);
+    // The port of the server's kernel, once it takes connections.
+    uint16_t Port() const;
     // Stops it with the signal and waits for its end; its exit status.
     std::optional<int> StopServer(int signal);
     // Ends the console and the server (SIGKILL) and empties both data folders, for the race
@@ -145,6 +150,8 @@ public:
 
 private:
     std::map<std::string, std::string> Environment(const std::filesystem::path& data) const;
+    // Starts a server whose kernel listens on the port (0: a free one the kernel picks).
+    bool LaunchServer(const std::string& port, std::string& why);
     // A race console on the data folder, connected to the server; null with the reason.
     std::unique_ptr<PeerProcess> LaunchConsole(const std::filesystem::path& data,
                                                std::string& why) const;

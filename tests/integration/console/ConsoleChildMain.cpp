@@ -1,0 +1,155 @@
+// A console of the end-to-end tests in a process of its own: the same console as in the test
+// process, for the steps that need a second console process. The test sets its environment as
+// for any console (ConsoleUnderTest::Environment), writes commands to its standard input and
+// reads what it says from its standard output, one line each.
+//
+//   console_child launchpad
+//     The launchpad (no console function on the command line), connected to the server at
+//     127.0.0.1 through its connect strip: "connected" once it is; when the server is lost it
+//     writes the screenshot e2e-launchpad-server-lost.png and says "lost <path>". Commands:
+//     "connect" connects again, "quit" ends it in order ("ended").
+//
+// Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
+#include "console/app/ConnectServerDialog.h"
+#include "console/app/MainDialog.h"
+#include "console/ui/UTF8ComboBox.h"
+#include "tests/console/kit/Screenshot.h"
+#include "tests/integration/console/ConsoleUnderTest.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+// Lines of the standard input, read without blocking the user interface.
+class InputLines {
+public:
+    InputLines() { fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK); }
+
+    std::optional<std::string> Next() {
+        char buffer[256];
+        ssize_t got = 0;
+        while ((got = ::read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+            m_pending.append(buffer, static_cast<size_t>(got));
+        }
+        if (got == 0 && m_pending.empty()) {
+            // The test went away: as if it had said so.
+            return std::string("quit");
+        }
+        const size_t end = m_pending.find('\n');
+        if (end == std::string::npos) {
+            return std::nullopt;
+        }
+        std::string line = m_pending.substr(0, end);
+        m_pending.erase(0, end + 1);
+        return line;
+    }
+
+private:
+    std::string m_pending;
+};
+
+void Say(const std::string& line) {
+    std::cout << line << std::endl;
+}
+
+int Fail(const std::string& why) {
+    Say("failed " + why);
+    return 1;
+}
+
+uint16_t EnvironmentPort(const char* name) {
+    const char* value = std::getenv(name);
+    return static_cast<uint16_t>(value != nullptr ? std::atoi(value) : 0);
+}
+
+CMainDialog* FindLaunchpad() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* launchpad = dynamic_cast<CMainDialog*>(widget)) {
+            return launchpad;
+        }
+    }
+    return nullptr;
+}
+
+int RunLaunchpad(ConsoleUnderTest& console) {
+    std::string why;
+    if (!console.Start("", why)) {
+        return Fail(why);
+    }
+    CMainDialog* launchpad = FindLaunchpad();
+    if (launchpad == nullptr || launchpad->ConnectStrip() == nullptr) {
+        return Fail("the launchpad is not shown");
+    }
+    CConnectServerDialog& strip = *launchpad->ConnectStrip();
+    const auto connect = [&] {
+        strip.HostBox().SetWindowTextUtf8("127.0.0.1");
+        strip.OnConnect();
+        if (!ConsoleUnderTest::RunUntil(
+                [&] { return strip.GetState() == CConnectServerDialog::kConnected; })) {
+            return false;
+        }
+        Say("connected");
+        return true;
+    };
+    if (!connect()) {
+        return Fail("the launchpad did not connect to the server");
+    }
+    InputLines input;
+    bool connected = true;
+    for (;;) {
+        std::optional<std::string> command;
+        ConsoleUnderTest::RunUntil(
+            [&] {
+                command = input.Next();
+                return command.has_value() ||
+                       (connected && strip.GetState() != CConnectServerDialog::kConnected);
+            },
+            std::chrono::hours(1));
+        if (connected && strip.GetState() != CConnectServerDialog::kConnected) {
+            connected = false;
+            Say("lost " + Screenshot::Write(*launchpad, "e2e", "launchpad-server-lost"));
+            continue;
+        }
+        if (!command) {
+            continue;
+        }
+        if (*command == "connect") {
+            if (!connect()) {
+                return Fail("the launchpad did not connect to the server again");
+            }
+            connected = true;
+        } else if (*command == "quit") {
+            if (!console.End(why)) {
+                return Fail(why);
+            }
+            Say("ended");
+            return 0;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const char* data = std::getenv("TRAMOX_DATA");
+    if (data == nullptr) {
+        return Fail("TRAMOX_DATA is not set");
+    }
+    ConsoleUnderTest console(data, EnvironmentPort("TRAMOX_SERVER_PORT"),
+                             EnvironmentPort("TRAMOX_DISCOVERY_PORT"));
+    if (mode == "launchpad") {
+        return RunLaunchpad(console);
+    }
+    return Fail("unknown mode \"" + mode + "\"");
+}
