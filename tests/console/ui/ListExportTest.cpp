@@ -6,6 +6,7 @@
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/ExportedList.h"
 #include "tests/console/kit/FakeListSource.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/TestProfile.h"
@@ -85,105 +86,22 @@ std::vector<Cells> FixtureCells() {
 
 const Cells kHeaders = {"Name", "1st", "Pos/Class", "", "Name"};
 
-// An RFC 4180 reader; a line that does not start with a quote is a caption line.
-struct CsvContent {
-    std::vector<Cells> records;
-    std::vector<std::string> captions;
-};
+using CsvContent = ExportedList::Csv;
+using HtmlTable = ExportedList::HtmlTable;
 
 CsvContent ReadCsv(const std::string& bytes) {
-    CsvContent content;
-    size_t i = 3;  // the byte-order mark
-    while (i < bytes.size()) {
-        if (bytes[i] != '"') {
-            const size_t end = bytes.find("\r\n", i);
-            content.captions.push_back(bytes.substr(i, end - i));
-            i = end + 2;
-            continue;
-        }
-        Cells record;
-        for (;;) {
-            std::string field;
-            ++i;  // opening quote
-            for (;;) {
-                if (bytes.at(i) == '"') {
-                    if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += bytes[i++];
-            }
-            record.push_back(field);
-            if (bytes.compare(i, 2, "\r\n") == 0) {
-                i += 2;
-                break;
-            }
-            EXPECT_EQ(bytes.at(i), ',');
-            ++i;
-        }
-        content.records.push_back(record);
-    }
+    CsvContent content = ExportedList::ReadCsv(bytes);
+    EXPECT_TRUE(content.read) << "the CSV does not read";
     return content;
 }
 
 std::vector<Cells> ReadTxt(const std::string& bytes) {
-    std::vector<Cells> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find("\r\n", start);
-        const std::string line = bytes.substr(start, end - start);
-        Cells cells;
-        size_t from = 0;
-        for (;;) {
-            const size_t tab = line.find('\t', from);
-            cells.push_back(line.substr(from, tab - from));
-            if (tab == std::string::npos) {
-                break;
-            }
-            from = tab + 1;
-        }
-        lines.push_back(cells);
-        start = end + 2;
-    }
-    return lines;
+    return ExportedList::ReadTxt(bytes);
 }
 
-// The table of an exported page: per row its cells' texts and classes.
-struct HtmlTable {
-    std::vector<Cells> texts;
-    std::vector<Cells> classes;
-    std::vector<Cells> widths;  // header row only
-};
-
 HtmlTable ReadHtmlTable(CXmlDocument& document) {
-    HtmlTable table;
-    EXPECT_TRUE(document.FindElement(u"html"));
-    document.EnterElement();
-    EXPECT_TRUE(document.FindElement(u"body"));
-    document.EnterElement();
-    EXPECT_TRUE(document.FindElement(u"div"));
-    document.EnterElement();
-    EXPECT_TRUE(document.FindElement(u"table"));
-    document.EnterElement();
-    while (document.FindElement(u"tr")) {
-        document.EnterElement();
-        Cells texts;
-        Cells classes;
-        Cells widths;
-        while (document.FindElement(nullptr)) {
-            texts.push_back(WStringToUtf8(document.GetElementText()));
-            classes.push_back(document.GetAttributeUtf8("class"));
-            widths.push_back(document.GetAttributeUtf8("_column_width"));
-        }
-        document.LeaveElement();
-        table.texts.push_back(texts);
-        table.classes.push_back(classes);
-        table.widths.push_back(widths);
-    }
+    HtmlTable table = ExportedList::ReadHtmlTable(document);
+    EXPECT_TRUE(table.read) << "the page has no table";
     return table;
 }
 

@@ -16,7 +16,15 @@
 #include "console/controls/RMLapchart.h"
 #include "console/controls/RMLapchartColumn.h"
 #include "console/controls/RMRunResultListCtrl.h"
+#include "console/ui/ListExport.h"
+#include "console/ui/ListPrinter.h"
 #include "console/ui/ZelDialog.h"
+#include "console/ui/ZelReport.h"
+#include "core/foundation/TextEncoding.h"
+#include "core/foundation/XmlDocument.h"
+#include "platform/ui/ZFontSpec.h"
+#include "tests/console/kit/ExportedList.h"
+#include "tests/console/kit/FakeServices.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMData.h"
 #include "core/model/BaseEvent.h"
@@ -35,6 +43,7 @@
 #include "tests/integration/console/StandInWizard.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -605,6 +614,130 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
 
     ASSERT_TRUE(launchpad.WriteLine("quit"));
     EXPECT_EQ(launchpad.Wait(RaceSession::Wait()), 0) << transcripts();
+}
+
+// Steps 5 and 6: the results list of a finished race written as CSV, TXT, HTML (through the
+// export's file dialog, scripted) and XML, each file read back by its own rules and holding the
+// list's cells; and printed into a PDF through the report printer, whose pages are the ones its
+// rows need and whose text holds the page footer and the competitors' numbers.
+TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    CMain* main = m_console->Main();
+    ASSERT_NE(main, nullptr);
+    m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *main, m_race.RunId());
+    m_results->List().ShowColumn(std::string("lgHeader_Laps"));
+    ASSERT_TRUE(RunConsoleUntilCaseTime(race.End() + 0.5));
+    const std::vector<Standing> server = ServerStandings(race);
+    ASSERT_EQ(server.size(), ConsoleRace::kCars) << Describe(server);
+    ASSERT_TRUE(RunConsoleUntil([&] { return Standings(*m_results) == server; },
+                                ConsoleUnderTest::Wait()))
+        << "the results list:" << Describe(Standings(*m_results))
+        << "\nthe results the race console reads:" << Describe(server);
+
+    const CRMRunResultListCtrl& list = m_results->List();
+    using Cells = ExportedList::Cells;
+    Cells headers;
+    for (const int column : list.GetColumnOrderArray()) {
+        headers.push_back(list.GetHeaderText(column));
+    }
+    std::vector<Cells> rows;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        Cells cells;
+        for (const int column : list.GetColumnOrderArray()) {
+            cells.push_back(list.GetItemText(row, column));
+        }
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), ConsoleRace::kCars);
+
+    const std::filesystem::path folder = m_consoleData.Path() / "exports";
+    std::filesystem::create_directories(folder);
+    FakeFileDialog& files = m_console->Services().fileDialog;
+    const ListExport writer(list);
+    const auto exported = [&](int filterIndex, const char* extension) {
+        files.answers.push_back({true, (folder / "results").string(), filterIndex});
+        EXPECT_TRUE(writer.Export(m_console->Frame(), "Results", "Export results", "Tramox",
+                                  "Results", "Race console", "Heat 1"))
+            << "the " << extension << " export";
+        return ReadFile(folder / (std::string("results.") + extension));
+    };
+
+    const ExportedList::Csv csv = ExportedList::ReadCsv(exported(0, "csv"));
+    ASSERT_TRUE(csv.read) << "results.csv does not read as CSV";
+    ASSERT_EQ(csv.records.size(), rows.size() + 1) << "header and rows of results.csv";
+    EXPECT_EQ(csv.records[0], headers);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(csv.records[row + 1], rows[row]) << "row " << row << " of results.csv";
+    }
+
+    const std::vector<Cells> txt = ExportedList::ReadTxt(exported(1, "txt"));
+    ASSERT_EQ(txt.size(), rows.size() + 1) << "header and rows of results.txt";
+    EXPECT_EQ(txt[0], headers);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(txt[row + 1], rows[row]) << "row " << row << " of results.txt";
+    }
+
+    CXmlDocument page;
+    ASSERT_TRUE(page.SetDocumentUtf8(exported(2, "html")));
+    ASSERT_TRUE(page.IsDocumentWellFormed()) << "results.html";
+    const ExportedList::HtmlTable html = ExportedList::ReadHtmlTable(page);
+    ASSERT_TRUE(html.read) << "results.html holds no table";
+    ASSERT_EQ(html.texts.size(), rows.size() + 1) << "header and rows of results.html";
+    EXPECT_EQ(html.texts[0], headers);
+    for (size_t row = 0; row < rows.size(); ++row) {
+        EXPECT_EQ(html.texts[row + 1], rows[row]) << "row " << row << " of results.html";
+    }
+
+    const std::filesystem::path xmlPath = folder / "results.xml";
+    ASSERT_TRUE(writer.ExportXml(xmlPath.string()));
+    CXmlDocument xml;
+    ASSERT_TRUE(xml.SetDocumentUtf8(ReadFile(xmlPath)));
+    ASSERT_TRUE(xml.IsDocumentWellFormed()) << "results.xml";
+    ASSERT_TRUE(xml.FindElement(u"table"));
+    xml.EnterElement();
+    for (size_t row = 0; row < rows.size(); ++row) {
+        ASSERT_TRUE(xml.FindElement(u"row")) << "row " << row << " of results.xml";
+        for (size_t column = 0; column < headers.size(); ++column) {
+            const std::string name = WStringToUtf8(xml.GetAttributeNameAt(static_cast<int>(column)));
+            EXPECT_EQ(xml.GetAttributeUtf8(name), rows[row][column])
+                << "row " << row << ", " << headers[column] << " of results.xml";
+        }
+    }
+    EXPECT_FALSE(xml.FindElement(u"row")) << "results.xml holds more rows than the list";
+
+    if (!std::filesystem::exists("/usr/bin/pdftotext") ||
+        !std::filesystem::exists("/usr/bin/pdfinfo")) {
+        GTEST_SKIP() << "poppler-utils is not installed (scripts/install-deps.sh installs it)";
+    }
+    const ZFontSpec normal = ZFontSpec::Pixels("", 12);
+    const ZFontSpec bold = ZFontSpec::Pixels("", 12, 700);
+    CZelReport report(&normal);
+    ListPrinter::Fill(list, report, false, normal, bold);
+    files.answers.push_back({true, (folder / "results").string(), 0});
+    ASSERT_TRUE(report.ExportPdf(m_console->Frame()));
+    const std::string pdf = (folder / "results.pdf").string();
+    const int pages = report.Layout().Total();
+    EXPECT_EQ(pages, 1) << "eight rows fit one page";
+    Subprocess info("/usr/bin/pdfinfo", {pdf});
+    EXPECT_TRUE(info.WaitForLine(Subprocess::Stream::kOutput,
+                                 [&](const std::string& line) {
+                                     return line.rfind("Pages:", 0) == 0 &&
+                                            Digits(line) == std::to_string(pages);
+                                 },
+                                 RaceSession::Wait()))
+        << info.Transcript();
+    Subprocess text("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.WaitForLine(Subprocess::Stream::kOutput,
+                                 "Page 1/" + std::to_string(pages), RaceSession::Wait()))
+        << text.Transcript();
+    for (size_t car = 0; car < ConsoleRace::kCars; ++car) {
+        EXPECT_TRUE(text.WaitForLine(Subprocess::Stream::kOutput,
+                                     " " + ConsoleRace::Number(car) + " ", RaceSession::Wait()))
+            << "competitor " << ConsoleRace::Number(car) << " in the PDF\n"
+            << text.Transcript();
+    }
 }
 
 }  // namespace
