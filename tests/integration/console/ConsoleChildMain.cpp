@@ -9,12 +9,21 @@
 //     writes the screenshot e2e-launchpad-server-lost.png and says "lost <path>". Commands:
 //     "connect" connects again, "quit" ends it in order ("ended").
 //
+//   console_child layout <run id>
+//     The administration (as "tramox-console 127.0.0.1" runs it) with the run's results list
+//     opened as in the test process: once the list has its columns and rows it says "columns
+//     <key>:<width> ..." (the shown columns in display order, widths in pixels), then ends in
+//     order ("ended").
+//
 // Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
 #include "console/app/ConnectServerDialog.h"
 #include "console/app/MainDialog.h"
+#include "console/controls/RMRunResultListCtrl.h"
 #include "console/ui/UTF8ComboBox.h"
+#include "core/comm/VxView.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/RaceResultsWindow.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -27,6 +36,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +148,37 @@ int RunLaunchpad(ConsoleUnderTest& console) {
     }
 }
 
+int RunLayout(ConsoleUnderTest& console, uint32_t runId) {
+    std::string why;
+    if (!console.Start("127.0.0.1", why) || !console.WaitForPages(why)) {
+        return Fail(why);
+    }
+    std::string columns;
+    {
+        RaceResultsWindow results(*console.Frame(), *console.Main(), runId);
+        const CRMRunResultListCtrl& list = results.List();
+        if (!ConsoleUnderTest::RunUntil([&] {
+                return list.GetView() != nullptr && list.GetView()->GetColumnCount() > 0 &&
+                       list.GetItemCount() > 0;
+            })) {
+            return Fail("the results list got no columns and rows");
+        }
+        std::vector<std::string> names;
+        std::vector<int> widths;
+        list.GetColumnNames(names);
+        list.GetColumnWidths(widths, false);
+        for (size_t i = 0; i < names.size() && i < widths.size(); ++i) {
+            columns += " " + names[i] + ":" + std::to_string(widths[i]);
+        }
+    }
+    Say("columns" + columns);
+    if (!console.End(why)) {
+        return Fail(why);
+    }
+    Say("ended");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +191,9 @@ int main(int argc, char** argv) {
                              EnvironmentPort("TRAMOX_DISCOVERY_PORT"));
     if (mode == "launchpad") {
         return RunLaunchpad(console);
+    }
+    if (mode == "layout" && argc > 2) {
+        return RunLayout(console, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)));
     }
     return Fail("unknown mode \"" + mode + "\"");
 }

@@ -27,6 +27,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMData.h"
+#include "core/comm/VxView.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/Run.h"
 #include "tests/console/kit/Screenshot.h"
@@ -47,6 +48,7 @@
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -738,6 +740,72 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
             << "competitor " << ConsoleRace::Number(car) << " in the PDF\n"
             << text.Transcript();
     }
+}
+
+// Step 4: the operator's column layout across a restart. The test moves, resizes and hides
+// columns of the results list and ends the console in order; a second console process on the
+// same data folder opens the same list and shows the same columns, in the same order and widths,
+// read from Config/Tramox.ini.
+TEST_F(ConsoleEndToEndTest, LayoutAcrossARestart) {
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    CMain* main = m_console->Main();
+    ASSERT_NE(main, nullptr);
+    m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *main, m_race.RunId());
+    CRMRunResultListCtrl& list = m_results->List();
+    ASSERT_TRUE(RunConsoleUntil(
+        [&] {
+            return list.GetView() != nullptr && list.GetView()->GetColumnCount() > 0 &&
+                   list.GetItemCount() > 0;
+        },
+        ConsoleUnderTest::Wait()))
+        << "the results list got no columns and rows";
+    const auto layout = [&] {
+        std::vector<std::string> names;
+        std::vector<int> widths;
+        list.GetColumnNames(names);
+        list.GetColumnWidths(widths, false);
+        std::string text = "columns";
+        for (size_t i = 0; i < names.size() && i < widths.size(); ++i) {
+            text += " " + names[i] + ":" + std::to_string(widths[i]);
+        }
+        return text;
+    };
+    const std::string before = layout();
+
+    // The operator drags the number before the position, widens the name and hides the gap.
+    QHeaderView& header = *list.horizontalHeader();
+    const int number = m_results->ListColumn("lgHeader_No");
+    const int name = m_results->ListColumn("lgHeader_Name");
+    ASSERT_GE(number, 0);
+    ASSERT_GE(name, 0);
+    header.moveSection(header.visualIndex(number), 0);
+    header.resizeSection(name, header.sectionSize(name) + 57);
+    list.HideColumn(std::string("lgHeader_Gap"));
+    QCoreApplication::processEvents();
+    const std::string chosen = layout();
+    EXPECT_NE(chosen, before);
+    EXPECT_EQ(chosen.find("lgHeader_Gap"), std::string::npos) << chosen;
+    EXPECT_EQ(chosen.rfind("columns lgHeader_No:", 0), 0u) << chosen;
+
+    m_results.reset();
+    std::string why;
+    ASSERT_TRUE(m_console->End(why)) << why;
+    m_console.reset();
+    const std::string profile = ReadFile(m_consoleData.Path() / "Config" / "Tramox.ini");
+    EXPECT_NE(profile.find("RaceSetup_column_order"), std::string::npos) << profile;
+
+    Subprocess second(CONSOLE_CHILD, {"layout", std::to_string(m_race.RunId())},
+                      ConsoleUnderTest::Environment(m_consoleData.Path(), m_session.Port(),
+                                                    m_discovery.Port()));
+    const auto shown =
+        second.WaitForLine(Subprocess::Stream::kOutput, "columns", RaceSession::Wait());
+    ASSERT_TRUE(shown) << second.Transcript();
+    EXPECT_EQ(*shown, chosen) << "the second console's columns against those the operator chose";
+    EXPECT_TRUE(second.WaitForLine(Subprocess::Stream::kOutput, "ended", RaceSession::Wait()))
+        << second.Transcript();
+    EXPECT_EQ(second.Wait(RaceSession::Wait()), 0) << second.Transcript();
 }
 
 }  // namespace
