@@ -17,8 +17,9 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# Where Qt may be included (the folders, their tests and their benchmarks).
-qt_allowed='^(\./)?(tests/|bench/)?(console|platform/ui|server/tray)/'
+# Where Qt may be included (the folders, their tests and their benchmarks, and the tests that run
+# the console against a real server).
+qt_allowed='^(\./)?((tests/|bench/)?(console|platform/ui|server/tray)|tests/integration/console)/'
 
 status=0
 
