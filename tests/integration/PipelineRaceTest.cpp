@@ -497,15 +497,8 @@ protected:
             m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
         ViewRows view("lgView_Results");
         std::string difference;
-        const auto agreed = m_session.Console().Expect(
-            [&](const std::vector<std::string>& words) {
-                if (!view.Take(words)) {
-                    return false;
-                }
-                difference = ResultsViewDifference(view, classification);
-                return difference.empty();
-            },
-            mark, RaceSession::Wait());
+        const bool agreed =
+            AwaitResultsView(m_session.Console(), mark, classification, view, difference);
         EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:"
                             << difference << "\n" << view.Describe();
         EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
@@ -900,15 +893,8 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
     ASSERT_TRUE(replayed) << why;
     ViewRows view("lgView_Results");
     std::string difference;
-    const auto agreed = m_session.Console().Expect(
-        [&](const std::vector<std::string>& words) {
-            if (!view.Take(words)) {
-                return false;
-            }
-            difference = ResultsViewDifference(view, replayed->classification);
-            return difference.empty();
-        },
-        operatorMark, RaceSession::Wait());
+    const bool agreed = AwaitResultsView(m_session.Console(), operatorMark,
+                                         replayed->classification, view, difference);
     EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:" << difference
                         << "\n" << view.Describe();
     EXPECT_TRUE(m_session.Console().Expect({"view-row", "lgView_Results"}, killed,

@@ -1,5 +1,8 @@
 #include "tests/integration/ResultsViewDifference.h"
 
+#include "tests/integration/PeerProcess.h"
+#include "tests/integration/RaceSession.h"
+
 #include <cstdint>
 #include <set>
 
@@ -55,4 +58,20 @@ std::string ResultsViewDifference(const ViewRows& view,
         }
     }
     return difference;
+}
+
+bool AwaitResultsView(PeerProcess& console, size_t from,
+                      const std::vector<ReplayedRace::Classified>& expected, ViewRows& view,
+                      std::string& difference) {
+    return console
+        .Expect(
+            [&](const std::vector<std::string>& words) {
+                if (!view.Take(words)) {
+                    return false;
+                }
+                difference = ResultsViewDifference(view, expected);
+                return difference.empty();
+            },
+            from, RaceSession::Wait())
+        .has_value();
 }

@@ -297,20 +297,32 @@ protected:
             m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
         ViewRows view("lgView_Results");
         std::string difference;
-        const auto agreed = m_session.Console().Expect(
-            [&](const std::vector<std::string>& words) {
-                if (!view.Take(words)) {
-                    return false;
-                }
-                difference = ResultsViewDifference(view, replayed->classification);
-                return difference.empty();
-            },
-            mark, RaceSession::Wait());
-        EXPECT_TRUE(agreed) << "the race console's results against the replay's:" << difference
+        EXPECT_TRUE(AwaitResultsView(m_session.Console(), mark, replayed->classification, view,
+                                     difference)) << "the race console's results against the replay's:" << difference
                             << "\n"
                             << view.Describe();
         EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
         return Standings(view);
+    }
+
+    // The race's results list and lap chart in a child window of the main frame, on the main
+    // module's client, the laps shown.
+    void OpenResults() {
+        m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *m_console->Main(),
+                                                        m_race.RunId());
+        m_results->List().ShowColumn(std::string("lgHeader_Laps"));
+    }
+
+    // The results list at the race's end shows what the race console reads once that is the
+    // replay's classification.
+    void ExpectTheListAtTheEnd(const ConsoleRace& race) {
+        ASSERT_TRUE(RunConsoleUntilCaseTime(race.End() + 0.5));
+        const std::vector<Standing> server = ServerStandings(race);
+        ASSERT_EQ(server.size(), ConsoleRace::kCars) << Describe(server);
+        ASSERT_TRUE(RunConsoleUntil([&] { return Standings(*m_results) == server; },
+                                    ConsoleUnderTest::Wait()))
+            << "the results list:" << Describe(Standings(*m_results))
+            << "\nthe results the race console reads:" << Describe(server);
     }
 
     // The lap chart holds one tile per row of the lap view, each in the column of its lap (the
@@ -388,8 +400,7 @@ TEST_F(ConsoleEndToEndTest, RaceAndLive) {
     QCoreApplication::processEvents();
     WriteScreenshot(*m_console->Frame(), "result-page");
 
-    m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *main, m_race.RunId());
-    m_results->List().ShowColumn(std::string("lgHeader_Laps"));
+    OpenResults();
     ASSERT_TRUE(RunConsoleUntil(
         [&] { return m_results->List().GetItemCount() >= static_cast<int>(ConsoleRace::kCars); },
         ConsoleUnderTest::Wait()))
@@ -420,12 +431,7 @@ TEST_F(ConsoleEndToEndTest, RaceAndLive) {
 
     const std::vector<RaceRow> rows = AllRows(race.Rows());
     ASSERT_EQ(rows.size(), race.Rows()) << "rows of the run's lap view at the race console";
-    const std::vector<Standing> server = ServerStandings(race);
-    ASSERT_EQ(server.size(), ConsoleRace::kCars) << Describe(server);
-    EXPECT_TRUE(RunConsoleUntil([&] { return Standings(*m_results) == server; },
-                                ConsoleUnderTest::Wait()))
-        << "the results list:" << Describe(Standings(*m_results))
-        << "\nthe results the race console reads:" << Describe(server);
+    EXPECT_NO_FATAL_FAILURE(ExpectTheListAtTheEnd(race));
     ExpectTheLapChart(rows);
 
     EXPECT_TRUE(m_early.empty()) << m_early;
@@ -597,15 +603,8 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     ASSERT_NE(current, nullptr) << "the console chose no current event after the restart";
     EXPECT_EQ(current->GetId(), eventId)
         << "the current event is " << current->GetEventName() << ", not the race's";
-    m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *main, m_race.RunId());
-    m_results->List().ShowColumn(std::string("lgHeader_Laps"));
-    ASSERT_TRUE(RunConsoleUntilCaseTime(race.End() + 0.5));
-    const std::vector<Standing> server = ServerStandings(race);
-    ASSERT_EQ(server.size(), ConsoleRace::kCars) << Describe(server);
-    EXPECT_TRUE(RunConsoleUntil([&] { return Standings(*m_results) == server; },
-                                ConsoleUnderTest::Wait()))
-        << "the results list:" << Describe(Standings(*m_results))
-        << "\nthe results the race console reads:" << Describe(server);
+    OpenResults();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheListAtTheEnd(race));
     EXPECT_TRUE(m_early.empty()) << m_early;
     EXPECT_TRUE(m_pagesChanged.empty()) << m_pagesChanged;
     EXPECT_EQ(m_console->RegistrationPagesMade(), 1) << "registration pages made";
@@ -628,15 +627,8 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     CMain* main = m_console->Main();
     ASSERT_NE(main, nullptr);
-    m_results = std::make_unique<RaceResultsWindow>(*m_console->Frame(), *main, m_race.RunId());
-    m_results->List().ShowColumn(std::string("lgHeader_Laps"));
-    ASSERT_TRUE(RunConsoleUntilCaseTime(race.End() + 0.5));
-    const std::vector<Standing> server = ServerStandings(race);
-    ASSERT_EQ(server.size(), ConsoleRace::kCars) << Describe(server);
-    ASSERT_TRUE(RunConsoleUntil([&] { return Standings(*m_results) == server; },
-                                ConsoleUnderTest::Wait()))
-        << "the results list:" << Describe(Standings(*m_results))
-        << "\nthe results the race console reads:" << Describe(server);
+    OpenResults();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheListAtTheEnd(race));
 
     const CRMRunResultListCtrl& list = m_results->List();
     using Cells = ExportedList::Cells;
@@ -654,6 +646,15 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     }
     ASSERT_EQ(rows.size(), ConsoleRace::kCars);
 
+    // A file's lines: the header, then the list's rows in order.
+    const auto expectTable = [&](const std::vector<Cells>& lines, const std::string& file) {
+        ASSERT_EQ(lines.size(), rows.size() + 1) << "header and rows of " << file;
+        EXPECT_EQ(lines[0], headers) << "header of " << file;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            EXPECT_EQ(lines[row + 1], rows[row]) << "row " << row << " of " << file;
+        }
+    };
+
     const std::filesystem::path folder = m_consoleData.Path() / "exports";
     std::filesystem::create_directories(folder);
     FakeFileDialog& files = m_console->Services().fileDialog;
@@ -668,29 +669,17 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
 
     const ExportedList::Csv csv = ExportedList::ReadCsv(exported(0, "csv"));
     ASSERT_TRUE(csv.read) << "results.csv does not read as CSV";
-    ASSERT_EQ(csv.records.size(), rows.size() + 1) << "header and rows of results.csv";
-    EXPECT_EQ(csv.records[0], headers);
-    for (size_t row = 0; row < rows.size(); ++row) {
-        EXPECT_EQ(csv.records[row + 1], rows[row]) << "row " << row << " of results.csv";
-    }
+    expectTable(csv.records, "results.csv");
 
     const std::vector<Cells> txt = ExportedList::ReadTxt(exported(1, "txt"));
-    ASSERT_EQ(txt.size(), rows.size() + 1) << "header and rows of results.txt";
-    EXPECT_EQ(txt[0], headers);
-    for (size_t row = 0; row < rows.size(); ++row) {
-        EXPECT_EQ(txt[row + 1], rows[row]) << "row " << row << " of results.txt";
-    }
+    expectTable(txt, "results.txt");
 
     CXmlDocument page;
     ASSERT_TRUE(page.SetDocumentUtf8(exported(2, "html")));
     ASSERT_TRUE(page.IsDocumentWellFormed()) << "results.html";
     const ExportedList::HtmlTable html = ExportedList::ReadHtmlTable(page);
     ASSERT_TRUE(html.read) << "results.html holds no table";
-    ASSERT_EQ(html.texts.size(), rows.size() + 1) << "header and rows of results.html";
-    EXPECT_EQ(html.texts[0], headers);
-    for (size_t row = 0; row < rows.size(); ++row) {
-        EXPECT_EQ(html.texts[row + 1], rows[row]) << "row " << row << " of results.html";
-    }
+    expectTable(html.texts, "results.html");
 
     const std::filesystem::path xmlPath = folder / "results.xml";
     ASSERT_TRUE(writer.ExportXml(xmlPath.string()));
