@@ -9,7 +9,8 @@
 // of each latency, both races together; the spacing of the $F lines and of the H records
 // (shortest, p1, p99, longest, and the share within 1 s ± 50 ms); the server's resident memory
 // after each race once its threads and sockets have settled, and the growth from the first to
-// the second.
+// the second (TRAMOX_FEED_BENCH_RACES runs more identical races, each with its figure and its
+// growth over the race before, to tell data kept per race from the allocator's caching).
 #include "bench/ConsoleLapRows.h"
 #include "bench/Percentile.h"
 #include "tests/integration/FeedSettings.h"
@@ -45,7 +46,6 @@ constexpr double kLead = 8.0;
 // From the first race's last passing to the second race's case clock: the first settles and
 // is measured, the second is set up.
 constexpr double kGap = 30.0;
-constexpr int kRaces = 2;
 // A feed client comes and goes this often, a console this many times a race.
 constexpr auto kFeedClientEvery = std::chrono::seconds(2);
 constexpr int kConsolesPerRace = 10;
@@ -56,6 +56,11 @@ int64_t NowUtc() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+int Races() {
+    const char* races = std::getenv("TRAMOX_FEED_BENCH_RACES");
+    return races != nullptr && std::atoi(races) >= 2 ? std::atoi(races) : 2;
 }
 
 double RaceSeconds() {
@@ -292,19 +297,20 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
     const int competitors = static_cast<int>(state.range(0));
     const int lapUnitMs = static_cast<int>(state.range(1));
     const double seconds = RaceSeconds();
+    const int races = Races();
     Figures figures;
-    std::array<long, kRaces> resident{};
+    std::vector<long> resident(races);
     int passings = 0;
     for (auto _ : state) {
         TempDir serverData;
         TempDir consoleData;
         HeldPort discovery(HeldPort::Kind::kSharedUdp);
         RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
-        // The appliance plays both races; each is set up from a case of its own, the same.
+        // The appliance plays every race; each is set up from a case of its own, the same.
         const double offset = kLead + seconds + kGap;
         RaceCaseText scenario = Race("feed-bench", competitors);
         std::vector<std::string> caseFiles;
-        for (int race = 0; race < kRaces; ++race) {
+        for (int race = 0; race < races; ++race) {
             passings = AddLaps(scenario, competitors, lapUnitMs, race * offset + kLead, seconds);
             RaceCaseText one = Race("feed-bench-" + std::to_string(race + 1), competitors);
             AddLaps(one, competitors, lapUnitMs, kLead, seconds);
@@ -326,7 +332,7 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
             return;
         }
         const pid_t server = session.Server().Pid();
-        for (int race = 0; race < kRaces; ++race) {
+        for (int race = 0; race < races; ++race) {
             const int64_t raceUtc = startUtc + static_cast<int64_t>(race * offset * kSecondUs);
             const int64_t end = raceUtc + static_cast<int64_t>((kLead + seconds + 1) * kSecondUs);
             if ((race > 0 && !session.Tell("stop", why)) ||
@@ -341,13 +347,13 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
             resident[race] = StatusFigure(server, "VmRSS");
         }
         session.StopServer(SIGTERM);
-        state.SetIterationTime(kRaces * seconds);
+        state.SetIterationTime(races * seconds);
     }
-    if (figures.rows.size() < static_cast<size_t>(kRaces * passings) * 99 / 100) {
+    if (figures.rows.size() < static_cast<size_t>(races * passings) * 99 / 100) {
         state.SkipWithError("the console did not receive a row of every passing");
         return;
     }
-    state.counters["passings"] = kRaces * passings;
+    state.counters["passings"] = races * passings;
     state.counters["j_p50_ms"] = Percentile(figures.j, 0.50);
     state.counters["j_p99_ms"] = Percentile(figures.j, 0.99);
     state.counters["c_p50_ms"] = Percentile(figures.c, 0.50);
@@ -360,6 +366,12 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
     state.counters["rss_second_mb"] = resident[1] / 1024.0;
     state.counters["rss_growth_pct"] =
         resident[0] > 0 ? 100.0 * static_cast<double>(resident[1] - resident[0]) / resident[0] : 0;
+    for (int race = 2; race < races; ++race) {
+        const std::string name = "rss_race" + std::to_string(race + 1);
+        state.counters[name + "_mb"] = resident[race] / 1024.0;
+        state.counters[name + "_growth_pct"] =
+            100.0 * static_cast<double>(resident[race] - resident[race - 1]) / resident[race - 1];
+    }
     state.counters["feed_clients"] = figures.feedClients;
     state.counters["consoles"] = figures.consoles;
 }

@@ -420,16 +420,35 @@ void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc, bo
 }
 
 bool CRaceConsoleModule::OpenRun() {
-    m_runId = FindRunId();
-    CRun* run = m_runId != 0 ? m_rm->FindRun(m_runId) : nullptr;
+    const uint32_t runId = FindRunId();
+    CRun* run = runId != 0 ? m_rm->FindRun(runId) : nullptr;
     if (run == nullptr) {
         return false;
+    }
+    if (runId != m_runId) {
+        LeaveRun();
+        m_runId = runId;
     }
     // The lap view opens the run's competitors too.
     m_lapView = m_rm->GetLapView(m_runId, 0);
     AttachLapView(m_lapView);
     CCompetitorsObserver::Attach(run);
     return true;
+}
+
+void CRaceConsoleModule::LeaveRun() {
+    if (m_lapView != nullptr) {
+        DetachLapView(m_lapView, true);
+        m_lapView = nullptr;
+    }
+    if (m_runId != 0) {
+        if (CRun* run = m_rm->FindRun(m_runId)) {
+            CCompetitorsObserver::Detach(run);
+        }
+    }
+    // The next run's competitors have to arrive before its entries can be added.
+    m_competitorsLoaded = false;
+    m_runId = 0;
 }
 
 void CRaceConsoleModule::ReopenLapView() {

@@ -138,6 +138,9 @@ private:
     void Setup(const std::string& caseFile, int64_t startUtc, bool resume);
     // Opens the lap view and the competitors of the case's run; false until the store holds it.
     bool OpenRun();
+    // Lets go of the run followed before, as a console does when the operator turns to another:
+    // its lap view is closed on the server and its competitors given back.
+    void LeaveRun();
     // Opens the run's lap view again when it went while the run was followed.
     void ReopenLapView();
     void ConnectAppliance(const std::vector<std::string>& mappings);
