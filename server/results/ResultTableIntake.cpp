@@ -50,6 +50,8 @@ constexpr uint8_t kTicksPerSlowStep = 5;
 constexpr int32_t kNextTick = 1;
 constexpr int32_t kOutOfSequenceDelay = 4;
 constexpr uint8_t kLogLevel = 100;
+// Passings after its saved point that a recalculation may resume over.
+constexpr size_t kMostPassingsAfterCheckpoint = 65536;
 
 bool IsPhotocellKind(uint32_t kind) {
     return kind == CLapRow::kKindPhotocell1 || kind == CLapRow::kKindPhotocell2 ||
@@ -289,7 +291,14 @@ void CResultTable::AddPassings(CObjectVector<CBasePassing>& passings) {
     for (size_t i = 0; i < passings.GetCount(); ++i) {
         const CBasePassing* passing = passings.GetAt(i);
         if (m_checkpoint != nullptr) {
-            m_checkpointTail.push_back(passing);
+            if (m_checkpointTail.size() >= kMostPassingsAfterCheckpoint) {
+                // A resume from so far back would cost about what a recalculation from the
+                // start costs; the run keeps no list of every passing since.
+                m_checkpoint.reset();
+                m_checkpointTail = {};
+            } else {
+                m_checkpointTail.push_back(passing);
+            }
         }
         CLapRow* lap = ProcessPassing(*passing);
         if (lap == nullptr) {
