@@ -150,7 +150,7 @@ void CMergeTable::RecollectAfterRunChange(uint32_t runId) {
     if (!m_paused) {
         // A source run rebuilt its rows after the merge was published: the other sources' rows
         // are needed as much as this run's, so the merge is calculated again as a whole.
-        Calculate();
+        RequestCalculation();
         return;
     }
     if (runId != m_waitingRunId) {
@@ -285,6 +285,20 @@ void CMergeTable::ApplyCollector() {
         m_document.LeaveElement();
     }
     m_rows = std::move(rows);
+}
+
+void CMergeTable::RequestCalculation() {
+    // The data manager keeps the rows it was given and numbers every added row anew, so a second
+    // publication straight away would list each competitor twice. Asked the way a console asks
+    // (calculation requested, calculated cleared), it drops the published rows first, and its
+    // answer starts the calculation (OnMergeModified).
+    auto* store = dynamic_cast<CData*>(GetDataStore());
+    if (store == nullptr) {
+        return;
+    }
+    CModifyMerge* modification = store->ModifyMerge(*this);
+    modification->SetFlags(static_cast<uint8_t>((GetFlags() | kCalculate) & ~kCalculated));
+    store->CommitChanges(0, 0);
 }
 
 void CMergeTable::Publish() {

@@ -56,7 +56,9 @@ public:
     // Kind 0 (a source run's rows were rebuilt as a whole) collects that run's rows for a walk
     // that waits on it, or asks for a new calculation of a published merge.
     void OnResultsChanged(int32_t kind, CResultsSubject* subject, int64_t requestNumber) override;
-    // The module's RM_MergeSourceRebuilt for this merge, with the id of the rebuilt run.
+    // The module's RM_MergeSourceRebuilt for this merge, with the id of the rebuilt run: resumes
+    // a walk that waits on that run, or asks the data manager for a new calculation of a
+    // published merge.
     void RecollectAfterRunChange(uint32_t runId);
     void ApplyCollector();
     // The FILTER children of the element at the cursor, in order; the last description is
@@ -90,6 +92,8 @@ private:
     void CollectRunRows(CResultTable& run);
     // Publishes the merge as calculated with the working rows.
     void Publish();
+    // Asks the data manager for a calculation of this published merge.
+    void RequestCalculation();
     void ClearWork();
     void LogOnce(const std::string& line);
 

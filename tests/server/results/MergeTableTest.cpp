@@ -357,7 +357,7 @@ TEST_F(MergeTableTest, WaitsForEachUnwatchedRunAndPublishesOnce) {
     EXPECT_EQ(rows[1].row->GetRegistration(), "B");
 }
 
-TEST_F(MergeTableTest, ALaterRebuildOfASourceRunCalculatesTheWholeMergeAgain) {
+TEST_F(MergeTableTest, ALaterRebuildOfASourceRunAsksForTheWholeMergeAgainWithoutItsOldRows) {
     Enter(kRun1, 1, "A", 10);
     CBaseCompetitor& second = Enter(kRun2, 11, "A", 7);
     LinkTrack();
@@ -371,12 +371,32 @@ TEST_F(MergeTableTest, ALaterRebuildOfASourceRunCalculatesTheWholeMergeAgain) {
     DeliverQueued();
     SendMerge(DM_AddMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
     ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
-    // The second run loads its passings again.
+    ASSERT_EQ(SentToDataManager(DM_AddMergeRow).size(), 1u);
+    // The second run loads its passings again before the data manager's answer to the
+    // publication has come back.
     second.SetPoints(9);
     PassingsArrive(kRun2);
     EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 1u);
     DeliverQueued();
+    // The data manager holds the published rows: the merge is not published again on top of
+    // them but asked for as a console asks, so that the data manager drops them first.
     ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 2u);
+    EXPECT_EQ(SentToDataManager(DM_AddMergeRow).size(), 1u);
+    const auto request = PublishedMerge();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetFlags() & (kRequested | CMergeTable::kCalculated), kRequested);
+    // The answers in the data manager's order: the publication, then the request, whose answer
+    // calculates.
+    SendMerge(DM_ModifyMerge, kMerge, CMergeTable::kTypePoints, CMergeTable::kCalculated,
+              kPointsOfBothRuns);
+    EXPECT_EQ(SentToDataManager(DM_ModifyMerge).size(), 2u);
+    SendMerge(DM_ModifyMerge, kMerge, CMergeTable::kTypePoints, kRequested, kPointsOfBothRuns);
+    ASSERT_EQ(SentToDataManager(DM_ModifyMerge).size(), 3u);
+    ASSERT_EQ(SentToDataManager(DM_AddMergeRow).size(), 2u);
+    const auto published = PublishedMerge();
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(published->GetFlags() & (kRequested | CMergeTable::kCalculated),
+              CMergeTable::kCalculated);
     const auto rows = PublishedRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_DOUBLE_EQ(Points(rows[0].row->GetMainCell()), 19.0);
