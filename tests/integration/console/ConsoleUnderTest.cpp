@@ -154,8 +154,11 @@ CFrameLibraryChildWnd* ConsoleUnderTest::Window() const {
         return nullptr;
     }
     // The administration module's window is the one child frame it puts into the main frame.
-    for (CFrameLibraryChildWnd* window : frame->findChildren<CFrameLibraryChildWnd*>()) {
-        if (dynamic_cast<CMain*>(window->GetModule()) != nullptr) {
+    // The frame windows carry no meta-object of their own: a Qt cast would take any child frame
+    // for one.
+    for (QWidget* child : frame->findChildren<QWidget*>()) {
+        auto* window = dynamic_cast<CFrameLibraryChildWnd*>(child);
+        if (window != nullptr && dynamic_cast<CMain*>(window->GetModule()) != nullptr) {
             return window;
         }
     }
