@@ -28,6 +28,7 @@
 #include "core/model/event.h"
 #include "feeds/host/AppFeed.h"
 #include "tests/console/app/AdminServerScript.h"
+#include "tests/console/app/CountedTestPage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -51,38 +52,19 @@
 namespace {
 
 constexpr ComputerId kServer = 0x5E5E5E;
-constexpr uint32_t kPageTemplate = 900;
 constexpr uint32_t kCup = 0x80000001;
 constexpr uint32_t kHeat = 0x80000002;
 
 // What a member's page was given and what happened to it.
-struct PageBook {
-    int made = 0;
-    int alive = 0;
-    int destroyedUnderModalLoop = 0;
+struct PageBook : PageCounts {
     bool refuseClose = false;
     std::vector<std::string> log;
     DialogArgs args;
 };
 
-class TestPage : public CFrameLibraryPage {
+class TestPage : public CountedTestPage {
 public:
-    TestPage(std::string name, PageBook& book)
-        : CFrameLibraryPage(kPageTemplate), m_name(std::move(name)), m_book(book) {
-        ++m_book.made;
-        ++m_book.alive;
-    }
-    ~TestPage() override {
-        --m_book.alive;
-        if (!CZelDialog::ModalStack().empty()) {
-            ++m_book.destroyedUnderModalLoop;
-        }
-    }
-    int GetTemplateId() const override { return kPageTemplate; }
-    COLORREF GetAccentColor() override { return 0; }
-    int GetLargeImageId() override { return 0; }
-    int GetTabImageId() override { return 0; }
-    std::string GetCaption() override { return m_name; }
+    TestPage(std::string name, PageBook& book) : CountedTestPage(std::move(name), book), m_book(book) {}
     void OnConnected() override { m_book.log.push_back("connected"); }
     void OnDataReady() override { m_book.log.push_back("data ready"); }
     void OnDisconnected() override { m_book.log.push_back("disconnected"); }
@@ -93,7 +75,6 @@ public:
     bool CanClose() override { return !m_book.refuseClose; }
 
 private:
-    std::string m_name;
     PageBook& m_book;
 };
 

@@ -35,6 +35,7 @@
 #include "core/model/RunsObserver.h"
 #include "core/model/TracksObserver.h"
 #include "tests/console/app/AdminServerScript.h"
+#include "tests/console/app/CountedTestPage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/TestProfile.h"
@@ -56,7 +57,6 @@ namespace {
 
 constexpr ComputerId kServer = 0x5E5E5E;
 constexpr uint16_t kLogItem = 0x3A;
-constexpr uint32_t kPageTemplate = 900;
 constexpr uint32_t kCup = 0x80000001;
 
 const std::vector<std::string> kAllPages = {
@@ -65,41 +65,23 @@ const std::vector<std::string> kAllPages = {
 };
 
 // What the test's pages share: what happened to them, by page.
-struct PageBook {
+struct PageBook : PageCounts {
     std::vector<std::string> log;
     std::map<std::string, bool> refuseClose;
-    int made = 0;
-    int alive = 0;
-    // Pages destroyed while a modal loop still ran.
-    int destroyedUnderModalLoop = 0;
 };
 
 // A page that shows one view of its own while the data is ready.
-class TestPage : public CFrameLibraryPage, private CVxViewObserver {
+class TestPage : public CountedTestPage, private CVxViewObserver {
 public:
     TestPage(std::string name, CRMComm* comm, PageBook& book)
-        : CFrameLibraryPage(kPageTemplate), m_name(std::move(name)), m_comm(comm), m_book(book) {
-        ++m_book.made;
-        ++m_book.alive;
-    }
-    ~TestPage() override {
-        --m_book.alive;
-        if (!CZelDialog::ModalStack().empty()) {
-            ++m_book.destroyedUnderModalLoop;
-        }
-    }
+        : CountedTestPage(std::move(name), book), m_comm(comm), m_book(book) {}
 
-    int GetTemplateId() const override { return kPageTemplate; }
-    COLORREF GetAccentColor() override { return 0; }
-    int GetLargeImageId() override { return 0; }
-    int GetTabImageId() override { return 0; }
-    std::string GetCaption() override { return m_name; }
     void OnDataReady() override {
         if (!GetViews().empty()) {
             return;
         }
         CParameters parameters;
-        parameters.SetString("UniqueID", m_name);
+        parameters.SetString("UniqueID", Name());
         AttachView(m_comm->GetView("lgView_Results", false, parameters, 0));
     }
     void OnDisconnected() override {
@@ -109,17 +91,16 @@ public:
         }
     }
     void OnHotKey(uint32_t keyCode, int64_t) override {
-        m_book.log.push_back(m_name + " key " + std::to_string(keyCode));
+        m_book.log.push_back(Name() + " key " + std::to_string(keyCode));
     }
     bool CanClose() override {
-        m_book.log.push_back(m_name + " asked");
-        return !m_book.refuseClose[m_name];
+        m_book.log.push_back(Name() + " asked");
+        return !m_book.refuseClose[Name()];
     }
 
 private:
     void OnViewRowsChanged(int32_t, CVxView*) override {}
 
-    std::string m_name;
     CRMComm* m_comm;
     PageBook& m_book;
 };
