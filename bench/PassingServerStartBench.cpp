@@ -6,6 +6,7 @@
 #include "server/data/DMPassing.h"
 #include "server/data/DMPassingList.h"
 #include "tests/integration/PeerProcess.h"
+#include "tests/integration/ProcessFigures.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -53,17 +53,6 @@ void WritePassingFile(const std::filesystem::path& folder, uint32_t passings) {
         }
         file.write(reinterpret_cast<const char*>(block.GetData()), block.GetLength());
     }
-}
-
-long PeakResidentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-        }
-    }
-    return 0;
 }
 
 void BM_ServerStartToFileAnswer(benchmark::State& state) {
@@ -114,7 +103,7 @@ void BM_ServerStartToFileAnswer(benchmark::State& state) {
             state.SkipWithError("the data manager did not answer with the stored passings");
             return;
         }
-        peakKb = PeakResidentKb(server.Pid());
+        peakKb = StatusFigure(server.Pid(), "VmHWM");
         server.Kill(SIGTERM);
         server.Wait(kWait);
         state.SetIterationTime(std::chrono::duration<double>(answered - started).count());

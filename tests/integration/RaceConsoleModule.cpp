@@ -147,6 +147,8 @@ std::unique_ptr<CMessage> CRaceConsoleModule::HandleMessage(CMessage& message) {
 void CRaceConsoleModule::NotifyClients(const CMessage& /*message*/, uint32_t /*flag*/) {}
 
 void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
+    // Its receipt, before the rows are read: a message of many rows takes a while to read.
+    const int64_t received = NowUtc();
     uint32_t runId = 0;
     message.GetUInt32(runId);
     std::string line = "message " + Hex(message.GetId(), 4) + " run " + Hex(runId, 8) + " rows";
@@ -163,7 +165,7 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
             m_receivedRows.insert(row.rowId);
         }
     }
-    m_sink(line + " at " + std::to_string(NowUtc()));
+    m_sink(line + " at " + std::to_string(received));
 }
 
 // Commands.

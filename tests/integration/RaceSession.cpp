@@ -160,7 +160,8 @@ RaceSession::RaceSession(std::filesystem::path serverData, std::filesystem::path
                          uint16_t discoveryPort)
     : m_serverData(std::move(serverData)),
       m_consoleData(std::move(consoleData)),
-      m_discoveryPort(discoveryPort) {}
+      m_discoveryPort(discoveryPort),
+      m_serverProgram(TRAMOX_SERVER) {}
 
 RaceSession::~RaceSession() = default;
 
@@ -256,7 +257,7 @@ bool RaceSession::LaunchServer(const std::string& port, std::string& why) {
         environment[name] = value;
     }
     m_servers.push_back(std::make_unique<Subprocess>(
-        TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, std::move(environment)));
+        m_serverProgram, std::vector<std::string>{"--no-tray"}, std::move(environment)));
     const auto ready = m_servers.back()->WaitForLine(Subprocess::Stream::kError, kReady, Wait());
     if (!ready) {
         why = "the server did not take connections";

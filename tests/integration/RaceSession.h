@@ -109,6 +109,9 @@ public:
 
     // A variable of the environment of every server started from now on.
     void SetServerEnvironment(const std::string& name, const std::string& value);
+    // The server program of every server started from now on (this build's until then): a
+    // benchmark runs another build's beside it as its baseline.
+    void SetServerProgram(std::string program) { m_serverProgram = std::move(program); }
     // Starts the server and waits until it takes connections; false with the reason.
     bool StartServer(std::string& why);
     // Starts the server again on the port the last one had (that one ended), as an operator
@@ -163,6 +166,7 @@ private:
     int m_passingFileSync = -1;
     std::string m_port;
     std::map<std::string, std::string> m_serverEnvironment;
+    std::string m_serverProgram;
     std::vector<std::unique_ptr<Subprocess>> m_servers;
     std::unique_ptr<PeerProcess> m_console;
     std::vector<std::unique_ptr<PeerProcess>> m_oldConsoles;
