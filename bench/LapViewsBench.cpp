@@ -101,11 +101,13 @@ RaceCase MakeRace() {
             }
         }
     }
-    std::stable_sort(race.passings.begin(), race.passings.end(),
+    std::vector<RaceCasePassing> passings = race.passings.ToVector();
+    std::stable_sort(passings.begin(), passings.end(),
                      [](const auto& a, const auto& b) { return a.time < b.time; });
-    for (auto& passing : race.passings) {
+    for (auto& passing : passings) {
         passing.arrival = passing.time;
     }
+    race.passings = passings;
     race.clockStart = kStart - kSecond;
     race.clockEnd = race.passings.back().time + 10 * kSecond;
     return race;
@@ -121,8 +123,8 @@ public:
         m_table.SetRuleTable(&m_rules);
         m_store.Connect(m_table);
         m_table.SetTransponderUsageMode(2);
-        for (const RaceCasePassing& passing : m_race.passings) {
-            m_store.StorePassing(passing, false);
+        for (size_t i = 0; i < m_race.passings.size(); ++i) {
+            m_store.StorePassing(i, false);
         }
         m_listener.Attach(&m_table);
         Settle();

@@ -180,7 +180,7 @@ void Session::ApplyChange(const RaceCaseChange& change) {
 }
 
 void Session::Play(const CRaceReplay::Options& options, CRaceResultWriter& writer) {
-    const std::vector<RaceCasePassing>& passings = m_case.passings;
+    const CRaceCasePassings& passings = m_case.passings;
     std::vector<const RaceCaseChange*> changes;
     for (const RaceCaseChange& change : m_case.changes) {
         changes.push_back(&change);
@@ -194,8 +194,8 @@ void Session::Play(const CRaceReplay::Options& options, CRaceResultWriter& write
     const int64_t end = m_case.clockEnd;
     At(start);
     size_t nextPassing = 0;
-    while (nextPassing < passings.size() && passings[nextPassing].arrival < start) {
-        m_store.StorePassing(passings[nextPassing++], false);
+    while (nextPassing < passings.size() && passings.Arrival(nextPassing) < start) {
+        m_store.StorePassing(nextPassing++, false);
     }
     m_table.Attach(&m_watcher);
     Settle();
@@ -208,8 +208,8 @@ void Session::Play(const CRaceReplay::Options& options, CRaceResultWriter& write
         while (nextChange < changes.size() && changes[nextChange]->at <= now) {
             ApplyChange(*changes[nextChange++]);
         }
-        while (nextPassing < passings.size() && passings[nextPassing].arrival <= now) {
-            m_store.StorePassing(passings[nextPassing++], true);
+        while (nextPassing < passings.size() && passings.Arrival(nextPassing) <= now) {
+            m_store.StorePassing(nextPassing++, true);
         }
         Settle();
         if (now == nextTick) {
@@ -230,7 +230,7 @@ void Session::Play(const CRaceReplay::Options& options, CRaceResultWriter& write
             next = std::min(next, changes[nextChange]->at);
         }
         if (nextPassing < passings.size()) {
-            next = std::min(next, passings[nextPassing].arrival);
+            next = std::min(next, passings.Arrival(nextPassing));
         }
         if (nextSnapshot < snapshots.size()) {
             next = std::min(next, snapshots[nextSnapshot]);
@@ -279,7 +279,7 @@ std::string CRaceReplay::TimeDependentStep(const RaceCase& raceCase) {
 
 RaceCase CRaceReplay::Permuted(const RaceCase& raceCase, uint64_t seed) {
     RaceCase permuted = raceCase;
-    std::vector<RaceCasePassing>& passings = permuted.passings;
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
     int64_t last = kNever;
     for (const RaceCasePassing& passing : passings) {
         last = last == kNever ? passing.arrival : std::max(last, passing.arrival);
@@ -293,6 +293,7 @@ RaceCase CRaceReplay::Permuted(const RaceCase& raceCase, uint64_t seed) {
     for (RaceCasePassing& passing : passings) {
         passing.arrival = last;
     }
+    permuted.passings = passings;
     return permuted;
 }
 

@@ -25,6 +25,9 @@ constexpr uint8_t kPassingInvalid = 0x02;
 constexpr uint8_t kPassingAccepted = 0x40;
 constexpr uint8_t kKindShift = 2;
 constexpr uint8_t kKindFlag = 4;
+// Passings the engine adds (flags, corrections) beyond the case's own, before the records of
+// the store grow.
+constexpr size_t kRoomForEngine = 64;
 
 bool Has(const std::vector<std::string>* keys, const char* key) {
     return keys == nullptr || std::find(keys->begin(), keys->end(), key) != keys->end();
@@ -32,7 +35,7 @@ bool Has(const std::vector<std::string>* keys, const char* key) {
 
 }  // namespace
 
-CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
+CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) : m_casePassings(raceCase.passings) {
     const RaceCaseTrack& track = raceCase.track;
     m_track = std::make_unique<CTrack>(nullptr, this);
     CBaseTrack record;
@@ -108,9 +111,13 @@ CRaceReplayStore::CRaceReplayStore(const RaceCase& raceCase) {
 
     // The case numbers its passings itself, the later ones too: the engine's own passings take
     // ids above all of them, so that none is ever given twice.
-    for (const RaceCasePassing& passing : raceCase.passings) {
-        m_nextId = std::max(m_nextId, passing.id + 1);
+    for (size_t i = 0; i < m_casePassings.size(); ++i) {
+        m_nextId = std::max(m_nextId, m_casePassings.Id(i) + 1);
     }
+    // Every passing of the case is stored once it arrives: the records are sized for them up
+    // front, with room for the engine's few.
+    m_ids.reserve(m_casePassings.size() + kRoomForEngine);
+    m_held.reserve(m_casePassings.size() + kRoomForEngine);
     for (const auto& [key, value] : raceCase.settings) {
         m_settings.SetString(key, value);
     }
@@ -205,7 +212,7 @@ const CBaseCompetitor* CRaceReplayStore::FindHeldCompetitor(uint32_t transponder
     return m_competitors.FindByTransponder(transponder);
 }
 
-CDMPassing CRaceReplayStore::MakePassing(const RaceCasePassing& given) const {
+CDMPassing CRaceReplayStore::MakePassing(const RaceCasePassing& given) {
     CDMPassing passing(given.id);
     passing.SetTime(given.time);
     passing.SetBits(static_cast<uint8_t>((given.kind << kKindShift) |
@@ -251,83 +258,140 @@ bool CRaceReplayStore::Place(CDMPassing& passing, const Given& given, bool arriv
     return true;
 }
 
+bool CRaceReplayStore::Arrive(Held& held, const Given& given) {
+    CDMPassing placed = Stored(held);
+    held.inRun = Place(placed, given, true);
+    SetPlaced(held, placed);
+    return held.inRun;
+}
+
+void CRaceReplayStore::StorePassing(size_t index, bool deliver) {
+    const RaceCasePassing given = m_casePassings[index];
+    Held& held = HeldFor(given.id);
+    held.source = static_cast<uint32_t>(index);
+    if (Arrive(held, GivenOf(given)) && deliver) {
+        SendAdded(held);
+    }
+}
+
 void CRaceReplayStore::StorePassing(const RaceCasePassing& given, bool deliver) {
-    const Held& held = Hold(given);
-    if (held.inRun && deliver && m_table != nullptr && m_table->ArePassingsLoaded()) {
-        SendPassings(DM_AddPassings, {&held.placed}, 0);
+    Held& held = HoldOwn(given);
+    if (held.inRun && deliver) {
+        SendAdded(held);
     }
 }
 
 void CRaceReplayStore::StorePassings(const std::vector<RaceCasePassing>& passings) {
-    std::vector<const CDMPassing*> batch;
+    DMPassings batch;
     for (const RaceCasePassing& given : passings) {
-        const Held& held = Hold(given);
+        const Held& held = HoldOwn(given);
         if (held.inRun) {
-            batch.push_back(&held.placed);
+            batch.passings.push_back(PlacedOf(held));
         }
     }
-    if (!batch.empty() && m_table != nullptr && m_table->ArePassingsLoaded()) {
+    if (!batch.passings.empty() && m_table != nullptr && m_table->ArePassingsLoaded()) {
         SendPassings(DM_AddPassings, batch, 0);
     }
 }
 
-CRaceReplayStore::Held& CRaceReplayStore::HeldFor(uint32_t id) {
-    if (Held* held = FindHeld(id)) {
-        return *held;
+CRaceReplayStore::Held& CRaceReplayStore::HoldOwn(const RaceCasePassing& given) {
+    Held& held = HeldFor(given.id);
+    // A passing stored again under its id replaces the first (whose copy stays unused).
+    held.source = kOwn | static_cast<uint32_t>(m_own.size());
+    m_own.push_back({MakePassing(given), GivenOf(given)});
+    Arrive(held, m_own.back().given);
+    return held;
+}
+
+void CRaceReplayStore::SendAdded(const Held& held) {
+    if (m_table == nullptr || !m_table->ArePassingsLoaded()) {
+        return;
     }
-    Held& added = m_passingStore.Add(Held{});
-    const auto at = std::lower_bound(
-        m_passings.begin(), m_passings.end(), id,
-        [](const std::pair<uint32_t, Held*>& entry, uint32_t wanted) { return entry.first < wanted; });
-    m_passings.insert(at, {id, &added});
-    return added;
+    DMPassings payload;
+    payload.passings.push_back(PlacedOf(held));
+    SendPassings(DM_AddPassings, payload, 0);
+}
+
+CRaceReplayStore::Held& CRaceReplayStore::HeldFor(uint32_t id) {
+    const auto at = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    const auto index = at - m_ids.begin();
+    if (at != m_ids.end() && *at == id) {
+        return m_held[static_cast<size_t>(index)];
+    }
+    m_ids.insert(at, id);
+    return *m_held.insert(m_held.begin() + index, Held{});
 }
 
 CRaceReplayStore::Held* CRaceReplayStore::FindHeld(uint32_t id) {
-    const auto at = std::lower_bound(
-        m_passings.begin(), m_passings.end(), id,
-        [](const std::pair<uint32_t, Held*>& entry, uint32_t wanted) { return entry.first < wanted; });
-    return at != m_passings.end() && at->first == id ? at->second : nullptr;
+    const auto at = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+    return at != m_ids.end() && *at == id ? &m_held[static_cast<size_t>(at - m_ids.begin())]
+                                          : nullptr;
 }
 
-CDMPassing CRaceReplayStore::Stored(const Held& held) {
-    CDMPassing stored = held.placed;
-    stored.SetTimelineId(held.file.timeline);
-    stored.SetCompetitorId(held.file.competitor);
-    stored.SetTransponderCode(held.file.transponder);
-    stored.SetCalculatedBits(held.file.calculatedBits);
-    stored.SetDriver(held.file.driver);
-    stored.SetPassingBits(held.file.passingBits);
-    return stored;
+CRaceReplayStore::Given CRaceReplayStore::GivenOf(const RaceCasePassing& passing) {
+    Given given;
+    given.flag = passing.kind == kKindFlag;
+    given.timeline = passing.timeline;
+    given.competitor = passing.competitor;
+    given.driver = passing.driver;
+    given.calculatedBits = passing.calculatedBits;
+    return given;
+}
+
+CRaceReplayStore::Given CRaceReplayStore::GivenOf(const Held& held) const {
+    if ((held.source & kOwn) != 0) {
+        return m_own[held.source & ~kOwn].given;
+    }
+    return GivenOf(m_casePassings[held.source]);
+}
+
+CDMPassing CRaceReplayStore::Stored(const Held& held) const {
+    if ((held.source & kOwn) != 0) {
+        return m_own[held.source & ~kOwn].stored;
+    }
+    return MakePassing(m_casePassings[held.source]);
+}
+
+CDMPassing CRaceReplayStore::PlacedOf(const Held& held) const {
+    CDMPassing placed = Stored(held);
+    placed.SetTimelineId(held.placed.timeline);
+    placed.SetCompetitorId(held.placed.competitor);
+    placed.SetTransponderCode(held.placed.transponder);
+    placed.SetCalculatedBits(held.placed.calculatedBits);
+    placed.SetDriver(held.placed.driver);
+    placed.SetPassingBits(held.placed.passingBits);
+    return placed;
+}
+
+void CRaceReplayStore::SetPlaced(Held& held, const CDMPassing& placed) {
+    held.placed.timeline = placed.GetTimelineId();
+    held.placed.competitor = placed.GetCompetitorId();
+    held.placed.transponder = placed.GetTransponderCode();
+    held.placed.calculatedBits = placed.GetCalculatedBits();
+    held.placed.driver = placed.GetDriver();
+    held.placed.passingBits = placed.GetPassingBits();
+}
+
+CRaceReplayStore::Own& CRaceReplayStore::MakeOwn(Held& held) {
+    if ((held.source & kOwn) == 0) {
+        const RaceCasePassing given = m_casePassings[held.source];
+        held.source = kOwn | static_cast<uint32_t>(m_own.size());
+        m_own.push_back({MakePassing(given), GivenOf(given)});
+    }
+    return m_own[held.source & ~kOwn];
 }
 
 void CRaceReplayStore::SetStored(Held& held, const CDMPassing& stored) {
-    held.placed = stored;
-    held.file.timeline = stored.GetTimelineId();
-    held.file.competitor = stored.GetCompetitorId();
-    held.file.transponder = stored.GetTransponderCode();
-    held.file.calculatedBits = stored.GetCalculatedBits();
-    held.file.driver = stored.GetDriver();
-    held.file.passingBits = stored.GetPassingBits();
-}
-
-CRaceReplayStore::Held& CRaceReplayStore::Hold(const RaceCasePassing& given) {
-    Held& held = HeldFor(given.id);
-    SetStored(held, MakePassing(given));
-    held.given.flag = given.kind == kKindFlag;
-    held.given.timeline = given.timeline;
-    held.given.competitor = given.competitor;
-    held.given.driver = given.driver;
-    held.given.calculatedBits = given.calculatedBits;
-    held.inRun = Place(held.placed, held.given, true);
-    return held;
+    MakeOwn(held).stored = stored;
+    SetPlaced(held, stored);
 }
 
 void CRaceReplayStore::ReloadPassings() {
     // The run takes its passings again from the file, placed but not arriving anew.
-    for (auto& [id, held] : m_passings) {
-        held->placed = Stored(*held);
-        held->inRun = Place(held->placed, held->given, false);
+    for (Held& held : m_held) {
+        CDMPassing placed = Stored(held);
+        held.inRun = Place(placed, GivenOf(held), false);
+        SetPlaced(held, placed);
     }
     if (m_table != nullptr) {
         m_table->RequestPassings();
@@ -335,16 +399,18 @@ void CRaceReplayStore::ReloadPassings() {
 }
 
 void CRaceReplayStore::ReassignPassings() {
-    std::vector<const CDMPassing*> changed;
-    for (auto& [id, held] : m_passings) {
-        if (!held->inRun || held->given.competitor) {
+    DMPassings changed;
+    for (Held& held : m_held) {
+        if (!held.inRun || GivenOf(held).competitor) {
             continue;  // not in the run, or the case named the competitor itself
         }
-        if (CPassingPlacement::Reassign(held->placed, *this)) {
-            changed.push_back(&held->placed);
+        CDMPassing placed = PlacedOf(held);
+        if (CPassingPlacement::Reassign(placed, *this)) {
+            SetPlaced(held, placed);
+            changed.passings.push_back(placed);
         }
     }
-    if (!changed.empty()) {
+    if (!changed.passings.empty()) {
         SendPassings(DM_ModifyPassings, changed, 0);
     }
 }
@@ -372,17 +438,11 @@ void CRaceReplayStore::Deliver(CMessage& message) {
     m_table->HandleMessage(message);
 }
 
-void CRaceReplayStore::SendPassings(uint16_t id, const std::vector<const CDMPassing*>& passings,
-                                    int64_t requestTag) {
+void CRaceReplayStore::SendPassings(uint16_t id, DMPassings& payload, int64_t requestTag) {
     if (m_table == nullptr) {
         return;
     }
-    DMPassings payload;
     payload.runId = m_run.GetId();
-    payload.passings.reserve(passings.size());
-    for (const CDMPassing* passing : passings) {
-        payload.passings.push_back(*passing);
-    }
     CMessage message(id, 0, 0, ComputerId{});
     message.SetRequestTag(requestTag);
     payload.WriteTo(message);
@@ -399,11 +459,10 @@ void CRaceReplayStore::HandleRequest(CMessage& request) {
             });
             break;
         case DM_GetPassings: {
-            std::vector<const CDMPassing*> all;
-            all.reserve(m_passings.size());
-            for (const auto& [id, held] : m_passings) {
-                if (held->inRun) {
-                    all.push_back(&held->placed);
+            DMPassings all;
+            for (const Held& held : m_held) {
+                if (held.inRun) {
+                    all.passings.push_back(PlacedOf(held));
                 }
             }
             SendPassings(DM_GetPassings, all, request.GetRequestTag());
@@ -433,20 +492,21 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
     if (!read.ReadFrom(request)) {
         return;
     }
-    std::vector<const CDMPassing*> taken;
+    DMPassings taken;
     for (const CBasePassing& given : read.passings) {
         // Stored in the file under the next free id, then placed as a new passing.
         Held& held = HeldFor(m_nextId);
         CDMPassing stored(given);
         stored.SetId(m_nextId++);
         stored.ApplyCalculatedBits();
-        SetStored(held, stored);
-        held.inRun = Place(held.placed, held.given, true);
-        if (!held.inRun) {
+        held.source = kOwn | static_cast<uint32_t>(m_own.size());
+        m_own.push_back({stored, Given{}});
+        if (!Arrive(held, Given{})) {
             continue;
         }
-        taken.push_back(&held.placed);
-        CommitPassing(held.placed);
+        const CDMPassing placed = PlacedOf(held);
+        taken.passings.push_back(placed);
+        CommitPassing(placed);
     }
     SendPassings(DM_AddPassings, taken, request.GetRequestTag());
 }
@@ -464,7 +524,7 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
     if (!read.ReadFrom(request)) {
         return;
     }
-    std::vector<const CDMPassing*> kept;
+    DMPassings kept;
     for (const CBasePassing& changed : read.passings) {
         CDMPassing change(changed);
         Held* found = FindHeld(change.GetId());
@@ -474,17 +534,17 @@ void CRaceReplayStore::OnModifyPassings(CMessage& request) {
         Held& held = *found;
         if (change.IsDecoderPassing()) {
             // What the decoder saw stays: only the passing's use may change.
-            change.SetTransponderCode(held.file.transponder);
+            change.SetTransponderCode(Stored(held).GetTransponderCode());
         }
         if (!held.inRun) {
             SetStored(held, change);
             continue;
         }
         CDMPassing placed = change;
-        CPassingPlacement::Modify(placed, held.placed, *this);
+        CPassingPlacement::Modify(placed, PlacedOf(held), *this);
         SetStored(held, change);
-        held.placed = placed;
-        kept.push_back(&held.placed);
+        SetPlaced(held, placed);
+        kept.passings.push_back(placed);
         CommitPassing(placed);
     }
     SendPassings(DM_ModifyPassings, kept, request.GetRequestTag());
@@ -574,7 +634,7 @@ void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
                 return;
             }
             Held& held = *found;
-            Given& given = held.given;
+            Given& given = MakeOwn(held).given;
             for (const std::string& key : change.keys) {
                 if (key == "competitor") {
                     given.competitor = change.passing.competitor;
@@ -593,7 +653,7 @@ void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
                 return;
             }
             CDMPassing placed = stored;
-            CPassingPlacement::Modify(placed, held.placed, *this);
+            CPassingPlacement::Modify(placed, PlacedOf(held), *this);
             SetStored(held, stored);
             if (given.competitor) {
                 placed.SetCompetitorId(given.competitor->value_or(CBasePassing::kNoCompetitor));
@@ -601,9 +661,11 @@ void CRaceReplayStore::ApplyChange(const RaceCaseChange& change) {
             if (given.driver) {
                 placed.SetDriver(*given.driver);
             }
-            held.placed = placed;
+            SetPlaced(held, placed);
             if (m_table != nullptr && m_table->ArePassingsLoaded()) {
-                SendPassings(DM_ModifyPassings, {&held.placed}, 0);
+                DMPassings modified;
+                modified.passings.push_back(placed);
+                SendPassings(DM_ModifyPassings, modified, 0);
             }
             return;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/Parameters.h"
-#include "core/foundation/StableBlocks.h"
 #include "core/model/BaseCompetitorContainer.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
@@ -48,6 +48,7 @@ public:
     static constexpr uint32_t kEventId = 0x80000001;
     static constexpr uint16_t kDataManagerModule = 4;
 
+    // The store refers to the case's passings for as long as it lives: the case outlives it.
     explicit CRaceReplayStore(const RaceCase& raceCase);
     ~CRaceReplayStore() override;
 
@@ -56,8 +57,11 @@ public:
     // The time of day the commits are stamped with.
     void SetNow(int64_t now) { m_now = now; }
 
-    // A passing of the case reaches the data manager: stored, placed and, when the run keeps it
-    // and deliver is set, sent to the run. Before activation nothing is sent: the run asks.
+    // The case's passing at `index` reaches the data manager: stored, placed and, when the run
+    // keeps it and deliver is set, sent to the run. Before activation nothing is sent: the run
+    // asks.
+    void StorePassing(size_t index, bool deliver);
+    // The same of a passing the case does not hold, which the store keeps a copy of.
     void StorePassing(const RaceCasePassing& passing, bool deliver);
     // Passings that reach the data manager together: stored and placed, and those the run keeps
     // sent to it in one message, as one batch.
@@ -127,8 +131,8 @@ private:
         std::optional<uint8_t> driver;
         std::optional<uint32_t> calculatedBits;
     };
-    // What placement may change of a passing, as the file stores it.
-    struct Unplaced {
+    // What placement may change of a passing: the rest of a placed passing is as stored.
+    struct Placed {
         uint32_t timeline = 0;
         uint32_t competitor = CBasePassing::kNoCompetitor;
         uint32_t transponder = 0;
@@ -136,33 +140,52 @@ private:
         uint8_t driver = CBasePassing::kNoDriver;
         uint8_t passingBits = 0;
     };
-    // One passing of the data manager, held once: as placed for the run while the run keeps it,
-    // with the values placement changed as the file stores them. One record per passing, so
-    // that a long race costs one passing and a few words each.
+    // One passing of the data manager in 24 bytes: where its stored form is, and what placement
+    // made of it for the run. A day's race is two hundred thousand of them, nearly all stored
+    // as the case gives them: those are the case's own passings, referred to, not copied.
     struct Held {
-        CDMPassing placed;
-        Unplaced file;
+        // The case's passing of this index, or kOwn and the index of an Own record.
+        uint32_t source = 0;
+        Placed placed;
         bool inRun = false;
+    };
+    static constexpr uint32_t kOwn = 0x80000000;
+    // A passing stored in a form the case does not hold: the engine's new passings, passings
+    // stored from outside the case, and those an operator or the engine changed.
+    struct Own {
+        CDMPassing stored;
         Given given;
     };
-    // The passing as the file stores it; a stored passing becomes the held one, to be placed.
-    static CDMPassing Stored(const Held& held);
-    static void SetStored(Held& held, const CDMPassing& stored);
 
-    // Stores and places a case's passing; the held passing.
-    Held& Hold(const RaceCasePassing& passing);
+    static Given GivenOf(const RaceCasePassing& passing);
+    // The passing as the file stores it, what the case gave itself of it and the passing as
+    // placed for the run.
+    CDMPassing Stored(const Held& held) const;
+    Given GivenOf(const Held& held) const;
+    CDMPassing PlacedOf(const Held& held) const;
+    static void SetPlaced(Held& held, const CDMPassing& placed);
+    // The held passing's stored form becomes the store's own, to be changed.
+    Own& MakeOwn(Held& held);
+    // A passing now stored as `stored`, placed as stored until placement says otherwise.
+    void SetStored(Held& held, const CDMPassing& stored);
+
+    // Places a stored passing as it arrives; false when the run refuses it.
+    bool Arrive(Held& held, const Given& given);
+    // Stores and places a passing from outside the case, a copy of it the store's own.
+    Held& HoldOwn(const RaceCasePassing& given);
+    // A newly stored passing to the run, once the run has its passings.
+    void SendAdded(const Held& held);
     // The record of the id, made empty when there is none; the held record of the id, or null.
     Held& HeldFor(uint32_t id);
     Held* FindHeld(uint32_t id);
     // The passing the data manager holds for a case's passing, before placement.
-    CDMPassing MakePassing(const RaceCasePassing& given) const;
+    static CDMPassing MakePassing(const RaceCasePassing& given);
     // Placement, then what the case gives itself. False when the run refuses the passing.
     bool Place(CDMPassing& passing, const Given& given, bool arriving);
     // A message to the run: id, the run id, then what write adds; delivered at once.
     template <typename Write>
     void ToRun(uint16_t id, int64_t requestTag, Write&& write);
-    void SendPassings(uint16_t id, const std::vector<const CDMPassing*>& passings,
-                      int64_t requestTag);
+    void SendPassings(uint16_t id, DMPassings& passings, int64_t requestTag);
     // Hands a message of the data manager to the run.
     void Deliver(CMessage& message);
     // After the competitors changed: the held passings' competitors and drivers anew.
@@ -191,11 +214,13 @@ private:
     CBaseRun m_run;
     Competitors m_competitors;
     CParameters m_settings;
-    // Every passing the data manager stored. A passing is never dropped, so their records lie
-    // one after the other in blocks freed with the store, and m_passings points at them in id
-    // order: a day of passings is not two hundred thousand heap blocks or tree nodes.
-    CStableBlocks<Held> m_passingStore;
-    std::vector<std::pair<uint32_t, Held*>> m_passings;
+    // The case's passings, which most held passings refer to.
+    const CRaceCasePassings& m_casePassings;
+    // Every passing the data manager stored, by id: the ids in order and their records beside
+    // them. A passing is never dropped.
+    std::vector<uint32_t> m_ids;
+    std::vector<Held> m_held;
+    std::vector<Own> m_own;
     uint32_t m_nextId = 1;
     CResultTable* m_table = nullptr;
     int64_t m_now = 0;

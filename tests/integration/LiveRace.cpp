@@ -126,11 +126,13 @@ RaceCase LiveRace::ReplayCase(const RaceCaseText& race) const {
     std::string why;
     EXPECT_TRUE(CRaceCaseReader::Read(race.Json(), raceCase, why)) << why;
     raceCase.run.flags |= CBaseRun::kFlagStarted;
-    for (RaceCasePassing& passing : raceCase.passings) {
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
+    for (RaceCasePassing& passing : passings) {
         if (passing.kind == kKindPhotocell && !passing.transponder) {
             passing.transponder = 0;
         }
     }
+    raceCase.passings = passings;
     for (const RaceCaseChange& change : m_operatorChanges) {
         raceCase.changes.push_back(change);
         raceCase.clockEnd = std::max(raceCase.clockEnd, change.at + Us(5));

@@ -235,7 +235,7 @@ RaceCase TenLapCase() {
     RaceCase raceCase = DriverCase();
     raceCase.competitors[0].transponders = {201};
     raceCase.competitors[0].drivers = {"Anna"};
-    raceCase.passings.resize(1);  // the green flag
+    std::vector<RaceCasePassing> passings = {raceCase.passings.front()};  // the green flag
     uint32_t id = 2;
     const auto drive = [&](int64_t& at, uint32_t transponder, int laps, int seconds) {
         for (int lap = 0; lap < laps; ++lap) {
@@ -246,7 +246,7 @@ RaceCase TenLapCase() {
             passing.arrival = at;
             passing.timeline = 257;
             passing.transponder = transponder;
-            raceCase.passings.push_back(passing);
+            passings.push_back(passing);
         }
     };
     int64_t red = At(10, 0, 5) - 59 * kSecond;  // the first crossing starts lap 1
@@ -254,8 +254,9 @@ RaceCase TenLapCase() {
     int64_t blue = At(10, 0, 6) - 61 * kSecond;
     drive(blue, 211, 9, 61);
     drive(blue, 212, 7, 62);
-    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end(),
+    std::stable_sort(passings.begin(), passings.end(),
                      [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+    raceCase.passings = passings;
     raceCase.clockEnd = blue + 10 * kSecond;
     return raceCase;
 }

@@ -28,10 +28,10 @@ RaceCase ReadCase(const std::string& name) {
 RaceCase RaceOfLaps(const RaceCase& onTrackOf, const std::vector<std::vector<int64_t>>& lapsMs) {
     RaceCase raceCase = onTrackOf;
     raceCase.competitors.clear();
-    raceCase.passings.resize(1);
+    std::vector<RaceCasePassing> passings = {raceCase.passings.front()};
     raceCase.changes.clear();
     raceCase.transponderUsage = 2;
-    uint32_t id = raceCase.passings.front().id + 1;
+    uint32_t id = passings.front().id + 1;
     int64_t last = 0;
     for (size_t car = 0; car < lapsMs.size(); ++car) {
         RaceCaseCompetitor competitor;
@@ -52,12 +52,13 @@ RaceCase RaceOfLaps(const RaceCase& onTrackOf, const std::vector<std::vector<int
             passing.arrival = at;
             passing.timeline = onTrackOf.track.timelines.front().id;
             passing.transponder = competitor.transponders.front();
-            raceCase.passings.push_back(passing);
+            passings.push_back(passing);
         }
         last = std::max(last, at);
     }
-    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end(),
+    std::stable_sort(passings.begin(), passings.end(),
                      [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+    raceCase.passings = passings;
     raceCase.clockEnd = last + 10 * kSecond;
     return raceCase;
 }
@@ -113,8 +114,8 @@ RaceRun::RaceRun(RaceCase raceCase, std::vector<uint32_t> hidden, const StoreMak
     m_table.SetTransponderUsageMode(TransponderUsage::GetMode(*m_store));
     m_now = m_case.clockStart;
     m_nextTick = m_now + racerun::kTickUs;
-    while (m_next < m_case.passings.size() && m_case.passings[m_next].arrival < m_now) {
-        m_store->StorePassing(m_case.passings[m_next++], false);
+    while (m_next < m_case.passings.size() && m_case.passings.Arrival(m_next) < m_now) {
+        m_store->StorePassing(m_next++, false);
     }
     for (const uint32_t id : hidden) {
         if (const CBaseCompetitor* competitor = m_store->GetCompetitor(id)) {
@@ -143,13 +144,13 @@ void RaceRun::PlayUntil(int64_t end) {
     while (m_now < end) {
         int64_t next = std::min(m_nextTick, end);
         if (m_next < m_case.passings.size()) {
-            next = std::min(next, m_case.passings[m_next].arrival);
+            next = std::min(next, m_case.passings.Arrival(m_next));
         }
         m_now = std::max(next, m_now + 1);
         m_clock.Set(m_now);
         m_store->SetNow(m_now);
-        while (m_next < m_case.passings.size() && m_case.passings[m_next].arrival <= m_now) {
-            m_store->StorePassing(m_case.passings[m_next++], true);
+        while (m_next < m_case.passings.size() && m_case.passings.Arrival(m_next) <= m_now) {
+            m_store->StorePassing(m_next++, true);
         }
         Settle();
         if (m_now == m_nextTick) {

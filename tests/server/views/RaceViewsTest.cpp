@@ -363,10 +363,12 @@ TEST_F(RaceViewsTest, ATrackWithTwoTimelinesAndNoLapSectionsHasElevenDebugColumn
     RaceCase raceCase = LapCase();
     raceCase.track.sections.clear();
     raceCase.track.timelines.resize(2);
-    std::erase_if(raceCase.passings, [](const RaceCasePassing& passing) {
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
+    std::erase_if(passings, [](const RaceCasePassing& passing) {
         return passing.timeline.has_value() && passing.timeline != 257u &&
                passing.timeline != 2561u;
     });
+    raceCase.passings = passings;
     RaceRun run(std::move(raceCase), {});
     CVxView* view = run.Subscribe("lgView_DebugLap", CParameters());
     EXPECT_EQ(view->GetColumnCount(), 11u);
@@ -549,10 +551,12 @@ TEST_F(RaceViewsTest, TheSpecialLapChartGivesNumbersEvenWhenAskedWithZero) {
 TEST_F(RaceViewsTest, WarmUpLapsAndHiddenCarsStayOutOfTheLapChart) {
     RaceCase raceCase = LapCase();
     // The green flag comes between the first crossings of cars 1 and 2.
-    raceCase.passings.front().time = At(10, 0, 5) + 500'000;
-    raceCase.passings.front().arrival = raceCase.passings.front().time;
-    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end() - 1,
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
+    passings.front().time = At(10, 0, 5) + 500'000;
+    passings.front().arrival = passings.front().time;
+    std::stable_sort(passings.begin(), passings.end() - 1,
                      [](const auto& a, const auto& b) { return a.arrival < b.arrival; });
+    raceCase.passings = passings;
     RaceRun run(std::move(raceCase), {3});
     run.Subscribe("lgView_Results", CParameters());
     CVxView* view = run.Subscribe("lgView_Lapchart", CParameters());
@@ -616,9 +620,11 @@ TEST_F(RaceViewsTest, OneLeaderFromStartToFinishGivesOneSpell) {
 TEST_F(RaceViewsTest, AChangeOfLeaderEndsTheSpellALapBefore) {
     // Car 2 stays out: from its fourth lap on it is quicker than car 1 and leads.
     RaceCase raceCase = LapCase();
-    std::erase_if(raceCase.passings, [](const RaceCasePassing& passing) {
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
+    std::erase_if(passings, [](const RaceCasePassing& passing) {
         return passing.transponder == 102 && passing.time >= At(10, 2, 30);
     });
+    raceCase.passings = passings;
     for (const auto& [time, timeline] : std::vector<std::pair<int64_t, uint32_t>>{
              {At(10, 3, 0), 257}, {At(10, 3, 50), 257}, {At(10, 4, 40), 257}}) {
         RaceCasePassing passing = raceCase.passings[1];

@@ -146,13 +146,15 @@ RaceCase SectionRace() {
             raceCase.passings.push_back(Crossing(car, kFinish, time));
         }
     }
-    std::stable_sort(raceCase.passings.begin(), raceCase.passings.end(),
+    std::vector<RaceCasePassing> passings = raceCase.passings.ToVector();
+    std::stable_sort(passings.begin(), passings.end(),
                      [](const RaceCasePassing& a, const RaceCasePassing& b) {
                          return a.arrival < b.arrival;
                      });
-    for (size_t i = 0; i < raceCase.passings.size(); ++i) {
-        raceCase.passings[i].id = static_cast<uint32_t>(i + 1);
+    for (size_t i = 0; i < passings.size(); ++i) {
+        passings[i].id = static_cast<uint32_t>(i + 1);
     }
+    raceCase.passings = passings;
     raceCase.clockStart = start - kSecond;
     raceCase.clockEnd = At(10, 5, 0);
     return raceCase;
