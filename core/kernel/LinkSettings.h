@@ -27,6 +27,11 @@ struct LinkSettings {
     // Time the connection listener gives an accepted client to send its handshake: a real
     // client sends it at once, so a short time keeps silent ones from holding sockets long.
     std::chrono::milliseconds acceptTimeout{2000};
+    // Time an accepted client keeps its place among the handshakes in progress before it may be
+    // closed to make room for others: a busy machine may run a client only a while after its
+    // connection was accepted, and clients that came after it must not close it before it could
+    // send its handshake.
+    std::chrono::milliseconds acceptGrace{500};
     // Shared by the process's links: how many log lines about one peer address are written.
     // None writes every line.
     std::shared_ptr<CPeerLogLimiter> logLimiter;

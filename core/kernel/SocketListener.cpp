@@ -16,10 +16,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxErrorText = 127;
 // How long the listener leaves new clients in the backlog when the process has no descriptor
@@ -36,6 +35,7 @@ struct CSocketListener::PendingHandshake {
     uint32_t address = 0;  // network byte order
     LinkHandshake::Bytes bytes{};
     size_t received = 0;
+    Clock::time_point accepted;
     Clock::time_point deadline;
 };
 
@@ -87,6 +87,7 @@ void CSocketListener::AcceptThread() {
     std::vector<PendingHandshake> pending;
     std::vector<pollfd> polled;
     Clock::time_point acceptPausedUntil{};
+    auto trimAt = Clock::time_point::max();
     while (m_running.load()) {
         const auto now = Clock::now();
         const bool kernelBusy = m_announced.load(std::memory_order_relaxed) >= kMaxAnnouncedWaiting;
@@ -99,6 +100,10 @@ void CSocketListener::AcceptThread() {
         } else if (!acceptNow) {
             wait = std::min(wait,
                             std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil - now));
+        }
+        if (trimAt != Clock::time_point::max()) {
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(
+                                      std::max(trimAt - now, Clock::duration::zero())));
         }
         for (const PendingHandshake& entry : pending) {
             polled.push_back({entry.socket.Get(), POLLIN, 0});
@@ -133,22 +138,27 @@ void CSocketListener::AcceptThread() {
         }
         pending.resize(kept);
         if (polled[0].revents != 0 && acceptNow) {
-            if (!AcceptClients(pending)) {
-                acceptPausedUntil = Clock::now() + kOutOfDescriptorsPause;
-            }
+            acceptPausedUntil = AcceptClients(pending);
         }
+        trimAt = TrimAddresses(pending);
     }
     for (PendingHandshake& entry : pending) {
         CloseSocketGracefully(entry.socket);
     }
 }
 
-bool CSocketListener::AcceptClients(std::vector<PendingHandshake>& pending) {
+CSocketListener::Clock::time_point CSocketListener::AcceptClients(
+    std::vector<PendingHandshake>& pending) {
     // A round takes no more than the handshakes it can hold, so that the handshakes in progress
     // are read and timed out between rounds even while clients keep coming.
     for (size_t round = 0; round < kMaxPendingHandshakes &&
                            m_announced.load(std::memory_order_relaxed) < kMaxAnnouncedWaiting;
          ++round) {
+        const auto graceEnded = Clock::now() - m_settings.acceptGrace;
+        if (!MakeRoom(pending, 0, kMaxPendingHandshakes, graceEnded)) {
+            // Every place is held by a client within its grace; the oldest is first.
+            return pending.front().accepted + m_settings.acceptGrace;
+        }
         sockaddr_in client{};
         socklen_t length = sizeof client;
         CFileHandle socket(accept4(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&client),
@@ -156,39 +166,65 @@ bool CSocketListener::AcceptClients(std::vector<PendingHandshake>& pending) {
         if (!socket.IsValid()) {
             // Out of descriptors the backlog cannot be emptied: the listener waits a moment
             // rather than spin on a socket that stays readable.
-            return errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM;
+            const bool outOfDescriptors =
+                errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM;
+            return outOfDescriptors ? Clock::now() + kOutOfDescriptorsPause : Clock::time_point{};
         }
         const uint32_t address = client.sin_addr.s_addr;
-        MakeRoom(pending, address, kMaxPendingPerAddress);
-        MakeRoom(pending, 0, kMaxPendingHandshakes);
+        // Over its share while all of the address's are within their grace; trimmed later.
+        MakeRoom(pending, address, kMaxPendingPerAddress, graceEnded);
         PendingHandshake entry;
         entry.socket = std::move(socket);
         entry.address = address;
-        entry.deadline = Clock::now() + m_settings.acceptTimeout;
+        entry.accepted = Clock::now();
+        entry.deadline = entry.accepted + m_settings.acceptTimeout;
         // A client's handshake is most often there by the time it is accepted.
         if (ReadHandshake(entry)) {
             pending.push_back(std::move(entry));
         }
     }
-    return true;
+    return Clock::time_point{};
 }
 
-void CSocketListener::MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address,
-                               size_t limit) {
-    size_t count = 0;
-    auto oldest = pending.end();
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (address == 0 || it->address == address) {
-            if (oldest == pending.end()) {
-                oldest = it;
-            }
-            ++count;
+bool CSocketListener::MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address,
+                               size_t limit, Clock::time_point graceEnded) {
+    const auto ofAddress = [address](const PendingHandshake& entry) {
+        return address == 0 || entry.address == address;
+    };
+    auto count = static_cast<size_t>(std::count_if(pending.begin(), pending.end(), ofAddress));
+    // The entries are in the order they were accepted: after the first within its grace, all are.
+    for (auto it = pending.begin();
+         count >= limit && it != pending.end() && it->accepted <= graceEnded;) {
+        if (ofAddress(*it)) {
+            CloseSocketGracefully(it->socket);
+            it = pending.erase(it);
+            --count;
+        } else {
+            ++it;
         }
     }
-    if (count >= limit && oldest != pending.end()) {
-        CloseSocketGracefully(oldest->socket);
-        pending.erase(oldest);
+    return count < limit;
+}
+
+CSocketListener::Clock::time_point CSocketListener::TrimAddresses(
+    std::vector<PendingHandshake>& pending) const {
+    std::map<uint32_t, size_t> counts;
+    for (const PendingHandshake& entry : pending) {
+        ++counts[entry.address];
     }
+    const auto graceEnded = Clock::now() - m_settings.acceptGrace;
+    auto next = Clock::time_point::max();
+    for (const auto& [address, count] : counts) {
+        if (count <= kMaxPendingPerAddress ||
+            MakeRoom(pending, address, kMaxPendingPerAddress + 1, graceEnded)) {
+            continue;
+        }
+        const auto oldest = std::find_if(
+            pending.begin(), pending.end(),
+            [address = address](const PendingHandshake& entry) { return entry.address == address; });
+        next = std::min(next, oldest->accepted + m_settings.acceptGrace);
+    }
+    return next;
 }
 
 bool CSocketListener::ReadHandshake(PendingHandshake& entry) {

@@ -5,6 +5,7 @@
 #include "core/kernel/LinkSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -21,7 +22,12 @@ class CZelMessageQueue;
 // never keeps another from connecting. Clients are accepted as fast as they come: when an
 // address already has its most handshakes in progress, or all addresses together have, the
 // oldest of them (the likeliest to be silent) is closed to make room, so that silent sockets
-// can neither fill the listen backlog nor crowd out a console that does speak.
+// can neither fill the listen backlog nor crowd out a console that does speak. A client is
+// closed so only after its grace: one accepted in the midst of a flood from its address is not
+// closed by the flood before it could send its handshake. An address may hold more than its
+// share while they are all within their grace, and the oldest past it are closed as soon as
+// they are; while every place is held by a client within its grace, the listener accepts no
+// more, and the others wait in the backlog.
 // A client whose package word differs gets the own handshake and is then closed.
 //
 // Start and Stop are called by the kernel thread.
@@ -60,12 +66,21 @@ public:
 private:
     struct PendingHandshake;
 
+    using Clock = std::chrono::steady_clock;
+
     void AcceptThread();
-    // Accepts every client waiting; false when the process is out of descriptors for them.
-    bool AcceptClients(std::vector<PendingHandshake>& pending);
-    // Closes the oldest handshake in progress (of the address, or of any address with 0) when
-    // its limit is reached.
-    static void MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address, size_t limit);
+    // Accepts every client waiting while there is room. The time before which no more may be
+    // accepted (the process is out of descriptors, or every place is held by a client within
+    // its grace); the clock's epoch when more may be accepted at once.
+    Clock::time_point AcceptClients(std::vector<PendingHandshake>& pending);
+    // Closes the oldest handshakes in progress of the address (of all addresses with 0) that
+    // were accepted by `graceEnded`, until fewer than `limit` are left of it; true when fewer are.
+    static bool MakeRoom(std::vector<PendingHandshake>& pending, uint32_t address, size_t limit,
+                         Clock::time_point graceEnded);
+    // Closes the oldest handshakes past their grace of every address that holds more than its
+    // share. The time when the next handshake of an address still over its share passes its
+    // grace; the clock's maximum when none is over.
+    Clock::time_point TrimAddresses(std::vector<PendingHandshake>& pending) const;
     // Reads what the client sent; false when the entry is finished (handed on or closed).
     bool ReadHandshake(PendingHandshake& entry);
     void CompleteHandshake(PendingHandshake& entry);

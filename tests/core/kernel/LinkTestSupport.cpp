@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -78,6 +80,27 @@ CFileHandle ConnectToLoopback(uint16_t port) {
         throw std::runtime_error("cannot connect on the loopback interface");
     }
     return socket;
+}
+
+long WaitingToBeAccepted(uint16_t port) {
+    // /proc/net/tcp has a line per socket: "<slot>: <local address>:<port> <remote> <state>
+    // <send queue>:<receive queue> ...", in hexadecimal; for a listening socket (state 0A) the
+    // receive queue is the count of connections waiting to be accepted.
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const size_t portAt = local.find(':');
+        const size_t receiveAt = queues.find(':');
+        if (state == "0A" && portAt != std::string::npos && receiveAt != std::string::npos &&
+            std::stoul(local.substr(portAt + 1), nullptr, 16) == port) {
+            return std::stol(queues.substr(receiveAt + 1), nullptr, 16);
+        }
+    }
+    return -1;
 }
 
 CFileHandle AcceptWithin(int listenFd, std::chrono::milliseconds timeout) {

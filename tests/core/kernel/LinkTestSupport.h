@@ -32,6 +32,9 @@ LinkSettings TestSettings(uint32_t processId, int64_t computerId, const char* ho
 CFileHandle ListenOnLoopback(uint16_t& port);
 // A client socket connected to 127.0.0.1 on the port (blocking).
 CFileHandle ConnectToLoopback(uint16_t port);
+// Connections the system holds for the listening TCP socket on the port until they are
+// accepted; -1 when no socket listens on the port.
+long WaitingToBeAccepted(uint16_t port);
 // The next connection on the listening socket, or an invalid handle after the time-out.
 CFileHandle AcceptWithin(int listenFd, std::chrono::milliseconds timeout = WaitLimit());
 

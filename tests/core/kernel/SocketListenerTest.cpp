@@ -5,6 +5,7 @@
 #include "core/kernel/SocketPair.h"
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -110,8 +111,8 @@ TEST_F(SocketListenerTest, SilentAndPartialClientsNeverHoldUpOthers) {
 }
 
 // Hundreds of silent sockets from one address, far more than the listener holds handshakes
-// for: the oldest are closed to make room, and a client that speaks is answered at once rather
-// than when the silent ones time out.
+// for: the oldest are closed to make room once their grace is over, and a client that speaks is
+// answered then rather than when the silent ones time out.
 TEST_F(SocketListenerTest, SilentSocketsMakeRoomForAClientThatSpeaks) {
     m_serverSettings.acceptTimeout = 300s;
     StartListener();
@@ -132,6 +133,29 @@ TEST_F(SocketListenerTest, SilentSocketsMakeRoomForAClientThatSpeaks) {
         ASSERT_TRUE(SeesEndOfConnection(silent[i].Get())) << "silent socket " << i;
     }
     EXPECT_EQ(m_serverKernel.Count(CSocketListener::kNewConnectionId), 0u);
+}
+
+// A client accepted just before a flood of silent sockets from its address, which sends its
+// handshake only after the listener took the whole flood (a busy machine ran it late): it keeps
+// its place through its grace, however many came after it, and is answered.
+TEST_F(SocketListenerTest, AClientAcceptedBeforeAFloodKeepsItsPlaceThroughItsGrace) {
+    m_serverSettings.acceptTimeout = 300s;
+    m_serverSettings.acceptGrace = 300s;
+    StartListener();
+    const uint16_t port = m_listener->GetPort();
+    CFileHandle client = ConnectToLoopback(port);
+    ASSERT_TRUE(client.IsValid());
+    std::vector<CFileHandle> silent;
+    for (size_t i = 0; i < 2 * CSocketListener::kMaxPendingPerAddress; ++i) {
+        silent.push_back(ConnectToLoopback(port));
+        ASSERT_TRUE(silent.back().IsValid());
+    }
+    // The listener took them all, the client first, before the client speaks.
+    ASSERT_TRUE(WaitUntil([&] { return WaitingToBeAccepted(port) == 0; }));
+
+    WriteBytes(client.Get(), HandshakeBytes(m_consoleSettings));
+    EXPECT_EQ(ReadBytes(client.Get(), LinkHandshake::kSize), HandshakeBytes(m_serverSettings));
+    EXPECT_TRUE(m_serverKernel.WaitFor(CSocketListener::kNewConnectionId));
 }
 
 TEST_F(SocketListenerTest, ClientWithAnotherPackageWordIsAnsweredAndClosed) {
