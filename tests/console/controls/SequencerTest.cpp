@@ -33,7 +33,8 @@ struct TimelineEntry {
     std::string shortName;
 };
 
-// A track whose timelines the test names; the track owns them.
+// A track whose timelines the test names. The track deletes what its map holds, so each
+// timeline goes into the map as well as into the ordered list the sequencer reads.
 class TestTrack : public CBaseTrack {
 public:
     explicit TestTrack(const std::vector<TimelineEntry>& timelines) {
@@ -43,8 +44,12 @@ public:
             timeline->SetOrder(entry.order);
             timeline->SetFlags(entry.flags);
             timeline->SetShortName(entry.shortName);
-            GetTimelines().Add(timeline);
+            AddTimeline(timeline);
         }
+    }
+    void AddTimeline(CBaseTimeline* timeline) {
+        m_timelineMap.SetAt(timeline->GetId(), timeline);
+        m_timelines.Add(timeline);
     }
 };
 
@@ -144,7 +149,7 @@ TEST(SequencerModelTest, ATimelineAddedAfterTheColumnsIsLoggedAndLeftOut) {
     auto* late = new CBaseTimeline();
     late->SetId(199);
     late->SetOrder(9);
-    f.track.GetTimelines().Add(late);
+    f.track.AddTimeline(late);
     f.model.RebuildShownTimelines(&f.track, f.run);
     ZLog::SetSink(previous);
     EXPECT_EQ(f.model.GetShownTimelines().size(), 5u);
