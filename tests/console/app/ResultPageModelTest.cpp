@@ -315,13 +315,15 @@ TEST_F(ResultPageModelTest, ALiveMergeIsKnownAfterAReconnectionAndASecondOneCanB
     EXPECT_EQ(reconnected.model.GetLiveMergeId(), kUncalculated);
 }
 
+// A window that shows the records: while it watches them the console keeps them filled. It
+// attaches as an observer, not through the record, so that it leaves them when it goes before
+// the console does.
 class Opener : public CCompetitorsObserver, public CMergeRowsObserver {};
 
 TEST_F(ResultPageModelTest, ClearPointsSetsEveryCompetitorOfTheRunToZeroInOneCommit) {
     Console console;
     Opener window;
-    static_cast<CRun*>(console.store.Comm().FindRun(kRace))
-        ->Attach(static_cast<CCompetitorsObserver*>(&window));
+    window.CCompetitorsObserver::Attach(static_cast<CRun*>(console.store.Comm().FindRun(kRace)));
     console.store.OpenRun(kRace, {{11, 25.0}, {12, 18.0}, {13, 0.5}});
     console.store.ClearSent();
     console.model.SelectItem(kRace, "Race");
@@ -357,7 +359,7 @@ TEST_F(ResultPageModelTest, ClearPointsSetsEveryCompetitorOfTheRunToZeroInOneCom
 TEST_F(ResultPageModelTest, ClearPointsSetsEveryRowOfTheMergeToZeroInOneCommit) {
     Console console;
     Opener window;
-    console.store.Comm().FindMerge(kCalculated)->Attach(static_cast<CMergeRowsObserver*>(&window));
+    window.CMergeRowsObserver::Attach(console.store.Comm().FindMerge(kCalculated));
     console.store.OpenMerge(kCalculated, {{0, 40.0}, {1, 32.0}});
     console.store.ClearSent();
     console.model.SelectItem(kCalculated, "Points");
@@ -500,8 +502,7 @@ TEST_F(ResultPageModelTest, TheStartingGridOpensAtOnceWithoutCandidatesOrWithAGr
     // A run whose grid was made (and has competitors) opens its editor.
     console.store.PutRun(kRace, "Race", kGroup, 0, 0, true);
     Opener window;
-    static_cast<CRun*>(console.store.Comm().FindRun(kRace))
-        ->Attach(static_cast<CCompetitorsObserver*>(&window));
+    window.CCompetitorsObserver::Attach(static_cast<CRun*>(console.store.Comm().FindRun(kRace)));
     console.store.OpenRun(kRace, {{11, 0.0}});
     console.model.SelectItem(kRace, "Race");
     console.model.StartingGrid();
