@@ -16,9 +16,10 @@ void GetUInt32(const CParameters& params, const char* key, uint32_t& target) {
 
 }  // namespace
 
-CBasePassing::CBasePassing(uint32_t id) : m_id(id) {}
+// A run of a day holds a million passings twice over: every byte here counts a megabyte twice.
+static_assert(sizeof(CBasePassing) == 80, "a passing is its 80 bytes of fields and nothing else");
 
-CBasePassing::~CBasePassing() = default;
+CBasePassing::CBasePassing(uint32_t id) : m_id(id) {}
 
 void CBasePassing::Exchange(CParameters& params, bool load, int) {
     if (!load) {
@@ -114,4 +115,14 @@ uint8_t CBasePassing::GetQualityWarning() const {
         default:
             return 0;
     }
+}
+
+CVxBuffer& ReadVxObject(CVxBuffer& buffer, CBasePassing& passing) {
+    passing.Serialize(buffer, true);
+    return buffer;
+}
+
+CVxBuffer& WriteVxObject(CVxBuffer& buffer, CBasePassing& passing) {
+    passing.Serialize(buffer, false);
+    return buffer;
 }

@@ -1,13 +1,18 @@
 #pragma once
 
-#include "core/foundation/VxObject.h"
-
 #include <cstdint>
+
+class CParameters;
+class CVxBuffer;
 
 // One detection at a timeline: a transponder that crossed a timing loop, a photocell that was
 // broken, or a passing entered by hand. Passings are never removed: a delete sets the deleted
 // bit through a modification, an undelete clears it.
-class CBasePassing : public CVxObject {
+//
+// A plain value of 80 bytes: a run of a day holds a million passings, once in the data
+// manager and once in the result manager, so a passing carries no virtual table and no object
+// name. It moves through the same named set and buffer forms as the data objects do.
+class CBasePassing {
 public:
     // Bits of the bits field.
     static constexpr uint8_t kDeleted = 0x01;
@@ -30,16 +35,13 @@ public:
     static constexpr uint32_t kPackedSize = 80;
 
     explicit CBasePassing(uint32_t id);
-    ~CBasePassing() override;
-    CBasePassing(const CBasePassing&) = default;
-    CBasePassing& operator=(const CBasePassing&) = default;
 
     // Every field but the reserved one, under its key; loading leaves a field unchanged when its
     // key is absent. The version is not used.
-    void Exchange(CParameters& params, bool load, int version = -1) override;
+    void Exchange(CParameters& params, bool load, int version = -1);
     // The 80-byte form. Writing writes it whole; reading starts after the id, which the reader of
     // a message or file takes first. A short read leaves the passing unchanged.
-    void Serialize(CVxBuffer& buffer, bool read) override;
+    void Serialize(CVxBuffer& buffer, bool read);
 
     // Works out the time of day from the UTC time when asked and known, otherwise from the
     // decoder's clock, and cuts it to the timing resolution.
@@ -118,3 +120,8 @@ private:
     uint8_t m_noise = 0;
     uint8_t m_passingBits = 0;
 };
+
+// The forms of the data objects' helpers for a passing, so that a passing is written and read
+// where any data object is; each returns its first argument.
+CVxBuffer& ReadVxObject(CVxBuffer& buffer, CBasePassing& passing);
+CVxBuffer& WriteVxObject(CVxBuffer& buffer, CBasePassing& passing);

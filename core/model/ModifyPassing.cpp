@@ -2,8 +2,6 @@
 
 CModifyPassing::CModifyPassing() : CBasePassing(0) {}
 
-CModifyPassing::~CModifyPassing() = default;
-
 CModifyPassing& CModifyPassing::operator=(const CBasePassing& passing) {
     const int32_t reserved = GetReserved();
     CBasePassing::operator=(passing);

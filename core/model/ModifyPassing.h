@@ -6,7 +6,6 @@
 class CModifyPassing : public CBasePassing {
 public:
     CModifyPassing();
-    ~CModifyPassing() override;
     CModifyPassing(const CModifyPassing&) = default;
     CModifyPassing& operator=(const CModifyPassing&) = default;
 

@@ -116,8 +116,6 @@ CDMPassing::CDMPassing(uint32_t id) : CBasePassing(id) {}
 
 CDMPassing::CDMPassing(const CBasePassing& passing) : CBasePassing(passing) {}
 
-CDMPassing::~CDMPassing() = default;
-
 CVxBuffer& CDMPassing::Write(CVxBuffer& buffer) const {
     RecordWriter writer(*this, buffer);
     VisitRecordFields(*this, writer);

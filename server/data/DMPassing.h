@@ -35,7 +35,6 @@ public:
 
     explicit CDMPassing(uint32_t id = 0);
     explicit CDMPassing(const CBasePassing& passing);
-    ~CDMPassing() override;
     CDMPassing(const CDMPassing&) = default;
     CDMPassing& operator=(const CDMPassing&) = default;
 

@@ -611,7 +611,6 @@ void CResultTable::Recalculate(bool notify, bool resume) {
         for (CBasePassing* p = GetFirstPassing(); p != nullptr; p = GetNextPassing()) {
             passings.push_back(p);
         }
-        m_lapRows.reserve(passings.size());
     }
     if (resumed) {
         // The saved passings and those added since, in the order the run walks them (by id)

@@ -47,6 +47,19 @@ Make Maker(Args... args) {
     return [=] { return std::unique_ptr<CVxObject>(std::make_unique<T>(args...)); };
 }
 
+// A passing is a plain value rather than a data object; the table reaches its forms through one.
+class PassingObject : public CVxObject {
+public:
+    explicit PassingObject(uint32_t id) : m_passing(id) {}
+    void Exchange(CParameters& params, bool load, int version) override {
+        m_passing.Exchange(params, load, version);
+    }
+    void Serialize(CVxBuffer& buffer, bool read) override { m_passing.Serialize(buffer, read); }
+
+private:
+    CBasePassing m_passing;
+};
+
 struct Record {
     Make make;
     // Bytes the writer puts before what the reader reads (a key the caller reads first).
@@ -61,7 +74,7 @@ const std::vector<Record>& Records() {
         {Maker<CBaseCompetitor>(), 4},   {Maker<CBaseEvent>(), 4},
         {Maker<CBaseField>()},           {Maker<CBaseMerge>(), 4},
         {Maker<CBaseMergeCell>()},       {Maker<CBaseMergeRow>(), 4},
-        {Maker<CBasePassing>(1u), 4},    {Maker<CBase2WayPassing>(1u), 4},
+        {Maker<PassingObject>(1u), 4},   {Maker<CBase2WayPassing>(1u), 4},
         {Maker<CBaseRange>()},           {Maker<CBaseRun>(), 4},
         {Maker<CBaseSection>(), 1},      {Maker<CBaseTimeline>(), 4},
         {Maker<CBaseTrack>(), 4},        {Maker<CBaseTrackRecord>(), 4},
