@@ -1,13 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <vector>
 
 // Values held in blocks that never move, so that a pointer to one stays good while more are
 // added: a run's passings, a million of them, each with no heap block of its own. Blocks grow
 // from a few values to a fixed size, so that a short run stays small. Values are only added;
-// Clear lets them all go.
+// Clear lets them all go. Each value keeps the index it was added under, so that an index of a
+// million of them can hold 32-bit numbers instead of pointers.
 template <typename T>
 class CStableBlocks {
 public:
@@ -16,12 +18,9 @@ public:
 
     // A copy of the value at the end; the copy's place never changes.
     T& Add(const T& value) {
-        if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
-            const size_t capacity =
-                m_blocks.empty() ? kFirstBlock
-                                 : std::min(kLargestBlock, m_blocks.back().capacity() * 2);
+        if (m_blocks.empty() || m_blocks.back().size() == BlockCapacity(m_blocks.size() - 1)) {
             m_blocks.emplace_back();
-            m_blocks.back().reserve(capacity);
+            m_blocks.back().reserve(BlockCapacity(m_blocks.size() - 1));
         }
         m_blocks.back().push_back(value);
         ++m_size;
@@ -35,8 +34,40 @@ public:
 
     size_t GetCount() const { return m_size; }
 
+    // The value added as the index-th (from 0); the index must be below the count.
+    T& operator[](size_t index) {
+        const Place place = PlaceOf(index);
+        return m_blocks[place.block][place.offset];
+    }
+    const T& operator[](size_t index) const {
+        const Place place = PlaceOf(index);
+        return m_blocks[place.block][place.offset];
+    }
+
 private:
-    // Each block is filled up to the capacity reserved for it and never beyond, so its values
+    // Blocks double from the first size up to the largest; these hold the values before the
+    // first block of the largest size.
+    static constexpr size_t kGrowingBlocks = std::bit_width(kLargestBlock / kFirstBlock) - 1;
+    static constexpr size_t kGrowingValues = kFirstBlock * ((size_t{1} << kGrowingBlocks) - 1);
+
+    static constexpr size_t BlockCapacity(size_t block) {
+        return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
+    }
+
+    struct Place {
+        size_t block;
+        size_t offset;
+    };
+    static Place PlaceOf(size_t index) {
+        if (index < kGrowingValues) {
+            const size_t block = std::bit_width(index / kFirstBlock + 1) - 1;
+            return {block, index - kFirstBlock * ((size_t{1} << block) - 1)};
+        }
+        return {kGrowingBlocks + (index - kGrowingValues) / kLargestBlock,
+                (index - kGrowingValues) % kLargestBlock};
+    }
+
+    // Each block is filled up to the capacity its place gives it and never beyond, so its values
     // never move.
     std::vector<std::vector<T>> m_blocks;
     size_t m_size = 0;

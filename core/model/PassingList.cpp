@@ -19,25 +19,18 @@ namespace {
 // Refused input is logged as a service failure.
 constexpr uint8_t kCorruptInputPriority = 10;
 
-std::vector<CBasePassing*>::const_iterator FindId(const std::vector<CBasePassing*>& passings,
-                                                  uint32_t id) {
-    return std::lower_bound(
-        passings.begin(), passings.end(), id,
-        [](const CBasePassing* passing, uint32_t wanted) { return passing->GetId() < wanted; });
-}
-
-void InsertById(std::vector<CBasePassing*>& passings, CBasePassing* passing) {
-    if (passings.empty() || passings.back()->GetId() < passing->GetId()) {
-        passings.push_back(passing);
+void InsertId(std::vector<uint32_t>& ids, uint32_t id) {
+    if (ids.empty() || ids.back() < id) {
+        ids.push_back(id);
         return;
     }
-    passings.insert(FindId(passings, passing->GetId()), passing);
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), id), id);
 }
 
-void EraseId(std::vector<CBasePassing*>& passings, uint32_t id) {
-    const auto at = FindId(passings, id);
-    if (at != passings.end() && (*at)->GetId() == id) {
-        passings.erase(at);
+void EraseId(std::vector<uint32_t>& ids, uint32_t id) {
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (at != ids.end() && *at == id) {
+        ids.erase(at);
     }
 }
 
@@ -67,27 +60,37 @@ CBasePassing* CPassingList::ReadPassing(CMessage& message, bool dropNotKept, boo
 }
 
 CBasePassing* CPassingList::Lookup(uint32_t passingId) const {
-    const auto at = FindId(m_byId, passingId);
-    return at != m_byId.end() && (*at)->GetId() == passingId ? *at : nullptr;
+    // The list hands out its passings as changeable, as a list of owning pointers would.
+    return const_cast<CBasePassing*>(m_passings.Find(passingId));
 }
 
 CBasePassing* CPassingList::Store(uint32_t id, const CBasePassing& read, bool& added) {
-    CBasePassing* stored = Lookup(id);
+    CBasePassing* stored = m_passings.Find(id);
     added = stored == nullptr;
     if (added) {
         stored = &m_passings.Add(read);
-        InsertById(m_byId, stored);
-        InsertById(m_byCompetitor[stored->GetCompetitorId()], stored);
+        if (m_competitorsIndexed) {
+            InsertId(m_byCompetitor[stored->GetCompetitorId()], id);
+        }
         return stored;
     }
-    if (stored->GetCompetitorId() != read.GetCompetitorId()) {
+    if (m_competitorsIndexed && stored->GetCompetitorId() != read.GetCompetitorId()) {
         EraseId(m_byCompetitor[stored->GetCompetitorId()], id);
-        *stored = read;
-        InsertById(m_byCompetitor[stored->GetCompetitorId()], stored);
-    } else {
-        *stored = read;
+        InsertId(m_byCompetitor[read.GetCompetitorId()], id);
     }
+    *stored = read;
     return stored;
+}
+
+void CPassingList::IndexCompetitors() {
+    if (m_competitorsIndexed) {
+        return;
+    }
+    m_competitorsIndexed = true;
+    for (size_t i = 0; i < m_passings.GetCount(); ++i) {
+        const CBasePassing& passing = m_passings[i];
+        m_byCompetitor[passing.GetCompetitorId()].push_back(passing.GetId());
+    }
 }
 
 void CPassingList::ReportCorrupt(const CMessage& message, uint32_t applied) {
@@ -190,9 +193,8 @@ CModifyPassing* CPassingList::ModifyPassing(uint32_t passingId) {
 }
 
 void CPassingList::DeleteAll() {
-    m_byId.clear();
-    m_byId.shrink_to_fit();
     m_byCompetitor.clear();
+    m_competitorsIndexed = false;
     m_passings.Clear();
     m_next = static_cast<size_t>(-1);
 }
@@ -200,15 +202,16 @@ void CPassingList::DeleteAll() {
 void CPassingList::GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId) {
     passings.RemoveAll();
     if (competitorId == CBasePassing::kNoCompetitor) {
-        for (CBasePassing* passing : m_byId) {
-            passings.Add(passing);
+        for (size_t i = 0; i < m_passings.GetCount(); ++i) {
+            passings.Add(&m_passings[i]);
         }
         return;
     }
+    IndexCompetitors();
     const auto held = m_byCompetitor.find(competitorId);
     if (held != m_byCompetitor.end()) {
-        for (CBasePassing* passing : held->second) {
-            passings.Add(passing);
+        for (uint32_t id : held->second) {
+            passings.Add(m_passings.Find(id));
         }
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/foundation/ObjectVector.h"
-#include "core/foundation/StableBlocks.h"
 #include "core/model/BasePassing.h"
 #include "core/model/ModifyPassing.h"
 #include "core/model/ModifyVector.h"
+#include "core/model/PassingStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,13 +58,15 @@ public:
     // (competitorId 0xFFFFFFFF) or with those of the competitor.
     void GetPassings(CObjectVector<CBasePassing>& passings, uint32_t competitorId);
     CBasePassing* Lookup(uint32_t passingId) const;
-    size_t GetCount() const { return m_byId.size(); }
+    size_t GetCount() const { return m_passings.GetCount(); }
     // Walk in ascending id order.
     CBasePassing* GetFirst() {
         m_next = 0;
         return GetNext();
     }
-    CBasePassing* GetNext() { return m_next < m_byId.size() ? m_byId[m_next++] : nullptr; }
+    CBasePassing* GetNext() {
+        return m_next < m_passings.GetCount() ? &m_passings[m_next++] : nullptr;
+    }
 
 private:
     // Reads one passing (id and binary form) and stores it: in place when its id is stored,
@@ -80,18 +82,18 @@ private:
     // Stores the read passing under its id, or reads it into the stored one, keeping the
     // competitor index in step; the stored passing.
     CBasePassing* Store(uint32_t id, const CBasePassing& read, bool& added);
+    // Makes the competitor index when it is first asked for.
+    void IndexCompetitors();
 
     CBaseModule* m_module;
     CBaseDataCommInterface* m_dataStore;
     CPassingsSubject* m_owner;
-    // A run of a day holds a million passings: each is held once, by value, and the indexes
-    // below point at it.
-    CStableBlocks<CBasePassing> m_passings;
-    // Every stored passing in ascending id order (ids mostly arrive in that order, so a new
-    // one mostly goes at the end).
-    std::vector<CBasePassing*> m_byId;
-    // Each competitor's passings in ascending id order.
-    std::unordered_map<uint32_t, std::vector<CBasePassing*>> m_byCompetitor;
+    // A run of a day holds a million passings: each is held once, by value, in id order.
+    CPassingStore<CBasePassing> m_passings;
+    // Each competitor's passing ids in ascending order. Only a list asked for a competitor's
+    // passings keeps it (the result manager's runs never are), from the first such question on.
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_byCompetitor;
+    bool m_competitorsIndexed = false;
     size_t m_next = static_cast<size_t>(-1);  // the walk's next index
     CModifyVector<CBasePassing, CModifyPassing> m_pending;
 };

@@ -563,7 +563,7 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         LoadPassings();
     }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    CRunPassingsForm::Write(*reply, GetId(), m_passings);
+    CRunPassingsForm::Write(*reply, GetId(), GetPassings());
     return reply;
 }
 
@@ -580,9 +580,7 @@ bool CDMRun::ClosePassingClient(uint16_t module, uint32_t process, ComputerId co
 }
 
 void CDMRun::ClearPassings() {
-    m_passings.clear();
-    m_passings.shrink_to_fit();
-    m_passingStore.Clear();
+    m_passings.Clear();
     m_passingsLoaded = false;
 }
 
@@ -653,33 +651,16 @@ bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
     if (!CPassingPlacement::Assign(passing, placement, mayAdd)) {
         return false;
     }
-    if (CDMPassing* held = FindHeld(passing.GetId())) {
+    if (CDMPassing* held = m_passings.Find(passing.GetId())) {
         *held = passing;
         return true;
     }
-    CDMPassing* added = &m_passingStore.Add(passing);
-    if (m_passings.empty() || m_passings.back()->GetId() < added->GetId()) {
-        m_passings.push_back(added);
-    } else {
-        m_passings.insert(std::lower_bound(m_passings.begin(), m_passings.end(), added->GetId(),
-                                           [](const CDMPassing* p, uint32_t id) {
-                                               return p->GetId() < id;
-                                           }),
-                          added);
-    }
+    m_passings.Add(passing);
     return true;
 }
 
-CDMPassing* CDMRun::FindHeld(uint32_t id) const {
-    const auto at = std::lower_bound(m_passings.begin(), m_passings.end(), id,
-                                     [](const CDMPassing* p, uint32_t wanted) {
-                                         return p->GetId() < wanted;
-                                     });
-    return at != m_passings.end() && (*at)->GetId() == id ? *at : nullptr;
-}
-
 const CDMPassing* CDMRun::FindPassing(uint32_t id) const {
-    return FindHeld(id);
+    return m_passings.Find(id);
 }
 
 bool CDMRun::OnNewPassing(CDMPassing& passing) {
@@ -699,7 +680,7 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
         return;
     }
-    CDMPassing* held = FindHeld(passing.GetId());
+    CDMPassing* held = m_passings.Find(passing.GetId());
     if (held == nullptr) {
         return;
     }
@@ -711,9 +692,10 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
 void CDMRun::RecomputePassingCompetitors() {
     std::vector<const CBasePassing*> changed;
     const Placement placement(*this);
-    for (CDMPassing* passing : m_passings) {
-        if (CPassingPlacement::Reassign(*passing, placement)) {
-            changed.push_back(passing);
+    for (size_t i = 0; i < m_passings.GetCount(); ++i) {
+        CDMPassing& passing = m_passings[i];
+        if (CPassingPlacement::Reassign(passing, placement)) {
+            changed.push_back(&passing);
         }
     }
     if (changed.empty()) {

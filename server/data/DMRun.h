@@ -1,13 +1,15 @@
 #pragma once
 
-#include "core/foundation/StableBlocks.h"
 #include "core/kernel/ComputerId.h"
 #include "core/model/BaseRun.h"
+#include "core/model/PassingStore.h"
 #include "server/data/DMPassing.h"
 #include "server/data/DMRecordClients.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,11 @@ public:
     // Forgets the passings held in memory; the next client to follow them loads them again.
     void ClearPassings();
     // The passings the run holds, in id order; none while nobody follows them.
-    const std::vector<CDMPassing*>& GetPassings() const { return m_passings; }
+    auto GetPassings() const {
+        return std::views::iota(size_t{0}, m_passings.GetCount()) |
+               std::views::transform(
+                   [this](size_t position) -> const CDMPassing& { return m_passings[position]; });
+    }
     // The held passing of the id, or null.
     const CDMPassing* FindPassing(uint32_t id) const;
     size_t GetPassingClientCount() const { return m_passingClients.GetCount(); }
@@ -147,7 +153,6 @@ private:
     // bits and its competitor (added from the event when allowed) and driver set. False when
     // the run refuses it.
     bool AddPassing(CDMPassing& passing, bool mayAdd);
-    CDMPassing* FindHeld(uint32_t id) const;
     // The first start/finish (pit: pit lane) timeline of the track that the run does not
     // ignore; kNoId when none.
     uint32_t FirstUsableTimeline(bool pit) const;
@@ -175,10 +180,9 @@ private:
     bool m_held = false;
     CDMRecordClients m_passingClients;
     bool m_passingsLoaded = false;
-    // A long run holds a million passings: each once, by value, without a heap block of its
-    // own; m_passings points at them in id order.
-    CStableBlocks<CDMPassing> m_passingStore;
-    std::vector<CDMPassing*> m_passings;
+    // A long run holds a million passings: each once, by value, in id order, without a heap
+    // block of its own.
+    CPassingStore<CDMPassing> m_passings;
     std::unique_ptr<CDMCompetitorContainer> m_runCompetitors;       // null while closed
     std::unique_ptr<CDMAnnouncementContainer> m_runAnnouncements;  // null while closed
     bool m_changed = false;

@@ -28,7 +28,6 @@ CSectionResult::~CSectionResult() = default;
 
 void CSectionResult::Complete(const CBasePassing* exit, const CLapRow* lap) {
     m_exit = exit;
-    m_sectionTime = Difference(TimeOf(exit), TimeOf(m_entry));
     m_elapsedAtExit = kNoTime;
     if (lap != nullptr) {
         m_elapsedAtExit =
@@ -38,12 +37,17 @@ void CSectionResult::Complete(const CBasePassing* exit, const CLapRow* lap) {
     }
 }
 
+int64_t CSectionResult::GetSectionTime() const {
+    return Difference(TimeOf(m_exit), TimeOf(m_entry));
+}
+
 // Worked out when asked rather than kept: a long run holds over a million section results.
 double CSectionResult::GetSpeed() const {
-    if (m_sectionTime == kNoTime || m_section == nullptr) {
+    const int64_t sectionTime = GetSectionTime();
+    if (sectionTime == kNoTime || m_section == nullptr) {
         return 0.0;
     }
-    const double hours = static_cast<double>(m_sectionTime) / kMicrosecondsPerHour;
+    const double hours = static_cast<double>(sectionTime) / kMicrosecondsPerHour;
     return hours > kShortestTimedHours ? m_section->GetLength() / hours : 0.0;
 }
 
@@ -63,7 +67,7 @@ void CSectionResult::ToRecord(CRMSectionResult& record, uint32_t laps, uint32_t 
     record.uniqueId = m_entry != nullptr ? static_cast<int32_t>(m_entry->GetId()) : -1;
     record.competitorId = static_cast<int32_t>(m_competitorId);
     record.sectionId = m_section != nullptr ? m_section->GetId() : -1;
-    record.sectionTime = m_sectionTime;
+    record.sectionTime = GetSectionTime();
     record.sectionSpeed = GetSpeed();
     record.lap = static_cast<uint16_t>(laps);
     record.leaderLap = static_cast<uint16_t>(leaderLaps);

@@ -61,7 +61,9 @@ public:
     // The lap under construction when the result was completed.
     const CLapRow* GetLap() const { return m_lap; }
     void SetLap(const CLapRow* lap) { m_lap = lap; }
-    int64_t GetSectionTime() const { return m_sectionTime; }
+    // From the entry to the exit; kNoTime until completed. Worked out when asked rather than
+    // kept, as the passings do not change under a result (a changed passing recalculates).
+    int64_t GetSectionTime() const;
     int64_t GetElapsedAtExit() const { return m_elapsedAtExit; }
     // Section length units per hour; 0 until completed, and for a time too short to give one.
     double GetSpeed() const;
@@ -82,7 +84,6 @@ private:
     const CBasePassing* m_entry = nullptr;
     const CBasePassing* m_exit = nullptr;
     const CLapRow* m_lap = nullptr;
-    int64_t m_sectionTime = kNoTime;
     int64_t m_elapsedAtExit = kNoTime;
     uint8_t m_marker = kMarkerNone;
     uint8_t m_stopped = 0;
