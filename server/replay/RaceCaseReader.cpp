@@ -7,6 +7,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,21 @@ constexpr Name kPassingKinds[] = {{"decoder", 0}, {"photocell1", 1}, {"photocell
 constexpr Name kFlagKinds[] = {
     {"warmup", 0}, {"green", 1}, {"yellow", 2}, {"notCountingYellow", 3}, {"red", 4}};
 constexpr Name kFinishKinds[] = {{"normal", 0}, {"white", 1}, {"finish", 2}, {"stop", 3}};
+
+// The keys of a passing, in the order they are read.
+constexpr const char* kPassingKeys[] = {
+    "id",      "kind",     "time",           "arrival", "timeline", "transponder",
+    "competitor", "driver", "calculatedBits", "deleted", "invalid", "accepted",
+    "timeCorrection", "hits", "strength",     "noise",   "flag",     "finish"};
+enum PassingKey : size_t {
+    kId, kKind, kTime, kArrival, kTimeline, kTransponder, kCompetitor, kDriver, kCalculatedBits,
+    kDeleted, kInvalid, kAccepted, kTimeCorrection, kHits, kStrength, kNoise, kFlag, kFinish,
+    kPassingKeyCount
+};
+static_assert(std::size(kPassingKeys) == kPassingKeyCount);
+// A passing's values by key, found in one walk over its object: a day's case has two hundred
+// thousand passings, and looking up each of their keys by name was most of the reading.
+using PassingMembers = std::array<const Json::Value*, kPassingKeyCount>;
 
 // The elements of the case's top-level "passings" array as texts of their own, found without
 // reading them: a long case is mostly its passings, and reading them one at a time keeps the
@@ -246,10 +262,20 @@ private:
     template <typename T>
     void SetInt(const Json::Value& object, const char* key, const Place& place, T& out,
                 int64_t min = std::numeric_limits<T>::min(),
+                int64_t max = std::numeric_limits<T>::max()) {
+        SetInt(Find(object, key), key, place, out, min, max);
+    }
+    // The same of a value already found (null: absent).
+    template <typename T>
+    void SetInt(const Json::Value* value, const char* key, const Place& place, T& out,
+                int64_t min = std::numeric_limits<T>::min(),
                 int64_t max = std::numeric_limits<T>::max());
     void SetText(const Json::Value& object, const char* key, const Place& place,
                  std::string& out);
-    void SetBool(const Json::Value& object, const char* key, const Place& place, bool& out);
+    void SetBool(const Json::Value& object, const char* key, const Place& place, bool& out) {
+        SetBool(Find(object, key), key, place, out);
+    }
+    void SetBool(const Json::Value* value, const char* key, const Place& place, bool& out);
     void SetNumber(const Json::Value& object, const char* key, const Place& place, double& out);
     void SetDuration(const Json::Value& object, const char* key, const Place& place,
                      std::optional<int64_t>& out);
@@ -260,8 +286,9 @@ private:
                  std::vector<std::string>* keys);
     void ReadCompetitor(const Json::Value& value, const Place& place,
                         RaceCaseCompetitor& competitor, std::vector<std::string>* keys);
+    // With `members`, the passing's values by key are left there.
     void ReadPassing(const Json::Value& value, const Place& place, RaceCasePassing& passing,
-                     std::vector<std::string>* keys);
+                     std::vector<std::string>* keys, PassingMembers* members = nullptr);
     void ReadLapEdit(const Json::Value& value, const Place& place, RaceCaseLapEdit& edit);
     void ReadChange(const Json::Value& value, const Place& place, RaceCaseChange& change);
     void ReadSettings(const Json::Value& value, RaceCase& raceCase);
@@ -403,9 +430,9 @@ std::optional<uint32_t> CaseParser::Choice(const Json::Value& value, const Place
 }
 
 template <typename T>
-void CaseParser::SetInt(const Json::Value& object, const char* key, const Place& place, T& out,
+void CaseParser::SetInt(const Json::Value* value, const char* key, const Place& place, T& out,
                         int64_t min, int64_t max) {
-    if (const Json::Value* value = Find(object, key)) {
+    if (value != nullptr) {
         if (const std::optional<int64_t> number = Int(*value, place, key, min, max)) {
             out = static_cast<T>(*number);
         }
@@ -422,9 +449,9 @@ void CaseParser::SetText(const Json::Value& object, const char* key, const Place
     }
 }
 
-void CaseParser::SetBool(const Json::Value& object, const char* key, const Place& place,
+void CaseParser::SetBool(const Json::Value* value, const char* key, const Place& place,
                          bool& out) {
-    if (const Json::Value* value = Find(object, key)) {
+    if (value != nullptr) {
         if (value->isBool()) {
             out = value->asBool();
         } else if (const std::optional<bool> flag =
@@ -693,7 +720,8 @@ void CaseParser::ReadCompetitor(const Json::Value& value, const Place& place,
 }
 
 void CaseParser::ReadPassing(const Json::Value& value, const Place& place,
-                             RaceCasePassing& passing, std::vector<std::string>* keys) {
+                             RaceCasePassing& passing, std::vector<std::string>* keys,
+                             PassingMembers* members) {
     if (!m_check.Object(value, place,
                         {"id", "kind", "time", "arrival", "timeline", "transponder", "competitor",
                          "driver", "calculatedBits", "deleted", "invalid", "accepted",
@@ -703,21 +731,36 @@ void CaseParser::ReadPassing(const Json::Value& value, const Place& place,
     if (keys != nullptr) {
         *keys = value.getMemberNames();
     }
-    SetInt(value, "id", place, passing.id);
-    if (const Json::Value* kind = Find(value, "kind")) {
+    PassingMembers found{};
+    for (auto member = value.begin(); member != value.end(); ++member) {
+        const char* end = nullptr;
+        const char* begin = member.memberName(&end);
+        const std::string_view name(begin, static_cast<size_t>(end - begin));
+        for (size_t key = 0; key < kPassingKeyCount; ++key) {
+            if (name == kPassingKeys[key]) {
+                found[key] = &*member;
+                break;
+            }
+        }
+    }
+    if (members != nullptr) {
+        *members = found;
+    }
+    SetInt(found[kId], "id", place, passing.id);
+    if (const Json::Value* kind = found[kKind]) {
         passing.kind = static_cast<uint8_t>(
             Choice(*kind, CJsonChecker::Member(place, "kind"), kPassingKinds, 7).value_or(0));
     }
-    if (const Json::Value* time = Find(value, "time")) {
+    if (const Json::Value* time = found[kTime]) {
         passing.time = TimeOfDay(*time, place, "time").value_or(0);
     }
-    if (const Json::Value* arrival = Find(value, "arrival")) {
+    if (const Json::Value* arrival = found[kArrival]) {
         passing.arrival = TimeOfDay(*arrival, place, "arrival").value_or(0);
     }
-    if (const Json::Value* timeline = Find(value, "timeline")) {
+    if (const Json::Value* timeline = found[kTimeline]) {
         passing.timeline = Id(*timeline, place, "timeline");
     }
-    if (const Json::Value* transponder = Find(value, "transponder")) {
+    if (const Json::Value* transponder = found[kTransponder]) {
         if (transponder->isNull()) {
             passing.transponder.reset();
         } else if (const std::optional<int64_t> number =
@@ -725,35 +768,35 @@ void CaseParser::ReadPassing(const Json::Value& value, const Place& place,
             passing.transponder = static_cast<uint32_t>(*number);
         }
     }
-    if (const Json::Value* competitor = Find(value, "competitor")) {
+    if (const Json::Value* competitor = found[kCompetitor]) {
         if (competitor->isNull()) {
             passing.competitor = std::optional<uint32_t>();
         } else if (const std::optional<uint32_t> id = Id(*competitor, place, "competitor")) {
             passing.competitor = std::optional<uint32_t>(*id);
         }
     }
-    if (Find(value, "driver") != nullptr) {
+    if (found[kDriver] != nullptr) {
         uint8_t driver = 0;
-        SetInt(value, "driver", place, driver);
+        SetInt(found[kDriver], "driver", place, driver);
         passing.driver = driver;
     }
-    if (Find(value, "calculatedBits") != nullptr) {
+    if (found[kCalculatedBits] != nullptr) {
         uint32_t bits = 0;
-        SetInt(value, "calculatedBits", place, bits);
+        SetInt(found[kCalculatedBits], "calculatedBits", place, bits);
         passing.calculatedBits = bits;
     }
-    SetBool(value, "deleted", place, passing.deleted);
-    SetBool(value, "invalid", place, passing.invalid);
-    SetBool(value, "accepted", place, passing.accepted);
-    SetInt(value, "timeCorrection", place, passing.timeCorrection);
-    SetInt(value, "hits", place, passing.hits);
-    SetInt(value, "strength", place, passing.strength);
-    SetInt(value, "noise", place, passing.noise);
-    if (const Json::Value* flag = Find(value, "flag")) {
+    SetBool(found[kDeleted], "deleted", place, passing.deleted);
+    SetBool(found[kInvalid], "invalid", place, passing.invalid);
+    SetBool(found[kAccepted], "accepted", place, passing.accepted);
+    SetInt(found[kTimeCorrection], "timeCorrection", place, passing.timeCorrection);
+    SetInt(found[kHits], "hits", place, passing.hits);
+    SetInt(found[kStrength], "strength", place, passing.strength);
+    SetInt(found[kNoise], "noise", place, passing.noise);
+    if (const Json::Value* flag = found[kFlag]) {
         passing.flag = static_cast<uint8_t>(
             Choice(*flag, CJsonChecker::Member(place, "flag"), kFlagKinds, 4).value_or(0));
     }
-    if (const Json::Value* finish = Find(value, "finish")) {
+    if (const Json::Value* finish = found[kFinish]) {
         passing.finish = static_cast<uint8_t>(
             Choice(*finish, CJsonChecker::Member(place, "finish"), kFinishKinds, 3).value_or(0));
     }
@@ -961,19 +1004,20 @@ void CaseParser::ReadPassingEntries(Json::ArrayIndex count, Entry&& entryAt, Rac
         const Json::Value& entry = *read;
         RaceCasePassing passing;
         passing.id = nextId;
-        ReadPassing(entry, place, passing, nullptr);
+        PassingMembers members{};
+        ReadPassing(entry, place, passing, nullptr, &members);
         if (m_check.Failed()) {
             return;
         }
-        if (Find(entry, "time") == nullptr) {
+        if (members[kTime] == nullptr) {
             m_check.Fail(CJsonChecker::Member(place, "time"), "required");
             return;
         }
-        if (passing.kind == RaceCasePassing::kFlag && Find(entry, "flag") == nullptr) {
+        if (passing.kind == RaceCasePassing::kFlag && members[kFlag] == nullptr) {
             m_check.Fail(CJsonChecker::Member(place, "flag"), "required for flags");
             return;
         }
-        if (Find(entry, "arrival") == nullptr) {
+        if (members[kArrival] == nullptr) {
             passing.arrival = std::max(passing.time, lastArrival);
         } else if (passing.arrival < lastArrival) {
             m_check.Fail(CJsonChecker::Member(place, "arrival"),

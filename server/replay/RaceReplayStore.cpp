@@ -258,8 +258,8 @@ bool CRaceReplayStore::Place(CDMPassing& passing, const Given& given, bool arriv
     return true;
 }
 
-bool CRaceReplayStore::Arrive(Held& held, const Given& given) {
-    CDMPassing placed = Stored(held);
+bool CRaceReplayStore::Arrive(Held& held, const Given& given, CDMPassing& placed) {
+    placed = Stored(held);
     held.inRun = Place(placed, given, true);
     SetPlaced(held, placed);
     return held.inRun;
@@ -269,24 +269,25 @@ void CRaceReplayStore::StorePassing(size_t index, bool deliver) {
     const RaceCasePassing given = m_casePassings[index];
     Held& held = HeldFor(given.id);
     held.source = static_cast<uint32_t>(index);
-    if (Arrive(held, GivenOf(given)) && deliver) {
-        SendAdded(held);
+    CDMPassing placed;
+    if (Arrive(held, GivenOf(given), placed) && deliver) {
+        SendAdded(placed);
     }
 }
 
 void CRaceReplayStore::StorePassing(const RaceCasePassing& given, bool deliver) {
-    Held& held = HoldOwn(given);
-    if (held.inRun && deliver) {
-        SendAdded(held);
+    CDMPassing placed;
+    if (HoldOwn(given, placed) && deliver) {
+        SendAdded(placed);
     }
 }
 
 void CRaceReplayStore::StorePassings(const std::vector<RaceCasePassing>& passings) {
     DMPassings batch;
+    CDMPassing placed;
     for (const RaceCasePassing& given : passings) {
-        const Held& held = HoldOwn(given);
-        if (held.inRun) {
-            batch.passings.push_back(PlacedOf(held));
+        if (HoldOwn(given, placed)) {
+            batch.passings.push_back(placed);
         }
     }
     if (!batch.passings.empty() && m_table != nullptr && m_table->ArePassingsLoaded()) {
@@ -294,21 +295,20 @@ void CRaceReplayStore::StorePassings(const std::vector<RaceCasePassing>& passing
     }
 }
 
-CRaceReplayStore::Held& CRaceReplayStore::HoldOwn(const RaceCasePassing& given) {
+bool CRaceReplayStore::HoldOwn(const RaceCasePassing& given, CDMPassing& placed) {
     Held& held = HeldFor(given.id);
     // A passing stored again under its id replaces the first (whose copy stays unused).
     held.source = kOwn | static_cast<uint32_t>(m_own.size());
     m_own.push_back({MakePassing(given), GivenOf(given)});
-    Arrive(held, m_own.back().given);
-    return held;
+    return Arrive(held, m_own.back().given, placed);
 }
 
-void CRaceReplayStore::SendAdded(const Held& held) {
+void CRaceReplayStore::SendAdded(const CDMPassing& placed) {
     if (m_table == nullptr || !m_table->ArePassingsLoaded()) {
         return;
     }
     DMPassings payload;
-    payload.passings.push_back(PlacedOf(held));
+    payload.passings.push_back(placed);
     SendPassings(DM_AddPassings, payload, 0);
 }
 
@@ -354,22 +354,22 @@ CDMPassing CRaceReplayStore::Stored(const Held& held) const {
 
 CDMPassing CRaceReplayStore::PlacedOf(const Held& held) const {
     CDMPassing placed = Stored(held);
-    placed.SetTimelineId(held.placed.timeline);
-    placed.SetCompetitorId(held.placed.competitor);
-    placed.SetTransponderCode(held.placed.transponder);
-    placed.SetCalculatedBits(held.placed.calculatedBits);
-    placed.SetDriver(held.placed.driver);
-    placed.SetPassingBits(held.placed.passingBits);
+    placed.SetTimelineId(held.timeline);
+    placed.SetCompetitorId(held.competitor);
+    placed.SetTransponderCode(held.transponder);
+    placed.SetCalculatedBits(held.calculatedBits);
+    placed.SetDriver(held.driver);
+    placed.SetPassingBits(held.passingBits);
     return placed;
 }
 
 void CRaceReplayStore::SetPlaced(Held& held, const CDMPassing& placed) {
-    held.placed.timeline = placed.GetTimelineId();
-    held.placed.competitor = placed.GetCompetitorId();
-    held.placed.transponder = placed.GetTransponderCode();
-    held.placed.calculatedBits = placed.GetCalculatedBits();
-    held.placed.driver = placed.GetDriver();
-    held.placed.passingBits = placed.GetPassingBits();
+    held.timeline = placed.GetTimelineId();
+    held.competitor = placed.GetCompetitorId();
+    held.transponder = placed.GetTransponderCode();
+    held.calculatedBits = placed.GetCalculatedBits();
+    held.driver = placed.GetDriver();
+    held.passingBits = placed.GetPassingBits();
 }
 
 CRaceReplayStore::Own& CRaceReplayStore::MakeOwn(Held& held) {
@@ -501,10 +501,10 @@ void CRaceReplayStore::OnAddPassings(CMessage& request) {
         stored.ApplyCalculatedBits();
         held.source = kOwn | static_cast<uint32_t>(m_own.size());
         m_own.push_back({stored, Given{}});
-        if (!Arrive(held, Given{})) {
+        CDMPassing placed;
+        if (!Arrive(held, Given{}, placed)) {
             continue;
         }
-        const CDMPassing placed = PlacedOf(held);
         taken.passings.push_back(placed);
         CommitPassing(placed);
     }

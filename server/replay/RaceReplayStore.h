@@ -131,24 +131,22 @@ private:
         std::optional<uint8_t> driver;
         std::optional<uint32_t> calculatedBits;
     };
-    // What placement may change of a passing: the rest of a placed passing is as stored.
-    struct Placed {
+    // One passing of the data manager in 24 bytes: where its stored form is, and what placement
+    // made of it for the run (the values placement may change; the rest of the placed passing
+    // is as stored). A day's race is two hundred thousand of them, nearly all stored as the case
+    // gives them: those are the case's own passings, referred to, not copied.
+    struct Held {
+        // The case's passing of this index, or kOwn and the index of an Own record.
+        uint32_t source = 0;
         uint32_t timeline = 0;
         uint32_t competitor = CBasePassing::kNoCompetitor;
         uint32_t transponder = 0;
         uint32_t calculatedBits = 0;
         uint8_t driver = CBasePassing::kNoDriver;
         uint8_t passingBits = 0;
-    };
-    // One passing of the data manager in 24 bytes: where its stored form is, and what placement
-    // made of it for the run. A day's race is two hundred thousand of them, nearly all stored
-    // as the case gives them: those are the case's own passings, referred to, not copied.
-    struct Held {
-        // The case's passing of this index, or kOwn and the index of an Own record.
-        uint32_t source = 0;
-        Placed placed;
         bool inRun = false;
     };
+    static_assert(sizeof(Held) == 24);
     static constexpr uint32_t kOwn = 0x80000000;
     // A passing stored in a form the case does not hold: the engine's new passings, passings
     // stored from outside the case, and those an operator or the engine changed.
@@ -169,12 +167,12 @@ private:
     // A passing now stored as `stored`, placed as stored until placement says otherwise.
     void SetStored(Held& held, const CDMPassing& stored);
 
-    // Places a stored passing as it arrives; false when the run refuses it.
-    bool Arrive(Held& held, const Given& given);
+    // Places a stored passing as it arrives, into `placed`; false when the run refuses it.
+    bool Arrive(Held& held, const Given& given, CDMPassing& placed);
     // Stores and places a passing from outside the case, a copy of it the store's own.
-    Held& HoldOwn(const RaceCasePassing& given);
+    bool HoldOwn(const RaceCasePassing& given, CDMPassing& placed);
     // A newly stored passing to the run, once the run has its passings.
-    void SendAdded(const Held& held);
+    void SendAdded(const CDMPassing& placed);
     // The record of the id, made empty when there is none; the held record of the id, or null.
     Held& HeldFor(uint32_t id);
     Held* FindHeld(uint32_t id);
