@@ -4,7 +4,8 @@
 // - BM_ReplayDay: a generated 24-hour race of 60 cars on the line and three splits (200,000
 //   passings), from the case's JSON text to the result's JSON text.
 // - BM_ReplayDayProgram: the program tramox-replay on the same case as a file, its result written
-//   to a file: the wall time and the program's peak resident memory ("peak_MB"); another
+//   to a file: the wall time, the program's peak resident memory ("peak_MB") and its processor
+//   time ("cpu_s", user and system: steadier than the wall time on a busy machine); another
 //   build's program when TRAMOX_REPLAY_PROGRAM names it (a baseline).
 // Baseline: BM_ReadDayCase, reading the same case's JSON text alone.
 #include "server/replay/RaceCaseReader.h"
@@ -157,6 +158,7 @@ void BM_ReplayDayProgram(benchmark::State& state) {
     const std::filesystem::path outPath = std::filesystem::path(folder) / "day.result.json";
     std::ofstream(casePath, std::ios::binary) << DayCaseText();
     double peakMb = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const char* other = std::getenv("TRAMOX_REPLAY_PROGRAM");
@@ -180,8 +182,13 @@ void BM_ReplayDayProgram(benchmark::State& state) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     state.counters["peak_MB"] = peakMb;
+    state.counters["cpu_s"] = cpuSeconds;
     state.counters["resultMB"] =
         std::filesystem::exists(outPath)
             ? static_cast<double>(std::filesystem::file_size(outPath)) / 1e6
