@@ -26,6 +26,15 @@ if(TRAMOX_BUILD_FUZZ)
     target_compile_options(tramox_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
+# tramox_thread_sanitizer_suppressions(<target>)
+# In the thread-sanitizer build, links the suppressions of reports inside Qt into a program: every
+# test program, and the Qt programs the tests start as processes of their own.
+function(tramox_thread_sanitizer_suppressions name)
+    if(TRAMOX_SANITIZE STREQUAL "thread")
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizerSuppressions.cpp)
+    endif()
+endfunction()
+
 # tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
 # One GoogleTest binary per component; every test case gets a time-out, stretched by
 # TRAMOX_TEST_TIME_SCALE when ctest runs (cmake/ScaledTestTimeouts.cmake). Every binary links the
@@ -37,9 +46,7 @@ function(tramox_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
-    if(TRAMOX_SANITIZE STREQUAL "thread")
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/ThreadSanitizerSuppressions.cpp)
-    endif()
+    tramox_thread_sanitizer_suppressions(${name})
     if(ARG_ENVIRONMENT)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                              PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")

@@ -1,4 +1,5 @@
-// Linked into every test program of the thread-sanitizer build only.
+// Linked into every test program of the thread-sanitizer build only, and into the Qt programs the
+// tests start as processes of their own (tramox-console, console_child), whose Qt is as blind.
 //
 // Debian's Qt is not built with the sanitizer, and its mutexes and semaphores wait on futexes
 // rather than through pthread calls, so the sanitizer cannot see the locks that
