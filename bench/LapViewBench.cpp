@@ -90,7 +90,8 @@ struct QuietDebugOutput {
     DebugSink previous;
 };
 
-// RM_LapRows with the rows in shuffled order: read, resolved and sorted.
+// RM_LapRows read, resolved and sorted: with the rows shuffled, or in time order as the result
+// manager sends a run's rows (a million: a long run opened).
 void BM_LapViewFullLoad(benchmark::State& state) {
     QuietDebugOutput quiet;
     const auto count = static_cast<uint32_t>(state.range(0));
@@ -98,8 +99,10 @@ void BM_LapViewFullLoad(benchmark::State& state) {
     for (uint32_t id = 0; id < count; ++id) {
         list.rows.push_back(Row(id, kStart + id * kSpacing));
     }
-    std::mt19937 random(7);
-    std::shuffle(list.rows.begin(), list.rows.end(), random);
+    if (state.range(1) != 0) {
+        std::mt19937 random(7);
+        std::shuffle(list.rows.begin(), list.rows.end(), random);
+    }
     CVxBuffer payload(count * RMLapRow::kToClientEntrySize + 16);
     list.WriteTo(payload, LapRowForm::kToClient);
     Fixture fixture;
@@ -111,7 +114,11 @@ void BM_LapViewFullLoad(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(fixture.view.GetSortedRows().size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
-BENCHMARK(BM_LapViewFullLoad)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LapViewFullLoad)
+    ->ArgNames({"rows", "shuffled"})
+    ->Args({50000, 1})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // RM_LapRowAdded with a passing time in the middle of the rows held: inserted in place, the
 // rows after it told as changed.

@@ -13,7 +13,8 @@
 //   them), "server_cpu_s" the processor time the server spent meanwhile, "rss_MB" and
 //   "hwm_MB" the server's resident memory and its peak once the rows are complete.
 // Each figure is the median over the iterations. BM_ServerRunOpeningBaseline runs the same
-// against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run.
+// against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
+// and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
 #include "bench/DataManagerRun.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/integration/HeldPort.h"
@@ -115,7 +116,7 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void Run(benchmark::State& state, const std::string& server) {
+void Run(benchmark::State& state, const std::string& server, const std::string& console) {
     const std::filesystem::path stored = StoredRunFolder();
     if (stored.empty()) {
         state.SkipWithError("the data manager did not store the run's passings");
@@ -130,6 +131,9 @@ void Run(benchmark::State& state, const std::string& server) {
         HeldPort discovery(HeldPort::Kind::kSharedUdp);
         RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
         session.SetServerProgram(server);
+        if (!console.empty()) {
+            session.SetConsoleProgram(console);
+        }
         std::string why;
         const Clock::time_point started = Clock::now();
         if (!session.StartServer(why) || !session.StartConsole(why)) {
@@ -177,7 +181,7 @@ void Run(benchmark::State& state, const std::string& server) {
 }
 
 void BM_ServerRunOpening(benchmark::State& state) {
-    Run(state, TRAMOX_SERVER);
+    Run(state, TRAMOX_SERVER, "");
 }
 BENCHMARK(BM_ServerRunOpening)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -187,7 +191,8 @@ void BM_ServerRunOpeningBaseline(benchmark::State& state) {
         state.SkipWithError("TRAMOX_BASELINE_SERVER names no server program");
         return;
     }
-    Run(state, baseline);
+    const char* console = std::getenv("TRAMOX_BASELINE_CONSOLE");
+    Run(state, baseline, console != nullptr ? console : "");
 }
 BENCHMARK(BM_ServerRunOpeningBaseline)
     ->UseManualTime()

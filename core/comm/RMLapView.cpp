@@ -207,28 +207,54 @@ CRMLapView::HandlingScope::~HandlingScope() {
 
 bool CRMLapView::HandleRows(CMessage& message) {
     const int64_t startUs = CClock::Current().GetCounterTimeUs();
-    RMLapRowList list;
-    if (!list.ReadFrom(message, LapRowForm::kToClient)) {
+    // The rows are read one by one into the view's own: a long run's list holds a million, and
+    // a list of them beside the rows would double the memory the reading takes.
+    uint32_t runId = 0;
+    uint32_t count = 0;
+    if (!RMLapRowList::ReadHead(message, LapRowForm::kToClient, runId, count)) {
         return Refuse(message);
     }
     HandlingScope scope(*this);
     m_loaded = true;
     m_sorted.clear();
     m_rows.clear();
-    m_rows.reserve(list.rows.size());
-    for (const RMLapRow& fields : list.rows) {
+    m_rows.reserve(count);
+    // The rows in the list's order, which the server keeps in time order: sorted by time they
+    // need no sort at all.
+    std::vector<CRMLapViewRow*> order;
+    order.reserve(count);
+    bool replaced = false;
+    RMLapRow fields;
+    for (uint32_t i = 0; i < count; ++i) {
+        fields.ReadFrom(message, LapRowForm::kToClient);
         // A later row of an id replaces an earlier one before anything points at it.
-        m_rows[fields.rowId] = std::make_unique<CRMLapViewRow>(fields);
+        std::unique_ptr<CRMLapViewRow>& slot = m_rows[fields.rowId];
+        replaced = replaced || slot != nullptr;
+        slot = std::make_unique<CRMLapViewRow>(fields);
+        order.push_back(slot.get());
+    }
+    if (replaced) {
+        order.clear();
+        for (auto& [id, row] : m_rows) {
+            order.push_back(row.get());
+        }
     }
     m_sorted.reserve(m_rows.size());
-    for (auto& [id, row] : m_rows) {
+    for (CRMLapViewRow* row : order) {
         Resolve(*row);
         if (row->HasPassingTime()) {
             row->m_sorted = true;
-            m_sorted.push_back(row.get());
+            m_sorted.push_back(row);
         }
     }
-    Sort();
+    // The order is a total one (the row id decides last): a list already in it is the sort's
+    // result.
+    if (!std::is_sorted(m_sorted.begin(), m_sorted.end(),
+                        [this](const CRMLapViewRow* a, const CRMLapViewRow* b) {
+                            return Less(*a, *b);
+                        })) {
+        Sort();
+    }
     RecomputeLatestTime();
     const int64_t elapsedMs = (CClock::Current().GetCounterTimeUs() - startUs) / 1000;
     DebugPrint("All passigns in RMComm took %d msec.\r\n", static_cast<int>(elapsedMs));

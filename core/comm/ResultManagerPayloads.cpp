@@ -24,11 +24,16 @@ void RMLapRowList::WriteTo(CVxBuffer& buffer, LapRowForm form) const {
     }
 }
 
+bool RMLapRowList::ReadHead(CVxBuffer& buffer, LapRowForm form, uint32_t& runId,
+                            uint32_t& count) {
+    buffer.GetUInt32(runId);
+    return ReadCappedCount(buffer, count, RMLapRow::EntrySize(form));
+}
+
 bool RMLapRowList::ReadFrom(CVxBuffer& buffer, LapRowForm form) {
     RMLapRowList read;
-    buffer.GetUInt32(read.runId);
     uint32_t count = 0;
-    if (!ReadCappedCount(buffer, count, RMLapRow::EntrySize(form))) {
+    if (!ReadHead(buffer, form, read.runId, count)) {
         return false;
     }
     read.rows.resize(count);

@@ -128,6 +128,9 @@ struct RMLapRowList {
 
     void WriteTo(CVxBuffer& buffer, LapRowForm form) const;
     bool ReadFrom(CVxBuffer& buffer, LapRowForm form);
+    // The run id and the row count alone, for a reader that takes the rows one by one: false
+    // when the buffer cannot hold that many rows, else each of them reads whole.
+    static bool ReadHead(CVxBuffer& buffer, LapRowForm form, uint32_t& runId, uint32_t& count);
 };
 
 // RM_LapRowAdded both ways: the run id and one row.

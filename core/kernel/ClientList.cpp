@@ -72,6 +72,30 @@ void CClientList::SendToClients(const CMessage& message, int32_t key1, int32_t k
     Send(message, nullptr, key1, key2, key3);
 }
 
+void CClientList::SendToClients(std::unique_ptr<CMessage> message, int32_t key1, int32_t key2,
+                                 int32_t key3) {
+    const CClient* last = nullptr;
+    for (const auto& client : m_clients) {
+        if (client->HasKey(key1, key2, key3)) {
+            last = client.get();
+        }
+    }
+    for (const auto& client : m_clients) {
+        if (client.get() == last) {
+            break;
+        }
+        if (client->HasKey(key1, key2, key3)) {
+            m_owner->KernelSendMessage(client->CreateMessage(*message));
+        }
+    }
+    if (last != nullptr) {
+        // As the copy would be: addressed to the client, read from the start.
+        message->SetDestination(last->m_module, last->m_process, last->m_computer);
+        message->Rewind();
+        m_owner->KernelSendMessage(std::move(message));
+    }
+}
+
 void CClientList::SendToClientsExcept(const CMessage& message, uint16_t module, uint32_t process,
                                       ComputerId computer, int32_t key1, int32_t key2,
                                       int32_t key3) {

@@ -43,6 +43,10 @@ public:
     // the message stays with the caller.
     void SendToClients(const CMessage& message, int32_t key1 = 0, int32_t key2 = 0,
                        int32_t key3 = 0);
+    // The same, the message itself going to the last client of the key instead of a copy: a
+    // message of a long run's rows is copied only for a second client.
+    void SendToClients(std::unique_ptr<CMessage> message, int32_t key1 = 0, int32_t key2 = 0,
+                       int32_t key3 = 0);
     // The same, skipping the client at the given address (the one that caused the change).
     void SendToClientsExcept(const CMessage& message, uint16_t module, uint32_t process,
                              ComputerId computer, int32_t key1 = 0, int32_t key2 = 0,

@@ -109,14 +109,16 @@ void CPassingList::OnPassings(CMessage& message) {
     const bool reload = message.GetId() == DM_GetPassings;
     uint32_t count = 0;
     message.GetUInt32(count);
-    CObjectVector<CBasePassing> added;
-    CObjectVector<CBasePassing> modified;
-    ReadPassings(message, count, true, added, modified);
     const int64_t requestNumber = message.GetRequestTag();
     if (reload) {
+        // The whole run's passings: the owner takes them all, none is told of alone.
+        ReadPassings(message, count, true, nullptr, nullptr);
         m_owner->Notify(kChangeReloaded, nullptr, requestNumber);
         return;
     }
+    CObjectVector<CBasePassing> added;
+    CObjectVector<CBasePassing> modified;
+    ReadPassings(message, count, true, &added, &modified);
     m_owner->Notify(kChangeAdded, &added, requestNumber);
     if (modified.GetCount() > 0) {
         m_owner->Notify(kChangeModified, &modified, requestNumber);
@@ -124,13 +126,15 @@ void CPassingList::OnPassings(CMessage& message) {
 }
 
 void CPassingList::ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
-                                CObjectVector<CBasePassing>& added,
-                                CObjectVector<CBasePassing>& modified) {
+                                CObjectVector<CBasePassing>* added,
+                                CObjectVector<CBasePassing>* modified) {
     uint32_t applied = 0;
     for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
         bool isNew = false;
         if (CBasePassing* passing = ReadPassing(message, dropNotKept, isNew)) {
-            (isNew ? added : modified).Add(passing);
+            if (CObjectVector<CBasePassing>* told = isNew ? added : modified) {
+                told->Add(passing);
+            }
             ++applied;
         }
     }
@@ -147,7 +151,7 @@ void CPassingList::OnPassingsModified(CMessage& message) {
     message.GetInt32(count);
     CObjectVector<CBasePassing> added;
     CObjectVector<CBasePassing> modified;
-    ReadPassings(message, count > 0 ? static_cast<uint32_t>(count) : 0, false, added, modified);
+    ReadPassings(message, count > 0 ? static_cast<uint32_t>(count) : 0, false, &added, &modified);
     const int64_t requestNumber = message.GetRequestTag();
     if (added.GetCount() > 0) {
         m_owner->Notify(kChangeAdded, &added, requestNumber);

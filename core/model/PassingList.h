@@ -75,9 +75,9 @@ private:
     CBasePassing* ReadPassing(CMessage& message, bool dropNotKept, bool& added);
     void ReportCorrupt(const CMessage& message, uint32_t applied);
     // Reads `count` passings (fewer when the message fails, which is reported) and sorts them
-    // into the new and the changed ones.
+    // into the new and the changed ones (where the lists are given).
     void ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
-                      CObjectVector<CBasePassing>& added, CObjectVector<CBasePassing>& modified);
+                      CObjectVector<CBasePassing>* added, CObjectVector<CBasePassing>* modified);
     void Send(uint16_t id, CObjectVector<CModifyPassing>& passings);
     // Stores the read passing under its id, or reads it into the stored one, keeping the
     // competitor index in step; the stored passing.

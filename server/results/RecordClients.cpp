@@ -38,6 +38,10 @@ void CRecordClients::SendToClients(const CMessage& message) {
     m_clients->SendToClients(message);
 }
 
+void CRecordClients::SendToClients(std::unique_ptr<CMessage> message) {
+    m_clients->SendToClients(std::move(message));
+}
+
 void CRecordClients::Wait(const CMessage& request, uint32_t nowMs) {
     m_waiting.push_back({request.GetSourceModule(), request.GetSourceProcess(),
                          request.GetSourceComputer(), request.GetRequestTag(), nowMs});

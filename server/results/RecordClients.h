@@ -37,6 +37,8 @@ public:
     bool Remove(uint16_t module, uint32_t process, ComputerId computer);
     // A copy to every client; the caller keeps the message.
     void SendToClients(const CMessage& message);
+    // The message itself to the last client, copies to the others.
+    void SendToClients(std::unique_ptr<CMessage> message);
 
     // The competitors of the container's changed list (records), or of its removed list (ids
     // only), as the data manager sends them: owner id, count, entries; nothing without clients

@@ -622,10 +622,13 @@ void CResultTable::Recalculate(bool notify, bool resume) {
                                  : a->GetId() < b->GetId();
                   });
     } else {
-        std::stable_sort(passings.begin(), passings.end(),
-                         [](const CBasePassing* a, const CBasePassing* b) {
-                             return a->GetTimeOfDay() < b->GetTimeOfDay();
-                         });
+        const auto earlier = [](const CBasePassing* a, const CBasePassing* b) {
+            return a->GetTimeOfDay() < b->GetTimeOfDay();
+        };
+        // Ids mostly follow the times: the walk in id order is then the sort's result.
+        if (!std::is_sorted(passings.begin(), passings.end(), earlier)) {
+            std::stable_sort(passings.begin(), passings.end(), earlier);
+        }
     }
     // The next recalculation may resume before the newest passings, at the first passing of
     // a time of its own.
@@ -830,9 +833,9 @@ void CResultTable::SendLapList(uint16_t id, const std::vector<const CLapRow*>& r
     if (m_lapSubscribers == nullptr || !m_lapSubscribers->HasClients()) {
         return;
     }
-    CMessage message(id, 0, 0, ComputerId{});
-    CLapRow::PackList(message, GetId(), rows);
-    m_lapSubscribers->SendToClients(message);
+    auto message = std::make_unique<CMessage>(id, 0, 0, ComputerId{});
+    CLapRow::PackList(*message, GetId(), rows);
+    m_lapSubscribers->SendToClients(std::move(message));
 }
 
 void CResultTable::SendLap(const CLapRow& row) {

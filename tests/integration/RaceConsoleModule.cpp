@@ -162,7 +162,8 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
         row.ReadFrom(message, form);
         if (!message.Failed()) {
             line += " " + std::to_string(row.rowId);
-            m_receivedRows.insert(row.rowId);
+            // The ids mostly come in order: each goes in at the end without a search.
+            m_receivedRows.insert(m_receivedRows.end(), row.rowId);
         }
     }
     m_sink(line + " at " + std::to_string(received));

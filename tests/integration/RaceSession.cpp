@@ -161,7 +161,8 @@ RaceSession::RaceSession(std::filesystem::path serverData, std::filesystem::path
     : m_serverData(std::move(serverData)),
       m_consoleData(std::move(consoleData)),
       m_discoveryPort(discoveryPort),
-      m_serverProgram(TRAMOX_SERVER) {}
+      m_serverProgram(TRAMOX_SERVER),
+      m_consoleProgram(RACE_CONSOLE) {}
 
 RaceSession::~RaceSession() = default;
 
@@ -291,7 +292,7 @@ void RaceSession::Clear() {
 
 std::unique_ptr<PeerProcess> RaceSession::LaunchConsole(const std::filesystem::path& data,
                                                         std::string& why) const {
-    auto console = std::make_unique<PeerProcess>(RACE_CONSOLE, "console", Environment(data));
+    auto console = std::make_unique<PeerProcess>(m_consoleProgram, "console", Environment(data));
     if (!console->Expect({"notify", "0"})) {
         why = "the race console's kernel did not start";
         return console;

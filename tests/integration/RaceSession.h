@@ -112,6 +112,8 @@ public:
     // The server program of every server started from now on (this build's until then): a
     // benchmark runs another build's beside it as its baseline.
     void SetServerProgram(std::string program) { m_serverProgram = std::move(program); }
+    // The same for the race console program of every console started from now on.
+    void SetConsoleProgram(std::string program) { m_consoleProgram = std::move(program); }
     // Starts the server and waits until it takes connections; false with the reason.
     bool StartServer(std::string& why);
     // Starts the server again on the port the last one had (that one ended), as an operator
@@ -167,6 +169,7 @@ private:
     std::string m_port;
     std::map<std::string, std::string> m_serverEnvironment;
     std::string m_serverProgram;
+    std::string m_consoleProgram;
     std::vector<std::unique_ptr<Subprocess>> m_servers;
     std::unique_ptr<PeerProcess> m_console;
     std::vector<std::unique_ptr<PeerProcess>> m_oldConsoles;
