@@ -10,8 +10,10 @@
 // - rows (the iteration's time): the race console opens the run as an operator's console does
 //   (its competitors and lap view) until its lap view holds the run's million rows;
 //   "received_ms" until the server's lap rows arrived at the console (before the console read
-//   them), "server_cpu_s" the processor time the server spent meanwhile, "rss_MB" and
-//   "hwm_MB" the server's resident memory and its peak once the rows are complete.
+//   them), "server_cpu_s" the processor time the server spent meanwhile and "server_faults_k"
+//   the thousands of pages it faulted in (where a first touch of a page is dear, they are most
+//   of its time), "rss_MB" and "hwm_MB" the server's resident memory and its peak once the
+//   rows are complete.
 // Each figure is the median over the iterations. BM_ServerRunOpeningBaseline runs the same
 // against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
 // and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
@@ -122,7 +124,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         state.SkipWithError("the data manager did not store the run's passings");
         return;
     }
-    std::vector<double> startup, startupRss, startupHwm, received, cpu, rss, hwm;
+    std::vector<double> startup, startupRss, startupHwm, received, cpu, faults, rss, hwm;
     for (auto _ : state) {
         TempDir serverData;
         TempDir consoleData;
@@ -147,6 +149,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         startupHwm.push_back(MegaBytes(StatusFigure(pid, "VmHWM")));
 
         const double cpuBefore = CpuSeconds(pid);
+        const long faultsBefore = MinorFaults(pid);
         const int64_t askedUtc = NowUtc();
         const Clock::time_point asked = Clock::now();
         const size_t from = session.Console().Mark();
@@ -159,6 +162,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
             return;
         }
         cpu.push_back(CpuSeconds(pid) - cpuBefore);
+        faults.push_back(static_cast<double>(MinorFaults(pid) - faultsBefore) / 1000.0);
         rss.push_back(MegaBytes(StatusFigure(pid, "VmRSS")));
         hwm.push_back(MegaBytes(StatusFigure(pid, "VmHWM")));
         // "message 0x8000 run <run> rows <ids...> at <receipt>": the whole lap list.
@@ -176,6 +180,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
     state.counters["startup_hwm_MB"] = Median(startupHwm);
     state.counters["received_ms"] = Median(received);
     state.counters["server_cpu_s"] = Median(cpu);
+    state.counters["server_faults_k"] = Median(faults);
     state.counters["rss_MB"] = Median(rss);
     state.counters["hwm_MB"] = Median(hwm);
 }

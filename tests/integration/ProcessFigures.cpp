@@ -20,20 +20,39 @@ long StatusFigure(pid_t pid, const std::string& key) {
     return -1;
 }
 
-double CpuSeconds(pid_t pid) {
+namespace {
+
+// The fields of /proc/<pid>/stat from the given one (counted from 1) on; empty when it cannot
+// be read.
+std::istringstream StatFieldsFrom(pid_t pid, int first) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
     std::getline(stat, text);
-    // The name in parentheses may hold spaces: the fields are counted after its end.
+    // The name in parentheses may hold spaces: the fields are counted after its end (the name
+    // is the 2nd).
     const size_t nameEnd = text.rfind(')');
     if (nameEnd == std::string::npos) {
-        return -1;
+        return std::istringstream();
     }
     std::istringstream fields(text.substr(nameEnd + 1));
     std::string field;
-    // utime and stime are the 14th and 15th fields; the name was the 2nd.
-    for (int index = 3; index < 14 && fields >> field; ++index) {
+    for (int index = 3; index < first && fields >> field; ++index) {
     }
+    return fields;
+}
+
+}  // namespace
+
+long MinorFaults(pid_t pid) {
+    // minflt is the 10th field.
+    std::istringstream fields = StatFieldsFrom(pid, 10);
+    long faults = 0;
+    return fields >> faults ? faults : -1;
+}
+
+double CpuSeconds(pid_t pid) {
+    // utime and stime are the 14th and 15th fields.
+    std::istringstream fields = StatFieldsFrom(pid, 14);
     long user = 0;
     long system = 0;
     if (!(fields >> user >> system)) {

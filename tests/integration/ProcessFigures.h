@@ -12,6 +12,9 @@ long StatusFigure(pid_t pid, const std::string& key);
 // The processor time the process has used so far (user and system), in seconds; -1 when it
 // cannot be read.
 double CpuSeconds(pid_t pid);
+// The pages the process has faulted in so far (minor faults: memory it touched first); -1 when
+// it cannot be read.
+long MinorFaults(pid_t pid);
 // The process's open file descriptors; 0 when it cannot be read.
 long OpenDescriptors(pid_t pid);
 // Waits until the process's thread and descriptor counts stay the same for a number of looks in
