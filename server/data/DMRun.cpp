@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -563,7 +564,18 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         LoadPassings();
     }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
-    CRunPassingsForm::Write(*reply, GetId(), GetPassings());
+    CDMRunPassings::Reader reader(m_passings, m_manager.GetPassingList());
+    CRunPassingsForm::Write(
+        *reply, GetId(),
+        std::views::iota(size_t{0}, m_passings.GetCount()) |
+            std::views::transform([&reader](size_t position) { return reader.At(position); }));
+    if (!reader.IsComplete()) {
+        m_manager.WriteLog("datamanager",
+                           "Passings of the run '" + GetRunName() +
+                               "' could not all be read again from Passings.data; the answer "
+                               "gives them with their run values only.",
+                           CDataManager::kLevelError, GetId());
+    }
     return reply;
 }
 
@@ -610,7 +622,7 @@ void CDMRun::LoadPassings() {
             read.clear();
             whole = file->ReadPassingRange(from, to, read);
             for (CDMPassing& passing : read) {
-                AddPassing(passing, false);
+                AddPassing(passing, false, true);
             }
             used += read.size();
             if (to == last) {
@@ -646,21 +658,17 @@ uint32_t CDMRun::FirstUsableTimeline(bool pit) const {
     return kNoId;
 }
 
-bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
+bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd, bool asRead) {
     Placement placement(*this);
     if (!CPassingPlacement::Assign(passing, placement, mayAdd)) {
         return false;
     }
-    if (CDMPassing* held = m_passings.Find(passing.GetId())) {
-        *held = passing;
-        return true;
-    }
-    m_passings.Add(passing);
+    m_passings.Keep(passing, asRead);
     return true;
 }
 
-const CDMPassing* CDMRun::FindPassing(uint32_t id) const {
-    return m_passings.Find(id);
+std::optional<CDMPassing> CDMRun::FindPassing(uint32_t id) const {
+    return m_passings.Find(id, m_manager.GetPassingList());
 }
 
 bool CDMRun::OnNewPassing(CDMPassing& passing) {
@@ -680,26 +688,28 @@ void CDMRun::OnPassingModified(const CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
         return;
     }
-    CDMPassing* held = m_passings.Find(passing.GetId());
-    if (held == nullptr) {
+    const std::optional<CDMPassing> held = FindPassing(passing.GetId());
+    if (!held) {
         return;
     }
     CDMPassing changed = passing;
     CPassingPlacement::Modify(changed, *held, Placement(*this));
-    *held = changed;
+    m_passings.Keep(changed);
 }
 
 void CDMRun::RecomputePassingCompetitors() {
-    std::vector<const CBasePassing*> changed;
     const Placement placement(*this);
-    for (size_t i = 0; i < m_passings.GetCount(); ++i) {
-        CDMPassing& passing = m_passings[i];
-        if (CPassingPlacement::Reassign(passing, placement)) {
-            changed.push_back(&passing);
-        }
-    }
-    if (changed.empty()) {
+    const std::vector<size_t> positions = m_passings.Update([&placement](CDMPassing& passing) {
+        return CPassingPlacement::Reassign(passing, placement);
+    });
+    if (positions.empty()) {
         return;
+    }
+    CDMRunPassings::Reader reader(m_passings, m_manager.GetPassingList());
+    std::vector<CDMPassing> changed;
+    changed.reserve(positions.size());
+    for (const size_t position : positions) {
+        changed.push_back(reader.At(position));
     }
     CMessage message(DM_ModifyPassings, 0, 0, 0);
     CRunPassingsForm::Write(message, GetId(), changed);

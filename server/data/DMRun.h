@@ -2,14 +2,14 @@
 
 #include "core/kernel/ComputerId.h"
 #include "core/model/BaseRun.h"
-#include "core/model/PassingStore.h"
 #include "server/data/DMPassing.h"
 #include "server/data/DMRecordClients.h"
+#include "server/data/DMRunPassings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <ranges>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,14 +61,10 @@ public:
     void OnPassingModified(const CDMPassing& passing);
     // Forgets the passings held in memory; the next client to follow them loads them again.
     void ClearPassings();
-    // The passings the run holds, in id order; none while nobody follows them.
-    auto GetPassings() const {
-        return std::views::iota(size_t{0}, m_passings.GetCount()) |
-               std::views::transform(
-                   [this](size_t position) -> const CDMPassing& { return m_passings[position]; });
-    }
-    // The held passing of the id, or null.
-    const CDMPassing* FindPassing(uint32_t id) const;
+    // How many passings the run holds; none while nobody follows them.
+    size_t GetPassingCount() const { return m_passings.GetCount(); }
+    // The held passing of the id, whole; none when the run does not hold it.
+    std::optional<CDMPassing> FindPassing(uint32_t id) const;
     size_t GetPassingClientCount() const { return m_passingClients.GetCount(); }
 
     // The run starts: the next passing (nextPassingId) is the first of its newest range, which
@@ -151,8 +147,8 @@ private:
     void LoadPassings();
     // Takes a copy of the passing into the run's passings: placed on a timeline, its calculated
     // bits and its competitor (added from the event when allowed) and driver set. False when
-    // the run refuses it.
-    bool AddPassing(CDMPassing& passing, bool mayAdd);
+    // the run refuses it. `asRead`: the passing is the passing file's record as read.
+    bool AddPassing(CDMPassing& passing, bool mayAdd, bool asRead = false);
     // The first start/finish (pit: pit lane) timeline of the track that the run does not
     // ignore; kNoId when none.
     uint32_t FirstUsableTimeline(bool pit) const;
@@ -180,9 +176,9 @@ private:
     bool m_held = false;
     CDMRecordClients m_passingClients;
     bool m_passingsLoaded = false;
-    // A long run holds a million passings: each once, by value, in id order, without a heap
-    // block of its own.
-    CPassingStore<CDMPassing> m_passings;
+    // A long run holds a million passings, which the passing file holds already: the run keeps
+    // only what it gave each.
+    CDMRunPassings m_passings;
     std::unique_ptr<CDMCompetitorContainer> m_runCompetitors;       // null while closed
     std::unique_ptr<CDMAnnouncementContainer> m_runAnnouncements;  // null while closed
     bool m_changed = false;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/model/BasePassing.h"
+
 #include <cstdint>
 
 class CBaseCompetitor;
-class CBasePassing;
 class CBaseTimeline;
 class CDMPassing;
 class CParameters;
@@ -56,4 +57,26 @@ public:
     // selected transponder's decoder passings do.
     static bool IsPassingCounted(int64_t usageMode, const CBasePassing& passing,
                                  uint32_t selectedTransponder);
+
+    // The values placement may change, kept apart from the rest of a passing (which stays as
+    // stored) in a record with the members timeline, competitor, transponder, calculatedBits,
+    // driver and passingBits: a run's passings are many, and each record lays them out to fit.
+    template <typename Record>
+    static void TakePlaced(Record& record, const CBasePassing& placed) {
+        record.timeline = placed.GetTimelineId();
+        record.competitor = placed.GetCompetitorId();
+        record.transponder = placed.GetTransponderCode();
+        record.calculatedBits = placed.GetCalculatedBits();
+        record.driver = placed.GetDriver();
+        record.passingBits = placed.GetPassingBits();
+    }
+    template <typename Record>
+    static void ApplyPlaced(const Record& record, CBasePassing& passing) {
+        passing.SetTimelineId(record.timeline);
+        passing.SetCompetitorId(record.competitor);
+        passing.SetTransponderCode(record.transponder);
+        passing.SetCalculatedBits(record.calculatedBits);
+        passing.SetDriver(record.driver);
+        passing.SetPassingBits(record.passingBits);
+    }
 };

@@ -354,22 +354,12 @@ CDMPassing CRaceReplayStore::Stored(const Held& held) const {
 
 CDMPassing CRaceReplayStore::PlacedOf(const Held& held) const {
     CDMPassing placed = Stored(held);
-    placed.SetTimelineId(held.timeline);
-    placed.SetCompetitorId(held.competitor);
-    placed.SetTransponderCode(held.transponder);
-    placed.SetCalculatedBits(held.calculatedBits);
-    placed.SetDriver(held.driver);
-    placed.SetPassingBits(held.passingBits);
+    CPassingPlacement::ApplyPlaced(held, placed);
     return placed;
 }
 
 void CRaceReplayStore::SetPlaced(Held& held, const CDMPassing& placed) {
-    held.timeline = placed.GetTimelineId();
-    held.competitor = placed.GetCompetitorId();
-    held.transponder = placed.GetTransponderCode();
-    held.calculatedBits = placed.GetCalculatedBits();
-    held.driver = placed.GetDriver();
-    held.passingBits = placed.GetPassingBits();
+    CPassingPlacement::TakePlaced(held, placed);
 }
 
 CRaceReplayStore::Own& CRaceReplayStore::MakeOwn(Held& held) {

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,7 +243,7 @@ TEST_F(DMRunTest, ARaceFromStartToDeletion) {
     // Clear: the ranges and the held passings go.
     SetRunFlags(0, CBaseRun::kFlagStopped);
     EXPECT_EQ(Run().GetRanges().GetCount(), 0u);
-    EXPECT_TRUE(Run().GetPassings().empty());
+    EXPECT_EQ(Run().GetPassingCount(), 0u);
 
     // Delete: the file keeps every passing.
     SetRunFlags(CBaseRun::kFlagDeleted);
@@ -258,7 +259,7 @@ TEST_F(DMRunTest, WithoutFollowersTheRunTakesNothingButTheClientsHearOfTheBatch)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].runId, m_run);
     EXPECT_TRUE(added[0].passings.empty());
-    EXPECT_TRUE(Run().GetPassings().empty());
+    EXPECT_EQ(Run().GetPassingCount(), 0u);
     // Without an active run nothing is sent at all.
     SetRunFlags(0, CBaseRun::kFlagStarted);
     DropSent();
@@ -308,7 +309,7 @@ TEST_F(DMRunTest, PassingsArePlacedOnTheTrackByTheirKind) {
         EXPECT_EQ(taken.GetCompetitorId(),
                   c.withCompetitor ? CompetitorId(100) : CBasePassing::kNoCompetitor)
             << c.what;
-        EXPECT_NE(Run().FindPassing(taken.GetId()), nullptr) << c.what;
+        EXPECT_NE(Run().FindPassing(taken.GetId()), std::nullopt) << c.what;
     }
 }
 
@@ -341,7 +342,7 @@ TEST_F(DMRunTest, UnderManualUsageASpareTransponderIsStoredButNotCounted) {
     EXPECT_EQ(Ids(added[0].passings), (std::vector<uint32_t>{1, 2}));
     // Loaded again from the file, the spare transponder's decoder passing stays out.
     Unfollow();
-    EXPECT_TRUE(Run().GetPassings().empty());
+    EXPECT_EQ(Run().GetPassingCount(), 0u);
     auto loaded = Follow();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ids(ReadPassings(*loaded).passings), (std::vector<uint32_t>{1, 2}));
@@ -384,10 +385,10 @@ TEST_F(DMRunTest, PassingMessagesCarryTheRunIdTheCountAndEachPassingWholeFieldBy
         }
     }
     ASSERT_EQ(changed.size(), 1u);
-    ASSERT_EQ(Run().GetPassings().size(), 3u);
-    ASSERT_NE(Run().FindPassing(0), nullptr);
-    ASSERT_NE(Run().FindPassing(1), nullptr);
-    ASSERT_NE(Run().FindPassing(2), nullptr);
+    ASSERT_EQ(Run().GetPassingCount(), 3u);
+    ASSERT_NE(Run().FindPassing(0), std::nullopt);
+    ASSERT_NE(Run().FindPassing(1), std::nullopt);
+    ASSERT_NE(Run().FindPassing(2), std::nullopt);
     EXPECT_EQ(Content(*changed[0]), WireBytes()
                                         .U32(m_run)
                                         .U32(2)
@@ -481,7 +482,7 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
     AddCompetitor(m_run, "5", {500}, {"Ed"});
     Follow();
     ASSERT_TRUE(File().StorePassings({MakePassing(500, kFinish)}));
-    ASSERT_NE(Run().FindPassing(0), nullptr);
+    ASSERT_NE(Run().FindPassing(0), std::nullopt);
     ASSERT_EQ(Run().FindPassing(0)->GetDriver(), 0u);
     CBasePassing changed = MakePassing(500, kFinish, 0x01);  // marked deleted
     changed.SetId(0);
@@ -493,8 +494,8 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
             changed.Serialize(b, false);
         },
         0, kOperator);
-    ASSERT_NE(Run().FindPassing(0), nullptr);
-    const CDMPassing& held = *Run().FindPassing(0);
+    ASSERT_NE(Run().FindPassing(0), std::nullopt);
+    const CDMPassing held = *Run().FindPassing(0);
     EXPECT_EQ(held.GetBits(), 0x01u);
     EXPECT_EQ(held.GetDriver(), 0u);
 }
