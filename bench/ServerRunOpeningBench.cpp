@@ -13,7 +13,9 @@
 //   them), "server_cpu_s" the processor time the server spent meanwhile and "server_faults_k"
 //   the thousands of pages it faulted in (where a first touch of a page is dear, they are most
 //   of its time), "rss_MB" and "hwm_MB" the server's resident memory and its peak once the
-//   rows are complete.
+//   rows are complete; "console_ms" from the lap rows' arrival at the console until its lap
+//   view held them all, "console_cpu_s" and "console_faults_k" the console's processor time
+//   and pages faulted in over the whole opening (receiving the rows included).
 // Each figure is the median over the iterations. BM_ServerRunOpeningBaseline runs the same
 // against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
 // and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
@@ -125,6 +127,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         return;
     }
     std::vector<double> startup, startupRss, startupHwm, received, cpu, faults, rss, hwm;
+    std::vector<double> consoleSide, consoleCpu, consoleFaults;
     for (auto _ : state) {
         TempDir serverData;
         TempDir consoleData;
@@ -150,6 +153,9 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
 
         const double cpuBefore = CpuSeconds(pid);
         const long faultsBefore = MinorFaults(pid);
+        const auto consolePid = static_cast<pid_t>(session.Console().Pid());
+        const double consoleCpuBefore = CpuSeconds(consolePid);
+        const long consoleFaultsBefore = MinorFaults(consolePid);
         const int64_t askedUtc = NowUtc();
         const Clock::time_point asked = Clock::now();
         const size_t from = session.Console().Mark();
@@ -157,6 +163,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
                                        why, kRowsWait) &&
                           session.Tell("rows " + std::to_string(kPassings), why, kRowsWait);
         const Clock::time_point complete = Clock::now();
+        const int64_t completeUtc = NowUtc();
         if (!rows) {
             state.SkipWithError(why.c_str());
             return;
@@ -165,13 +172,18 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         faults.push_back(static_cast<double>(MinorFaults(pid) - faultsBefore) / 1000.0);
         rss.push_back(MegaBytes(StatusFigure(pid, "VmRSS")));
         hwm.push_back(MegaBytes(StatusFigure(pid, "VmHWM")));
+        consoleCpu.push_back(CpuSeconds(consolePid) - consoleCpuBefore);
+        consoleFaults.push_back(static_cast<double>(MinorFaults(consolePid) - consoleFaultsBefore) /
+                                1000.0);
         // "message 0x8000 run <run> rows <ids...> at <receipt>": the whole lap list.
         const auto list = session.Console().Expect(
             [](const std::vector<std::string>& words) {
                 return words.size() > 4 && words[0] == "message" && words[1] == "0x8000";
             },
             from, RaceSession::Wait());
-        received.push_back(list ? (std::stoll(list->back()) - askedUtc) / 1000.0 : 0.0);
+        const int64_t receivedUtc = list ? std::stoll(list->back()) : askedUtc;
+        received.push_back(list ? (receivedUtc - askedUtc) / 1000.0 : 0.0);
+        consoleSide.push_back(list ? (completeUtc - receivedUtc) / 1000.0 : 0.0);
         session.StopServer(SIGTERM);
         state.SetIterationTime(Seconds(complete - asked));
     }
@@ -183,6 +195,9 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
     state.counters["server_faults_k"] = Median(faults);
     state.counters["rss_MB"] = Median(rss);
     state.counters["hwm_MB"] = Median(hwm);
+    state.counters["console_ms"] = Median(consoleSide);
+    state.counters["console_cpu_s"] = Median(consoleCpu);
+    state.counters["console_faults_k"] = Median(consoleFaults);
 }
 
 void BM_ServerRunOpening(benchmark::State& state) {

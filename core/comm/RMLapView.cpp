@@ -4,9 +4,7 @@
 #include "core/comm/RMLapViewObserver.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Clock.h"
-#include "core/foundation/Languages.h"
 #include "core/foundation/SystemFunctions.h"
-#include "core/foundation/TransponderCodes.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ChangeKinds.h"
@@ -70,11 +68,6 @@ uint32_t CRMLapView::GetRunId() const {
     return m_run != nullptr ? m_run->GetId() : CBaseRun::kNoId;
 }
 
-CRMLapViewRow* CRMLapView::FindRow(uint32_t rowId) const {
-    const auto it = m_rows.find(rowId);
-    return it != m_rows.end() ? it->second.get() : nullptr;
-}
-
 // Observers.
 
 void CRMLapView::AddObserver(CRMLapViewObserver* observer) {
@@ -129,9 +122,7 @@ void CRMLapView::FollowRun(CRun* run) {
     }
     m_run = run;
     // The old record's competitors go with it: no row may keep pointing at them.
-    for (auto& [id, row] : m_rows) {
-        Resolve(*row);
-    }
+    m_rows.ForEach([this](CRMLapViewRow& row) { Resolve(row); });
     if (attached) {
         Attach(m_run);
     }
@@ -207,8 +198,8 @@ CRMLapView::HandlingScope::~HandlingScope() {
 
 bool CRMLapView::HandleRows(CMessage& message) {
     const int64_t startUs = CClock::Current().GetCounterTimeUs();
-    // The rows are read one by one into the view's own: a long run's list holds a million, and
-    // a list of them beside the rows would double the memory the reading takes.
+    // The rows are read one by one into the view's own store: a long run's list holds a
+    // million, and a list of them beside the rows would double the memory the reading takes.
     uint32_t runId = 0;
     uint32_t count = 0;
     if (!RMLapRowList::ReadHead(message, LapRowForm::kToClient, runId, count)) {
@@ -217,36 +208,26 @@ bool CRMLapView::HandleRows(CMessage& message) {
     HandlingScope scope(*this);
     m_loaded = true;
     m_sorted.clear();
-    m_rows.clear();
-    m_rows.reserve(count);
-    // The rows in the list's order, which the server keeps in time order: sorted by time they
-    // need no sort at all.
-    std::vector<CRMLapViewRow*> order;
-    order.reserve(count);
-    bool replaced = false;
+    m_rows.Clear();
+    m_rows.Reserve(count);
     RMLapRow fields;
     for (uint32_t i = 0; i < count; ++i) {
         fields.ReadFrom(message, LapRowForm::kToClient);
-        // A later row of an id replaces an earlier one before anything points at it.
-        std::unique_ptr<CRMLapViewRow>& slot = m_rows[fields.rowId];
-        replaced = replaced || slot != nullptr;
-        slot = std::make_unique<CRMLapViewRow>(fields);
-        order.push_back(slot.get());
+        // A later row of an id replaces an earlier one in its place before anything points at
+        // it.
+        bool added = false;
+        m_rows.Put(fields, added);
     }
-    if (replaced) {
-        order.clear();
-        for (auto& [id, row] : m_rows) {
-            order.push_back(row.get());
+    // The rows in their places' order, which is the list's: the server keeps it in time order,
+    // and sorted by time the rows need no sort at all.
+    m_sorted.reserve(m_rows.GetCount());
+    m_rows.ForEach([this](CRMLapViewRow& row) {
+        Resolve(row);
+        if (row.HasPassingTime()) {
+            row.m_sorted = true;
+            m_sorted.push_back(&row);
         }
-    }
-    m_sorted.reserve(m_rows.size());
-    for (CRMLapViewRow* row : order) {
-        Resolve(*row);
-        if (row->HasPassingTime()) {
-            row->m_sorted = true;
-            m_sorted.push_back(row);
-        }
-    }
+    });
     // The order is a total one (the row id decides last): a list already in it is the sort's
     // result.
     if (!std::is_sorted(m_sorted.begin(), m_sorted.end(),
@@ -274,10 +255,9 @@ bool CRMLapView::HandleRowAdded(CMessage& message) {
         Finish(collected);
         return true;
     }
-    auto created = std::make_unique<CRMLapViewRow>(adding.row);
-    CRMLapViewRow* row = created.get();
+    bool added = false;
+    CRMLapViewRow* row = &m_rows.Put(adding.row, added);
     Resolve(*row);
-    m_rows.emplace(row->GetId(), std::move(created));
     if (!row->HasPassingTime()) {
         return true;
     }
@@ -314,18 +294,18 @@ bool CRMLapView::HandleRowsUpdate(CMessage& message) {
     }
     HandlingScope scope(*this);
     Collected collected;
-    std::unordered_set<uint32_t> named;
-    named.reserve(list.rows.size());
+    // Each row the list names is marked, so that the rows it does not name are known in one
+    // walk of the rows however long the list.
     for (const RMLapRow& fields : list.rows) {
-        named.insert(fields.rowId);
         if (CRMLapViewRow* held = FindRow(fields.rowId)) {
+            held->m_named = true;
             ApplyHeld(*held, fields, collected);
             continue;
         }
-        auto created = std::make_unique<CRMLapViewRow>(fields);
-        CRMLapViewRow* row = created.get();
+        bool added = false;
+        CRMLapViewRow* row = &m_rows.Put(fields, added);
+        row->m_named = true;
         Resolve(*row);
-        m_rows.emplace(row->GetId(), std::move(created));
         if (row->HasPassingTime()) {
             row->m_sorted = true;
             m_sorted.push_back(row);
@@ -333,27 +313,26 @@ bool CRMLapView::HandleRowsUpdate(CMessage& message) {
         }
     }
     std::vector<CRMLapViewRow*> removed;
-    for (const auto& [id, row] : m_rows) {
-        if (named.count(id) == 0) {
-            removed.push_back(row.get());
+    m_rows.ForEach([&removed](CRMLapViewRow& row) {
+        if (!row.m_named) {
+            removed.push_back(&row);
         }
-    }
+        row.m_named = false;
+    });
     if (!removed.empty()) {
         std::sort(
             removed.begin(), removed.end(),
             [](const CRMLapViewRow* a, const CRMLapViewRow* b) { return a->GetId() < b->GetId(); });
-        m_sorted.erase(std::remove_if(m_sorted.begin(), m_sorted.end(),
-                                      [&](const CRMLapViewRow* row) {
-                                          return named.count(row->GetId()) == 0;
-                                      }),
-                       m_sorted.end());
         for (CRMLapViewRow* row : removed) {
             row->m_sorted = false;
         }
+        m_sorted.erase(std::remove_if(m_sorted.begin(), m_sorted.end(),
+                                      [](const CRMLapViewRow* row) { return !row->m_sorted; }),
+                       m_sorted.end());
         NotifyRows(&CRMLapViewObserver::OnRowsRemoved, removed);
         // Whatever the observers did, the rows named by nothing leave now.
         for (CRMLapViewRow* row : removed) {
-            m_rows.erase(row->GetId());
+            m_rows.Remove(row->GetId());
         }
         collected.timeChanged = true;
     }
@@ -437,26 +416,12 @@ void CRMLapView::Finish(const Collected& collected) {
 
 void CRMLapView::Resolve(CRMLapViewRow& row) const {
     row.m_competitor = nullptr;
-    row.m_text.clear();
-    if (row.IsFlag()) {
-        if (const char* key = CRMLapViewRow::FlagTextKey(row.GetFlags())) {
-            row.m_text = CLanguages::CurrentText(key);
-        }
+    if (row.IsFlag() || row.GetCompetitorId() == -1) {
         return;
     }
-    if (row.GetCompetitorId() != -1) {
-        CCompetitorContainer* competitors = m_run != nullptr ? m_run->GetCompetitors() : nullptr;
-        if (competitors != nullptr) {
-            row.m_competitor = competitors->Lookup(static_cast<uint32_t>(row.GetCompetitorId()));
-        }
-        return;
-    }
-    if (row.GetKind() == CRMLapViewRow::kKindTransponder) {
-        char code[32];
-        FormatTransponderCode(code, sizeof code, row.GetFields().transponder);
-        row.m_text = code;
-    } else if (const char* key = CRMLapViewRow::UnassignedTextKey(row.GetKind())) {
-        row.m_text = CLanguages::CurrentText(key);
+    CCompetitorContainer* competitors = m_run != nullptr ? m_run->GetCompetitors() : nullptr;
+    if (competitors != nullptr) {
+        row.m_competitor = competitors->Lookup(static_cast<uint32_t>(row.GetCompetitorId()));
     }
 }
 
@@ -526,7 +491,7 @@ void CRMLapView::RecomputeLatestTime() {
 
 void CRMLapView::FreeAll() {
     m_sorted.clear();
-    m_rows.clear();
+    m_rows.Clear();
     m_sectionResults.clear();
     m_latestTime = kNoLatestTime;
     m_loaded = false;
@@ -534,7 +499,7 @@ void CRMLapView::FreeAll() {
 
 void CRMLapView::ClearRows() {
     m_sorted.clear();
-    m_rows.clear();
+    m_rows.Clear();
     m_sectionResults.clear();
     m_latestTime = kNoLatestTime;
     Notify([this](CRMLapViewObserver& o) { o.OnViewCleared(this); });
@@ -553,19 +518,19 @@ void CRMLapView::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*, int64_
         for (size_t i = 0; i < removed.GetCount(); ++i) {
             gone.insert(removed.GetAt(i));
         }
-        for (auto& [id, row] : m_rows) {
-            if (gone.count(row->m_competitor) != 0) {
-                row->m_competitor = nullptr;
+        m_rows.ForEach([&gone](CRMLapViewRow& row) {
+            if (gone.count(row.m_competitor) != 0) {
+                row.m_competitor = nullptr;
             }
-        }
+        });
         return;
     }
     if (kind == kChangeReloaded || kind == kChangeAdded) {
-        for (auto& [id, row] : m_rows) {
-            if (row->GetCompetitorId() != -1 && !row->IsFlag()) {
-                Resolve(*row);
+        m_rows.ForEach([this](CRMLapViewRow& row) {
+            if (row.GetCompetitorId() != -1 && !row.IsFlag()) {
+                Resolve(row);
             }
-        }
+        });
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comm/RMLapRowStore.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/RMSectionResult.h"
 #include "core/model/CompetitorsObserver.h"
@@ -7,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CMessage;
@@ -102,8 +102,8 @@ public:
     int32_t GetSortDirection() const { return m_sortDirection; }
     // The rows with a passing time, in sort order.
     const std::vector<CRMLapViewRow*>& GetSortedRows() const { return m_sorted; }
-    size_t GetRowCount() const { return m_rows.size(); }
-    CRMLapViewRow* FindRow(uint32_t rowId) const;
+    size_t GetRowCount() const { return m_rows.GetCount(); }
+    CRMLapViewRow* FindRow(uint32_t rowId) const { return m_rows.Find(rowId); }
     const std::vector<std::unique_ptr<CRMSectionResult>>& GetSectionResults() const {
         return m_sectionResults;
     }
@@ -134,7 +134,7 @@ private:
     size_t Insert(CRMLapViewRow* row);
     void TakeOutOfSorted(CRMLapViewRow* row);
     void RecomputeLatestTime();
-    // The row's competitor and text from its fields and the run's competitors.
+    // The row's competitor from its fields and the run's competitors.
     void Resolve(CRMLapViewRow& row) const;
     // Applies a row of a change or update message to the held row of its id.
     void ApplyHeld(CRMLapViewRow& held, const RMLapRow& fields, Collected& collected);
@@ -154,7 +154,7 @@ private:
     CRun* m_run;
     int32_t m_closeValue;
     CRMData* m_bridge;
-    std::unordered_map<uint32_t, std::unique_ptr<CRMLapViewRow>> m_rows;
+    CRMLapRowStore m_rows;
     std::vector<CRMLapViewRow*> m_sorted;
     std::vector<std::unique_ptr<CRMSectionResult>> m_sectionResults;
     std::vector<std::unique_ptr<CRMLapViewRow>> m_newRows;

@@ -1,5 +1,7 @@
 #include "core/comm/RMLapViewRow.h"
 
+#include "core/foundation/Languages.h"
+#include "core/foundation/TransponderCodes.h"
 #include "core/model/BaseCompetitor.h"
 
 std::string CRMLapViewRow::GetCompetitorNumber() const {
@@ -11,9 +13,26 @@ std::string CRMLapViewRow::GetCompetitorNumber() const {
 
 std::string CRMLapViewRow::GetName() const {
     if (m_competitor == nullptr) {
-        return m_text;
+        return GetText();
     }
     return m_competitor->GetDriverDisplayName(m_fields.driver);
+}
+
+std::string CRMLapViewRow::GetText() const {
+    if (IsFlag()) {
+        const char* key = FlagTextKey(GetFlags());
+        return key != nullptr ? CLanguages::CurrentText(key) : std::string();
+    }
+    if (GetCompetitorId() != -1) {
+        return {};
+    }
+    if (GetKind() == kKindTransponder) {
+        char code[32];
+        FormatTransponderCode(code, sizeof code, m_fields.transponder);
+        return code;
+    }
+    const char* key = UnassignedTextKey(GetKind());
+    return key != nullptr ? CLanguages::CurrentText(key) : std::string();
 }
 
 bool CRMLapViewRow::IsPhotocell() const {

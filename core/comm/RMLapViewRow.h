@@ -9,7 +9,9 @@ class CBaseCompetitor;
 
 // One passing row of a lap view: a transponder, photocell or manual passing, or a flag the
 // operator added, as the result manager keeps it, with the competitor it belongs to (looked up
-// in the run's competitors) or the text shown in place of a competitor's name.
+// in the run's competitors) or the text shown in place of a competitor's name. A view holds a
+// million of them for a long run: the text is worked out from the fields when it is asked for
+// instead of being held by every row.
 class CRMLapViewRow {
 public:
     // Row kinds (flags bits 2-4).
@@ -52,6 +54,9 @@ public:
     std::string GetCompetitorNumber() const;
     // The competitor's name for the row's driver (255 its own name), else the row's text.
     std::string GetName() const;
+    // The text shown without a competitor: a flag's label, a transponder row's code, the label
+    // of an unassigned photocell or manual passing; empty for a row that names a competitor.
+    std::string GetText() const;
     bool IsManual() const { return GetKind() == kKindManual; }
     bool IsPhotocell() const;
     bool IsFlag() const { return GetKind() == kKindFlag; }
@@ -67,8 +72,6 @@ public:
     void MakeManual();
     void MakeFlag();
     void SetFlag(uint32_t colour, uint32_t event);
-    void SetText(const std::string& text) { m_text = text; }
-    const std::string& GetText() const { return m_text; }
     void SetCompetitor(CBaseCompetitor* competitor) { m_competitor = competitor; }
     CBaseCompetitor* GetCompetitor() const { return m_competitor; }
 
@@ -91,9 +94,10 @@ private:
 
     RMLapRow m_fields;
     CBaseCompetitor* m_competitor = nullptr;  // of the run's competitors, not owned
-    std::string m_text;
 
     friend class CRMLapView;
     // Whether the row is in its view's sorted list.
     bool m_sorted = false;
+    // Named by the update list being read; false outside of its reading.
+    bool m_named = false;
 };

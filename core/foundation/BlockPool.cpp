@@ -1,9 +1,12 @@
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/BlockResize.h"
 
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -54,12 +57,14 @@ static_assert(sizeof(Batch) <= CBlockPool::kSmallBlockSize);
 static_assert(CBlockPool::kSmallBlockSize <= CBlockPool::kBlockSize);
 static_assert(CBlockPool::kThreadBlocks >= CBlockPool::kBatchBlocks);
 
+// From the C allocator, so that a block of no standard size can be resized in place (see
+// Resize).
 uint8_t* NewBlock(uint32_t size) noexcept {
-    return new (std::nothrow) uint8_t[size];
+    return static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
 }
 
 void DeleteBlock(uint8_t* block) noexcept {
-    delete[] block;
+    std::free(block);
 }
 
 // Makes the first of the blocks the batch of them all.
@@ -280,6 +285,28 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
         }
     }
     stock.blocks[stock.count++] = block;
+}
+
+bool ResizeBlock(CBlockPool::Block& block, uint32_t size, uint32_t keep) noexcept {
+    const CBlockPool::Release release = block.get_deleter();
+    if (block && release.owned && KindOf(release.size) < 0 && KindOf(size) < 0) {
+        auto* resized = static_cast<uint8_t*>(std::realloc(block.get(), size != 0 ? size : 1));
+        if (resized == nullptr) {
+            return false;
+        }
+        static_cast<void>(block.release());
+        block = CBlockPool::Block(resized, CBlockPool::Release{size});
+        return true;
+    }
+    CBlockPool::Block fresh = CBlockPool::Allocate(size);
+    if (!fresh) {
+        return false;
+    }
+    if (block && keep > 0) {
+        std::memcpy(fresh.get(), block.get(), std::min(keep, size));
+    }
+    block = std::move(fresh);
+    return true;
 }
 
 uint32_t CBlockPool::StandardSizeFor(uint32_t size) noexcept {

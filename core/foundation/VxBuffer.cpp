@@ -1,5 +1,7 @@
 #include "core/foundation/VxBuffer.h"
 
+#include "core/foundation/BlockResize.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -308,6 +310,15 @@ CBlockPool::Block CVxBuffer::NewBlock(uint32_t capacity) const {
 bool CVxBuffer::Reallocate(uint32_t capacity, uint32_t keep) {
     if (m_room != nullptr && m_data.get() == m_room && capacity <= m_roomSize) {
         m_capacity = m_roomSize;
+        return true;
+    }
+    const bool intoRoom = m_room != nullptr && capacity <= m_roomSize;
+    if (!intoRoom && m_data && m_data.get_deleter().owned) {
+        if (!ResizeBlock(m_data, capacity, keep)) {
+            m_failed = true;
+            return false;
+        }
+        m_capacity = capacity;
         return true;
     }
     CBlockPool::Block block = NewBlock(capacity);

@@ -28,6 +28,7 @@
 #include "server/results/MergeCellFields.h"
 #include "tests/integration/RecordingModule.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -163,7 +164,13 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
         if (!message.Failed()) {
             line += " " + std::to_string(row.rowId);
             // The ids mostly come in order: each goes in at the end without a search.
-            m_receivedRows.insert(m_receivedRows.end(), row.rowId);
+            if (m_receivedRows.empty() || m_receivedRows.back() < row.rowId) {
+                m_receivedRows.push_back(row.rowId);
+            } else if (const auto at = std::lower_bound(m_receivedRows.begin(),
+                                                        m_receivedRows.end(), row.rowId);
+                       *at != row.rowId) {
+                m_receivedRows.insert(at, row.rowId);
+            }
         }
     }
     m_sink(line + " at " + std::to_string(received));

@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -181,8 +180,9 @@ private:
     int64_t m_startUtc = 0;
     uint32_t m_runId = 0;
     CRMLapView* m_lapView = nullptr;
-    // Every row id a lap message named: the view keeps rows without a time out of its order.
-    std::set<uint32_t> m_receivedRows;
+    // Every row id a lap message named, ascending: the view keeps rows without a time out of
+    // its order. A long run's list names a million: one array, no node each.
+    std::vector<uint32_t> m_receivedRows;
     std::optional<size_t> m_awaitedRows;
     // The race merge's rows came since its calculation was asked for.
     bool m_mergeRowsArrived = false;
