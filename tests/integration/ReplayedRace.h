@@ -66,7 +66,9 @@ struct ReplayedRace {
     std::vector<RunState> states;
 
     // Plays the case through the replay library; nothing, with the reason, when the output
-    // does not read.
+    // does not read. The replay installs the case's clock as the process's clock while it
+    // plays: call it while no other thread of the process reads the clock (no kernel runs in
+    // the process).
     static std::optional<ReplayedRace> Play(const RaceCase& raceCase, std::string& why);
     // The number a lap row's kind name stands for.
     static std::optional<uint32_t> KindNumber(const std::string& name);

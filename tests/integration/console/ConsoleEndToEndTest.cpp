@@ -283,13 +283,27 @@ protected:
         return rows.value_or(std::vector<RaceRow>{});
     }
 
+    // The race begun, then its replay played: the replay holds the operator's flags that
+    // beginning gives. The replay installs the case's clock as the process's clock while it
+    // plays, so it must be over before the console under test starts: the console's kernel
+    // threads read the process's clock.
+    void BeginRace(const ConsoleRace& race) {
+        ASSERT_FALSE(m_console) << "the replay would set the clock under a running console";
+        ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+        const RaceCase replayCase = m_race.ReplayCase(race.Case());
+        m_replayedChanges = replayCase.changes.size();
+        std::string why;
+        m_replayed = ReplayedRace::Play(replayCase, why);
+        ASSERT_TRUE(m_replayed) << why;
+    }
+
     // The results the race console reads from the server once they are the replay's
     // classification of the same race.
     std::vector<Standing> ServerStandings(const ConsoleRace& race) {
-        std::string why;
-        const auto replayed = ReplayedRace::Play(m_race.ReplayCase(race.Case()), why);
-        EXPECT_TRUE(replayed) << why;
-        if (!replayed) {
+        EXPECT_EQ(m_race.ReplayCase(race.Case()).changes.size(), m_replayedChanges)
+            << "the operator changed the race after its replay was played: the replay lacks it";
+        if (!m_replayed) {
+            ADD_FAILURE() << "the race was begun without its replay (BeginRace)";
             return {};
         }
         const size_t mark = m_session.Console().Mark();
@@ -297,7 +311,7 @@ protected:
             m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
         ViewRows view("lgView_Results");
         std::string difference;
-        EXPECT_TRUE(AwaitResultsView(m_session.Console(), mark, replayed->classification, view,
+        EXPECT_TRUE(AwaitResultsView(m_session.Console(), mark, m_replayed->classification, view,
                                      difference)) << "the race console's results against the replay's:" << difference
                             << "\n"
                             << view.Describe();
@@ -368,6 +382,9 @@ protected:
     LiveRace m_race{m_session};
     std::unique_ptr<ConsoleUnderTest> m_console;
     std::unique_ptr<RaceResultsWindow> m_results;
+    // The replay's account of the race and the count of changes it played.
+    std::optional<ReplayedRace> m_replayed;
+    size_t m_replayedChanges = 0;
     CFrameLibraryPage* m_registrationPage = nullptr;
     CFrameLibraryPage* m_resultPage = nullptr;
     std::set<int> m_keptSelection;
@@ -381,7 +398,7 @@ protected:
 // Steps 1-3: the race, the console's start and the live race in its results list and lap chart.
 TEST_F(ConsoleEndToEndTest, RaceAndLive) {
     const ConsoleRace race(12);
-    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
 
     CMain* main = m_console->Main();
@@ -515,7 +532,7 @@ TEST_F(ConsoleEndToEndTest, Program) {
 // event again and follows the rest of the race in a results list on its new module's client.
 TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     const ConsoleRace race(8);
-    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     using Stream = Subprocess::Stream;
     Subprocess launchpad(CONSOLE_CHILD, {"launchpad"},
                          ConsoleUnderTest::Environment(m_launchpadData.Path(), m_session.Port(),
@@ -623,7 +640,7 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
 // rows need and whose text holds the page footer and the competitors' numbers.
 TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     const ConsoleRace race(3);
-    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     CMain* main = m_console->Main();
     ASSERT_NE(main, nullptr);
