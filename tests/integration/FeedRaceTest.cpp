@@ -225,6 +225,26 @@ std::string BeatsDiffer(const std::vector<Beat>& arrived,
                    : std::string();
 }
 
+// The laps of competitors the replay completes by the case time: a $J each at a scoreboard.
+size_t LapsUntil(const ReplayedRace& race, double at) {
+    return static_cast<size_t>(
+        std::count_if(race.laps.begin(), race.laps.end(), [&](const ReplayedRace::Lap& lap) {
+            return lap.competitor && lap.kind == 0 && !lap.removed && lap.time &&
+                   *lap.time <= RaceCaseText::Us(at);
+        }));
+}
+
+// The lap records ($J) a scoreboard client holds, each as it reads.
+std::vector<std::string> LapLines(const SorvaneClient& client) {
+    std::vector<std::string> lines;
+    for (const SorvaneLine& l : client.Records()) {
+        if (l.tag == "$J") {
+            lines.push_back(l.Describe());
+        }
+    }
+    return lines;
+}
+
 class FeedRaceTest : public ::testing::Test {
 protected:
     FeedRaceTest() {
@@ -270,6 +290,23 @@ protected:
         m_kds = Connect<VandrelClient>(m_ports.KdsPort(), VandrelFrameReader(VandrelFrameReader::Kds()),
                                        "KDS");
         ASSERT_FALSE(HasFailure());
+    }
+
+    // A client that comes or goes makes the scoreboard feed empty its serial line's queue and
+    // send the standings again; a lap record still waiting for the line then is not sent again.
+    // So a client comes or goes only once the port has at least the laps given and the line has
+    // written every lap the port has: the next lap is seconds of race away then, while on a busy
+    // machine the line's writer may be a lap behind.
+    void WaitForTheSerialLinesLaps(size_t laps, const char* before) {
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::vector<std::string> port = LapLines(*m_scoreboard);
+                return port.size() >= laps && LapLines(m_scoreboardSerial) == port;
+            },
+            RaceSession::Wait()))
+            << "the serial line does not write the scoreboard port's laps (" << laps
+            << " at least) before " << before << "\nthe port's " << m_scoreboard->Tail()
+            << "\nthe serial line's " << m_scoreboardSerial.Tail();
     }
 
     // Waits until the lines hold the replay's classification: the last $G line of each
@@ -761,8 +798,11 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
     ASSERT_TRUE(replayed) << why;
     ASSERT_EQ(replayed->classification.size(), 2u);
 
-    // Halfway, a new scoreboard client gets everything again, and so do the others.
-    m_race.WaitForCaseTime(LiveRace::Lead() + 130 / kCompression);
+    // Halfway, between the karts' second and third laps, once the laps so far are on the port
+    // and the serial line, a new scoreboard client gets everything again, and so do the others.
+    const double halfway = LiveRace::Lead() + 150 / kCompression;
+    m_race.WaitForCaseTime(halfway);
+    WaitForTheSerialLinesLaps(LapsUntil(*replayed, halfway), "a client connects in the race");
     const size_t before = m_scoreboard->Count();
     {
         SorvaneClient late(m_ports.ScoreboardPort(), SorvaneLineReader(FeedTextEncoding::kWindows1252));
@@ -779,6 +819,7 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
                 << "no " << tag << " resent to the client there before\n"
                 << m_scoreboard->Tail();
         }
+        WaitForTheSerialLinesLaps(0, "the client connected in the race leaves");
     }
 
     m_race.WaitForCaseTime(race.LastArrival());
@@ -796,16 +837,7 @@ TEST_F(FeedRaceTest, EveryPortEndsWithTheReplaysClassification) {
         << "the Vandrel line's parity flags " << std::hex << line.c_cflag;
 
     // Every lap's $J on the serial line as on the TCP port.
-    const auto laps = [](const SorvaneClient& client) {
-        std::vector<std::string> lines;
-        for (const SorvaneLine& l : client.Records()) {
-            if (l.tag == "$J") {
-                lines.push_back(l.Describe());
-            }
-        }
-        return lines;
-    };
-    EXPECT_EQ(laps(m_scoreboardSerial), laps(*m_scoreboard))
+    EXPECT_EQ(LapLines(m_scoreboardSerial), LapLines(*m_scoreboard))
         << "the $J lines of the serial line against the TCP port's";
 
     // The heartbeats carry the green flag.
