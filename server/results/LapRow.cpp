@@ -48,20 +48,31 @@ constexpr uint32_t kCalculatedFlagBits = 0x3F;
 
 }  // namespace
 
+// A run holds up to a million lap rows: what grows here grows a hundred megabytes.
+static_assert(sizeof(CLapRow) <= 120);
+
 CLapRow::CLapRow() {
     Reset();
 }
 
 CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
                  const CTheMatrix* rules)
-    : CLapRow(row, competitorId, table, rules, nullptr, 0) {}
+    : CLapRow(row, competitorId, nullptr, nullptr, 0) {
+    // Made whole first, so that the destructor frees the links whatever fails after.
+    if (table != nullptr || rules != nullptr) {
+        m_links = new Links{table, rules, table != nullptr ? table->GetTrackLength() : 0.0};
+        m_owns |= kOwnsLinks;
+        Reset();  // the slots sized from the table
+        m_competitorId = competitorId;
+    }
+}
 
-CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
-                 const CTheMatrix* rules, const void** slotSpace, size_t slotSpaceSize)
-    : m_table(table), m_resultRow(row), m_rules(rules) {
+CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const Links* links, const void** slotSpace,
+                 size_t slotSpaceSize)
+    : m_links(links), m_resultRow(row) {
     uint16_t timelineSlots = 0;
     uint16_t sectionSlots = 0;
-    SlotCounts(m_table, timelineSlots, sectionSlots);
+    SlotCounts(Table(), timelineSlots, sectionSlots);
     const size_t slots = size_t{timelineSlots} + sectionSlots;
     if (slots > 0 && slots <= slotSpaceSize) {
         // Reset finds the slots sized and keeps them.
@@ -71,19 +82,21 @@ CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterf
     }
     Reset();
     m_competitorId = competitorId;
-    m_trackLength = m_table != nullptr ? m_table->GetTrackLength() : 0.0;
 }
 
 CLapRow::~CLapRow() {
     ReleaseSlots();
+    if ((m_owns & kOwnsLinks) != 0) {
+        delete m_links;
+    }
 }
 
 void CLapRow::ReleaseSlots() {
-    if (m_ownsSlots != 0) {
+    if ((m_owns & kOwnsSlots) != 0) {
         delete[] m_slots;
     }
     m_slots = nullptr;
-    m_ownsSlots = 0;
+    m_owns &= static_cast<uint8_t>(~kOwnsSlots);
 }
 
 size_t CLapRow::SlotsFor(const CResultTableInterface* table) {
@@ -102,11 +115,9 @@ void CLapRow::SlotCounts(const CResultTableInterface* table, uint16_t& timelineS
 }
 
 void CLapRow::Reset() {
-    m_secondTransponder = 0;
+    m_rare.reset();
     m_transponder = 0;
-    m_secondPassingTime = kNoTime;
     m_competitorId = -1;
-    m_trackLength = 0.0;
     m_passingId = -1;
     m_driver = 255;
     m_timelineId = 255;
@@ -121,20 +132,19 @@ void CLapRow::Reset() {
     m_timeCorrection = 0;
     m_elapsedTime = kNoTime;
     m_lapTime = kNoTime;
-    m_photocellTime = kNoTime;
     m_flags = 0;
     m_ruleWord = 0;
     m_queueState = kQueueNone;
     uint16_t timelineSlots = 0;
     uint16_t sectionSlots = 0;
-    SlotCounts(m_table, timelineSlots, sectionSlots);
+    SlotCounts(Table(), timelineSlots, sectionSlots);
     const size_t slots = size_t{timelineSlots} + sectionSlots;
     if (slots != size_t{m_timelineSlots} + m_sectionSlots || (slots > 0 && m_slots == nullptr)) {
         // Another track size: the row's own array, whether the old one was its own or not.
         ReleaseSlots();
         if (slots > 0) {
             m_slots = new const void*[slots];
-            m_ownsSlots = 1;
+            m_owns |= kOwnsSlots;
         }
     }
     std::fill_n(m_slots, slots, nullptr);
@@ -143,7 +153,29 @@ void CLapRow::Reset() {
 }
 
 uint32_t CLapRow::RunFlags() const {
-    return m_table != nullptr ? m_table->GetRunFlags() : 0;
+    const CResultTableInterface* table = Table();
+    return table != nullptr ? table->GetRunFlags() : 0;
+}
+
+CLapRow::Rare& CLapRow::MakeRare() {
+    if (!m_rare) {
+        m_rare = std::make_unique<Rare>();
+    }
+    return *m_rare;
+}
+
+void CLapRow::SetPhotocellTime(int64_t time) {
+    if (m_rare || time != kNoTime) {
+        MakeRare().photocellTime = time;
+    }
+}
+
+void CLapRow::RestoreSecondTransponder(uint32_t transponder, int64_t time) {
+    if (m_rare || transponder != 0 || time != kNoTime) {
+        Rare& rare = MakeRare();
+        rare.secondTransponder = transponder;
+        rare.secondPassingTime = time;
+    }
 }
 
 void CLapRow::SetFinishKind(uint32_t kind) {
@@ -175,8 +207,9 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
     m_flags = flags | ((passing.GetCalculatedBits() & kCalculatedLapBits) << kCalculatedShift) |
               passing.GetBits();
 
+    const CResultTableInterface* table = Table();
     const uint32_t runFlags = RunFlags();
-    const uint8_t finishMethod = m_table != nullptr ? m_table->GetFinishMethod() : 0;
+    const uint8_t finishMethod = table != nullptr ? table->GetFinishMethod() : 0;
     const bool accepted = (passing.GetBits() & kFlagAccepted) != 0;
     if (previous != nullptr) {
         if (m_driver != previous->m_driver) {
@@ -190,15 +223,14 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
         // A competitor who finished on its own (individual finish, or a staggered start ending
         // on the distance) has no finish flag behind it to mark what it crosses afterwards:
         // those crossings are extra laps, else a lap driven after the finish would count.
-        const bool finishesOnItsOwn =
-            finishMethod == CBaseRun::kFinishIndividualOnLaps ||
-            finishMethod == CBaseRun::kFinishIndividualOnTime ||
-            ((runFlags & CBaseRun::kFlagStartStaggered) != 0 &&
-             (runFlags & kRunNoAutomaticFinish) == 0);
+        const bool finishesOnItsOwn = finishMethod == CBaseRun::kFinishIndividualOnLaps ||
+                                      finishMethod == CBaseRun::kFinishIndividualOnTime ||
+                                      ((runFlags & CBaseRun::kFlagStartStaggered) != 0 &&
+                                       (runFlags & kRunNoAutomaticFinish) == 0);
         if (finishesOnItsOwn && previousFinished) {
             SetFinishKind(kFinishExtra);
         }
-        const int64_t minimumLapTime = m_table != nullptr ? m_table->GetMinimumLapTime() : kNoTime;
+        const int64_t minimumLapTime = table != nullptr ? table->GetMinimumLapTime() : kNoTime;
         if (previous->m_passingTime != kNoTime && minimumLapTime != kNoTime) {
             const int64_t lapTime = Difference(m_passingTime, previous->m_passingTime);
             if (lapTime != kNoTime && lapTime < minimumLapTime) {
@@ -213,15 +245,15 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
             }
         }
         // Modes compare as their low 32 bits: an absent setting reads as -1 there.
-        const int64_t usage = m_table != nullptr ? m_table->GetTransponderUsageMode() : 0;
+        const int64_t usage = table != nullptr ? table->GetTransponderUsageMode() : 0;
         if (static_cast<int32_t>(usage) == TransponderUsage::kManual &&
             m_transponder != previous->m_transponder && !accepted) {
             m_flags |= kFlagInvalid;
         }
     }
 
-    if (m_competitorId != -1 && m_rules != nullptr) {
-        m_ruleWord = m_rules->Lookup(
+    if (const CTheMatrix* rules = Rules(); m_competitorId != -1 && rules != nullptr) {
+        m_ruleWord = rules->Lookup(
             m_flags, previous != nullptr ? previous->m_flags : CTheMatrix::kNoPreviousLap);
     }
     if (GetFlagKind() == kRed && (passing.GetBits() & CBasePassing::kDeleted) == 0 &&
@@ -242,15 +274,15 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
     }
 
     if (finishMethod == CBaseRun::kFinishIndividualOnTime && m_elapsedTime != kNoTime &&
-        m_table != nullptr && m_elapsedTime > m_table->GetRaceTime() &&
+        table != nullptr && m_elapsedTime > table->GetRaceTime() &&
         GetFinishKind() != kFinishExtra) {
         SetFinishKind(kFinished);
     }
 
     ComputeLapNumber(previous);
 
-    if (finishMethod == CBaseRun::kFinishIndividualOnLaps && m_table != nullptr &&
-        m_lapNumber >= m_table->GetRaceDistance() && GetFinishKind() != kFinishExtra) {
+    if (finishMethod == CBaseRun::kFinishIndividualOnLaps && table != nullptr &&
+        m_lapNumber >= table->GetRaceDistance() && GetFinishKind() != kFinishExtra) {
         SetFinishKind(kFinished);
     }
 }
@@ -265,9 +297,10 @@ void CLapRow::ComputeLapNumber(const CLapRow* previous) {
         m_lapNumber = previous->m_lapNumber;
         if (HasRule(kRuleCounts) && (previous->GetFlagKind() != kWarmUp || countsFirstPassing)) {
             ++m_lapNumber;
+            const CResultTableInterface* table = Table();
             if ((runFlags & CBaseRun::kFlagStartStaggered) != 0 &&
-                (runFlags & kRunNoAutomaticFinish) == 0 && m_table != nullptr &&
-                m_lapNumber == m_table->GetRaceDistance()) {
+                (runFlags & kRunNoAutomaticFinish) == 0 && table != nullptr &&
+                m_lapNumber == table->GetRaceDistance()) {
                 SetFinishKind(kFinished);
             }
         }
@@ -283,7 +316,7 @@ double CLapRow::GetSpeed() const {
     if (m_lapTime == kNoTime || m_lapTime == 0) {
         return 0.0;
     }
-    return m_trackLength / (static_cast<double>(m_lapTime) / kMicrosecondsPerHour);
+    return GetTrackLength() / (static_cast<double>(m_lapTime) / kMicrosecondsPerHour);
 }
 
 void CLapRow::InitFromFlagPassing(const CBasePassing& passing, const CLapRow* current,
@@ -318,7 +351,7 @@ void CLapRow::InitFromFlagPassing(const CBasePassing& passing, const CLapRow* cu
 
 void CLapRow::InitFromPhotocellPassing(const CBasePassing& passing, uint32_t flags) {
     m_passingId = static_cast<int32_t>(passing.GetId());
-    m_photocellTime = passing.GetTimeOfDay();
+    SetPhotocellTime(passing.GetTimeOfDay());
     m_timelineId = passing.GetTimelineId();
     m_noise = passing.GetNoise();
     m_rtcTime = passing.GetRtcTime();
@@ -327,8 +360,9 @@ void CLapRow::InitFromPhotocellPassing(const CBasePassing& passing, uint32_t fla
 }
 
 void CLapRow::SetSecondTransponder(const CBasePassing& passing) {
-    m_secondPassingTime = passing.GetTimeOfDay();
-    m_secondTransponder = passing.GetTransponder();
+    Rare& rare = MakeRare();
+    rare.secondPassingTime = passing.GetTimeOfDay();
+    rare.secondTransponder = passing.GetTransponder();
 }
 
 std::vector<const void*> CLapRow::SaveSlots() const {
@@ -347,16 +381,16 @@ void CLapRow::ToRecord(RMLapRow& record) const {
     record.competitorId = m_competitorId;
     record.transponder = m_transponder;
     record.driver = m_driver;
-    record.secondTransponder = m_secondTransponder;
+    record.secondTransponder = GetSecondTransponder();
     record.value = m_timelineId;
     record.flags = m_flags;
     record.lap = static_cast<uint16_t>(m_lapNumber);
     record.leadLaps = static_cast<uint16_t>(m_leaderLaps);
     record.lapTime = m_lapTime;
     record.passingTime = m_passingTime;
-    record.time3 = m_secondPassingTime;
+    record.time3 = GetSecondPassingTime();
     record.elapsedTime = m_elapsedTime;
-    record.photocellTime = m_photocellTime;
+    record.photocellTime = GetPhotocellTime();
     record.time4 = m_rtcTime;
     record.time5 = m_utcTime;
     record.value2 = m_timeCorrection;
@@ -368,16 +402,15 @@ void CLapRow::ToRecord(RMLapRow& record) const {
 void CLapRow::FromRecord(const RMLapRow& record) {
     m_transponder = record.transponder;
     m_driver = record.driver;
-    m_secondTransponder = record.secondTransponder;
+    RestoreSecondTransponder(record.secondTransponder, record.time3);
     m_timelineId = record.value;
     m_flags = record.flags;
     m_lapNumber = record.lap;
     m_leaderLaps = record.leadLaps;
     m_lapTime = record.lapTime;
     m_passingTime = record.passingTime;
-    m_secondPassingTime = record.time3;
     m_elapsedTime = record.elapsedTime;
-    m_photocellTime = record.photocellTime;
+    SetPhotocellTime(record.photocellTime);
     m_rtcTime = record.time4;
     m_utcTime = record.time5;
     m_timeCorrection = record.value2;

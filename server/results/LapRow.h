@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 class CBasePassing;
@@ -81,25 +82,31 @@ public:
     static constexpr uint32_t kQueueMatched = 1;
     static constexpr uint32_t kQueueTimedOut = 3;
 
+    // What a row takes from its run when it is made: the table, the rules and the track length
+    // (speeds follow from the length the row took). Rows of one competitor made under the same
+    // ones share them (see CLapRowStore); the links outlive the rows that point at them.
+    struct Links {
+        const CResultTableInterface* table = nullptr;
+        const CTheMatrix* rules = nullptr;
+        double trackLength = 0.0;
+    };
+
     // For the table's empty row and placeholders: no links.
     CLapRow();
     // `row` is the competitor's result row (null for unknown transponders, flags and photocells)
-    // and `competitorId` its competitor's id (-1 without). None of the links is owned.
+    // and `competitorId` its competitor's id (-1 without). Neither the row, the table nor the
+    // rules are owned; the row keeps its own links to the table and the rules.
     CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
             const CTheMatrix* rules);
-    // The same, with the timeline and section slots in `slotSpace` (`slotSpaceSize` of them,
-    // not owned, kept while the row lives) when they are enough, else on the heap: the result
-    // rows carve them from the blocks that hold their lap rows.
-    CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
-            const CTheMatrix* rules, const void** slotSpace, size_t slotSpaceSize);
+    // The links are `links` (not owned; null for none), and the timeline and section slots lie
+    // in `slotSpace` (`slotSpaceSize` of them, not owned, kept while the row lives) when they
+    // are enough, else on the heap: the result rows carve them from the blocks that hold their
+    // lap rows.
+    CLapRow(CResultRow* row, int32_t competitorId, const Links* links, const void** slotSpace,
+            size_t slotSpaceSize);
     ~CLapRow();
     CLapRow(const CLapRow&) = delete;
     CLapRow& operator=(const CLapRow&) = delete;
-
-    // Every field back to its empty value, the timeline and section slots sized from the run's
-    // track (none without a table). The competitor id and the track length are emptied too; the
-    // constructor takes them after the reset.
-    void Reset();
     // The slots a row of this run needs: one for each timeline and each lap section of the
     // track (none without a table).
     static size_t SlotsFor(const CResultTableInterface* table);
@@ -117,10 +124,7 @@ public:
     // A second transponder of the competitor crossed the line just after this lap's passing.
     void SetSecondTransponder(const CBasePassing& passing);
     // What a recalculation saves of a row that later passings may change, and puts back.
-    void RestoreSecondTransponder(uint32_t transponder, int64_t time) {
-        m_secondTransponder = transponder;
-        m_secondPassingTime = time;
-    }
+    void RestoreSecondTransponder(uint32_t transponder, int64_t time);
     // The timeline and section slots, in that order.
     std::vector<const void*> SaveSlots() const;
     void RestoreSlots(const std::vector<const void*>& slots);
@@ -159,10 +163,10 @@ public:
     // The passing queue gives a timed-out photocell its photocell time, and clears the passing
     // time of one whose late partner arrived.
     void SetPassingTime(int64_t time) { m_passingTime = time; }
-    int64_t GetPhotocellTime() const { return m_photocellTime; }
-    void SetPhotocellTime(int64_t time) { m_photocellTime = time; }
+    int64_t GetPhotocellTime() const { return m_rare ? m_rare->photocellTime : kNoTime; }
+    void SetPhotocellTime(int64_t time);
     uint32_t GetQueueState() const { return m_queueState; }
-    void SetQueueState(uint32_t state) { m_queueState = state; }
+    void SetQueueState(uint32_t state) { m_queueState = static_cast<uint8_t>(state); }
     // The run's leader laps when the row was made; the table stamps them.
     uint32_t GetLeaderLaps() const { return m_leaderLaps; }
     void SetLeaderLaps(uint32_t laps) { m_leaderLaps = laps; }
@@ -183,8 +187,8 @@ public:
     CResultRow* GetResultRow() const { return m_resultRow; }
     // -1 when the passing has none.
     uint32_t GetTransponder() const { return m_transponder; }
-    uint32_t GetSecondTransponder() const { return m_secondTransponder; }
-    int64_t GetSecondPassingTime() const { return m_secondPassingTime; }
+    uint32_t GetSecondTransponder() const { return m_rare ? m_rare->secondTransponder : 0; }
+    int64_t GetSecondPassingTime() const { return m_rare ? m_rare->secondPassingTime : kNoTime; }
     uint8_t GetDriver() const { return m_driver; }
     uint32_t GetTimelineId() const { return m_timelineId; }
     uint16_t GetHits() const { return m_hits; }
@@ -193,9 +197,27 @@ public:
     int64_t GetRtcTime() const { return m_rtcTime; }
     int64_t GetUtcTime() const { return m_utcTime; }
     int32_t GetTimeCorrection() const { return m_timeCorrection; }
-    double GetTrackLength() const { return m_trackLength; }
+    double GetTrackLength() const { return m_links != nullptr ? m_links->trackLength : 0.0; }
 
 private:
+    // Values few rows hold: a second transponder and a photocell's time.
+    struct Rare {
+        int64_t secondPassingTime = kNoTime;
+        int64_t photocellTime = kNoTime;
+        uint32_t secondTransponder = 0;
+    };
+    // What the ownership bits say the row owns itself.
+    static constexpr uint8_t kOwnsSlots = 0x1;
+    static constexpr uint8_t kOwnsLinks = 0x2;
+
+    // Every field back to its empty value, the timeline and section slots sized from the run's
+    // track (none without a table).
+    void Reset();
+    Rare& MakeRare();
+    const CResultTableInterface* Table() const {
+        return m_links != nullptr ? m_links->table : nullptr;
+    }
+    const CTheMatrix* Rules() const { return m_links != nullptr ? m_links->rules : nullptr; }
     void SetFinishKind(uint32_t kind);
     void SetFlagKind(uint32_t kind);
     // The lap number, with the finish of a staggered start on the distance, and the lap time.
@@ -208,26 +230,23 @@ private:
     // Run settings read through the table; a row without one reads an empty run.
     uint32_t RunFlags() const;
 
-    // Largest fields first, so that no padding sits between them: a run holds hundreds of
-    // thousands of lap rows.
-    const CResultTableInterface* m_table = nullptr;
+    // Largest fields first, so that no padding sits between them: a run holds up to a million
+    // lap rows, each sized to what nearly all of them hold (120 bytes).
+    // Owned only when m_owns has kOwnsLinks; null for a row without links.
+    const Links* m_links = nullptr;
     CResultRow* m_resultRow = nullptr;
-    const CTheMatrix* m_rules = nullptr;
-    // One array for both kinds of slots, as a run has hundreds of thousands of lap rows: first
-    // the passing of this lap at each timeline, by the timeline's order (not owned), then the
-    // sections completed during this lap, by lap-section index (the result row owns them). The
-    // row owns the array only when m_ownsSlots is set; otherwise it lies in the block of the
-    // result row's lap rows.
+    // One array for both kinds of slots: first the passing of this lap at each timeline, by the
+    // timeline's order (not owned), then the sections completed during this lap, by lap-section
+    // index (the result row owns them). The row owns the array only when m_owns has
+    // kOwnsSlots; otherwise it lies in the block of the result row's lap rows.
     const void** m_slots = nullptr;
-    int64_t m_secondPassingTime = kNoTime;
-    double m_trackLength = 0.0;
+    // Null while the row holds none of them.
+    std::unique_ptr<Rare> m_rare;
     int64_t m_passingTime = kNoTime;
     int64_t m_rtcTime = kNoTime;
     int64_t m_utcTime = kNoTime;
     int64_t m_elapsedTime = kNoTime;
     int64_t m_lapTime = kNoTime;
-    int64_t m_photocellTime = kNoTime;
-    uint32_t m_secondTransponder = 0;
     uint32_t m_transponder = 0;
     int32_t m_competitorId = -1;
     int32_t m_passingId = -1;
@@ -236,13 +255,13 @@ private:
     uint32_t m_leaderLaps = 0;
     int32_t m_timeCorrection = 0;
     uint32_t m_flags = 0;
-    uint32_t m_ruleWord = 0;
-    uint32_t m_queueState = kQueueNone;
+    uint16_t m_ruleWord = 0;  // the rule table's words are 16 bits
     uint16_t m_hits = 0xFFFF;
     uint16_t m_strength = 0xFFFF;
     uint16_t m_timelineSlots = 0;
     uint16_t m_sectionSlots = 0;
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
-    uint8_t m_ownsSlots = 0;
+    uint8_t m_queueState = kQueueNone;
+    uint8_t m_owns = 0;
 };

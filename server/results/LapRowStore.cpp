@@ -1,6 +1,7 @@
 #include "server/results/LapRowStore.h"
 
 #include "server/results/LapRow.h"
+#include "server/results/ResultTableInterface.h"
 
 #include <bit>
 
@@ -47,23 +48,29 @@ size_t CLapRowStore::BlockCapacity(size_t block) {
 }
 
 size_t CLapRowStore::BlockStart(size_t block) {
-    return block < kGrowingBlocks
-               ? kFirstBlockRows * ((size_t{1} << block) - 1)
-               : kRowsInGrowingBlocks + (block - kGrowingBlocks) * kBlockRows;
+    return block < kGrowingBlocks ? kFirstBlockRows * ((size_t{1} << block) - 1)
+                                  : kRowsInGrowingBlocks + (block - kGrowingBlocks) * kBlockRows;
 }
 
 CLapRow& CLapRowStore::Add(CResultRow* row, int32_t competitorId,
                            const CResultTableInterface* table, const CTheMatrix* rules) {
     const size_t slots = CLapRow::SlotsFor(table);
+    const double trackLength = table != nullptr ? table->GetTrackLength() : 0.0;
+    // The length compares by its bits, so that even a length that is no number is shared.
+    if (m_links.empty() || m_links.back()->table != table || m_links.back()->rules != rules ||
+        std::bit_cast<uint64_t>(m_links.back()->trackLength) !=
+            std::bit_cast<uint64_t>(trackLength)) {
+        m_links.push_back(std::make_unique<CLapRow::Links>(table, rules, trackLength));
+    }
     if (m_blocks.empty() || m_blocks.back()->used == m_blocks.back()->capacity) {
         m_blocks.push_back(std::make_unique<Block>(BlockCapacity(m_blocks.size()), slots));
     }
     Block& block = *m_blocks.back();
     // A block made before the track gained timelines or sections has too few slots a row: the
     // row then takes its slots from the heap.
-    CLapRow* made = std::construct_at(block.rows + block.used, row, competitorId, table, rules,
-                                      block.slots.get() + block.used * block.stride,
-                                      block.stride);
+    CLapRow* made =
+        std::construct_at(block.rows + block.used, row, competitorId, m_links.back().get(),
+                          block.slots.get() + block.used * block.stride, block.stride);
     ++block.used;
     ++m_size;
     return *made;
@@ -77,8 +84,7 @@ void CLapRowStore::Truncate(size_t size) {
         --m_size;
         // The block that holds index `size` stays, so that the next row takes its place; the
         // blocks after it go.
-        if (block.used == 0 && m_blocks.size() > 1 &&
-            BlockStart(m_blocks.size() - 1) > size) {
+        if (block.used == 0 && m_blocks.size() > 1 && BlockStart(m_blocks.size() - 1) > size) {
             m_blocks.pop_back();
         }
     }
@@ -86,13 +92,13 @@ void CLapRowStore::Truncate(size_t size) {
 
 void CLapRowStore::Clear() {
     m_blocks.clear();
+    m_links.clear();
     m_size = 0;
 }
 
 CLapRow& CLapRowStore::operator[](size_t index) const {
-    const size_t block =
-        index < kRowsInGrowingBlocks
-            ? static_cast<size_t>(std::bit_width(index / kFirstBlockRows + 1)) - 1
-            : kGrowingBlocks + (index - kRowsInGrowingBlocks) / kBlockRows;
+    const size_t block = index < kRowsInGrowingBlocks
+                             ? static_cast<size_t>(std::bit_width(index / kFirstBlockRows + 1)) - 1
+                             : kGrowingBlocks + (index - kRowsInGrowingBlocks) / kBlockRows;
     return m_blocks[block]->rows[index - BlockStart(block)];
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "server/results/LapRow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-class CLapRow;
 class CResultRow;
 class CResultTableInterface;
 class CTheMatrix;
 
 // A competitor's lap rows, held by value in blocks that never move, so that the pointers the
 // table, the section and pit results, the stints and the views keep to a row stay good while
-// laps are added. Each row's timeline and section slots are carved from its block as well.
+// laps are added. Each row's timeline and section slots are carved from its block as well, and
+// the rows made under the same table, rules and track length share one record of them.
 // A long run holds hundreds of thousands of lap rows: a heap block of their own for every row
 // and every slot array, and a pointer to each row, would add a tenth to each lap.
 //
@@ -27,7 +29,7 @@ public:
     CLapRowStore& operator=(const CLapRowStore&) = delete;
 
     // A new empty row at the end, made as a CLapRow of these links; its slots sized from the
-    // run's track at the time.
+    // run's track at the time, its track length the track's at the time.
     CLapRow& Add(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
                  const CTheMatrix* rules);
     // Every row goes, and the memory with it.
@@ -50,6 +52,8 @@ private:
     // The first index the block holds.
     static size_t BlockStart(size_t block);
 
+    // Before the blocks, so that they outlive the rows that point at them.
+    std::vector<std::unique_ptr<CLapRow::Links>> m_links;
     std::vector<std::unique_ptr<Block>> m_blocks;
     size_t m_size = 0;
 };

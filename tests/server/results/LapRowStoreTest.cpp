@@ -4,6 +4,7 @@
 #include "core/model/BaseTimeline.h"
 #include "server/results/LapRow.h"
 #include "server/results/SectionResult.h"
+#include "server/views/TheMatrix.h"
 #include "tests/server/results/FakeResultTable.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,49 @@ TEST(LapRowStoreTest, ClearTakesEveryRow) {
     EXPECT_EQ(store.size(), 1u);
     EXPECT_EQ(&store.front(), &row);
     EXPECT_EQ(row.GetCompetitorId(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows share their table, rules and track length while those stay; a row keeps the track
+// length it was made with, so that its speed stays what it was.
+TEST(LapRowStoreTest, EachRowKeepsTheTrackLengthItWasMadeWith) {
+    FakeResultTable table;
+    FakeResultTable other;
+    CTheMatrix rules;
+    CLapRowStore store;
+    struct Case {
+        const char* what;
+        const CResultTableInterface* table;
+        const CTheMatrix* rules;
+        double length;  // the table's length when the row is made
+    };
+    const Case cases[] = {
+        {"the first row", &table, nullptr, 1.2},
+        {"the same again", &table, nullptr, 1.2},
+        {"a longer track", &table, nullptr, 3.4},
+        {"with rules", &table, &rules, 3.4},
+        {"another table", &other, &rules, 3.4},
+        {"back to the first length", &table, nullptr, 1.2},
+        {"no table at all", nullptr, nullptr, 0.0},
+    };
+    std::vector<CLapRow*> rows;
+    for (const Case& c : cases) {
+        table.trackLength = c.length;
+        other.trackLength = c.length;
+        rows.push_back(&store.Add(nullptr, 7, c.table, c.rules));
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i]->GetTrackLength(), cases[i].length) << cases[i].what;
+        EXPECT_EQ(rows[i]->GetTimelineCount(), cases[i].table != nullptr ? 4u : 0u)
+            << cases[i].what;
+    }
+    store.Truncate(2);
+    table.trackLength = 5.0;
+    EXPECT_EQ(store.Add(nullptr, 7, &table, nullptr).GetTrackLength(), 5.0);
+    EXPECT_EQ(store[1].GetTrackLength(), 1.2);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -828,6 +829,85 @@ TEST(LapRowTest, EmptyPackList) {
     CVxBuffer buffer(16);
     CLapRow::PackList(buffer, 3, {});
     EXPECT_EQ(Content(buffer), WireBytes().U32(3).U32(0).Get());
+}
+
+}  // namespace
+
+namespace {
+
+// A row holds the values few rows have (a second transponder, a photocell time) apart from the
+// rest: every mix of them, set and cleared again, on rows with links of their own, without
+// links and from a store, reads back and packs as it was given.
+TEST(LapRowTest, EveryMixOfValuesReadsBackAndPacksAsGiven) {
+    struct Case {
+        const char* what;
+        uint32_t secondTransponder;
+        int64_t secondTime;
+        int64_t photocellTime;
+    };
+    const Case cases[] = {
+        {"neither", 0, kNoTime, kNoTime},
+        {"a second transponder", 1002, kT0 + 1, kNoTime},
+        {"a second passing time alone", 0, kT0 + 2, kNoTime},
+        {"a photocell time", 0, kNoTime, kT0 - 20},
+        {"both", 1002, kT0 + 1, kT0 - 20},
+        {"the extremes", 0xFFFFFFFF, std::numeric_limits<int64_t>::min(), 0},
+    };
+    FakeResultTable table;
+    CTheMatrix rules;
+    rules.SetDefaults();
+    for (const Case& c : cases) {
+        RMLapRow record;
+        record.transponder = 4242;
+        record.driver = 1;
+        record.secondTransponder = c.secondTransponder;
+        record.time3 = c.secondTime;
+        record.photocellTime = c.photocellTime;
+        record.value = 3;
+        record.flags = kGreenFlag;
+        record.lap = 17;
+        record.leadLaps = 18;
+        record.lapTime = kLapTime;
+        record.passingTime = kT0;
+        record.elapsedTime = 600 * kSecond;
+        record.time4 = kT0 - 5;
+        record.time5 = kT0 - 3600 * kSecond;
+        record.value2 = -3;
+        record.hits = 7;
+        record.strength = 99;
+        record.noise = 4;
+        CVxBuffer written(128);
+        CPayloadWriter writer(written);
+        record.Fields(writer, LapRowForm::kToServer);
+        const Bytes payload = Content(written);
+
+        CLapRow own(nullptr, 9, &table, &rules);
+        CLapRow bare(nullptr, 9, nullptr, nullptr);
+        const CLapRow::Links links{&table, &rules, 2.5};
+        CLapRow linked(nullptr, 9, &links, nullptr, 0);
+        for (CLapRow* row : {&own, &bare, &linked}) {
+            CVxBuffer received = Received(payload);
+            ASSERT_TRUE(row->Unpack(received)) << c.what;
+            EXPECT_EQ(row->GetSecondTransponder(), c.secondTransponder) << c.what;
+            EXPECT_EQ(row->GetSecondPassingTime(), c.secondTime) << c.what;
+            EXPECT_EQ(row->GetPhotocellTime(), c.photocellTime) << c.what;
+            EXPECT_EQ(row->GetTransponder(), 4242u) << c.what;
+            EXPECT_EQ(row->GetUtcTime(), kT0 - 3600 * kSecond) << c.what;
+            const Bytes packed = Packed(*row);
+            EXPECT_EQ(Bytes(packed.begin() + 8, packed.end()), payload) << c.what;
+
+            // Cleared again, the row reads as one that never held them.
+            row->RestoreSecondTransponder(0, kNoTime);
+            row->SetPhotocellTime(kNoTime);
+            EXPECT_EQ(row->GetSecondTransponder(), 0u) << c.what;
+            EXPECT_EQ(row->GetSecondPassingTime(), kNoTime) << c.what;
+            EXPECT_EQ(row->GetPhotocellTime(), kNoTime) << c.what;
+        }
+        EXPECT_EQ(own.GetTrackLength(), FakeResultTable::kLength) << c.what;
+        EXPECT_EQ(bare.GetTrackLength(), 0.0) << c.what;
+        EXPECT_EQ(linked.GetTrackLength(), 2.5) << c.what;
+        EXPECT_DOUBLE_EQ(linked.GetSpeed(), 2.5 * 60) << c.what;
+    }
 }
 
 }  // namespace
