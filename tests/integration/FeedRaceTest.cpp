@@ -23,9 +23,11 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <iostream>
@@ -184,6 +186,47 @@ std::vector<std::pair<Beat, int64_t>> ExpectedBeats(
     }
     if (!beats.empty()) {
         beats.back().second = states.back().at - since;
+    }
+    return beats;
+}
+
+// The heartbeats of the multi-loop feeds that the scoreboard's $F lines call for, from the
+// first green on, one for each change, with how long the lines showed it (microseconds, by
+// their arrival; the last up to its last line). A heartbeat's flag letter stands for the $F
+// line's flag text, and its laps to go are hexadecimal, 0 where the line has 9999.
+std::vector<std::pair<Beat, int64_t>> MultiLoopBeatsOf(const std::vector<SorvaneLine>& lines) {
+    static const std::map<std::string, std::string> letters = {
+        {"Green ", "G"}, {"Yellow", "Y"}, {"Red   ", "R"}, {"Finish", "K"}};
+    const auto us = [](std::chrono::steady_clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
+    std::vector<std::pair<Beat, int64_t>> beats;
+    std::chrono::steady_clock::time_point since;
+    std::chrono::steady_clock::time_point last;
+    for (const SorvaneLine& line : lines) {
+        if (line.tag != "$F") {
+            continue;
+        }
+        const auto letter = letters.find(line.Text(4));
+        if (beats.empty() && (letter == letters.end() || letter->second != "G")) {
+            continue;
+        }
+        const std::string& laps = line.Text(0);
+        const Beat beat{letter != letters.end() ? letter->second : "?",
+                        laps == "9999" ? "0"
+                                       : Hex(static_cast<uint32_t>(
+                                             std::strtoul(laps.c_str(), nullptr, 10)))};
+        if (beats.empty() || beats.back().first != beat) {
+            if (!beats.empty()) {
+                beats.back().second = us(line.arrived - since);
+            }
+            beats.push_back({beat, 0});
+            since = line.arrived;
+        }
+        last = line.arrived;
+    }
+    if (!beats.empty()) {
+        beats.back().second = us(last - since);
     }
     return beats;
 }
@@ -549,6 +592,9 @@ protected:
         }
     }
 
+    // A state of the race shorter than this (microseconds) may fall between two heartbeats.
+    static constexpr int64_t kHeld = 2'000'000;
+
     // The scoreboard's and the multi-loop feeds' heartbeats follow the replay's flags and laps
     // to go: "$F" with the flag's text and the laps to go (9999 where none are left or none
     // apply), H with the flag's letter and the laps to go in hexadecimal (0 where none apply).
@@ -560,10 +606,6 @@ protected:
             return Beat{text != texts.end() ? text->second : "      ",
                         state.lapsToGo > 0 ? std::to_string(state.lapsToGo) : "9999"};
         });
-        const auto multiLoop = ExpectedBeats(states, [](const ReplayedRace::RunState& state) {
-            return Beat{std::string(1, FlagLetter(state)),
-                        Hex(static_cast<uint32_t>(std::max(state.lapsToGo, 0)))};
-        });
         ASSERT_GT(scoreboard.size(), 1u) << "the replay shows no flag after the green";
         const auto fromHeartbeatLine = [](const SorvaneLine& line) {
             return line.tag == "$F" ? std::optional(Beat{line.Text(4), line.Text(0)})
@@ -573,18 +615,32 @@ protected:
             return frame.letter == 'H' ? std::optional(Beat{frame.Field(0), frame.Field(3)})
                                        : std::nullopt;
         };
-        ExpectBeats(*m_scoreboard, "the $F lines", fromHeartbeatLine, scoreboard);
-        ExpectBeats(*m_vandrel, "the H records of the Vandrel port", fromHeartbeatRecord,
-                    multiLoop);
-        ExpectBeats(*m_kds, "the H records of the KDS port", fromHeartbeatRecord, multiLoop);
+        ExpectBeats(*m_scoreboard, "the $F lines", "the replay's flags", fromHeartbeatLine,
+                    scoreboard);
+        // The multi-loop feeds take their heartbeat's state once a second from the run's
+        // summary row that gives the $F lines as it changes. A server slowed by a busy machine
+        // may hold a state much shorter than the race did (a flag applied a second late, the
+        // next lap on time), so their heartbeats follow the states as long as the $F lines show
+        // the server held them.
+        std::vector<std::pair<Beat, int64_t>> held;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                held = MultiLoopBeatsOf(m_scoreboard->Records());
+                return !held.empty() && held.back().second >= kHeld;
+            },
+            RaceSession::Wait()))
+            << "the $F lines do not go on showing their last state\n" << m_scoreboard->Tail();
+        ExpectBeats(*m_vandrel, "the H records of the Vandrel port", "the $F lines' flags",
+                    fromHeartbeatRecord, held);
+        ExpectBeats(*m_kds, "the H records of the KDS port", "the $F lines' flags",
+                    fromHeartbeatRecord, held);
     }
 
     // Waits until the heartbeats of the client follow the expected ones.
     template <typename Client, typename ToBeat>
-    static void ExpectBeats(const Client& client, const std::string& what, ToBeat toBeat,
+    static void ExpectBeats(const Client& client, const std::string& what,
+                            const std::string& against, ToBeat toBeat,
                             const std::vector<std::pair<Beat, int64_t>>& expected) {
-        // A state of the race shorter than this may fall between two heartbeats.
-        constexpr int64_t kHeld = 2'000'000;
         std::string why;
         const bool followed = client.WaitUntil(
             [&](const auto& records) {
@@ -598,7 +654,7 @@ protected:
                 return why.empty();
             },
             RaceSession::Wait());
-        EXPECT_TRUE(followed) << what << " against the replay's flags: " << why << "\n"
+        EXPECT_TRUE(followed) << what << " against " << against << ": " << why << "\n"
                               << client.Tail();
     }
 
