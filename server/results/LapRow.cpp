@@ -12,6 +12,7 @@
 #include "server/views/TheMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 using ResultTimes::Difference;
@@ -49,54 +50,67 @@ constexpr uint32_t kCalculatedFlagBits = 0x3F;
 }  // namespace
 
 // A run holds up to a million lap rows: what grows here grows a hundred megabytes.
-static_assert(sizeof(CLapRow) <= 120);
+static_assert(sizeof(CLapRow) <= 104);
 
-CLapRow::CLapRow() {
-    Reset();
+CLapRow::CLapRow() = default;
+
+bool CLapRow::Links::Same(const Links& other) const {
+    return table == other.table && rules == other.rules && resultRow == other.resultRow &&
+           std::bit_cast<uint64_t>(trackLength) == std::bit_cast<uint64_t>(other.trackLength) &&
+           competitorId == other.competitorId && timelineSlots == other.timelineSlots &&
+           sectionSlots == other.sectionSlots;
+}
+
+CLapRow::Links CLapRow::MakeLinks(CResultRow* row, int32_t competitorId,
+                                  const CResultTableInterface* table, const CTheMatrix* rules) {
+    Links links;
+    links.table = table;
+    links.rules = rules;
+    links.resultRow = row;
+    links.trackLength = table != nullptr ? table->GetTrackLength() : 0.0;
+    links.competitorId = competitorId;
+    SlotCounts(table, links.timelineSlots, links.sectionSlots);
+    return links;
 }
 
 CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
                  const CTheMatrix* rules)
-    : CLapRow(row, competitorId, nullptr, nullptr, 0) {
+    : CLapRow(nullptr, nullptr, 0) {
     // Made whole first, so that the destructor frees the links whatever fails after.
-    if (table != nullptr || rules != nullptr) {
-        m_links = new Links{table, rules, table != nullptr ? table->GetTrackLength() : 0.0};
+    if (row != nullptr || competitorId != -1 || table != nullptr || rules != nullptr) {
+        m_links = new Links(MakeLinks(row, competitorId, table, rules));
         m_owns |= kOwnsLinks;
-        Reset();  // the slots sized from the table
-        m_competitorId = competitorId;
+        TakeSlots(nullptr, 0);
     }
 }
 
-CLapRow::CLapRow(CResultRow* row, int32_t competitorId, const Links* links, const void** slotSpace,
-                 size_t slotSpaceSize)
-    : m_links(links), m_resultRow(row) {
-    uint16_t timelineSlots = 0;
-    uint16_t sectionSlots = 0;
-    SlotCounts(Table(), timelineSlots, sectionSlots);
-    const size_t slots = size_t{timelineSlots} + sectionSlots;
-    if (slots > 0 && slots <= slotSpaceSize) {
-        // Reset finds the slots sized and keeps them.
-        m_slots = slotSpace;
-        m_timelineSlots = timelineSlots;
-        m_sectionSlots = sectionSlots;
-    }
-    Reset();
-    m_competitorId = competitorId;
+CLapRow::CLapRow(const Links* links, const void** slotSpace, size_t slotSpaceSize)
+    : m_links(links) {
+    TakeSlots(slotSpace, slotSpaceSize);
 }
 
 CLapRow::~CLapRow() {
-    ReleaseSlots();
+    if ((m_owns & kOwnsSlots) != 0) {
+        delete[] m_slots;
+    }
     if ((m_owns & kOwnsLinks) != 0) {
         delete m_links;
     }
 }
 
-void CLapRow::ReleaseSlots() {
-    if ((m_owns & kOwnsSlots) != 0) {
-        delete[] m_slots;
+void CLapRow::TakeSlots(const void** slotSpace, size_t slotSpaceSize) {
+    const size_t slots = SlotCount();
+    if (slots == 0) {
+        return;
     }
-    m_slots = nullptr;
-    m_owns &= static_cast<uint8_t>(~kOwnsSlots);
+    if (slots <= slotSpaceSize) {
+        m_slots = slotSpace;
+    } else {
+        // A block made before the track gained timelines or sections has too few a row.
+        m_slots = new const void*[slots];
+        m_owns |= kOwnsSlots;
+    }
+    std::fill_n(m_slots, slots, nullptr);
 }
 
 size_t CLapRow::SlotsFor(const CResultTableInterface* table) {
@@ -112,44 +126,6 @@ void CLapRow::SlotCounts(const CResultTableInterface* table, uint16_t& timelineS
     const size_t sections = table != nullptr ? table->GetLapSectionCount() : 0;
     timelineSlots = static_cast<uint16_t>(std::min<size_t>(timelines, 0xFFFF));
     sectionSlots = static_cast<uint16_t>(std::min<size_t>(sections, 0xFFFF));
-}
-
-void CLapRow::Reset() {
-    m_rare.reset();
-    m_transponder = 0;
-    m_competitorId = -1;
-    m_passingId = -1;
-    m_driver = 255;
-    m_timelineId = 255;
-    m_hits = 0xFFFF;
-    m_strength = 0xFFFF;
-    m_noise = 255;
-    m_lapNumber = 0;
-    m_leaderLaps = 0;
-    m_passingTime = kNoTime;
-    m_rtcTime = kNoTime;
-    m_utcTime = kNoTime;
-    m_timeCorrection = 0;
-    m_elapsedTime = kNoTime;
-    m_lapTime = kNoTime;
-    m_flags = 0;
-    m_ruleWord = 0;
-    m_queueState = kQueueNone;
-    uint16_t timelineSlots = 0;
-    uint16_t sectionSlots = 0;
-    SlotCounts(Table(), timelineSlots, sectionSlots);
-    const size_t slots = size_t{timelineSlots} + sectionSlots;
-    if (slots != size_t{m_timelineSlots} + m_sectionSlots || (slots > 0 && m_slots == nullptr)) {
-        // Another track size: the row's own array, whether the old one was its own or not.
-        ReleaseSlots();
-        if (slots > 0) {
-            m_slots = new const void*[slots];
-            m_owns |= kOwnsSlots;
-        }
-    }
-    std::fill_n(m_slots, slots, nullptr);
-    m_timelineSlots = timelineSlots;
-    m_sectionSlots = sectionSlots;
 }
 
 uint32_t CLapRow::RunFlags() const {
@@ -252,7 +228,7 @@ void CLapRow::InitFromPassing(const CBasePassing& passing, const CLapRow* previo
         }
     }
 
-    if (const CTheMatrix* rules = Rules(); m_competitorId != -1 && rules != nullptr) {
+    if (const CTheMatrix* rules = Rules(); GetCompetitorId() != -1 && rules != nullptr) {
         m_ruleWord = rules->Lookup(
             m_flags, previous != nullptr ? previous->m_flags : CTheMatrix::kNoPreviousLap);
     }
@@ -366,19 +342,19 @@ void CLapRow::SetSecondTransponder(const CBasePassing& passing) {
 }
 
 std::vector<const void*> CLapRow::SaveSlots() const {
-    const size_t count = size_t{m_timelineSlots} + m_sectionSlots;
+    const size_t count = SlotCount();
     return count > 0 ? std::vector<const void*>(m_slots, m_slots + count)
                      : std::vector<const void*>();
 }
 
 void CLapRow::RestoreSlots(const std::vector<const void*>& slots) {
-    const size_t count = std::min(slots.size(), size_t{m_timelineSlots} + m_sectionSlots);
+    const size_t count = std::min(slots.size(), SlotCount());
     std::copy(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count), m_slots);
 }
 
 void CLapRow::ToRecord(RMLapRow& record) const {
     record.rowId = static_cast<uint32_t>(m_passingId);
-    record.competitorId = m_competitorId;
+    record.competitorId = GetCompetitorId();
     record.transponder = m_transponder;
     record.driver = m_driver;
     record.secondTransponder = GetSecondTransponder();
@@ -462,13 +438,13 @@ void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const std::vector<cons
 
 void CLapRow::SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing) {
     const size_t order = timeline.GetOrder();
-    if (order < m_timelineSlots) {
+    if (order < GetTimelineCount()) {
         m_slots[order] = passing;
     }
 }
 
 const CBasePassing* CLapRow::GetTimelinePassing(size_t order) const {
-    return order < m_timelineSlots ? static_cast<const CBasePassing*>(m_slots[order]) : nullptr;
+    return order < GetTimelineCount() ? static_cast<const CBasePassing*>(m_slots[order]) : nullptr;
 }
 
 int64_t CLapRow::GetTimelineTime(size_t order) const {
@@ -477,16 +453,16 @@ int64_t CLapRow::GetTimelineTime(size_t order) const {
 }
 
 void CLapRow::SetSectionResult(size_t index, CSectionResult* result) {
-    if (index < m_sectionSlots) {
-        m_slots[m_timelineSlots + index] = result;
+    if (index < GetSectionCount()) {
+        m_slots[GetTimelineCount() + index] = result;
     }
 }
 
 CSectionResult* CLapRow::GetSectionResult(size_t index) const {
-    if (index >= m_sectionSlots) {
+    if (index >= GetSectionCount()) {
         return nullptr;
     }
     // Stored through a pointer to const; the result row owns the result and may change it.
     return const_cast<CSectionResult*>(
-        static_cast<const CSectionResult*>(m_slots[m_timelineSlots + index]));
+        static_cast<const CSectionResult*>(m_slots[GetTimelineCount() + index]));
 }

@@ -82,28 +82,39 @@ public:
     static constexpr uint32_t kQueueMatched = 1;
     static constexpr uint32_t kQueueTimedOut = 3;
 
-    // What a row takes from its run when it is made: the table, the rules and the track length
-    // (speeds follow from the length the row took). Rows of one competitor made under the same
-    // ones share them (see CLapRowStore); the links outlive the rows that point at them.
+    // What a row takes when it is made and keeps unchanged: its result row and competitor, the
+    // table and the rules, the track length (speeds follow from the length the row took) and
+    // how many timeline and section slots the track gave it. A competitor's rows made under the
+    // same ones share them (see CLapRowStore); the links outlive the rows that point at them.
     struct Links {
         const CResultTableInterface* table = nullptr;
         const CTheMatrix* rules = nullptr;
+        CResultRow* resultRow = nullptr;
         double trackLength = 0.0;
+        int32_t competitorId = -1;
+        uint16_t timelineSlots = 0;
+        uint16_t sectionSlots = 0;
+
+        // The same values, the track length bit for bit.
+        bool Same(const Links& other) const;
     };
+    // The links of a row of the result row `row` (null for unknown transponders, flags and
+    // photocells) and competitor `competitorId` (-1 without), made now: the track length and
+    // the slots from the table's track (none without a table).
+    static Links MakeLinks(CResultRow* row, int32_t competitorId,
+                           const CResultTableInterface* table, const CTheMatrix* rules);
 
     // For the table's empty row and placeholders: no links.
     CLapRow();
-    // `row` is the competitor's result row (null for unknown transponders, flags and photocells)
-    // and `competitorId` its competitor's id (-1 without). Neither the row, the table nor the
-    // rules are owned; the row keeps its own links to the table and the rules.
+    // A row with links of its own (see MakeLinks). Neither the result row, the table nor the
+    // rules are owned.
     CLapRow(CResultRow* row, int32_t competitorId, const CResultTableInterface* table,
             const CTheMatrix* rules);
     // The links are `links` (not owned; null for none), and the timeline and section slots lie
     // in `slotSpace` (`slotSpaceSize` of them, not owned, kept while the row lives) when they
     // are enough, else on the heap: the result rows carve them from the blocks that hold their
     // lap rows.
-    CLapRow(CResultRow* row, int32_t competitorId, const Links* links, const void** slotSpace,
-            size_t slotSpaceSize);
+    CLapRow(const Links* links, const void** slotSpace, size_t slotSpaceSize);
     ~CLapRow();
     CLapRow(const CLapRow&) = delete;
     CLapRow& operator=(const CLapRow&) = delete;
@@ -147,10 +158,10 @@ public:
     void SetTimelinePassing(const CBaseTimeline& timeline, const CBasePassing* passing);
     const CBasePassing* GetTimelinePassing(size_t order) const;
     int64_t GetTimelineTime(size_t order) const;
-    size_t GetTimelineCount() const { return m_timelineSlots; }
+    size_t GetTimelineCount() const { return m_links != nullptr ? m_links->timelineSlots : 0; }
     void SetSectionResult(size_t index, CSectionResult* result);
     CSectionResult* GetSectionResult(size_t index) const;
-    size_t GetSectionCount() const { return m_sectionSlots; }
+    size_t GetSectionCount() const { return m_links != nullptr ? m_links->sectionSlots : 0; }
 
     // The table starts the race clock at this row.
     void ClearElapsedTime() { m_elapsedTime = 0; }
@@ -183,8 +194,8 @@ public:
     uint32_t GetFinishKind() const { return (m_flags & kFinishKindMask) >> kFinishKindShift; }
 
     int32_t GetPassingId() const { return m_passingId; }
-    int32_t GetCompetitorId() const { return m_competitorId; }
-    CResultRow* GetResultRow() const { return m_resultRow; }
+    int32_t GetCompetitorId() const { return m_links != nullptr ? m_links->competitorId : -1; }
+    CResultRow* GetResultRow() const { return m_links != nullptr ? m_links->resultRow : nullptr; }
     // -1 when the passing has none.
     uint32_t GetTransponder() const { return m_transponder; }
     uint32_t GetSecondTransponder() const { return m_rare ? m_rare->secondTransponder : 0; }
@@ -210,9 +221,10 @@ private:
     static constexpr uint8_t kOwnsSlots = 0x1;
     static constexpr uint8_t kOwnsLinks = 0x2;
 
-    // Every field back to its empty value, the timeline and section slots sized from the run's
-    // track (none without a table).
-    void Reset();
+    // The timeline and section slots the links give the row, emptied: in `slotSpace` when it
+    // holds them, else the row's own.
+    void TakeSlots(const void** slotSpace, size_t slotSpaceSize);
+    size_t SlotCount() const { return GetTimelineCount() + GetSectionCount(); }
     Rare& MakeRare();
     const CResultTableInterface* Table() const {
         return m_links != nullptr ? m_links->table : nullptr;
@@ -223,18 +235,15 @@ private:
     // The lap number, with the finish of a staggered start on the distance, and the lap time.
     void ComputeLapNumber(const CLapRow* previous);
     void FromRecord(const RMLapRow& record);
-    // Frees the slots when the row owns them.
-    void ReleaseSlots();
     static void SlotCounts(const CResultTableInterface* table, uint16_t& timelineSlots,
                            uint16_t& sectionSlots);
     // Run settings read through the table; a row without one reads an empty run.
     uint32_t RunFlags() const;
 
     // Largest fields first, so that no padding sits between them: a run holds up to a million
-    // lap rows, each sized to what nearly all of them hold (120 bytes).
+    // lap rows, each sized to what nearly all of them hold (104 bytes).
     // Owned only when m_owns has kOwnsLinks; null for a row without links.
     const Links* m_links = nullptr;
-    CResultRow* m_resultRow = nullptr;
     // One array for both kinds of slots: first the passing of this lap at each timeline, by the
     // timeline's order (not owned), then the sections completed during this lap, by lap-section
     // index (the result row owns them). The row owns the array only when m_owns has
@@ -248,7 +257,6 @@ private:
     int64_t m_elapsedTime = kNoTime;
     int64_t m_lapTime = kNoTime;
     uint32_t m_transponder = 0;
-    int32_t m_competitorId = -1;
     int32_t m_passingId = -1;
     uint32_t m_timelineId = 255;
     uint32_t m_lapNumber = 0;
@@ -258,8 +266,6 @@ private:
     uint16_t m_ruleWord = 0;  // the rule table's words are 16 bits
     uint16_t m_hits = 0xFFFF;
     uint16_t m_strength = 0xFFFF;
-    uint16_t m_timelineSlots = 0;
-    uint16_t m_sectionSlots = 0;
     uint8_t m_driver = 255;
     uint8_t m_noise = 255;
     uint8_t m_queueState = kQueueNone;

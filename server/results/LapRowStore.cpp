@@ -1,7 +1,6 @@
 #include "server/results/LapRowStore.h"
 
 #include "server/results/LapRow.h"
-#include "server/results/ResultTableInterface.h"
 
 #include <bit>
 
@@ -54,13 +53,10 @@ size_t CLapRowStore::BlockStart(size_t block) {
 
 CLapRow& CLapRowStore::Add(CResultRow* row, int32_t competitorId,
                            const CResultTableInterface* table, const CTheMatrix* rules) {
-    const size_t slots = CLapRow::SlotsFor(table);
-    const double trackLength = table != nullptr ? table->GetTrackLength() : 0.0;
-    // The length compares by its bits, so that even a length that is no number is shared.
-    if (m_links.empty() || m_links.back()->table != table || m_links.back()->rules != rules ||
-        std::bit_cast<uint64_t>(m_links.back()->trackLength) !=
-            std::bit_cast<uint64_t>(trackLength)) {
-        m_links.push_back(std::make_unique<CLapRow::Links>(table, rules, trackLength));
+    const CLapRow::Links links = CLapRow::MakeLinks(row, competitorId, table, rules);
+    const size_t slots = size_t{links.timelineSlots} + links.sectionSlots;
+    if (m_links.empty() || !m_links.back()->Same(links)) {
+        m_links.push_back(std::make_unique<CLapRow::Links>(links));
     }
     if (m_blocks.empty() || m_blocks.back()->used == m_blocks.back()->capacity) {
         m_blocks.push_back(std::make_unique<Block>(BlockCapacity(m_blocks.size()), slots));
@@ -68,9 +64,8 @@ CLapRow& CLapRowStore::Add(CResultRow* row, int32_t competitorId,
     Block& block = *m_blocks.back();
     // A block made before the track gained timelines or sections has too few slots a row: the
     // row then takes its slots from the heap.
-    CLapRow* made =
-        std::construct_at(block.rows + block.used, row, competitorId, m_links.back().get(),
-                          block.slots.get() + block.used * block.stride, block.stride);
+    CLapRow* made = std::construct_at(block.rows + block.used, m_links.back().get(),
+                                      block.slots.get() + block.used * block.stride, block.stride);
     ++block.used;
     ++m_size;
     return *made;

@@ -14,7 +14,8 @@ class CTheMatrix;
 // A competitor's lap rows, held by value in blocks that never move, so that the pointers the
 // table, the section and pit results, the stints and the views keep to a row stay good while
 // laps are added. Each row's timeline and section slots are carved from its block as well, and
-// the rows made under the same table, rules and track length share one record of them.
+// the rows made with the same links (result row, competitor, table, rules, track length, slots)
+// share one record of them.
 // A long run holds hundreds of thousands of lap rows: a heap block of their own for every row
 // and every slot array, and a pointer to each row, would add a tenth to each lap.
 //

@@ -128,9 +128,9 @@ TEST(LapRowStoreTest, ClearTakesEveryRow) {
 
 namespace {
 
-// Rows share their table, rules and track length while those stay; a row keeps the track
-// length it was made with, so that its speed stays what it was.
-TEST(LapRowStoreTest, EachRowKeepsTheTrackLengthItWasMadeWith) {
+// Rows share their links while those stay; a row keeps what it was made with (the track length
+// too, so that its speed stays what it was).
+TEST(LapRowStoreTest, EachRowKeepsTheLinksItWasMadeWith) {
     FakeResultTable table;
     FakeResultTable other;
     CTheMatrix rules;
@@ -140,24 +140,28 @@ TEST(LapRowStoreTest, EachRowKeepsTheTrackLengthItWasMadeWith) {
         const CResultTableInterface* table;
         const CTheMatrix* rules;
         double length;  // the table's length when the row is made
+        int32_t competitor;
     };
     const Case cases[] = {
-        {"the first row", &table, nullptr, 1.2},
-        {"the same again", &table, nullptr, 1.2},
-        {"a longer track", &table, nullptr, 3.4},
-        {"with rules", &table, &rules, 3.4},
-        {"another table", &other, &rules, 3.4},
-        {"back to the first length", &table, nullptr, 1.2},
-        {"no table at all", nullptr, nullptr, 0.0},
+        {"the first row", &table, nullptr, 1.2, 7},
+        {"the same again", &table, nullptr, 1.2, 7},
+        {"a longer track", &table, nullptr, 3.4, 7},
+        {"with rules", &table, &rules, 3.4, 7},
+        {"another table", &other, &rules, 3.4, 7},
+        {"another competitor", &other, &rules, 3.4, 8},
+        {"back to the first length", &table, nullptr, 1.2, 7},
+        {"no table at all", nullptr, nullptr, 0.0, -1},
     };
     std::vector<CLapRow*> rows;
     for (const Case& c : cases) {
         table.trackLength = c.length;
         other.trackLength = c.length;
-        rows.push_back(&store.Add(nullptr, 7, c.table, c.rules));
+        rows.push_back(&store.Add(nullptr, c.competitor, c.table, c.rules));
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->GetTrackLength(), cases[i].length) << cases[i].what;
+        EXPECT_EQ(rows[i]->GetCompetitorId(), cases[i].competitor) << cases[i].what;
+        EXPECT_EQ(rows[i]->GetResultRow(), nullptr) << cases[i].what;
         EXPECT_EQ(rows[i]->GetTimelineCount(), cases[i].table != nullptr ? 4u : 0u)
             << cases[i].what;
     }

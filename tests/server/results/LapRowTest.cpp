@@ -883,8 +883,9 @@ TEST(LapRowTest, EveryMixOfValuesReadsBackAndPacksAsGiven) {
 
         CLapRow own(nullptr, 9, &table, &rules);
         CLapRow bare(nullptr, 9, nullptr, nullptr);
-        const CLapRow::Links links{&table, &rules, 2.5};
-        CLapRow linked(nullptr, 9, &links, nullptr, 0);
+        CLapRow::Links links = CLapRow::MakeLinks(nullptr, 9, &table, &rules);
+        links.trackLength = 2.5;
+        CLapRow linked(&links, nullptr, 0);
         for (CLapRow* row : {&own, &bare, &linked}) {
             CVxBuffer received = Received(payload);
             ASSERT_TRUE(row->Unpack(received)) << c.what;
