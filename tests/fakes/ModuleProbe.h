@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestTimeScale.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -22,9 +24,10 @@ public:
     void Record(std::string event);
     std::vector<std::string> Events();
     size_t Count(const std::string& event);
-    // Waits (bounded) until the event was recorded count times.
+    // Waits (bounded, by default 10 s scaled by TRAMOX_TEST_TIME_SCALE) until the event was
+    // recorded count times.
     bool WaitFor(const std::string& event, size_t count = 1,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                 std::chrono::milliseconds timeout = ScaledTimeout(std::chrono::seconds(10)));
 
     // While the gate is closed, Pass blocks (and records "held" once it waits).
     void CloseGate();

@@ -40,7 +40,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kWait = 10s;
+// The kernel kit's time-out, scaled: a password change hashes with 200,000 rounds, which a
+// sanitizer build on a busy machine can take longer than 10 s over.
+const std::chrono::milliseconds kWait = WaitLimit();
 constexpr int kDutch = 19;
 
 // The application's side: notifications are taken on the test's thread, as a program's main
