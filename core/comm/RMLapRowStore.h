@@ -2,6 +2,7 @@
 
 #include "core/comm/RMLapViewRow.h"
 #include "core/foundation/IdMap.h"
+#include "core/foundation/LargeBlockAllocator.h"
 #include "core/foundation/StableBlocks.h"
 
 #include <cstddef>
@@ -11,7 +12,8 @@
 // The rows of a lap view by value, each in a place of its own that never moves while the store
 // holds the row, so that a pointer to it stays good; found by row id. A long run opened at a
 // console brings a million rows: they take no heap block each and no node of a map, only their
-// place in fixed blocks and an entry in one array of ids.
+// place in fixed blocks and an entry in one array of ids. Past the first 65,520 rows the blocks
+// hold 65,536 rows each (7.5 MB), in huge pages.
 //
 // The places go in the order the rows were first put, in an empty store or after a Clear; a
 // removed row's place goes to the next new row.
@@ -52,8 +54,10 @@ public:
     }
 
 private:
+    static constexpr size_t kBlockRows = 65536;
+
     // Mutable: a const store hands out rows to change (see Find).
-    mutable CStableBlocks<CRMLapViewRow> m_places;
+    mutable CStableBlocks<CRMLapViewRow, kBlockRows, CLargeBlockAllocator<CRMLapViewRow>> m_places;
     // Whether a place holds a row; a removed row's place is free until taken again.
     std::vector<bool> m_held;
     std::vector<uint32_t> m_free;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/LargeBlockAllocator.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -82,7 +84,7 @@ public:
 
     // Every entry goes, and the array with them.
     void Release() {
-        m_slots = std::vector<Slot>();
+        m_slots = std::vector<Slot, CLargeBlockAllocator<Slot>>();
         m_count = 0;
         m_shift = 64;
     }
@@ -113,7 +115,7 @@ private:
 
     // `size` a power of two above twice the count.
     void Resize(size_t size) {
-        std::vector<Slot> old;
+        std::vector<Slot, CLargeBlockAllocator<Slot>> old;
         old.swap(m_slots);
         m_slots.assign(size, Slot());
         m_shift = 64 - static_cast<unsigned>(std::countr_zero(size));
@@ -124,8 +126,9 @@ private:
         }
     }
 
-    // A power of two, at least twice the count; empty until the first entry.
-    std::vector<Slot> m_slots;
+    // A power of two, at least twice the count; empty until the first entry. A million entries
+    // take 16 MB, in huge pages.
+    std::vector<Slot, CLargeBlockAllocator<Slot>> m_slots;
     size_t m_count = 0;
     unsigned m_shift = 64;
 };

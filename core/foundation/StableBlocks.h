@@ -3,18 +3,21 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 // Values held in blocks that never move, so that a pointer to one stays good while more are
 // added: a run's passings, a million of them, each with no heap block of its own. Blocks grow
 // from a few values to a fixed size, so that a short run stays small. Values are only added;
 // Clear lets them all go. Each value keeps the index it was added under, so that an index of a
-// million of them can hold 32-bit numbers instead of pointers.
-template <typename T>
+// million of them can hold 32-bit numbers instead of pointers. The size of the largest blocks and
+// where their memory comes from are the holder's to choose.
+template <typename T, size_t LargestBlock = 1024, typename Allocator = std::allocator<T>>
 class CStableBlocks {
 public:
     static constexpr size_t kFirstBlock = 16;
-    static constexpr size_t kLargestBlock = 1024;
+    static constexpr size_t kLargestBlock = LargestBlock;
+    static_assert(kLargestBlock >= kFirstBlock && (kLargestBlock & (kLargestBlock - 1)) == 0);
 
     // A copy of the value at the end; the copy's place never changes.
     T& Add(const T& value) {
@@ -69,6 +72,6 @@ private:
 
     // Each block is filled up to the capacity its place gives it and never beyond, so its values
     // never move.
-    std::vector<std::vector<T>> m_blocks;
+    std::vector<std::vector<T, Allocator>> m_blocks;
     size_t m_size = 0;
 };

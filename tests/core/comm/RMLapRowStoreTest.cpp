@@ -149,7 +149,8 @@ TEST(RMLapRowStoreTest, ARowPutAgainKeepsItsAddressAndLosesItsLink) {
 // empty store that fills again from its first place.
 TEST(RMLapRowStoreTest, ManyRowsStayAtTheirAddressesWhileOthersComeAndGo) {
     CRMLapRowStore store;
-    std::vector<uint32_t> ids(20000);
+    // Past the growing blocks into the first of the largest.
+    std::vector<uint32_t> ids(70000);
     for (uint32_t i = 0; i < ids.size(); ++i) {
         ids[i] = 5 + 3 * i;
     }
