@@ -250,7 +250,6 @@ TEST(MessageRunLinkTest, FramesBeforeAPartlyArrivedOneAreHandedOnAtOnce) {
 }
 
 TEST(MessageRunLinkTest, ABurstOfFramesOfMixedSizesArrivesWholeAndInOrder) {
-    RawPeerLink link;
     constexpr int32_t kFrames = 3000;
     Bytes bytes;
     for (int32_t i = 0; i < kFrames; ++i) {
@@ -263,6 +262,9 @@ TEST(MessageRunLinkTest, ABurstOfFramesOfMixedSizesArrivesWholeAndInOrder) {
         const Bytes frame = FrameOf(message);
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
+    // The burst is made before the link comes up: the link drops a peer silent for 600 ms, and
+    // making 3,000 frames on a busy machine under a sanitizer takes longer than that.
+    RawPeerLink link;
     link.Write(bytes);
     for (int32_t i = 0; i < kFrames; ++i) {
         std::unique_ptr<CMessage> received = link.Next();
