@@ -1,20 +1,50 @@
 #include "tests/support/FreePort.h"
 
+#include "core/foundation/FileHandle.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return 0;
-    }
+namespace {
+
+CFileHandle TcpSocket() {
+    return CFileHandle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+sockaddr_in Loopback(uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+}  // namespace
+
+int FreeLoopbackPort() {
+    // A port closed at once is free again for the next bind to an unnamed port, and two tests
+    // running side by side were given the same one. A connection whose accepted end closes
+    // first leaves the port in TIME_WAIT, which keeps it from every bind that does not reuse
+    // addresses while a reusing listener may still take it.
+    CFileHandle listener = TcpSocket();
+    CFileHandle client = TcpSocket();
+    if (!listener.IsValid() || !client.IsValid()) {
+        return 0;
+    }
+    const int on = 1;
+    ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = Loopback(0);
     socklen_t size = sizeof address;
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-    ::close(fd);
-    return bound ? ntohs(address.sin_port) : 0;
+    if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener.Get(), 1) != 0 ||
+        ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+        ::connect(client.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return 0;
+    }
+    CFileHandle accepted(::accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!accepted.IsValid()) {
+        return 0;
+    }
+    accepted.Reset();
+    return ntohs(address.sin_port);
 }
