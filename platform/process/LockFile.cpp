@@ -2,9 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 CLockFile::~CLockFile() {
@@ -52,4 +57,35 @@ void CLockFile::Unlock() {
     if (m_fd >= 0) {
         flock(m_fd, LOCK_UN);
     }
+}
+
+bool CLockFile::IsLocked(const std::string& path) {
+    struct stat file {};
+    if (stat(path.c_str(), &file) != 0) {
+        return false;
+    }
+    std::ifstream table("/proc/locks");
+    if (!table) {
+        // Without the table, a lock of our own that cannot be had tells.
+        CLockFile probe;
+        if (probe.Open(path) != 0 || probe.TryLock(Mode::kShared)) {
+            return false;
+        }
+        return true;
+    }
+    // "<n>: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the device numbers in
+    // hexadecimal; a waiting lock has "->" after the number.
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string number, kind, advice, access, pid, where;
+        if (fields >> number >> kind >> advice >> access >> pid >> where && kind == "FLOCK" &&
+            where == device) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -25,6 +25,11 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
+    // True while a process holds a lock on the file, read from the system's table of locks: it
+    // takes no lock, so that a process taking the lock without waiting at that moment is not
+    // turned away. False for a missing file.
+    static bool IsLocked(const std::string& path);
+
 private:
     int m_fd = -1;
 };

@@ -71,4 +71,30 @@ TEST(LockFileTest, UnopenedFileNeverLocks) {
     EXPECT_NE(lock.Open((dir.Path() / "missing" / "lock").string()), 0);
 }
 
+TEST(LockFileTest, IsLockedTellsAHeldLockWithoutTakingOne) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "lock").string();
+    EXPECT_FALSE(CLockFile::IsLocked(path));
+    CLockFile holder;
+    ASSERT_EQ(holder.Open(path), 0);
+    EXPECT_FALSE(CLockFile::IsLocked(path));
+    for (const Mode mode : {Mode::kShared, Mode::kExclusive}) {
+        ASSERT_TRUE(holder.TryLock(mode));
+        EXPECT_TRUE(CLockFile::IsLocked(path));
+        // The look took nothing: another process still gets the lock that the holder allows.
+        EXPECT_EQ(RunInChildProcess([&] {
+                      CLockFile other;
+                      return other.Open(path) == 0 && other.TryLock(Mode::kShared) ? 1 : 0;
+                  }),
+                  mode == Mode::kShared ? 1 : 0);
+        holder.Unlock();
+        EXPECT_FALSE(CLockFile::IsLocked(path));
+    }
+    // Another file of the folder locked is not this one.
+    CLockFile neighbour;
+    ASSERT_EQ(neighbour.Open((dir.Path() / "other").string()), 0);
+    ASSERT_TRUE(neighbour.TryLock(Mode::kExclusive));
+    EXPECT_FALSE(CLockFile::IsLocked(path));
+}
+
 }  // namespace
