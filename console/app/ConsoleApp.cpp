@@ -31,6 +31,7 @@
 #include "feeds/host/AppFeed.h"
 #include "feeds/module/DataFeed.h"
 #include "platform/process/ProcessEnvironment.h"
+#include "platform/process/ProcessProbe.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZServices.h"
@@ -248,6 +249,8 @@ bool CConsoleApp::StartLocalServer(int port) {
         ZServices::ProcessLauncher(),
         {[lockPath] { return LocalServerStarter::IsLockHeld(lockPath); },
          [port] { return LocalServerStarter::AcceptsConnections(port); },
+         [](int64_t server) { return ProcessProbe::HasEnded(server); },
+         [port](int64_t server) { return ProcessProbe::ListensOnTcpPort(server, port); },
          [](std::chrono::milliseconds wait) { std::this_thread::sleep_for(wait); }});
     std::string error;
     switch (starter.Start(m_serverProgram, port, error)) {

@@ -10,9 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
-
 LocalServerStarter::LocalServerStarter(IProcessLauncher& launcher, Probes probes)
     : m_launcher(launcher), m_probes(std::move(probes)) {}
 
@@ -21,8 +18,10 @@ LocalServerStarter::Result LocalServerStarter::Start(const std::string& program,
     if (m_probes.isServerRunning()) {
         return Result::kAlreadyRunning;
     }
-    if (!m_launcher.Start(program, {"--no-tray"},
-                          {{"TRAMOX_CONNECTION_PORT", std::to_string(port)}}, error)) {
+    const int64_t server =
+        m_launcher.Start(program, {"--no-tray"},
+                         {{"TRAMOX_CONNECTION_PORT", std::to_string(port)}}, error);
+    if (server == 0) {
         return Result::kFailed;
     }
     CClock& clock = CClock::Current();
@@ -30,7 +29,17 @@ LocalServerStarter::Result LocalServerStarter::Start(const std::string& program,
     const int64_t maxWaitUs =
         std::chrono::duration_cast<std::chrono::microseconds>(kMaxWait).count();
     while (clock.GetCounterTimeUs() - startUs < maxWaitUs) {
-        if (m_probes.isServerRunning() && m_probes.acceptsConnections()) {
+        if (m_probes.hasEnded(server)) {
+            if (!m_probes.isServerRunning()) {
+                error = "the program ended before it took connections on port " +
+                        std::to_string(port);
+                return Result::kFailed;
+            }
+            if (m_probes.acceptsConnections()) {
+                return Result::kAlreadyRunning;
+            }
+        } else if (m_probes.isServerRunning() && m_probes.listensOnPort(server) &&
+                   m_probes.acceptsConnections()) {
             return Result::kStarted;
         }
         m_probes.pause(kPollInterval);
@@ -41,19 +50,7 @@ LocalServerStarter::Result LocalServerStarter::Start(const std::string& program,
 }
 
 bool LocalServerStarter::IsLockHeld(const std::string& lockPath) {
-    std::error_code missing;
-    if (!std::filesystem::exists(lockPath, missing)) {
-        return false;
-    }
-    CLockFile lock;
-    if (lock.Open(lockPath) != 0) {
-        return false;
-    }
-    const bool free = lock.TryLock(CLockFile::Mode::kShared);
-    if (free) {
-        lock.Unlock();
-    }
-    return !free;
+    return CLockFile::IsLocked(lockPath);
 }
 
 bool LocalServerStarter::AcceptsConnections(int port) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,8 +10,10 @@ class IProcessLauncher;
 
 // Starts the timing server on this computer unless one runs on the console's data folder. A
 // server runs while its program lock is held. A started server is waited for, polling every
-// 100 ms and at most 10 s, until it holds the lock and its port takes connections; a server
-// that stays silent is given up with a log line and start-up goes on.
+// 100 ms and at most 10 s, until the lock is held and the server itself listens on its port,
+// which takes connections; a server that stays silent is given up with a log line and start-up
+// goes on. A server that ends while it is waited for failed, unless another server took the data
+// folder first (two consoles starting at once), which then runs.
 class LocalServerStarter {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{100};
@@ -21,6 +24,10 @@ public:
     struct Probes {
         std::function<bool()> isServerRunning;     // the program lock is held
         std::function<bool()> acceptsConnections;  // the server's port takes a connection
+        // The started process (by id) has ended; it listens on the server's port. Another
+        // program may hold the port, and then the started server cannot.
+        std::function<bool(int64_t)> hasEnded;
+        std::function<bool(int64_t)> listensOnPort;
         // Waits one poll interval (tests advance a manual clock instead).
         std::function<void(std::chrono::milliseconds)> pause;
     };

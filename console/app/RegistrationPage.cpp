@@ -364,7 +364,7 @@ void CRegistrationPage::StartTrackSimulator() {
         (folder / (package ? package->GetConsoleFileName() : std::string())).string();
     std::string error;
     if (ZServices::ProcessLauncher().Start(program, {kLocalServer, kSimulationKeyword}, {},
-                                           error)) {
+                                           error) != 0) {
         return;
     }
     DebugPrint("The track simulator could not be started: %s\r\n", error.c_str());

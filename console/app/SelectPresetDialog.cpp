@@ -78,7 +78,7 @@ bool CSelectPresetDialog::StartConsole(const CConsolePreset& preset) {
         {kServerPortVariable, std::to_string(m_port)}};
     std::string error;
     if (ZServices::ProcessLauncher().Start(m_program, {m_server, preset.keyword}, environment,
-                                           error)) {
+                                           error) != 0) {
         DebugPrint("Console function \"%s\" started for %s.\r\n", preset.GetName().c_str(),
                    m_server.c_str());
         return true;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-bool QtProcessLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
+int64_t QtProcessLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
                               const std::map<std::string, std::string>& environment,
                               std::string& error) {
     QProcess process;
@@ -23,9 +23,10 @@ bool QtProcessLauncher::Start(const std::string& program, const std::vector<std:
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (!process.startDetached()) {
+    qint64 processId = 0;
+    if (!process.startDetached(&processId)) {
         error = process.errorString().toStdString();
-        return false;
+        return 0;
     }
-    return true;
+    return processId;
 }

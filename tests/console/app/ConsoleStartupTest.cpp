@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -272,24 +274,39 @@ TEST(ConsoleCallbacksTest, ALanguageChangeRestartsExactlyTheRunningFunctionsModu
 struct StarterFixture {
     CManualClock clock{1'000'000};
     FakeProcessLauncher launcher;
-    bool lockHeld = false;
-    bool accepting = false;
+    bool lockHeld = false;   // some server holds the data folder's lock
+    bool accepting = false;  // something takes connections on the port
+    bool listening = false;  // the started server listens on the port
+    bool ended = false;      // the started server has ended
     int pauses = 0;
-    // The server takes the lock and the port after this many pauses (-1: never).
-    int answersAfter = -1;
+    std::vector<int64_t> probedServers;
+    // What happens once this many pauses have passed.
+    std::map<int, std::function<void(StarterFixture&)>> after;
 
     LocalServerStarter Starter() {
         return LocalServerStarter(
             launcher, {[this] { return lockHeld; }, [this] { return accepting; },
+                       [this](int64_t server) {
+                           probedServers.push_back(server);
+                           return ended;
+                       },
+                       [this](int64_t server) {
+                           probedServers.push_back(server);
+                           return listening;
+                       },
                        [this](std::chrono::milliseconds wait) {
                            ++pauses;
                            clock.Advance(wait.count() * 1000);
-                           if (pauses == answersAfter) {
-                               lockHeld = accepting = true;
+                           if (const auto event = after.find(pauses); event != after.end()) {
+                               event->second(*this);
                            }
                        }});
     }
 };
+
+void TakesTheFolderAndThePort(StarterFixture& fixture) {
+    fixture.lockHeld = fixture.accepting = fixture.listening = true;
+}
 
 TEST(LocalServerStarterTest, ARunningServerIsNeverStartedAgain) {
     StarterFixture fixture;
@@ -303,7 +320,7 @@ TEST(LocalServerStarterTest, ARunningServerIsNeverStartedAgain) {
 
 TEST(LocalServerStarterTest, AStartedServerIsWaitedForUntilItTakesConnections) {
     StarterFixture fixture;
-    fixture.answersAfter = 3;
+    fixture.after[3] = TakesTheFolderAndThePort;
     std::string error;
     EXPECT_EQ(fixture.Starter().Start("/opt/tramox/tramox-server", 51800, error),
               LocalServerStarter::Result::kStarted);
@@ -311,6 +328,52 @@ TEST(LocalServerStarterTest, AStartedServerIsWaitedForUntilItTakesConnections) {
     EXPECT_EQ(fixture.launcher.started[0].program, "/opt/tramox/tramox-server");
     EXPECT_EQ(fixture.launcher.started[0].environment.at("TRAMOX_CONNECTION_PORT"), "51800");
     EXPECT_EQ(fixture.pauses, 3);
+    // Only the process started was asked about.
+    EXPECT_EQ(std::set<int64_t>(fixture.probedServers.begin(), fixture.probedServers.end()),
+              std::set<int64_t>{1000});
+}
+
+// The started server against others on the same computer: another program on its port, another
+// console's server on the same data folder.
+TEST(LocalServerStarterTest, WhatTheStartedServerDoesDecidesTheResult) {
+    using Result = LocalServerStarter::Result;
+    using Event = std::function<void(StarterFixture&)>;
+    const Event takesTheLock = [](StarterFixture& f) { f.lockHeld = true; };
+    const Event endsAndLetsGo = [](StarterFixture& f) {
+        f.ended = true;
+        f.lockHeld = false;
+    };
+    const Event ends = [](StarterFixture& f) { f.ended = true; };
+    const Event accepts = [](StarterFixture& f) { f.accepting = true; };
+    const struct {
+        const char* name;
+        bool portTakenBefore;  // another program listens on the port from the start
+        std::map<int, Event> after;
+        Result result;
+        int pauses;
+    } cases[] = {
+        {"starts", false, {{2, takesTheLock}, {4, TakesTheFolderAndThePort}}, Result::kStarted, 4},
+        {"port of another program, the server ends", true,
+         {{1, takesTheLock}, {3, endsAndLetsGo}}, Result::kFailed, 3},
+        {"port of another program, the server lingers", true, {{1, takesTheLock}},
+         Result::kGaveUp, 100},
+        {"ends at once", false, {{1, ends}}, Result::kFailed, 1},
+        {"another console's server took the folder first", false,
+         {{1, takesTheLock}, {2, ends}, {5, accepts}}, Result::kAlreadyRunning, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StarterFixture fixture;
+        fixture.accepting = c.portTakenBefore;
+        fixture.after = c.after;
+        std::string error;
+        EXPECT_EQ(fixture.Starter().Start("/opt/tramox/tramox-server", 51800, error), c.result);
+        EXPECT_EQ(fixture.pauses, c.pauses);
+        EXPECT_EQ(error.empty(), c.result != Result::kFailed) << error;
+        if (c.result == Result::kFailed) {
+            EXPECT_NE(error.find("51800"), std::string::npos) << error;
+        }
+    }
 }
 
 TEST(LocalServerStarterTest, ASilentServerIsGivenUpAfterTenSeconds) {

@@ -59,16 +59,16 @@ bool FakeFileDialog::ChooseFolder(QWidget*, const std::string& title, std::strin
     return Answer("folder", title, "", nullptr, folder);
 }
 
-bool FakeProcessLauncher::Start(const std::string& program,
+int64_t FakeProcessLauncher::Start(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 const std::map<std::string, std::string>& environment,
                                 std::string& error) {
     started.push_back({program, arguments, environment});
     if (fail) {
         error = "No such file or directory";
-        return false;
+        return 0;
     }
-    return true;
+    return 1000 + static_cast<int64_t>(started.size()) - 1;
 }
 
 bool FakeUrlOpener::Open(const std::string& url) {

@@ -69,7 +69,8 @@ public:
     bool fail = false;
     std::vector<Started> started;
 
-    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+    // The id of each started process: 1000 + how many were started before it.
+    int64_t Start(const std::string& program, const std::vector<std::string>& arguments,
                const std::map<std::string, std::string>& environment, std::string& error) override;
 };
 
