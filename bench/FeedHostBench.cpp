@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/LoopbackReaders.h"
+#include "tests/support/LoopbackAddress.h"
 #include "core/comm/FeedMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/kernel/Message.h"

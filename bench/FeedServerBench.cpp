@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/LoopbackReaders.h"
+#include "tests/support/LoopbackAddress.h"
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/VxLogWriter.h"
 #include "feeds/transport/TCPIPServer.h"

@@ -3,6 +3,7 @@
 #include "core/kernel/Message.h"
 #include "core/kernel/SocketPair.h"
 #include "core/kernel/ZelMessageQueue.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +29,7 @@ constexpr uint32_t kLoopback = 0x0100007F;
 // Two connected TCP sockets over the loopback interface.
 std::pair<CFileHandle, CFileHandle> LoopbackSockets() {
     CFileHandle listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = kLoopback;
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     CFileHandle client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||

@@ -5,10 +5,6 @@
 #include <thread>
 #include <vector>
 
-// A TCP connection to the loopback port, with the receive buffer given (0: the system's); -1
-// when it fails.
-int ConnectLoopback(int port, int receiveBuffer);
-
 // App clients in numbers: a few threads read every socket's stream and count the bytes.
 class CLoopbackReaders {
 public:

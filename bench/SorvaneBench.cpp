@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/LoopbackReaders.h"
+#include "tests/support/LoopbackAddress.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"

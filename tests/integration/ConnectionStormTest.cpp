@@ -7,6 +7,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LinkChurn.h"
 #include "tests/integration/ProcessFigures.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTimeScale.h"
@@ -119,10 +120,7 @@ TEST_F(ConnectionStormTest, SilentSocketsNeverKeepAConsoleWaiting) {
     // All at once, as a flood would come: nobody waits for their connections to be taken.
     constexpr int kSilent = 500;
     std::vector<CFileHandle> silent;
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_addr.s_addr = kLoopback;
-    server.sin_port = htons(m_port);
+    const sockaddr_in server = LoopbackAddress(m_port);
     for (int i = 0; i < kSilent; ++i) {
         silent.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         ASSERT_TRUE(silent.back().IsValid()) << "silent socket " << i;

@@ -3,6 +3,7 @@
 #include "core/foundation/FileHandle.h"
 #include "core/kernel/SocketFunctions.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@
 namespace {
 
 int BindLoopback(const CFileHandle& socket, int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
+    const sockaddr_in address = LoopbackAddress(port);
     return ::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
                ? 0
                : errno;
@@ -44,10 +42,7 @@ TEST(FreePortTest, TheSystemsListenerTakesThePortGivenAndAcceptsOnIt) {
     EXPECT_EQ(bound, port);
     ASSERT_EQ(::listen(listener.Get(), 1), 0) << "errno " << errno;
     CFileHandle client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(bound);
+    const sockaddr_in address = LoopbackAddress(bound);
     EXPECT_EQ(::connect(client.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
               0)
         << "errno " << errno;

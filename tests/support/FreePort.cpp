@@ -1,6 +1,7 @@
 #include "tests/support/FreePort.h"
 
 #include "core/foundation/FileHandle.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,14 +10,6 @@ namespace {
 
 CFileHandle TcpSocket() {
     return CFileHandle(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-}
-
-sockaddr_in Loopback(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
 }
 
 }  // namespace
@@ -33,7 +26,7 @@ int FreeLoopbackPort() {
     }
     const int on = 1;
     ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t size = sizeof address;
     if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener.Get(), 1) != 0 ||

@@ -1,27 +1,13 @@
 #include "tests/support/LoopbackClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "tests/support/LoopbackAddress.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-LoopbackClient::LoopbackClient(int port, int receiveBuffer) {
-    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fd < 0) {
-        return;
-    }
-    if (receiveBuffer > 0) {
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        Close();
-    }
-}
+LoopbackClient::LoopbackClient(int port, int receiveBuffer)
+    : m_fd(ConnectLoopback(port, receiveBuffer)) {}
 
 LoopbackClient::~LoopbackClient() {
     Close();

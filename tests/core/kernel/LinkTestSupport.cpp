@@ -7,6 +7,7 @@
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/SocketPair.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <arpa/inet.h>
@@ -25,14 +26,6 @@
 namespace {
 
 const std::atomic<bool> kNeverCancelled{false};
-
-sockaddr_in LoopbackAddress(uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = kLoopback;
-    address.sin_port = htons(port);
-    return address;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "core/kernel/SocketPair.h"
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -187,11 +188,8 @@ TEST_F(SocketListenerTest, StopClosesTheListeningSocket) {
     EXPECT_FALSE(m_listener->IsRunning());
     m_listener->Stop();
     CFileHandle socket(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = kLoopback;
-    address.sin_port = htons(port);
-    EXPECT_NE(connect(socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_in address = LoopbackAddress(port);
+    EXPECT_NE(connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
 }
 
 // A console's link and the server's accepted link, exchanging messages both ways.

@@ -6,6 +6,7 @@
 #include "tests/core/kernel/LinkTestSupport.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,9 @@ public:
 // Everything a connection to the port sends until it closes.
 std::vector<uint8_t> ReadAll(uint16_t port) {
     CFileHandle connection(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = kLoopback;
-    target.sin_port = htons(port);
+    const sockaddr_in target = LoopbackAddress(port);
     std::vector<uint8_t> bytes;
-    if (connect(connection.Get(), reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
+    if (connect(connection.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
         return bytes;
     }
     timeval timeout{5, 0};

@@ -1,6 +1,7 @@
 #include "platform/process/ProcessProbe.h"
 
 #include "tests/support/FreePort.h"
+#include "tests/support/LoopbackAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ public:
     BoundSocket(int port, bool listening) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         const int on = 1;
         ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
+        const sockaddr_in address = LoopbackAddress(port);
         m_ready = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                   (!listening || ::listen(m_fd, 1) == 0);
     }
