@@ -3,6 +3,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -54,9 +55,11 @@ private:
     CVxBuffer& m_b;
 };
 
+// Reads a whole record's bytes, which the caller has made sure are there: a file's million
+// records are read field by field without a check each.
 class RecordReader {
 public:
-    RecordReader(CDMPassing& p, CVxBuffer& b) : m_p(p), m_b(b) {}
+    RecordReader(CDMPassing& p, const uint8_t* record) : m_p(p), m_at(record) {}
     template <typename G, typename S>
     void Field8(G, S set) { Take<uint8_t>(set); }
     template <typename G, typename S>
@@ -68,7 +71,8 @@ public:
     template <typename G, typename S>
     void Seconds(G, S set) {
         int32_t seconds = 0;
-        m_b.GetInt32(seconds);
+        std::memcpy(&seconds, m_at, sizeof seconds);
+        m_at += sizeof seconds;
         (m_p.*set)(static_cast<int64_t>(seconds) * kMicroseconds);
     }
 
@@ -76,7 +80,8 @@ private:
     template <typename T, typename S>
     void Take(S set) {
         T value{};
-        m_b.GetBytes(&value, sizeof value);
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
         using Arg = decltype(ArgOf(set));
         (m_p.*set)(static_cast<Arg>(value));
     }
@@ -84,7 +89,7 @@ private:
     static A ArgOf(void (CBasePassing::*)(A));
 
     CDMPassing& m_p;
-    CVxBuffer& m_b;
+    const uint8_t* m_at;
 };
 
 // Class of a value against the (normal, low, critical) limits: 3 at or below critical, 2 at
@@ -123,12 +128,18 @@ CVxBuffer& CDMPassing::Write(CVxBuffer& buffer) const {
 }
 
 bool CDMPassing::Read(CVxBuffer& buffer) {
-    if (buffer.Failed() || buffer.GetLength() - buffer.GetPosition() < kRecordSize) {
+    const uint32_t at = buffer.GetPosition();
+    if (buffer.Failed() || buffer.GetLength() - at < kRecordSize) {
         return false;
     }
-    RecordReader reader(*this, buffer);
+    ReadRecord(buffer.GetData() + at);
+    buffer.SetPosition(at + kRecordSize);
+    return true;
+}
+
+void CDMPassing::ReadRecord(const uint8_t* record) {
+    RecordReader reader(*this, record);
     VisitRecordFields(*this, reader);
-    return !buffer.Failed();
 }
 
 void CDMPassing::ResetCalculatedBits() {
@@ -155,7 +166,24 @@ void CDMPassing::SetTimelineBits(uint32_t flags) {
     SetCalculatedBits(bits);
 }
 
+CDMPassing::QualityLimits CDMPassing::QualityLimits::Read(const CParameters& settings) {
+    QualityLimits limits;
+    limits.hitNormal = Limit(settings, "hit_normal");
+    limits.hitLow = Limit(settings, "hit_low");
+    limits.hitCritical = Limit(settings, "hit_critical");
+    limits.strengthNormal = Limit(settings, "strength_normal");
+    limits.strengthLow = Limit(settings, "strength_low");
+    limits.strengthCritical = Limit(settings, "strenght_critical");
+    return limits;
+}
+
 void CDMPassing::ComputeQualityBits(const CParameters& settings) {
+    if (IsDecoderPassing()) {
+        ComputeQualityBits(QualityLimits::Read(settings));
+    }
+}
+
+void CDMPassing::ComputeQualityBits(const QualityLimits& limits) {
     if (!IsDecoderPassing()) {
         return;
     }
@@ -163,10 +191,8 @@ void CDMPassing::ComputeQualityBits(const CParameters& settings) {
     // value, which is no weakness at all.
     const auto signal = static_cast<uint16_t>(GetStrength() - GetNoise());
     const int strength =
-        QualityClass(signal, Limit(settings, "strength_normal"), Limit(settings, "strength_low"),
-                     Limit(settings, "strenght_critical"));
-    const int hits = QualityClass(GetHits(), Limit(settings, "hit_normal"),
-                                  Limit(settings, "hit_low"), Limit(settings, "hit_critical"));
+        QualityClass(signal, limits.strengthNormal, limits.strengthLow, limits.strengthCritical);
+    const int hits = QualityClass(GetHits(), limits.hitNormal, limits.hitLow, limits.hitCritical);
     const int overall = hits != 0 ? hits : strength;
     static constexpr uint32_t kStrength[] = {0, kStrengthClass1, kStrengthClass2, kStrengthClass3};
     static constexpr uint32_t kHits[] = {0, kHitClass1, kHitClass2, kHitClass3};

@@ -45,6 +45,8 @@ public:
     // Reads the record form; the time of day, competitor and calculated bits keep what they
     // held. False, and the passing unchanged, when the buffer holds less than a record.
     bool Read(CVxBuffer& buffer);
+    // Reads the record form from kRecordSize bytes, as Read does.
+    void ReadRecord(const uint8_t* record);
 
     uint8_t GetKind() const { return static_cast<uint8_t>(GetBits() & kKindMask); }
     bool IsDecoderPassing() const { return GetKind() == kKindDecoder; }
@@ -55,9 +57,23 @@ public:
     void ApplyCalculatedBits();
     // The calculated bits anew from the passing bits and the flags of the passing's timeline.
     void SetTimelineBits(uint32_t timelineFlags);
+    // The limits of the quality classes in the server's settings ("hit_normal" ...
+    // "strenght_critical"), as the classes compare them. Read once for many passings: a setting
+    // is found by its name.
+    struct QualityLimits {
+        int32_t hitNormal = 0;
+        int32_t hitLow = 0;
+        int32_t hitCritical = 0;
+        int32_t strengthNormal = 0;
+        int32_t strengthLow = 0;
+        int32_t strengthCritical = 0;
+
+        static QualityLimits Read(const CParameters& settings);
+    };
     // Adds the hit, signal strength and overall quality classes of a decoder passing, judged by
-    // the limits in the server's settings ("hit_normal" ... "strenght_critical").
+    // the limits in the server's settings.
     void ComputeQualityBits(const CParameters& settings);
+    void ComputeQualityBits(const QualityLimits& limits);
     // The driver the transponder's kind stands for: kind - 1, or kNoDriver.
     uint8_t GetDriverFromTransponder() const;
 

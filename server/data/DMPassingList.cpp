@@ -25,8 +25,9 @@
 namespace {
 
 constexpr uint32_t kRecordSize = CDMPassing::kRecordSize;
-// Records read from the file at a time.
-constexpr uint32_t kReadChunkRecords = 4096;
+// Records read from the file at a time: a run's million passings are read in pieces of about
+// a megabyte, into a buffer kept for the next read.
+constexpr uint32_t kReadChunkRecords = 16384;
 
 std::string ErrorText(int error) {
     return error != 0 ? std::strerror(error) : std::string("unknown cause");
@@ -745,27 +746,37 @@ bool CDMPassingList::ReadPassing(uint32_t id, CDMPassing& passing) {
 
 bool CDMPassingList::ReadPassingRange(uint32_t first, uint32_t last,
                                       std::vector<CDMPassing>& passings) {
+    if (IsOpen() && first <= last && last < m_count) {
+        passings.reserve(passings.size() + (size_t{last} - first + 1));
+    }
+    return ForEachPassing(first, last,
+                          [&passings](const CDMPassing& passing) { passings.push_back(passing); });
+}
+
+bool CDMPassingList::ForEachPassing(uint32_t first, uint32_t last,
+                                    const std::function<void(const CDMPassing&)>& take) {
     if (!IsOpen() || first > last || last >= m_count) {
         return false;
     }
     CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    // The kept buffer is taken for this read: one that `take` starts meanwhile reads into its own.
+    std::vector<uint8_t> block = std::move(m_readBuffer);
     const uint64_t total = static_cast<uint64_t>(last) - first + 1;
-    passings.reserve(passings.size() + static_cast<size_t>(total));
-    const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(total, kReadChunkRecords));
-    CVxBuffer block(chunk * kRecordSize);
+    const size_t room =
+        static_cast<size_t>(std::min<uint64_t>(total, kReadChunkRecords)) * kRecordSize;
+    if (block.size() < room) {
+        block.resize(room);
+    }
+    bool whole = true;
     uint64_t next = first;
-    while (next <= last) {
+    while (whole && next <= last) {
         const uint32_t records =
             static_cast<uint32_t>(std::min<uint64_t>(last - next + 1, kReadChunkRecords));
-        const uint32_t bytes = records * kRecordSize;
-        block.Rewind();
-        if (!block.SetSize(bytes)) {
-            return false;
-        }
+        const size_t bytes = size_t{records} * kRecordSize;
         size_t got = 0;
         while (got < bytes) {
             const ssize_t done =
-                files.ReadAt(m_fd, block.GetData() + got, bytes - got,
+                files.ReadAt(m_fd, block.data() + got, bytes - got,
                              SeekRecord(static_cast<uint32_t>(next)) + static_cast<off_t>(got));
             if (done < 0 && errno == EINTR) {
                 continue;
@@ -775,18 +786,18 @@ bool CDMPassingList::ReadPassingRange(uint32_t first, uint32_t last,
             }
             got += static_cast<size_t>(done);
         }
-        block.Rewind();
-        for (uint32_t i = 0; i < got / kRecordSize; ++i) {
+        for (size_t i = 0; i < got / kRecordSize; ++i) {
             CDMPassing passing(0);
-            passing.Read(block);
-            passings.push_back(passing);
+            passing.ReadRecord(block.data() + i * kRecordSize);
+            take(passing);
         }
-        if (got < bytes) {
-            return false;
-        }
+        whole = got == bytes;
         next += records;
     }
-    return true;
+    if (block.capacity() > m_readBuffer.capacity()) {
+        m_readBuffer = std::move(block);
+    }
+    return whole;
 }
 
 std::unique_ptr<CMessage> CDMPassingList::AnswerFileRange(CMessage& request, uint32_t first,

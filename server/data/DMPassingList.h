@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -100,6 +101,10 @@ public:
     // Reads the passings first..last (both stored ids, first <= last) into passings, appended
     // in id order. False, with what was read kept, when the file failed part-way.
     bool ReadPassingRange(uint32_t first, uint32_t last, std::vector<CDMPassing>& passings);
+    // The same, each passing handed to `take` as it is read: a run's million passings are never
+    // held at once.
+    bool ForEachPassing(uint32_t first, uint32_t last,
+                        const std::function<void(const CDMPassing&)>& take);
     bool ReadPassing(uint32_t id, CDMPassing& passing);
     // The answer to DM_GetPassings for the whole file (run id -1): the newest at most 10,000
     // passings of the range asked for, their calculated bits being their passing bits.
@@ -165,4 +170,7 @@ private:
     // to the clients in one message, as it came.
     std::vector<CDMPassing> m_waiting;
     std::vector<size_t> m_batchEnds;
+    // The bytes of the last read of the file, kept for the next one: a fresh megabyte for every
+    // read would be paged in again each time.
+    std::vector<uint8_t> m_readBuffer;
 };

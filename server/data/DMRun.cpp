@@ -39,14 +39,22 @@ bool NeverAdds(uint32_t transponder) {
 
 class CDMRun::Placement : public CPassingPlacement::Run {
 public:
-    explicit Placement(CDMRun& run) : m_run(run) {}
+    // The run's track and its first usable lines are found once: a placement lasts for the
+    // placing of one passing, or for one load of the run's stored passings, and neither moves
+    // the run to another track or changes the track.
+    explicit Placement(CDMRun& run)
+        : m_run(run),
+          m_track(run.GetRunTrack()),
+          m_startFinish(run.FirstUsableTimeline(m_track, false)),
+          m_pitStartFinish(run.FirstUsableTimeline(m_track, true)) {}
 
-    bool HasTrack() const override { return m_run.GetRunTrack() != nullptr; }
+    bool HasTrack() const override { return m_track != nullptr; }
     const CBaseTimeline* FindTimeline(uint32_t id) const override {
-        const CDMTrack* track = m_run.GetRunTrack();
-        return track != nullptr ? track->FindTimeline(id) : nullptr;
+        return m_track != nullptr ? m_track->FindTimeline(id) : nullptr;
     }
-    uint32_t FirstUsableTimeline(bool pit) const override { return m_run.FirstUsableTimeline(pit); }
+    uint32_t FirstUsableTimeline(bool pit) const override {
+        return pit ? m_pitStartFinish : m_startFinish;
+    }
     const CBaseCompetitor* FindCompetitor(uint32_t transponder, bool mayAdd) override {
         return m_run.FindOrAddCompetitor(transponder, mayAdd);
     }
@@ -62,6 +70,9 @@ public:
 
 private:
     CDMRun& m_run;
+    const CDMTrack* m_track;
+    uint32_t m_startFinish;
+    uint32_t m_pitStartFinish;
 };
 
 CDMRun::CDMRun(CDataManager& manager, CDMFieldList& competitorFields)
@@ -601,6 +612,10 @@ void CDMRun::LoadPassings() {
     m_passingsLoaded = true;
     CDMPassingList* file = m_manager.GetPassingList();
     const uint32_t count = file != nullptr ? file->GetCount() : 0;
+    // Nothing the load does changes the track or the settings: both are read once for all.
+    Placement placement(*this);
+    const CPassingPlacement::Settings settings =
+        CPassingPlacement::Settings::Read(placement.GetSettings());
     CObjectVector<CBaseRange>& ranges = GetRanges();
     for (size_t i = 0; i < ranges.GetCount() && count != 0; ++i) {
         const CBaseRange* range = ranges.GetAt(i);
@@ -612,24 +627,15 @@ void CDMRun::LoadPassings() {
             continue;
         }
         last = std::min(last, count - 1);
-        // Read a piece at a time, so that the range is never held twice.
-        constexpr uint32_t kPiece = 4096;
-        std::vector<CDMPassing> read;
         size_t used = 0;
-        bool whole = true;
-        for (uint32_t from = first; whole && from <= last;) {
-            const uint32_t to = last - from < kPiece ? last : from + kPiece - 1;
-            read.clear();
-            whole = file->ReadPassingRange(from, to, read);
-            for (CDMPassing& passing : read) {
-                AddPassing(passing, false, true);
+        const bool whole = file->ForEachPassing(first, last, [&](const CDMPassing& read) {
+            ++used;
+            CDMPassing passing = read;
+            // The passing is the file's record as read: nobody is added to the run for it.
+            if (CPassingPlacement::Assign(passing, placement, false, settings)) {
+                m_passings.Keep(passing, true);
             }
-            used += read.size();
-            if (to == last) {
-                break;
-            }
-            from = to + 1;
-        }
+        });
         if (!whole) {
             // The answer carries what was read; the results must not pass for complete.
             m_manager.WriteLog("datamanager",
@@ -643,8 +649,7 @@ void CDMRun::LoadPassings() {
     }
 }
 
-uint32_t CDMRun::FirstUsableTimeline(bool pit) const {
-    const CDMTrack* track = GetRunTrack();
+uint32_t CDMRun::FirstUsableTimeline(const CDMTrack* track, bool pit) const {
     if (track == nullptr) {
         return kNoId;
     }
@@ -658,12 +663,12 @@ uint32_t CDMRun::FirstUsableTimeline(bool pit) const {
     return kNoId;
 }
 
-bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd, bool asRead) {
+bool CDMRun::AddPassing(CDMPassing& passing, bool mayAdd) {
     Placement placement(*this);
     if (!CPassingPlacement::Assign(passing, placement, mayAdd)) {
         return false;
     }
-    m_passings.Keep(passing, asRead);
+    m_passings.Keep(passing);
     return true;
 }
 

@@ -147,11 +147,11 @@ private:
     void LoadPassings();
     // Takes a copy of the passing into the run's passings: placed on a timeline, its calculated
     // bits and its competitor (added from the event when allowed) and driver set. False when
-    // the run refuses it. `asRead`: the passing is the passing file's record as read.
-    bool AddPassing(CDMPassing& passing, bool mayAdd, bool asRead = false);
-    // The first start/finish (pit: pit lane) timeline of the track that the run does not
-    // ignore; kNoId when none.
-    uint32_t FirstUsableTimeline(bool pit) const;
+    // the run refuses it.
+    bool AddPassing(CDMPassing& passing, bool mayAdd);
+    // The first start/finish (pit: pit lane) timeline of the run's track that the run does not
+    // ignore; kNoId when none (or no track).
+    uint32_t FirstUsableTimeline(const CDMTrack* track, bool pit) const;
     // After competitor changes: every held passing's competitor and driver anew, the changed
     // ones told to every client.
     void RecomputePassingCompetitors();

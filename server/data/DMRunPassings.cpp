@@ -113,21 +113,32 @@ CDMPassing CDMRunPassings::Whole(const Held& held, const CDMPassing* record) con
     return passing;
 }
 
+namespace {
+
+// Keeps the passing in the store, in place of the one of its id. A run's stored passings come
+// in id order: one past the last is added without a search.
+template <typename Passing>
+void Put(CPassingStore<Passing>& store, const Passing& passing) {
+    const size_t count = store.GetCount();
+    Passing* known = count != 0 && store[count - 1].GetId() >= passing.GetId()
+                         ? store.Find(passing.GetId())
+                         : nullptr;
+    if (known != nullptr) {
+        *known = passing;
+    } else {
+        store.Add(passing);
+    }
+}
+
+}  // namespace
+
 void CDMRunPassings::Keep(const CDMPassing& passing, bool asRead) {
     Held held = Take(passing);
     if (!asRead && !FileGivesBack(passing)) {
         held.whole = 1;
-        if (CDMPassing* kept = m_whole.Find(passing.GetId())) {
-            *kept = passing;
-        } else {
-            m_whole.Add(passing);
-        }
+        Put(m_whole, passing);
     }
-    if (Held* known = m_held.Find(held.id)) {
-        *known = held;
-    } else {
-        m_held.Add(held);
-    }
+    Put(m_held, held);
 }
 
 std::optional<CDMPassing> CDMRunPassings::Find(uint32_t id, CDMPassingList* file) const {

@@ -90,7 +90,22 @@ void CPassingPlacement::Place(CDMPassing& passing, const Run& run) {
     }
 }
 
+CPassingPlacement::Settings CPassingPlacement::Settings::Read(const CParameters* parameters) {
+    Settings settings;
+    if (parameters != nullptr) {
+        settings.present = true;
+        settings.quality = CDMPassing::QualityLimits::Read(*parameters);
+        settings.transponderUsage = TransponderUsage::GetMode(*parameters);
+    }
+    return settings;
+}
+
 bool CPassingPlacement::Assign(CDMPassing& passing, Run& run, bool mayAdd) {
+    return Assign(passing, run, mayAdd, Settings::Read(run.GetSettings()));
+}
+
+bool CPassingPlacement::Assign(CDMPassing& passing, Run& run, bool mayAdd,
+                               const Settings& settings) {
     const uint8_t kind = passing.GetKind();
     const uint32_t startFinish = run.FirstUsableTimeline(false);
     if (kind == kKindFlag) {
@@ -110,17 +125,16 @@ bool CPassingPlacement::Assign(CDMPassing& passing, Run& run, bool mayAdd) {
         return false;
     }
     passing.SetTimelineBits(timeline->GetFlags());
-    const CParameters* settings = run.GetSettings();
-    if (passing.IsDecoderPassing() && settings != nullptr) {
-        passing.ComputeQualityBits(*settings);
+    if (settings.present) {
+        passing.ComputeQualityBits(settings.quality);
     }
     const CBaseCompetitor* competitor = run.FindCompetitor(passing.GetTransponder(), mayAdd);
     if (competitor == nullptr) {
         passing.SetCompetitorId(CBasePassing::kNoCompetitor);
         return true;
     }
-    const int64_t usage = settings != nullptr ? TransponderUsage::GetMode(*settings) : 0;
-    if (!IsPassingCounted(usage, passing, competitor->GetSelectedTransponder())) {
+    if (!IsPassingCounted(settings.transponderUsage, passing,
+                          competitor->GetSelectedTransponder())) {
         // Stored in the file all the same; the competitor's spare transponder does not count
         // for the run.
         return false;

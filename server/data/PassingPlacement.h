@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/model/BasePassing.h"
+#include "server/data/DMPassing.h"
 
 #include <cstdint>
 
 class CBaseCompetitor;
 class CBaseTimeline;
-class CDMPassing;
 class CParameters;
 
 // How a run places the passings it takes, before the result engine sees them: photocell, camera
@@ -38,12 +38,27 @@ public:
         virtual const CParameters* GetSettings() const = 0;
     };
 
+    // The server's settings placement reads. A setting is found by its name: a run's million
+    // stored passings are placed with settings read once.
+    struct Settings {
+        // The server has settings; without them no quality class is worked out.
+        bool present = false;
+        CDMPassing::QualityLimits quality;
+        // TransponderUsage::GetMode.
+        int64_t transponderUsage = 0;
+
+        // `parameters` may be null.
+        static Settings Read(const CParameters* parameters);
+    };
+
     // The passing as it reaches the run, on the line of its kind.
     static void Place(CDMPassing& passing, const Run& run);
     // Placed passings in the run: timeline (flags on the start/finish line), calculated bits,
     // competitor and driver. False when the run refuses the passing: off the track, or a spare
     // transponder under the manual usage.
     static bool Assign(CDMPassing& passing, Run& run, bool mayAdd);
+    // The same with the run's settings as read before (they have not changed since).
+    static bool Assign(CDMPassing& passing, Run& run, bool mayAdd, const Settings& settings);
     // A changed passing the run holds as `held`: placed again, its driver (and, but for
     // photocell, camera and manual passings, its competitor) kept.
     static void Modify(CDMPassing& changed, const CDMPassing& held, const Run& run);

@@ -393,6 +393,49 @@ TEST_F(DMPassingListTest, ShortWritesAreCompleted) {
     EXPECT_EQ(FileBytes().size(), 4u + 60 * 3);
 }
 
+// A run's passings are read in pieces of many records: every record comes whole and in id
+// order, across the pieces, through reads the system cuts short, up to a read that fails.
+TEST_F(DMPassingListTest, LongRangesAreReadWholeAcrossPiecesUpToAFailedRead) {
+    constexpr uint32_t kStored = 40'000;
+    ASSERT_TRUE(List().StorePassings(Batch(kStored)));
+    const std::string file = FileBytes();
+    const auto at = [](uint32_t id) { return CDMPassingList::SeekRecord(id); };
+    struct Case {
+        const char* what;
+        uint32_t first;
+        uint32_t last;
+        size_t shortReads;
+        off_t failFrom;
+        uint32_t read;  // records given
+    };
+    const Case cases[] = {
+        {"the whole file", 0, kStored - 1, 0, -1, kStored},
+        {"three records across a piece's end", 16'383, 16'385, 0, -1, 3},
+        {"reads cut short", 5, 39'000, 4'000, -1, 38'996},
+        {"a read failing in a record of the second piece", 0, kStored - 1, 0, at(20'000) + 30,
+         20'000},
+        {"a read failing where the second piece starts", 0, kStored - 1, 0, at(16'384), 16'384},
+        {"a read failing before the range", 20'000, kStored - 1, 0, at(10), 0},
+    };
+    for (const Case& c : cases) {
+        m_operations.shortReadBytes = c.shortReads;
+        m_operations.failReadFrom = c.failFrom;
+        uint32_t next = c.first;
+        bool same = true;
+        const bool whole = List().ForEachPassing(c.first, c.last, [&](const CDMPassing& p) {
+            same = same && p.GetId() == next &&
+                   Record(p) == file.substr(static_cast<size_t>(at(next)), 60);
+            ++next;
+        });
+        EXPECT_TRUE(same) << c.what;
+        EXPECT_EQ(next - c.first, c.read) << c.what;
+        EXPECT_EQ(whole, c.read == c.last - c.first + 1) << c.what;
+        std::vector<CDMPassing> read;
+        EXPECT_EQ(List().ReadPassingRange(c.first, c.last, read), whole) << c.what;
+        EXPECT_EQ(read.size(), c.read) << c.what;
+    }
+}
+
 TEST_F(DMPassingListTest, WaitingPassingsAreWrittenOnTheTimerTick) {
     m_operations.failWriteAfterBytes = m_operations.written;
     EXPECT_FALSE(List().StorePassings(Batch(3)));

@@ -5,6 +5,7 @@
 #include "tests/server/data/DataManagerHarness.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,44 @@ TEST_F(DMRunPassingsTest, APassingKeptAgainTakesItsNewValuesEitherWay) {
         EXPECT_EQ(PassingWireBytes(*found), PassingWireBytes(passing)) << offset;
         EXPECT_EQ(ReadAll(passings, &File()), std::vector<Wire>{PassingWireBytes(passing)})
             << offset;
+    }
+}
+
+// Passings kept in id order are added at the end without a search; any other order (a run's
+// ranges need not ascend) still gives them back in id order, each with its last values.
+TEST_F(DMRunPassingsTest, PassingsKeptInAnyOrderComeBackInIdOrder) {
+    StoreFile(10);
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> ids;  // kept in this order; a repeated id is kept again
+    };
+    const Case cases[] = {
+        {"ascending", {0, 1, 2, 5, 9}},
+        {"descending", {9, 5, 2, 1, 0}},
+        {"a lower range after a higher one", {6, 7, 8, 1, 2, 3}},
+        {"interleaved and kept again", {4, 2, 4, 8, 2, 0, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        CDMRunPassings passings;
+        std::map<uint32_t, Wire> expected;
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            CDMPassing passing = Record(c.ids[i]);
+            Place(passing, static_cast<uint32_t>(i));
+            // Live (with a time of day) on every other keep.
+            if (i % 2 == 1) {
+                passing.SetTimeOfDay(int64_t{c.ids[i]} * 1000 + static_cast<int64_t>(i));
+            }
+            passings.Keep(passing, i % 2 == 0);
+            expected[c.ids[i]] = PassingWireBytes(passing);
+        }
+        std::vector<Wire> inOrder;
+        for (const auto& [id, wire] : expected) {
+            inOrder.push_back(wire);
+            const std::optional<CDMPassing> found = passings.Find(id, &File());
+            ASSERT_TRUE(found.has_value()) << c.what << " " << id;
+            EXPECT_EQ(PassingWireBytes(*found), wire) << c.what << " " << id;
+        }
+        EXPECT_EQ(ReadAll(passings, &File()), inOrder) << c.what;
     }
 }
 

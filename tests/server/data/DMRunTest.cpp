@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -346,6 +347,63 @@ TEST_F(DMRunTest, UnderManualUsageASpareTransponderIsStoredButNotCounted) {
     auto loaded = Follow();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(Ids(ReadPassings(*loaded).passings), (std::vector<uint32_t>{1, 2}));
+}
+
+// A load reads the settings and the track once for all its passings: what changed since the
+// last load counts at the next one, every step below on the passings stored before.
+TEST_F(DMRunTest, SettingsAndTrackChangedBetweenLoadsCountAtTheNextLoad) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100, 101});
+    // 0 and 1 of 6 hits on the finish, 2 off the track, 3 on the split.
+    ASSERT_TRUE(
+        File().StorePassings({MakePassing(100, kFinish, 0, 6), MakePassing(101, kFinish, 0, 6),
+                              MakePassing(100, 77), MakePassing(100, kSplit)}));
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    constexpr uint32_t kQuality = 0x1F8000;
+    constexpr uint32_t kClass1 = 0x8000 | 0x40000;
+    constexpr uint32_t kClass2 = 0x10000 | 0x80000;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<uint32_t> ids;
+        // Calculated bits of each passing loaded.
+        std::vector<uint32_t> calculated;
+    };
+    const auto setting = [this](const char* key, const char* value) {
+        Handle(DM_SetSetting, kConsole, [&](CVxBuffer& b) { DMSetting{key, value}.WriteTo(b); },
+               0, kOperator);
+    };
+    const Step steps[] = {
+        {"the default limits: 6 hits is class 2", [] {}, {0, 1, 3},
+         {0x41 | kClass2, 0x41 | kClass2, 0x01}},
+        {"a lower hit limit: class 1", [&] { setting("hit_low", "5"); }, {0, 1, 3},
+         {0x41 | kClass1, 0x41 | kClass1, 0x01}},
+        {"no hit limits: no class", [&] {
+             setting("hit_normal", "0");
+             setting("hit_low", "0");
+             setting("hit_critical", "0");
+         }, {0, 1, 3}, {0x41, 0x41, 0x01}},
+        {"manual usage: the spare transponder does not count",
+         [&] { setting("transponderusage", "1"); }, {0, 3}, {0x41, 0x01}},
+        {"the track gets the timeline of the passing off it",
+         [&] { AddTimeline(77, 3, CBaseTimeline::kLapCounter); }, {0, 2, 3}, {0x41, 0x41, 0x01}},
+        {"automatic usage again", [&] { setting("transponderusage", "0"); }, {0, 1, 2, 3},
+         {0x41, 0x41, 0x41, 0x01}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        auto loaded = Follow();
+        ASSERT_TRUE(loaded) << step.what;
+        const Received read = ReadPassings(*loaded);
+        EXPECT_EQ(Ids(read.passings), step.ids) << step.what;
+        std::vector<uint32_t> calculated;
+        for (const CBasePassing& passing : read.passings) {
+            calculated.push_back(passing.GetCalculatedBits() & (kQuality | 0xFF));
+        }
+        EXPECT_EQ(calculated, step.calculated) << step.what;
+        Unfollow();
+        EXPECT_EQ(Run().GetPassingCount(), 0u) << step.what;
+    }
 }
 
 TEST_F(DMRunTest, CompetitorChangesAreToldAsPassingChangesOncePerPassing) {

@@ -31,6 +31,9 @@ public:
     long written = 0;
     int dataSyncs = 0;                     // data syncs asked for, failed ones included
     int64_t freeSpace = -1;                // when not -1, the free space every file system reports
+    size_t shortReadBytes = 0;             // when not 0, each read gives at most this many bytes
+    off_t failReadFrom = -1;               // when not -1, a read of bytes from this offset on
+                                           // gives those before it, or fails with EIO
     std::vector<std::string> syncedPaths;  // the paths of the files and folders synced, in order
 
     int Open(const std::string& path, int flags, mode_t mode) override {
@@ -61,6 +64,19 @@ public:
             return -1;
         }
         return Count(CDataFileOperations::WriteAt(fd, data, size, offset));
+    }
+    ssize_t ReadAt(int fd, void* data, size_t size, off_t offset) override {
+        if (shortReadBytes != 0) {
+            size = std::min(size, shortReadBytes);
+        }
+        if (failReadFrom >= 0 && offset + static_cast<off_t>(size) > failReadFrom) {
+            if (offset >= failReadFrom) {
+                errno = EIO;
+                return -1;
+            }
+            size = static_cast<size_t>(failReadFrom - offset);
+        }
+        return CDataFileOperations::ReadAt(fd, data, size, offset);
     }
     int Sync(int fd) override {
         const auto path = m_paths.find(fd);
