@@ -13,7 +13,7 @@
 // holds the row, so that a pointer to it stays good; found by row id. A long run opened at a
 // console brings a million rows: they take no heap block each and no node of a map, only their
 // place in fixed blocks and an entry in one array of ids. Past the first 65,520 rows the blocks
-// hold 65,536 rows each (7.5 MB), in huge pages.
+// hold 65,536 rows each (7.5 MB); blocks from 8,192 rows (0.9 MB) on are in huge pages.
 //
 // The places go in the order the rows were first put, in an empty store or after a Clear; a
 // removed row's place goes to the next new row.
@@ -55,9 +55,13 @@ public:
 
 private:
     static constexpr size_t kBlockRows = 65536;
+    // A block of 8,192 rows takes a huge page, a little short of filling it: the row store of a
+    // long run is had in a few huge pages instead of some two thousand small ones.
+    static constexpr size_t kMappedBlockBytes = 512 * 1024;
+    using Allocator = CLargeBlockAllocator<CRMLapViewRow, kMappedBlockBytes>;
 
     // Mutable: a const store hands out rows to change (see Find).
-    mutable CStableBlocks<CRMLapViewRow, kBlockRows, CLargeBlockAllocator<CRMLapViewRow>> m_places;
+    mutable CStableBlocks<CRMLapViewRow, kBlockRows, Allocator> m_places;
     // Whether a place holds a row; a removed row's place is free until taken again.
     std::vector<bool> m_held;
     std::vector<uint32_t> m_free;

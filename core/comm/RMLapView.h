@@ -3,6 +3,7 @@
 #include "core/comm/RMLapRowStore.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/RMSectionResult.h"
+#include "core/foundation/LargeBlockAllocator.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/ObserverList.h"
 
@@ -41,6 +42,9 @@ public:
     static constexpr int32_t kSortNoise = 11;
     static constexpr int32_t kSortPhotocellTime = 12;
     static constexpr int32_t kSortTransponder = 13;
+
+    // The rows with a passing time in sort order: a long run's million pointers in huge pages.
+    using SortedRows = std::vector<CRMLapViewRow*, CLargeBlockAllocator<CRMLapViewRow*>>;
 
     // The run and the bridge are not owned; the close value goes with RM_LapViewClose.
     CRMLapView(CRun* run, int32_t closeValue, CRMData* bridge);
@@ -101,7 +105,7 @@ public:
     int32_t GetSortColumn() const { return m_sortColumn; }
     int32_t GetSortDirection() const { return m_sortDirection; }
     // The rows with a passing time, in sort order.
-    const std::vector<CRMLapViewRow*>& GetSortedRows() const { return m_sorted; }
+    const SortedRows& GetSortedRows() const { return m_sorted; }
     size_t GetRowCount() const { return m_rows.GetCount(); }
     CRMLapViewRow* FindRow(uint32_t rowId) const { return m_rows.Find(rowId); }
     const std::vector<std::unique_ptr<CRMSectionResult>>& GetSectionResults() const {
@@ -155,7 +159,7 @@ private:
     int32_t m_closeValue;
     CRMData* m_bridge;
     CRMLapRowStore m_rows;
-    std::vector<CRMLapViewRow*> m_sorted;
+    SortedRows m_sorted;
     std::vector<std::unique_ptr<CRMSectionResult>> m_sectionResults;
     std::vector<std::unique_ptr<CRMLapViewRow>> m_newRows;
     std::vector<std::unique_ptr<CRMLapViewRow>> m_modifiedRows;

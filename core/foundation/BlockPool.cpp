@@ -1,5 +1,6 @@
 #include "core/foundation/BlockPool.h"
 #include "core/foundation/BlockResize.h"
+#include "core/foundation/MappedBlocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace {
 
@@ -69,60 +68,11 @@ void DeleteBlock(uint8_t* block) noexcept {
     std::free(block);
 }
 
-// Blocks beyond the standard sizes hold a payload or a list of up to hundreds of megabytes,
-// written from end to end as soon as they are had. They are mapped from the system directly, in
-// huge pages where it gives them, and faulted in at once: where a first touch of a page is dear
-// (a virtual machine's shadow page tables), a million small pages are most of the time such a
-// block takes, and a huge page faulted in with the rest costs a fraction of one of them. Builds
-// that recycle nothing keep to the C allocator, whose blocks the address sanitizer watches.
-constexpr size_t kHugePageSize = 2 * 1024 * 1024;
-
+// Blocks beyond the standard sizes hold a payload or a list of up to hundreds of megabytes: they
+// are mapped from the system directly (see CMappedBlocks). Builds that recycle nothing keep to
+// the C allocator, whose blocks the address sanitizer watches.
 bool IsMapped(uint32_t size) noexcept {
     return CBlockPool::kRecycles && size > CBlockPool::kLargestBlockSize;
-}
-
-size_t MappedBytes(uint32_t size) noexcept {
-    return (size_t{size} + kHugePageSize - 1) & ~(kHugePageSize - 1);
-}
-
-// Asks for huge pages over the bytes and faults them in; either may be refused (an older
-// system, no huge pages free), and the bytes are good all the same.
-void Prepare(uint8_t* bytes, size_t count) noexcept {
-    madvise(bytes, count, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    madvise(bytes, count, MADV_POPULATE_WRITE);
-#endif
-}
-
-uint8_t* MapBlock(uint32_t size) noexcept {
-    void* block = mmap(nullptr, MappedBytes(size), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
-        return nullptr;
-    }
-    Prepare(static_cast<uint8_t*>(block), MappedBytes(size));
-    return static_cast<uint8_t*>(block);
-}
-
-void UnmapBlock(uint8_t* block, uint32_t size) noexcept {
-    munmap(block, MappedBytes(size));
-}
-
-// The mapped block moved to one of size bytes: its pages move, none is copied.
-uint8_t* RemapBlock(uint8_t* block, uint32_t from, uint32_t size) noexcept {
-    const size_t had = MappedBytes(from);
-    const size_t wanted = MappedBytes(size);
-    if (had == wanted) {
-        return block;
-    }
-    void* moved = mremap(block, had, wanted, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) {
-        return nullptr;
-    }
-    if (wanted > had) {
-        Prepare(static_cast<uint8_t*>(moved) + had, wanted - had);
-    }
-    return static_cast<uint8_t*>(moved);
 }
 
 // Makes the first of the blocks the batch of them all.
@@ -307,7 +257,7 @@ void Spill(ThreadStock& stock, int kind) noexcept {
 uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
-        return IsMapped(size) ? MapBlock(size) : NewBlock(size);
+        return IsMapped(size) ? CMappedBlocks::Map(size) : NewBlock(size);
     }
     ThreadStock& stock = t_stocks.stocks[kind];
     if (stock.count == 0 && OpenStock(stock, kind)) {
@@ -330,7 +280,7 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
         if (IsMapped(size)) {
-            UnmapBlock(block, size);
+            CMappedBlocks::Unmap(block, size);
         } else {
             DeleteBlock(block);
         }
@@ -356,7 +306,7 @@ bool ResizeBlock(CBlockPool::Block& block, uint32_t size, uint32_t keep) noexcep
                            KindOf(release.size) < 0 && KindOf(size) < 0;
     if (block && release.owned && (mapped || allocated)) {
         auto* resized =
-            mapped ? RemapBlock(block.get(), release.size, size)
+            mapped ? CMappedBlocks::Remap(block.get(), release.size, size)
                    : static_cast<uint8_t*>(std::realloc(block.get(), size != 0 ? size : 1));
         if (resized == nullptr) {
             return false;

@@ -93,15 +93,24 @@ public:
 
 private:
     static constexpr size_t kFirstSize = 16;
-    // Fibonacci hashing: ids are mostly consecutive passing ids, which this spreads evenly.
+    // Ids are mostly consecutive (passing ids, a list's row ids): eight of them in a row share a
+    // group of slots side by side, so that entering or finding a list of them touches memory a
+    // cache line at a time rather than a slot at a time; the groups are spread evenly by
+    // Fibonacci hashing.
+    static constexpr unsigned kGroupBits = 3;
     static constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ull;
+    static_assert(kFirstSize >> kGroupBits >= 2);
 
     struct Slot {
         uint32_t id = 0;
         Value value = kEmpty;
     };
 
-    size_t Home(uint32_t id) const { return static_cast<size_t>((id * kSpread) >> m_shift); }
+    size_t Home(uint32_t id) const {
+        const uint64_t group = id >> kGroupBits;
+        const auto home = static_cast<size_t>((group * kSpread) >> (m_shift + kGroupBits));
+        return (home << kGroupBits) | (id & ((1u << kGroupBits) - 1));
+    }
 
     // The slot of the id, or the empty slot where the probe for it ends.
     size_t Probe(uint32_t id) const {

@@ -41,7 +41,9 @@ public:
     void OnRowsRefreshed(CRMLapView* view) override { Paint(view->GetSortedRows()); }
 
 private:
-    void Paint(const std::vector<CRMLapViewRow*>& rows) {
+    // The rows an observer is told of, or the view's sorted rows.
+    template <typename Rows>
+    void Paint(const Rows& rows) {
         for (const CRMLapViewRow* row : rows) {
             m_sum += row->GetName().size() + row->GetCompetitorNumber().size() +
                      static_cast<uint64_t>(row->GetPassingTime());
@@ -52,7 +54,7 @@ private:
 
 void CheckView(const CRMLapView& view) {
     std::set<const CRMLapViewRow*> seen;
-    const std::vector<CRMLapViewRow*>& sorted = view.GetSortedRows();
+    const CRMLapView::SortedRows& sorted = view.GetSortedRows();
     for (size_t i = 0; i < sorted.size(); ++i) {
         const CRMLapViewRow* row = sorted[i];
         FUZZ_CHECK(view.FindRow(row->GetId()) == row);

@@ -227,7 +227,7 @@ CKernelThread* CPeerApplication::Kernel() const {
     return dynamic_cast<CKernelThread*>(GetKernel());
 }
 
-void CPeerApplication::WriteLine(const std::string& line) {
+void CPeerApplication::WriteLine(std::string_view line) {
     std::lock_guard lock(m_outputMutex);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -258,7 +258,7 @@ void CPeerApplication::OnKernelReady() {
     kernel->AddModule(definition);
     if (m_extraModules) {
         for (const ModuleDefinition& extra :
-             m_extraModules([this](const std::string& line) { WriteLine(line); })) {
+             m_extraModules([this](std::string_view line) { WriteLine(line); })) {
             kernel->AddModule(extra);
         }
     }

@@ -35,8 +35,10 @@ class CKernelThread;
 // thread.
 class CPeerApplication : public CKernelObserver {
 public:
-    // Makes the modules a program adds beside the recording module, each with the line writer.
-    using LineSink = std::function<void(const std::string& line)>;
+    // Makes the modules a program adds beside the recording module, each with the line writer. A
+    // line is written as it is, with nothing copied on the way: a race console's line naming a
+    // long run's million rows is megabytes.
+    using LineSink = std::function<void(std::string_view line)>;
     using ModuleMaker = std::function<std::vector<ModuleDefinition>(const LineSink& sink)>;
 
     explicit CPeerApplication(ModuleMaker extraModules = nullptr);
@@ -61,7 +63,7 @@ public:
     void OnLanguageSelected(uint32_t language) override;
 
     // Any thread.
-    void WriteLine(const std::string& line);
+    void WriteLine(std::string_view line);
 
 private:
     CKernelThread* Kernel() const;

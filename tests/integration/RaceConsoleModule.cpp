@@ -32,6 +32,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -152,28 +153,42 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
     const int64_t received = NowUtc();
     uint32_t runId = 0;
     message.GetUInt32(runId);
-    std::string line = "message " + Hex(message.GetId(), 4) + " run " + Hex(runId, 8) + " rows";
+    const std::string head =
+        "message " + Hex(message.GetId(), 4) + " run " + Hex(runId, 8) + " rows";
     uint32_t count = 1;
     if (message.GetId() != RM_LapRowAdded) {
         message.GetUInt32(count);
     }
-    const LapRowForm form = LapRowForm::kToClient;
-    for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
-        RMLapRow row;
-        row.ReadFrom(message, form);
-        if (!message.Failed()) {
-            line += " " + std::to_string(row.rowId);
-            // The ids mostly come in order: each goes in at the end without a search.
-            if (m_receivedRows.empty() || m_receivedRows.back() < row.rowId) {
-                m_receivedRows.push_back(row.rowId);
-            } else if (const auto at = std::lower_bound(m_receivedRows.begin(),
-                                                        m_receivedRows.end(), row.rowId);
-                       *at != row.rowId) {
-                m_receivedRows.insert(at, row.rowId);
-            }
+    // Only the row ids are written: each is read where its entry starts, and an entry counts
+    // when all of its bytes are there. The console's own view reads the rows; a long run's list
+    // of a million ids costs the line no more than its writing.
+    const uint32_t entry = RMLapRow::EntrySize(LapRowForm::kToClient);
+    uint32_t at = message.GetPosition();
+    count = message.Failed() ? 0 : std::min(count, (message.GetLength() - at) / entry);
+    const std::string tail = " at " + std::to_string(received);
+    constexpr size_t kIdText = 11;  // a space and up to ten digits
+    m_lapLine.resize(head.size() + count * kIdText + tail.size());
+    char* text = m_lapLine.data();
+    if (m_receivedRows.size() + count > m_receivedRows.capacity()) {
+        m_receivedRows.reserve(std::max(2 * m_receivedRows.capacity(), m_receivedRows.size() + count));
+    }
+    text = std::copy(head.begin(), head.end(), text);
+    for (uint32_t i = 0; i < count; ++i, at += entry) {
+        uint32_t rowId = 0;
+        std::memcpy(&rowId, message.GetData() + at, sizeof rowId);
+        *text++ = ' ';
+        text = std::to_chars(text, text + kIdText, rowId).ptr;
+        // The ids mostly come in order: each goes in at the end without a search.
+        if (m_receivedRows.empty() || m_receivedRows.back() < rowId) {
+            m_receivedRows.push_back(rowId);
+        } else if (const auto place =
+                       std::lower_bound(m_receivedRows.begin(), m_receivedRows.end(), rowId);
+                   *place != rowId) {
+            m_receivedRows.insert(place, rowId);
         }
     }
-    m_sink(line + " at " + std::to_string(received));
+    text = std::copy(tail.begin(), tail.end(), text);
+    m_sink(std::string_view(m_lapLine.data(), static_cast<size_t>(text - m_lapLine.data())));
 }
 
 // Commands.

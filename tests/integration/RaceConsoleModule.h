@@ -2,6 +2,7 @@
 
 #include "core/comm/RMCommObserver.h"
 #include "core/comm/RMLapViewObserver.h"
+#include "core/foundation/LargeBlockAllocator.h"
 #include "core/kernel/BaseModule.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/DMCommObserver.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CDMComm;
@@ -82,7 +84,7 @@ public:
     static constexpr uint16_t kModuleId = 0x0038;
     static constexpr const char* kName = "Main Module";
 
-    using LineSink = std::function<void(const std::string& line)>;
+    using LineSink = std::function<void(std::string_view line)>;
 
     explicit CRaceConsoleModule(LineSink sink);
     ~CRaceConsoleModule() override;
@@ -121,6 +123,9 @@ public:
     std::string RowLine(const RMLapRow& row) const;
 
 private:
+    // Arrays of a megabyte or more (a long run's lap list) go in huge pages.
+    static constexpr size_t kLargeLine = 1024 * 1024;
+
     // A step of a command: it does its work once its condition holds and says so; the steps
     // of the commands run in order, each after the previous one is done.
     struct Step {
@@ -181,8 +186,11 @@ private:
     uint32_t m_runId = 0;
     CRMLapView* m_lapView = nullptr;
     // Every row id a lap message named, ascending: the view keeps rows without a time out of
-    // its order. A long run's list names a million: one array, no node each.
-    std::vector<uint32_t> m_receivedRows;
+    // its order. A long run's list names a million: one array, no node each, in huge pages as
+    // the console's own rows are.
+    std::vector<uint32_t, CLargeBlockAllocator<uint32_t, kLargeLine>> m_receivedRows;
+    // The line of a lap message, kept for the next: a long run's list makes one of megabytes.
+    std::vector<char, CLargeBlockAllocator<char, kLargeLine>> m_lapLine;
     std::optional<size_t> m_awaitedRows;
     // The race merge's rows came since its calculation was asked for.
     bool m_mergeRowsArrived = false;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -344,12 +345,24 @@ std::optional<std::vector<std::string>> RaceSession::Tell(PeerProcess& console,
         why = "the race console no longer reads commands";
         return std::nullopt;
     }
-    const auto answer = console.Expect(
-        [&verb](const std::vector<std::string>& words) {
-            return !words.empty() && (words[0] == verb + "-done" || words[0] == verb + "-failed" ||
-                                      words[0] == "error");
+    // Only a line's first word is looked at: the lines before the answer may name a long run's
+    // million rows.
+    const std::string done = verb + "-done";
+    const std::string failed = verb + "-failed";
+    const auto line = console.Process().WaitForLine(
+        Subprocess::Stream::kOutput,
+        [&](const std::string& text) {
+            const size_t start = text.find_first_not_of(' ');
+            if (start == std::string::npos) {
+                return false;
+            }
+            const std::string_view first =
+                std::string_view(text).substr(start, text.find(' ', start) - start);
+            return first == done || first == failed || first == "error";
         },
-        from, timeout);
+        timeout, from);
+    const auto answer =
+        line ? std::optional<std::vector<std::string>>(SplitWords(*line)) : std::nullopt;
     if (!answer) {
         why = "no answer to \"" + command + "\" within " + std::to_string(timeout.count()) + " ms";
         return std::nullopt;

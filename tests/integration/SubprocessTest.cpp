@@ -6,6 +6,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,37 @@ TEST(SubprocessTest, SeparatesOutputAndErrorIntoLinesAndGivesTheExitCode) {
     EXPECT_EQ(process.WaitForLine(Stream::kError, "warn", kWait), "warn");
     EXPECT_FALSE(process.WaitForLine(Stream::kError, "one", kWait))
         << "lines of standard output must not appear on standard error";
+}
+
+// Lines far longer than a read (a race console names a long run's million rows in one) come
+// whole and in order, beside short ones in the same read, with or without a carriage return.
+TEST(SubprocessTest, LinesOfAnyLengthComeWholeAndInOrder) {
+    struct Line {
+        char letter;
+        size_t length;
+        const char* end;
+    };
+    const std::vector<Line> lines = {
+        {'a', 5, "\\n"},      {'b', 300000, "\\r\\n"}, {'c', 1, "\\n"},
+        {'d', 65536, "\\n"},  {'e', 65535, "\\n"},    {'f', 200000, "\\n"},
+        {'g', 3, ""},  // the last one, without a line feed
+    };
+    std::string script;
+    for (const Line& line : lines) {
+        script += "head -c " + std::to_string(line.length) + " /dev/zero | tr '\\0' '" +
+                  line.letter + "'; printf '" + line.end + "'; ";
+    }
+    Subprocess process("/bin/sh", {"-c", script});
+    ASSERT_TRUE(process.Started());
+    EXPECT_EQ(process.Wait(kWait), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string expected(lines[i].length, lines[i].letter);
+        EXPECT_EQ(process.WaitForLine(
+                      Stream::kOutput, [](const std::string&) { return true; }, kWait, i),
+                  expected)
+            << "line " << i;
+    }
+    EXPECT_EQ(process.LineCount(Stream::kOutput), lines.size());
 }
 
 TEST(SubprocessTest, PassesTheEnvironmentAndTheInputLines) {

@@ -15,6 +15,10 @@ extern char** environ;
 namespace {
 
 constexpr std::chrono::milliseconds kReapInterval{10};
+// Bytes of one read of the output: a pipe's whole buffer.
+constexpr size_t kReadSize = 64 * 1024;
+// A line this long or longer at the start of the bytes held moves out whole, not copied.
+constexpr size_t kMovedLine = 64 * 1024;
 
 // A pipe whose ends are closed on exec, so that no other child started meanwhile keeps them.
 bool MakePipe(CFileHandle& readEnd, CFileHandle& writeEnd) {
@@ -235,7 +239,7 @@ void Subprocess::ReadOutput(CFileHandle output, CFileHandle error) {
         LineStore& store;
     };
     Source sources[] = {{output, m_output}, {error, m_error}};
-    char buffer[4096];
+    std::vector<char> buffer(kReadSize);
     while (output.IsValid() || error.IsValid()) {
         pollfd fds[2];
         for (int i = 0; i < 2; ++i) {
@@ -251,12 +255,13 @@ void Subprocess::ReadOutput(CFileHandle output, CFileHandle error) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            const ssize_t n = read(fds[i].fd, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             const bool ended = n <= 0;
-            TakeBytes(sources[i].store, std::string_view(buffer, ended ? 0 : size_t(n)), ended);
+            TakeBytes(sources[i].store, std::string_view(buffer.data(), ended ? 0 : size_t(n)),
+                      ended);
             if (ended) {
                 sources[i].handle.Reset();
             }
@@ -269,15 +274,28 @@ void Subprocess::ReadOutput(CFileHandle output, CFileHandle error) {
 
 void Subprocess::TakeBytes(LineStore& store, std::string_view bytes, bool ended) {
     std::vector<std::string> complete;
+    // Only the new bytes are searched for the end of a line: a line of megabytes (a long run's
+    // row ids) comes in many reads, and each would search it from its start again.
+    size_t searched = store.partial.size();
     store.partial.append(bytes);
     size_t start = 0;
-    for (size_t end; (end = store.partial.find('\n', start)) != std::string::npos;
-         start = end + 1) {
+    size_t end;
+    while ((end = store.partial.find('\n', searched)) != std::string::npos) {
         size_t length = end - start;
         if (length > 0 && store.partial[end - 1] == '\r') {
             --length;
         }
+        if (start == 0 && length >= kMovedLine) {
+            // A long line at the start moves out whole instead of being copied.
+            std::string rest = store.partial.substr(end + 1);
+            store.partial.resize(length);
+            complete.push_back(std::move(store.partial));
+            store.partial = std::move(rest);
+            searched = 0;
+            continue;
+        }
         complete.push_back(store.partial.substr(start, length));
+        start = searched = end + 1;
     }
     store.partial.erase(0, start);
     if (ended && !store.partial.empty()) {

@@ -201,7 +201,9 @@ public:
     void OnViewDestroyed(CVxView*) override { m_journal.Add("view destroyed"); }
 
 private:
-    static std::string Ids(const std::vector<CRMLapViewRow*>& rows) {
+    // The rows an observer is told of, or the view's sorted rows.
+    template <typename Rows>
+    static std::string Ids(const Rows& rows) {
         std::string text;
         for (const CRMLapViewRow* row : rows) {
             text += (text.empty() ? "" : ",") + std::to_string(row->GetId());

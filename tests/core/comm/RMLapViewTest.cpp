@@ -38,7 +38,7 @@ protected:
         return view;
     }
 
-    static std::vector<uint32_t> Ids(const std::vector<CRMLapViewRow*>& rows) {
+    static std::vector<uint32_t> Ids(const CRMLapView::SortedRows& rows) {
         std::vector<uint32_t> ids;
         for (const CRMLapViewRow* row : rows) {
             ids.push_back(row->GetId());

@@ -87,10 +87,13 @@ TEST_F(RowIdMapTest, EntersReplacesAndTakesOutRowsByTheirIds) {
 }
 
 // Random sets, replacements and removals over a few small ranges of ids, so that runs of
-// neighbouring slots form and break, and the map emptied and refilled as a rebuild does.
+// neighbouring slots form and break, and the map emptied and refilled as a rebuild does. Each
+// round spaces the ids of a range differently: neighbours, and ids that all fall on the same
+// place of their groups of eight.
 TEST_F(RowIdMapTest, AgreesWithAPlainMapOverRandomWork) {
     std::mt19937 random(65);
     const std::vector<uint32_t> bases = {0, 1000, 0xFFFFFF00, 0x80000000};
+    const std::vector<uint32_t> spacings = {1, 2, 3, 4, 8, 4096};
     // The map never reads a row: a few hundred stand for every entry.
     std::vector<CBaseViewRow*> rows;
     for (uint32_t index = 0; index < 300; ++index) {
@@ -98,11 +101,10 @@ TEST_F(RowIdMapTest, AgreesWithAPlainMapOverRandomWork) {
     }
     CRowIdMap map;
     std::unordered_map<uint32_t, CBaseViewRow*> reference;
-    for (int round = 0; round < 4; ++round) {
+    for (const uint32_t spacing : spacings) {
         for (int step = 0; step < 20'000; ++step) {
             const uint32_t rowId =
-                bases[random() % bases.size()] +
-                static_cast<uint32_t>(random() % 300) * static_cast<uint32_t>(round + 1);
+                bases[random() % bases.size()] + static_cast<uint32_t>(random() % 300) * spacing;
             if (random() % 3 == 0) {
                 const auto held = reference.find(rowId);
                 if (held != reference.end()) {
