@@ -13,7 +13,7 @@
 // holds the row, so that a pointer to it stays good; found by row id. A long run opened at a
 // console brings a million rows: they take no heap block each and no node of a map, only their
 // place in fixed blocks and an entry in one array of ids. Past the first 65,520 rows the blocks
-// hold 65,536 rows each (7.5 MB); blocks from 8,192 rows (0.9 MB) on are in huge pages.
+// hold 65,536 rows each (7 MB); blocks from 8,192 rows (0.9 MB) on are in huge pages.
 //
 // The places go in the order the rows were first put, in an empty store or after a Clear; a
 // removed row's place goes to the next new row.

@@ -101,3 +101,5 @@ private:
     // Named by the update list being read; false outside of its reading.
     bool m_named = false;
 };
+// A long run's view holds a million rows.
+static_assert(sizeof(CRMLapViewRow) <= 112);

@@ -77,6 +77,8 @@ struct RMLapRow {
     uint8_t driver = 255;
     uint16_t lap = 0;
     uint16_t leadLaps = 0;
+    // Before the times, in the room their alignment leaves: a view holds a million rows.
+    int32_t value2 = 0;
     int64_t lapTime = 0;
     // Time of day in microseconds.
     int64_t passingTime = kNoTime;
@@ -85,7 +87,6 @@ struct RMLapRow {
     int64_t time5 = kNoTime;
     int64_t elapsedTime = kNoTime;
     int64_t photocellTime = kNoTime;
-    int32_t value2 = 0;
 };
 
 // A run id alone: RM_LapRows and RM_SectionResults from a client.

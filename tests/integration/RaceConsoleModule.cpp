@@ -163,21 +163,33 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
     // when all of its bytes are there. The console's own view reads the rows; a long run's list
     // of a million ids costs the line no more than its writing.
     const uint32_t entry = RMLapRow::EntrySize(LapRowForm::kToClient);
-    uint32_t at = message.GetPosition();
+    const uint32_t at = message.GetPosition();
     count = message.Failed() ? 0 : std::min(count, (message.GetLength() - at) / entry);
     const std::string tail = " at " + std::to_string(received);
-    constexpr size_t kIdText = 11;  // a space and up to ten digits
-    m_lapLine.resize(head.size() + count * kIdText + tail.size());
-    char* text = m_lapLine.data();
-    if (m_receivedRows.size() + count > m_receivedRows.capacity()) {
-        m_receivedRows.reserve(std::max(2 * m_receivedRows.capacity(), m_receivedRows.size() + count));
-    }
-    text = std::copy(head.begin(), head.end(), text);
-    for (uint32_t i = 0; i < count; ++i, at += entry) {
+    const auto rowIdAt = [&message, entry, at](uint32_t index) {
         uint32_t rowId = 0;
-        std::memcpy(&rowId, message.GetData() + at, sizeof rowId);
+        std::memcpy(&rowId, message.GetData() + at + size_t{index} * entry, sizeof rowId);
+        return rowId;
+    };
+    // The line's length first, so that its memory is had once and no more of it than it takes.
+    constexpr size_t kIdText = 11;  // a space and up to ten digits
+    char scratch[kIdText];
+    size_t length = head.size() + tail.size();
+    for (uint32_t i = 0; i < count; ++i) {
+        length += 1 + static_cast<size_t>(
+                          std::to_chars(scratch, scratch + kIdText, rowIdAt(i)).ptr - scratch);
+    }
+    m_lapLine.resize(length);
+    char* text = std::copy(head.begin(), head.end(), m_lapLine.data());
+    char* const end = m_lapLine.data() + length;
+    if (m_receivedRows.size() + count > m_receivedRows.capacity()) {
+        m_receivedRows.reserve(
+            std::max(2 * m_receivedRows.capacity(), m_receivedRows.size() + count));
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t rowId = rowIdAt(i);
         *text++ = ' ';
-        text = std::to_chars(text, text + kIdText, rowId).ptr;
+        text = std::to_chars(text, end, rowId).ptr;
         // The ids mostly come in order: each goes in at the end without a search.
         if (m_receivedRows.empty() || m_receivedRows.back() < rowId) {
             m_receivedRows.push_back(rowId);
@@ -187,8 +199,8 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
             m_receivedRows.insert(place, rowId);
         }
     }
-    text = std::copy(tail.begin(), tail.end(), text);
-    m_sink(std::string_view(m_lapLine.data(), static_cast<size_t>(text - m_lapLine.data())));
+    std::copy(tail.begin(), tail.end(), text);
+    m_sink(std::string_view(m_lapLine.data(), length));
 }
 
 // Commands.
