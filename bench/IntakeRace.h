@@ -14,13 +14,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <queue>
+#include <utility>
 #include <vector>
 
 // A run with its result table, track and competitors, fed as the data manager feeds it, and a
 // generator of the race's crossings: a race on a track of four timelines (the line and three
-// splits) and three sections, with a green flag before the start. The store finds the run, so
-// that views can be bound to it.
+// splits) and three sections, with a green flag before the start; or a practice on a track of
+// the line alone, every crossing a lap. The store finds the run, so that views can be bound to
+// it.
+class CMessage;
+
 class IntakeRace {
 public:
     static constexpr uint32_t kRun = 0x40000009;
@@ -31,17 +37,22 @@ public:
     static constexpr int64_t kSecond = 1'000'000;
     static constexpr int64_t kStart = 8 * 3600 * kSecond;
 
-    IntakeRace(uint32_t competitors, int64_t lapTime);
+    enum class Kind { kRace, kPractice };
+
+    IntakeRace(uint32_t competitors, int64_t lapTime, Kind kind = Kind::kRace);
     ~IntakeRace();
     IntakeRace(const IntakeRace&) = delete;
     IntakeRace& operator=(const IntakeRace&) = delete;
 
-    // The race's crossings in time order: a green flag, then every competitor round the four
-    // timelines, each a little slower than the one before.
+    // The race's crossings in time order: a green flag, then every competitor round the
+    // track's timelines, each a little slower than the one before.
     void Generate(size_t count);
     // The data manager's answer to the table's request: all generated passings; the table
     // recalculates.
     void LoadAll();
+    // LoadAll in two steps: the answer made, and given to the table.
+    std::unique_ptr<CMessage> MakeAnswer();
+    void Load(CMessage& answer);
     // The next generated passing as the data manager's new-passing message.
     void FeedNext();
     // The passing as the data manager's new-passing message, the clock at `now`.
@@ -62,6 +73,9 @@ private:
         CBaseRun* m_run = nullptr;
     };
 
+    // The practice's laps in time order: the competitor whose next crossing comes first
+    // crosses.
+    void GenerateLaps(size_t count);
     uint32_t NextId() { return static_cast<uint32_t>(m_generated.size() + 1); }
     template <typename Write>
     void Deliver(uint16_t id, Write write);
@@ -78,6 +92,12 @@ private:
     Watcher m_watcher;
     uint32_t m_competitors = 0;
     int64_t m_lapTime;
+    uint32_t m_trackTimelines;
+    // The practice's next crossing of each competitor (time, competitor id), and the laps made.
+    std::priority_queue<std::pair<int64_t, uint32_t>, std::vector<std::pair<int64_t, uint32_t>>,
+                        std::greater<>>
+        m_nextCrossings;
+    std::vector<uint32_t> m_laps;
     int64_t m_step = 0;
     std::vector<CBasePassing> m_generated;
     size_t m_fed = 0;

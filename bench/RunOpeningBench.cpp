@@ -10,17 +10,25 @@
 //   "held_MB" is what the table and its run keep, split into "passings_MB" (the run's
 //   passing list) and "laps_MB" (what a reset of the results gives back: result and lap rows,
 //   sections); "bytes_per_passing" is held_MB over the passings.
+// - BM_ResultEngineOpensPractice: the result manager's part of a console opening the server's
+//   practice run of a million passings, 1,000 competitors on a track of the line alone (every
+//   passing a lap): the table given the data manager's answer, from the message to the end of
+//   its recalculation. The answer is made before; "faults_k" is the thousands of pages the
+//   process faulted in meanwhile (where a first touch of a page is dear, much of the time),
+//   "lap_rows" the rows made.
 // Heap figures are the allocator's bytes in use on this thread's arena (mallinfo2), so that
 // they hold whatever the machine's other processes do.
 #include "bench/DataManagerRun.h"
 #include "bench/IntakeRace.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "server/results/ResultRow.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
@@ -95,5 +103,34 @@ void BM_ResultEngineOpensRun(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ResultEngineOpensRun)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long MinorFaults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void BM_ResultEngineOpensPractice(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto race = std::make_unique<IntakeRace>(kCompetitors, 60 * IntakeRace::kSecond,
+                                                 IntakeRace::Kind::kPractice);
+        race->Generate(kPassings);
+        const std::unique_ptr<CMessage> answer = race->MakeAnswer();
+        const long faults = MinorFaults();
+        state.ResumeTiming();
+        race->Load(*answer);
+        state.PauseTiming();
+        state.counters["faults_k"] = static_cast<double>(MinorFaults() - faults) / 1000.0;
+        size_t rows = 0;
+        for (const auto& [id, row] : race->Table().GetRowMap()) {
+            rows += row->GetLapRows().size();
+        }
+        state.counters["lap_rows"] = static_cast<double>(rows);
+        race.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ResultEngineOpensPractice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
