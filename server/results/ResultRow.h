@@ -270,6 +270,11 @@ public:
     // gaps (bits of the table's choosing), so that a move of many rows costs no lookups.
     uint8_t GetTableMarks() const { return m_tableMarks; }
     void SetTableMarks(uint8_t marks) { m_tableMarks = marks; }
+    // The row's place in the table's corrected race order, which keeps no position of its own:
+    // a lap finds the row there without a search of the list. Kept apart from the figures, so
+    // that a row put back to a saved point keeps the place the table gave it since.
+    uint32_t GetCorrectedPlace() const { return m_correctedPlace; }
+    void SetCorrectedPlace(uint32_t place) { m_correctedPlace = place; }
 
     // While the table recalculates it feeds the passings again silently.
     void SetLiveMessagesOff(bool off) { m_liveMessagesOff = off ? 1 : 0; }
@@ -331,4 +336,5 @@ private:
     std::vector<CSectionResult*> m_lastSections;
     std::vector<uint8_t> m_trackSequence;
     std::vector<uint8_t> m_pitSequence;
+    uint32_t m_correctedPlace = 0;
 };

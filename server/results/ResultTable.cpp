@@ -286,6 +286,7 @@ std::unique_ptr<CResultRow> CResultTable::RemoveRow(const CBaseCompetitor* compe
     erase(&m_raceOrder);
     erase(&m_bestLapOrder);
     erase(&m_correctedRaceOrder);
+    NumberCorrectedRaceOrder();
     erase(row->GetClassRaceRows());
     erase(row->GetClassBestLapRows());
     row->SetClassRows(nullptr, nullptr);
@@ -385,6 +386,7 @@ void CResultTable::AddRowToLists(CResultRow* row) {
     m_raceOrder.push_back(row);
     m_bestLapOrder.push_back(row);
     m_correctedRaceOrder.push_back(row);
+    row->SetCorrectedPlace(static_cast<uint32_t>(m_correctedRaceOrder.size() - 1));
     classRace->push_back(row);
     classBest->push_back(row);
     row->SetClassRows(classRace, classBest);
@@ -399,6 +401,12 @@ void CResultTable::AddRowToLists(CResultRow* row) {
 void CResultTable::Number(const RowList& list, int kind) {
     for (size_t i = 0; i < list.size(); ++i) {
         list[i]->SetPosition(kind, static_cast<uint16_t>(i + 1), false, false);
+    }
+}
+
+void CResultTable::NumberCorrectedRaceOrder() {
+    for (size_t i = 0; i < m_correctedRaceOrder.size(); ++i) {
+        m_correctedRaceOrder[i]->SetCorrectedPlace(static_cast<uint32_t>(i));
     }
 }
 
@@ -424,6 +432,7 @@ void CResultTable::RebuildLists() {
     Number(m_bestLapOrder, CResultRow::kOverallBestLap);
     sortBy(m_raceOrder, &CompareRaceOrder);
     sortBy(m_correctedRaceOrder, &CompareCorrectedRaceOrder);
+    NumberCorrectedRaceOrder();
     Number(m_raceOrder, CResultRow::kOverall);
     for (auto& [name, list] : m_classBestLapLists) {
         sortBy(*list, &CompareBestLapOrder);
@@ -711,14 +720,21 @@ void CResultTable::RepositionAfterLap(CResultRow* row) {
     // A row's corrected figures can get worse (its first crossing adds to a time that was its
     // correction alone), so this list is not always in order above the row: the row passes
     // the rows above one by one and stops at the first it does not beat.
-    const auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
-    if (it != m_correctedRaceOrder.end()) {
+    size_t c = row->GetCorrectedPlace();
+    if (c >= m_correctedRaceOrder.size() || m_correctedRaceOrder[c] != row) {
+        // A row outside the list (a deleted competitor's) has no place in it.
+        const auto it = std::find(m_correctedRaceOrder.begin(), m_correctedRaceOrder.end(), row);
+        c = static_cast<size_t>(it - m_correctedRaceOrder.begin());
+    }
+    if (c < m_correctedRaceOrder.size()) {
         const CorrectedRaceFigures figures = CorrectedRaceFigures::Of(*row);
-        auto c = static_cast<size_t>(it - m_correctedRaceOrder.begin());
-        for (; c > 0 && figures.Compare(*m_correctedRaceOrder[c - 1]) < 0; --c) {
-            m_correctedRaceOrder[c] = m_correctedRaceOrder[c - 1];
+        CResultRow** const rows = m_correctedRaceOrder.data();
+        for (; c > 0 && figures.Compare(*rows[c - 1]) < 0; --c) {
+            rows[c] = rows[c - 1];
+            rows[c]->SetCorrectedPlace(static_cast<uint32_t>(c));
         }
-        m_correctedRaceOrder[c] = row;
+        rows[c] = row;
+        row->SetCorrectedPlace(static_cast<uint32_t>(c));
     }
     CResultRow* const recordedBefore = m_recordedLeader;
     // A lap that makes the row the race's new leader has every list's differences worked out

@@ -286,6 +286,8 @@ private:
     // The track's first lap-counter timeline; null without one.
     const CBaseTimeline* FirstLapCounter() const;
     std::vector<const CLapRow*> AllLapRows() const;
+    // Gives every row of the corrected race order its place there.
+    void NumberCorrectedRaceOrder();
 
     // The resume point of a recalculation (ResultTableResume.cpp).
     // Saves the table as it stands before the passings of `time` and later, unless something

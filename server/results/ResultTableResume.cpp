@@ -165,6 +165,7 @@ bool CResultTable::ResumeFromCheckpoint(std::vector<const CBasePassing*>& tail,
     m_raceOrder = c.raceOrder;
     m_bestLapOrder = c.bestLapOrder;
     m_correctedRaceOrder = c.correctedRaceOrder;
+    NumberCorrectedRaceOrder();
     size_t index = 0;
     for (auto& [name, list] : m_classRaceLists) {
         *list = c.classRaceLists[index++];
