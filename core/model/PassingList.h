@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/LargeBlockAllocator.h"
 #include "core/foundation/ObjectVector.h"
 #include "core/model/BasePassing.h"
 #include "core/model/ModifyPassing.h"
@@ -88,8 +89,12 @@ private:
     CBaseModule* m_module;
     CBaseDataCommInterface* m_dataStore;
     CPassingsSubject* m_owner;
-    // A run of a day holds a million passings: each is held once, by value, in id order.
-    CPassingStore<CBasePassing> m_passings;
+    // A run of a day holds a million passings: each is held once, by value, in id order. Its
+    // largest blocks, 131,072 passings of 80 bytes, are 10 MB: five whole huge pages, mapped
+    // and faulted in at once, where a first touch of each small page of 80 MB is dear.
+    static constexpr size_t kLargestPassingBlock = 131072;
+    CPassingStore<CBasePassing, kLargestPassingBlock, CLargeBlockAllocator<CBasePassing>>
+        m_passings;
     // Each competitor's passing ids in ascending order. Only a list asked for a competitor's
     // passings keeps it (the result manager's runs never are), from the first such question on.
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_byCompetitor;

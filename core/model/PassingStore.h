@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,8 +13,10 @@
 // store holds it, so that a pointer handed out stays good. A run of a day holds a million
 // passings, which arrive nearly always in id order: then the blocks themselves are the order
 // and no index is kept. The first passing to arrive out of order makes an index of places
-// (32-bit, half a pointer), kept from then on.
-template <typename Passing>
+// (32-bit, half a pointer), kept from then on. The size of the largest blocks and where their
+// memory comes from are the holder's to choose, as the blocks' own.
+template <typename Passing, size_t LargestBlock = 1024,
+          typename Allocator = std::allocator<Passing>>
 class CPassingStore {
 public:
     size_t GetCount() const { return m_blocks.GetCount(); }
@@ -73,7 +76,7 @@ private:
         return first;
     }
 
-    CStableBlocks<Passing> m_blocks;
+    CStableBlocks<Passing, LargestBlock, Allocator> m_blocks;
     // The place in the blocks of each passing by id order; empty while the blocks are in order.
     std::vector<uint32_t> m_order;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 using ResultTimes::Difference;
 using ResultTimes::Sum;
@@ -416,6 +417,12 @@ bool CLapRow::Unpack(CVxBuffer& buffer) {
 }
 
 void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const std::vector<const CLapRow*>& rows) {
+    PackList(buffer, runId, rows.data(), rows.size());
+}
+
+void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const CLapRow* const* list,
+                       size_t listSize) {
+    const std::span<const CLapRow* const> rows(list, listSize);
     uint32_t count = 0;
     for (const CLapRow* row : rows) {
         count += row != nullptr ? 1 : 0;

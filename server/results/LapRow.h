@@ -150,6 +150,8 @@ public:
     // allocation made beforehand.
     static void PackList(CVxBuffer& buffer, uint32_t runId,
                          const std::vector<const CLapRow*>& rows);
+    static void PackList(CVxBuffer& buffer, uint32_t runId, const CLapRow* const* rows,
+                         size_t count);
     // The record in the form both ends of the lap views share.
     void ToRecord(RMLapRow& record) const;
 

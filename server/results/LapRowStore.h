@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class CBlockArena;
 class CResultRow;
 class CResultTableInterface;
 class CTheMatrix;
@@ -20,11 +21,16 @@ class CTheMatrix;
 // and every slot array, and a pointer to each row, would add a tenth to each lap.
 //
 // Blocks grow from a few rows to a fixed size, so that a run of many competitors with few laps
-// stays small. Like a list of owning pointers, the store hands out rows it holds as changeable
-// even when it is itself read-only. Used on the result manager's thread.
+// stays small. The blocks of all the competitors of a run can come from one arena: a practice of
+// a thousand competitors and a million laps then holds its rows in huge pages, where a first
+// touch of each small page is dear. Like a list of owning pointers, the store hands out rows it
+// holds as changeable even when it is itself read-only. Used on the result manager's thread.
 class CLapRowStore {
 public:
+    // Blocks from the general allocator.
     CLapRowStore();
+    // Blocks from the arena, which the store keeps while it holds any.
+    explicit CLapRowStore(std::shared_ptr<CBlockArena> arena);
     ~CLapRowStore();
     CLapRowStore(const CLapRowStore&) = delete;
     CLapRowStore& operator=(const CLapRowStore&) = delete;
@@ -47,14 +53,27 @@ public:
     CLapRow& back() const { return (*this)[m_size - 1]; }
 
 private:
-    struct Block;
+    // The rows of one block and then their slots, `stride` slots a row, in one piece of memory;
+    // the first `used` rows are made.
+    struct Block {
+        CLapRow* rows;
+        const void** slots;
+        size_t capacity;
+        size_t stride;
+        size_t used;
+    };
     // Rows in block `block`: 4, 8, 16, 32, then 64 in every later block.
     static size_t BlockCapacity(size_t block);
     // The first index the block holds.
     static size_t BlockStart(size_t block);
+    static size_t BlockBytes(size_t capacity, size_t stride);
+    void AddBlock(size_t capacity, size_t stride);
+    // The rows of the last block go, and its memory with them.
+    void DropLastBlock();
 
+    std::shared_ptr<CBlockArena> m_arena;
     // Before the blocks, so that they outlive the rows that point at them.
     std::vector<std::unique_ptr<CLapRow::Links>> m_links;
-    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::vector<Block> m_blocks;
     size_t m_size = 0;
 };

@@ -30,7 +30,8 @@ constexpr const char* kLogCategory = "resultmanager";
 }  // namespace
 
 CResultRow::CResultRow(const CResultTableInterface* table, const CBaseCompetitor* competitor,
-                       const CTheMatrix* rules, CRowMessageSink* sink) {
+                       const CTheMatrix* rules, CRowMessageSink* sink)
+    : m_lapRows(table != nullptr ? table->GetLapRowArena() : nullptr) {
     m_table = table;
     m_rules = rules;
     m_sink = sink;

@@ -261,6 +261,7 @@ CResultRow* CResultTable::CreateRow(const CBaseCompetitor* competitor) {
     }
     slot = std::make_unique<CResultRow>(this, competitor, GetRuleTable(), this);
     CResultRow* row = slot.get();
+    m_rowIndex.Set(competitor->GetId(), row);
     if (!IsDeleted(competitor)) {
         AddRowToLists(row);
         MarkChanged(row);
@@ -278,6 +279,7 @@ std::unique_ptr<CResultRow> CResultTable::RemoveRow(const CBaseCompetitor* compe
     }
     std::unique_ptr<CResultRow> row = std::move(it->second);
     m_resultRows.erase(it);
+    m_rowIndex.Erase(competitor->GetId(), row.get());
     const auto erase = [&row](RowList* list) {
         if (list != nullptr) {
             list->erase(std::remove(list->begin(), list->end(), row.get()), list->end());
@@ -311,8 +313,7 @@ std::unique_ptr<CResultRow> CResultTable::RemoveRow(const CBaseCompetitor* compe
 }
 
 CResultRow* CResultTable::FindRow(uint32_t competitorId) const {
-    const auto it = m_resultRows.find(competitorId);
-    return it != m_resultRows.end() ? it->second.get() : nullptr;
+    return m_rowIndex.Find(competitorId);
 }
 
 void CResultTable::MarkChanged(CResultRow* row) {

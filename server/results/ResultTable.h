@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/foundation/BlockArena.h"
+#include "core/foundation/IdMap.h"
+#include "core/foundation/LargeBlockAllocator.h"
 #include "server/results/LapRow.h"
 #include "server/results/NewLeader.h"
 #include "server/results/RMRun.h"
@@ -45,6 +48,11 @@ class CObjectVector;
 class CResultTable : public CRMRun, public CResultTableInterface, public CRowMessageSink {
 public:
     using RowList = std::vector<CResultRow*>;
+    // A run's million lap rows, and its passings in the order a recalculation takes them: an
+    // array beyond the block pool's sizes is in huge pages, faulted in at once.
+    using LapRowList = std::vector<CLapRow*, CLargeBlockAllocator<CLapRow*>>;
+    using PassingOrder =
+        std::vector<const CBasePassing*, CLargeBlockAllocator<const CBasePassing*>>;
     using ClassMap = std::map<std::string, std::unique_ptr<RowList>>;
     using DifferenceFunction = int64_t (*)(const CResultRow& ahead, const CResultRow& behind);
     using Comparison = int (*)(const CResultRow& a, const CResultRow& b);
@@ -233,6 +241,7 @@ public:
     const CBaseSection* GetSectionAt(size_t index) const override;
     const CBaseTimeline* FindTrackTimeline(uint32_t id) const override;
     bool CountsSectionTimesUnderRed() const override;
+    std::shared_ptr<CBlockArena> GetLapRowArena() const override { return m_lapRowArena; }
 
     // CRowMessageSink: the rows' live messages go to the run's lap subscribers.
     void SendToSubscribers(uint16_t messageId, const CVxBuffer& payload) override;
@@ -242,7 +251,7 @@ public:
     void SetTransponderUsageMode(int64_t mode) { m_transponderUsageMode = mode; }
 
     // What the intake keeps besides the rows.
-    const std::vector<CLapRow*>& GetLapRows() const { return m_lapRows; }
+    const LapRowList& GetLapRows() const { return m_lapRows; }
     const std::vector<CLapRow*>& GetNewLaps() const { return m_newLaps; }
     const std::vector<CLapRow*>& GetLeaderLapRows() const { return m_leaderLapRows; }
     const std::vector<std::unique_ptr<CLapRow>>& GetUnknownLaps() const { return m_unknownLaps; }
@@ -269,7 +278,7 @@ private:
     void NotifyNewLaps(int32_t kind);
     void NotifyUnrelated(int32_t kind);
     // A lap-list message (run id, count, records) to the lap subscribers; nothing without one.
-    void SendLapList(uint16_t id, const std::vector<const CLapRow*>& rows);
+    void SendLapList(uint16_t id, std::span<const CLapRow* const> rows);
     void SendLap(const CLapRow& row);
     // The rows the passing queue changed, as RM_LapsChanged; the queue's output is emptied.
     void SendQueueChanges();
@@ -285,7 +294,7 @@ private:
     void StartAtGreenFlag(const CBasePassing& passing, const CLapRow& flagRow);
     // The track's first lap-counter timeline; null without one.
     const CBaseTimeline* FirstLapCounter() const;
-    std::vector<const CLapRow*> AllLapRows() const;
+    std::span<const CLapRow* const> AllLapRows() const;
     // Gives every row of the corrected race order its place there.
     void NumberCorrectedRaceOrder();
 
@@ -297,7 +306,7 @@ private:
     // Puts the table back to its saved point when the run's passings before it and the
     // settings are the same, and gives the passings from there on in the run's order, with the
     // count of those before. False, and `tail` empty, when it cannot.
-    bool ResumeFromCheckpoint(std::vector<const CBasePassing*>& tail, size_t& count);
+    bool ResumeFromCheckpoint(PassingOrder& tail, size_t& count);
 
     bool IsRace() const;
     RowList* ClassList(ClassMap& map, const std::string& className);
@@ -319,7 +328,13 @@ private:
     CResultRow* m_leader = nullptr;
     CResultRow* m_recordedLeader = nullptr;
     std::vector<CNewLeader> m_leaderHistory;
+    // The memory of every row's lap rows: a run's million laps in huge pages. Shared with the
+    // rows, as a row taken out of the table may outlive it.
+    std::shared_ptr<CBlockArena> m_lapRowArena = std::make_shared<CBlockArena>();
     std::map<uint32_t, std::unique_ptr<CResultRow>> m_resultRows;
+    // The rows by competitor id again, found without a walk down the map's nodes: a run's
+    // million passings each look up their row.
+    CIdMap<CResultRow*, nullptr> m_rowIndex;
     RowList m_changedRows;
     RowList m_rowsWithNewGaps;
     RowList m_raceOrder;
@@ -350,7 +365,7 @@ private:
     std::map<uint32_t, std::unique_ptr<CUnrelatedTx>> m_unrelatedTransponders;
     std::vector<CUnrelatedTx*> m_changedUnrelated;
     std::vector<CLapRow*> m_newLaps;
-    std::vector<CLapRow*> m_lapRows;
+    LapRowList m_lapRows;
     std::unique_ptr<CResultTableCheckpoint> m_checkpoint;
     // The run's passings from the saved point on: those the saving recalculation took after
     // it, then every passing added since.

@@ -399,7 +399,8 @@ CLapRow* CResultTable::BuildLap(const CBasePassing& passing, uint32_t competitor
             if (m_recalculating == 0) {
                 CheckOutOfSequence(passing);
                 if (const CLapRow* last = row->GetCurrentLap()) {
-                    SendLapList(RM_LapRowsChanged, {last});
+                    const CLapRow* const changed[] = {last};
+                    SendLapList(RM_LapRowsChanged, changed);
                 }
             }
             MarkChanged(row);
@@ -592,7 +593,7 @@ void CResultTable::Recalculate(bool notify, bool resume) {
     m_recalculating = 1;
     // The run walks its passings in id order; a stable sort by time of day keeps passings of
     // the same time in id order, so that a replay always gives the same result.
-    std::vector<const CBasePassing*> passings;
+    PassingOrder passings;
     size_t taken = 0;
     const bool resumed = resume && ResumeFromCheckpoint(passings, taken);
     if (resumed) {
@@ -608,6 +609,8 @@ void CResultTable::Recalculate(bool notify, bool resume) {
     if (!resumed) {
         RebuildLists();
         passings.reserve(GetPassingCount());
+        // A passing makes a lap row at most, but for a few flag rows.
+        m_lapRows.reserve(GetPassingCount());
         for (CBasePassing* p = GetFirstPassing(); p != nullptr; p = GetNextPassing()) {
             passings.push_back(p);
         }
@@ -748,6 +751,7 @@ void CResultTable::ClearResults() {
     m_leaderHistory.clear();
     ResetFlags();
     m_resultRows.clear();
+    m_rowIndex.Clear();
     ResetResults(false);
 }
 
@@ -825,16 +829,18 @@ void CResultTable::NotifyUnrelated(int32_t kind) {
     m_changedUnrelated.clear();
 }
 
-std::vector<const CLapRow*> CResultTable::AllLapRows() const {
-    return std::vector<const CLapRow*>(m_lapRows.begin(), m_lapRows.end());
+std::span<const CLapRow* const> CResultTable::AllLapRows() const {
+    // The table's own list, read-only: a million rows' pointers are not copied to be packed.
+    const CLapRow* const* rows = m_lapRows.data();
+    return {rows, m_lapRows.size()};
 }
 
-void CResultTable::SendLapList(uint16_t id, const std::vector<const CLapRow*>& rows) {
+void CResultTable::SendLapList(uint16_t id, std::span<const CLapRow* const> rows) {
     if (m_lapSubscribers == nullptr || !m_lapSubscribers->HasClients()) {
         return;
     }
     auto message = std::make_unique<CMessage>(id, 0, 0, ComputerId{});
-    CLapRow::PackList(*message, GetId(), rows);
+    CLapRow::PackList(*message, GetId(), rows.data(), rows.size());
     m_lapSubscribers->SendToClients(std::move(message));
 }
 
@@ -867,7 +873,8 @@ void CResultTable::SendQueueChanges() {
 
 std::unique_ptr<CMessage> CResultTable::LapListAnswer(const CMessage& request) {
     auto answer = std::make_unique<CMessage>(RM_LapRows, request);
-    CLapRow::PackList(*answer, GetId(), AllLapRows());
+    const std::span<const CLapRow* const> rows = AllLapRows();
+    CLapRow::PackList(*answer, GetId(), rows.data(), rows.size());
     return answer;
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CBaseSection;
+class CBlockArena;
 class CBaseTimeline;
 
 // What the rows of a run's result table read of their run: the run settings that decide how a
@@ -53,4 +55,6 @@ public:
     virtual const CBaseTimeline* FindTrackTimeline(uint32_t /*id*/) const { return nullptr; }
     // The store's "sections_times_under_red_flag" setting is 1.
     virtual bool CountsSectionTimesUnderRed() const { return false; }
+    // Where the rows' lap rows take their memory; null: the general allocator.
+    virtual std::shared_ptr<CBlockArena> GetLapRowArena() const { return nullptr; }
 };

@@ -99,8 +99,7 @@ void CResultTable::SaveCheckpoint(int64_t time, size_t count) {
     m_checkpoint = std::move(saved);
 }
 
-bool CResultTable::ResumeFromCheckpoint(std::vector<const CBasePassing*>& tail,
-                                        size_t& count) {
+bool CResultTable::ResumeFromCheckpoint(PassingOrder& tail, size_t& count) {
     tail.clear();
     if (m_checkpoint == nullptr) {
         return false;
@@ -139,7 +138,7 @@ bool CResultTable::ResumeFromCheckpoint(std::vector<const CBasePassing*>& tail,
     if (GetPassingCount() != c.count + m_checkpointTail.size()) {
         return false;
     }
-    tail = m_checkpointTail;
+    tail.assign(m_checkpointTail.begin(), m_checkpointTail.end());
     // A row that cannot go back leaves the rows before it restored: the caller then starts
     // from scratch, which resets every row.
     for (const auto& [row, rowState] : c.rows) {

@@ -81,7 +81,7 @@ void CAtTheLineView::Rebuild() {
     for (auto& row : ForgetAllRows()) {
         m_changes.Removed(std::move(row));
     }
-    const std::vector<CLapRow*>& laps = GetTable()->GetLapRows();
+    const CResultTable::LapRowList& laps = GetTable()->GetLapRows();
     const size_t start = laps.size() > m_window ? laps.size() - m_window : 0;
     const CBaseViewRow* previous = nullptr;
     for (size_t index = start; index < laps.size(); ++index) {

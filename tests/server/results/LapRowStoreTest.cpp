@@ -1,5 +1,6 @@
 #include "server/results/LapRowStore.h"
 
+#include "core/foundation/BlockArena.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseTimeline.h"
 #include "server/results/LapRow.h"
@@ -11,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -169,6 +171,52 @@ TEST(LapRowStoreTest, EachRowKeepsTheLinksItWasMadeWith) {
     table.trackLength = 5.0;
     EXPECT_EQ(store.Add(nullptr, 7, &table, nullptr).GetTrackLength(), 5.0);
     EXPECT_EQ(store[1].GetTrackLength(), 1.2);
+}
+
+// The stores of a run's competitors take their blocks from one arena, lap after lap in turn:
+// no store's rows or slots overlap another's, through truncation and clearing, and the arena
+// lasts as long as a store holds blocks of it. The rows are more than the arena takes from the
+// general allocator: the later ones come from its chunks.
+TEST(LapRowStoreTest, StoresOfOneArenaKeepTheirRowsApart) {
+    constexpr size_t kArenaRows = 20000;
+    FakeResultTable table;
+    auto arena = std::make_shared<CBlockArena>();
+    std::vector<std::unique_ptr<CLapRowStore>> stores;
+    for (int32_t competitor = 0; competitor < 3; ++competitor) {
+        stores.push_back(std::make_unique<CLapRowStore>(arena));
+    }
+    arena.reset();
+    std::deque<CBasePassing> passings;
+    const auto fill = [&](size_t rows) {
+        for (size_t i = 0; i < rows; ++i) {
+            for (size_t s = 0; s < stores.size(); ++s) {
+                CLapRow& row = stores[s]->Add(nullptr, static_cast<int32_t>(s), &table, nullptr);
+                passings.emplace_back(static_cast<uint32_t>(passings.size() + 1));
+                row.SetTimelinePassing(table.timelines[0], &passings.back());
+                row.SetTimelinePassing(table.timelines[3], &passings.back());
+            }
+        }
+    };
+    const auto expectKept = [&](const char* when) {
+        for (size_t s = 0; s < stores.size(); ++s) {
+            for (size_t i = 0; i < stores[s]->size(); ++i) {
+                const CLapRow& row = (*stores[s])[i];
+                ASSERT_EQ(row.GetCompetitorId(), static_cast<int32_t>(s)) << when << " " << i;
+                ASSERT_NE(row.GetTimelinePassing(0), nullptr) << when << " " << i;
+                ASSERT_EQ(row.GetTimelinePassing(0), row.GetTimelinePassing(3)) << when << " " << i;
+                ASSERT_EQ(row.GetTimelinePassing(1), nullptr) << when << " " << i;
+            }
+        }
+    };
+    fill(kArenaRows);
+    expectKept("filled");
+    stores[0]->Truncate(70);
+    stores[2]->Clear();
+    fill(kArenaRows);
+    expectKept("filled again");
+    EXPECT_EQ(stores[0]->size(), 70 + kArenaRows);
+    EXPECT_EQ(stores[1]->size(), 2 * kArenaRows);
+    EXPECT_EQ(stores[2]->size(), kArenaRows);
 }
 
 }  // namespace
