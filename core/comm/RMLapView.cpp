@@ -3,6 +3,7 @@
 #include "core/comm/RMData.h"
 #include "core/comm/RMLapViewObserver.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/BlockResize.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/Message.h"
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int64_t kNoLatestTime = std::numeric_limits<int64_t>::min();
+// How often a full list being read gives the bytes of the rows read back: about every 1.5 MB.
+constexpr uint32_t kRowsBetweenDiscards = 16384;
 
 // The key of a row in a sort column; 32-bit fields count unsigned.
 int64_t SortKey(const CRMLapViewRow& row, int32_t column) {
@@ -217,6 +220,10 @@ bool CRMLapView::HandleRows(CMessage& message) {
         // it.
         bool added = false;
         m_rows.Put(fields, added);
+        if (i % kRowsBetweenDiscards == kRowsBetweenDiscards - 1) {
+            // The rows read give their bytes back, and the rows' own blocks take them again.
+            DiscardBlockStart(message.GetData(), message.GetCapacity(), message.GetPosition());
+        }
     }
     // The rows in their places' order, which is the list's: the server keeps it in time order,
     // and sorted by time the rows need no sort at all.

@@ -342,3 +342,9 @@ uint32_t CBlockPool::GetThreadBlocks(uint32_t size) {
     const int kind = KindOf(size);
     return kind < 0 ? 0 : t_stocks.stocks[kind].count;
 }
+
+void DiscardBlockStart(uint8_t* block, uint32_t capacity, uint32_t upTo) noexcept {
+    if (block != nullptr && IsMapped(capacity)) {
+        CMappedBlocks::Discard(block, std::min(upTo, capacity));
+    }
+}

@@ -12,3 +12,11 @@
 // copied, and its pages faulted in afresh, at every step.
 // Any thread.
 bool ResizeBlock(CBlockPool::Block& block, uint32_t size, uint32_t keep) noexcept;
+
+// Gives the whole huge pages among the first upTo bytes of a block back to the system, when the
+// block is one of its own of capacity bytes mapped beyond the standard sizes; a block of another
+// size is left as it is. Those bytes read as zeros afterwards. A list of a hundred megabytes
+// read from end to end and turned into other memory as it is read gives up what it has read,
+// and the memory it is turned into takes those pages again while they are still warm: where a
+// first touch of fresh memory is dear, that is most of the reading's time. Any thread.
+void DiscardBlockStart(uint8_t* block, uint32_t capacity, uint32_t upTo) noexcept;

@@ -32,6 +32,13 @@ void CMappedBlocks::Unmap(uint8_t* block, size_t size) noexcept {
     }
 }
 
+void CMappedBlocks::Discard(uint8_t* block, size_t upTo) noexcept {
+    const size_t whole = upTo & ~(kHugePageSize - 1);
+    if (block != nullptr && whole > 0) {
+        madvise(block, whole, MADV_DONTNEED);
+    }
+}
+
 uint8_t* CMappedBlocks::Remap(uint8_t* block, size_t from, size_t size) noexcept {
     const size_t had = MappedBytes(from);
     const size_t wanted = MappedBytes(size);

@@ -23,6 +23,9 @@ public:
     static uint8_t* Map(size_t size) noexcept;
     // Gives back a block Map or Remap gave for that size; null is ignored.
     static void Unmap(uint8_t* block, size_t size) noexcept;
+    // Gives the whole huge pages among the block's first upTo bytes back to the system; they read
+    // as zeros afterwards.
+    static void Discard(uint8_t* block, size_t upTo) noexcept;
     // The block of `from` bytes made one of `size` bytes, keeping the bytes both hold: its pages
     // move, none is copied. Null, the block unchanged, when the system refuses it.
     static uint8_t* Remap(uint8_t* block, size_t from, size_t size) noexcept;

@@ -1,8 +1,9 @@
 // Blocks resized: from and to the standard sizes and beyond them, growing and shrinking, each
-// keeping the bytes asked for.
+// keeping the bytes asked for; the start of a block read through given back.
 #include "core/foundation/BlockResize.h"
 
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/MappedBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,39 @@ TEST(BlockResizeTest, KeepsTheBytesAskedForAcrossStandardAndOtherSizes) {
         // The whole block is there to be written.
         block[c.to - 1] = 1;
     }
+}
+
+// Only the whole huge pages before the point of a block mapped beyond the standard sizes go
+// (they read as zeros); the rest of it, blocks of standard sizes and builds that recycle nothing
+// keep every byte.
+TEST(BlockResizeTest, DiscardingTheStartOfABlockLeavesTheRestAsItWas) {
+    constexpr uint32_t kPage = CMappedBlocks::kHugePageSize;
+    struct Case {
+        const char* name;
+        uint32_t size;
+        uint32_t upTo;
+        uint32_t gone;  // bytes from the start that read as zeros where blocks are mapped
+    };
+    const std::vector<Case> cases = {
+        {"mapped, short of a page", 3 * kLargest, kPage - 1, 0},
+        {"mapped, two pages and a part", 3 * kLargest, 2 * kPage + 5, 2 * kPage},
+        {"mapped, beyond its end", kLargest + 1, 4 * kLargest, kLargest},
+        {"standard size", kLargest, kLargest, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBlockPool::Block block = CBlockPool::Allocate(c.size);
+        ASSERT_TRUE(block);
+        for (uint32_t i = 0; i < c.size; ++i) {
+            block[i] = static_cast<uint8_t>(i % 251 + 1);
+        }
+        DiscardBlockStart(block.get(), c.size, c.upTo);
+        const uint32_t gone = CBlockPool::kRecycles ? c.gone : 0;
+        for (uint32_t i = 0; i < c.size; ++i) {
+            ASSERT_EQ(block[i], i < gone ? 0 : static_cast<uint8_t>(i % 251 + 1)) << i;
+        }
+    }
+    DiscardBlockStart(nullptr, 3 * kLargest, kLargest);
 }
 
 }  // namespace
