@@ -2,6 +2,7 @@
 
 #include "core/foundation/BlockPool.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -13,8 +14,8 @@ CBlockArena::~CBlockArena() {
             }
         }
     }
-    for (uint8_t* chunk : m_chunks) {
-        CBlockPool::Free(chunk, static_cast<uint32_t>(kChunkBytes));
+    for (const Chunk& chunk : m_chunks) {
+        CBlockPool::Free(chunk.bytes, static_cast<uint32_t>(chunk.size));
     }
 }
 
@@ -29,8 +30,8 @@ CBlockArena::FreeBlocks* CBlockArena::FindFree(size_t bytes) {
 
 bool CBlockArena::InChunk(const void* block) const {
     const std::less<const void*> before;
-    for (const uint8_t* chunk : m_chunks) {
-        if (!before(block, chunk) && before(block, chunk + kChunkBytes)) {
+    for (const Chunk& chunk : m_chunks) {
+        if (!before(block, chunk.bytes) && before(block, chunk.bytes + chunk.size)) {
             return true;
         }
     }
@@ -40,13 +41,16 @@ bool CBlockArena::InChunk(const void* block) const {
 void* CBlockArena::Carve(size_t bytes) {
     if (bytes > m_left) {
         // The rest of the chunk goes unused: blocks are small beside a chunk.
-        uint8_t* chunk = CBlockPool::AllocateRaw(static_cast<uint32_t>(kChunkBytes));
+        const size_t size = std::clamp(m_chunkBytes, kFirstChunkBytes, kChunkBytes);
+        m_chunks.reserve(m_chunks.size() + 1);
+        uint8_t* chunk = CBlockPool::AllocateRaw(static_cast<uint32_t>(size));
         if (chunk == nullptr) {
             throw std::bad_alloc();
         }
-        m_chunks.push_back(chunk);
+        m_chunks.push_back({chunk, size});
+        m_chunkBytes += size;
         m_next = chunk;
-        m_left = kChunkBytes;
+        m_left = size;
     }
     void* block = m_next;
     m_next += bytes;
@@ -61,7 +65,7 @@ void* CBlockArena::Allocate(size_t bytes) {
         free->blocks.pop_back();
         return block;
     }
-    if (!CBlockPool::kRecycles || m_direct < kDirectBytes || size > kChunkBytes) {
+    if (!CBlockPool::kRecycles || m_direct < kDirectBytes || size > kFirstChunkBytes) {
         void* block = ::operator new(size, std::align_val_t{kAlignment});
         m_direct += size;
         return block;
@@ -74,7 +78,7 @@ void CBlockArena::Free(void* block, size_t bytes) noexcept {
         return;
     }
     const size_t size = Rounded(bytes);
-    if (!CBlockPool::kRecycles || size > kChunkBytes) {
+    if (!CBlockPool::kRecycles || size > kFirstChunkBytes) {
         ::operator delete(block, std::align_val_t{kAlignment});
         return;
     }

@@ -9,7 +9,9 @@
 // from the general allocator, so that a short run stays small; once the arena has handed out
 // kDirectBytes, the next come from chunks that are the block pool's mapped blocks (huge pages,
 // faulted in at once), where a first touch of each small page of a hundred megabytes of rows is
-// dear. A block given back waits for the next block of its size; the chunks go back to the
+// dear. Chunks grow from kFirstChunkBytes to kChunkBytes, doubling what the arena holds in
+// chunks, so that the room a run leaves unused in its last chunk stays small beside what it
+// uses. A block given back waits for the next block of its size; the chunks go back to the
 // system with the arena.
 //
 // Builds that recycle nothing take every block from the general allocator and give it back at
@@ -18,7 +20,8 @@
 // Used on one thread at a time.
 class CBlockArena {
 public:
-    static constexpr size_t kDirectBytes = 8 * 1024 * 1024;
+    static constexpr size_t kDirectBytes = 1024 * 1024;
+    static constexpr size_t kFirstChunkBytes = 2 * 1024 * 1024;
     static constexpr size_t kChunkBytes = 8 * 1024 * 1024;
     // Every block starts at a multiple of this.
     static constexpr size_t kAlignment = 16;
@@ -46,7 +49,12 @@ private:
     void* Carve(size_t bytes);
 
     std::vector<FreeBlocks> m_free;
-    std::vector<uint8_t*> m_chunks;
+    struct Chunk {
+        uint8_t* bytes;
+        size_t size;
+    };
+    std::vector<Chunk> m_chunks;
+    size_t m_chunkBytes = 0;
     uint8_t* m_next = nullptr;
     size_t m_left = 0;
     // Bytes handed out by the general allocator so far.

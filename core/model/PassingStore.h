@@ -25,8 +25,13 @@ public:
     Passing& operator[](size_t position) { return m_blocks[SlotAt(position)]; }
     const Passing& operator[](size_t position) const { return m_blocks[SlotAt(position)]; }
 
-    // The passing of the id, or null.
+    // The passing of the id, or null. A passing past the last id, as nearly every new one is,
+    // is known absent without a search.
     const Passing* Find(uint32_t id) const {
+        const size_t count = GetCount();
+        if (count == 0 || (*this)[count - 1].GetId() < id) {
+            return nullptr;
+        }
         const size_t at = LowerBound(id);
         return at < GetCount() && (*this)[at].GetId() == id ? &(*this)[at] : nullptr;
     }

@@ -45,8 +45,8 @@ TEST(BlockArenaTest, BlocksOfEverySizeKeepTheirBytesAcrossChunks) {
     const std::vector<Case> cases = {
         {"one size, many chunks", {7168}, CBlockArena::kDirectBytes + 3 * CBlockArena::kChunkBytes},
         {"odd sizes", {1, 15, 17, 33, 4095}, CBlockArena::kDirectBytes + CBlockArena::kChunkBytes},
-        {"a block larger than a chunk among small ones",
-         {448, CBlockArena::kChunkBytes + 1, 3584},
+        {"a block larger than the first chunk among small ones",
+         {448, CBlockArena::kFirstChunkBytes + 1, 3584},
          CBlockArena::kDirectBytes + 4 * CBlockArena::kChunkBytes},
         {"few bytes: the general allocator alone", {64, 112}, 100000},
     };
