@@ -11,6 +11,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/TheMatrix.h"
+#include "tests/server/results/LineLap.h"
 
 #include <gtest/gtest.h>
 
@@ -176,15 +177,7 @@ protected:
             passing.SetTransponderCode(static_cast<uint32_t>(1000 + step.entrant));
             passing.SetTimelineId(257);
             CResultRow* row = Row(step.entrant);
-            bool merged = false;
-            if (CLapRow* lap = row->AddPassing(passing, m_line, kGreenFlags, merged)) {
-                if (lap->GetLapNumber() > m_table.GetLeaderLaps()) {
-                    m_table.SetLeaderLaps(static_cast<uint16_t>(lap->GetLapNumber()));
-                }
-                lap->SetLeaderLaps(m_table.GetLeaderLaps());
-                row->SetLeaderLaps(m_table.GetLeaderLaps());
-            }
-            m_table.RepositionAfterLap(row);
+            TakeLineLap(m_table, *row, passing, m_line, kGreenFlags);
             // The row passes the rows above it that it beats, and no other.
             auto at = std::find(m_expected.begin(), m_expected.end(), row);
             if (at != m_expected.end()) {

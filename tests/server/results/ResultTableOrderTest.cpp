@@ -12,6 +12,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/TheMatrix.h"
+#include "tests/server/results/LineLap.h"
 
 #include <gtest/gtest.h>
 
@@ -79,16 +80,8 @@ protected:
         passing.SetTransponderCode(static_cast<uint32_t>(1000 + i));
         passing.SetTimelineId(257);
         m_next[i] += m_pace[i] + static_cast<int64_t>(Draw(5000)) * 1000;
-        CResultRow* row = m_table.FindRow(static_cast<uint32_t>(i + 1));
-        bool merged = false;
-        if (CLapRow* lap = row->AddPassing(passing, m_line, kGreenFlags, merged)) {
-            if (lap->GetLapNumber() > m_table.GetLeaderLaps()) {
-                m_table.SetLeaderLaps(static_cast<uint16_t>(lap->GetLapNumber()));
-            }
-            lap->SetLeaderLaps(m_table.GetLeaderLaps());
-            row->SetLeaderLaps(m_table.GetLeaderLaps());
-        }
-        m_table.RepositionAfterLap(row);
+        TakeLineLap(m_table, *m_table.FindRow(static_cast<uint32_t>(i + 1)), passing, m_line,
+                    kGreenFlags);
     }
 
     // The list as a full sort by the comparison would leave it, and its positions.
