@@ -15,7 +15,8 @@
 //   of its time), "rss_MB" and "hwm_MB" the server's resident memory and its peak once the
 //   rows are complete; "console_ms" from the lap rows' arrival at the console until its lap
 //   view held them all, "console_cpu_s" and "console_faults_k" the console's processor time
-//   and pages faulted in over the whole opening (receiving the rows included).
+//   and pages faulted in over the whole opening (receiving the rows included), and
+//   "console_hwm_MB" the console's peak resident memory then.
 // Each figure is the median over the iterations. BM_ServerRunOpeningBaseline runs the same
 // against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
 // and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
@@ -127,7 +128,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         return;
     }
     std::vector<double> startup, startupRss, startupHwm, received, cpu, faults, rss, hwm;
-    std::vector<double> consoleSide, consoleCpu, consoleFaults;
+    std::vector<double> consoleSide, consoleCpu, consoleFaults, consoleHwm;
     for (auto _ : state) {
         TempDir serverData;
         TempDir consoleData;
@@ -175,6 +176,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         consoleCpu.push_back(CpuSeconds(consolePid) - consoleCpuBefore);
         consoleFaults.push_back(static_cast<double>(MinorFaults(consolePid) - consoleFaultsBefore) /
                                 1000.0);
+        consoleHwm.push_back(MegaBytes(StatusFigure(consolePid, "VmHWM")));
         // "message 0x8000 run <run> rows <ids...> at <receipt>": the whole lap list.
         const auto list = session.Console().Expect(
             [](const std::vector<std::string>& words) {
@@ -198,6 +200,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
     state.counters["console_ms"] = Median(consoleSide);
     state.counters["console_cpu_s"] = Median(consoleCpu);
     state.counters["console_faults_k"] = Median(consoleFaults);
+    state.counters["console_hwm_MB"] = Median(consoleHwm);
 }
 
 void BM_ServerRunOpening(benchmark::State& state) {
