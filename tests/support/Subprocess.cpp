@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 extern char** environ;
@@ -15,10 +16,6 @@ extern char** environ;
 namespace {
 
 constexpr std::chrono::milliseconds kReapInterval{10};
-// Bytes of one read of the output: a pipe's whole buffer.
-constexpr size_t kReadSize = 64 * 1024;
-// A line this long or longer at the start of the bytes held moves out whole, not copied.
-constexpr size_t kMovedLine = 64 * 1024;
 
 // A pipe whose ends are closed on exec, so that no other child started meanwhile keeps them.
 bool MakePipe(CFileHandle& readEnd, CFileHandle& writeEnd) {
@@ -274,33 +271,37 @@ void Subprocess::ReadOutput(CFileHandle output, CFileHandle error) {
 
 void Subprocess::TakeBytes(LineStore& store, std::string_view bytes, bool ended) {
     std::vector<std::string> complete;
-    // Only the new bytes are searched for the end of a line: a line of megabytes (a long run's
-    // row ids) comes in many reads, and each would search it from its start again.
-    size_t searched = store.partial.size();
-    store.partial.append(bytes);
+    // Only the new bytes are searched for the end of a line: a long line comes in many reads,
+    // and each would search it from its start again.
+    size_t searched = store.partial.GetLength();
+    if (!bytes.empty()) {
+        store.partial.PutBytes(bytes.data(), bytes.size());
+    }
+    const auto* held = reinterpret_cast<const char*>(store.partial.GetData());
+    const size_t count = store.partial.GetLength();
     size_t start = 0;
-    size_t end;
-    while ((end = store.partial.find('\n', searched)) != std::string::npos) {
+    while (searched < count) {
+        const void* found = std::memchr(held + searched, '\n', count - searched);
+        if (found == nullptr) {
+            break;
+        }
+        const auto end = static_cast<size_t>(static_cast<const char*>(found) - held);
         size_t length = end - start;
-        if (length > 0 && store.partial[end - 1] == '\r') {
+        if (length > 0 && held[end - 1] == '\r') {
             --length;
         }
-        if (start == 0 && length >= kMovedLine) {
-            // A long line at the start moves out whole instead of being copied.
-            std::string rest = store.partial.substr(end + 1);
-            store.partial.resize(length);
-            complete.push_back(std::move(store.partial));
-            store.partial = std::move(rest);
-            searched = 0;
-            continue;
-        }
-        complete.push_back(store.partial.substr(start, length));
+        complete.emplace_back(held + start, length);
         start = searched = end + 1;
     }
-    store.partial.erase(0, start);
-    if (ended && !store.partial.empty()) {
-        complete.push_back(std::move(store.partial));
-        store.partial.clear();
+    if (ended && start < count) {
+        complete.emplace_back(held + start, count - start);
+        start = count;
+    }
+    if (start > 0) {
+        // The start of a line still coming moves to the front; the block stays.
+        const std::string rest(held + start, count - start);
+        store.partial.Clear();
+        store.partial.PutBytes(rest.data(), rest.size());
     }
     {
         std::lock_guard lock(m_mutex);

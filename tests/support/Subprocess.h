@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/foundation/FileHandle.h"
+#include "core/foundation/VxBuffer.h"
 
 #include <sys/types.h>
 
@@ -62,9 +63,15 @@ public:
     std::optional<int> Wait(std::chrono::milliseconds timeout);
 
 private:
+    // Bytes of one read of the output: a pipe's whole buffer.
+    static constexpr uint32_t kReadSize = 64 * 1024;
+
     struct LineStore {
         std::vector<std::string> lines;  // guarded by m_mutex
-        std::string partial;             // reader thread only
+        // Reader thread only. A line of megabytes (a long run's row ids) grows in one block
+        // whose pages move as it grows, and in huge pages, rather than being copied and faulted
+        // in afresh page by page at every doubling while its writer waits on the pipe.
+        CVxBuffer partial{kReadSize};
         bool ended = false;              // guarded by m_mutex
     };
 
