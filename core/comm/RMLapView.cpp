@@ -497,7 +497,8 @@ void CRMLapView::RecomputeLatestTime() {
 }
 
 void CRMLapView::FreeAll() {
-    m_sorted.clear();
+    // The order's memory goes too: a long run's is 8 MB.
+    m_sorted = SortedRows();
     m_rows.Clear();
     m_sectionResults.clear();
     m_latestTime = kNoLatestTime;
