@@ -237,6 +237,17 @@ uint32_t CVxBuffer::SetPosition(uint32_t offset) {
 }
 
 bool CVxBuffer::EnsureSpace(uint32_t n) {
+    if (!EnsureCapacity(n)) {
+        return false;
+    }
+    const uint64_t needed = uint64_t{m_position} + n;
+    if (needed > m_length) {
+        m_length = static_cast<uint32_t>(needed);
+    }
+    return true;
+}
+
+bool CVxBuffer::EnsureCapacity(uint32_t n) {
     const uint64_t needed = uint64_t{m_position} + n;
     if (needed > kMaxBytes) {
         m_failed = true;
@@ -259,9 +270,6 @@ bool CVxBuffer::EnsureSpace(uint32_t n) {
             return false;
         }
         m_step = step;
-    }
-    if (needed > m_length) {
-        m_length = static_cast<uint32_t>(needed);
     }
     return true;
 }

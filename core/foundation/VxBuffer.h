@@ -112,6 +112,10 @@ public:
     // by whole steps; the step becomes 32 KiB at the first growth and doubles at every later
     // one. Returns false (error flag set) when the bytes would pass 4 GiB or memory runs out.
     bool EnsureSpace(uint32_t n);
+    // Room for n bytes at the cursor as EnsureSpace makes it, the length staying: a writer that
+    // knows how much it may write at most takes the room in one step, and writes only what it
+    // has.
+    bool EnsureCapacity(uint32_t n);
     // Prepares the buffer to receive size bytes of content (to be copied to GetData), and makes
     // it fixed. The block becomes size rounded up to the next multiple of the growth step, a
     // whole extra step when size already is a multiple (a buffer that grows by standard sizes

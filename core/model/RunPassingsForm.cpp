@@ -19,3 +19,26 @@ void CRunPassingsForm::WritePassing(CVxBuffer& buffer, const CBasePassing& passi
     CBasePassing copy(passing);
     copy.Serialize(buffer, false);
 }
+
+CRunPassingsForm::Writer::Writer(CVxBuffer& buffer, uint32_t runId)
+    : m_buffer(buffer), m_countAt(buffer.GetPosition() + sizeof(uint32_t)) {
+    WriteHead(buffer, runId, 0);
+}
+
+void CRunPassingsForm::Writer::Reserve(size_t count) {
+    const uint64_t bytes = uint64_t{count} * CBasePassing::kPackedSize;
+    if (bytes <= UINT32_MAX) {
+        m_buffer.EnsureCapacity(static_cast<uint32_t>(bytes));
+    }
+}
+
+void CRunPassingsForm::Writer::Add(const CBasePassing& passing) {
+    WritePassing(m_buffer, passing);
+    ++m_count;
+}
+
+void CRunPassingsForm::Writer::End() {
+    const uint32_t end = m_buffer.SetPosition(m_countAt);
+    m_buffer.PutUInt32(static_cast<uint32_t>(m_count));
+    m_buffer.SetPosition(end);
+}

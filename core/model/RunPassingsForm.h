@@ -24,6 +24,23 @@ public:
         }
     }
 
+    // The form written as the passings come, their count known only at the end: the head
+    // leaves the count's place, which End fills in.
+    class Writer {
+    public:
+        Writer(CVxBuffer& buffer, uint32_t runId);
+        // Room for at most `count` passings more, taken in one step.
+        void Reserve(size_t count);
+        void Add(const CBasePassing& passing);
+        // Writes the count; the cursor stays after the last passing.
+        void End();
+
+    private:
+        CVxBuffer& m_buffer;
+        uint32_t m_countAt;
+        size_t m_count = 0;
+    };
+
 private:
     static void WriteHead(CVxBuffer& buffer, uint32_t runId, size_t count);
     // The room for the records in one step: a run's million passings would otherwise move the

@@ -571,10 +571,14 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
         }
     }
     m_passingClients.Open(message);
-    if (!m_passingsLoaded) {
-        LoadPassings();
-    }
     auto reply = std::make_unique<CMessage>(DM_GetPassings, message);
+    if (!m_passingsLoaded) {
+        // The answer is written as the passings are loaded: each record is read once.
+        CRunPassingsForm::Writer answer(*reply, GetId());
+        LoadPassings(answer);
+        answer.End();
+        return reply;
+    }
     CDMRunPassings::Reader reader(m_passings, m_manager.GetPassingList());
     CRunPassingsForm::Write(
         *reply, GetId(),
@@ -607,46 +611,70 @@ void CDMRun::ClearPassings() {
     m_passingsLoaded = false;
 }
 
-void CDMRun::LoadPassings() {
+void CDMRun::LoadPassings(CRunPassingsForm::Writer& answer) {
     ClearPassings();
     m_passingsLoaded = true;
     CDMPassingList* file = m_manager.GetPassingList();
     const uint32_t count = file != nullptr ? file->GetCount() : 0;
-    // Nothing the load does changes the track or the settings: both are read once for all.
-    Placement placement(*this);
-    const CPassingPlacement::Settings settings =
-        CPassingPlacement::Settings::Read(placement.GetSettings());
+    // The ranges' passings are read in id order, whatever the order of the ranges, so that each
+    // comes after those held; one in two ranges is placed alike both times.
+    struct Span {
+        uint32_t first;
+        uint32_t last;
+    };
+    std::vector<Span> spans;
+    uint64_t most = 0;
     CObjectVector<CBaseRange>& ranges = GetRanges();
     for (size_t i = 0; i < ranges.GetCount() && count != 0; ++i) {
         const CBaseRange* range = ranges.GetAt(i);
-        uint32_t first = range->GetFirst();
-        uint32_t last = range->GetLast();
+        const uint32_t first = range->GetFirst();
+        const uint32_t last = range->GetLast();
         // A range not begun, or one that ended before it began, holds no passing.
         if (first == CBaseRange::kOpen || (last != CBaseRange::kOpen && last < first) ||
             first >= count) {
             continue;
         }
-        last = std::min(last, count - 1);
+        spans.push_back({first, std::min(last, count - 1)});
+        most += spans.back().last - first + 1;
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.first < b.first; });
+    const auto room = static_cast<size_t>(std::min<uint64_t>(most, count));
+    m_passings.Reserve(room);
+    answer.Reserve(room);
+    // Nothing the load does changes the track or the settings: both are read once for all.
+    Placement placement(*this);
+    const CPassingPlacement::Settings settings =
+        CPassingPlacement::Settings::Read(placement.GetSettings());
+    for (const Span& span : spans) {
         size_t used = 0;
-        const bool whole = file->ForEachPassing(first, last, [&](const CDMPassing& read) {
+        const bool whole = file->ForEachPassing(span.first, span.last, [&](const CDMPassing& read) {
             ++used;
             CDMPassing passing = read;
             // The passing is the file's record as read: nobody is added to the run for it.
-            if (CPassingPlacement::Assign(passing, placement, false, settings)) {
-                m_passings.Keep(passing, true);
+            if (!CPassingPlacement::Assign(passing, placement, false, settings)) {
+                return;
+            }
+            const size_t held = m_passings.GetCount();
+            m_passings.Keep(passing, true);
+            // The placed passing is what the run gives back of it, and it comes after those
+            // held. One held already (ranges that overlap) was placed alike, and answered.
+            if (m_passings.GetCount() > held) {
+                answer.Add(passing);
             }
         });
         if (!whole) {
             // The answer carries what was read; the results must not pass for complete.
             m_manager.WriteLog("datamanager",
-                               "The passings " + std::to_string(first) + " to " +
-                                   std::to_string(last) + " of the run '" + GetRunName() +
+                               "The passings " + std::to_string(span.first) + " to " +
+                                   std::to_string(span.last) + " of the run '" + GetRunName() +
                                    "' could not all be read from Passings.data; only " +
                                    std::to_string(used) + " of them are used.",
                                CDataManager::kLevelError, GetId());
-            return;
+            break;
         }
     }
+    m_passings.Fit();
 }
 
 uint32_t CDMRun::FirstUsableTimeline(const CDMTrack* track, bool pit) const {

@@ -2,6 +2,7 @@
 
 #include "core/kernel/ComputerId.h"
 #include "core/model/BaseRun.h"
+#include "core/model/RunPassingsForm.h"
 #include "server/data/DMPassing.h"
 #include "server/data/DMRecordClients.h"
 #include "server/data/DMRunPassings.h"
@@ -143,8 +144,9 @@ private:
     std::unique_ptr<CMessage> OnOpen(CMessage& message);
     std::unique_ptr<CMessage> OnGetPassings(CMessage& message);
     bool ClosePassingClient(uint16_t module, uint32_t process, ComputerId computer);
-    // The run's stored passings read from the passing file, range by range.
-    void LoadPassings();
+    // The run's stored passings read from the passing file, each also written to the answer,
+    // in id order.
+    void LoadPassings(CRunPassingsForm::Writer& answer);
     // Takes a copy of the passing into the run's passings: placed on a timeline, its calculated
     // bits and its competitor (added from the event when allowed) and driver set. False when
     // the run refuses it.

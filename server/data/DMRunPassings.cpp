@@ -115,14 +115,13 @@ CDMPassing CDMRunPassings::Whole(const Held& held, const CDMPassing* record) con
 
 namespace {
 
-// Keeps the passing in the store, in place of the one of its id. A run's stored passings come
-// in id order: one past the last is added without a search.
-template <typename Passing>
-void Put(CPassingStore<Passing>& store, const Passing& passing) {
+// Keeps the passing in the store, in place of the one of its id. A run's passings come in id
+// order: one past the last is added without a search.
+void Put(CPassingStore<CDMPassing>& store, const CDMPassing& passing) {
     const size_t count = store.GetCount();
-    Passing* known = count != 0 && store[count - 1].GetId() >= passing.GetId()
-                         ? store.Find(passing.GetId())
-                         : nullptr;
+    CDMPassing* known = count != 0 && store[count - 1].GetId() >= passing.GetId()
+                            ? store.Find(passing.GetId())
+                            : nullptr;
     if (known != nullptr) {
         *known = passing;
     } else {
@@ -132,17 +131,48 @@ void Put(CPassingStore<Passing>& store, const Passing& passing) {
 
 }  // namespace
 
+size_t CDMRunPassings::LowerBound(uint32_t id) const {
+    const Held* at =
+        std::lower_bound(m_held.begin(), m_held.end(), id,
+                         [](const Held& held, uint32_t wanted) { return held.id < wanted; });
+    return static_cast<size_t>(at - m_held.begin());
+}
+
+const CDMRunPassings::Held* CDMRunPassings::FindHeld(uint32_t id) const {
+    const size_t at = LowerBound(id);
+    return at < m_held.GetCount() && m_held[at].id == id ? &m_held[at] : nullptr;
+}
+
+void CDMRunPassings::PutHeld(const Held& held) {
+    const size_t count = m_held.GetCount();
+    if (count == 0 || m_held[count - 1].id < held.id) {
+        m_held.Add(held);
+        return;
+    }
+    const size_t at = LowerBound(held.id);
+    if (m_held[at].id == held.id) {
+        m_held[at] = held;
+    } else {
+        m_held.Insert(at, held);
+    }
+}
+
+void CDMRunPassings::Fit() {
+    // Room for live passings of an hour or so after a long run's load.
+    m_held.Fit(std::max<size_t>(1024, m_held.GetCount() / 8));
+}
+
 void CDMRunPassings::Keep(const CDMPassing& passing, bool asRead) {
     Held held = Take(passing);
     if (!asRead && !FileGivesBack(passing)) {
         held.whole = 1;
         Put(m_whole, passing);
     }
-    Put(m_held, held);
+    PutHeld(held);
 }
 
 std::optional<CDMPassing> CDMRunPassings::Find(uint32_t id, CDMPassingList* file) const {
-    const Held* held = m_held.Find(id);
+    const Held* held = FindHeld(id);
     if (held == nullptr) {
         return std::nullopt;
     }

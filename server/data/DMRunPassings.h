@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/BlockArray.h"
 #include "core/model/PassingStore.h"
 #include "server/data/DMPassing.h"
 
@@ -48,12 +49,17 @@ public:
 
     size_t GetCount() const { return m_held.GetCount(); }
     void Clear();
+    // Room for `count` passings in all: a load takes the run's passings in one step. Throws
+    // std::bad_alloc when memory runs out.
+    void Reserve(size_t count) { m_held.Reserve(count); }
+    // Gives back the room a load kept but did not use, but for some live passings to come.
+    void Fit();
 
     // Takes a placed passing, in place of the one of its id where the run holds it. `asRead`:
     // the passing is the file's record with only the run's values set, and needs no test
     // whether the file gives it back.
     void Keep(const CDMPassing& passing, bool asRead = false);
-    bool Contains(uint32_t id) const { return m_held.Find(id) != nullptr; }
+    bool Contains(uint32_t id) const { return FindHeld(id) != nullptr; }
     // The whole passing of the id, as the reader gives it; none when the run does not hold it.
     std::optional<CDMPassing> Find(uint32_t id, CDMPassingList* file) const;
 
@@ -82,6 +88,16 @@ private:
     };
     static_assert(sizeof(Held) == 32);
 
+    // The position of the first held passing whose id is not below the id.
+    size_t LowerBound(uint32_t id) const;
+    // The held passing of the id, or null.
+    const Held* FindHeld(uint32_t id) const;
+    Held* FindHeld(uint32_t id) {
+        return const_cast<Held*>(static_cast<const CDMRunPassings&>(*this).FindHeld(id));
+    }
+    // Keeps the held passing in place of the one of its id.
+    void PutHeld(const Held& held);
+
     static Held Take(const CDMPassing& passing);
     // The run's values on a passing of the file's record (or on an empty one).
     static void Apply(const Held& held, CDMPassing& passing);
@@ -91,7 +107,9 @@ private:
     // the record could not be read).
     CDMPassing Whole(const Held& held, const CDMPassing* record) const;
 
-    CPassingStore<Held> m_held;
+    // In id order, in one array: a run's million passings are loaded in id order, and fault in
+    // a few huge pages rather than a page for every 128 of them.
+    CBlockArray<Held> m_held;
     // The passings the file's record does not give back.
     CPassingStore<CDMPassing> m_whole;
 };

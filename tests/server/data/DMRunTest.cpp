@@ -15,6 +15,7 @@
 #include "server/data/DMCompetitorContainer.h"
 #include "server/data/DMPassing.h"
 #include "server/data/DMPassingList.h"
+#include "server/data/DMRange.h"
 #include "server/data/DMRunList.h"
 #include "server/data/DMSettingList.h"
 #include "server/data/DataVersion.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -403,6 +405,54 @@ TEST_F(DMRunTest, SettingsAndTrackChangedBetweenLoadsCountAtTheNextLoad) {
         EXPECT_EQ(calculated, step.calculated) << step.what;
         Unfollow();
         EXPECT_EQ(Run().GetPassingCount(), 0u) << step.what;
+    }
+}
+
+// The first follower's answer is written as the run's passings are loaded, the later ones from
+// what the run holds: both give the same bytes, whatever the order and overlap of the ranges.
+TEST_F(DMRunTest, TheAnswerWrittenAsTheRunLoadsIsTheOneItGivesLater) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100, 101}, {"Ann"});
+    CBasePassing manualPit = MakePassing(101, kFinish, kKindManual);
+    manualPit.SetCalculatedBits(0x08);
+    CBasePassing offset = MakePassing(100, kFinish);
+    offset.SetUtcOffsetTime(3'600'000'000);
+    ASSERT_TRUE(File().StorePassings({
+        MakePassing(100, kFinish), MakePassing(555, kSplit),
+        MakePassing(100, 77),  // off the track: refused
+        MakePassing(100, kSplit, kKindPhotocell), manualPit,
+        MakePassing(0xFFFFFFFF, 55, kKindFlag), MakePassing(101, kFinish, 0, 6),
+        MakePassing(100, kPit), MakePassing(4242, kFinish, kKindPhotocell), offset}));
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> ranges;
+        std::vector<uint32_t> ids;
+    };
+    const std::vector<uint32_t> all = {0, 1, 3, 4, 5, 6, 7, 8, 9};
+    const Case cases[] = {
+        {"the run's own range", {{0, 9}}, all},
+        {"a range of earlier passings after a later one", {{5, 9}, {0, 4}}, all},
+        {"ranges that overlap, one twice", {{2, 6}, {0, 4}, {5, 9}, {3, 3}, {3, 3}}, all},
+        {"ranges with a gap", {{6, 8}, {1, 3}}, {1, 3, 6, 7, 8}},
+        {"an open range", {{7, CBaseRange::kOpen}}, {7, 8, 9}},
+        {"a range past the file's end", {{8, 20}}, {8, 9}},
+        {"no range", {}, {}},
+    };
+    for (const Case& c : cases) {
+        Run().ClearRanges(false);
+        for (const auto& [first, last] : c.ranges) {
+            Run().GetRanges().Add(new CDMRange(first, last));
+        }
+        auto loaded = Follow(kFollower);
+        ASSERT_TRUE(loaded) << c.what;
+        EXPECT_EQ(Ids(ReadPassings(*loaded).passings), c.ids) << c.what;
+        EXPECT_EQ(Run().GetPassingCount(), c.ids.size()) << c.what;
+        auto held = Follow(kBystander);
+        ASSERT_TRUE(held) << c.what;
+        EXPECT_EQ(Content(*loaded), Content(*held)) << c.what;
+        Unfollow(kFollower);
+        Unfollow(kBystander);
     }
 }
 
