@@ -16,10 +16,13 @@
 //   its recalculation. The answer is made before; "faults_k" is the thousands of pages the
 //   process faulted in meanwhile (where a first touch of a page is dear, much of the time),
 //   "lap_rows" the rows made.
-// Heap figures are the allocator's bytes in use on this thread's arena (mallinfo2), so that
-// they hold whatever the machine's other processes do.
+// The data manager's figures are the process's resident anonymous memory (RssAnon) once the
+// allocator gave back what it could: its run and its answer sit in blocks mapped from the system,
+// which the allocator's own figures miss. The result engine's are the allocator's bytes in use on
+// this thread's arena (mallinfo2), so that they hold whatever the machine's other processes do.
 #include "bench/DataManagerRun.h"
 #include "bench/IntakeRace.h"
+#include "bench/ProcessMemory.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "server/results/ResultRow.h"
@@ -45,6 +48,11 @@ double HeapInUse() {
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
+double ResidentInUse() {
+    malloc_trim(0);
+    return static_cast<double>(StatusKb("RssAnon:")) * 1024.0;
+}
+
 void BM_DataManagerOpensRun(benchmark::State& state) {
     CKernelTestEnvironment environment;
     DataManagerRun run("Practice", kCompetitors);
@@ -56,14 +64,14 @@ void BM_DataManagerOpensRun(benchmark::State& state) {
     double answer = 0;
     double peak = 0;
     for (auto _ : state) {
-        const double before = HeapInUse();
+        const double before = ResidentInUse();
         std::unique_ptr<CMessage> reply =
             run.Send(DM_GetPassings, [&](CVxBuffer& b) { b.PutUInt32(run.RunId()); });
         state.PauseTiming();
-        peak = HeapInUse() - before;
+        peak = ResidentInUse() - before;
         answer = reply != nullptr ? static_cast<double>(reply->GetLength()) : 0.0;
         reply.reset();
-        held = HeapInUse() - before;
+        held = ResidentInUse() - before;
         // The console leaves: the run lets its passings go.
         run.Send(DM_RefreshRun, [&](CVxBuffer& b) { b.PutUInt32(run.RunId()); });
         state.ResumeTiming();
