@@ -16,7 +16,8 @@
 // mapped in huge pages and faulted in at once, and it grows by moving its pages, never by copying
 // them. Where the first touch of a small page is dear, such an array costs a fraction of the
 // faults of many small blocks filled one by one, and growing it while it is used (a live passing
-// after a million loaded ones) costs only the new room. The values move when it grows.
+// after a million loaded ones) costs only the new room, an eighth more. The values move when it
+// grows.
 //
 // Used on one thread at a time.
 template <typename T>
@@ -52,7 +53,7 @@ public:
     void Add(const T& value) {
         const T copy = value;
         if (m_count == m_capacity) {
-            Resize(std::max<size_t>(kFirstCapacity, m_capacity * 2));
+            Resize(NextCapacity());
         }
         Values()[m_count++] = copy;
     }
@@ -74,6 +75,15 @@ public:
 
 private:
     static constexpr size_t kFirstCapacity = 16;
+
+    // A small array doubles. A mapped one grows by an eighth, its pages moving and only the new
+    // room faulted in: a long run's array does not take twice its memory for the next value.
+    size_t NextCapacity() const {
+        if (m_capacity * sizeof(T) > CBlockPool::kLargestBlockSize) {
+            return m_capacity + m_capacity / 8;
+        }
+        return std::max<size_t>(kFirstCapacity, m_capacity * 2);
+    }
 
     T* Values() { return reinterpret_cast<T*>(m_block.get()); }
     const T* Values() const { return reinterpret_cast<const T*>(m_block.get()); }

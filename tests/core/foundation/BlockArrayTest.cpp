@@ -69,6 +69,12 @@ TEST(BlockArrayTest, ValuesStayInOrderAsTheArrayGrowsAndShrinks) {
              array.Fit(0);
              EXPECT_EQ(array.GetCapacity(), array.GetCount());
          }},
+        {"a full mapped array grown by an eighth",
+         [&](auto& array, auto& model) {
+             array.Reserve(2 * kLargeCount);
+             add(array, model, 0, 2 * kLargeCount + 1);
+             EXPECT_EQ(array.GetCapacity(), 2 * kLargeCount + kLargeCount / 4);
+         }},
         {"shrunk below the largest standard size",
          [&](auto& array, auto& model) {
              array.Reserve(3 * kLargeCount);
