@@ -12,6 +12,7 @@
 #include "server/results/ResultTable.h"
 #include "server/views/TheMatrix.h"
 #include "tests/server/results/LineLap.h"
+#include "tests/server/results/StartedRaceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -115,15 +116,9 @@ void PrintTo(const Case& race, std::ostream* out) {
     *out << race.name;
 }
 
-class CorrectedRaceOrderTest : public ::testing::TestWithParam<Case> {
+class CorrectedRaceOrderTest : public ::testing::TestWithParam<Case>, protected StartedRaceTable {
 protected:
-    CorrectedRaceOrderTest() : m_table(nullptr, nullptr) {
-        m_rules.SetDefaults();
-        m_table.SetRuleTable(&m_rules);
-        m_table.SetType(CBaseRun::kTypeRace);
-        m_table.SetFlags(CBaseRun::kFlagStarted);
-        m_line.SetId(257);
-        m_line.SetFlags(CBaseTimeline::kLapCounter);
+    CorrectedRaceOrderTest() {
         m_passings.emplace_back(99999);
         m_passings.back().SetTimeOfDay(kRaceStart);
         m_start = std::make_unique<CLapRow>(nullptr, 9999, &m_table, &m_rules);
@@ -210,9 +205,6 @@ protected:
         }
     }
 
-    CTheMatrix m_rules;
-    CResultTable m_table;
-    CBaseTimeline m_line;
     std::vector<CBaseCompetitor> m_competitors;
     std::deque<CBasePassing> m_passings;
     std::unique_ptr<CLapRow> m_start;

@@ -10,6 +10,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/TheMatrix.h"
+#include "tests/server/results/StartedRaceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,9 @@ constexpr int64_t kRaceStart = 10 * 3600 * kSecond;
 constexpr uint32_t kGreenFlags = CLapRow::kGreen << CLapRow::kFlagKindShift;
 constexpr int64_t kLap = int64_t{1} << 48;
 
-class ResultTableRankingTest : public ::testing::Test {
+class ResultTableRankingTest : public ::testing::Test, protected StartedRaceTable {
 protected:
-    ResultTableRankingTest() : m_table(nullptr, nullptr) {
-        m_rules.SetDefaults();
-        m_table.SetRuleTable(&m_rules);
-        m_table.SetType(CBaseRun::kTypeRace);
-        m_table.SetFlags(CBaseRun::kFlagStarted);
-        m_line.SetId(257);
-        m_line.SetFlags(CBaseTimeline::kLapCounter);
+    ResultTableRankingTest() {
         const std::array<const char*, 4> numbers = {"11", "7", "23", "5"};
         const std::array<const char*, 4> classes = {"A", "B", "A", "B"};
         for (size_t i = 0; i < m_competitors.size(); ++i) {
@@ -113,9 +108,6 @@ protected:
 
     void TearDown() override { CResultTable::SetBestSkipSecondTime(false); }
 
-    CTheMatrix m_rules;
-    CResultTable m_table;
-    CBaseTimeline m_line;
     std::array<CBaseCompetitor, 4> m_competitors;
     std::deque<CBasePassing> m_passings;
     std::unique_ptr<CLapRow> m_start;
