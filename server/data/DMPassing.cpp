@@ -177,12 +177,6 @@ CDMPassing::QualityLimits CDMPassing::QualityLimits::Read(const CParameters& set
     return limits;
 }
 
-void CDMPassing::ComputeQualityBits(const CParameters& settings) {
-    if (IsDecoderPassing()) {
-        ComputeQualityBits(QualityLimits::Read(settings));
-    }
-}
-
 void CDMPassing::ComputeQualityBits(const QualityLimits& limits) {
     if (!IsDecoderPassing()) {
         return;

@@ -72,7 +72,6 @@ public:
     };
     // Adds the hit, signal strength and overall quality classes of a decoder passing, judged by
     // the limits in the server's settings.
-    void ComputeQualityBits(const CParameters& settings);
     void ComputeQualityBits(const QualityLimits& limits);
     // The driver the transponder's kind stands for: kind - 1, or kNoDriver.
     uint8_t GetDriverFromTransponder() const;

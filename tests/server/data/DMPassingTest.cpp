@@ -212,7 +212,7 @@ TEST(DMPassingTest, QualityBitsClassHitsStrengthAndOverall) {
         p.SetHits(c.hits);
         p.SetStrength(c.strength);
         p.SetNoise(c.noise);
-        p.ComputeQualityBits(*c.limits);
+        p.ComputeQualityBits(CDMPassing::QualityLimits::Read(*c.limits));
         EXPECT_EQ(p.GetCalculatedBits(), c.expected)
             << "hits " << c.hits << " strength " << c.strength << " noise " << int(c.noise);
     }
@@ -221,7 +221,7 @@ TEST(DMPassingTest, QualityBitsClassHitsStrengthAndOverall) {
     CDMPassing p(1);
     p.SetCalculatedBits(0x41);
     p.SetHits(4);
-    p.ComputeQualityBits(hitLimits);
+    p.ComputeQualityBits(CDMPassing::QualityLimits::Read(hitLimits));
     EXPECT_EQ(p.GetCalculatedBits(), 0x41u | 0x10000 | 0x80000);
     // Class 0 for any strength limit below 65,526 when the noise exceeds the strength.
     CParameters high;
@@ -229,7 +229,7 @@ TEST(DMPassingTest, QualityBitsClassHitsStrengthAndOverall) {
     CDMPassing noisy(1);
     noisy.SetStrength(50);
     noisy.SetNoise(60);
-    noisy.ComputeQualityBits(high);
+    noisy.ComputeQualityBits(CDMPassing::QualityLimits::Read(high));
     EXPECT_EQ(noisy.GetCalculatedBits(), 0u);
 }
 
