@@ -1,6 +1,7 @@
 #include "core/model/PassingList.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/BlockResize.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -111,8 +112,11 @@ void CPassingList::OnPassings(CMessage& message) {
     message.GetUInt32(count);
     const int64_t requestNumber = message.GetRequestTag();
     if (reload) {
-        // The whole run's passings: the owner takes them all, none is told of alone.
-        ReadPassings(message, count, true, nullptr, nullptr);
+        // The whole run's passings: the owner takes them all, none is told of alone. A long
+        // run's answer is tens of megabytes that nothing reads again, and the passings stored
+        // from it, then the recalculation, take its pages back while they are warm: where a
+        // first touch of fresh memory is dear, that is much of an opening's time.
+        ReadPassings(message, count, true, nullptr, nullptr, true);
         m_owner->Notify(kChangeReloaded, nullptr, requestNumber);
         return;
     }
@@ -127,7 +131,9 @@ void CPassingList::OnPassings(CMessage& message) {
 
 void CPassingList::ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
                                 CObjectVector<CBasePassing>* added,
-                                CObjectVector<CBasePassing>* modified) {
+                                CObjectVector<CBasePassing>* modified, bool giveBack) {
+    // About a megabyte of passings between two gives.
+    constexpr uint32_t kPassingsBetweenGives = 16384;
     uint32_t applied = 0;
     for (uint32_t i = 0; i < count && !message.Failed(); ++i) {
         bool isNew = false;
@@ -136,6 +142,9 @@ void CPassingList::ReadPassings(CMessage& message, uint32_t count, bool dropNotK
                 told->Add(passing);
             }
             ++applied;
+        }
+        if (giveBack && i % kPassingsBetweenGives == kPassingsBetweenGives - 1) {
+            DiscardBlockStart(message.GetData(), message.GetCapacity(), message.GetPosition());
         }
     }
     if (message.Failed()) {

@@ -38,7 +38,8 @@ public:
     // A reply with the owner's passings (0x0070, notified as a reload) or new passings (0x0071,
     // notified as additions), read from after the run id. Passings of the type consoles do not
     // keep are dropped. A short or corrupt message is logged; the passings before the fault are
-    // kept and notified.
+    // kept and notified. A reply of the owner's passings is not readable afterwards: a long
+    // one gives back the pages it has been read from as it is read.
     void OnPassings(CMessage& message);
     // Changed passings (0x0072), read from after the run id: additions for ids not stored, then
     // modifications, each notified with its list.
@@ -76,9 +77,11 @@ private:
     CBasePassing* ReadPassing(CMessage& message, bool dropNotKept, bool& added);
     void ReportCorrupt(const CMessage& message, uint32_t applied);
     // Reads `count` passings (fewer when the message fails, which is reported) and sorts them
-    // into the new and the changed ones (where the lists are given).
+    // into the new and the changed ones (where the lists are given). `giveBack`: the message is
+    // not read again, and a large one gives back the pages it has been read from as it goes.
     void ReadPassings(CMessage& message, uint32_t count, bool dropNotKept,
-                      CObjectVector<CBasePassing>* added, CObjectVector<CBasePassing>* modified);
+                      CObjectVector<CBasePassing>* added, CObjectVector<CBasePassing>* modified,
+                      bool giveBack = false);
     void Send(uint16_t id, CObjectVector<CModifyPassing>& passings);
     // Stores the read passing under its id, or reads it into the stored one, keeping the
     // competitor index in step; the stored passing.

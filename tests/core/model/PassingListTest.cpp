@@ -1,5 +1,7 @@
 #include "core/model/PassingList.h"
 
+#include "core/foundation/BlockPool.h"
+#include "core/foundation/MappedBlocks.h"
 #include "core/kernel/Message.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/PassingsObserver.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -151,6 +154,40 @@ TEST_F(PassingListTest, AReplyFillsTheListAndNotifiesOneReload) {
 
     m_list.DeleteAll();
     EXPECT_EQ(m_list.GetCount(), 0u);
+}
+
+// A long run's reply is megabytes that nothing reads again: it gives back the pages it has been
+// read from, and every passing is still taken whole.
+TEST_F(PassingListTest, ALongReplyIsTakenWholeAndGivesBackThePagesItWasReadFrom) {
+    constexpr uint32_t kCount = 100'000;  // about 8 MB on the wire
+    std::vector<CBasePassing> sent;
+    sent.reserve(kCount);
+    for (uint32_t id = 1; id <= kCount; ++id) {
+        CBasePassing passing = Passing(id);
+        passing.SetTransponderCode(0x01000000u + id);
+        passing.SetRtcTime(1'000'000'000 + 7 * static_cast<int64_t>(id));
+        passing.SetHits(static_cast<uint16_t>(id));
+        sent.push_back(passing);
+    }
+    const std::unique_ptr<CMessage> message = PassingMessage(0x0070, sent);
+    m_list.OnPassings(*message);
+
+    ASSERT_EQ(m_watcher.seen.size(), 1u);
+    EXPECT_EQ(m_watcher.seen[0].kind, kChangeReloaded);
+    ASSERT_EQ(m_list.GetCount(), kCount);
+    for (const CBasePassing& expected : sent) {
+        const CBasePassing* taken = m_list.Lookup(expected.GetId());
+        ASSERT_NE(taken, nullptr) << expected.GetId();
+        ASSERT_EQ(taken->GetTransponderCode(), expected.GetTransponderCode()) << expected.GetId();
+        ASSERT_EQ(taken->GetRtcTime(), expected.GetRtcTime()) << expected.GetId();
+        ASSERT_EQ(taken->GetHits(), expected.GetHits()) << expected.GetId();
+        ASSERT_EQ(taken->GetCompetitorId(), expected.GetCompetitorId()) << expected.GetId();
+    }
+    if (CBlockPool::kRecycles) {
+        const uint8_t* start = message->GetData();
+        EXPECT_TRUE(std::all_of(start, start + CMappedBlocks::kHugePageSize,
+                                [](uint8_t byte) { return byte == 0; }));
+    }
 }
 
 TEST_F(PassingListTest, ModificationsOfUnknownIdsBecomeAdditions) {
