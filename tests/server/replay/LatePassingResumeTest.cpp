@@ -157,9 +157,10 @@ TEST_P(LatePassingResumeTest, ResumedRecalculationEqualsOneFromTheStart) {
     const CRaceReplay::Result resumed = Play(raceCase, c.window);
     EXPECT_GE(resumed.resumedRecalculations, 2u) << "the late passings did not resume";
     EXPECT_EQ(resumed.text, full.text);
-    // A recalculation from the start at the end finds what it finds after the replay that
-    // never resumed.
-    EXPECT_EQ(resumed.recalculationDifferences, full.recalculationDifferences);
+    // A recalculation from the start at the end finds the result the passings made as they
+    // came, whether their recalculations resumed or not.
+    EXPECT_EQ(full.recalculationDifferences, std::vector<std::string>{});
+    EXPECT_EQ(resumed.recalculationDifferences, std::vector<std::string>{});
 
 }
 
