@@ -34,6 +34,7 @@
 #include <iostream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -67,6 +68,18 @@ int64_t Us(double seconds) {
 }
 
 // A lap row the race's rules give; times in seconds after the case's clock start.
+// A row's field as a failure names it.
+template <typename T>
+std::string FieldText(const T& value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+template <typename T>
+std::string FieldText(const std::optional<T>& value) {
+    return value ? FieldText(*value) : std::string("none");
+}
+
 struct ExpectedRow {
     uint32_t kind = kKindDecoder;
     int64_t transponder = -1;
@@ -183,7 +196,9 @@ protected:
     // A race of three cars whose server ends by the signal at a case time of 2.3 s and starts
     // again at 3.8 s; the console restores what the appliance held, and the race and the
     // passing file are checked against the race without the restart.
-    void RestartMidRaceAndRestore(int signal) {
+    // restoreAt: the race's time at which the held passings are restored; by default as soon
+    // as the console has connected the appliance.
+    void RestartMidRaceAndRestore(int signal, std::optional<double> restoreAt = std::nullopt) {
         const std::vector<std::pair<uint32_t, std::vector<double>>> cars = {
             {601, {0.5, 1.7, 2.9, 4.1, 5.3, 6.5, 7.7}},
             {602, {0.6, 1.9, 3.2, 4.5, 5.8, 7.1}},
@@ -211,6 +226,9 @@ protected:
         ASSERT_TRUE(m_session.StartConsole(why)) << why;
         ASSERT_TRUE(m_race.Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_race.StartUtc())));
         ASSERT_TRUE(m_race.Tell("appliance 1:257:0"));
+        if (restoreAt) {
+            m_race.WaitForCaseTime(kLead + *restoreAt);
+        }
         const auto restored = m_race.Tell("restore");
         ASSERT_TRUE(restored);
         ASSERT_GE(restored->size(), 2u);
@@ -218,7 +236,7 @@ protected:
 
         m_race.WaitForCaseTime(kLead + 7.7);
         const std::vector<ExpectedRow> expected = PlainLaps(cars);
-        const std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+        const std::vector<RaceRow> rows = RowsWhenAsExpected(expected);
         ExpectRows(rows, expected);
         // The replay of the same race without the restart.
         ExpectTheReplaysLaps(race, rows);
@@ -252,39 +270,88 @@ protected:
         return dumped.value_or(std::vector<RaceRow>{});
     }
 
+    // What of the row is not as expected, field by field; empty when it is.
+    static std::string Mismatch(const RaceRow& row, const ExpectedRow& want) {
+        std::string text;
+        const auto check = [&text](const char* field, const auto& arrived, const auto& expected) {
+            if (arrived != expected) {
+                text += (text.empty() ? "" : "; ") + std::string(field) + " " +
+                        FieldText(arrived) + ", not " + FieldText(expected);
+            }
+        };
+        check("kind", row.kind, want.kind);
+        check("time", row.time, std::optional(RaceCaseText::Us(want.time)));
+        check("flag", row.FlagKind(), want.flag);
+        check("finish", row.FinishKind(), want.finish);
+        if (want.kind == kKindFlag) {
+            return text;
+        }
+        check("transponder", row.transponder, want.transponder);
+        check("timeline", row.timeline, want.timeline);
+        check("pit mark", (row.flags & kPitMark) != 0, want.pit);
+        check("photocell time", row.photocellTime,
+              want.photocellTime ? std::optional(RaceCaseText::Us(*want.photocellTime))
+                                 : std::nullopt);
+        if (want.kind != kKindDecoder) {
+            return text;
+        }
+        check("lap", row.lap, want.lap);
+        if (want.lapTime) {
+            check("lap time", row.lapTime, std::optional(Us(*want.lapTime)));
+        }
+        if (want.elapsed) {
+            check("elapsed", row.elapsed, std::optional(Us(*want.elapsed)));
+        }
+        return text;
+    }
+
+    static bool RowsAsExpected(const std::vector<RaceRow>& rows,
+                               const std::vector<ExpectedRow>& expected) {
+        if (rows.size() != expected.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!Mismatch(rows[i], expected[i]).empty()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The rows of the lap view once they are the expected ones, or as they are when no new lap
+    // list has come for the wait. Passings that reach the server after later ones (restored
+    // from the appliance after a restart, on a busy machine) count as they come, and the
+    // recalculation that puts them in place follows a moment later with a new list (0x8003):
+    // the count of rows is reached before that.
+    std::vector<RaceRow> RowsWhenAsExpected(const std::vector<ExpectedRow>& expected) {
+        std::string lastList;
+        for (;;) {
+            const size_t mark = m_session.Console().Mark();
+            std::vector<RaceRow> rows = RowsWhenCount(expected.size());
+            if (RowsAsExpected(rows, expected)) {
+                return rows;
+            }
+            const auto list = m_session.Console().Expect(
+                [&lastList](const std::vector<std::string>& words) {
+                    return words.size() >= 3 && words[0] == "message" && words[1] == "0x8003" &&
+                           words[words.size() - 2] == "at" && words.back() != lastList;
+                },
+                mark, RaceSession::Wait());
+            if (!list) {
+                return rows;
+            }
+            lastList = list->back();
+        }
+    }
+
     // Compares every row, in order, naming what was expected and what arrived.
     static void ExpectRows(const std::vector<RaceRow>& rows,
                            const std::vector<ExpectedRow>& expected) {
         ASSERT_EQ(rows.size(), expected.size()) << "lap rows at the console";
         for (size_t i = 0; i < rows.size(); ++i) {
-            const RaceRow& row = rows[i];
-            const ExpectedRow& want = expected[i];
-            const std::string where = "row " + std::to_string(i) + ": expected " +
-                                      want.Describe() + "; arrived " + row.Describe();
-            EXPECT_EQ(row.kind, want.kind) << where;
-            EXPECT_EQ(row.time, RaceCaseText::Us(want.time)) << where;
-            EXPECT_EQ(row.FlagKind(), want.flag) << where;
-            EXPECT_EQ(row.FinishKind(), want.finish) << where;
-            if (want.kind == kKindFlag) {
-                continue;
-            }
-            EXPECT_EQ(row.transponder, want.transponder) << where;
-            EXPECT_EQ(row.timeline, want.timeline) << where;
-            EXPECT_EQ((row.flags & kPitMark) != 0, want.pit) << where;
-            EXPECT_EQ(row.photocellTime, want.photocellTime
-                                             ? std::optional(RaceCaseText::Us(*want.photocellTime))
-                                             : std::nullopt)
-                << where;
-            if (want.kind != kKindDecoder) {
-                continue;
-            }
-            EXPECT_EQ(row.lap, want.lap) << where;
-            if (want.lapTime) {
-                EXPECT_EQ(row.lapTime, Us(*want.lapTime)) << where;
-            }
-            if (want.elapsed) {
-                EXPECT_EQ(row.elapsed, Us(*want.elapsed)) << where;
-            }
+            EXPECT_EQ(Mismatch(rows[i], expected[i]), "")
+                << "row " << i << ": expected " << expected[i].Describe() << "; arrived "
+                << rows[i].Describe();
         }
         // Every passing once: no row id twice.
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -918,6 +985,12 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
 // those of the same race without the restart, and the passing file holds every passing once.
 TEST_F(PipelineRaceTest, PassingsOfARestartAreRestoredFromTheAppliance) {
     RestartMidRaceAndRestore(SIGTERM);
+}
+
+// Restored only after the live passings of the race's last laps came in, the held passings
+// are older than laps already counted: the run recalculates and they take their places.
+TEST_F(PipelineRaceTest, PassingsRestoredAfterLaterOnesTakeTheirPlaces) {
+    RestartMidRaceAndRestore(SIGTERM, 7.5);
 }
 
 // Killed, the server saves nothing on its way out: what it needs to restore the held passings
