@@ -952,6 +952,9 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
     const int held = std::stoi(line.substr(count + 1));
 
     const size_t killed = m_session.Console().Mark();
+    // A crossing still to come updates the view the operator's console holds alone; on a slow
+    // machine (a sanitizer's build) the race may be over by the time the rows agreed.
+    const bool crossingsToCome = LiveRace::NowUtc() - m_race.StartUtc() < Us(kLead + 6.5);
     watcher->Process().Kill(SIGKILL);
     watcher->Process().Wait(RaceSession::Wait());
 
@@ -964,9 +967,11 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
                                          replayed->classification, view, difference);
     EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:" << difference
                         << "\n" << view.Describe();
-    EXPECT_TRUE(m_session.Console().Expect({"view-row", "lgView_Results"}, killed,
-                                           std::chrono::milliseconds(0)))
-        << "no update after the watching console was killed";
+    if (crossingsToCome) {
+        EXPECT_TRUE(m_session.Console().Expect({"view-row", "lgView_Results"}, killed,
+                                               std::chrono::milliseconds(0)))
+            << "no update after the watching console was killed";
+    }
     EXPECT_EQ(m_session.ServerLogLines("Deleted view lgView_Results"),
               std::vector<std::string>{})
         << "the view went with one of its two consoles";
