@@ -507,8 +507,9 @@ protected:
         EXPECT_TRUE(track) << "no $E naming the track " << name << "\n" << scoreboard.Tail();
         EXPECT_EQ(listed, numbers) << "the competitors of the $A lines";
 
-        // Both were there at the attach: R and T came new. V came new at the TCP port; on the
-        // slower serial line its repeat may have replaced it while it waited.
+        // Both were there at the attach: R, T and V came new at the TCP port. The slower serial
+        // line keeps only the latest record of each letter and item waiting, so there a repeat
+        // of any of the three may have replaced the new one while the line was held up.
         for (const VandrelClient* client : {&vandrel, &serial}) {
             std::set<std::string> entries;
             std::set<std::string> heads;
@@ -519,7 +520,7 @@ protected:
                 const bool named = (frame.letter == 'R' && frame.Field(3) == name) ||
                                    (frame.letter == 'T' && frame.Field(0) == name) ||
                                    frame.letter == 'V';
-                if (named && (frame.flag == 'N' || (client == &serial && frame.letter == 'V'))) {
+                if (named && (frame.flag == 'N' || client == &serial)) {
                     heads.insert(std::string(1, frame.letter));
                 }
             }
