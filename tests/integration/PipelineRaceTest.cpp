@@ -67,7 +67,6 @@ int64_t Us(double seconds) {
     return std::llround(seconds * 1e6);
 }
 
-// A lap row the race's rules give; times in seconds after the case's clock start.
 // A row's field as a failure names it.
 template <typename T>
 std::string FieldText(const T& value) {
@@ -80,6 +79,7 @@ std::string FieldText(const std::optional<T>& value) {
     return value ? FieldText(*value) : std::string("none");
 }
 
+// A lap row the race's rules give; times in seconds after the case's clock start.
 struct ExpectedRow {
     uint32_t kind = kKindDecoder;
     int64_t transponder = -1;
