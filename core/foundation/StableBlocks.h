@@ -1,7 +1,7 @@
 #pragma once
 
-#include <algorithm>
-#include <bit>
+#include "core/foundation/GrowingBlocks.h"
+
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -21,9 +21,9 @@ public:
 
     // A copy of the value at the end; the copy's place never changes.
     T& Add(const T& value) {
-        if (m_blocks.empty() || m_blocks.back().size() == BlockCapacity(m_blocks.size() - 1)) {
+        if (m_blocks.empty() || m_blocks.back().size() == Layout::Capacity(m_blocks.size() - 1)) {
             m_blocks.emplace_back();
-            m_blocks.back().reserve(BlockCapacity(m_blocks.size() - 1));
+            m_blocks.back().reserve(Layout::Capacity(m_blocks.size() - 1));
         }
         m_blocks.back().push_back(value);
         ++m_size;
@@ -48,26 +48,15 @@ public:
     }
 
 private:
-    // Blocks double from the first size up to the largest; these hold the values before the
-    // first block of the largest size.
-    static constexpr size_t kGrowingBlocks = std::bit_width(kLargestBlock / kFirstBlock) - 1;
-    static constexpr size_t kGrowingValues = kFirstBlock * ((size_t{1} << kGrowingBlocks) - 1);
-
-    static constexpr size_t BlockCapacity(size_t block) {
-        return block < kGrowingBlocks ? kFirstBlock << block : kLargestBlock;
-    }
+    using Layout = CGrowingBlocks<kFirstBlock, kLargestBlock>;
 
     struct Place {
         size_t block;
         size_t offset;
     };
     static Place PlaceOf(size_t index) {
-        if (index < kGrowingValues) {
-            const size_t block = std::bit_width(index / kFirstBlock + 1) - 1;
-            return {block, index - kFirstBlock * ((size_t{1} << block) - 1)};
-        }
-        return {kGrowingBlocks + (index - kGrowingValues) / kLargestBlock,
-                (index - kGrowingValues) % kLargestBlock};
+        const size_t block = Layout::BlockOf(index);
+        return {block, index - Layout::Start(block)};
     }
 
     // Each block is filled up to the capacity its place gives it and never beyond, so its values

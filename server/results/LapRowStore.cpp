@@ -1,19 +1,17 @@
 #include "server/results/LapRowStore.h"
 
 #include "core/foundation/BlockArena.h"
+#include "core/foundation/GrowingBlocks.h"
 #include "server/results/LapRow.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <utility>
 
 namespace {
 
-constexpr size_t kFirstBlockRows = 4;
-constexpr size_t kGrowingBlocks = 4;  // 4, 8, 16 and 32 rows
-constexpr size_t kBlockRows = 64;
-constexpr size_t kRowsInGrowingBlocks = kFirstBlockRows * ((size_t{1} << kGrowingBlocks) - 1);
+// 4, 8, 16 and 32 rows, then 64 in every later block.
+using Layout = CGrowingBlocks<4, 64>;
 static_assert(sizeof(CLapRow) % alignof(const void*) == 0 &&
               alignof(CLapRow) <= CBlockArena::kAlignment);
 
@@ -25,15 +23,6 @@ CLapRowStore::CLapRowStore(std::shared_ptr<CBlockArena> arena) : m_arena(std::mo
 
 CLapRowStore::~CLapRowStore() {
     Clear();
-}
-
-size_t CLapRowStore::BlockCapacity(size_t block) {
-    return block < kGrowingBlocks ? kFirstBlockRows << block : kBlockRows;
-}
-
-size_t CLapRowStore::BlockStart(size_t block) {
-    return block < kGrowingBlocks ? kFirstBlockRows * ((size_t{1} << block) - 1)
-                                  : kRowsInGrowingBlocks + (block - kGrowingBlocks) * kBlockRows;
 }
 
 size_t CLapRowStore::BlockBytes(size_t capacity, size_t stride) {
@@ -77,7 +66,7 @@ CLapRow& CLapRowStore::Add(CResultRow* row, int32_t competitorId,
         m_links.push_back(std::make_unique<CLapRow::Links>(links));
     }
     if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().capacity) {
-        AddBlock(BlockCapacity(m_blocks.size()), slots);
+        AddBlock(Layout::Capacity(m_blocks.size()), slots);
     }
     Block& block = m_blocks.back();
     // A block made before the track gained timelines or sections has too few slots a row: the
@@ -97,7 +86,7 @@ void CLapRowStore::Truncate(size_t size) {
         --m_size;
         // The block that holds index `size` stays, so that the next row takes its place; the
         // blocks after it go.
-        if (block.used == 0 && m_blocks.size() > 1 && BlockStart(m_blocks.size() - 1) > size) {
+        if (block.used == 0 && m_blocks.size() > 1 && Layout::Start(m_blocks.size() - 1) > size) {
             DropLastBlock();
         }
     }
@@ -112,8 +101,6 @@ void CLapRowStore::Clear() {
 }
 
 CLapRow& CLapRowStore::operator[](size_t index) const {
-    const size_t block = index < kRowsInGrowingBlocks
-                             ? static_cast<size_t>(std::bit_width(index / kFirstBlockRows + 1)) - 1
-                             : kGrowingBlocks + (index - kRowsInGrowingBlocks) / kBlockRows;
-    return m_blocks[block].rows[index - BlockStart(block)];
+    const size_t block = Layout::BlockOf(index);
+    return m_blocks[block].rows[index - Layout::Start(block)];
 }

@@ -62,10 +62,6 @@ private:
         size_t stride;
         size_t used;
     };
-    // Rows in block `block`: 4, 8, 16, 32, then 64 in every later block.
-    static size_t BlockCapacity(size_t block);
-    // The first index the block holds.
-    static size_t BlockStart(size_t block);
     static size_t BlockBytes(size_t capacity, size_t stride);
     void AddBlock(size_t capacity, size_t stride);
     // The rows of the last block go, and its memory with them.
