@@ -3,7 +3,6 @@
 #include "core/comm/RMData.h"
 #include "core/comm/RMLapViewObserver.h"
 #include "core/comm/ResultManagerMessageIds.h"
-#include "core/foundation/BlockResize.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/Message.h"
@@ -222,7 +221,7 @@ bool CRMLapView::HandleRows(CMessage& message) {
         m_rows.Put(fields, added);
         if (i % kRowsBetweenDiscards == kRowsBetweenDiscards - 1) {
             // The rows read give their bytes back, and the rows' own blocks take them again.
-            DiscardBlockStart(message.GetData(), message.GetCapacity(), message.GetPosition());
+            message.GiveBackReadBytes();
         }
     }
     // The rows in their places' order, which is the list's: the server keeps it in time order,

@@ -26,7 +26,7 @@ class CRun;
 // A row that arrives under an id the view holds updates that row in place, so that nobody keeps
 // a pointer to a freed row. A message cut short or with a count beyond its bytes is refused
 // whole with a log line. A full list beyond the block pool's standard sizes gives the memory of
-// the rows read back as it is read (see DiscardBlockStart): it is not read again.
+// the rows read back as it is read (see CVxBuffer::GiveBackReadBytes): it is not read again.
 //
 // Used on the thread of the owner module, like its comm; nothing is locked.
 class CRMLapView : public CCompetitorsObserver {

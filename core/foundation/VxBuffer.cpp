@@ -247,6 +247,10 @@ bool CVxBuffer::EnsureSpace(uint32_t n) {
     return true;
 }
 
+void CVxBuffer::GiveBackReadBytes() noexcept {
+    DiscardBlockStart(m_data.get(), m_capacity, m_position);
+}
+
 bool CVxBuffer::EnsureCapacity(uint32_t n) {
     const uint64_t needed = uint64_t{m_position} + n;
     if (needed > kMaxBytes) {

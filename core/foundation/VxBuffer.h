@@ -116,6 +116,11 @@ public:
     // knows how much it may write at most takes the room in one step, and writes only what it
     // has.
     bool EnsureCapacity(uint32_t n);
+    // Gives the whole huge pages before the cursor back to the system, where the block is one
+    // mapped beyond the block pool's standard sizes; they read as zeros afterwards. A list of a
+    // hundred megabytes read once, from end to end, into other memory gives up what it has read
+    // as it goes, and that memory takes the pages again while they are warm.
+    void GiveBackReadBytes() noexcept;
     // Prepares the buffer to receive size bytes of content (to be copied to GetData), and makes
     // it fixed. The block becomes size rounded up to the next multiple of the growth step, a
     // whole extra step when size already is a multiple (a buffer that grows by standard sizes

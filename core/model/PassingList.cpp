@@ -1,7 +1,6 @@
 #include "core/model/PassingList.h"
 
 #include "core/comm/DataManagerMessageIds.h"
-#include "core/foundation/BlockResize.h"
 #include "core/foundation/SafeFormat.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -144,7 +143,7 @@ void CPassingList::ReadPassings(CMessage& message, uint32_t count, bool dropNotK
             ++applied;
         }
         if (giveBack && i % kPassingsBetweenGives == kPassingsBetweenGives - 1) {
-            DiscardBlockStart(message.GetData(), message.GetCapacity(), message.GetPosition());
+            message.GiveBackReadBytes();
         }
     }
     if (message.Failed()) {

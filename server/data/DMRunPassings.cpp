@@ -115,14 +115,9 @@ CDMPassing CDMRunPassings::Whole(const Held& held, const CDMPassing* record) con
 
 namespace {
 
-// Keeps the passing in the store, in place of the one of its id. A run's passings come in id
-// order: one past the last is added without a search.
+// Keeps the passing in the store, in place of the one of its id.
 void Put(CPassingStore<CDMPassing>& store, const CDMPassing& passing) {
-    const size_t count = store.GetCount();
-    CDMPassing* known = count != 0 && store[count - 1].GetId() >= passing.GetId()
-                            ? store.Find(passing.GetId())
-                            : nullptr;
-    if (known != nullptr) {
+    if (CDMPassing* known = store.Find(passing.GetId()); known != nullptr) {
         *known = passing;
     } else {
         store.Add(passing);

@@ -92,9 +92,6 @@ private:
     size_t LowerBound(uint32_t id) const;
     // The held passing of the id, or null.
     const Held* FindHeld(uint32_t id) const;
-    Held* FindHeld(uint32_t id) {
-        return const_cast<Held*>(static_cast<const CDMRunPassings&>(*this).FindHeld(id));
-    }
     // Keeps the held passing in place of the one of its id.
     void PutHeld(const Held& held);
 

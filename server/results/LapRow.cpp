@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <span>
 
 using ResultTimes::Difference;
 using ResultTimes::Sum;
@@ -416,13 +415,7 @@ bool CLapRow::Unpack(CVxBuffer& buffer) {
     return true;
 }
 
-void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const std::vector<const CLapRow*>& rows) {
-    PackList(buffer, runId, rows.data(), rows.size());
-}
-
-void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, const CLapRow* const* list,
-                       size_t listSize) {
-    const std::span<const CLapRow* const> rows(list, listSize);
+void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, std::span<const CLapRow* const> rows) {
     uint32_t count = 0;
     for (const CLapRow* row : rows) {
         count += row != nullptr ? 1 : 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CBasePassing;
@@ -148,10 +149,7 @@ public:
     uint32_t GetPackedSize() const { return kPackedSize; }
     // A lap-list payload: the run id, the count and the records of the non-null rows, in one
     // allocation made beforehand.
-    static void PackList(CVxBuffer& buffer, uint32_t runId,
-                         const std::vector<const CLapRow*>& rows);
-    static void PackList(CVxBuffer& buffer, uint32_t runId, const CLapRow* const* rows,
-                         size_t count);
+    static void PackList(CVxBuffer& buffer, uint32_t runId, std::span<const CLapRow* const> rows);
     // The record in the form both ends of the lap views share.
     void ToRecord(RMLapRow& record) const;
 

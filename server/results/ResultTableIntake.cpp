@@ -840,7 +840,7 @@ void CResultTable::SendLapList(uint16_t id, std::span<const CLapRow* const> rows
         return;
     }
     auto message = std::make_unique<CMessage>(id, 0, 0, ComputerId{});
-    CLapRow::PackList(*message, GetId(), rows.data(), rows.size());
+    CLapRow::PackList(*message, GetId(), rows);
     m_lapSubscribers->SendToClients(std::move(message));
 }
 
@@ -873,8 +873,7 @@ void CResultTable::SendQueueChanges() {
 
 std::unique_ptr<CMessage> CResultTable::LapListAnswer(const CMessage& request) {
     auto answer = std::make_unique<CMessage>(RM_LapRows, request);
-    const std::span<const CLapRow* const> rows = AllLapRows();
-    CLapRow::PackList(*answer, GetId(), rows.data(), rows.size());
+    CLapRow::PackList(*answer, GetId(), AllLapRows());
     return answer;
 }
 

@@ -809,7 +809,8 @@ TEST(LapRowTest, PackListWritesCountAndRecords) {
     second.InitFromPassing(Passing(7, kT0), nullptr, kGreenFlag, nullptr);
 
     CVxBuffer buffer(16);
-    CLapRow::PackList(buffer, 0x80000011, {&first, nullptr, &second});
+    const CLapRow* const rows[] = {&first, nullptr, &second};
+    CLapRow::PackList(buffer, 0x80000011, rows);
     ASSERT_FALSE(buffer.Failed());
 
     const Bytes expected =
@@ -827,7 +828,7 @@ TEST(LapRowTest, PackListWritesCountAndRecords) {
 
 TEST(LapRowTest, EmptyPackList) {
     CVxBuffer buffer(16);
-    CLapRow::PackList(buffer, 3, {});
+    CLapRow::PackList(buffer, 3, std::span<const CLapRow* const>());
     EXPECT_EQ(Content(buffer), WireBytes().U32(3).U32(0).Get());
 }
 
