@@ -20,6 +20,7 @@
 #include "core/kernel/KernelRouting.h"
 #include "core/kernel/KernelSettings.h"
 #include "core/kernel/LinkDelivery.h"
+#include "core/kernel/LinkLimits.h"
 #include "core/kernel/LocaleLanguage.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/LoggingThread.h"
@@ -55,10 +56,13 @@ std::chrono::steady_clock::time_point Now() {
     return CClock::CounterNow();
 }
 
-// The services' settings, the links sharing one limit of log lines per peer.
-KernelServiceSettings WithPeerLogLimit(KernelServiceSettings services) {
+// The services' settings, the links sharing one limit of log lines per peer and one set of
+// limits on what they hold.
+KernelServiceSettings WithSharedLinkLimits(KernelServiceSettings services) {
     if (!services.link.logLimiter)
         services.link.logLimiter = std::make_shared<CPeerLogLimiter>();
+    if (!services.link.limits)
+        services.link.limits = std::make_shared<CLinkLimits>();
     return services;
 }
 
@@ -78,7 +82,7 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
     : CKernel(observer),
       m_package(*CPackage::Current()),
       m_processKind(m_package.GetProcessKind()),
-      m_services(WithPeerLogLimit(services)),
+      m_services(WithSharedLinkLimits(services)),
       m_shutdown(*this) {
     const std::string dataFolder = m_package.GetPath(1);
     SetErrorReportSetup(
@@ -100,6 +104,7 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
         m_parameters.SetString(kRootKey, m_settings->ReadRemotePassword());
 
     InitialiseSharedClock(m_package);
+    ReadLinkLimits();
 
     const LinkSettings& link = m_services.link;
     // The private bases are reachable here, not inside make_unique.
@@ -190,6 +195,20 @@ CModuleContainer* CKernelThread::FindModule(uint16_t moduleId) {
         container = own != nullptr ? own->FindModule(0, moduleId) : nullptr;
     });
     return container;
+}
+
+void CKernelThread::ReadLinkLimits() {
+    constexpr size_t kMegabyte = 1024 * 1024;
+    CLinkLimits& limits = *m_services.link.limits;
+    const auto read = [this](const char* key, size_t current, size_t unit) {
+        std::string value;
+        GetSetting(key, value, std::to_string(current / unit));
+        const int32_t number = ParseInt(value);
+        return number > 0 ? static_cast<size_t>(number) * unit : current;
+    };
+    limits.SetReceiveMemory(read(CLinkLimits::kReceiveMemoryKey, limits.GetReceiveMemory(), kMegabyte));
+    limits.SetSendQueue(read(CLinkLimits::kSendQueueKey, limits.GetSendQueue(), kMegabyte));
+    limits.SetMaxLinks(read(CLinkLimits::kMaxLinksKey, limits.GetMaxLinks(), 1));
 }
 
 void CKernelThread::RunOnKernelThread(const std::function<void()>& task) {

@@ -89,6 +89,9 @@ protected:
 
 private:
     // Start-up and end.
+    // The limits of the links from the configuration; a value that is not a positive number
+    // leaves the default.
+    void ReadLinkLimits();
     bool StartServices(std::string& failure);
     void StopServices();
     void ServicesError(const std::string& text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class CLinkLimits;
 class CPeerLogLimiter;
 
 // What a process's kernel links and its connection listener need to know of the process, and
@@ -35,4 +36,7 @@ struct LinkSettings {
     // Shared by the process's links: how many log lines about one peer address are written.
     // None writes every line.
     std::shared_ptr<CPeerLogLimiter> logLimiter;
+    // Shared by the process's links and its listener: the memory, queue and number of links they
+    // may hold. None sets no limit.
+    std::shared_ptr<CLinkLimits> limits;
 };

@@ -1,9 +1,15 @@
 #include "core/kernel/SocketListener.h"
 
+#include "core/foundation/Clock.h"
 #include "core/foundation/SystemFunctions.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/kernel/ConnectionAnnouncement.h"
+#include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LinkHandshake.h"
+#include "core/kernel/LinkLimits.h"
+#include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/PeerLogLimiter.h"
 #include "core/kernel/SocketFunctions.h"
 #include "core/kernel/ZelMessageQueue.h"
 
@@ -246,6 +252,14 @@ bool CSocketListener::ReadHandshake(PendingHandshake& entry) {
 }
 
 void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
+    if (m_settings.limits &&
+        !m_settings.limits->HasRoomForLink(
+            static_cast<size_t>(m_announced.load(std::memory_order_relaxed)))) {
+        // Refused before the own handshake: the client sees a connection that failed.
+        CloseSocketGracefully(entry.socket);
+        WriteRefusal(entry.address);
+        return;
+    }
     const LinkHandshake client = LinkHandshake::Decode(entry.bytes);
     const LinkHandshake::Bytes own = m_settings.own.Encode();
     // A fresh socket's send buffer takes the 53 bytes whole.
@@ -262,5 +276,26 @@ void CSocketListener::CompleteHandshake(PendingHandshake& entry) {
     auto message = std::make_unique<CMessage>(kNewConnectionId, 0, 0, 0);
     announcement.WriteTo(*message);
     m_announced.fetch_add(1, std::memory_order_relaxed);
+    m_kernel->PostMessage(std::move(message));
+}
+
+void CSocketListener::WriteRefusal(uint32_t address) {
+    uint32_t leftOut = 0;
+    if (m_settings.logLimiter &&
+        !m_settings.logLimiter->Admit(address, CClock::CounterNow(), leftOut)) {
+        return;
+    }
+    if (leftOut > 0) {
+        PostLogItem(CLogItem("connectionlogskipped", LeftOutLogText(leftOut, address), 50, 0));
+    }
+    PostLogItem(CLogItem("connectionrefused",
+                         "Connection refused, the most links are open, from " +
+                             FormatIpAddress(address),
+                         50, 0));
+}
+
+void CSocketListener::PostLogItem(CLogItem item) {
+    auto message = std::make_unique<CMessage>(KernelMessageId::kLogItem, 0, 0, 0);
+    item.Serialize(*message, false);
     m_kernel->PostMessage(std::move(message));
 }

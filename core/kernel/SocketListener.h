@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+class CLogItem;
 class CZelMessageQueue;
 
 // The connection service of a server process: a listening TCP socket and an accept thread that
@@ -28,7 +29,8 @@ class CZelMessageQueue;
 // share while they are all within their grace, and the oldest past it are closed as soon as
 // they are; while every place is held by a client within its grace, the listener accepts no
 // more, and the others wait in the backlog.
-// A client whose package word differs gets the own handshake and is then closed.
+// A client whose package word differs gets the own handshake and is then closed. While the
+// process has its most links, a client is closed without it.
 //
 // Start and Stop are called by the kernel thread.
 class CSocketListener {
@@ -84,6 +86,9 @@ private:
     // Reads what the client sent; false when the entry is finished (handed on or closed).
     bool ReadHandshake(PendingHandshake& entry);
     void CompleteHandshake(PendingHandshake& entry);
+    // The log line of a client refused because the process has its most links.
+    void WriteRefusal(uint32_t address);
+    void PostLogItem(CLogItem item);
 
     CZelMessageQueue* const m_kernel;
     const LinkSettings m_settings;

@@ -5,6 +5,7 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkDelivery.h"
 #include "core/kernel/LinkFrame.h"
+#include "core/kernel/LinkLimits.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
@@ -92,10 +93,60 @@ CSocketPair::CSocketPair(PeerDescription peer, const LinkSettings& settings)
       m_settings(settings),
       m_kernel(peer.kernel),
       m_delivery(peer.delivery),
-      m_peer(std::move(peer)) {}
+      m_peer(std::move(peer)) {
+    if (m_settings.limits) {
+        m_settings.limits->LinkAdded();
+    }
+}
 
 CSocketPair::~CSocketPair() {
     Close(false);
+    if (m_settings.limits) {
+        m_settings.limits->LinkRemoved();
+    }
+}
+
+void CSocketPair::PostMessage(std::unique_ptr<CMessage> message) {
+    if (message && AdmitQueued(kLinkFrameHeaderSize + message->GetLength())) {
+        CZelMessageQueue::PostMessage(std::move(message));
+    }
+}
+
+void CSocketPair::PostMessages(CMessageList& messages) {
+    size_t bytes = 0;
+    for (const CMessage* message = messages.Front(); message != nullptr;
+         message = MessageList::Next(*message)) {
+        bytes += kLinkFrameHeaderSize + message->GetLength();
+    }
+    if (AdmitQueued(bytes)) {
+        CZelMessageQueue::PostMessages(messages);
+    } else {
+        messages.Clear();
+    }
+}
+
+bool CSocketPair::AdmitQueued(size_t bytes) {
+    if (!m_settings.limits) {
+        return true;
+    }
+    if (m_slowReader.load(std::memory_order_acquire)) {
+        return false;
+    }
+    const auto added = static_cast<int64_t>(bytes);
+    const int64_t before = m_queuedBytes.fetch_add(added, std::memory_order_relaxed);
+    // A message alone is always queued, however large: the limit is on a peer falling behind.
+    if (before <= 0 ||
+        before + added <= static_cast<int64_t>(m_settings.limits->GetSendQueue())) {
+        return true;
+    }
+    m_queuedBytes.fetch_sub(added, std::memory_order_relaxed);
+    if (!m_slowReader.exchange(true, std::memory_order_acq_rel)) {
+        WriteLog("connectionslowreader", "Closed, not reading what is sent, socket to", 50);
+        if (!m_closing.load()) {
+            m_connected.store(false, std::memory_order_release);
+        }
+    }
+    return false;
 }
 
 PeerIdentity CSocketPair::GetPeer() const {
@@ -146,7 +197,7 @@ void CSocketPair::Close(bool notify) {
     if (m_sendThread.joinable()) {
         shutdown(m_socket.Get(), SHUT_RDWR);
         // Wakes a send thread that waits for messages.
-        PostMessage(std::make_unique<CMessage>(0, 0, 0, 0));
+        CZelMessageQueue::PostMessage(std::make_unique<CMessage>(0, 0, 0, 0));
         m_sendThread.join();
         WriteLog("socketclosed", "Closed socket to", 100);
         m_receiveThread.join();
@@ -234,6 +285,8 @@ void CSocketPair::SendFrames(MessageList& batch) {
         m_frameEnds.clear();
         size_t staged = 0;
         size_t total = 0;
+        // The bytes of the messages this write took, queued until it is done.
+        size_t taken = 0;
         CMessage* ahead = batch.Front();
         for (int i = 0; i < kFramesAhead && ahead != nullptr; ++i) {
             PrefetchFrame(*ahead);
@@ -253,6 +306,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
                 ahead = MessageList::Next(*ahead);
             }
             std::unique_ptr<CMessage> message = batch.PopFront();
+            taken += kLinkFrameHeaderSize + length;
             if (length > static_cast<uint32_t>(kMaxLinkPayload)) {
                 // The peer would refuse it and drop the link: this message alone is lost.
                 m_sendFailures.fetch_add(1);
@@ -289,6 +343,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
             FailFrames(static_cast<int>(m_frameEnds.size()) - sent, failure);
         }
         inFlight.Clear();
+        m_queuedBytes.fetch_sub(static_cast<int64_t>(taken), std::memory_order_relaxed);
     }
 }
 
@@ -345,12 +400,15 @@ void CSocketPair::FailFrames(int count, const char* word) {
 
 void CSocketPair::ReceiveThread() {
     m_received.resize(kReceiveBufferSize);
+    m_lastFrame = std::chrono::steady_clock::now();
     // The frames of one read go to the kernel together, each as a post of its own would; before
     // the thread may wait for the socket, the run it holds goes.
     MessageList run;
     while (m_connected.load(std::memory_order_acquire) && !m_closing.load()) {
         std::unique_ptr<CMessage> message = ReadFrame();
         if (message) {
+            m_silentTicks = 0;
+            m_lastFrame = std::chrono::steady_clock::now();
             message->Rewind();
             if (message->GetSourceModule() == 0 && message->GetId() == kKeepAliveId) {
                 if (message->GetLength() > 0) {
@@ -415,22 +473,45 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
         return nullptr;
     }
     // Beyond the first step the payload's room grows with the bytes that arrived, so that a peer
-    // announcing large frames and sending nothing holds little memory.
+    // announcing large frames and sending nothing holds little memory. The room of a payload
+    // larger than the receive buffer counts against the memory of all links until the frame is
+    // handed on; a smaller one is not counted, as each link holds one at most and links are few.
     const auto total = static_cast<uint32_t>(length);
+    const bool counted = m_settings.limits && total > kReceiveBufferSize;
     uint32_t received = 0;
-    while (received < total) {
+    uint32_t charged = 0;
+    bool whole = true;
+    while (whole && received < total) {
         const uint32_t room = std::min(total, received == 0 ? kFirstPayloadStep : 2 * received);
-        if (!message->SetSize(room)) {
+        if (counted) {
+            whole = TakeReceiveRoom(room - charged);
+            charged = whole ? room : charged;
+        }
+        if (whole && !message->SetSize(room)) {
             FailFrame();
-            return nullptr;
+            whole = false;
         }
-        if (ReadExact(message->GetData() + received, room - received) != ReadResult::kDone) {
-            return nullptr;
-        }
+        whole = whole &&
+                ReadExact(message->GetData() + received, room - received) == ReadResult::kDone;
         received = room;
+    }
+    if (charged > 0) {
+        m_settings.limits->GiveBackReceiveRoom(charged);
+    }
+    if (!whole) {
+        return nullptr;
     }
     m_messagesReceived.fetch_add(1);
     return message;
+}
+
+bool CSocketPair::TakeReceiveRoom(uint32_t bytes) {
+    if (m_settings.limits->TakeReceiveRoom(bytes)) {
+        return true;
+    }
+    WriteLog("connectionframerefused", "Frame refused, receive memory full, socket to", 50);
+    FailFrame();
+    return false;
 }
 
 void CSocketPair::FailFrame() {
@@ -457,7 +538,10 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size) {
         const ssize_t received =
             direct ? recv(fd, data, size, 0) : recv(fd, m_received.data(), m_received.size(), 0);
         if (received > 0) {
-            m_silentTicks = 0;
+            if (SilentTooLong()) {
+                GiveUpSilentLink();
+                return ReadResult::kEnded;
+            }
             if (direct) {
                 data += received;
                 size -= static_cast<size_t>(received);
@@ -490,11 +574,20 @@ CSocketPair::ReadResult CSocketPair::ReadExact(uint8_t* data, size_t size) {
     return ReadResult::kDone;
 }
 
+bool CSocketPair::SilentTooLong() const {
+    return std::chrono::steady_clock::now() - m_lastFrame >=
+           m_settings.silenceTicks * m_settings.tick;
+}
+
+void CSocketPair::GiveUpSilentLink() {
+    m_connected.store(false, std::memory_order_release);
+    WriteLog("connectionnoresponse", "No response from the socket", 50);
+}
+
 void CSocketPair::SilentTick() {
     ++m_silentTicks;
     if (m_silentTicks >= m_settings.silenceTicks) {
-        m_connected.store(false, std::memory_order_release);
-        WriteLog("connectionnoresponse", "No response from the socket", 50);
+        GiveUpSilentLink();
     } else if (m_silentTicks % m_settings.keepAliveTicks == 0) {
         PostMessage(MakeKeepAlive(true));
     }

@@ -7,6 +7,7 @@
 #include "core/kernel/ZelMessageQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,12 @@ public:
     // Joins every thread of the pair; a pair whose link is up is closed first (without
     // notification).
     ~CSocketPair() override;
+
+    // Queues the message for the peer. A peer that does not read what was sent to it cannot
+    // make the process hold more than the limit of bytes queued to one link: the message that
+    // would pass it is deleted and the link taken down as a slow reader.
+    void PostMessage(std::unique_ptr<CMessage> message) override;
+    void PostMessages(CMessageList& messages) override;
 
     // Takes a connected socket whose handshake the listener has exchanged, and brings the link
     // up. When the pair already has a socket or a connection under way, the given socket is
@@ -101,6 +108,16 @@ private:
     ReadResult ReadExact(uint8_t* data, size_t size);
     // Counts a frame that cannot be read and takes the link down.
     void FailFrame();
+    // Takes bytes of the process's receive memory for a payload's room; false, with the link
+    // taken down and logged, when the limit refuses them.
+    bool TakeReceiveRoom(uint32_t bytes);
+    // Whether `bytes` more may be queued for sending; when not, the link is taken down as a
+    // slow reader.
+    bool AdmitQueued(size_t bytes);
+    // Whether the peer has sent no whole frame for as long as the link may stay silent.
+    bool SilentTooLong() const;
+    // Takes the link down for silence.
+    void GiveUpSilentLink();
     // One tick without data: keep-alive requests and the silence limit.
     void SilentTick();
     std::unique_ptr<CMessage> MakeKeepAlive(bool request) const;
@@ -147,8 +164,14 @@ private:
     std::vector<struct iovec> m_sendPieces;
     std::vector<size_t> m_frameEnds;
 
-    // Receive thread only.
+    // Bytes of the frames queued and not yet taken by the send thread.
+    std::atomic<int64_t> m_queuedBytes{0};
+    std::atomic<bool> m_slowReader{false};
+
+    // Receive thread only. The silence is counted from the last whole frame: bytes that never
+    // make a frame do not keep the link alive.
     int m_silentTicks = 0;
+    std::chrono::steady_clock::time_point m_lastFrame;
     std::vector<uint8_t> m_received;
     size_t m_receivedBegin = 0;
     size_t m_receivedEnd = 0;

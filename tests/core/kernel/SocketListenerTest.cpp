@@ -1,5 +1,6 @@
 #include "core/kernel/SocketListener.h"
 
+#include "core/kernel/LinkLimits.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/SocketPair.h"
@@ -167,6 +168,39 @@ TEST_F(SocketListenerTest, ClientWithAnotherPackageWordIsAnsweredAndClosed) {
     EXPECT_EQ(ReadBytes(client.Get(), LinkHandshake::kSize), HandshakeBytes(m_serverSettings));
     EXPECT_TRUE(SeesEndOfConnection(client.Get()));
     EXPECT_EQ(m_serverKernel.Count(CSocketListener::kNewConnectionId), 0u);
+}
+
+TEST_F(SocketListenerTest, ClientsBeyondTheMostLinksAreRefusedAtTheHandshake) {
+    m_serverSettings.limits = std::make_shared<CLinkLimits>(1024 * 1024, 1024 * 1024, 2);
+    StartListener();
+    // Two links alive: one made here, one from an accepted client.
+    auto made = std::make_unique<CSocketPair>(PeerDescription{}, m_serverSettings);
+    CFileHandle first = ConnectToLoopback(m_listener->GetPort());
+    WriteBytes(first.Get(), HandshakeBytes(m_consoleSettings));
+    EXPECT_EQ(ReadBytes(first.Get(), LinkHandshake::kSize), HandshakeBytes(m_serverSettings));
+    std::unique_ptr<CMessage> announcement =
+        m_serverKernel.WaitFor(CSocketListener::kNewConnectionId);
+    ASSERT_TRUE(announcement);
+    std::unique_ptr<CSocketPair> accepted =
+        AttachAnnounced(*announcement, m_serverSettings, &m_serverKernel);
+    m_listener->AnnouncementTaken();
+    ASSERT_EQ(m_serverSettings.limits->GetLinks(), 2u);
+
+    CFileHandle refused = ConnectToLoopback(m_listener->GetPort());
+    WriteBytes(refused.Get(), HandshakeBytes(m_consoleSettings));
+    EXPECT_TRUE(SeesEndOfConnection(refused.Get()));
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_serverKernel, "connectionrefused", item));
+    EXPECT_EQ(item.GetText(), "Connection refused, the most links are open, from 127.0.0.1");
+    EXPECT_EQ(m_serverKernel.Count(CSocketListener::kNewConnectionId), 0u);
+
+    // Once a link is gone, the next client gets its place.
+    made.reset();
+    CFileHandle next = ConnectToLoopback(m_listener->GetPort());
+    WriteBytes(next.Get(), HandshakeBytes(m_consoleSettings));
+    EXPECT_EQ(ReadBytes(next.Get(), LinkHandshake::kSize), HandshakeBytes(m_serverSettings));
+    EXPECT_TRUE(m_serverKernel.WaitFor(CSocketListener::kNewConnectionId));
+    accepted->Close(false);
 }
 
 TEST_F(SocketListenerTest, PortInUseFailsWithTheReason) {

@@ -1,10 +1,13 @@
 #include "core/kernel/SocketPair.h"
 
 #include "core/kernel/LinkFrame.h"
+#include "core/kernel/LinkLimits.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "tests/core/kernel/LinkTestSupport.h"
+#include "tests/core/kernel/CountedMessage.h"
 #include "tests/core/kernel/RecordingQueue.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -42,6 +46,7 @@ class ConnectedPairTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_settings = TestSettings(kOwnPid, kOwnComputer, "console-host");
+        m_settings.limits = m_limits;
         m_listener = ListenOnLoopback(m_port);
         PeerDescription peer;
         peer.address = kLoopback;
@@ -67,6 +72,8 @@ protected:
                m_kernel.WaitFor(CSocketPair::kLinkUpId) != nullptr;
     }
 
+    // The limits of the pair's process; none unless a test sets them before SetUp.
+    std::shared_ptr<CLinkLimits> m_limits;
     LinkSettings m_settings;
     uint16_t m_port = 0;
     CFileHandle m_listener;
@@ -460,6 +467,115 @@ TEST_F(ConnectedPairTest, SecondSocketIsRefusedAndClosed) {
     EXPECT_FALSE(m_pair->Attach(std::move(extraServer)));
     EXPECT_TRUE(SeesEndOfConnection(extraClient.Get()));
     EXPECT_TRUE(m_pair->IsConnected());
+}
+
+// The header of a frame that announces `length` bytes of payload.
+Bytes HeaderAnnouncing(uint32_t length) {
+    CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
+    Bytes header = FrameOf(message);
+    for (int i = 0; i < 4; ++i) {
+        header[59 + i] = static_cast<uint8_t>(length >> (8 * i));
+    }
+    return header;
+}
+
+TEST_F(ConnectedPairTest, HostilePeersAreCutOffAtTheLinkLimits) {
+    constexpr size_t kLimit = 1024 * 1024;
+    struct Case {
+        const char* name;
+        // What the peer does (or leaves undone) to the link once it is up.
+        std::function<void()> behave;
+        const char* logCategory;
+    };
+    const auto drip = [this](std::chrono::milliseconds pause) {
+        return [this, pause] {
+            const Bytes header = HeaderAnnouncing(60000);
+            for (size_t i = 0; m_pair->IsConnected() && i < 100'000; ++i) {
+                WriteBytes(m_peer.Get(), Bytes{header[i % header.size()]});
+                std::this_thread::sleep_for(pause);
+            }
+        };
+    };
+    const Case cases[] = {
+        {"a frame claiming more than all links may receive",
+         [this] {
+             WriteBytes(m_peer.Get(), HeaderAnnouncing(2 * kLimit));
+             WriteBytes(m_peer.Get(), Bytes(64 * 1024, 0x5A));
+         },
+         "connectionframerefused"},
+        // A byte within every tick, and one every two ticks: neither makes a frame.
+        {"bytes dripping within each tick", drip(10ms), "connectionnoresponse"},
+        {"bytes dripping every two ticks", drip(40ms), "connectionnoresponse"},
+        {"a peer that never reads",
+         [this] {
+             // Far more than the socket's buffers and the limit take together.
+             const Bytes payload(64 * 1024, 0x33);
+             for (int i = 0; m_pair->IsConnected() && i < 2048; ++i) {
+                 auto message = std::make_unique<CCountedMessage>(0x0103);
+                 message->PutBytes(payload.data(), payload.size());
+                 m_pair->PostMessage(std::move(message));
+             }
+             // Queued at most to the limit, and a message beyond it.
+             EXPECT_LE(static_cast<size_t>(CCountedMessage::Alive()) * payload.size(),
+                       kLimit + payload.size());
+         },
+         "connectionslowreader"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_limits = std::make_shared<CLinkLimits>(kLimit, kLimit, 8);
+        SetUp();
+        ASSERT_TRUE(BringUp());
+        c.behave();
+        CLogItem item;
+        EXPECT_TRUE(WaitForLog(m_kernel, c.logCategory, item));
+        EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkFailedId));
+        EXPECT_FALSE(m_pair->IsConnected());
+        EXPECT_EQ(m_pair->GetMessagesReceived(), 0);
+        m_pair->Close(false);
+        EXPECT_EQ(m_limits->GetReceiveRoomTaken(), 0u);
+        m_pair.reset();
+        EXPECT_EQ(CCountedMessage::Alive(), 0);
+        EXPECT_EQ(m_limits->GetLinks(), 0u);
+    }
+}
+
+TEST_F(ConnectedPairTest, FramesBeingReceivedOverAllLinksShareOneMemoryLimit) {
+    constexpr uint32_t kFrame = 600 * 1024;
+    m_limits = std::make_shared<CLinkLimits>(1024 * 1024, 1024 * 1024, 8);
+    SetUp();
+    ASSERT_TRUE(BringUp());
+    // A second link of the same process, its peer on the same listener.
+    std::unique_ptr<CSocketPair> first = std::move(m_pair);
+    CFileHandle firstPeer = std::move(m_peer);
+    PeerDescription peer;
+    peer.address = kLoopback;
+    peer.kernel = &m_kernel;
+    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    ASSERT_TRUE(BringUp());
+
+    // The first link holds room for a frame it has begun to receive.
+    CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
+    const Bytes payload(kFrame, 0x42);
+    message.PutBytes(payload.data(), payload.size());
+    const Bytes frame = FrameOf(message);
+    WriteBytes(firstPeer.Get(), Bytes(frame.begin(), frame.begin() + kLinkFrameHeaderSize + 10));
+    ASSERT_TRUE(WaitUntil([&] { return m_limits->GetReceiveRoomTaken() == kFrame; }, WaitLimit()));
+    // The second link's frame would pass the limit beside it: refused, that link alone closed.
+    WriteBytes(m_peer.Get(), frame);
+    CLogItem item;
+    ASSERT_TRUE(WaitForLog(m_kernel, "connectionframerefused", item));
+    EXPECT_TRUE(m_kernel.WaitFor(CSocketPair::kLinkFailedId));
+    EXPECT_FALSE(m_pair->IsConnected());
+    // The first frame arrives whole and its room is given back.
+    WriteBytes(firstPeer.Get(), Bytes(frame.begin() + kLinkFrameHeaderSize + 10, frame.end()));
+    std::unique_ptr<CMessage> received = m_kernel.WaitFor(0x0102);
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->GetLength(), kFrame);
+    EXPECT_TRUE(first->IsConnected());
+    EXPECT_EQ(m_limits->GetReceiveRoomTaken(), 0u);
+    m_pair->Close(false);
+    first->Close(false);
 }
 
 }  // namespace
