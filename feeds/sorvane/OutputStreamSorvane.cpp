@@ -54,7 +54,8 @@ void COutputStreamSorvane::WriteSettings(CVxBuffer& buffer) {
 }
 
 bool COutputStreamSorvane::SendRecord(uint32_t kind, const std::string& record) {
-    if (m_hold && kind != kKindHeartbeat) {
+    // A stream switched off drives neither output, whatever is still open.
+    if (!IsEnabled() || (m_hold && kind != kKindHeartbeat)) {
         return false;
     }
     m_sequence &= kSequenceMask;

@@ -33,7 +33,8 @@ public:
 
     // Queues the record for the serial line under (kind << 28 | sequence) and sends it to every
     // TCP client, then counts it. While on hold, a record of any kind but a heartbeat is dropped
-    // without being counted; the result tells whether it went out.
+    // without being counted, and so is every record while the stream is switched off; the
+    // result tells whether it went out.
     bool SendRecord(uint32_t kind, const std::string& record);
     // The largest position at or below `cut` where a character of a formatted field starts:
     // text cut there loses no part of a character. The ANSI code page has one byte per

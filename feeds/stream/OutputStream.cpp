@@ -121,13 +121,14 @@ void COutputStream::LogRefusedSettings() {
 
 void COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
     m_versionInfo = settings.versionInfo;
-    if (settings.tcpPort != m_tcpipPort) {
+    // A moved port reopens both outputs, or closes both when the same set switches the stream
+    // off: either way nothing of the old set may stay open.
+    const bool portMoved = settings.tcpPort != m_tcpipPort;
+    if (portMoved) {
         StopServer();
         m_tcpipPort = settings.tcpPort;
-        // Makes the set differ below, so that the server starts again on the new port.
-        m_enable = 0;
     }
-    if (settings.enabled == m_enable && settings.comPort == m_comPort &&
+    if (!portMoved && settings.enabled == m_enable && settings.comPort == m_comPort &&
         settings.baudRate == m_baudrate && settings.parity == m_parity &&
         settings.dataBits == m_databits && settings.stopBits == m_stopbits) {
         return;

@@ -132,6 +132,41 @@ TEST_F(OutputStreamSorvaneTest, AHoldLetsOnlyHeartbeatsThroughAndCountsNothingEl
     EXPECT_EQ(board.Lines(), (std::vector<std::string>{"$G,3"}));
 }
 
+TEST_F(OutputStreamSorvaneTest, AStreamSwitchedOffSendsNothing) {
+    HeldSerialLine line(8);
+    TestStream stream(m_host, "DataFeed", "Sorvane", 0);
+    m_host.SetSettings({{"DataFeed/Sorvane/Enable", "1"},
+                        {"DataFeed/Sorvane/ComPort", "8"},
+                        {"DataFeed/Sorvane/TCPIPPort", "0"}});
+    stream.LoadSettings();
+    ASSERT_TRUE(stream.IsSerialOpen());
+    EXPECT_TRUE(stream.SendRecord(kChanged, "$G,1\r\n"));
+    EXPECT_EQ(line.GetTerminal().ReadAtLeast(6, 10s), "$G,1\r\n");
+
+    // Off, and the same set moves the TCP port: the line closes with the server.
+    CVxBuffer payload(128);
+    FeedCommonSettings off;
+    off.comPort = 8;
+    off.stopBits = 0;
+    off.tcpPort = 1;
+    off.WriteTo(payload);
+    SorvaneStreamSettings{}.WriteTo(payload);
+    payload.Rewind();
+    ASSERT_TRUE(stream.ReadSettings(payload));
+    EXPECT_FALSE(stream.IsSerialOpen());
+    EXPECT_FALSE(stream.SendRecord(kChanged, "$G,2\r\n"));
+    EXPECT_FALSE(stream.SendRecord(kHeartbeat, "$F,2\r\n"));
+    EXPECT_EQ(stream.GetSequence(), 1u) << "nothing sent, nothing counted";
+
+    // A stream loaded switched off opens nothing and sends nothing either.
+    TestStream closed(m_host, "DataFeed", "Sorvane", 0);
+    m_host.SetSettings({{"DataFeed/Sorvane/ComPort", "8"}, {"DataFeed/Sorvane/TCPIPPort", "0"}});
+    closed.LoadSettings();
+    EXPECT_FALSE(closed.IsSerialOpen());
+    EXPECT_FALSE(closed.SendRecord(kHeartbeat, "$F,1\r\n"));
+    EXPECT_EQ(closed.GetSequence(), 0u);
+}
+
 // COM8 is a pseudo-terminal whose line the test holds up, so that the records queued meanwhile
 // wait and go out in key order once the test reads.
 class SorvaneSerialTest : public OutputStreamSorvaneTest {

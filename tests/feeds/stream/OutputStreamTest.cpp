@@ -225,6 +225,49 @@ TEST_F(OutputStreamTest, APortChangeRestartsTheServerAndReopensTheLine) {
     EXPECT_TRUE(WaitUntil([&] { return m_stream->GetClientCount() == 2; }));
 }
 
+TEST_F(OutputStreamTest, SwitchingOffClosesEveryOutputWhateverElseTheSetMoves) {
+    // Port 70000 keeps the TCP server from listening, so that the line is the only output.
+    struct Case {
+        const char* name;
+        int32_t comPortBefore;
+        int32_t tcpPortBefore;
+        int32_t comPortAfter;
+        int32_t tcpPortAfter;
+    };
+    const Case cases[] = {
+        {"off alone", kComPort, 0, kComPort, 0},
+        {"off and the port moved", kComPort, 0, kComPort, 70000},
+        {"off and the line cleared", kComPort, 0, 0, 0},
+        {"off, the port moved and the line cleared", kComPort, 0, 0, 70000},
+        {"the line alone, off and the port moved", kComPort, 70000, kComPort, 0},
+        {"the TCP output alone, off and the port moved", 0, 0, 0, 70000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_stream = std::make_unique<TestStream>(m_host, "DataFeed", "Vandrel", 1);
+        ASSERT_TRUE(Apply(Settings(1, c.comPortBefore, 0, c.tcpPortBefore)));
+        ASSERT_EQ(m_stream->IsSerialOpen(), c.comPortBefore > 0);
+        std::unique_ptr<LoopbackClient> client;
+        if (c.tcpPortBefore == 0) {
+            ASSERT_TRUE(WaitUntil([&] { return m_stream->IsListening(); }));
+            client = std::make_unique<LoopbackClient>(m_stream->GetListeningPort());
+            ASSERT_TRUE(WaitUntil(
+                [&] { return m_stream->GetClientCount() == 2 - (c.comPortBefore == 0); }));
+        }
+
+        ASSERT_TRUE(Apply(Settings(0, c.comPortAfter, 0, c.tcpPortAfter)));
+        EXPECT_FALSE(m_stream->IsEnabled());
+        EXPECT_FALSE(m_stream->IsSerialOpen());
+        EXPECT_FALSE(m_stream->IsListening());
+        if (client) {
+            EXPECT_TRUE(client->WaitForClose());
+        }
+        EXPECT_EQ(m_stream->GetClientCount(), 0);
+        EXPECT_EQ(m_stream->GetTCPIPPort(), c.tcpPortAfter);
+        EXPECT_EQ(m_stream->GetComPort(), c.comPortAfter);
+    }
+}
+
 TEST_F(OutputStreamTest, ALineThatCannotOpenLeavesTheTCPOutputWorking) {
     setenv("TRAMOX_COM7", "/nonexistent/tty", 1);
     ASSERT_TRUE(Apply(Settings(1, kComPort)));
