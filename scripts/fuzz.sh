@@ -12,7 +12,7 @@
 #           result_manager_messages, points_scheme, merge_definition, lap_record,
 #           record_lists, older_forms, practice_cache, race_case, passing_file,
 #           run_data_import, j6_data_manager, view_requests, console_profile, console_png,
-#           console_image,
+#           console_image, championship_document,
 #           feed_messages, scoreboard_feed_messages
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.

@@ -48,11 +48,11 @@ bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// "%g" as printf writes it in the "C" locale.
-std::string FormatGeneral(double value) {
+// "%.<precision>g" as printf writes it in the "C" locale.
+std::string FormatGeneral(double value, int precision = 6) {
     char buffer[32];
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     return std::string(buffer, result.ptr);
 }
 
@@ -255,6 +255,10 @@ std::string FormatDouble(double value) {
 
 std::string FormatDoubleShort(double value) {
     return FormatOutsideZeroBand(value, "0");
+}
+
+std::string FormatDoubleStored(double value) {
+    return FormatGeneral(value, 15);
 }
 
 std::string FormatInt64(int64_t value) {

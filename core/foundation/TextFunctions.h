@@ -55,6 +55,9 @@ int ClampInt(int value, int minimum, int maximum);
 std::string FormatDouble(double value);
 // As FormatDouble, but "0" for every value within 0.0001 of zero.
 std::string FormatDoubleShort(double value);
+// "%.15g" of the value: the form stored documents keep numbers in, so that a value typed with up
+// to fifteen significant digits reads back (ParseDouble) and writes again unchanged.
+std::string FormatDoubleStored(double value);
 std::string FormatInt64(int64_t value);
 // Dotted decimal form of an IPv4 address held in network byte order.
 std::string FormatIpAddress(uint32_t address);

@@ -287,6 +287,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleTextCase{1.0 / 3.0, "0.333333", "0.333333"},
                       DoubleTextCase{std::numeric_limits<double>::quiet_NaN(), "--", "0"}));
 
+// Stored numbers read back unchanged where "%g" would have cut them to six digits.
+TEST(NumberTextTest, FormatDoubleStoredKeepsFifteenDigits) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{12.345678, "12.345678"},
+                 {1234567.0, "1234567"},
+                 {0.1, "0.1"},
+                 {0.1 + 0.2, "0.3"},
+                 {0.00005, "5e-05"},
+                 {-2.5, "-2.5"},
+                 {0.0, "0"},
+                 {1e20, "1e+20"},
+                 {123456789012345.0, "123456789012345"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatDoubleStored(c.value), c.text) << c.value;
+        EXPECT_EQ(FormatDoubleStored(ParseDouble(FormatDoubleStored(c.value))), c.text) << c.value;
+    }
+}
+
 TEST(NumberTextTest, FormatInt64) {
     EXPECT_EQ(FormatInt64(0), "0");
     EXPECT_EQ(FormatInt64(-42), "-42");
