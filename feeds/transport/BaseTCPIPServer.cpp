@@ -208,6 +208,7 @@ bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
         return false;
     }
 
+    const auto looked = CClock::CounterNow();
     m_removed.assign(m_clients.size(), false);
     bool anyRemoved = false;
     for (size_t i = 0; i < m_clients.size(); ++i) {
@@ -224,6 +225,7 @@ bool CBaseTCPIPServer::Pass(std::vector<pollfd>& fds) {
             if ((revents & POLLOUT) != 0) {
                 client.SendQueued();
             }
+            client.WatchReading(looked);
             continue;
         }
         m_removed[i] = true;
@@ -271,20 +273,14 @@ void CBaseTCPIPServer::OnAccept() {
 }
 
 int CBaseTCPIPServer::AcceptConnection(uint32_t& address) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    CFileHandle socket(accept4(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&peer), &length,
-                               SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (!socket.IsValid()) {
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-            // The connection stays pending and the listen socket readable: rest instead of
-            // trying again at once.
-            PauseAccepting(kNoDescriptorPause);
-        }
+    if (m_clients.size() >= static_cast<size_t>(std::max(m_maximumClients, 0)) &&
+        !MakeRoom(CClock::CounterNow())) {
         return -1;
     }
-    if (m_clients.size() >= static_cast<size_t>(std::max(m_maximumClients, 0))) {
-        return -1;  // closed at once, without a log line
+    sockaddr_in peer{};
+    CFileHandle socket = AcceptPending(peer);
+    if (!socket.IsValid()) {
+        return -1;
     }
     address = peer.sin_addr.s_addr;
     char text[256];
@@ -306,4 +302,66 @@ size_t CBaseTCPIPServer::AddClient(std::unique_ptr<CBaseTCPIPSocket> client) {
 
 void CBaseTCPIPServer::PauseAccepting(std::chrono::milliseconds pause) {
     m_acceptResume = CClock::CounterNow() + pause;
+}
+
+bool CBaseTCPIPServer::MakeRoom(std::chrono::steady_clock::time_point now) {
+    size_t idlest = m_clients.size();
+    for (size_t i = 0; i < m_clients.size(); ++i) {
+        const auto since = m_clients[i]->GetIdleSince();
+        if (since && (idlest == m_clients.size() || *since < *m_clients[idlest]->GetIdleSince())) {
+            idlest = i;
+        }
+    }
+    if (idlest == m_clients.size()) {
+        RefuseConnection();
+        return false;
+    }
+    const auto due = *m_clients[idlest]->GetIdleSince() + kIdleClientLimit;
+    if (now < due) {
+        // The newcomer waits in the backlog until the client that reads nothing has had its
+        // time; should it read meanwhile, the newcomer is refused then.
+        m_acceptResume = due;
+        return false;
+    }
+    std::unique_ptr<CBaseTCPIPSocket> idle;
+    {
+        std::lock_guard lock(m_clientLock);
+        idle = std::move(m_clients[idlest]);
+        m_clients.erase(m_clients.begin() + static_cast<std::ptrdiff_t>(idlest));
+    }
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "Dropping client (handle=0x%x, IP=%s): it has read nothing for %d s and a new "
+                  "client waits",
+                  static_cast<unsigned>(idle->GetSocket()),
+                  FormatIpAddress(idle->GetAddress()).c_str(),
+                  static_cast<int>(kIdleClientLimit.count()));
+    idle->LogSocket(text);
+    return true;
+}
+
+void CBaseTCPIPServer::RefuseConnection() {
+    sockaddr_in peer{};
+    const CFileHandle socket = AcceptPending(peer);
+    if (!socket.IsValid()) {
+        return;
+    }
+    char text[192];
+    std::snprintf(text, sizeof text, "Refusing connection (IP=%s) to %s: %d clients held",
+                  FormatIpAddress(peer.sin_addr.s_addr).c_str(), m_name.c_str(), m_maximumClients);
+    m_logWriter.WriteLog("connectionrefuse", text, 50, 0);
+    // The socket closes here: the peer learns at once that it was not taken.
+}
+
+CFileHandle CBaseTCPIPServer::AcceptPending(sockaddr_in& peer) {
+    socklen_t length = sizeof peer;
+    CFileHandle socket(accept4(m_listenSocket.Get(), reinterpret_cast<sockaddr*>(&peer), &length,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.IsValid() &&
+        (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)) {
+        // The connection stays pending and the listen socket readable: rest instead of trying
+        // again at once.
+        PauseAccepting(kNoDescriptorPause);
+    }
+    return socket;
 }

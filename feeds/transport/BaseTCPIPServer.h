@@ -20,8 +20,10 @@ class CVxLogWriter;
 // client's queue whenever its socket can take data. The thread waits with poll (any number of
 // descriptors) and sleeps while there is nothing to do; owners wake it when they queue.
 //
-// Client limit: a new connection is taken while fewer than the maximum clients are held; with
-// the maximum reached it is closed at once, without a log line.
+// Client limit: a new connection is taken while fewer than the maximum clients are held. With
+// the maximum reached, a client that has read nothing of what it was sent for kIdleClientLimit
+// makes room for it: the newcomer waits in the backlog until then and the idle client is
+// dropped. Without such a client the newcomer is closed at once, with a log line naming it.
 //
 // Threads: the owner's threads call Start, Stop, WriteClients, TakeClientFlag and the queuing
 // operations of derived servers; the server thread accepts, removes and sends. Only the server
@@ -30,6 +32,9 @@ class CVxLogWriter;
 // in its own destructor: the thread calls its OnAccept until then.
 class CBaseTCPIPServer {
 public:
+    // How long a client that reads nothing keeps its place while a newcomer waits for one.
+    static constexpr std::chrono::seconds kIdleClientLimit{30};
+
     // A stopped server; the log writer must outlive it.
     CBaseTCPIPServer(CVxLogWriter& logWriter, std::string name, int maximumClients);
     // Stops the server (deleting every client).
@@ -93,6 +98,14 @@ private:
     void Run();
     // One wait and what follows it; false when the loop is to end.
     bool Pass(std::vector<struct pollfd>& fds);
+    // With the maximum held: drops the client that has read nothing for kIdleClientLimit, so
+    // that the pending connection is taken (true). Otherwise leaves the connection pending until
+    // an idle client's time is up, or refuses it when every client reads (false).
+    bool MakeRoom(std::chrono::steady_clock::time_point now);
+    // Takes the pending connection, logs it with its peer and closes it.
+    void RefuseConnection();
+    // Takes one pending connection; an invalid handle when there was none to take.
+    CFileHandle AcceptPending(struct sockaddr_in& peer);
     // Removes the clients marked in m_removed.
     void RemoveClients();
     void DeleteAllClients();

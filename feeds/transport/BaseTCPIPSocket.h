@@ -1,11 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "core/foundation/FileHandle.h"
+#include "feeds/transport/ReadWatch.h"
 
 class CVxBuffer;
 class CVxLogWriter;
@@ -47,6 +50,16 @@ public:
         return m_renewal.load(std::memory_order_relaxed) && m_renewal.exchange(false);
     }
 
+    // Server thread: looks, at most once a second, whether the peer reads what it is sent.
+    void WatchReading(std::chrono::steady_clock::time_point now) {
+        m_readWatch.Sample(m_socket.Get(), m_bytesSent.load(), now);
+    }
+    // Server thread: since when the peer has read nothing of what it was sent; empty while it
+    // reads.
+    std::optional<std::chrono::steady_clock::time_point> GetIdleSince() const {
+        return m_readWatch.GetIdleSince();
+    }
+
     int GetSocket() const { return m_socket.Get(); }
     uint32_t GetAddress() const { return m_address; }
     const std::string& GetServerName() const { return m_serverName; }
@@ -70,4 +83,5 @@ private:
     const std::string m_serverName;
     CVxLogWriter& m_logWriter;
     std::atomic<bool> m_connected{true};
+    CReadWatch m_readWatch;  // server thread only
 };

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/foundation/ManualClock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
 #include "tests/fakes/RecordingLogWriter.h"
@@ -142,6 +143,131 @@ TEST_F(TCPIPServerTest, AClientThatStopsReadingIsDroppedWhileTheOthersGoOn) {
     EXPECT_LT(slowest, 500ms);
 }
 
+struct ClientRecord {
+    std::string host = "x";
+    int32_t port = -1;
+    uint32_t address = 0;
+    uint32_t handle = 0;
+    int32_t queued = -1;
+    int32_t sent = -1;
+    int32_t throughput = -1;
+};
+
+// The records WriteClients writes; empty when the buffer does not hold exactly them.
+std::vector<ClientRecord> ReadClientRecords(CTCPIPServer& server) {
+    CVxBuffer buffer(256);
+    server.WriteClients(buffer);
+    buffer.Rewind();
+    int32_t count = 0;
+    buffer.GetInt32(count);
+    std::vector<ClientRecord> records(static_cast<size_t>(std::clamp(count, 0, 100)));
+    for (ClientRecord& r : records) {
+        buffer.GetString(r.host).GetInt32(r.port).GetUInt32(r.address).GetUInt32(r.handle);
+        buffer.GetInt32(r.queued).GetInt32(r.sent).GetInt32(r.throughput);
+    }
+    if (buffer.Failed() || buffer.GetPosition() != buffer.GetLength()) {
+        return {};
+    }
+    return records;
+}
+
+// The process clock moves by hand, one second before each record, as a feed's heartbeat comes.
+// A beat ends once the server thread has taken the record for every held client.
+//
+// A peer's reading shows only in the far end of its receive window, and that end stands still
+// only once what the peer left unread fills its window (before that the system keeps offering
+// the same window). The records are large, so that a client that reads nothing shows it after a
+// few beats.
+class IdleClientTest : public TCPIPServerTest {
+protected:
+    static constexpr int64_t kSecondUs = 1'000'000;
+    static constexpr size_t kRecordBytes = 8192;
+
+    void Beat(CTCPIPServer& server) {
+        m_clock.Advance(kSecondUs);
+        server.SendToClients(Record(m_number++, kRecordBytes));
+        // The clients held from the start have been sent or hold every record.
+        const int64_t published = static_cast<int64_t>(m_number) * kRecordBytes;
+        const auto taken = [&] {
+            int64_t most = 0;
+            for (const ClientRecord& r : ReadClientRecords(server)) {
+                most = std::max(most, static_cast<int64_t>(r.queued) + r.sent);
+            }
+            return most == published;
+        };
+        ASSERT_TRUE(WaitUntil(taken));
+    }
+
+    CManualClock m_clock{1'000'000'000'000};
+    int m_number = 0;
+};
+
+TEST_F(IdleClientTest, ClientsThatReadNothingMakeRoomForAWaitingReaderWithinThirtySeconds) {
+    auto server = StartServer(10);
+    auto idle = Connect(*server, 10);
+
+    // Full, and nobody has been sent anything it could leave unread: a newcomer is refused at
+    // once, and the log names it.
+    {
+        LoopbackClient refused(server->GetPort());
+        EXPECT_TRUE(refused.WaitForClose());
+        EXPECT_TRUE(
+            log.WaitFor("Refusing connection (IP=127.0.0.1) to [Test feed]: 10 clients held"));
+        EXPECT_EQ(log.LinesStartingWith("Refusing connection")[0].category, "connectionrefuse");
+    }
+
+    // Enough that every idle client's window is full, not yet for long.
+    for (int i = 0; i < 15; ++i) {
+        Beat(*server);
+    }
+    LoopbackClient reader(server->GetPort());
+    const int64_t waitingSince = m_clock.GetCounterTimeUs();
+    while (!log.WaitFor("Dropping client", 0ms) && m_number < 200) {
+        Beat(*server);
+    }
+    // The beat in which the drop's line came may have ended just before it.
+    EXPECT_LE(m_clock.GetCounterTimeUs() - waitingSince,
+              (CBaseTCPIPServer::kIdleClientLimit.count() + 2) * kSecondUs);
+    const auto dropped = log.LinesStartingWith("Dropping client");
+    ASSERT_EQ(dropped.size(), 1u) << "one place made for one newcomer";
+    EXPECT_NE(dropped[0].text.find("IP=127.0.0.1): it has read nothing for 30 s and a new client "
+                                   "waits"),
+              std::string::npos);
+    ASSERT_TRUE(WaitUntil([&] { return server->GetClientCount() == 10; }));
+
+    // From then on the reader gets every record.
+    const int first = m_number;
+    for (int i = 0; i < 3; ++i) {
+        Beat(*server);
+    }
+    std::string received = reader.Read(kRecordBytes);
+    while (received != Record(first, kRecordBytes) && received.size() == kRecordBytes) {
+        received = reader.Read(kRecordBytes);  // the record of the beat in which it was taken
+    }
+    EXPECT_EQ(received, Record(first, kRecordBytes));
+    EXPECT_EQ(reader.Read(2 * kRecordBytes),
+              Record(first + 1, kRecordBytes) + Record(first + 2, kRecordBytes));
+}
+
+TEST_F(IdleClientTest, ClientsThatReadKeepTheirPlaces) {
+    auto server = StartServer(2);
+    auto readers = Connect(*server, 2);
+    for (int i = 0; i < 80; ++i) {
+        Beat(*server);
+        for (auto& reader : readers) {
+            ASSERT_EQ(reader->Read(kRecordBytes), Record(m_number - 1, kRecordBytes));
+        }
+    }
+    LoopbackClient refused(server->GetPort());
+    EXPECT_TRUE(refused.WaitForClose());
+    EXPECT_TRUE(log.WaitFor("Refusing connection (IP=127.0.0.1)"));
+    EXPECT_TRUE(log.LinesStartingWith("Dropping client").empty());
+    Beat(*server);
+    for (auto& reader : readers) {
+        EXPECT_EQ(reader->Read(kRecordBytes), Record(m_number - 1, kRecordBytes));
+    }
+}
+
 TEST_F(TCPIPServerTest, RemovesAClientThatLeftAndTakesItAgainWhenItComesBack) {
     DebugCapture debug;
     auto server = StartServer(10);
@@ -249,34 +375,6 @@ TEST_F(TCPIPServerTest, ServesMoreClientsThanASelectSetHolds) {
     for (auto& client : clients) {
         ASSERT_EQ(client->Read(40), Record(42));
     }
-}
-
-struct ClientRecord {
-    std::string host = "x";
-    int32_t port = -1;
-    uint32_t address = 0;
-    uint32_t handle = 0;
-    int32_t queued = -1;
-    int32_t sent = -1;
-    int32_t throughput = -1;
-};
-
-// The records WriteClients writes; empty when the buffer does not hold exactly them.
-std::vector<ClientRecord> ReadClientRecords(CTCPIPServer& server) {
-    CVxBuffer buffer(256);
-    server.WriteClients(buffer);
-    buffer.Rewind();
-    int32_t count = 0;
-    buffer.GetInt32(count);
-    std::vector<ClientRecord> records(static_cast<size_t>(std::clamp(count, 0, 100)));
-    for (ClientRecord& r : records) {
-        buffer.GetString(r.host).GetInt32(r.port).GetUInt32(r.address).GetUInt32(r.handle);
-        buffer.GetInt32(r.queued).GetInt32(r.sent).GetInt32(r.throughput);
-    }
-    if (buffer.Failed() || buffer.GetPosition() != buffer.GetLength()) {
-        return {};
-    }
-    return records;
 }
 
 TEST_F(TCPIPServerTest, WritesTheClientRecords) {
