@@ -9,8 +9,9 @@
 #   core/comm            foundation, kernel and model
 #   feeds                core
 #   server               core and feeds
-#   console/ui           not console/controls nor console/app (ui, then controls, then app)
-#   console/controls     not console/app
+#   console              ui < controls < app < {monitor, decoders, championship} < timing
+#                        < events < setup < program: each folder refuses every folder to its
+#                        right, and the three siblings refuse each other
 # and Qt only in the console, the UI platform layer and the server's tray front-end.
 # Usage: scripts/check-layers.sh [source root]; prints each offending line, fails if any.
 set -euo pipefail
@@ -49,8 +50,24 @@ refuse core/model 'core/comm/|feeds/|server/|console/|distribution/' 'core/comm/
 refuse core/comm 'feeds/|server/|console/'
 refuse feeds 'server/|console/'
 refuse server 'console/'
-refuse console/ui 'console/(controls|app)/'
-refuse console/controls 'console/app/'
+# The console's folders from the bottom up; folders in one entry are siblings.
+console_layers=(ui controls app 'monitor decoders championship' timing events setup program)
+for ((i = 0; i < ${#console_layers[@]}; i++)); do
+    above=()
+    for ((j = i + 1; j < ${#console_layers[@]}; j++)); do
+        read -ra names <<<"${console_layers[j]}"
+        above+=("${names[@]}")
+    done
+    read -ra siblings <<<"${console_layers[i]}"
+    for folder in "${siblings[@]}"; do
+        forbidden=("${above[@]}")
+        for other in "${siblings[@]}"; do
+            [ "$other" = "$folder" ] || forbidden+=("$other")
+        done
+        [ ${#forbidden[@]} -gt 0 ] || continue
+        refuse "console/$folder" "console/($(IFS='|'; echo "${forbidden[*]}"))/"
+    done
+done
 
 # Qt headers: <QString>, <QtCore/...>
 qt_hits=$(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' \

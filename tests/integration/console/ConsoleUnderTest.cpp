@@ -9,6 +9,7 @@
 #include "console/app/MainFrame.h"
 #include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
+#include "console/program/ConsoleSubsystems.h"
 #include "console/ui/ZelMenuStyle.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -62,6 +63,8 @@ ConsoleUnderTest::ConsoleUnderTest(const std::filesystem::path& data, uint16_t s
         return true;
     }();
     (void)styled;
+    // As the program's main does, before the console starts.
+    RegisterConsoleSubsystems();
     m_log = std::make_unique<DebugCapture>();
     m_services = std::make_unique<FakeServices>();
     m_pages = std::make_unique<PageAdditions>();

@@ -4,6 +4,7 @@
 // function, connected to the server on the host.
 #include "console/app/ConsoleApp.h"
 #include "console/app/ConsoleCommandLine.h"
+#include "console/program/ConsoleSubsystems.h"
 #include "console/ui/ZelMenuStyle.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle(new ZelMenuStyle);
     QApplication::setQuitOnLastWindowClosed(false);
+    RegisterConsoleSubsystems();
     CConsoleApp console;
     if (!console.InitInstance(commandLine)) {
         console.ExitInstance();

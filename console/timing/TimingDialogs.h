@@ -1,0 +1,6 @@
+#pragma once
+
+// Gives the console's dialog factory the creators of the timing tab's pages, panes and dialogs
+// that the console asks for by name. Called once before the console starts; user interface
+// thread.
+void RegisterTimingDialogs();
