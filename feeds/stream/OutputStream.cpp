@@ -238,7 +238,13 @@ int COutputStream::CheckNewClients() {
         return 0;
     }
     m_lastClientCount = count;
-    m_serialPort->ClearQueue();
+    // The serial line's queue is the board's own: what waits there stays when network clients
+    // come or go, and is given up only when the line itself opened or closed.
+    const bool lineOpen = m_serialPort->IsOpen();
+    if (lineOpen != m_lastLineOpen) {
+        m_lastLineOpen = lineOpen;
+        m_serialPort->ClearQueue();
+    }
     return 1;
 }
 

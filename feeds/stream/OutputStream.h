@@ -59,8 +59,8 @@ public:
     // Drops the records waiting for the serial line.
     void ClearSerialQueue();
     // 1 when a client came or went, a client connected since the last call or the serial line
-    // opened or closed (the serial queue is emptied then: everything is to be sent again);
-    // else 0.
+    // opened or closed (everything is to be sent again); else 0. The serial queue is emptied
+    // only when the line opened or closed: TCP clients never touch what waits for it.
     int CheckNewClients();
 
     const std::string& GetStartOfRecord() const { return m_startOfRecord; }
@@ -144,4 +144,5 @@ private:
     std::unique_ptr<CDFSerialPort> m_serialPort;
     std::unique_ptr<CTCPIPServer> m_server;
     int32_t m_lastClientCount = 0;
+    bool m_lastLineOpen = false;  // the serial line's state at the last CheckNewClients
 };

@@ -15,6 +15,7 @@
 #include "tests/feeds/FeedHostModule.h"
 #include "tests/feeds/HeldSerialLine.h"
 #include "tests/feeds/sorvane/ScoreboardClient.h"
+#include "tests/support/LoopbackClient.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -214,6 +215,20 @@ TEST_F(SorvaneSerialTest, TheCounterWrapsAt28BitsAndKeepsTheKind) {
     m_stream.SendRecord(kResend, "resend\r\n");   // key 0x30000001
     m_stream.SendRecord(kHeartbeat, "beat\r\n");  // key 0x10000002
     EXPECT_EQ(Received(27), "beat\r\nfirst\r\nlast\r\nresend\r\n");
+}
+
+TEST_F(SorvaneSerialTest, TCPClientsComingAndGoingLeaveTheLinesQueueAlone) {
+    m_stream.CheckNewClients();
+    m_stream.SendRecord(kChanged, "$J,1\r\n");
+    auto client = std::make_unique<LoopbackClient>(m_stream.GetListeningPort());
+    ASSERT_TRUE(WaitUntil([&] { return m_stream.GetClientCount() == 2; }));
+    EXPECT_EQ(m_stream.CheckNewClients(), 1) << "the newcomer is sent everything";
+    m_stream.SendRecord(kChanged, "$J,2\r\n");
+    client.reset();
+    ASSERT_TRUE(WaitUntil([&] { return m_stream.GetClientCount() == 1; }));
+    EXPECT_EQ(m_stream.CheckNewClients(), 1);
+    m_stream.SendRecord(kChanged, "$J,3\r\n");
+    EXPECT_EQ(Received(18), "$J,1\r\n$J,2\r\n$J,3\r\n");
 }
 
 TEST_F(OutputStreamSorvaneTest, TheAppFeedStreamHasOnlyItsSwitchAndPort) {
