@@ -139,14 +139,16 @@ std::string CSorvInfoBase::WriteHeartbeatNoRun(const std::string& timeText) cons
 
 void CSorvInfoBase::ResendAll() {
     const uint32_t kind = COutputStreamSorvane::kKindResend;
+    // Boards in the field are built against this order: the competitors come before the
+    // classes they name, which every board already had from the class's first use.
     Send(kind, m_lastRunRecord);
-    for (const auto& [number, record] : m_classRecords) {
-        Send(kind, record);
-    }
     for (const auto& [id, record] : m_competitorRecords) {
         Send(kind, record);
     }
     for (const auto& [id, record] : m_compRecords) {
+        Send(kind, record);
+    }
+    for (const auto& [number, record] : m_classRecords) {
         Send(kind, record);
     }
     Send(kind, m_lastTrackName);
@@ -287,8 +289,8 @@ void CSorvInfoBase::ResultsRows(int32_t kind, const std::vector<CVxViewRow*>& ro
                 m_raceQual.CompetitorChanged(row->GetId());
             }
         }
-        m_refreshPending = m_refreshPending ||
-                           (kind == kRowsModified && m_lastResultsKind == kRowsRemoved);
+        m_refreshPending =
+            m_refreshPending || (kind == kRowsModified && m_lastResultsKind == kRowsRemoved);
     }
     m_lastResultsKind = kind;
 }
@@ -359,8 +361,7 @@ bool CSorvInfoBase::SendCompRecordIfChanged(const CVxViewRow& row) {
 
 std::string CSorvInfoBase::WriteHeartbeat(const CVxViewRow& row) const {
     const RunInfoColumns& c = m_runInfoColumns;
-    const char letter =
-        GetFlagLetter(IntegerOf(row, c.flag), IntegerOf(row, c.flagSpecial));
+    const char letter = GetFlagLetter(IntegerOf(row, c.flag), IntegerOf(row, c.flagSpecial));
     return "$F," + LapsToGoText(IntegerOf(row, c.lapsToGo)) + "," +
            QuoteField(FormatFeedTime(TimeOf(row, c.timeToGo), false, 0)) + "," +
            QuoteField(FormatFeedTime(TimeOf(row, c.timeOfDay), false, 0)) + "," +
@@ -406,9 +407,9 @@ std::string CSorvInfoBase::FormatTrackLengthRecord(const CVxViewRow& row) const 
     const CVxViewCell* cell = row.GetCell(m_runInfoColumns.length);
     // Always a point: scoreboards read the number the same in every country.
     char length[64];
-    const auto [end, error] = std::to_chars(length, length + sizeof length - 1,
-                                            cell != nullptr ? cell->GetDouble() : 0.0,
-                                            std::chars_format::fixed, 3);
+    const auto [end, error] =
+        std::to_chars(length, length + sizeof length - 1, cell != nullptr ? cell->GetDouble() : 0.0,
+                      std::chars_format::fixed, 3);
     *(error == std::errc() ? end : length) = '\0';
     return "$E,\"TRACKLENGTH\"," + QuoteField(length) + "\r\n";
 }
@@ -453,6 +454,5 @@ std::string CSorvInfoBase::FormatCompRecord(const CVxViewRow& row) {
     const std::string number = QuoteField(TextOf(row, c.no));
     const std::string classNumber = GetClassNumber(TextOf(row, c.className));
     return "$COMP," + number + "," + number + "," + classNumber + "," + NameFields(row) + "," +
-           AdditionalField(row, c.additional0) + "," + AdditionalField(row, c.additional1) +
-           "\r\n";
+           AdditionalField(row, c.additional0) + "," + AdditionalField(row, c.additional1) + "\r\n";
 }

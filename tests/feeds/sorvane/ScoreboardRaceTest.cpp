@@ -66,7 +66,9 @@ std::map<std::string, std::string> LastStandings(const Lines& lines) {
     return standings;
 }
 
-// The competitor records by number, and the class of each class number, as a board keeps them.
+// The competitor records by number, and the class of each class number, as a board keeps them:
+// a full resend tells the classes after the competitors that name them, so the board looks the
+// names up once it has read everything.
 struct Competitors {
     std::map<std::string, std::string> byNumber;
     std::map<std::string, std::string> classes;
@@ -76,16 +78,21 @@ struct Competitors {
 
 Competitors ReadCompetitors(const Lines& lines) {
     Competitors read;
+    std::map<std::string, std::string> competitorClass;
     for (const std::string& line : lines) {
         if (line.rfind("$C,", 0) == 0) {
             const size_t comma = line.find(',', 3);
             read.classes[line.substr(3, comma - 3)] = line.substr(comma + 1);
         } else if (line.rfind("$A,", 0) == 0) {
             const std::string number = line.substr(3, line.find(',', 3) - 3);
-            const std::string classNumber = line.substr(line.rfind(',') + 1);
-            read.unknownClass = read.unknownClass || read.classes.count(classNumber) == 0;
-            read.byNumber[number] = line.substr(0, line.rfind(',') + 1) + read.classes[classNumber];
+            read.byNumber[number] = line.substr(0, line.rfind(',') + 1);
+            competitorClass[number] = line.substr(line.rfind(',') + 1);
         }
+    }
+    for (auto& [number, record] : read.byNumber) {
+        const auto named = read.classes.find(competitorClass[number]);
+        read.unknownClass = read.unknownClass || named == read.classes.end();
+        record += named == read.classes.end() ? std::string() : named->second;
     }
     return read;
 }
@@ -221,7 +228,7 @@ TEST_F(ScoreboardRaceTest, TheBoardsFollowTheRaceToItsClassification) {
                                                          {"3", "$G,3,\"33\",3,\"00:03:20.000\""}};
     EXPECT_EQ(LastStandings(race), expected);
 
-    // The case's competitors, each record after the class it names.
+    // The case's competitors, each naming a class the board was told of.
     const Competitors competitors = ReadCompetitors(race);
     EXPECT_FALSE(competitors.unknownClass);
     EXPECT_EQ(competitors.byNumber,

@@ -43,9 +43,9 @@ constexpr int64_t kMarch5 = (19'787LL * 86'400 + 14 * 3600 + 30 * 60 + 15) * kSe
 using RunViews::Anna;
 using RunViews::Entry;
 using RunViews::ResultsColumns;
+using RunViews::Rows;
 using RunViews::RunInfo;
 using RunViews::RunInfoColumns;
-using RunViews::Rows;
 
 class SorvInfoTest : public testing::Test, public RMCommFixture {
 protected:
@@ -57,7 +57,8 @@ protected:
             m_host.SetSettings({{"AppFeed/Local/Enable", "1"}, {"AppFeed/Local/TCPIPPort", "0"}});
             m_stream = std::make_unique<COutputStreamAppFeedLocal>(m_host, "AppFeed", "Local", 0);
         } else {
-            m_host.SetSettings({{"DataFeed/Sorvane/Enable", "1"}, {"DataFeed/Sorvane/TCPIPPort", "0"}});
+            m_host.SetSettings(
+                {{"DataFeed/Sorvane/Enable", "1"}, {"DataFeed/Sorvane/TCPIPPort", "0"}});
             m_stream = std::make_unique<COutputStreamSorvane>(m_host, "DataFeed", "Sorvane", 0);
         }
         m_stream->LoadSettings();
@@ -121,15 +122,16 @@ TEST_F(SorvInfoTest, CompetitorAndClassRecordsByteForByte) {
                   "$C,2,\"Am\"",
                   "$A,\"9\",\"9\",4711,\"\",\"\",\"\",2",
                   "$COMP,\"9\",\"9\",2,\"\",\"\",\"\",\"\"",
-                  // The first rows: everything built again, the classes first.
-                  "$C,1,\"Pro\"",
-                  "$C,2,\"Am\"",
+                  // The first rows: everything built again, every $A, every $COMP, then the
+                  // classes in their numbers' order.
                   "$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
                   "$A,\"8\",\"8\",,\"\",\"Anna Berg\",\"Team Blue\",1",
                   "$A,\"9\",\"9\",4711,\"\",\"\",\"\",2",
                   "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\"",
                   "$COMP,\"8\",\"8\",1,\"\",\"Anna Berg\",\"Team Blue\",\"Sponsor\"",
                   "$COMP,\"9\",\"9\",2,\"\",\"\",\"\",\"\"",
+                  "$C,1,\"Pro\"",
+                  "$C,2,\"Am\"",
               }));
     // Unchanged rows send nothing; a new attach numbers the classes from 1 again.
     ApplyModified(*View("lgView_Results"), Rows({Anna()}));
@@ -162,11 +164,15 @@ TEST_F(SorvInfoTest, AHiddenCompetitorIsDroppedAndComesBackAsNew) {
     EXPECT_EQ(m_board->Lines(),
               (Lines{"$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
                      "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\""}));
-    // The full resend carries what was built, each class before the records that name it.
+    // The full resend carries what was built in the order boards rely on: the run, the
+    // competitors, then the classes they name, then the track.
+    ApplyFull(*View("lgView_RunInfo"), Rows(RunInfo()));
+    m_board->Lines();
     m_info->ResendAll();
     EXPECT_EQ(m_board->Lines(),
-              (Lines{"$C,1,\"Pro\"", "$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
-                     "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\""}));
+              (Lines{"$B,25,\"Final\"", "$A,\"7\",\"7\",12345,\"Anna\",\"Berg\",\"Team Blue\",1",
+                     "$COMP,\"7\",\"7\",1,\"Anna\",\"Berg\",\"Team Blue\",\"Sponsor\"",
+                     "$C,1,\"Pro\"", "$E,\"TRACKNAME\",\"Ring\"", "$E,\"TRACKLENGTH\",\"1.500\""}));
 }
 
 TEST_F(SorvInfoTest, RunTrackAndHeartbeatRecordsUnderACommaLocale) {
@@ -240,9 +246,9 @@ TEST_F(SorvInfoTest, LapsToGoByTheRunsDistanceAndTime) {
         const char* cadrelle;
     };
     const std::vector<Case> cases = {
-        {0, kNoTime, 7, "7", "7"},          {0, kNoTime, 0, "9999", "0"},
-        {0, kNoTime, -1, "9999", "0"},      {10, 20 * 60 * kSecond, 4, "9999", "0"},
-        {10, kNoTime, 4, "4", "4"},         {0, 20 * 60 * kSecond, 4, "4", "4"},
+        {0, kNoTime, 7, "7", "7"},     {0, kNoTime, 0, "9999", "0"},
+        {0, kNoTime, -1, "9999", "0"}, {10, 20 * 60 * kSecond, 4, "9999", "0"},
+        {10, kNoTime, 4, "4", "4"},    {0, 20 * 60 * kSecond, 4, "4", "4"},
     };
     CSorvInfoCadrelle cadrelle(Comm(), *m_raceQual);
     for (const Case& c : cases) {
@@ -264,9 +270,8 @@ TEST_F(SorvInfoTest, TheIdleHeartbeatGoesOutOncePerClockSecond) {
     m_info->OnIdleTick();
     clock.Advance(400'000);
     m_info->OnIdleTick();
-    EXPECT_EQ(m_board->Lines(),
-              (Lines{"$F,0,\"00:00:00\",\"14:30:15\",\"00:00:00\",\"      \"",
-                     "$F,0,\"00:00:00\",\"14:30:16\",\"00:00:00\",\"      \""}));
+    EXPECT_EQ(m_board->Lines(), (Lines{"$F,0,\"00:00:00\",\"14:30:15\",\"00:00:00\",\"      \"",
+                                       "$F,0,\"00:00:00\",\"14:30:16\",\"00:00:00\",\"      \""}));
     UseBuilder(true);
     clock.Advance(1'000'000);
     m_info->OnIdleTick();
