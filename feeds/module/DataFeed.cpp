@@ -46,6 +46,14 @@ void CDataFeed::Stop() {
     CloseRun();
 }
 
+void CDataFeed::ReplaceRunRecord(CRun* run) {
+    if (run == nullptr) {
+        CloseRun();
+        return;
+    }
+    m_run = run;
+}
+
 void CDataFeed::SelectRun(uint32_t runId) {
     const bool keep =
         m_run != nullptr && ((m_run->GetFlags() & kRunRunning) != 0 || m_run->GetId() == runId);

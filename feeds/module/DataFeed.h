@@ -53,6 +53,10 @@ public:
     void CloseRun();
     // The host stops or lost its result-manager connection: the same as CloseRun.
     void Stop();
+    // The runs were read again and the current run's record is now `run` (the same id): the
+    // feed keeps its run, its builders and what they built, and its output hears nothing of it.
+    // Null (the run is gone) closes the run.
+    void ReplaceRunRecord(CRun* run);
     CRun* GetRun() const { return m_run; }
     // The id of the current run; meaningful only while GetRun is not null.
     uint32_t GetRunId() const { return m_runId; }

@@ -132,10 +132,9 @@ void CDatafeedModule::FollowReloadedRuns() {
         if (feed->GetRun() == nullptr) {
             continue;
         }
-        // The old record may be gone already: only the id is taken from the feed.
-        CRun* now = GetResultManagerClient().FindRun(feed->GetRunId());
-        feed->CloseRun();
-        feed->OpenRun(now);
+        // The old record may be gone already: only the id is taken from the feed. A reload is
+        // no new run: the boards keep what they have, with no opening records and no resend.
+        feed->ReplaceRunRecord(GetResultManagerClient().FindRun(feed->GetRunId()));
     }
 }
 

@@ -9,11 +9,11 @@
 #include "core/model/Run.h"
 #include "feeds/module/DataFeed.h"
 #include "server/app/PracticeFeed.h"
-#include "tests/feeds/RecordingFeed.h"
-#include "tests/feeds/SentMessages.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/fakes/ResultManagerScript.h"
+#include "tests/feeds/RecordingFeed.h"
+#include "tests/feeds/SentMessages.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/WaitUntil.h"
@@ -119,8 +119,9 @@ protected:
     std::vector<std::string> m_calls;
     std::vector<std::unique_ptr<CMessage>> m_sent;
     CDatafeedModule m_module;
-    ResultManagerScript m_resultManager{m_environment.Package().GetMacAddress(),
-                                        [this](CMessage& message) { m_module.HandleMessage(message); }};
+    ResultManagerScript m_resultManager{
+        m_environment.Package().GetMacAddress(),
+        [this](CMessage& message) { m_module.HandleMessage(message); }};
 };
 
 TEST_F(DatafeedModuleTest, StartMakesTheFeedsTheTimerAndTheComPortMask) {
@@ -167,8 +168,8 @@ TEST_F(DatafeedModuleTest, AFeedAnswerGoesToEverySubscribedConsole) {
     m_sent.clear();
 
     EXPECT_EQ(FromConsole(FEED_ScoreboardSettings, kConsoleB), nullptr);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard message 529",
-                                                     "results message 529"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard message 529", "results message 529"}));
     const auto answers = Take(FEED_ScoreboardSettings);
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0]->GetDestinationProcess(), kConsoleA);
@@ -209,16 +210,16 @@ TEST_F(DatafeedModuleTest, StatusGoesToAllConsolesEveryEleventhStepOnlyWhileConn
         m_module.OnTimer();
         const std::vector<std::string> calls = TakeCalls();
         if (step == 11 || step == 22) {
-            EXPECT_EQ(calls, (std::vector<std::string>{
-                                 "scoreboard timer 200", "results timer 200",
-                                 "scoreboard message 528", "results message 528",
-                                 "scoreboard message 544", "results message 544",
-                                 "scoreboard message 576", "results message 576",
-                                 "scoreboard message 560", "results message 560"}))
+            EXPECT_EQ(calls,
+                      (std::vector<std::string>{"scoreboard timer 200", "results timer 200",
+                                                "scoreboard message 528", "results message 528",
+                                                "scoreboard message 544", "results message 544",
+                                                "scoreboard message 576", "results message 576",
+                                                "scoreboard message 560", "results message 560"}))
                 << step;
         } else {
-            EXPECT_EQ(calls, (std::vector<std::string>{"scoreboard timer 200",
-                                                       "results timer 200"}))
+            EXPECT_EQ(calls,
+                      (std::vector<std::string>{"scoreboard timer 200", "results timer 200"}))
                 << step;
         }
     }
@@ -233,46 +234,46 @@ TEST_F(DatafeedModuleTest, FeedsMoveToARunWhenItStarts) {
     // Two runs running at the first load: both start as far as the feeds know, and the feeds
     // end on the later one in the store's order.
     ConnectResultManager({{kRunA, 2}, {kRunB, 2}});
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
-                               "scoreboard open 1073741825", "results open 1073741825",
-                               "scoreboard close 1073741825", "scoreboard open 1073741826",
-                               "results close 1073741825", "results open 1073741826"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard open 1073741825", "results open 1073741825",
+                                        "scoreboard close 1073741825", "scoreboard open 1073741826",
+                                        "results close 1073741825", "results open 1073741826"}));
 
     // Both running runs change in turn (a passing, a name): the feeds stay where they are, and
     // only the followed run's change reaches them, as its hold state.
     for (int round = 0; round < 3; ++round) {
         ModifyRun(kRunA, 2);
         ModifyRun(kRunB, 2);
-        EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard message 531",
-                                                         "results message 531"}))
+        EXPECT_EQ(TakeCalls(),
+                  (std::vector<std::string>{"scoreboard message 531", "results message 531"}))
             << round;
     }
 
     // The followed run stops: the feeds stay on it.
     ModifyRun(kRunB, 0);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard message 531",
-                                                     "results message 531"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard message 531", "results message 531"}));
     // The other run stops and starts again: that start takes the feeds over, and is logged.
     ModifyRun(kRunA, 0);
     EXPECT_TRUE(TakeCalls().empty());
     m_sent.clear();
     ModifyRun(kRunA, 2);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
-                               "scoreboard close 1073741826", "scoreboard open 1073741825",
-                               "results close 1073741826", "results open 1073741825"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard close 1073741826", "scoreboard open 1073741825",
+                                        "results close 1073741826", "results open 1073741825"}));
     EXPECT_EQ(LogLines("datafeed"),
               (std::vector<std::string>{"Run Run 1073741825 (0x40000001) started: the feeds "
                                         "follow it"}));
 
     // Deleted while followed: the feeds leave it.
     ModifyRun(kRunA, 1);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
-                               "scoreboard message 531", "scoreboard close 1073741825",
-                               "results message 531", "results close 1073741825"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard message 531", "scoreboard close 1073741825",
+                                        "results message 531", "results close 1073741825"}));
     // A feed without a run takes a running run at its next change.
     ModifyRun(kRunB, 2);
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard open 1073741826",
-                                                     "results open 1073741826"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard open 1073741826", "results open 1073741826"}));
 
     // The result manager goes away: every feed stops, and so does the practice feed.
     m_module.OnModuleInfo(5, kServerProcess, m_environment.Package().GetMacAddress(), 0);
@@ -282,20 +283,20 @@ TEST_F(DatafeedModuleTest, FeedsMoveToARunWhenItStarts) {
 
     // It comes back with the run still running: the feeds follow it again.
     ConnectResultManager({{kRunA, 0}, {kRunB, 2}});
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard open 1073741826",
-                                                     "results open 1073741826"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard open 1073741826", "results open 1073741826"}));
 }
 
 TEST_F(DatafeedModuleTest, AReloadOfTheRunsMovesTheFeedsToTheNewRecords) {
     m_module.OnStart();
     ConnectResultManager({{kRunA, 2}});
     TakeCalls();
-    // The data set comes again (a reload): the run records are new objects.
+    // The data set comes again (a reload): the run records are new objects. The feeds take the
+    // new record of their run without opening it again (no opening records, no resend); the
+    // scoreboard reads its hold state from the new record.
     m_resultManager.SendDataSet({{kRunA, 2}});
-    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{
-                               "scoreboard close 1073741825", "scoreboard open 1073741825",
-                               "results close 1073741825", "results open 1073741825",
-                               "scoreboard message 531", "results message 531"}));
+    EXPECT_EQ(TakeCalls(),
+              (std::vector<std::string>{"scoreboard message 531", "results message 531"}));
     // A reload without the run: the feeds leave it.
     m_resultManager.SendDataSet({{kRunB, 0}});
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"scoreboard close 1073741825",
