@@ -186,7 +186,21 @@ bool CLoggingThread::OpenLogFile() {
 }
 
 void CLoggingThread::CloseLogFile() {
+    if (m_logFile.IsValid()) {
+        SyncLines(true);
+    }
     CloseFile(m_logFile);
+}
+
+bool CLoggingThread::SyncLines(bool due) {
+    constexpr std::chrono::seconds kSyncInterval{1};
+    const auto now = CClock::CounterNow();
+    if (!m_unsynced || (!due && now - m_lastSync < kSyncInterval)) {
+        return true;
+    }
+    m_unsynced = false;
+    m_lastSync = now;
+    return FlushFile(m_logFile) == 0;
 }
 
 void CLoggingThread::WriteHeaderLine(const std::string& category, const std::string& value) {
@@ -204,9 +218,10 @@ bool CLoggingThread::WriteItem(const CLogItem& item) {
 
 bool CLoggingThread::WriteLine(const CLogItem& item) {
     const std::string line = item.FormatLine();
-    const bool written = WriteFileData(m_logFile, line.data(), static_cast<int>(line.size())) ==
-                             static_cast<int>(line.size()) &&
-                         FlushFile(m_logFile) == 0;
+    bool written = WriteFileData(m_logFile, line.data(), static_cast<int>(line.size())) ==
+                   static_cast<int>(line.size());
+    m_unsynced = m_unsynced || written;
+    written = SyncLines(false) && written;
     if (!written && !m_writeFailureReported) {
         m_writeFailureReported = true;
         CUserNotices::PostMessageBox("Unable to write log file " + m_logFolder, ShortName(),

@@ -4,6 +4,7 @@
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/ZelMessageThread.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,11 @@ class CMessage;
 // the data folder's "Log" folder, hands each written item back to the kernel for the modules,
 // writes error reports beside the log and answers log requests. Only the server starts it; a
 // service that is not started deletes what it is sent. Only its own thread touches the file.
+//
+// Each line is written through to the system at once, so a process that dies loses none; the
+// file is synced to the disk at most once a second (at the first line written a second or more
+// after the last sync) and when it is closed, so that a burst of lines costs one sync, not one
+// each.
 class CLoggingThread : public CZelMessageThread {
 public:
     static constexpr uint16_t kMessageLogRequest = KernelMessageId::kLogRequest;
@@ -43,6 +49,9 @@ private:
     // when the day has changed; whether the line was written.
     bool WriteItem(const CLogItem& item);
     bool WriteLine(const CLogItem& item);
+    // Syncs the lines written since the last sync: when `due` is unset, only once a second has
+    // passed since it. False when the sync failed.
+    bool SyncLines(bool due);
     void WriteHeaderLine(const std::string& category, const std::string& value);
     void ForwardItem(CLogItem& item);
     void HandleLogItem(CMessage& message);
@@ -58,4 +67,6 @@ private:
     int32_t m_currentDay = 0;
     bool m_openFailureReported = false;
     bool m_writeFailureReported = false;
+    bool m_unsynced = false;
+    std::chrono::steady_clock::time_point m_lastSync;
 };
