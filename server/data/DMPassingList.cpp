@@ -40,6 +40,9 @@ std::string VersionText(uint32_t version) {
     return text;
 }
 
+// Reads size bytes at the offset whole; 0 or the errno (EIO when the file ends before).
+int ReadAllAt(CDataFileOperations& files, int fd, uint8_t* data, size_t size, off_t offset);
+
 std::string SpanText(int64_t difference) {
     char text[32];
     // Long differences are cut to the buffer; the log line only shows the size of the change.
@@ -211,6 +214,7 @@ void CDMPassingList::CloseFile() {
     }
     m_fd = -1;
     m_count = 0;
+    m_detached = false;
 }
 
 int CDMPassingList::WriteAll(const void* data, size_t size, off_t offset) {
@@ -540,6 +544,9 @@ void CDMPassingList::LimitWaiting() {
 }
 
 bool CDMPassingList::RetryWaiting() {
+    if (IsOpen() && !KeepFileAtPath()) {
+        return false;
+    }
     if (m_batchEnds.empty()) {
         return true;
     }
@@ -558,11 +565,7 @@ bool CDMPassingList::RetryWaiting() {
         ReportWriteFailure(error);
         return false;
     }
-    if (m_failing) {
-        m_failing = false;
-        Log("failwrite", "Passings.data takes passings again; every waiting passing is stored.",
-            CDataManager::kLevelError);
-    }
+    WritingAgain();
     std::vector<CDMPassing> stored;
     stored.swap(m_waiting);
     std::vector<size_t> ends;
@@ -571,6 +574,11 @@ bool CDMPassingList::RetryWaiting() {
     for (const size_t end : ends) {
         ForwardToActiveRun(std::span<CDMPassing>(stored).subspan(begin, end - begin));
         begin = end;
+    }
+    // A competitor the run added for a passing of an unknown transponder is stored with the
+    // passing, not only at the run's next save.
+    if (CDMRun* run = m_owner.GetActiveRun(); run != nullptr && run->IsChanged()) {
+        m_owner.CommitStoredObjects();
     }
     return true;
 }
@@ -592,6 +600,110 @@ void CDMPassingList::ForwardToActiveRun(std::span<CDMPassing> stored) {
     CMessage message(DM_AddPassings, 0, 0, 0);
     taken.WriteTo(message);
     m_owner.SendToClients(message);
+}
+
+void CDMPassingList::WritingAgain() {
+    if (!m_failing) {
+        return;
+    }
+    m_failing = false;
+    const std::string text = "Passings.data takes passings again; every waiting passing is stored.";
+    Log("failwrite", text, CDataManager::kLevelError);
+    CUserNotices::PostMessageBox(text, "Passings stored again", 0);
+}
+
+bool CDMPassingList::KeepFileAtPath() {
+    if (!m_detached && IsFileAtPath()) {
+        return true;
+    }
+    if (!m_detached) {
+        m_detached = true;
+        const std::string text =
+            "Passings.data was deleted or replaced while the server used it. It is written anew "
+            "from the " + std::to_string(m_count) + " passings the server holds; new passings wait "
+            "until it is.";
+        Log("failwrite", text, CDataManager::kLevelError);
+        CUserNotices::PostMessageBox(text, "Passing file replaced", 0);
+    }
+    const int error = RewriteFileAtPath();
+    if (error != 0) {
+        ReportWriteFailure(error);
+        return false;
+    }
+    m_detached = false;
+    Log("failwrite",
+        "Passings.data was written anew; it holds all " + std::to_string(m_count) + " passings.",
+        CDataManager::kLevelError);
+    WritingAgain();
+    return true;
+}
+
+bool CDMPassingList::IsFileAtPath() {
+    CDataFileOperations& files = m_owner.GetDataFolder().Operations();
+    struct stat open {};
+    if (files.FileStat(m_fd, open) != 0) {
+        // Nothing to tell by; a write that fails shows a broken file.
+        return true;
+    }
+    if (open.st_nlink == 0) {
+        return false;
+    }
+    struct stat named {};
+    if (files.Stat(m_owner.GetDataFolder().PathOf(kFileName), named) != 0) {
+        return errno != ENOENT;
+    }
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+int CDMPassingList::RewriteFileAtPath() {
+    CDataFolder& folder = m_owner.GetDataFolder();
+    CDataFileOperations& files = folder.Operations();
+    const std::string path = folder.PathOf(kFileName);
+    const std::string temporary = folder.PathOf(kConvertedFileName);
+    const int target = files.Open(temporary, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (target < 0) {
+        return errno;
+    }
+    const auto fail = [&](int error) {
+        files.Close(target);
+        files.Unlink(temporary);
+        return error;
+    };
+    m_readBuffer.resize(static_cast<size_t>(kReadChunkRecords) * kRecordSize);
+    // The version word and every whole record: what anyone was ever told of.
+    const off_t end = SeekRecord(m_count);
+    for (off_t at = 0; at < end;) {
+        const auto piece =
+            static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(m_readBuffer.size())));
+        int error = ReadAllAt(files, m_fd, m_readBuffer.data(), piece, at);
+        if (error == 0) {
+            error = WriteAll(target, m_readBuffer.data(), piece, at);
+        }
+        if (error != 0) {
+            return fail(error);
+        }
+        at += static_cast<off_t>(piece);
+    }
+    if (files.DataSync(target) != 0) {
+        return fail(errno);
+    }
+    struct stat named {};
+    if (files.Stat(path, named) == 0) {
+        // Whatever took the name is not the server's passing file; it is kept, not overwritten.
+        std::string aside;
+        const int error = folder.SetAside(path, aside);
+        if (error != 0) {
+            return fail(error);
+        }
+        Log("failwrite", "The file that replaced Passings.data was set aside as [ " + aside + " ].",
+            CDataManager::kLevelError);
+    }
+    if (files.Rename(temporary, path) != 0) {
+        return fail(errno);
+    }
+    files.Close(m_fd);
+    m_fd = target;
+    return folder.SyncFolderOf(path);
 }
 
 void CDMPassingList::ReportWriteFailure(int error) {
@@ -658,7 +770,8 @@ void CDMPassingList::HandleAddPassings(CMessage& message) {
 }
 
 void CDMPassingList::ModifyPassings(CMessage& message) {
-    if (!IsOpen()) {
+    // A change written to a file that lost its name would be gone at the next start.
+    if (!IsOpen() || !KeepFileAtPath()) {
         return;
     }
     DMPassings changes;

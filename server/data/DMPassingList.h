@@ -64,6 +64,9 @@ public:
     // Closes the file (a restore replaces it); the count becomes 0.
     void CloseFile();
     bool IsOpen() const { return m_fd >= 0; }
+    // Whether the list has its file, trying once more to open one that could not be opened
+    // before: the operator may have mended it since.
+    bool OpenIfWaiting() { return IsOpen() || Reopen(); }
     // Whether passings wait for a file that could not be opened, to be opened again.
     bool IsWaitingForFile() const { return m_fd < 0 && m_reopen; }
     // Number of stored passings: the id the next one gets.
@@ -89,7 +92,8 @@ public:
     void HoldPassings(const std::vector<CBasePassing>& passings);
     // Writes every waiting batch (held ones and those of failed writes) in one go, then offers
     // each batch to the active run and tells every client of it, batch by batch, as if each had
-    // been stored on its own; true when none is waiting any more.
+    // been stored on its own; true when none is waiting any more. First makes sure the open
+    // file is still the one at its path (see KeepFileAtPath).
     bool RetryWaiting();
     // DM_ModifyPassings: stored passings changed in place (a decoder passing keeps its
     // transponder), then the changed ones to every client.
@@ -123,6 +127,17 @@ private:
     // A file that could not be opened: loaded again once the system lets it be opened; true
     // when the list has its file.
     bool Reopen();
+    // A file deleted or replaced under the server is noticed: what the open file holds (every
+    // passing ever reported) is written to a new file at the path, which the list then uses,
+    // and a replacing file is set aside first. The operator is told. False while that cannot be
+    // done: passings then wait, as for a full disk, and the open file is kept as the copy.
+    bool KeepFileAtPath();
+    // Whether the open file is the one the path names and still has a name.
+    bool IsFileAtPath();
+    // Writes the open file's whole records to a new file that takes the path; 0 or the errno.
+    int RewriteFileAtPath();
+    // Writing works again after failures: logged once.
+    void WritingAgain();
     // Counts the whole records; a torn tail is cut off and logged.
     bool CountRecords();
     // Converts the data folder's file of that name, of an older release (the layout follows from
@@ -163,6 +178,7 @@ private:
     bool m_syncOnStore = true;
     bool m_failing = false;  // the last write to the file failed
     bool m_reopen = false;   // the file could not be opened: passings wait for it
+    bool m_detached = false;  // the open file lost its path: it is being written anew
     static constexpr int64_t kLossNoticeIntervalUs = 60'000'000;
     // When the operator was last told of lost passings (process clock).
     std::optional<int64_t> m_lossNoticeUs;

@@ -373,8 +373,9 @@ std::unique_ptr<CMessage> CDMRunList::OnModifyRun(CMessage& message) {
 }
 
 bool CDMRunList::CanStart(const CDMRun& run) {
-    const CDMPassingList* file = m_manager.GetPassingList();
-    if (file != nullptr && file->IsOpen()) {
+    // A file that could not be opened is tried again: the operator may have mended it.
+    CDMPassingList* file = m_manager.GetPassingList();
+    if (file != nullptr && file->OpenIfWaiting()) {
         return true;
     }
     // Without the passing file every passing of the run would be lost.

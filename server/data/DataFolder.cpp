@@ -1,6 +1,7 @@
 #include "server/data/DataFolder.h"
 
 #include "core/comm/Datablock.h"
+#include "core/foundation/UserNotices.h"
 #include "core/kernel/VxLogWriter.h"
 #include "server/data/DMList.h"
 #include "server/data/DataFileOperations.h"
@@ -187,17 +188,29 @@ void CDataFolder::ReportDataFileError(const std::string& path, const std::string
                        "Failed to open [ " + path + " ] (" + cause + "). " + listName +
                            " data is not loaded and the file is kept.",
                        kLevelError, 0);
-    } else if (savedToBackup) {
-        m_log.WriteLog("failwrite",
-                       "Failed to write [ " + path + " ] (" + cause + "). " + listName +
-                           " data is saved in the backup directory; the server will retry.",
-                       kLevelError, 0);
     } else {
-        m_log.WriteLog("failwrite",
-                       "Failed to write [ " + path + " ] (" + cause + "). " + listName +
-                           " data is not saved; the server will retry.",
-                       kLevelError, 0);
+        const std::string text =
+            "Failed to write [ " + path + " ] (" + cause + "). " + listName +
+            (savedToBackup ? " data is saved in the backup directory; the server will retry."
+                           : " data is not saved; the server will retry.");
+        m_log.WriteLog("failwrite", text, kLevelError, 0);
+        SaveFailed(path, text);
     }
+}
+
+void CDataFolder::SaveFailed(const std::string& name, const std::string& what) {
+    if (m_failingSaves.insert(name).second) {
+        CUserNotices::PostMessageBox(what, "Data not saved", 0);
+    }
+}
+
+void CDataFolder::SaveWorked(const std::string& name) {
+    if (m_failingSaves.erase(name) == 0) {
+        return;
+    }
+    const std::string text = "[ " + name + " ] is saved again.";
+    m_log.WriteLog("failwrite", text, kLevelError, 0);
+    CUserNotices::PostMessageBox(text, "Data saved again", 0);
 }
 
 bool CDataFolder::Exists(const std::string& path) {
@@ -344,6 +357,7 @@ bool CDataFolder::SaveList(CDMList& list, bool force) {
     const int error = block.Failed() ? ENOMEM : WriteWhole(path, block);
     if (error == 0) {
         list.SetModified(false);
+        SaveWorked(path);
         return true;
     }
     const bool savedToBackup = form.backupName != nullptr && !block.Failed() &&

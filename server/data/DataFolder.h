@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 class CDataFileOperations;
@@ -15,7 +16,9 @@ class CVxLogWriter;
 // then renamed over the old one, so a crash, a full disk or a failed write leaves the previous
 // file as it was. A file whose load was refused (unreadable, newer, damaged) is moved aside as
 // "<name>.bad" (then ".bad-2" ...) before its list writes the file again. Failures are logged
-// with what happened and never block: no question is asked of anyone.
+// with what happened and never block: no question is asked of anyone. A file that cannot be
+// saved is also shown to the operator, once while it keeps failing, and once more when it is
+// saved again.
 //
 // Used only on the data manager's thread.
 class CDataFolder {
@@ -79,6 +82,11 @@ public:
     void ReportDataFileError(const std::string& path, const std::string& listName, bool write,
                              int error, bool savedToBackup = false);
 
+    // A save of the named file failed (what: the log line's text) or succeeded: the operator is
+    // told when a file starts failing and when it is saved again, not at every retry.
+    void SaveFailed(const std::string& name, const std::string& what);
+    void SaveWorked(const std::string& name);
+
     // Moves an older release's file to the backup folder with a log line: read, or passed over
     // because the current file (or stored object) holds the data.
     void MoveOlderFile(const std::string& name, bool read);
@@ -89,4 +97,6 @@ private:
     std::string m_backupFolder;
     CDataFileOperations& m_operations;
     CVxLogWriter& m_log;
+    // The files whose last save failed.
+    std::set<std::string> m_failingSaves;
 };

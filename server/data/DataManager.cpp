@@ -306,11 +306,15 @@ bool CDataManager::CommitLists(const std::vector<CDMList*>& modified) {
         for (CDMList* list : modified) {
             list->SetModified(true);
         }
-        WriteLog("failwrite",
-                 "The object store could not commit the save; the data is not saved and the "
-                 "server will retry.",
-                 kLevelError, 0);
+        const std::string text =
+            "The object store could not commit the save; the data is not saved and the server "
+            "will retry.";
+        WriteLog("failwrite", text, kLevelError, 0);
+        m_dataFolder.SaveFailed(m_dataFolder.PathOf(kStoreName), text);
         return false;
+    }
+    if (transaction) {
+        m_dataFolder.SaveWorked(m_dataFolder.PathOf(kStoreName));
     }
     return written;
 }

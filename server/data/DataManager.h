@@ -110,6 +110,9 @@ public:
     // Saves every modified list inside one store transaction; true when everything was written
     // and committed. A failed commit is reported and the lists it concerned stay modified.
     bool SaveAllLists();
+    // Stores the lists' stored objects that changed (a run's competitors, ...) in one store
+    // transaction; true when committed.
+    bool CommitStoredObjects() { return CommitLists({}); }
     // After loading: runs, merges and sub-events whose event is missing are kept as they are
     // and logged, and no new event takes the missing event's id. A record goes only with an
     // event that an operator deletes: an event list that failed to load, or a crash between

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -226,6 +227,82 @@ TEST_F(DMPassingListTest, FileThatCannotBeOpenedHoldsPassingsUntilItCanBe) {
     for (uint32_t id = 0; id < 5; ++id) {
         EXPECT_EQ(read[id].GetId(), id);
         EXPECT_EQ(read[id].GetTransponderCode(), expected[id]);
+    }
+}
+
+TEST_F(DMPassingListTest, AFileDeletedOrReplacedMidRaceIsWrittenAnewAndLosesNothing) {
+    struct Case {
+        const char* name;
+        // What happens to the file after the first passings were stored.
+        std::function<void()> harm;
+        // Whether the new file cannot be made until the folder is mended.
+        bool folderRefuses;
+        const char* setAside;  // the file that replaced the server's, kept under this name
+    };
+    const Case cases[] = {
+        {"deleted",
+         [this] {
+             std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+         },
+         false, nullptr},
+        {"replaced",
+         [this] {
+             std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+             WriteFile("not the server's");
+         },
+         false, "Passings.data.bad"},
+        {"deleted while the folder takes no new file",
+         [this] {
+             std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+             m_operations.failOpenSuffix = CDMPassingList::kConvertedFileName;
+         },
+         true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_manager.reset();
+        std::filesystem::remove(DataFile(CDMPassingList::kFileName));
+        std::filesystem::remove(DataFile("Passings.data.bad"));
+        m_operations.failOpenSuffix.clear();
+        m_sent.clear();
+        Start();
+        CUserNotices notices;
+        CUserNotices::SetCurrent(&notices);
+        ASSERT_TRUE(List().StorePassings(Batch(3, 10)));
+        c.harm();
+
+        EXPECT_EQ(List().StorePassings(Batch(2, 20)), !c.folderRefuses);
+        EXPECT_TRUE(Logged("was deleted or replaced", CDataManager::kLevelError));
+        if (c.folderRefuses) {
+            EXPECT_EQ(List().GetWaitingCount(), 2u);
+            EXPECT_TRUE(Logged("Failed to write", CDataManager::kLevelError));
+            m_operations.failOpenSuffix.clear();
+            m_manager->OnTimer();
+            EXPECT_EQ(List().GetWaitingCount(), 0u);
+        }
+        EXPECT_EQ(List().GetCount(), 5u);
+        std::vector<std::string> captions;
+        for (const CUserNotices::Notice& notice : notices.Take()) {
+            captions.push_back(notice.caption);
+        }
+        CUserNotices::SetCurrent(nullptr);
+        EXPECT_EQ(captions.front(), "Passing file replaced");
+        EXPECT_EQ(captions.size(), c.folderRefuses ? 3u : 1u) << "a full disk's notice and its end";
+        if (c.setAside != nullptr) {
+            EXPECT_EQ(FileBytes(c.setAside), "not the server's");
+        }
+
+        // Every passing stored before and after is in the file at the path after a restart.
+        m_manager.reset();
+        Start();
+        ASSERT_EQ(List().GetCount(), 5u);
+        std::vector<CDMPassing> read;
+        ASSERT_TRUE(List().ReadPassingRange(0, 4, read));
+        const uint32_t expected[] = {10, 11, 12, 20, 21};
+        for (uint32_t id = 0; id < 5; ++id) {
+            EXPECT_EQ(read[id].GetId(), id);
+            EXPECT_EQ(read[id].GetTransponderCode(), expected[id]);
+        }
     }
 }
 

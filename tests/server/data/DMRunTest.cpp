@@ -556,6 +556,8 @@ TEST_F(DMRunTest, LivePassingsAddCompetitorsFromTheEventLoadedOnesNever) {
     ASSERT_EQ(passings[0].passings.size(), 1u);
     EXPECT_EQ(passings[0].passings[0].GetCompetitorId(), added->GetId());
     EXPECT_TRUE(Logged("Competitor automatically added [0x40000001]:", 100));
+    // Stored with the passing that made it, not at the run's next save.
+    EXPECT_FALSE(Run().IsChanged());
 
     // A passing of the event's other competitor read back from the file adds nobody.
     AddCompetitor(kGroup, "78", {778}, {}, kBystander);
@@ -606,6 +608,22 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
     const CDMPassing held = *Run().FindPassing(0);
     EXPECT_EQ(held.GetBits(), 0x01u);
     EXPECT_EQ(held.GetDriver(), 0u);
+}
+
+TEST_F(DMRunTest, ARunRefusedForAPassingFileThatCouldNotBeOpenedStartsOnceItIsMended) {
+    m_manager.reset();
+    m_operations.failOpenSuffix = CDMPassingList::kFileName;
+    Start();
+    MakeRun();
+    SetRunFlags(CBaseRun::kFlagStarted);
+    ASSERT_FALSE(Run().HasFlag(CBaseRun::kFlagStarted));
+    EXPECT_TRUE(Logged("is not started: the passing file Passings.data is not open", 10));
+
+    m_operations.failOpenSuffix.clear();
+    SetRunFlags(CBaseRun::kFlagStarted);
+    EXPECT_TRUE(Run().HasFlag(CBaseRun::kFlagStarted));
+    EXPECT_EQ(Runs().GetActiveRun(), &Run());
+    EXPECT_TRUE(File().IsOpen());
 }
 
 TEST_F(DMRunTest, NoRunStartsWithoutThePassingFile) {

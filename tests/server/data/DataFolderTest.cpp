@@ -3,6 +3,8 @@
 // previous file and the list's modified mark.
 #include "server/data/DataFolder.h"
 
+#include "core/foundation/UserNotices.h"
+
 #include "core/kernel/Message.h"
 #include "server/data/DMList.h"
 #include "server/data/DataVersion.h"
@@ -271,6 +273,41 @@ TEST_F(DataFolderTest, AFailedSaveKeepsThePreviousFileAndTheModifiedMark) {
         ASSERT_TRUE(m_folder.SaveList(list)) << c.name;
         EXPECT_EQ(ReadFile(File()), FileBytes(kDataVersion, "the new content")) << c.name;
     }
+}
+
+TEST_F(DataFolderTest, SaveFailuresTellTheOperatorOnceAndAgainWhenSavingWorks) {
+    CUserNotices notices;
+    CUserNotices::SetCurrent(&notices);
+    const auto captions = [&notices] {
+        std::vector<std::string> taken;
+        for (const CUserNotices::Notice& notice : notices.Take()) {
+            taken.push_back(notice.caption);
+        }
+        return taken;
+    };
+    TextList list;
+    list.text = "content";
+    list.SetModified(true);
+    m_operations.failOpenSuffix = "Texts.data.new";
+    for (int retry = 0; retry < 3; ++retry) {
+        EXPECT_FALSE(m_folder.SaveList(list));
+    }
+    EXPECT_EQ(captions(), std::vector<std::string>{"Data not saved"});
+
+    m_operations.failOpenSuffix.clear();
+    EXPECT_TRUE(m_folder.SaveList(list));
+    EXPECT_EQ(captions(), std::vector<std::string>{"Data saved again"});
+    EXPECT_TRUE(Logged("failwrite", "[ " + File().string() + " ] is saved again."));
+    list.SetModified(true);
+    EXPECT_TRUE(m_folder.SaveList(list));
+    EXPECT_TRUE(captions().empty());
+
+    // A new run of failures is told again.
+    m_operations.failSync = true;
+    list.SetModified(true);
+    EXPECT_FALSE(m_folder.SaveList(list));
+    EXPECT_EQ(captions(), std::vector<std::string>{"Data not saved"});
+    CUserNotices::SetCurrent(nullptr);
 }
 
 TEST_F(DataFolderTest, AStyleBListFallsBackToTheBackupFolderAndSaysSoTruthfully) {
