@@ -115,8 +115,11 @@ std::unique_ptr<CMessage> CMain::HandleMessage(CMessage& message) {
             m_wfComm->HandleMessage(message);
             break;
         case kDecoderManager:
-            m_j6Comm->HandleMessage(message);
-            message.Rewind();
+            // Every decoder-manager message would otherwise be logged as unread by the J6 client.
+            if (CJ6DataComm::Reads(message.GetId())) {
+                m_j6Comm->HandleMessage(message);
+                message.Rewind();
+            }
             m_dmComm->HandleMessage(message);
             break;
         case kDataManagerModule:

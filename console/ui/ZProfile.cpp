@@ -303,8 +303,7 @@ bool ZProfile::SaveLocked() {
     CLockFile lockFile;
     if (lockFile.Open(m_lockPath) != 0 ||
         !lockFile.Lock(CLockFile::Mode::kExclusive, kLockTimeout)) {
-        DebugPrint("profile %s: the lock %s cannot be had; the changes stay unsaved\r\n",
-                   m_path.c_str(), m_lockPath.c_str());
+        TellSaveFailure(": the lock " + m_lockPath + " cannot be had; the changes stay unsaved");
         return false;
     }
     // What the other consoles saved since, with this process's changes over it.
@@ -322,13 +321,24 @@ bool ZProfile::SaveLocked() {
     const std::string text = merged.Serialize();
     CAtomicFileWriter writer;
     if (!writer.Open(file) || !writer.Write(text.data(), text.size()) || !writer.Commit()) {
-        DebugPrint("profile %s cannot be written: %s\r\n", m_path.c_str(), std::strerror(errno));
+        TellSaveFailure(std::string(" cannot be written: ") + std::strerror(errno));
         writer.Abandon();
         return false;
     }
     m_document = std::move(merged);
     m_changes.clear();
+    if (m_saveFailureTold) {
+        m_saveFailureTold = false;
+        DebugPrint("profile %s: saved again\r\n", m_path.c_str());
+    }
     return true;
+}
+
+void ZProfile::TellSaveFailure(const std::string& what) {
+    if (!m_saveFailureTold) {
+        m_saveFailureTold = true;
+        DebugPrint("profile %s%s\r\n", m_path.c_str(), what.c_str());
+    }
 }
 
 void ZProfile::StartAutoSave(std::chrono::milliseconds delay) {

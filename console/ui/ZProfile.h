@@ -88,6 +88,9 @@ private:
     bool Write(const std::string& section, const std::string& entry, std::string value);
     void LogBadEntry(const std::string& section, const std::string& entry, const char* why);
     bool SaveLocked();  // m_mutex held
+    // A failed save is told once, not at every retry; a save that works again says so.
+    // `what` follows the profile's path in the line.
+    void TellSaveFailure(const std::string& what);  // m_mutex held
     bool SetAside();
     void AutoSaveLoop(std::chrono::milliseconds delay);
 
@@ -102,5 +105,6 @@ private:
     std::set<std::string> m_loggedEntries;  // guarded by m_mutex
     std::string m_setAsidePath;             // guarded by m_mutex
     bool m_stop = false;                    // guarded by m_mutex
+    bool m_saveFailureTold = false;         // guarded by m_mutex
     std::thread m_saver;
 };

@@ -12,6 +12,12 @@
 
 using namespace FeedMessageIds;
 
+namespace {
+
+constexpr uint16_t kLocalAppFeedModule = 67;
+
+}  // namespace
+
 CDatafeedComm::CDatafeedComm(CBaseModule* owner, uint16_t feedModuleId)
     : m_owner(owner), m_binding(feedModuleId) {}
 
@@ -128,9 +134,13 @@ void CDatafeedComm::ReadConnectReply(CMessage& message) {
         m_addressText += FormatIpAddress(address);
     }
     m_connected = true;
-    m_scoreboard.RequestSettings();
-    m_vandrel.RequestSettings();
-    m_kds.RequestSettings();
+    // The console's own app feed module hosts that feed alone: asking it for the others'
+    // settings only has it log requests it cannot answer.
+    if (m_binding.GetModule() != kLocalAppFeedModule) {
+        m_scoreboard.RequestSettings();
+        m_vandrel.RequestSettings();
+        m_kds.RequestSettings();
+    }
     m_appFeed.RequestSettings();
     NotifyConnected();
 }

@@ -65,6 +65,20 @@ bool CJ6DataComm::SetPassingTrigger(int32_t on) {
     return Send(J6D_SetPassingTrigger, &on);
 }
 
+bool CJ6DataComm::Reads(uint16_t id) {
+    switch (id) {
+        case J6D_OnboardFeedState:
+        case J6D_CompetitorExportState:
+        case J6D_PassingTriggerState:
+        case J6D_OnboardMessage:
+        case J6D_OnboardStatus:
+        case J6D_TransponderPosition:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int CJ6DataComm::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
         case J6D_OnboardFeedState:

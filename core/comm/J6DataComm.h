@@ -55,6 +55,9 @@ public:
     void OnServerConnection(uint16_t moduleId, uint32_t processId, uint64_t computerId,
                             bool connected);
     virtual int HandleMessage(CMessage& message);
+    // Whether HandleMessage reads a message of this id: the decoder manager's own messages,
+    // which reach this client too, are not its to read (or to log).
+    static bool Reads(uint16_t id);
 
     // Each sends the switch to the server; false while there is none.
     bool SetOnboardFeed(int32_t on);

@@ -289,3 +289,26 @@ TEST(ZProfileTest, TheFileIsNamedAfterTheProductInTheDataFoldersConfig) {
     EXPECT_EQ(std::filesystem::path(path), data.Path() / "Config" / "Tramox.ini");
     EXPECT_EQ(std::filesystem::path(lock), data.Path() / "run" / "Zel_Tramox_PROFILE.lock");
 }
+
+// A data folder the profile cannot be saved in is told once, not at every retry of the saver,
+// and a save that works again says so.
+TEST(ZProfileTest, AFolderThatCannotBeWrittenIsToldOnce) {
+    TestProfile test;
+    // A file where the profile's folder would be: nothing under it can be made.
+    const std::filesystem::path blocked = std::filesystem::path(test.Path()).parent_path() / "blocked";
+    WriteFile(blocked.string(), "a file");
+    ZProfile profile((blocked / "Tramox.ini").string(), (blocked / "run" / "profile.lock").string());
+    DebugCapture log;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        profile.WriteProfileInt("General", "Attempt", attempt);
+        EXPECT_FALSE(profile.Save());
+    }
+    EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
+    EXPECT_TRUE(log.AnyStartsWith("profile " + (blocked / "Tramox.ini").string() + ": the lock "))
+        << log.Text();
+    std::filesystem::remove(blocked);
+    EXPECT_TRUE(profile.Save());
+    EXPECT_EQ(log.Count("profile " + (blocked / "Tramox.ini").string() + ": saved again\r\n"), 1u)
+        << log.Text();
+    EXPECT_EQ(profile.GetProfileInt("General", "Attempt", -1), 2);
+}

@@ -72,6 +72,20 @@ TEST_F(DatafeedCommTest, TheConnectAnswerAsksForTheFourFeedsInOrder) {
     EXPECT_EQ(recorder.lines, (std::vector<std::string>{"connected"}));
 }
 
+// The console's own app feed module hosts no other feed: its client asks for that feed alone.
+TEST_F(DatafeedCommTest, TheLocalAppFeedModuleIsAskedForItsOwnFeedAlone) {
+    constexpr uint16_t kLocalAppFeed = 67;
+    FakeModule local;
+    CDatafeedComm appFeedComm(&local, kLocalAppFeed);
+    appFeedComm.SetLocalComputer(kLocalComputer);
+    appFeedComm.OnServerConnection(kLocalAppFeed, 2, kLocalComputer, true);
+    auto reply = FromServer(FEED_Connect, kLocalAppFeed,
+                            WireBytes().Text("console").U32(0).U32(0).Get());
+    appFeedComm.HandleMessage(*reply);
+    EXPECT_TRUE(appFeedComm.IsConnected());
+    EXPECT_EQ(SentIds(local), (std::vector<uint16_t>{FEED_Connect, FEED_AppFeedSettings}));
+}
+
 TEST_F(DatafeedCommTest, EachConnectAnswerReplacesTheAddresses) {
     Connect();
     Deliver(FEED_Connect, WireBytes().Text("server").U32(0).U32(2).U32(0x0100000A)
