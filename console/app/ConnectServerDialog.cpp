@@ -129,6 +129,11 @@ void CConnectServerDialog::OnConnect() {
         return;
     }
     const std::string text = m_hostBox->GetWindowTextUtf8();
+    if (m_hosts.IsRefreshText(text)) {
+        // The refresh entry names no host: it asks for a search.
+        RefreshHosts();
+        return;
+    }
     const int selected = m_hostBox->GetCurSel();
     std::string chosen;
     uint32_t address = 0;
@@ -157,6 +162,10 @@ void CConnectServerDialog::OnHostSelChange() {
     if (m_hostBox->GetLBTextUtf8(m_hostBox->GetCurSel(), text) < 0 || !m_hosts.IsRefreshText(text)) {
         return;
     }
+    RefreshHosts();
+}
+
+void CConnectServerDialog::RefreshHosts() {
     m_kernel.SendRequest36();
     m_hostBox->setEnabled(false);
     m_hosts.OnRefreshChosen(LastConnectedHost());
@@ -165,6 +174,7 @@ void CConnectServerDialog::OnHostSelChange() {
 
 void CConnectServerDialog::OnConnected(const IConsoleLaunchpad::Server& server) {
     m_state = kConnected;
+    m_hosts.KeepServer(m_hosts.EntryFor(server.host, server.computer, server.address));
     std::string text;
     std::string canonical;
     uint32_t address = 0;
@@ -196,7 +206,7 @@ void CConnectServerDialog::ShowHostBox() {
     m_status->hide();
 }
 
-void CConnectServerDialog::OnConnectionLost() {
+void CConnectServerDialog::OnConnectionLost(const std::string& reason) {
     const int old = m_state;
     m_state = kNotConnected;
     m_hosts.ClearHosts();
@@ -207,7 +217,11 @@ void CConnectServerDialog::OnConnectionLost() {
         ZServices::MessageBox().Show(this, Text("lgMsgGeneral_Lost_Server_Connection"),
                                      Text("lgTitle_Connection_Problem"), MB_OK | MB_ICONERROR);
     } else {
-        ZServices::MessageBox().Show(this, Text("lgMsgGeneral_Unable_To_Connect_Error"),
+        std::string text = Text("lgMsgGeneral_Unable_To_Connect_Error");
+        if (!reason.empty()) {
+            text += "\r\n\r\n" + reason;
+        }
+        ZServices::MessageBox().Show(this, text,
                                      Text("lgTitle_Unable_To_Connect_To_Server"),
                                      MB_OK | MB_ICONERROR);
     }

@@ -46,7 +46,8 @@ public:
 
     void OnKernelInfo(const CKernelInfo& info);
     void OnConnected(const IConsoleLaunchpad::Server& server);
-    void OnConnectionLost();
+    // reason: why an attempt failed, added to the operator's message; empty for a loss.
+    void OnConnectionLost(const std::string& reason = {});
     void OnConnect();
     void OnHostSelChange();
     // Rebuilds the host box from the list (reset: from an empty list).
@@ -68,6 +69,8 @@ private:
     static unsigned RegisterTemplate();
     std::string LastConnectedHost() const;
     void ShowHostBox();
+    // Asks for a search and lists afresh.
+    void RefreshHosts();
 
     CKernelObserver& m_kernel;
     uint16_t m_port;

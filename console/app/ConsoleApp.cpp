@@ -3,6 +3,7 @@
 #include "console/app/AboutDlg.h"
 #include "console/app/Announcer.h"
 #include "console/app/AppFeedWindow.h"
+#include "console/app/ConsoleKeyboardHook.h"
 #include "console/app/ConsoleModuleTable.h"
 #include "console/app/ConsolePreset.h"
 #include "console/app/Diagnostics.h"
@@ -151,6 +152,9 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
     if (std::filesystem::is_regular_file(serverPath, missing)) {
         m_serverProgram = serverPath;
     }
+    // Every window of the console, the launchpad and the dialogs included, shows the product's
+    // icon rather than the toolkit's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/101.png")));
     m_styles = std::make_unique<CZelStyleTable>();
     CZelStyleTable::SetCurrent(m_styles.get());
     if (!m_package->DiscoverNetwork()) {
@@ -158,11 +162,14 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
     }
     m_commandLine = ConsoleCommandLine::Parse(commandLine);
     CMain::RegisterPages();
+    m_keyboardHook = std::make_unique<ConsoleKeyboardHook>();
+    SetKeyboardHook(m_keyboardHook.get());
     StartKernel();
     if (!CreatePresets(m_commandLine.keyword)) {
         return Fail(m_languages->FormatText("lgMsgGeneral_Unknown_Console_Function", name,
                                             m_commandLine.keyword));
     }
+    const int port = ServerPort(*m_package);
     ConsoleCallbacks::Setup setup;
     setup.mode = m_commandLine.mode;
     setup.host = m_commandLine.host;
@@ -170,6 +177,8 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
     setup.ownComputer = m_package->GetMacAddress();
     setup.ownAddress = m_package->GetAddress();
     setup.serverProgramMissing = m_serverProgram.empty();
+    setup.port = static_cast<uint16_t>(port);
+    setup.productName = name;
     m_callbacks = std::make_unique<ConsoleCallbacks>(static_cast<IConsoleShell&>(*this), setup);
     std::vector<const CConsolePreset*> presets;
     for (const auto& preset : m_presets) {
@@ -186,7 +195,6 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
     std::setlocale(LC_ALL, "");
     CreateMainFrame();
 
-    const int port = ServerPort(*m_package);
     const bool direct = m_commandLine.mode == ConsoleCommandLine::Mode::kDirect;
     if (!m_serverProgram.empty() && !direct) {
         if (!StartLocalServer(port)) {
@@ -205,7 +213,7 @@ bool CConsoleApp::InitInstance(const std::string& commandLine) {
         uint32_t address = 0;
         if (!ResolveHostName(m_commandLine.host, canonical, address)) {
             DebugPrint("The host %s could not be resolved.\r\n", m_commandLine.host.c_str());
-            ShowConnectionFailure(m_commandLine.host);
+            ShowConnectionFailure(m_commandLine.host, {});
             m_exitStatus = kExitFailed;
             return false;
         }
@@ -341,6 +349,8 @@ void CConsoleApp::ExitInstance() {
     }
     m_launchpad.reset();
     DeleteKernel();
+    SetKeyboardHook(nullptr);
+    m_keyboardHook.reset();
     if (m_frame) {
         for (const uint16_t module : {CMain::kModuleId, CAnnouncer::kModuleId,
                                       CDiagnostics::kModuleId, CResultMonitor::kModuleId,
@@ -542,9 +552,9 @@ void CConsoleApp::OnProcessConnected(uint8_t product, uint32_t processKind,
     }
 }
 
-void CConsoleApp::OnConnectionFailed(uint32_t address) {
+void CConsoleApp::OnConnectionFailed(const ConnectionFailure& failure) {
     if (m_callbacks) {
-        m_callbacks->OnConnectionFailed(address);
+        m_callbacks->OnConnectionFailed(failure);
     }
 }
 
@@ -623,7 +633,6 @@ void CConsoleApp::ActivateMainFrame(int preset) {
     m_frame->raise();
     m_frame->activateWindow();
     m_frame->OnPresetChanged(chosen.GetName());
-    m_frame->setWindowIcon(QIcon(QStringLiteral(":/pictures/101.png")));
     for (const ModuleDefinition& module : chosen.modules) {
         CKernelObserver::StartStopModule(module.moduleId, true);
     }
@@ -657,15 +666,17 @@ void CConsoleApp::EndProgram() {
     }
 }
 
-void CConsoleApp::ShowConnectionFailure(const std::string& host) {
+void CConsoleApp::ShowConnectionFailure(const std::string& host, const std::string& reason) {
     const std::string name = m_package ? m_package->GetShortName() : std::string();
     const std::string version = m_package ? m_package->GetVersionText() : std::string();
-    ZServices::MessageBox().Show(
-        m_frame.get(),
+    std::string text =
         m_languages ? m_languages->FormatText("lgMsgGeneral_Unable_To_Make_Connection_With_Server",
                                               name, version, host)
-                    : host,
-        name, MB_OK | MB_ICONERROR);
+                    : host;
+    if (!reason.empty()) {
+        text += "\r\n\r\n" + reason;
+    }
+    ZServices::MessageBox().Show(m_frame.get(), text, name, MB_OK | MB_ICONERROR);
 }
 
 void CConsoleApp::SetRemote(bool remote) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ConsoleKeyboardHook;
 class CConsolePreset;
 class CLanguages;
 class CMainDialog;
@@ -82,7 +83,7 @@ public:
     void OnModuleMessages(uint16_t module) override;
     void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
                             ComputerId computer, uint32_t address, uint32_t process) override;
-    void OnConnectionFailed(uint32_t address) override;
+    void OnConnectionFailed(const ConnectionFailure& failure) override;
     void OnProcessDisconnected(uint8_t product, uint32_t processKind, const std::string& host,
                                ComputerId computer, uint32_t address, uint32_t process) override;
     void OnAllModulesStopped() override;
@@ -106,7 +107,7 @@ private:
     void RebuildMenus() override;
     void ShowVersionConflict(uint32_t address, uint32_t peerVersion) override;
     void EndProgram() override;
-    void ShowConnectionFailure(const std::string& host) override;
+    void ShowConnectionFailure(const std::string& host, const std::string& reason) override;
     void SetRemote(bool remote) override;
     void SetExitStatus(int status) override { m_exitStatus = status; }
 
@@ -130,6 +131,8 @@ private:
     ConsoleCommandLine m_commandLine;
     std::string m_serverProgram;  // empty when it is not beside the console
     std::unique_ptr<ConsoleCallbacks> m_callbacks;
+    // Outlives the kernel, whose hot-key service it feeds.
+    std::unique_ptr<ConsoleKeyboardHook> m_keyboardHook;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CMainDialog> m_launchpad;
     std::atomic<CMainFrame*> m_postTarget{nullptr};

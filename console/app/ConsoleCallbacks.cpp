@@ -1,7 +1,11 @@
 #include "console/app/ConsoleCallbacks.h"
 
 #include "console/app/ConsolePreset.h"
+#include "console/app/ConnectionFailureText.h"
 #include "console/app/IConsoleShell.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/kernel/ConnectionFailure.h"
+#include "core/kernel/LinkRegistry.h"
 
 ConsoleCallbacks::ConsoleCallbacks(IConsoleShell& shell, Setup setup)
     : m_shell(shell), m_setup(std::move(setup)) {}
@@ -21,37 +25,50 @@ void ConsoleCallbacks::OnModuleMessages(uint16_t module) {
     m_shell.ProcessModuleMessages(module);
 }
 
+bool ConsoleCallbacks::IsOwnServer(const IConsoleLaunchpad::Server& server) const {
+    return server.product == m_setup.ownProduct &&
+           server.processKind == static_cast<uint32_t>(CLinkRegistry::kServerKind);
+}
+
 void ConsoleCallbacks::OnConnected(const IConsoleLaunchpad::Server& server) {
-    if (server.product != m_setup.ownProduct) {
+    if (!IsOwnServer(server)) {
         return;
     }
     m_connected = true;
+    m_serverComputer = server.computer;
+    m_serverProcess = server.process;
     m_shell.SetRemote(server.computer != m_setup.ownComputer || m_setup.serverProgramMissing);
     if (!IsDirect() && m_launchpad) {
         m_launchpad->OnServerConnected(server);
     }
 }
 
-void ConsoleCallbacks::OnConnectionFailed(uint32_t address) {
+void ConsoleCallbacks::OnConnectionFailed(const ConnectionFailure& failure) {
     if (m_connected) {
         return;
     }
+    DebugPrint("%s\r\n",
+               ConnectionFailureLogLine(IsDirect() ? m_setup.host : std::string(), failure).c_str());
+    const std::string reason = ConnectionFailureReason(failure, m_setup.productName);
     if (!IsDirect()) {
         if (m_launchpad) {
-            m_launchpad->OnConnectionFailed(address);
+            m_launchpad->OnConnectionFailed(failure.address, reason);
         }
         return;
     }
     // A server on this computer that is not there needs no message: the operator started it.
-    if (address != m_setup.ownAddress && address != kLoopback) {
-        m_shell.ShowConnectionFailure(m_setup.host);
+    if (failure.address != m_setup.ownAddress && failure.address != kLoopback) {
+        m_shell.ShowConnectionFailure(m_setup.host, reason);
     }
     m_shell.SetExitStatus(1);
     m_shell.RequestShutdown(true);
 }
 
 void ConsoleCallbacks::OnConnectionClosed(const IConsoleLaunchpad::Server& server) {
-    if (server.product != m_setup.ownProduct) {
+    // Only the loss of the server the console is connected to counts: a server left earlier
+    // can report its end after the console has connected to the next.
+    if (!IsOwnServer(server) || !m_connected || server.computer != m_serverComputer ||
+        server.process != m_serverProcess) {
         return;
     }
     m_connected = false;
@@ -83,6 +100,10 @@ void ConsoleCallbacks::OnVersionConflict(uint32_t address, uint32_t peerVersion,
     if (product != m_setup.ownProduct) {
         return;
     }
+    DebugPrint("%s\r\n", ConnectionFailureLogLine(
+                              IsDirect() ? m_setup.host : std::string(),
+                              {address, m_setup.port, LinkFailure::kVersionConflict})
+                              .c_str());
     m_shell.ShowVersionConflict(address, peerVersion);
     m_shell.RequestShutdown(false);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CConsolePreset;
+struct ConnectionFailure;
 class CKernelInfo;
 class IConsoleShell;
 
@@ -28,6 +29,9 @@ public:
         uint32_t ownAddress = 0;
         // No server program beside the console: every server counts as remote.
         bool serverProgramMissing = false;
+        // The port of the server's kernel link, and the product's short name.
+        uint16_t port = 0;
+        std::string productName;
     };
 
     ConsoleCallbacks(IConsoleShell& shell, Setup setup);
@@ -39,7 +43,7 @@ public:
 
     void OnModuleMessages(uint16_t module);
     void OnConnected(const IConsoleLaunchpad::Server& server);
-    void OnConnectionFailed(uint32_t address);
+    void OnConnectionFailed(const ConnectionFailure& failure);
     void OnConnectionClosed(const IConsoleLaunchpad::Server& server);
     void OnAllModulesStopped();
     void OnConnectionReady();
@@ -49,6 +53,9 @@ public:
 
 private:
     bool IsDirect() const { return m_setup.mode == ConsoleCommandLine::Mode::kDirect; }
+    // The own product's server: other processes of the product (consoles that share the
+    // server) come and go without deciding the connection.
+    bool IsOwnServer(const IConsoleLaunchpad::Server& server) const;
     const CConsolePreset* Current() const;
 
     IConsoleShell& m_shell;
@@ -57,6 +64,9 @@ private:
     int m_current = -1;
     IConsoleLaunchpad* m_launchpad = nullptr;
     bool m_connected = false;
+    // The server process of the connection, while connected.
+    ComputerId m_serverComputer = 0;
+    uint32_t m_serverProcess = 0;
     // The current console function's modules were started.
     bool m_activated = false;
 };

@@ -78,11 +78,18 @@ void HostListModel::Rebuild(bool reset, const std::string& lastConnectedHost) {
             chosen = host.m_hostName;
         }
     }
+    const bool keptLocal = m_kept && m_kept->text == m_localText;
     RemoveEntry(m_localText);
-    if (localServer) {
+    if (localServer || keptLocal) {
         m_entries.insert(m_entries.begin(), Entry{m_localText, 0});
     }
     RemoveEntry(m_refreshText);
+    if (m_kept && !keptLocal && FindEntry(m_kept->text) < 0) {
+        m_entries.push_back(*m_kept);
+    }
+    if (chosen.empty() && m_kept) {
+        chosen = m_kept->text;
+    }
     m_entries.push_back({m_refreshText, 0});
     const int noted = chosen.empty() ? -1 : FindEntry(chosen);
     m_selection = noted >= 0 ? noted : 0;
@@ -93,6 +100,11 @@ void HostListModel::OnRefreshChosen(const std::string& lastConnectedHost) {
     m_enabled = false;
     ClearHosts();
     Rebuild(true, lastConnectedHost);
+}
+
+HostListModel::Entry HostListModel::EntryFor(const std::string& host, ComputerId computer,
+                                             uint32_t address) const {
+    return computer == m_ownComputer ? Entry{m_localText, 0} : Entry{host, address};
 }
 
 std::string HostListModel::HostToResolve(const std::string& text) const {

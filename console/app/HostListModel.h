@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 // reported, keyed by kernel, and the entries built from them. Servers of the own product are
 // listed by computer name, one entry per name (the first keeps its address); a server on this
 // computer only as the local entry on top; the refresh entry always last. A description that
-// has missed four searches takes the entry of its name away, whatever its product.
+// has missed four searches takes the entry of its name away, whatever its product. The server
+// the console was last connected to stays listed and chosen, found or not, so that after a loss
+// the operator reconnects without typing.
 //
 // User interface thread.
 class HostListModel {
@@ -29,8 +32,13 @@ public:
 
     // Copies the description in, under its kernel's key.
     void OnKernelInfo(const CKernelInfo& info);
-    // Forgets every description.
+    // Forgets every description; the kept server stays.
     void ClearHosts();
+    // The server the console connected to, by its entry: the local entry's text (address 0) or
+    // its computer name and address.
+    void KeepServer(Entry server) { m_kept = std::move(server); }
+    // The kept server's entry for a server record: the local entry for the own computer.
+    Entry EntryFor(const std::string& host, ComputerId computer, uint32_t address) const;
     // Rebuilds the entries from the descriptions (reset: from an empty list) and selects the
     // entry of the server lastConnectedHost names (12 hexadecimal digits), else the first.
     void Rebuild(bool reset, const std::string& lastConnectedHost);
@@ -61,6 +69,7 @@ private:
     std::string m_refreshText;
     std::map<int64_t, CKernelInfo> m_hosts;
     std::vector<Entry> m_entries;
+    std::optional<Entry> m_kept;
     int m_selection = -1;
     bool m_enabled = true;
 };

@@ -22,7 +22,8 @@ public:
 
     virtual ~IConsoleLaunchpad() = default;
     virtual void OnServerConnected(const Server& server) = 0;
-    virtual void OnConnectionFailed(uint32_t address) = 0;
+    // reason: the operator's words for why the attempt failed.
+    virtual void OnConnectionFailed(uint32_t address, const std::string& reason) = 0;
     virtual void OnServerDisconnected(const Server& server) = 0;
     virtual void OnKernelFound(const CKernelInfo& info) = 0;
 };

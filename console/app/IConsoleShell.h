@@ -26,8 +26,8 @@ public:
     virtual void ShowVersionConflict(uint32_t address, uint32_t peerVersion) = 0;
     // Ends the program: every module has stopped.
     virtual void EndProgram() = 0;
-    // The "unable to make a connection" message box about the host.
-    virtual void ShowConnectionFailure(const std::string& host) = 0;
+    // The "unable to make a connection" message box about the host, with the reason when known.
+    virtual void ShowConnectionFailure(const std::string& host, const std::string& reason) = 0;
     virtual void SetRemote(bool remote) = 0;
     // The exit status the program ends with.
     virtual void SetExitStatus(int status) = 0;

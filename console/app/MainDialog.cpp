@@ -78,6 +78,15 @@ void CMainDialog::paintEvent(QPaintEvent*) {
     ZQtDC dc(&painter);
     dc.FillSolidRect({0, 0, width(), kBannerHeight}, kWhite);
     m_banner.Draw(dc, 0, 0);
+    // A window wider than the banner carries its last column on to the right edge, so the band
+    // runs across the whole window.
+    const int bannerWidth = m_banner.GetWidth();
+    if (!m_banner.IsEmpty() && width() > bannerWidth) {
+        const int bannerHeight = m_banner.GetHeight();
+        const ZBitmap edge = m_banner.Render(bannerWidth, bannerHeight,
+                                             {bannerWidth - 1, 0, bannerWidth, bannerHeight});
+        dc.DrawBitmap(edge, {bannerWidth, 0, width(), bannerHeight}, {0, 0, 1, bannerHeight});
+    }
     if (!m_connected) {
         m_watermark.Draw(dc, 0, kWatermarkTop, width(), height());
     }
@@ -106,9 +115,9 @@ void CMainDialog::OnServerDisconnected(const Server&) {
     update();
 }
 
-void CMainDialog::OnConnectionFailed(uint32_t) {
+void CMainDialog::OnConnectionFailed(uint32_t, const std::string& reason) {
     if (m_connect != nullptr) {
-        m_connect->OnConnectionLost();
+        m_connect->OnConnectionLost(reason);
     }
 }
 

@@ -42,7 +42,7 @@ public:
 
     // IConsoleLaunchpad
     void OnServerConnected(const Server& server) override;
-    void OnConnectionFailed(uint32_t address) override;
+    void OnConnectionFailed(uint32_t address, const std::string& reason) override;
     void OnServerDisconnected(const Server& server) override;
     void OnKernelFound(const CKernelInfo& info) override;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/kernel/LinkFailure.h"
+
 #include <cstdint>
 
 class CVxBuffer;
@@ -8,6 +10,7 @@ class CVxBuffer;
 struct ConnectionFailure {
     uint32_t address = 0;  // IPv4, network byte order
     int32_t port = 0;
+    LinkFailure reason = LinkFailure::kUnreachable;
 
     void WriteTo(CVxBuffer& buffer) const;
     // False (and the buffer's error set) when the buffer ends early.

@@ -90,7 +90,7 @@ int CKernelObserver::Dispatch(CMessage& message) {
         case KernelNotification::kConnectionAttemptFailed: {
             ConnectionFailure failure;
             if ((read = failure.ReadFrom(message)))
-                OnConnectionFailed(failure.address);
+                OnConnectionFailed(failure);
             break;
         }
         case KernelNotification::kTimeSynchronised: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kernel/ComputerId.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/KernelNotification.h"
 #include "core/kernel/ZelMessageQueue.h"
 
@@ -10,6 +11,7 @@
 #include <string>
 
 class CKernel;
+class CKeyboardHook;
 class CKernelInfo;
 class CMessage;
 
@@ -31,6 +33,10 @@ public:
     // Creates the kernel of the process (its thread starts the services) and keeps it; the
     // requests go to it from then on. Application's thread; once.
     CKernel* StartKernel();
+    // The source of the process's key presses for the kernel's hot keys; set before
+    // StartKernel. Not owned.
+    void SetKeyboardHook(CKeyboardHook* hook) { m_keyboardHook = hook; }
+    CKeyboardHook* GetKeyboardHook() const { return m_keyboardHook; }
     CKernel* GetKernel() const { return m_ownedKernel.get(); }
     // After notification 8: saves the kernel's settings, stops its services and closes its
     // links. Application's thread.
@@ -46,7 +52,7 @@ public:
     virtual void OnModuleMessages(uint16_t module) { (void)module; }
     virtual void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
                                     ComputerId computer, uint32_t address, uint32_t process);
-    virtual void OnConnectionFailed(uint32_t address) { (void)address; }
+    virtual void OnConnectionFailed(const ConnectionFailure& failure) { (void)failure; }
     virtual void OnProcessDisconnected(uint8_t product, uint32_t processKind,
                                        const std::string& host, ComputerId computer,
                                        uint32_t address, uint32_t process);
@@ -90,4 +96,5 @@ private:
 
     std::atomic<CZelMessageQueue*> m_kernel{nullptr};
     std::unique_ptr<CKernel> m_ownedKernel;
+    CKeyboardHook* m_keyboardHook = nullptr;
 };

@@ -116,6 +116,7 @@ CKernelThread::CKernelThread(CKernelObserver& observer, const KernelServiceSetti
         std::make_unique<CModuleTopology>(static_cast<CModuleTopology::Host&>(*this), *m_links);
 
     m_hooks = std::make_unique<CKernelHooks>(this);
+    m_hooks->SetKeyboardHook(m_observer.GetKeyboardHook());
     m_timeServer = std::make_unique<CTimeServer>(m_services.timeServicePort);
     m_discovery =
         std::make_unique<CUDPServer>(this, m_services.discovery, [this] { return DescribeSelf(); });

@@ -11,6 +11,9 @@ constexpr size_t kProcessKindOffset = 5;
 constexpr size_t kComputerIdOffset = 9;
 constexpr size_t kProcessIdOffset = 17;
 constexpr size_t kHostNameOffset = 21;
+// Process kinds run from the server (0) to the console (3).
+constexpr int32_t kHighestProcessKind = 3;
+constexpr ComputerId kComputerIdLimit = ComputerId{1} << 48;
 
 template <typename T>
 void Put(LinkHandshake::Bytes& bytes, size_t offset, T value) {
@@ -57,6 +60,27 @@ LinkHandshake LinkHandshake::Decode(const Bytes& bytes) {
     const auto* name = reinterpret_cast<const char*>(bytes.data() + kHostNameOffset);
     handshake.hostName.assign(name, strnlen(name, kHostNameSize - 1));
     return handshake;
+}
+
+bool LinkHandshake::IsWellFormed(const Bytes& bytes) {
+    const LinkHandshake handshake = Decode(bytes);
+    if (handshake.processKind < 0 || handshake.processKind > kHighestProcessKind ||
+        handshake.computerId >= kComputerIdLimit) {
+        return false;
+    }
+    const auto name = bytes.begin() + kHostNameOffset;
+    const auto terminator = std::find(name, bytes.end(), uint8_t{0});
+    return terminator != bytes.end() &&
+           std::all_of(terminator, bytes.end(), [](uint8_t byte) { return byte == 0; });
+}
+
+LinkFailure LinkHandshake::Judge(const Bytes& bytes, size_t received, uint32_t ownPackageWord) {
+    const bool ownWord =
+        received >= sizeof(uint32_t) && Get<uint32_t>(bytes, kPackageWordOffset) == ownPackageWord;
+    if (received < kSize || !IsWellFormed(bytes)) {
+        return ownWord ? LinkFailure::kGreetingNotUnderstood : LinkFailure::kNotOurServer;
+    }
+    return ownWord ? LinkFailure::kNone : LinkFailure::kVersionConflict;
 }
 
 PeerIdentity LinkHandshake::Identity(uint32_t address) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kernel/ComputerId.h"
+#include "core/kernel/LinkFailure.h"
 #include "core/kernel/PeerIdentity.h"
 
 #include <array>
@@ -30,6 +31,15 @@ struct LinkHandshake {
     // The host name is taken up to the first zero, and is at most the 31 bytes that Encode
     // writes: a peer that fills the field's last byte has it ignored, as its zero belongs there.
     static LinkHandshake Decode(const Bytes& bytes);
+
+    // What the first `received` bytes a peer answered mean, the answer cut short when fewer than
+    // kSize came: kNone for a greeting of the own package word; kVersionConflict for a whole and
+    // well-formed greeting of another; kGreetingNotUnderstood for one of the own word that is
+    // cut short or malformed; kNotOurServer for anything else, no byte at all included.
+    static LinkFailure Judge(const Bytes& bytes, size_t received, uint32_t ownPackageWord);
+    // A greeting as a kernel writes it: a known process kind, a 48-bit computer id and a host
+    // name field with its terminator and zeros after it.
+    static bool IsWellFormed(const Bytes& bytes);
 
     // The process this handshake describes, reached at the address.
     PeerIdentity Identity(uint32_t address) const;

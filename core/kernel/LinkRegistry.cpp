@@ -299,6 +299,7 @@ void CLinkRegistry::OnLinkFailed(CMessage& message) {
         return;
     const uint32_t address = pending->link->GetPeer().address;
     const uint32_t packageWord = pending->link->GetPeerPackageWord();
+    const LinkFailure reason = pending->link->GetFailure();
     if (packageWord != 0) {
         auto notification = Notification(KernelNotification::kVersionMismatch);
         notification->PutUInt32(address)
@@ -306,7 +307,7 @@ void CLinkRegistry::OnLinkFailed(CMessage& message) {
             .PutUInt8(notified.peer.productNumber);
         m_host.Notify(std::move(notification));
     } else {
-        const ConnectionFailure failure{address, pending->port};
+        const ConnectionFailure failure{address, pending->port, reason};
         auto notification = Notification(KernelNotification::kConnectionAttemptFailed);
         failure.WriteTo(*notification);
         m_host.Notify(std::move(notification));
@@ -316,7 +317,8 @@ void CLinkRegistry::OnLinkFailed(CMessage& message) {
     }
     m_host.WriteLog(
         "connectionopenfailed",
-        FormatLog("Failed to open connection to %s (%d)", FormatIpAddress(address), pending->port),
+        FormatLog("Failed to open connection to %s (%d)", FormatIpAddress(address), pending->port) +
+            ": " + LinkFailureText(reason),
         kKernelLogLevel);
     // Deleting the link joins its connect thread.
     pending->link.reset();

@@ -150,12 +150,16 @@ bool SendBefore(int fd, const uint8_t* data, size_t size, Clock::time_point dead
 }
 
 bool ReceiveBefore(int fd, uint8_t* data, size_t size, Clock::time_point deadline,
-                   std::chrono::milliseconds tick, const std::atomic<bool>& cancel) {
+                   std::chrono::milliseconds tick, const std::atomic<bool>& cancel,
+                   size_t* taken) {
     while (size > 0) {
         const ssize_t received = recv(fd, data, size, 0);
         if (received > 0) {
             data += received;
             size -= static_cast<size_t>(received);
+            if (taken != nullptr) {
+                *taken += static_cast<size_t>(received);
+            }
         } else if (received < 0 && errno == EINTR) {
             continue;
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -182,10 +186,20 @@ bool ConnectBefore(int fd, uint32_t address, uint16_t port, Clock::time_point de
     if (errno != EINPROGRESS && errno != EINTR) {
         return false;
     }
-    if (WaitBefore(fd, POLLOUT, deadline, tick, cancel) != 1) {
+    const int ready = WaitBefore(fd, POLLOUT, deadline, tick, cancel);
+    if (ready == 0) {
+        errno = ETIMEDOUT;
         return false;
     }
+    // A failed connection reports ready with an error condition; its error says which.
     int error = 0;
     socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+        return false;
+    }
+    if (ready != 1 && error == 0) {
+        error = ECONNABORTED;
+    }
+    errno = error;
+    return error == 0;
 }

@@ -48,12 +48,14 @@ int PollSocket(int fd, short events, int timeoutMs, short& revents);
 bool SendBefore(int fd, const uint8_t* data, size_t size,
                 std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
                 const std::atomic<bool>& cancel);
+// `received`, when given, counts the bytes taken, also when the result is false.
 bool ReceiveBefore(int fd, uint8_t* data, size_t size,
                    std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
-                   const std::atomic<bool>& cancel);
+                   const std::atomic<bool>& cancel, size_t* received = nullptr);
 
 // Connects a non-blocking socket to an IPv4 address and port (network byte order address, host
-// order port) before the deadline, under the same rules.
+// order port) before the deadline, under the same rules. On failure errno tells why: ETIMEDOUT
+// when the deadline passed, else the connection's own error (ECONNREFUSED ...).
 bool ConnectBefore(int fd, uint32_t address, uint16_t port,
                    std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds tick,
                    const std::atomic<bool>& cancel);

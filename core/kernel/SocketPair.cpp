@@ -159,6 +159,11 @@ uint32_t CSocketPair::GetPeerPackageWord() const {
     return m_peerPackageWord;
 }
 
+LinkFailure CSocketPair::GetFailure() const {
+    std::lock_guard lock(m_peerMutex);
+    return m_failure;
+}
+
 bool CSocketPair::Attach(CFileHandle socket) {
     if (m_connectThread.joinable() || m_socket.IsValid() || m_closing.load()) {
         CloseSocketGracefully(socket);
@@ -213,47 +218,72 @@ void CSocketPair::StartTraffic() {
     m_receiveThread = std::thread(&CSocketPair::ReceiveThread, this);
 }
 
-void CSocketPair::ConnectThread() {
+LinkFailure CSocketPair::OpenLink(int fd, LinkHandshake::Bytes& answer) {
     const auto deadline = std::chrono::steady_clock::now() + m_settings.handshakeTimeout;
     const std::chrono::milliseconds tick = m_settings.tick;
     const uint32_t peerAddress = GetPeer().address;
     const uint32_t target = peerAddress == m_settings.ownAddress ? kLoopbackAddress : peerAddress;
+    if (!ConnectBefore(fd, target, m_port, deadline, tick, m_closing)) {
+        switch (errno) {
+            case ECONNREFUSED:
+                return LinkFailure::kRefused;
+            case ETIMEDOUT:
+                return LinkFailure::kTimedOut;
+            default:
+                return LinkFailure::kUnreachable;
+        }
+    }
+    const LinkHandshake::Bytes own = m_settings.own.Encode();
+    if (!SendBefore(fd, own.data(), own.size(), deadline, tick, m_closing)) {
+        return std::chrono::steady_clock::now() >= deadline ? LinkFailure::kTimedOut
+                                                            : LinkFailure::kNotOurServer;
+    }
+    size_t received = 0;
+    if (!ReceiveBefore(fd, answer.data(), answer.size(), deadline, tick, m_closing, &received) &&
+        received == 0 && std::chrono::steady_clock::now() >= deadline) {
+        // A listener that never says a word.
+        return LinkFailure::kTimedOut;
+    }
+    return LinkHandshake::Judge(answer, received, m_settings.own.packageWord);
+}
+
+void CSocketPair::ConnectThread() {
     m_socket.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    LinkFailure failure = LinkFailure::kUnreachable;
     if (m_socket.IsValid()) {
         m_socketNumber.store(m_socket.Get());
         const int fd = m_socket.Get();
-        const LinkHandshake::Bytes own = m_settings.own.Encode();
         LinkHandshake::Bytes answer{};
-        if (ConnectBefore(fd, target, m_port, deadline, tick, m_closing) &&
-            SendBefore(fd, own.data(), own.size(), deadline, tick, m_closing) &&
-            ReceiveBefore(fd, answer.data(), sizeof(uint32_t), deadline, tick, m_closing)) {
-            const uint32_t packageWord = LinkHandshake::Decode(answer).packageWord;
+        failure = OpenLink(fd, answer);
+        const LinkHandshake peer = LinkHandshake::Decode(answer);
+        if (failure == LinkFailure::kNone && !m_closing.load()) {
             {
                 std::lock_guard lock(m_peerMutex);
-                m_peerPackageWord = packageWord;
+                m_peerPackageWord = peer.packageWord;
+                m_peer = peer.Identity(m_peer.address);
             }
-            if (packageWord != m_settings.own.packageWord) {
-                WriteLog("socketopenfailed", "Socket Failed to open connection (version mismatch)",
-                         50);
-            } else if (ReceiveBefore(fd, answer.data() + sizeof(uint32_t),
-                                     answer.size() - sizeof(uint32_t), deadline, tick, m_closing) &&
-                       !m_closing.load()) {
-                const LinkHandshake peer = LinkHandshake::Decode(answer);
-                {
-                    std::lock_guard lock(m_peerMutex);
-                    m_peer = peer.Identity(m_peer.address);
-                }
-                PrepareLinkSocket(fd, tick);
-                m_connected.store(true, std::memory_order_release);
-                Notify(kConnectedId);
-                StartTraffic();
-                Notify(kLinkUpId);
-                WriteLog("socketopened", "Socket opened connection to", 100);
-                return;
+            PrepareLinkSocket(fd, m_settings.tick);
+            m_connected.store(true, std::memory_order_release);
+            Notify(kConnectedId);
+            StartTraffic();
+            Notify(kLinkUpId);
+            WriteLog("socketopened", "Socket opened connection to", 100);
+            return;
+        }
+        if (failure == LinkFailure::kVersionConflict) {
+            {
+                std::lock_guard lock(m_peerMutex);
+                m_peerPackageWord = peer.packageWord;
             }
+            WriteLog("socketopenfailed", "Socket Failed to open connection (version mismatch)",
+                     50);
         }
         CloseSocketGracefully(m_socket);
         m_socketNumber.store(CFileHandle::kInvalid);
+    }
+    {
+        std::lock_guard lock(m_peerMutex);
+        m_failure = failure;
     }
     // A connection abandoned by Close is not reported: the pair is going away.
     if (!m_closing.load()) {

@@ -2,6 +2,8 @@
 
 #include "core/foundation/FileHandle.h"
 #include "core/kernel/KernelMessageIds.h"
+#include "core/kernel/LinkFailure.h"
+#include "core/kernel/LinkHandshake.h"
 #include "core/kernel/LinkSettings.h"
 #include "core/kernel/PeerDescription.h"
 #include "core/kernel/ZelMessageQueue.h"
@@ -75,6 +77,8 @@ public:
     // The peer as the handshake described it. Any thread.
     PeerIdentity GetPeer() const;
     uint32_t GetPeerPackageWord() const;
+    // Why the connection could not be opened, once the failure was notified (0x100A).
+    LinkFailure GetFailure() const;
     bool IsConnected() const { return m_connected.load(std::memory_order_acquire); }
 
     // Diagnosis counters. Any thread.
@@ -87,6 +91,8 @@ private:
     enum class ReadResult { kDone, kEnded };
 
     void ConnectThread();
+    // Connects and exchanges the greetings; kNone when the link may come up.
+    LinkFailure OpenLink(int fd, LinkHandshake::Bytes& answer);
     void SendThread();
     void ReceiveThread();
     // Starts the send and the receive thread on the stored socket.
@@ -145,6 +151,8 @@ private:
     mutable std::mutex m_peerMutex;
     PeerIdentity m_peer;             // guarded by m_peerMutex
     uint32_t m_peerPackageWord = 0;  // guarded by m_peerMutex
+    // What the connect thread found; a pair that never tried counts as not reached.
+    LinkFailure m_failure = LinkFailure::kUnreachable;  // guarded by m_peerMutex
 
     uint16_t m_port = 0;  // kernel thread; read by the connect thread it starts
     // Set by Attach or the connect thread before the traffic threads start, released after

@@ -48,6 +48,16 @@ void CheckHandshake(const std::string& bytes) {
     // A host name cut at a character boundary may lose its broken tail once, never more.
     FUZZ_CHECK(first.hostName.starts_with(second.hostName));
     FUZZ_CHECK(LinkHandshake::Decode(second.Encode()).hostName == second.hostName);
+    // Whatever a peer answers, and however much of it, is judged without a crash; a greeting of
+    // the own word is accepted only whole and well formed, and a greeting that a kernel wrote is.
+    const size_t received = std::min(bytes.size(), raw.size());
+    const LinkFailure judged = LinkHandshake::Judge(raw, received, first.packageWord);
+    FUZZ_CHECK(judged != LinkFailure::kNone ||
+               (received == LinkHandshake::kSize && LinkHandshake::IsWellFormed(raw)));
+    if (first.processKind >= 0 && first.processKind <= 3 && first.computerId < (ComputerId{1} << 48)) {
+        FUZZ_CHECK(LinkHandshake::Judge(first.Encode(), LinkHandshake::kSize, first.packageWord) ==
+                   LinkFailure::kNone);
+    }
 }
 
 void CheckFrameHeader(const std::string& bytes) {

@@ -279,8 +279,8 @@ void CPeerApplication::OnProcessConnected(uint8_t product, uint32_t processKind,
                      host, computer, address, process);
 }
 
-void CPeerApplication::OnConnectionFailed(uint32_t address) {
-    WriteLine("notify 4 " + Dotted(address));
+void CPeerApplication::OnConnectionFailed(const ConnectionFailure& failure) {
+    WriteLine("notify 4 " + Dotted(failure.address));
 }
 
 void CPeerApplication::OnProcessDisconnected(uint8_t product, uint32_t processKind,

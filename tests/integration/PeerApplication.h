@@ -51,7 +51,7 @@ public:
     void OnModuleMessages(uint16_t module) override;
     void OnProcessConnected(uint8_t product, uint32_t processKind, const std::string& host,
                             uint64_t computer, uint32_t address, uint32_t process) override;
-    void OnConnectionFailed(uint32_t address) override;
+    void OnConnectionFailed(const ConnectionFailure& failure) override;
     void OnProcessDisconnected(uint8_t product, uint32_t processKind, const std::string& host,
                                uint64_t computer, uint32_t address, uint32_t process) override;
     void OnTimeSynchronised(uint32_t serverSeconds) override;

@@ -10,9 +10,11 @@
 #include "console/app/LocalServerStarter.h"
 #include "core/foundation/ManualClock.h"
 #include "core/kernel/BaseModule.h"
+#include "core/kernel/ConnectionFailure.h"
 #include "core/kernel/KernelInfo.h"
 #include "core/kernel/Message.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -125,8 +127,8 @@ public:
         calls.push_back("version " + std::to_string(peerVersion));
     }
     void EndProgram() override { calls.push_back("end"); }
-    void ShowConnectionFailure(const std::string& host) override {
-        calls.push_back("message " + host);
+    void ShowConnectionFailure(const std::string& host, const std::string& reason) override {
+        calls.push_back("message " + host + ": " + reason);
     }
     void SetRemote(bool remote) override { calls.push_back(remote ? "remote" : "local"); }
     void SetExitStatus(int status) override { calls.push_back("status " + std::to_string(status)); }
@@ -138,7 +140,9 @@ public:
     void OnServerConnected(const Server& server) override {
         calls.push_back("connected " + server.host);
     }
-    void OnConnectionFailed(uint32_t) override { calls.push_back("failed"); }
+    void OnConnectionFailed(uint32_t, const std::string& reason) override {
+        calls.push_back("failed: " + reason);
+    }
     void OnServerDisconnected(const Server& server) override {
         calls.push_back("lost " + server.host);
     }
@@ -150,6 +154,10 @@ constexpr ComputerId kOwnComputer = 0xA1B2C3D4E5F6;
 constexpr uint32_t kOwnAddress = 0x0501A8C0;  // 192.168.1.5
 constexpr uint32_t kOtherAddress = 0x0901A8C0;
 
+ConnectionFailure Refused(uint32_t address) {
+    return {address, 51738, LinkFailure::kRefused};
+}
+
 struct CallbackFixture {
     RecordingShell shell;
     RecordingLaunchpad launchpad;
@@ -158,13 +166,21 @@ struct CallbackFixture {
 
     CallbackFixture(Mode mode, int current, bool serverProgramMissing = false)
         : callbacks(shell, {mode, "timing-pc", kProduct, kOwnComputer, kOwnAddress,
-                            serverProgramMissing}) {
+                            serverProgramMissing, 51738, "Tramox"}) {
         std::vector<const CConsolePreset*> list;
         for (const auto& preset : presets) {
             list.push_back(preset.get());
         }
         callbacks.SetPresets(list, current);
         callbacks.SetLaunchpad(&launchpad);
+    }
+
+    // Another console process of the own product on the computer.
+    static IConsoleLaunchpad::Server Console(ComputerId computer) {
+        IConsoleLaunchpad::Server console = Server(kProduct, computer);
+        console.processKind = 3;
+        console.process = 77;
+        return console;
     }
 
     static IConsoleLaunchpad::Server Server(uint8_t product, ComputerId computer) {
@@ -198,18 +214,19 @@ TEST(ConsoleCallbacksTest, ByKindModeConnectionAndProduct) {
         {"another product's connection changes nothing", Mode::kLaunchpad, false,
          [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Server(3, 7)); }, {}, {}},
         {"direct: failure towards another host", Mode::kDirect, false,
-         [](ConsoleCallbacks& c) { c.OnConnectionFailed(kOtherAddress); },
-         {"message timing-pc", "status 1", "shutdown 1"}, {}},
+         [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(kOtherAddress)); },
+         {"message timing-pc: lgMsgGeneral_Connection_Refused", "status 1", "shutdown 1"}, {}},
         {"direct: failure towards 127.0.0.1, no message", Mode::kDirect, false,
-         [](ConsoleCallbacks& c) { c.OnConnectionFailed(ConsoleCallbacks::kLoopback); },
+         [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(ConsoleCallbacks::kLoopback)); },
          {"status 1", "shutdown 1"}, {}},
         {"direct: failure towards the own address, no message", Mode::kDirect, false,
-         [](ConsoleCallbacks& c) { c.OnConnectionFailed(kOwnAddress); },
+         [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(kOwnAddress)); },
          {"status 1", "shutdown 1"}, {}},
         {"a failure after the connection is ignored", Mode::kDirect, true,
-         [](ConsoleCallbacks& c) { c.OnConnectionFailed(kOtherAddress); }, {}, {}},
+         [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(kOtherAddress)); }, {}, {}},
         {"launchpad: failure goes to the launchpad only", Mode::kLaunchpad, false,
-         [](ConsoleCallbacks& c) { c.OnConnectionFailed(kOtherAddress); }, {}, {"failed"}},
+         [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(kOtherAddress)); }, {},
+         {"failed: lgMsgGeneral_Connection_Refused"}},
         {"direct: server lost ends the program in order", Mode::kDirect, true,
          [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Server(kProduct, 7)); },
          {"cancel dialogs", "shutdown 1", "stop all"}, {}},
@@ -218,6 +235,18 @@ TEST(ConsoleCallbacksTest, ByKindModeConnectionAndProduct) {
          {"hide", "stop all"}, {"lost timing-pc"}},
         {"another product's loss changes nothing", Mode::kDirect, true,
          [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Server(3, 7)); }, {}, {}},
+        {"another console of the product coming changes nothing", Mode::kLaunchpad, false,
+         [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Console(7)); }, {}, {}},
+        {"another console of the product leaving changes nothing", Mode::kLaunchpad, true,
+         [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Console(kOwnComputer)); },
+         {}, {}},
+        {"the end of a server left earlier changes nothing", Mode::kDirect, true,
+         [](ConsoleCallbacks& c) {
+             IConsoleLaunchpad::Server earlier = CallbackFixture::Server(kProduct, kOwnComputer);
+             earlier.process = 41;
+             c.OnConnectionClosed(earlier);
+         },
+         {}, {}},
         {"direct: ready shows the frame", Mode::kDirect, true,
          [](ConsoleCallbacks& c) { c.OnConnectionReady(); }, {"activate 1"}, {}},
         {"launchpad: ready does nothing", Mode::kLaunchpad, true,
@@ -246,6 +275,42 @@ TEST(ConsoleCallbacksTest, ByKindModeConnectionAndProduct) {
         EXPECT_EQ(fixture.shell.calls, c.shell);
         EXPECT_EQ(fixture.launchpad.calls, c.launchpad);
     }
+}
+
+// A failed connection writes one log line with the host, the port and the reason, also where
+// the operator gets no message.
+TEST(ConsoleCallbacksTest, EveryFailedConnectionIsLoggedWithHostPortAndReason) {
+    const struct {
+        Mode mode;
+        ConnectionFailure failure;
+        const char* line;
+    } cases[] = {
+        {Mode::kDirect, {kOtherAddress, 51738, LinkFailure::kRefused},
+         "Could not connect to the server timing-pc (192.168.1.9) on port 51738: connection "
+         "refused.\r\n"},
+        {Mode::kDirect, {ConsoleCallbacks::kLoopback, 51738, LinkFailure::kTimedOut},
+         "Could not connect to the server timing-pc (127.0.0.1) on port 51738: timed out.\r\n"},
+        {Mode::kLaunchpad, {kOtherAddress, 51738, LinkFailure::kNotOurServer},
+         "Could not connect to the server 192.168.1.9 on port 51738: not a Tramox server.\r\n"},
+        {Mode::kLaunchpad, {kOtherAddress, 51738, LinkFailure::kGreetingNotUnderstood},
+         "Could not connect to the server 192.168.1.9 on port 51738: greeting not "
+         "understood.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CallbackFixture fixture(c.mode, 1);
+        DebugCapture capture;
+        fixture.callbacks.OnConnectionFailed(c.failure);
+        EXPECT_EQ(capture.Count(c.line), 1u) << capture.Text();
+    }
+    // A version conflict is a failed connection too.
+    CallbackFixture fixture(Mode::kDirect, 1);
+    DebugCapture capture;
+    fixture.callbacks.OnVersionConflict(kOtherAddress, 0x0102, kProduct);
+    EXPECT_EQ(capture.Count("Could not connect to the server timing-pc (192.168.1.9) on port 51738: "
+                            "version conflict.\r\n"),
+              1u)
+        << capture.Text();
 }
 
 TEST(ConsoleCallbacksTest, WithoutTheServerProgramEveryServerIsRemote) {

@@ -136,6 +136,50 @@ TEST_F(HostListModelTest, RefreshForgetsEveryServerAndKeepsTheRefreshEntryLast) 
     EXPECT_EQ(Texts(), (std::vector<std::string>{"gamma", kRefresh}));
 }
 
+// The server the console was connected to stays listed and chosen across a loss, while the
+// discovery forgets it or no longer finds it, so that Connect reaches it again without typing.
+TEST_F(HostListModelTest, TheConnectedServerStaysChosenAcrossALoss) {
+    const struct {
+        const char* label;
+        HostListModel::Entry kept;
+        std::vector<std::string> texts;
+        int selection;
+    } cases[] = {
+        {"a server of another computer", m_model.EntryFor("beta", 0xB, 0x0200000A),
+         {"alpha", "beta", kRefresh}, 1},
+        {"the server of this computer", m_model.EntryFor("myself", kOwnComputer, 0x0500000A),
+         {kLocal, "alpha", kRefresh}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        HostListModel model{kOwnProduct, kOwnComputer, kLocal, kRefresh};
+        model.OnKernelInfo(Host(1, "alpha", 0x0100000A, 0xA));
+        model.KeepServer(c.kept);
+        // The loss: every description is forgotten and the list rebuilt from nothing.
+        model.ClearHosts();
+        model.Rebuild(true, "");
+        model.OnKernelInfo(Host(1, "alpha", 0x0100000A, 0xA));
+        // The lost server misses its searches.
+        model.OnKernelInfo(Host(2, "beta", 0x0200000A, 0xB, kOwnProduct, 0, 4));
+        model.Rebuild(true, "");
+        std::vector<std::string> texts;
+        for (const Entry& entry : model.GetEntries()) {
+            texts.push_back(entry.text);
+        }
+        EXPECT_EQ(texts, c.texts);
+        ASSERT_EQ(model.GetSelection(), c.selection);
+        const Entry& chosen = model.GetEntries()[static_cast<size_t>(c.selection)];
+        EXPECT_EQ(chosen, c.kept);
+        EXPECT_FALSE(model.IsRefreshText(chosen.text));
+    }
+    // A profile's last host that is listed still wins.
+    HostListModel model{kOwnProduct, kOwnComputer, kLocal, kRefresh};
+    model.KeepServer(model.EntryFor("beta", 0xB, 0x0200000A));
+    model.OnKernelInfo(Host(1, "alpha", 0x0100000A, 0xA));
+    model.Rebuild(true, HostListModel::FormatComputerId(0xA));
+    EXPECT_EQ(model.GetSelection(), 0);
+}
+
 TEST(HostListModelFormat, ComputerIdIsItsSixBytesInOrder) {
     EXPECT_EQ(HostListModel::FormatComputerId(0x0000665544332211), "112233445566");
     EXPECT_EQ(HostListModel::FormatComputerId(0x00000000000000AB), "AB0000000000");

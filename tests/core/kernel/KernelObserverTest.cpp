@@ -25,7 +25,10 @@ public:
                             uint64_t computer, uint32_t address, uint32_t process) override {
         calls.push_back("connected " + Describe(product, kind, host, computer, address, process));
     }
-    void OnConnectionFailed(uint32_t address) override { Add("failed", address); }
+    void OnConnectionFailed(const ConnectionFailure& failure) override {
+        Add("failed", failure.address);
+        Add("because", static_cast<uint32_t>(failure.reason));
+    }
     void OnProcessDisconnected(uint8_t product, uint32_t kind, const std::string& host,
                                uint64_t computer, uint32_t address, uint32_t process) override {
         calls.push_back("disconnected " +
@@ -102,7 +105,7 @@ TEST_F(KernelObserverTest, EveryNotificationCallsItsOperation) {
         Deliver(std::move(link));
     }
     auto failed = Notification(4);
-    failed->PutUInt32(0x0A00000A).PutInt32(51738);
+    failed->PutUInt32(0x0A00000A).PutInt32(51738).PutUInt32(1);
     Deliver(std::move(failed));
     auto synced = Notification(6);
     synced->PutUInt32(1700000000);
@@ -128,6 +131,7 @@ TEST_F(KernelObserverTest, EveryNotificationCallsItsOperation) {
         "connected 22 0 timing-pc 18838586676582 16777343 4242",
         "disconnected 22 0 timing-pc 18838586676582 16777343 4242",
         "failed 167772170",
+        "because 1",
         "synchronised 1700000000",
         "module ready 48",
         "all stopped",

@@ -139,8 +139,9 @@ std::vector<PayloadCase> Cases() {
              Bytes{0x7F, 0, 0, 1, 0x1A, 0xCA}),
         Case("close connection (0x1006)", ProcessAddress{0x0000A1B2C3D4E5F6, 1234},
              Bytes{0xF6, 0xE5, 0xD4, 0xC3, 0xB2, 0xA1, 0, 0, 0xD2, 0x04, 0, 0}),
-        Case("connection failure (0x1004)", ConnectionFailure{0x0A000001, 0x1D71A},
-             Bytes{0x01, 0, 0, 0x0A, 0x1A, 0xD7, 0x01, 0}),
+        Case("connection failure (0x1004)",
+             ConnectionFailure{0x0A000001, 0x1D71A, LinkFailure::kNotOurServer},
+             Bytes{0x01, 0, 0, 0x0A, 0x1A, 0xD7, 0x01, 0, 0x03, 0, 0, 0}),
         Case("topology (0x0001)", TwoComputers(), TwoComputersBytes()),
     };
     // Payloads that wrap the peer identity.

@@ -235,7 +235,8 @@ TEST_F(LinkRegistryTest, AFailedLinkIsDroppedAndTheFailureTold) {
     EXPECT_EQ(m_host.moduleMessages[0],
               std::make_pair(kConnectionFailed, BytesOf(ConnectionFailure{kServerAddress, kPort})));
     EXPECT_EQ(m_host.logs.back(),
-              "connectionopenfailed: Failed to open connection to 10.0.0.10 (5000)");
+              "connectionopenfailed: Failed to open connection to 10.0.0.10 (5000): host "
+              "unreachable");
     // The link is gone: its handshake can no longer add it.
     m_registry.OnLinkOpened(*KernelMessage(kLinkOpened, LinkNotification{linkId, 0, {}}));
     EXPECT_EQ(m_registry.FindComputer(kServerComputer), nullptr);

@@ -441,6 +441,63 @@ TEST_F(ConnectedPairTest, NobodyListeningFailsWithoutPackageWord) {
     EXPECT_EQ(ReadNotification(*failed).packageWord, 0u);
 }
 
+// Each way an outgoing connection can fail is told apart, so that the operator and the log
+// learn why: the peer behind the port is played by the test.
+TEST_F(ConnectedPairTest, EachFailedConnectionTellsWhy) {
+    const LinkHandshake::Bytes otherVersion = PeerHandshake(0x04020000).Encode();
+    const struct {
+        const char* label;
+        bool listening;
+        Bytes answer;     // what the peer sends after reading the greeting
+        bool staysSilent;  // keeps the connection open without a word
+        LinkFailure reason;
+    } cases[] = {
+        {"nothing listens on the port", false, {}, false, LinkFailure::kRefused},
+        {"a listener that never answers", true, {}, true, LinkFailure::kTimedOut},
+        {"another program's answer", true,
+         Bytes{'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '4', '0', '0', '\r', '\n'}, false,
+         LinkFailure::kNotOurServer},
+        {"a listener that closes without a word", true, {}, false, LinkFailure::kNotOurServer},
+        {"the own package word, then nothing", true, Bytes{0x00, 0x00, 0x01, 0x04, 22}, false,
+         LinkFailure::kGreetingNotUnderstood},
+        {"a whole greeting of another version", true,
+         Bytes(otherVersion.begin(), otherVersion.end()), false, LinkFailure::kVersionConflict},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordingQueue kernel;
+        uint16_t port = 0;
+        CFileHandle listener = ListenOnLoopback(port);
+        if (!c.listening) {
+            listener.Reset();
+        }
+        LinkSettings settings = m_settings;
+        settings.handshakeTimeout = 300ms;
+        PeerDescription peer;
+        peer.address = kLoopback;
+        peer.kernel = &kernel;
+        CSocketPair pair(peer, settings);
+        ASSERT_TRUE(pair.Connect(port));
+        CFileHandle accepted;
+        if (c.listening) {
+            accepted = AcceptWithin(listener.Get());
+            ASSERT_TRUE(accepted.IsValid());
+            ASSERT_EQ(ReadBytes(accepted.Get(), LinkHandshake::kSize).size(), LinkHandshake::kSize);
+            if (!c.answer.empty()) {
+                WriteBytes(accepted.Get(), c.answer);
+            }
+            if (!c.staysSilent) {
+                accepted.Reset();
+            }
+        }
+        ASSERT_TRUE(kernel.WaitFor(CSocketPair::kConnectFailedId));
+        EXPECT_EQ(pair.GetFailure(), c.reason);
+        EXPECT_EQ(pair.GetPeerPackageWord(),
+                  c.reason == LinkFailure::kVersionConflict ? 0x04020000u : 0u);
+        EXPECT_FALSE(pair.IsConnected());
+    }
+}
+
 TEST_F(ConnectedPairTest, ConnectingToTheOwnAddressGoesToLoopback) {
     PeerDescription peer;
     peer.address = m_settings.ownAddress;

@@ -7,7 +7,8 @@
 //     The launchpad (no console function on the command line), connected to the server at
 //     127.0.0.1 through its connect strip: "connected" once it is; when the server is lost it
 //     writes the screenshot e2e-launchpad-server-lost.png and says "lost <path>". Commands:
-//     "connect" connects again, "quit" ends it in order ("ended").
+//     "connect" clicks Connect again on what the host box offers, "quit" ends it in order
+//     ("ended").
 //
 //   console_child layout <run id>
 //     The administration (as "tramox-console 127.0.0.1" runs it) with the run's results list
@@ -101,8 +102,13 @@ int RunLaunchpad(ConsoleUnderTest& console) {
         return Fail("the launchpad is not shown");
     }
     CConnectServerDialog& strip = *launchpad->ConnectStrip();
-    const auto connect = [&] {
-        strip.HostBox().SetWindowTextUtf8("127.0.0.1");
+    // The first connection types the server's address; a connection again clicks Connect on
+    // what the host box offers.
+    const auto connect = [&](bool typed) {
+        if (typed) {
+            strip.HostBox().SetWindowTextUtf8("127.0.0.1");
+        }
+        Say("connecting to " + strip.HostBox().GetWindowTextUtf8());
         strip.OnConnect();
         if (!ConsoleUnderTest::RunUntil(
                 [&] { return strip.GetState() == CConnectServerDialog::kConnected; })) {
@@ -111,7 +117,7 @@ int RunLaunchpad(ConsoleUnderTest& console) {
         Say("connected");
         return true;
     };
-    if (!connect()) {
+    if (!connect(true)) {
         return Fail("the launchpad did not connect to the server");
     }
     InputLines input;
@@ -134,7 +140,7 @@ int RunLaunchpad(ConsoleUnderTest& console) {
             continue;
         }
         if (*command == "connect") {
-            if (!connect()) {
+            if (!connect(false)) {
                 return Fail("the launchpad did not connect to the server again");
             }
             connected = true;

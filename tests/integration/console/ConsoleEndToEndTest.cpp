@@ -528,7 +528,7 @@ TEST_F(ConsoleEndToEndTest, Program) {
 // killed: the wizard returns cancelled, the pages go and the console function ends in order, as
 // does a console function process; a launchpad shows the server as lost. The server starts again
 // on its port in the middle of the race and the race console resumes; the launchpad connects
-// again, and the administration started again builds its two pages once, chooses the race's
+// again with one click on the server its host box kept, and the administration started again builds its two pages once, chooses the race's
 // event again and follows the rest of the race in a results list on its new module's client.
 TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     const ConsoleRace race(8);
