@@ -10,6 +10,7 @@ packages=(
     zlib1g-dev libpng-dev libcurl4-openssl-dev libssl-dev
     qt6-base-dev fonts-dejavu-core p7zip-full locales poppler-utils
     libpugixml-dev
+    libxml2-utils
     clang libclang-rt-14-dev
 )
 

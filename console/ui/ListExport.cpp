@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -202,6 +203,49 @@ private:
     std::string m_buffer;
 };
 
+// HTML's void elements: the only ones that may close themselves.
+bool IsVoidElement(std::string_view name) {
+    static constexpr std::string_view kVoid[] = {"area", "base", "br",    "col",  "embed",
+                                                 "hr",   "img",  "input", "link", "meta",
+                                                 "source", "track", "wbr"};
+    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
+}
+
+// The document class writes an element without content as "<name .../>", which an HTML parser
+// reads as an open tag that swallows what follows: every such element but a void one gets its
+// end tag. The page's attribute values hold no '>', so a tag ends at the first one.
+std::string WithEndTags(const std::string& markup) {
+    std::string out;
+    out.reserve(markup.size() + 256);
+    size_t copied = 0;
+    for (size_t open = markup.find('<'); open != std::string::npos;
+         open = markup.find('<', open + 1)) {
+        const size_t end = markup.find('>', open);
+        if (end == std::string::npos) {
+            break;
+        }
+        if (end == open || markup[end - 1] != '/') {
+            continue;
+        }
+        const size_t nameEnd = markup.find_first_of(" \t\r\n/", open + 1);
+        const std::string_view name(markup.data() + open + 1, nameEnd - open - 1);
+        if (IsVoidElement(name)) {
+            continue;
+        }
+        size_t close = end - 1;
+        while (close > open && markup[close - 1] == ' ') {
+            --close;
+        }
+        out.append(markup, copied, close - copied);
+        out += "></";
+        out += name;
+        out += '>';
+        copied = end + 1;
+    }
+    out.append(markup, copied, std::string::npos);
+    return out;
+}
+
 }  // namespace
 
 std::string ListExport::MakeAttributeName(const std::string& header) {
@@ -361,7 +405,7 @@ std::string ListExport::BuildHtml(const std::string& footer, const std::string& 
     addDiv("save", CLanguages::CurrentText("lgLabel_Generated_on") + " " + stamp);
     document.LeaveElement();
     document.LeaveElement();
-    return document.GetDocumentUtf8();
+    return "<!DOCTYPE html>\r\n" + WithEndTags(document.GetDocumentUtf8());
 }
 
 void ListExport::WriteXml(std::string& out, const std::function<void()>& lineDone) const {

@@ -12,7 +12,9 @@
 #include "tests/console/kit/TestProfile.h"
 #include "tests/fakes/ManualClock.h"
 #include "tests/fakes/ScopedLocale.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTimeScale.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,26 @@ TEST_F(ListExportTest, HtmlReadsBackWithCaptionRowsAndColourClasses) {
     ASSERT_NE(red, std::string::npos);
     ASSERT_NE(white, std::string::npos);
     EXPECT_LT(red, white);
+}
+
+// A real HTML parser reads the page without a complaint: an element without content (the empty
+// "headerbottom" block, an empty cell) has its end tag, and only void elements close themselves.
+TEST_F(ListExportTest, HtmlIsReadByAnHtmlParserWithoutComplaint) {
+    ASSERT_TRUE(ListExport(m_list).ExportHtml("", Path("a.html"), "", "", ""));
+    const std::string html = ReadFile(Path("a.html"));
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\r\n<html>", 0), 0u);
+    EXPECT_NE(html.find("<div class=\"headerbottom\"></div>"), std::string::npos);
+    for (const char* shortForm : {"<div", "<td", "<th", "<title", "<tr"}) {
+        for (size_t at = html.find(shortForm); at != std::string::npos;
+             at = html.find(shortForm, at + 1)) {
+            EXPECT_NE(html[html.find('>', at) - 1], '/') << html.substr(at, 40);
+        }
+    }
+    Subprocess parser("/usr/bin/xmllint", {"--html", "--noout", Path("a.html")});
+    ASSERT_TRUE(parser.Started()) << "xmllint (libxml2-utils) is needed";
+    EXPECT_EQ(parser.Wait(ScaledTimeout(std::chrono::seconds(30))), 0) << parser.Transcript();
+    EXPECT_EQ(parser.LineCount(Subprocess::Stream::kError), 0u) << parser.Transcript();
+    EXPECT_EQ(parser.LineCount(Subprocess::Stream::kOutput), 0u) << parser.Transcript();
 }
 
 TEST_F(ListExportTest, HtmlTimeStampFollowsTheLocalesClock) {
