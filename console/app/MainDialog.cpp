@@ -85,7 +85,9 @@ void CMainDialog::paintEvent(QPaintEvent*) {
         const int bannerHeight = m_banner.GetHeight();
         const ZBitmap edge = m_banner.Render(bannerWidth, bannerHeight,
                                              {bannerWidth - 1, 0, bannerWidth, bannerHeight});
-        dc.DrawBitmap(edge, {bannerWidth, 0, width(), bannerHeight}, {0, 0, 1, bannerHeight});
+        ZDC& surface = dc;
+        surface.DrawBitmap(edge, ZRect{bannerWidth, 0, width(), bannerHeight},
+                           ZRect{0, 0, 1, bannerHeight});
     }
     if (!m_connected) {
         m_watermark.Draw(dc, 0, kWatermarkTop, width(), height());

@@ -1,5 +1,7 @@
 #include "console/app/PictureTextLayout.h"
 
+#include <initializer_list>
+
 namespace {
 
 ZRect MovedTo(const ZRect& rect, int left, int top) {
@@ -36,9 +38,19 @@ PictureTextLayout::Controls PictureTextLayout::LayoutAbout(Controls controls, co
         return controls;
     client = {picture.Width(), picture.Height() + 2 * controls.ok.Height()};
     LayoutTexts(controls, picture, client.cx, true);
+    // With the release text the column of texts is taller than the notice beside it: it ends on
+    // the picture's bottom edge rather than running past it into the button.
+    const int overrun = controls.release.bottom - picture.bottom;
+    if (overrun > 0) {
+        for (ZRect* text : {&controls.product, &controls.version, &controls.build,
+                            &controls.release}) {
+            *text = MovedTo(*text, text->left, text->top - overrun);
+        }
+    }
     controls.title =
         MovedTo(controls.title, controls.product.right - controls.title.Width(), client.cy / 10);
+    // The button stands in the band under the picture, not half over it.
     controls.ok = MovedTo(controls.ok, controls.product.right - controls.ok.Width(),
-                          client.cy - controls.ok.Height() * 5 / 2);
+                          picture.bottom + (client.cy - picture.bottom - controls.ok.Height()) / 2);
     return controls;
 }

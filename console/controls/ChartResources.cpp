@@ -1,18 +1,12 @@
 #include "console/controls/ChartResources.h"
 
 #include "console/ui/ZelPng.h"
-#include "platform/ui/ZResources.h"
-
-#include <QPixmap>
+#include "platform/ui/ZResourceCursor.h"
 
 QCursor LoadChartCursor(int resourceId, Qt::CursorShape fallback) {
-    const ZResources::Cursor found = ZResources::Instance().GetCursor(resourceId);
-    QPixmap picture;
-    if (!found.png.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(found.png.data()),
-                                                   static_cast<uint>(found.png.size()), "PNG")) {
-        return QCursor(picture, found.hotSpot.x, found.hotSpot.y);
-    }
-    return QCursor(fallback);
+    QCursor cursor(fallback);
+    LoadResourceCursor(resourceId, cursor);
+    return cursor;
 }
 
 ZImageList LoadChartImages(int resourceId) {

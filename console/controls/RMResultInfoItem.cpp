@@ -13,6 +13,9 @@
 #include "core/model/Run.h"
 #include "platform/ui/ZDC.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 std::string EventName(CBaseEvent* event) {
@@ -96,19 +99,30 @@ void CRMResultInfoItem::DrawFull(ZDC& dc, int left, int top, int right, bool run
     }
     const std::string temperature =
         ResultInfoText::Temperature(values, *CConversionHelper::Instance());
+    // Where the best lap and the not-qualified line must end: left of the temperature.
+    std::optional<int> rightTextsEnd;
     if (!temperature.empty()) {
         const int width = utf8.GetTextExtentUtf8(temperature).cx;
-        utf8.TextOutUtf8(right - width - 50, top + 45, temperature);
+        rightTextsEnd = right - width - 50;
+        utf8.TextOutUtf8(rightTextsEnd, top + 45, temperature);
     }
     const std::string toGo = ResultInfoText::ToGo(values);
     if (!toGo.empty()) {
         utf8.TextOutUtf8(left + 280, top + 45, toGo);
     }
     const std::string bestLap = ResultInfoText::BestLap(values);
-    if (!bestLap.empty()) {
-        utf8.TextOutUtf8(left + 600, top + 35, bestLap);
+    // In a box too narrow for them at their place, the best lap and its holder move left rather
+    // than run into the temperature.
+    int rightColumn = left + 600;
+    if (rightTextsEnd) {
+        const int widest = std::max(utf8.GetTextExtentUtf8(bestLap).cx,
+                                    utf8.GetTextExtentUtf8(values.notQualified).cx);
+        rightColumn = std::max(left + 10, std::min(rightColumn, *rightTextsEnd - 10 - widest));
     }
-    utf8.TextOutUtf8(left + 600, top + 58, values.notQualified);
+    if (!bestLap.empty()) {
+        utf8.TextOutUtf8(rightColumn, top + 35, bestLap);
+    }
+    utf8.TextOutUtf8(rightColumn, top + 58, values.notQualified);
 
     const int image = ResultInfoText::FlagImage(values, running);
     if (image >= 0 && !m_images[image].IsEmpty()) {

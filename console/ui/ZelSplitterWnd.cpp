@@ -2,10 +2,8 @@
 
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterHandle.h"
-#include "platform/ui/ZResources.h"
+#include "platform/ui/ZResourceCursor.h"
 #include "platform/ui/ZSysColors.h"
-
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -26,12 +24,7 @@ QSplitterHandle* CZelSplitterWnd::createHandle() {
 }
 
 void CZelSplitterWnd::SetButtonCursor(int cursor) {
-    const ZResources::Cursor found = ZResources::Instance().GetCursor(cursor);
-    QPixmap picture;
-    if (!found.png.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(found.png.data()),
-                                                   static_cast<uint>(found.png.size()), "PNG")) {
-        m_buttonCursor = QCursor(picture, found.hotSpot.x, found.hotSpot.y);
-    }
+    LoadResourceCursor(cursor, m_buttonCursor);
 }
 
 int CZelSplitterWnd::FirstPaneSize() const {

@@ -196,6 +196,9 @@ void CZelTasksControl::paintEvent(QPaintEvent* event) {
             continue;
         for (const auto& task : group->tasks) {
             const ZRect row = Shifted(task->row, -scroll);
+            // A task's row stands on the plain background: the corner picture never shows
+            // through its caption.
+            dc.FillSolidRect({band.left, row.top, band.right, row.bottom - 1}, kDefaultColor);
             dc.FillSolidRect({band.left, row.bottom - 1, band.right, row.bottom}, kRowLineColor);
             dc.SelectFont(TaskFont(task->bold));
             ZRect text{row.left + TasksModel::kCaptionIndent, row.top, row.right, row.bottom};

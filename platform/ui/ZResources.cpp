@@ -3,6 +3,8 @@
 #include "platform/ui/ZLog.h"
 
 #include <QFile>
+#include <QImageReader>
+#include <QSize>
 #include <QString>
 
 #include <utility>
@@ -64,6 +66,10 @@ ZResources::Cursor ZResources::GetCursor(int id) const {
     Cursor cursor{ReadCompiledResource("cursors", id), {}};
     if (cursor.png.empty()) {
         LogMissing("cursor", id);
+    } else {
+        // The console's own cursors are drawn around their picture's centre.
+        const QSize size = QImageReader(QStringLiteral(":/cursors/%1.png").arg(id)).size();
+        cursor.hotSpot = {size.width() / 2, size.height() / 2};
     }
     return cursor;
 }

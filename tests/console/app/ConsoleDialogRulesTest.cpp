@@ -206,10 +206,16 @@ TEST(PictureTextLayoutTest, TheAboutBoxGrowsUnderThePictureForItsButton) {
     ZSize client{700, 450};
     const auto placed = PictureTextLayout::LayoutAbout(c, {0, 0, 647, 349}, client);
     EXPECT_EQ(client, (ZSize{647, 395}));
-    EXPECT_EQ(placed.product, (ZRect{537, 299, 637, 314}));
-    EXPECT_EQ(placed.release, (ZRect{537, 338, 617, 350}));
+    // The column of texts ends on the picture's bottom edge; the button stands centred in the
+    // band under the picture, clear of it and of the texts.
+    EXPECT_EQ(placed.product, (ZRect{537, 298, 637, 313}));
+    EXPECT_EQ(placed.version, (ZRect{537, 313, 597, 325}));
+    EXPECT_EQ(placed.build, (ZRect{537, 325, 617, 337}));
+    EXPECT_EQ(placed.release, (ZRect{537, 337, 617, 349}));
     EXPECT_EQ(placed.title, (ZRect{467, 39, 637, 63}));
-    EXPECT_EQ(placed.ok, (ZRect{562, 338, 637, 361}));
+    EXPECT_EQ(placed.ok, (ZRect{562, 360, 637, 383}));
+    EXPECT_GE(placed.ok.top, 349);
+    EXPECT_LE(placed.ok.bottom, client.cy);
 }
 
 }  // namespace

@@ -302,6 +302,44 @@ TEST(ResultInfoItemTest, FullBoardHidesATemperatureOf255AndShowsAnother) {
     CConversionHelper::DestroyInstance();
 }
 
+// On a board too narrow for the best lap at its place, the best lap with its holder and the
+// not-qualified line end left of the track temperature instead of running into it.
+TEST(ResultInfoItemTest, TheBestLapStaysClearOfTheTemperature) {
+    InfoFixture f;
+    RunInfoRow row;
+    row.trackTemperature = 31.0;
+    row.bestLapUs = 62'345'000;
+    row.bestLapText = "1:02.345";
+    row.bestLapBy = "Anna Berg";
+    row.notQualified = "2 not qualified";
+    resultviews::FillRunInfoView(f.view, {row});
+    CRMResultInfoItem full(FlagImages(), false);
+    full.SetView(&f.run, &f.view);
+    // A recorded text call: its left edge and the number of its characters.
+    const auto span = [](const std::string& call) {
+        const size_t comma = call.find(',');
+        const size_t quote = call.find('"');
+        const int x = std::stoi(call.substr(call.find('(') + 1, comma - call.find('(') - 1));
+        const int characters = static_cast<int>(call.size() - quote - 3);
+        return std::make_pair(x, x + characters * ZRecordingDC::kCharWidth);
+    };
+    const std::vector<std::string> texts = InfoFixture::Texts(f.Draw(full));
+    const auto find = [&](const char* part) {
+        const auto it = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.find(part) != std::string::npos;
+        });
+        EXPECT_NE(it, texts.end()) << part;
+        return it == texts.end() ? std::make_pair(0, 0) : span(*it);
+    };
+    const auto temperature = find("lgLabel_TrackTemperature");
+    const auto bestLap = find("lgLabel_by Anna Berg");
+    const auto notQualified = find("2 not qualified");
+    EXPECT_LE(bestLap.second, temperature.first - 10);
+    EXPECT_LE(notQualified.second, temperature.first - 10);
+    EXPECT_EQ(bestLap.first, notQualified.first);
+    CConversionHelper::DestroyInstance();
+}
+
 // The board on a comm object of a console module, its views filled as the server sends them.
 class ResultInfoBoxTest : public ::testing::Test {
 protected:

@@ -594,6 +594,8 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     m_console.reset();
     EXPECT_EQ(direct.Wait(RaceSession::Wait()), 0)
         << "the console function process's end\n" << transcripts();
+    // The administration watched the race up to the loss: every message it was sent was read.
+    EXPECT_EQ(direct.Transcript().find("not implemented"), std::string::npos) << transcripts();
     const auto shown = launchpad.WaitForLine(Stream::kOutput, "lost", RaceSession::Wait());
     ASSERT_TRUE(shown) << "the launchpad did not show the server as lost\n" << transcripts();
     const std::string screenshot = shown->substr(shown->find(' ') + 1);
