@@ -60,6 +60,9 @@ CConnectServerDialog::CConnectServerDialog(CKernelObserver& kernel, uint16_t por
     m_hostBox = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kHostBoxId));
     m_button = dynamic_cast<CUTF8Button*>(GetDlgItem(kConnectButtonId));
     m_status = dynamic_cast<CUTF8Static*>(GetDlgItem(kStatusTextId));
+    // Enter in the strip does nothing: the button is no dialog default that a key would press.
+    m_button->setAutoDefault(false);
+    m_button->setDefault(false);
     m_hostBox->setEditable(true);
     m_hostBox->setInsertPolicy(QComboBox::NoInsert);
     m_status->hide();

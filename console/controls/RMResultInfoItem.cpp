@@ -104,7 +104,7 @@ void CRMResultInfoItem::DrawFull(ZDC& dc, int left, int top, int right, bool run
     if (!temperature.empty()) {
         const int width = utf8.GetTextExtentUtf8(temperature).cx;
         rightTextsEnd = right - width - 50;
-        utf8.TextOutUtf8(rightTextsEnd, top + 45, temperature);
+        utf8.TextOutUtf8(*rightTextsEnd, top + 45, temperature);
     }
     const std::string toGo = ResultInfoText::ToGo(values);
     if (!toGo.empty()) {

@@ -228,10 +228,14 @@ TEST(ConsoleCallbacksTest, ByKindModeConnectionAndProduct) {
          [](ConsoleCallbacks& c) { c.OnConnectionFailed(Refused(kOtherAddress)); }, {},
          {"failed: lgMsgGeneral_Connection_Refused"}},
         {"direct: server lost ends the program in order", Mode::kDirect, true,
-         [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Server(kProduct, 7)); },
+         [](ConsoleCallbacks& c) {
+             c.OnConnectionClosed(CallbackFixture::Server(kProduct, kOwnComputer));
+         },
          {"cancel dialogs", "shutdown 1", "stop all"}, {}},
         {"launchpad: server lost goes back to the launchpad", Mode::kLaunchpad, true,
-         [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Server(kProduct, 7)); },
+         [](ConsoleCallbacks& c) {
+             c.OnConnectionClosed(CallbackFixture::Server(kProduct, kOwnComputer));
+         },
          {"hide", "stop all"}, {"lost timing-pc"}},
         {"another product's loss changes nothing", Mode::kDirect, true,
          [](ConsoleCallbacks& c) { c.OnConnectionClosed(CallbackFixture::Server(3, 7)); }, {}, {}},

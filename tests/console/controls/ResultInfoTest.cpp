@@ -12,6 +12,7 @@
 #include "tests/console/controls/ResultViewFixtures.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/FakeModule.h"
 
@@ -406,6 +407,8 @@ TEST_F(ResultInfoBoxTest, AViewThatGoesLeavesTheBoardWithoutARun) {
 }
 
 TEST_F(ResultInfoBoxTest, Screenshots) {
+    // The operator's words, on a board as narrow as a small window makes it.
+    const TestEnglishTexts english;
     RunInfoRow row;
     row.elapsedUs = (25 * 60 + 3) * kSecond;
     row.trackTemperature = 28.5;
@@ -417,7 +420,7 @@ TEST_F(ResultInfoBoxTest, Screenshots) {
     row.bestLapBy = "Anna Berg";
     for (bool compact : {true, false}) {
         CRMResultInfoBox box;
-        box.resize(1000, compact ? 84 : 104);
+        box.resize(compact ? 1000 : 760, compact ? 84 : 104);
         box.Initialize(&m_comm, FlagImages(), compact);
         box.SetRun(&m_run);
         resultviews::FillRunInfoView(*box.GetView(), {row});

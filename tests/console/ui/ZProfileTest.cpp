@@ -301,13 +301,13 @@ TEST(ZProfileTest, AFolderThatCannotBeWrittenIsToldOnce) {
     DebugCapture log;
     for (int attempt = 0; attempt < 3; ++attempt) {
         profile.WriteProfileInt("General", "Attempt", attempt);
-        EXPECT_FALSE(profile.Save());
+        EXPECT_FALSE(profile.Flush());
     }
     EXPECT_EQ(log.Lines().size(), 1u) << log.Text();
     EXPECT_TRUE(log.AnyStartsWith("profile " + (blocked / "Tramox.ini").string() + ": the lock "))
         << log.Text();
     std::filesystem::remove(blocked);
-    EXPECT_TRUE(profile.Save());
+    EXPECT_TRUE(profile.Flush());
     EXPECT_EQ(log.Count("profile " + (blocked / "Tramox.ini").string() + ": saved again\r\n"), 1u)
         << log.Text();
     EXPECT_EQ(profile.GetProfileInt("General", "Attempt", -1), 2);

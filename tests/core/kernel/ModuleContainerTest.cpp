@@ -758,7 +758,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](CMessage& m) { m.PutUInt8(22).PutInt64(0xAB).PutUInt32(0x0A000001).PutUInt32(300); },
             "connected 22 ab a000001 300"},
         KernelCall{"ConnectionFailed", 0x1004,
-                   [](CMessage& m) { m.PutUInt32(0x0A000001).PutInt32(0x1D71A); },
+                   [](CMessage& m) { m.PutUInt32(0x0A000001).PutInt32(0x1D71A).PutUInt32(1); },
                    "connectionfailed a000001 55066"},
         KernelCall{
             "ProcessDisconnected", 0x1005,
