@@ -5,6 +5,7 @@
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/KernelObserver.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/LinkLimits.h"
 #include "core/kernel/LinkHandshake.h"
 #include "core/kernel/Message.h"
 #include "core/kernel/ModuleContainer.h"
@@ -12,6 +13,7 @@
 #include "core/kernel/RemotePassword.h"
 #include "core/kernel/RemotePasswordExchange.h"
 #include "tests/core/kernel/LinkTestSupport.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/fakes/ModuleProbe.h"
 #include "tests/fakes/ProbeModule.h"
@@ -269,6 +271,33 @@ TEST_F(KernelThreadTest, ServerListensAndSettingsReadBackAfterASet) {
     End();
     EXPECT_EQ(ReadSetting("Server.xml", "KTXConnection"), "enabled");
     EXPECT_EQ(ReadSetting("Server.xml", "Probe"), "set");
+}
+
+TEST_F(KernelThreadTest, LinkLimitsComeFromTheConfigurationAndHoldForPeers) {
+    {
+        CKernelSettings settings(ConfigFolder(), CKernelThread::kServerKind);
+        settings.SetSetting(CLinkLimits::kMaxLinksKey, "1");
+        settings.SetSetting(CLinkLimits::kSendQueueKey, "3");
+        settings.SetSetting(CLinkLimits::kReceiveMemoryKey, "plenty");  // not a number: default
+        ASSERT_TRUE(settings.Save());
+    }
+    KernelServiceSettings services = Services(CKernelThread::kServerKind);
+    services.link.limits = std::make_shared<CLinkLimits>();
+    CKernelThread& kernel = Start(services);
+    ASSERT_TRUE(observer.WaitFor(KernelNotification::kKernelReady));
+    const CLinkLimits& limits = *services.link.limits;
+    EXPECT_EQ(limits.GetMaxLinks(), 1u);
+    EXPECT_EQ(limits.GetSendQueue(), size_t{3} * 1024 * 1024);
+    EXPECT_EQ(limits.GetReceiveMemory(), CLinkLimits::kDefaultReceiveMemory);
+
+    // The first peer gets a link; the next is closed at its handshake while that one lasts.
+    LinkHandshake peer = ConsolePeer(services);
+    CFileHandle first = ConnectRawPeer(kernel, peer);
+    ASSERT_TRUE(first.IsValid());
+    ASSERT_TRUE(WaitUntil([&] { return limits.GetLinks() == 1; }, WaitLimit()));
+    peer.processId += 1;
+    EXPECT_FALSE(ConnectRawPeer(kernel, peer).IsValid());
+    End();
 }
 
 TEST_F(KernelThreadTest, PortInUseFailsTheStartAndShutsTheProcessDown) {
