@@ -122,6 +122,32 @@ TEST_F(EventSelectorTest, KeepsTheChosenEventAcrossRefillsAndFollowsTheStore) {
     EXPECT_EQ(box.GetCurSel(), 0);
 }
 
+// A line too long for the box loses the end of its event's name, never its date.
+TEST(EventLineFitTest, TheNameIsCutBeforeTheDate) {
+    // Seven pixels a character, an ellipsis one.
+    const auto measure = [](const std::string& text) {
+        int width = 0;
+        for (const unsigned char c : text) {
+            width += (c & 0xC0) == 0x80 ? 0 : 7;
+        }
+        return width;
+    };
+    const struct {
+        const char* line;
+        int width;
+        const char* shown;
+    } cases[] = {
+        {"Club Day [01/01/70]", 200, "Club Day [01/01/70]"},
+        {"Club championship final [05/03/26]", 140, "Club cha\xE2\x80\xA6 [05/03/26]"},
+        {"\xC3\x85rets l\xC3\xB8p [05/03/26]", 98, "\xC3\x85r\xE2\x80\xA6 [05/03/26]"},
+        {"A much too long name without a date", 70, "A much too long name without a date"},
+        {"Name [05/03/26]", 20, "\xE2\x80\xA6 [05/03/26]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventComboFiller::FitLine(c.line, c.width, measure), c.shown) << c.line;
+    }
+}
+
 TEST_F(EventSelectorTest, AChosenYearLinePassesTheChoiceToTheEventBelowIt) {
     OffscreenApplication::Get();
     CRMEventComboBox box;
@@ -360,6 +386,15 @@ TEST_F(RunSelectorTest, TheBoxesAsTheOperatorSeesThem) {
         Screenshot::Write(*events->view()->window(), "console_controls", "event-combo");
     events->hidePopup();
     EXPECT_TRUE(Screenshot::IsNotBlank(path)) << path;
+
+    // A long name in a narrow box: the name is cut, the date stays.
+    store.RenameEvent(kSpring, "Spring Cup of the Northern Karting Championship");
+    events->SelectEvent(store.Store().FindEvent(kSpring));
+    window.resize(240, 90);
+    QApplication::processEvents();
+    const std::string narrow =
+        Screenshot::Write(window, "console_controls", "event-combo-narrow");
+    EXPECT_TRUE(Screenshot::IsNotBlank(narrow)) << narrow;
 }
 
 }  // namespace
