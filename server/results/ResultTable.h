@@ -473,6 +473,8 @@ private:
 
     CLapRow m_initialFlagRow;
     CLapRow* m_currentFlagRow = &m_initialFlagRow;
+    // The current flag changed since the results were last notified.
+    bool m_flagAdvanced = false;
     CLapRow* m_latestFlagRow = &m_initialFlagRow;
     CLapRow* m_finishFlagRow = nullptr;
     CLapRow* m_clockRow = nullptr;

@@ -88,6 +88,7 @@ CLapRow* CResultTable::AddFlagRow(const CBasePassing& passing) {
     if (finishKind != CLapRow::kFinishExtra && hasCome) {
         CountFlagPeriod(row->GetFlagKind(), finishKind);
         m_currentFlagRow = row;
+        m_flagAdvanced = true;
     }
     m_latestFlagRow = row;
     if (finishKind == CLapRow::kFinished) {
@@ -121,6 +122,7 @@ void CResultTable::AdvanceCurrentFlag() {
     }
     if (m_currentFlagRow != before) {
         CountFlagPeriod(m_currentFlagRow->GetFlagKind(), m_currentFlagRow->GetFinishKind());
+        m_flagAdvanced = true;
     }
 }
 

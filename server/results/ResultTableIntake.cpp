@@ -812,11 +812,14 @@ void CResultTable::UpdatePracticeRows() {
 // Observers and subscribers
 
 void CResultTable::NotifyChangedRows(int32_t kind) {
-    if (m_changedRows.empty() && kind != kChangeReloaded) {
+    // A new flag changes what the run shows (its flag, its flag times) even when no row
+    // changed with it.
+    if (m_changedRows.empty() && !m_flagAdvanced && kind != kChangeReloaded) {
         return;
     }
     CResultsSubject::Notify(kind, 0);
     ClearChangedRows();
+    m_flagAdvanced = false;
 }
 
 void CResultTable::NotifyNewLaps(int32_t kind) {

@@ -304,6 +304,16 @@ protected:
             Pump();
         }
     }
+    // A flag raised live: a flag passing of the given colour reaches the run.
+    void Flag(uint32_t colour, double seconds) {
+        CBasePassing flag(m_nextPassingId++);
+        flag.SetTime(kTen + static_cast<int64_t>(seconds * kSecond));
+        flag.SetBits(CBasePassing::kTypeOther << 2);
+        flag.SetCalculatedBits(colour);
+        const CBasePassing& stored = m_stored.insert_or_assign(flag.GetId(), flag).first->second;
+        Deliver(DM_AddPassings, [&](CVxBuffer& b) { WritePassings(b, {&stored}); });
+        Pump();
+    }
     void Cross(uint32_t competitor, double seconds, uint32_t timeline = kLine) {
         Passing(Transponder(competitor), kTen + static_cast<int64_t>(seconds * kSecond), timeline);
     }
@@ -453,6 +463,23 @@ TEST_F(ResultTableIntakeTest, EachNewLapGoesToTheSubscribersAndTheObservers) {
     EXPECT_EQ(recorder.rows, (std::vector<int32_t>{2}));
     EXPECT_EQ(recorder.laps, (std::vector<int32_t>{1}));
     EXPECT_TRUE(m_table.GetNewLaps().empty());
+    recorder.CResultsObserver::Detach(&m_table);
+}
+
+TEST_F(ResultTableIntakeTest, AFlagThatChangesNoResultIsHeardAtOnce) {
+    Green();
+    Subscribe();
+    m_clock.Set(kTen + 10 * kSecond);
+    Cross(1, 1);
+    ResultsRecorder recorder;
+    recorder.CResultsObserver::Attach(&m_table);
+    Flag(CLapRow::kYellow, 3);
+    // No row changed, yet the run's flag did: the views that show it hear of it now, not at the
+    // next passing.
+    ASSERT_NE(m_table.GetCurrentFlagRow(), nullptr);
+    EXPECT_EQ(m_table.GetCurrentFlagRow()->GetFlagKind(), CLapRow::kYellow);
+    EXPECT_EQ(m_table.GetFlagCount(CLapRow::kYellow), 1u);
+    EXPECT_EQ(recorder.rows, (std::vector<int32_t>{2}));
     recorder.CResultsObserver::Detach(&m_table);
 }
 
