@@ -41,6 +41,7 @@
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/PseudoTerminal.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -199,9 +200,16 @@ void BM_SteadyRepeatLoad(benchmark::State& state) {
     constexpr int kTicks = 1520;  // 304 s
     for (auto _ : state) {
         FeedFixture fixture({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}}, kCars);
-        LoopbackClient client(fixture.m_feed->GetVDStream()->GetListeningPort(), 8 << 20);
-        while (fixture.m_feed->GetVDStream()->GetClientCount() < 1) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        COutputStreamVDFeed& stream = *fixture.m_feed->GetVDStream();
+        // The feed listens from a thread of its own: its port is known only once it listens.
+        if (!WaitUntil([&] { return stream.IsListening(); })) {
+            state.SkipWithError("the feed did not listen");
+            return;
+        }
+        LoopbackClient client(stream.GetListeningPort(), 8 << 20);
+        if (!WaitUntil([&] { return stream.GetClientCount() >= 1; })) {
+            state.SkipWithError("the feed did not take its client");
+            return;
         }
         // The first records go out, then only repeats and heartbeats follow.
         fixture.Tick();
@@ -252,8 +260,9 @@ void BM_SerialBurst(benchmark::State& state) {
                             kCars);
         // The opening records, then the line's buffer full of filler.
         fixture.Tick();
-        while (fixture.QueuedBytes() != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!WaitUntil([&] { return fixture.QueuedBytes() == 0; })) {
+            state.SkipWithError("the opening records did not leave");
+            return;
         }
         pty.ReadUntilQuiet(std::chrono::milliseconds(500));
         const int fd = open(pty.SlavePath().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
