@@ -9,12 +9,12 @@
 #include "core/model/ConversionHelper.h"
 #include "core/model/event.h"
 #include "platform/ui/ZRecordingDC.h"
-#include "tests/console/controls/ResultViewFixtures.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/ResultViewFixtures.h"
 
 #include <gtest/gtest.h>
 

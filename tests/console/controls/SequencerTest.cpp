@@ -8,11 +8,11 @@
 #include "platform/ui/ZImageList.h"
 #include "platform/ui/ZLog.h"
 #include "platform/ui/ZRecordingDC.h"
-#include "tests/console/controls/ResultViewFixtures.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/ResultViewFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/console/controls/ResultViewFixtures.h"
+#include "tests/fakes/ResultViewFixtures.h"
 
 #include "core/comm/VxView.h"
 #include "tests/core/comm/ViewMessages.h"
@@ -16,16 +16,19 @@ LinkedRun::LinkedRun(uint32_t id, const std::string& name, uint32_t flags, uint8
     SetType(type);
 }
 
-void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
-    ApplyColumns(view, ColumnBlock({}, {{4, "lgHeader_ElapsedTime", "Elapsed"},
-                                        {2, "lgHeader_TrackTemperature", "Track"},
-                                        {1, "lgHeader_LapsToGo", "Laps to go"},
-                                        {4, "lgHeader_TimeToGo", "Time to go"},
-                                        {4, "lgHeader_Best_Laptime", "Best"},
-                                        {3, "lgHeader_BestLapBy", "By"},
-                                        {0, "lgHeader_Flag", "Flag"},
-                                        {0, "lgHeader_FlagSpecial", "Special"},
-                                        {3, "lgHeader_NotQualifiedDescription", "Not qualified"}}));
+Bytes RunInfoColumns() {
+    return ColumnBlock({}, {{4, "lgHeader_ElapsedTime", "Elapsed"},
+                            {2, "lgHeader_TrackTemperature", "Track"},
+                            {1, "lgHeader_LapsToGo", "Laps to go"},
+                            {4, "lgHeader_TimeToGo", "Time to go"},
+                            {4, "lgHeader_Best_Laptime", "Best"},
+                            {3, "lgHeader_BestLapBy", "By"},
+                            {0, "lgHeader_Flag", "Flag"},
+                            {0, "lgHeader_FlagSpecial", "Special"},
+                            {3, "lgHeader_NotQualifiedDescription", "Not qualified"}});
+}
+
+Bytes RunInfoRows(const std::vector<RunInfoRow>& rows) {
     std::vector<Bytes> rowBytes;
     int32_t id = 1;
     for (const RunInfoRow& row : rows) {
@@ -36,7 +39,34 @@ void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
                  TimeCell(row.bestLapUs, row.bestLapText), StringCell(row.bestLapBy),
                  DWordCell(row.flag), DWordCell(row.flagSpecial), StringCell(row.notQualified)})));
     }
-    ApplyFull(view, Update({}, rowBytes));
+    return Update({}, rowBytes);
+}
+
+void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
+    ApplyColumns(view, RunInfoColumns());
+    ApplyFull(view, RunInfoRows(rows));
+}
+
+Bytes ResultColumns() {
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Name", "Name"},
+                            {1, "lgHeader_Laps", "Laps"},
+                            {3, "lgHeader_LastTm", "Last Tm"},
+                            {6, "lgHeader_Diff", "Diff"},
+                            {6, "lgHeader_Gap", "Gap"}});
+}
+
+Bytes ResultRows(const std::vector<ResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const ResultRow& row : rows) {
+        rowBytes.push_back(
+            Row(row.id, 0,
+                Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.name),
+                     IntegerCell(row.laps), StringCell(row.lastLap), DiffCell(0, row.diff),
+                     DiffCell(0, row.gap)})));
+    }
+    return Update({}, rowBytes);
 }
 
 void FillSequencerView(CVxView& view, size_t timelineCount, const std::vector<SequencerRow>& rows) {

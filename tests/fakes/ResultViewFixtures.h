@@ -12,8 +12,8 @@ class CBaseEvent;
 class CBaseTrack;
 class CVxView;
 
-// Views and records as the result boards get them from the server and the store, for the tests
-// of the boards: the columns and rows are handed to a view as its client reads them.
+// Views and records as the console's windows get them from the server and the store: the
+// columns and rows as the server writes them, and handed to a view as its client reads them.
 namespace resultviews {
 
 constexpr int64_t kNoTime = std::numeric_limits<int64_t>::max();
@@ -41,8 +41,27 @@ struct RunInfoRow {
     std::string bestLapBy;
     std::string notQualified;
 };
+// The run information view's column block, and the payload of all its rows.
+Bytes RunInfoColumns();
+Bytes RunInfoRows(const std::vector<RunInfoRow>& rows);
 // The run information view's columns, then its rows (none: the columns alone).
 void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows);
+
+// One competitor's line of a run's results view, the row id being the competitor id.
+struct ResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string name;
+    int32_t laps;
+    std::string lastLap;
+    std::string diff;
+    std::string gap;
+};
+// The results view's column block (position, number, name, laps, last lap, difference, gap), and
+// the payload of all its rows.
+Bytes ResultColumns();
+Bytes ResultRows(const std::vector<ResultRow>& rows);
 
 // A competitor line of the sequencer view: a cell per timeline order number 0 .. count - 1.
 struct SequencerRow {

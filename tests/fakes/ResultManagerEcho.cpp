@@ -1,0 +1,220 @@
+#include "tests/fakes/ResultManagerEcho.h"
+
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/Parameters.h"
+#include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string Hex(uint32_t value, const char* format) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The messages whose payload starts with a run id.
+bool IsRunMessage(uint16_t id) {
+    return (id >= RM_LapRows && id <= RM_SectionResults) || id == DM_ModifyRun ||
+           id == DM_OpenRun || id == DM_CloseRun || id == DM_ModifyCompetitor ||
+           id == DM_DeleteAnnouncement;
+}
+
+}  // namespace
+
+void ResultManagerEcho::SetLapRows(uint32_t runId, std::vector<RMLapRow> rows) {
+    m_rows[runId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetCompetitors(uint32_t runId, std::vector<Competitor> competitors) {
+    m_competitors[runId] = std::move(competitors);
+}
+
+void ResultManagerEcho::SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows) {
+    m_runInfo[runId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows) {
+    m_results[runId] = std::move(rows);
+}
+
+size_t ResultManagerEcho::Answer() {
+    if (m_held) {
+        return 0;
+    }
+    size_t count = 0;
+    // Sent() is read anew each time round: an answer may make the comm send more.
+    for (std::vector<CMessage*> sent = Sent(); m_read < sent.size(); sent = Sent()) {
+        CMessage& message = *sent[m_read++];
+        const uint32_t position = message.GetPosition();
+        message.Rewind();
+        Read(message);
+        message.SetPosition(position);
+        ++count;
+    }
+    return count;
+}
+
+std::vector<std::string> ResultManagerEcho::JournalOf(uint16_t id) const {
+    const std::string prefix = Hex(id, "0x%04X");
+    std::vector<std::string> lines;
+    std::copy_if(m_journal.begin(), m_journal.end(), std::back_inserter(lines),
+                 [&prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return lines;
+}
+
+void ResultManagerEcho::Read(CMessage& message) {
+    const uint16_t id = message.GetId();
+    std::string line = Hex(id, "0x%04X");
+    if (IsRunMessage(id) && message.GetLength() >= 4) {
+        uint32_t runId = 0;
+        message.GetUInt32(runId);
+        message.Rewind();
+        line += " " + Hex(runId, "%08X");
+    }
+    m_journal.push_back(line);
+    switch (id) {
+        case RM_LapRows: {
+            RMRunRequest request;
+            if (request.ReadFrom(message)) {
+                SendLapRows(request.runId);
+            }
+            break;
+        }
+        case RM_SectionResults: {
+            RMRunRequest request;
+            if (request.ReadFrom(message)) {
+                Deliver(RM_SectionResults, [&request](CVxBuffer& b) {
+                    RMSectionResultGroups{request.runId, {}}.WriteTo(b);
+                });
+            }
+            break;
+        }
+        case RM_LapRowAdded:
+            ApplyNewRow(message);
+            break;
+        case RM_LapRowsChanged:
+            ApplyChangedRows(message);
+            break;
+        case DM_OpenRun: {
+            uint32_t runId = 0;
+            message.GetUInt32(runId);
+            SendCompetitors(runId);
+            break;
+        }
+        case DM_ModifyRun:
+        case DM_ModifyCompetitor:
+            Bounce(message);
+            break;
+        case RM_ViewSubscribe:
+        case RM_ViewRelease:
+            AnswerView(message);
+            break;
+        default:
+            break;
+    }
+}
+
+void ResultManagerEcho::SendLapRows(uint32_t runId) {
+    const std::vector<RMLapRow>& rows = m_rows[runId];
+    Deliver(RM_LapRows, [&](CVxBuffer& b) {
+        RMLapRowList{runId, rows}.WriteTo(b, LapRowForm::kToClient);
+    });
+}
+
+void ResultManagerEcho::ApplyNewRow(CMessage& message) {
+    RMLapRowAdding adding;
+    if (!adding.ReadFrom(message, LapRowForm::kToServer)) {
+        return;
+    }
+    adding.row.rowId = m_nextRowId++;
+    adding.row.competitorId = -1;
+    m_rows[adding.runId].push_back(adding.row);
+    DeliverRowAdded(adding.row, adding.runId);
+}
+
+void ResultManagerEcho::ApplyChangedRows(CMessage& message) {
+    RMLapRowList list;
+    if (!list.ReadFrom(message, LapRowForm::kToServer)) {
+        return;
+    }
+    std::vector<RMLapRow>& held = m_rows[list.runId];
+    std::vector<RMLapRow> changed;
+    for (RMLapRow row : list.rows) {
+        auto found = std::find_if(held.begin(), held.end(),
+                                  [&row](const RMLapRow& h) { return h.rowId == row.rowId; });
+        if (found == held.end()) {
+            continue;  // the server knows no such row and drops it
+        }
+        row.competitorId = found->competitorId;
+        *found = row;
+        changed.push_back(row);
+    }
+    if (!changed.empty()) {
+        DeliverRows(RM_LapRowsChanged, changed, list.runId);
+    }
+}
+
+void ResultManagerEcho::SendCompetitors(uint32_t runId) {
+    const std::vector<Competitor>& competitors = m_competitors[runId];
+    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+        b.PutUInt32(runId).PutInt32(static_cast<int32_t>(competitors.size()));
+        for (const Competitor& c : competitors) {
+            CBaseCompetitor record;
+            record.SetId(c.id);
+            record.SetNumber(c.number);
+            record.SetFirstName(c.firstName);
+            record.SetLastName(c.lastName);
+            record.SetRegistration(c.number);
+            if (c.transponder != 0) {
+                record.SetTransponders({c.transponder});
+            }
+            record.Serialize(b, false);
+        }
+        b.PutInt32(0);  // no announcements
+    });
+}
+
+void ResultManagerEcho::AnswerView(CMessage& message) {
+    std::string name;
+    int32_t viewId = 0;
+    message.GetString(name).GetInt32(viewId);
+    CParameters parameters;
+    parameters.Serialize(message, true);
+    const auto runId = static_cast<uint32_t>(parameters.GetInt64Value("UniqueID"));
+    m_journal.back() += " " + name + " " + Hex(runId, "%08X");
+    if (message.GetId() != RM_ViewSubscribe) {
+        return;
+    }
+    Bytes columns;
+    Bytes rows;
+    if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
+        columns = resultviews::RunInfoColumns();
+        rows = resultviews::RunInfoRows(m_runInfo[runId]);
+    } else if (name == "lgView_Results" && m_results.count(runId) != 0) {
+        columns = resultviews::ResultColumns();
+        rows = resultviews::ResultRows(m_results[runId]);
+    } else {
+        return;
+    }
+    Deliver(RM_ViewSubscribe, [&](CVxBuffer& b) {
+        b.PutInt32(viewId);
+        b.PutRawVector(columns);
+    });
+    Deliver(RM_ViewAllRows, [&](CVxBuffer& b) {
+        b.PutInt32(viewId);
+        b.PutRawVector(rows);
+    });
+}
+
+void ResultManagerEcho::Bounce(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    const std::vector<uint8_t> payload(data, data + message.GetLength());
+    Deliver(
+        message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
+        message.GetRequestTag());
+}

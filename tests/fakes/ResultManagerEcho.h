@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/comm/ResultManagerPayloads.h"
+#include "tests/core/comm/RMCommFixture.h"
+#include "tests/fakes/ResultViewFixtures.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// The result manager (module 5) as a real result-manager client sees it, for the headless tests
+// of the console's windows: the fixture's CRMComm, loaded as RMCommFixture::Load loads it, and a
+// server that answers what the comm sends. Answer() reads every message sent since the last call,
+// in order, and answers as the server would:
+//   - a lap view's subscription (RM_LapRows) with the run's rows, and its section results
+//     (RM_SectionResults) with none;
+//   - a new row from the client (a flag, a manual passing) takes the next row id and comes back
+//     as the server's new row; modified rows replace the held ones (keeping their competitor) and
+//     come back as changed rows;
+//   - a run's or a competitor's modification comes back as the data manager's record;
+//   - the opening of a run's lists gets the run's competitors and no announcements;
+//   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
+//     run's scripted columns and rows; any other view gets nothing.
+// Every message is written down in the journal. While held, nothing is read or answered, so that
+// a test sees a window between its commit and the server's answer.
+class ResultManagerEcho : public RMCommFixture {
+public:
+    struct Competitor {
+        uint32_t id;
+        std::string number;
+        std::string firstName;
+        std::string lastName;
+        uint32_t transponder = 0;
+    };
+
+    ResultManagerEcho() = default;
+
+    // The scripts of a run, used from the next request on.
+    void SetLapRows(uint32_t runId, std::vector<RMLapRow> rows);
+    void SetCompetitors(uint32_t runId, std::vector<Competitor> competitors);
+    void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
+    void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
+
+    // Reads and answers what the comm sent since the last call; the number of messages read
+    // (0 while held). Answers may make the comm send more, which the same call reads.
+    size_t Answer();
+    void Hold(bool hold) { m_held = hold; }
+
+    // One line per message the comm sent, in order: the id ("0x8001"), then for the messages
+    // of a run its id in hex ("0x8001 40000001"), for a view subscription or release the view's
+    // name and "UniqueID".
+    const std::vector<std::string>& Journal() const { return m_journal; }
+    // The lines of the journal with that id ("0x8004").
+    std::vector<std::string> JournalOf(uint16_t id) const;
+    // A run's rows as the server holds them.
+    const std::vector<RMLapRow>& Rows(uint32_t runId) { return m_rows[runId]; }
+
+private:
+    void Read(CMessage& message);
+    void SendLapRows(uint32_t runId);
+    void ApplyNewRow(CMessage& message);
+    void ApplyChangedRows(CMessage& message);
+    void SendCompetitors(uint32_t runId);
+    void AnswerView(CMessage& message);
+    // The client's record message sent back as the data manager sends the record it applied.
+    void Bounce(const CMessage& message);
+
+    std::map<uint32_t, std::vector<RMLapRow>> m_rows;
+    std::map<uint32_t, std::vector<Competitor>> m_competitors;
+    std::map<uint32_t, std::vector<resultviews::RunInfoRow>> m_runInfo;
+    std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
+    std::vector<std::string> m_journal;
+    size_t m_read = 0;
+    uint32_t m_nextRowId = 100000;
+    bool m_held = false;
+};
