@@ -4,6 +4,7 @@
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseAnnouncementContainer.h"
@@ -90,7 +91,12 @@ std::string ResultInfoText::Temperature(const Values& values, const CConversionH
 }
 
 std::string ResultInfoText::ToGo(const Values& values) {
-    const std::string time = ShortTime(values.timeToGoUs);
+    const std::string remaining = Remaining(values, ShortTime(values.timeToGoUs), false);
+    return remaining.empty() ? std::string() : Text("lgLabel_ToGo") + ":  " + remaining;
+}
+
+std::string ResultInfoText::Remaining(const Values& values, const std::string& time,
+                                      bool lowerCaseLapWord) {
     std::string remaining = time;
     if (values.lapsToGo >= 0) {
         const std::string count = std::to_string(values.lapsToGo);
@@ -98,17 +104,17 @@ std::string ResultInfoText::ToGo(const Values& values) {
         if (time.empty()) {
             remaining = count + " " + Text(one ? "lgLabel_LapToGo" : "lgLabel_LapsToGo");
         } else {
-            remaining = time + " " + Text("lgLabel_Or") + " " + count + " " +
-                        Text(one ? "lgLabel_Lap" : "lgLabel_Laps");
+            std::string lapWord = Text(one ? "lgLabel_Lap" : "lgLabel_Laps");
+            if (lowerCaseLapWord) {
+                MakeLower(lapWord);
+            }
+            remaining = time + " " + Text("lgLabel_Or") + " " + count + " " + lapWord;
         }
     }
-    if (remaining.empty()) {
-        return std::string();
-    }
-    if (values.flagSpecial == kSpecialFinished) {
+    if (!remaining.empty() && values.flagSpecial == kSpecialFinished) {
         remaining = Text("lgLabel_Finished");
     }
-    return Text("lgLabel_ToGo") + ":  " + remaining;
+    return remaining;
 }
 
 std::string ResultInfoText::BestLap(const Values& values) {

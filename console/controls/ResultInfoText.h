@@ -51,6 +51,11 @@ public:
     // What remains: time, laps or both joined by "or"; "Finished" once the run is; prefixed by
     // "To go:  ". Empty when nothing remains to be shown.
     static std::string ToGo(const Values& values);
+    // What remains without the prefix: the time as given (empty for none), the laps, or both
+    // joined by "or" (the lap word in lower case when asked); "Finished" once the finish flag
+    // is out. Empty when nothing remains.
+    static std::string Remaining(const Values& values, const std::string& time,
+                                 bool lowerCaseLapWord);
     // "Best Tm: 1:02.345 by <name>"; empty without a best lap.
     static std::string BestLap(const Values& values);
     // The picture of the flag (0 green ... 3 red, 4 the finish), or -1 for none. Only a running

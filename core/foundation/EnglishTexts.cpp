@@ -1061,6 +1061,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Select_a_Printer", "Select a Printer"},
     {"lgLabel_Select_a_Run", "Select a Run"},
     {"lgLabel_Select_a_Run_Merge", "Select a run or merge"},
+    {"lgLabel_Select_a_Run_To_Time",
+     "Please select a run to time from the Run selection box at the left"},
     {"lgLabel_Select_a_scheme_per_class", "Select a points scheme per class"},
     {"lgLabel_Sent", "Sent"},
     {"lgLabel_Sequencer", "Sequencer"},
@@ -1388,6 +1390,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Clear_Merge",
      "Clear the merged result? Its rows are removed until it is calculated again."},
     {"lgMsgGeneral_Clear_Points", "Set the points of every competitor in %s to 0?"},
+    {"lgMsgGeneral_Clear_results_of_Run",
+     "Clear the results of %s?\r\n\r\nNote: This will also delete all penalties!"},
     {"lgMsgGeneral_Click_On_Timeline_In_Overview",
      "The decoder is not in the list if\r\n\r\n* It is connected to the serial port\r\n* If there "
      "is a network configuration problem\r\n\r\nIn order to connect the decoder manually, click on "
@@ -1563,6 +1567,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgTitle_Confirm_Championship_Delete", "Confirm Championship Delete"},
     {"lgTitle_Confirm_Class_Delete", "Confirm Class Delete"},
     {"lgTitle_Confirm_Clear_Points", "Clear points"},
+    {"lgTitle_Confirm_Clear_Results", "Confirm Clear Results"},
     {"lgTitle_Confirm_Competitor_Delete", "Confirm competitor delete"},
     {"lgTitle_Confirm_Competitor_Remove", "Confirm competitor delete"},
     {"lgTitle_Confirm_Disconnect", "Confirm Disconnect"},

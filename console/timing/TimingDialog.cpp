@@ -1,0 +1,209 @@
+#include "console/timing/TimingDialog.h"
+
+#include "console/controls/RMCompetitorChart.h"
+#include "console/timing/TimingFrameWnd.h"
+#include "console/timing/TimingManager.h"
+#include "console/timing/TimingManagerModel.h"
+#include "console/ui/ZProfile.h"
+#include "console/ui/ZelTasksControl.h"
+#include "core/comm/RMComm.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/Parameters.h"
+#include "core/model/BaseAnnouncement.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/ModifyCompetitor.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/Run.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZServices.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Part = TimingManagerModel::Part;
+
+// The track chart's cursors and pictures.
+constexpr int kChartIdleCursor = 14596;
+constexpr int kChartDragCursor = 14597;
+constexpr int kChartTileCursor = 14594;
+constexpr int kChartPressCursor = 14595;
+constexpr int kChartMarkerBitmap = 14522;
+constexpr int kChartPassingBitmap = 14527;
+
+std::string Text(const char* key) {
+    return CLanguages::CurrentText(key);
+}
+
+}  // namespace
+
+CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* page, QWidget* parent)
+    : CZelDialog(kTemplate, parent),
+      m_comm(comm),
+      m_manager(std::make_unique<CTimingManager>(module, comm, page)),
+      m_frame(new CTimingFrameWnd(module, comm, this)) {
+    setWindowFlags(Qt::Widget);
+    m_manager->SetFrame(m_frame);
+}
+
+CTimingDialog::~CTimingDialog() {
+    m_windowGone = true;
+    if (m_chart != nullptr) {
+        m_chart->CloseRun();
+    }
+}
+
+void CTimingDialog::OnInitDialog() {
+    CZelDialog::OnInitDialog();
+    ZProfile* profile = ZProfile::Current();
+    ShowTrackChart(profile != nullptr && profile->GetProfileInt(kChartSection, kChartKey, 0) != 0);
+}
+
+void CTimingDialog::SetRun(CRun* run) {
+    m_run = run;
+    for (Part part : TimingManagerModel::OpenOrder(m_chart != nullptr)) {
+        if (part == Part::kComponents) {
+            m_manager->SetRun(run);
+        } else if (part == Part::kTrackChart) {
+            m_chart->SetRun(run->GetId());
+        } else {
+            m_frame->OpenIn(part, run);
+        }
+    }
+}
+
+void CTimingDialog::CloseRun() {
+    const std::vector<Part> parts =
+        TimingManagerModel::CloseOrder(m_run != nullptr, !m_windowGone, m_chart != nullptr);
+    if (parts.empty()) {
+        return;
+    }
+    m_run = nullptr;
+    for (Part part : parts) {
+        if (part == Part::kComponents) {
+            m_manager->ClearRun();
+        } else if (part == Part::kTrackChart) {
+            m_chart->CloseRun();
+        } else {
+            m_frame->ClearIn(part);
+        }
+    }
+}
+
+void CTimingDialog::OnKey(uint32_t key, int64_t timeUs) {
+    m_manager->SendKeyCommand(key, timeUs);
+}
+
+void CTimingDialog::UpdateTasks(CZelTasksControl& tasks) {
+    const bool open = m_run != nullptr;
+    for (const auto& [command, enabled] : TimingManagerModel::TaskStates(
+             open, open ? m_run->GetFlags() : 0, open ? m_run->GetType() : 0)) {
+        tasks.EnableTask(command, enabled);
+    }
+    tasks.SetTaskText(TimingManagerModel::kShowTrackChart,
+                      Text(TimingManagerModel::TrackChartCaption(m_chart != nullptr)), -1, false);
+}
+
+void CTimingDialog::ShowTrackChart(bool show) {
+    if (ZProfile* profile = ZProfile::Current()) {
+        profile->WriteProfileInt(kChartSection, kChartKey, show ? 1 : 0);
+    }
+    if (!show) {
+        if (m_chart != nullptr) {
+            m_chart->CloseRun();
+            delete m_chart;
+            m_chart = nullptr;
+        }
+    } else if (m_chart == nullptr) {
+        m_chart = new CRMCompetitorChart(this);
+        m_chart->setObjectName("Competitor Chart");
+        SetControlId(m_chart, kChartId);
+        m_chart->SetCursors(kChartIdleCursor, kChartDragCursor, kChartTileCursor, kChartPressCursor,
+                            kChartMarkerBitmap, kChartPassingBitmap);
+        m_chart->SetComm(m_comm);
+        if (m_run != nullptr) {
+            m_chart->SetRun(m_run->GetId());
+        }
+        m_chart->show();
+    }
+    LayOut();
+}
+
+void CTimingDialog::ToggleTrackChart() {
+    ShowTrackChart(m_chart == nullptr);
+}
+
+void CTimingDialog::ClearResults() {
+    if (m_run == nullptr || m_comm == nullptr ||
+        !TimingManagerModel::CanClearResults(m_run->GetFlags())) {
+        return;
+    }
+    const CLanguages* languages = CLanguages::Current();
+    const std::string question =
+        languages != nullptr
+            ? languages->GetTextArg("lgMsgGeneral_Clear_results_of_Run", m_run->GetRunName())
+            : m_run->GetRunName();
+    if (ZServices::MessageBox().Show(this, question, Text("lgTitle_Confirm_Clear_Results"),
+                                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    const uint32_t runId = m_run->GetId();
+    if (CModifyRun* run = m_comm->ModifyRun(runId)) {
+        TimingManagerModel::ClearRun(*run);
+    }
+    // The ids first: queuing changes must not move the walk.
+    std::vector<uint32_t> competitors;
+    for (CBaseCompetitor* c = m_comm->GetFirstCompetitor(runId); c != nullptr;
+         c = m_comm->GetNextCompetitor(runId)) {
+        competitors.push_back(c->GetId());
+    }
+    for (uint32_t id : competitors) {
+        if (CModifyCompetitor* competitor = m_comm->ModifyCompetitor(runId, id)) {
+            TimingManagerModel::ClearCompetitor(*competitor);
+        }
+    }
+    std::vector<uint32_t> announcements;
+    for (CBaseAnnouncement* a = m_comm->GetFirstAnnouncement(runId); a != nullptr;
+         a = m_comm->GetNextAnnouncement(runId)) {
+        announcements.push_back(a->GetId());
+    }
+    for (uint32_t id : announcements) {
+        m_comm->DeleteAnnouncement(runId, id);
+    }
+    m_comm->CommitChanges(0, 0);
+}
+
+void CTimingDialog::PrintResults() {
+    if (m_run == nullptr) {
+        return;
+    }
+    CParameters parameters;
+    TimingManagerModel::PrintParameters(parameters, m_run->GetId(),
+                                        m_frame->GetSelectedCompetitors());
+    m_manager->PrintTemplate(parameters);
+}
+
+void CTimingDialog::AdvancedPrintResults() {
+    if (m_run == nullptr) {
+        return;
+    }
+    CParameters parameters;
+    TimingManagerModel::PrintParameters(parameters, m_run->GetId(),
+                                        m_frame->GetSelectedCompetitors());
+    m_manager->ShowDesignerPreview(parameters);
+}
+
+void CTimingDialog::resizeEvent(QResizeEvent* event) {
+    CZelDialog::resizeEvent(event);
+    LayOut();
+}
+
+void CTimingDialog::LayOut() {
+    int left = 0;
+    if (m_chart != nullptr) {
+        m_chart->setGeometry(0, 0, kChartWidth, height());
+        left = kChartWidth + kChartGap;
+    }
+    m_frame->setGeometry(left, 0, std::max(0, width() - left), height());
+}

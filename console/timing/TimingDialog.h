@@ -1,0 +1,71 @@
+#pragma once
+
+#include "console/ui/ZelDialog.h"
+
+#include <memory>
+
+class CFrameLibraryPage;
+class CMain;
+class CRMComm;
+class CRMCompetitorChart;
+class CRun;
+class CTimingFrameWnd;
+class CTimingManager;
+class CZelTasksControl;
+
+// The body of the timing window below its header: the track chart on the left when it is shown,
+// the views frame filling the rest. It owns the timing manager, hands an opened run to the
+// manager, the views and the chart in a fixed order, and carries out the run commands of the
+// timing page's tasks (clear results, print). Enter and Escape do not close it. User interface
+// thread.
+class CTimingDialog : public CZelDialog {
+public:
+    static constexpr unsigned kTemplate = 14547;
+    static constexpr const char* kChartSection = "Dozeze";
+    static constexpr const char* kChartKey = "CompetitorChart";
+    static constexpr int kChartId = 12001;
+    static constexpr int kChartWidth = 85;
+    static constexpr int kChartGap = 5;
+
+    CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* page, QWidget* parent);
+    ~CTimingDialog() override;
+
+    // Hands the run to the manager (and so to every component), the result view, the passing
+    // view, the lap chart and the track chart, in that order.
+    void SetRun(CRun* run);
+    // While a run is open and the window exists: the views, the components and the track chart
+    // let go of it, in that order, and the run is forgotten.
+    void CloseRun();
+    void OnKey(uint32_t key, int64_t timeUs);
+    // The run commands' enabling and the track chart command's caption.
+    void UpdateTasks(CZelTasksControl& tasks);
+    void ShowTrackChart(bool show);
+    void ToggleTrackChart();
+    // Asks, then takes the stopped run back to not run: its points and corrections cleared, its
+    // announcements deleted, all in one commit. Nothing for a run that is not stopped.
+    void ClearResults();
+    // The print dialog, and the designer's preview, for the run with the selected competitors.
+    void PrintResults();
+    void AdvancedPrintResults();
+
+    CRun* GetRun() const { return m_run; }
+    CTimingManager& GetManager() { return *m_manager; }
+    CTimingFrameWnd& GetFrame() { return *m_frame; }
+    CRMCompetitorChart* GetTrackChart() const { return m_chart; }
+
+protected:
+    void OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LayOut();
+
+    CRMComm* m_comm;
+    std::unique_ptr<CTimingManager> m_manager;
+    CTimingFrameWnd* m_frame;               // a child window
+    CRMCompetitorChart* m_chart = nullptr;  // a child window while shown
+    CRun* m_run = nullptr;
+    bool m_windowGone = false;
+};

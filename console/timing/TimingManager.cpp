@@ -1,0 +1,99 @@
+#include "console/timing/TimingManager.h"
+
+#include "console/app/DialogLib.h"
+#include "console/timing/TimingComponent.h"
+#include "core/comm/RMComm.h"
+#include "core/model/Run.h"
+
+#include <any>
+
+CTimingManager::CTimingManager(CMain* module, CRMComm* comm, CFrameLibraryPage* page)
+    : m_module(module), m_comm(comm), m_page(page) {
+    m_oval = comm != nullptr && comm->GetSettingInt64(kOvalSetting) == 1;
+}
+
+// Components go in list order.
+CTimingManager::~CTimingManager() {
+    for (std::unique_ptr<CTimingComponent>& component : m_components) {
+        component.reset();
+    }
+}
+
+void CTimingManager::AddComponent(std::unique_ptr<CTimingComponent> component) {
+    component->Init(m_module, m_comm, this, m_page);
+    m_components.push_back(std::move(component));
+}
+
+void CTimingManager::SetRun(CRun* run) {
+    m_run = run;
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        component->SetRun(run);
+    }
+}
+
+void CTimingManager::ClearRun() {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        component->ClearRun();
+    }
+}
+
+void CTimingManager::SendKeyCommand(uint32_t key, int64_t timeUs) {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        component->OnKeyCommand(key, timeUs);
+    }
+}
+
+void CTimingManager::NewCompetitor() {
+    if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
+        lib->NewCompetitorInRun(m_run->GetId(), std::string());
+    }
+}
+
+void CTimingManager::EditRun() {
+    if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
+        lib->EditRun(m_run->GetId());
+    }
+}
+
+void CTimingManager::ShowAnnouncements() {
+    if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
+        lib->ShowAnnouncementsDialog(m_run->GetId());
+    }
+}
+
+void CTimingManager::AddPenalty(uint32_t competitorId) {
+    if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
+        lib->PreparePenaltyDialog(m_run->GetId(), competitorId, true);
+    }
+}
+
+void CTimingManager::AddTotalTimePenalty(const std::vector<uint32_t>& competitorIds) {
+    if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
+        lib->ShowTotalTimePenaltyDialog(m_run->GetId(), competitorIds);
+    }
+}
+
+void CTimingManager::ShowCompetitorDialog() {
+    if (CDialogLib* lib = CDialogLib::Get()) {
+        lib->ShowCompetitorDialog();
+    }
+}
+
+void CTimingManager::PrintTemplate(const CParameters& parameters) {
+    if (CDialogLib* lib = CDialogLib::Get()) {
+        lib->PrintTemplate(parameters, std::string(), std::any());
+    }
+}
+
+void CTimingManager::ShowDesignerPreview(const CParameters& parameters) {
+    if (CDialogLib* lib = CDialogLib::Get()) {
+        lib->ShowDesignerPreview(parameters);
+    }
+}
+
+void CTimingManager::WriteLog(const std::string& category, const std::string& text, uint8_t level,
+                              uint32_t id) {
+    if (m_comm != nullptr) {
+        m_comm->WriteLog(category, text, level, id);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CFrameLibraryPage;
+class CMain;
+class CParameters;
+class CRMComm;
+class CRun;
+class CTimingComponent;
+class CTimingFrameWnd;
+
+// The hub of the timing window: it owns the operator dialogs (each a CTimingComponent), hands
+// them the open run, clears them and passes them the timing keys, always in the order of its
+// list, and offers the views and dialogs the operations they share (the console's editors and
+// printing through CDialogLib, the log). Made by the timing dialog, which gives it the views
+// frame; gone with it, and its components with it. User interface thread.
+class CTimingManager {
+public:
+    static constexpr const char* kOvalSetting = "Enable Oval";
+
+    // None of the references is owned; any may be null in a window without them. The oval mode
+    // is read once: it holds when the server's setting is exactly 1.
+    CTimingManager(CMain* module, CRMComm* comm, CFrameLibraryPage* page);
+    virtual ~CTimingManager();
+    CTimingManager(const CTimingManager&) = delete;
+    CTimingManager& operator=(const CTimingManager&) = delete;
+
+    // Appends the component to the list, gives it its references, and owns it.
+    void AddComponent(std::unique_ptr<CTimingComponent> component);
+    size_t GetComponentCount() const { return m_components.size(); }
+    void SetFrame(CTimingFrameWnd* frame) { m_frame = frame; }
+    CTimingFrameWnd* GetFrame() const { return m_frame; }
+
+    // Keeps the run and hands it to every component in list order.
+    void SetRun(CRun* run);
+    // Every component in list order lets go of the run, which the manager keeps.
+    void ClearRun();
+    void SendKeyCommand(uint32_t key, int64_t timeUs);
+    CRun* GetRun() const { return m_run; }
+    bool IsOval() const { return m_oval; }
+
+    // The console's editors for the open run; nothing without a run or without the dialog
+    // helper.
+    void NewCompetitor();
+    void EditRun();
+    void ShowAnnouncements();
+    void AddPenalty(uint32_t competitorId);
+    void AddTotalTimePenalty(const std::vector<uint32_t>& competitorIds);
+    void ShowCompetitorDialog();
+    // The print dialog for the view parameters, and the designer's preview of them.
+    void PrintTemplate(const CParameters& parameters);
+    void ShowDesignerPreview(const CParameters& parameters);
+    void WriteLog(const std::string& category, const std::string& text, uint8_t level, uint32_t id);
+
+    CMain* GetModule() const { return m_module; }
+    CRMComm* GetComm() const { return m_comm; }
+    CFrameLibraryPage* GetPage() const { return m_page; }
+
+private:
+    CMain* m_module;
+    CRMComm* m_comm;
+    CFrameLibraryPage* m_page;
+    std::vector<std::unique_ptr<CTimingComponent>> m_components;
+    CTimingFrameWnd* m_frame = nullptr;
+    CRun* m_run = nullptr;
+    bool m_oval = false;
+};

@@ -1,0 +1,298 @@
+#include "console/app/DialogLib.h"
+#include "console/controls/RMLapchart.h"
+#include "console/controls/RMRunResultListCtrl.h"
+#include "console/timing/LapchartFormView.h"
+#include "console/timing/ResultFormView.h"
+#include "console/timing/TimingComponent.h"
+#include "console/timing/TimingContainer.h"
+#include "console/timing/TimingDialog.h"
+#include "console/timing/TimingFrameWnd.h"
+#include "console/timing/TimingHeaderModel.h"
+#include "console/timing/TimingManager.h"
+#include "console/ui/ZelSplitterWnd.h"
+#include "console/ui/ZelStyleTable.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/RMLapView.h"
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/VxView.h"
+#include "core/model/BaseRun.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/Run.h"
+#include "tests/console/app/FakeDialogs.h"
+#include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TestProfile.h"
+#include "tests/fakes/ResultManagerEcho.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kRun = RMCommFixture::kRun;
+constexpr uint32_t kStoppedRun = RMCommFixture::kOtherRun;
+
+// A component that writes down each call and what the comm had sent by then.
+class RecordingComponent : public CTimingComponent {
+public:
+    RecordingComponent(std::vector<std::string>& journal, ResultManagerEcho& echo)
+        : m_journal(journal), m_echo(echo) {}
+
+    void SetRun(CRun* run) override {
+        m_journal.push_back("component set " + std::to_string(run->GetId() & 0xFF) + Sent());
+    }
+    void ClearRun() override { m_journal.push_back("component clear" + Sent()); }
+    void OnKeyCommand(uint32_t key, int64_t timeUs) override {
+        m_journal.push_back("component key " + std::to_string(key) + " " + std::to_string(timeUs));
+    }
+
+private:
+    // Whether the lap view was subscribed or released, or a table view asked for, by now.
+    std::string Sent() const {
+        const std::vector<uint16_t> ids = m_echo.SentIds();
+        std::string text;
+        for (uint16_t id : {RM_LapRows, RM_LapViewClose, RM_ViewSubscribe}) {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+                text += " after " + std::to_string(id);
+            }
+        }
+        return text;
+    }
+
+    std::vector<std::string>& m_journal;
+    ResultManagerEcho& m_echo;
+};
+
+// Counts the paint events of a window and where they were.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& window) { window.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            rects.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+    std::vector<QRect> rects;
+};
+
+class TimingWindowTest : public ::testing::Test {
+protected:
+    TimingWindowTest() { OffscreenApplication::Get(); }
+
+    void SetUp() override {
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+        m_echo.Load();
+        ScriptRun(kRun);
+        ScriptRun(kStoppedRun);
+        CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        m_window.reset();
+        CDialogLib::Destroy();
+        CZelStyleTable::SetCurrent(nullptr);
+    }
+
+    // Four competitors, three laps each, the run information and the results.
+    void ScriptRun(uint32_t runId) {
+        m_echo.SetCompetitors(runId, {{1, "7", "Anna", "Berg", 1001},
+                                      {2, "12", "Ben", "Cole", 1002},
+                                      {3, "23", "Clara", "Dahl", 1003},
+                                      {4, "31", "David", "Eck", 1004}});
+        std::vector<RMLapRow> rows;
+        uint32_t id = 1;
+        for (int lap = 1; lap <= 3; ++lap) {
+            for (int car = 1; car <= 4; ++car) {
+                RMLapRow row = LapRow(id++, (lap * 62 + car) * 1'000'000LL, car, 0, 1000 + car);
+                row.lap = static_cast<uint16_t>(lap);
+                row.lapTime = (62 + car) * 1'000'000LL;
+                rows.push_back(row);
+            }
+        }
+        m_echo.SetLapRows(runId, rows);
+        resultviews::RunInfoRow info;
+        info.elapsedUs = 190 * 1'000'000LL;
+        info.timeToGoUs = 250 * 1'000'000LL;
+        info.lapsToGo = 3;
+        info.bestLapUs = 63 * 1'000'000LL;
+        info.bestLapText = "1:03.000";
+        info.bestLapBy = "Anna Berg";
+        m_echo.SetRunInfo(runId, {info});
+        m_echo.SetResults(runId, {{1, 1, "7", "Anna Berg", 3, "1:03.000", "", ""},
+                                  {2, 2, "12", "Ben Cole", 3, "1:04.000", "3.000", "3.000"},
+                                  {3, 3, "23", "Clara Dahl", 3, "1:05.000", "6.000", "3.000"},
+                                  {4, 4, "31", "David Eck", 3, "1:06.000", "9.000", "3.000"}});
+    }
+
+    CTimingContainer& Window() {
+        if (!m_window) {
+            m_window = std::make_unique<CTimingContainer>(nullptr, &m_echo.Comm(), nullptr);
+            m_window->resize(1100, 640);
+            m_window->show();
+            auto component = std::make_unique<RecordingComponent>(m_journal, m_echo);
+            Window().GetDialog().GetManager().AddComponent(std::move(component));
+        }
+        return *m_window;
+    }
+
+    void Open(uint32_t runId) {
+        Window().OpenRun(m_echo.Comm().FindRun(runId));
+        m_echo.Answer();
+        QApplication::processEvents();
+    }
+
+    size_t Count(uint16_t id) const {
+        const std::vector<uint16_t> ids = m_echo.SentIds();
+        return static_cast<size_t>(std::count(ids.begin(), ids.end(), id));
+    }
+
+    EnglishLanguage m_english;
+    TestProfile m_profile;
+    FakeServices m_services;
+    FakeDialogs m_dialogs;
+    CZelStyleTable m_styles;
+    ResultManagerEcho m_echo;
+    std::vector<std::string> m_journal;
+    std::unique_ptr<CTimingContainer> m_window;
+};
+
+TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
+    Open(kRun);
+    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1"});
+    CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
+    CRMLapView* lapView = frame.GetLapchartView().GetLapchart().GetLapView();
+    ASSERT_NE(lapView, nullptr);
+    EXPECT_EQ(lapView->GetRowCount(), 12u);
+    EXPECT_EQ(frame.GetResultView().GetResultList().GetItemCount(), 4);
+    ASSERT_NE(Window().GetRunInfoView(), nullptr);
+    EXPECT_EQ(Window().GetRunInfoView()->GetRowCount(), 1u);
+    // The results view is the views', the run information the header's, asked for after them.
+    EXPECT_EQ(m_echo.JournalOf(RM_ViewSubscribe),
+              (std::vector<std::string>{"0x8021 lgView_Results 40000001",
+                                        "0x8021 lgView_RunInfo 40000001"}));
+    EXPECT_EQ(m_echo.JournalOf(DM_OpenRun), std::vector<std::string>{"0x0049 40000001"});
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "window")));
+}
+
+TEST_F(TimingWindowTest, ClosingLetsTheViewsGoFirstAndReleasesTheLapViewOnce) {
+    Open(kRun);
+    m_journal.clear();
+    Window().CloseRun();
+    EXPECT_EQ(m_journal,
+              std::vector<std::string>{"component clear after 32768 after 32772 after 32801"});
+    EXPECT_EQ(Count(RM_LapViewClose), 1u);
+    EXPECT_EQ(Window().GetRun(), nullptr);
+
+    Window().CloseRun();
+    EXPECT_EQ(Count(RM_LapViewClose), 1u) << "a second close sends nothing";
+    EXPECT_EQ(m_journal.size(), 1u) << "nor clears the components again";
+
+    // Opening another run closes the first: one more release, and the components hear both.
+    Open(kRun);
+    m_journal.clear();
+    Open(kStoppedRun);
+    EXPECT_EQ(Count(RM_LapViewClose), 2u);
+    ASSERT_EQ(m_journal.size(), 2u);
+    EXPECT_EQ(m_journal[0].rfind("component clear", 0), 0u);
+    EXPECT_EQ(m_journal[1].rfind("component set 2", 0), 0u);
+}
+
+TEST_F(TimingWindowTest, KeysReachEveryComponent) {
+    Open(kRun);
+    Window().OnKey(0x74, 123456);
+    EXPECT_EQ(m_journal.back(), "component key 116 123456");
+}
+
+TEST_F(TimingWindowTest, ASwappedViewTypePutsTheLapChartBesideThePassings) {
+    m_profile.Profile().WriteProfileInt("TimingFrameWnd", "ViewType", 5);
+    Open(kRun);
+    CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
+    EXPECT_EQ(frame.GetGeneralSplitter().widget(1), &frame.GetLapchartView());
+    EXPECT_EQ(frame.GetPassingSplitter().widget(1), &frame.GetResultView());
+    frame.SwitchView();
+    m_window.reset();
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("TimingFrameWnd", "ViewType", -1), 0);
+
+    Open(kRun);
+    CTimingFrameWnd& rebuilt = Window().GetDialog().GetFrame();
+    EXPECT_EQ(rebuilt.GetGeneralSplitter().widget(1), &rebuilt.GetResultView());
+    EXPECT_EQ(rebuilt.GetPassingSplitter().widget(1), &rebuilt.GetLapchartView());
+    // The window writes its view type when it goes; the next one reads what was set after.
+    m_window.reset();
+    m_profile.Profile().WriteProfileInt("TimingFrameWnd", "ViewType", 1);
+    Open(kRun);
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "window-swapped")));
+}
+
+TEST_F(TimingWindowTest, ClearResultsTakesAStoppedRunBackInOneCommit) {
+    CModifyRun* laps = m_echo.Comm().ModifyRun(kStoppedRun);
+    laps->SetFinishMethod(CBaseRun::kFinishLaps);
+    laps->SetRaceDistance(20);
+    m_echo.Comm().CommitChanges(0, 0);
+    m_echo.Answer();
+    Open(kStoppedRun);
+    const size_t before = m_echo.Journal().size();
+
+    m_services.messageBox.answers = {IDNO};
+    Window().GetDialog().ClearResults();
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.Journal().size(), before) << "No changes nothing";
+
+    m_services.messageBox.answers = {IDYES};
+    Window().GetDialog().ClearResults();
+    ASSERT_EQ(m_services.messageBox.shown.size(), 2u);
+    EXPECT_EQ(m_services.messageBox.shown[1].caption, "Confirm Clear Results");
+    EXPECT_EQ(m_services.messageBox.shown[1].text.rfind("Clear the results of Run ", 0), 0u);
+    m_echo.Answer();
+    std::vector<std::string> sent(m_echo.Journal().begin() + before, m_echo.Journal().end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"0x0042 40000002", "0x0063 40000002"}));
+    const CRun* run = m_echo.Comm().FindRun(kStoppedRun);
+    EXPECT_FALSE(run->HasFlag(CBaseRun::kFlagStopped));
+    EXPECT_EQ(run->GetRaceDistance(), 20) << "a run finished on laps keeps its lap count";
+
+    // Now neither running nor stopped: nothing to clear, and nobody is asked.
+    Window().GetDialog().ClearResults();
+    EXPECT_EQ(m_services.messageBox.shown.size(), 2u);
+}
+
+TEST_F(TimingWindowTest, PrintingGoesToThePrintDialogForTheRun) {
+    Open(kRun);
+    Window().GetDialog().PrintResults();
+    Window().GetDialog().AdvancedPrintResults();
+    EXPECT_EQ(m_dialogs.ShownClasses(),
+              (std::vector<std::string>{"CPrintTemplateDialog", "CDesignerPreviewDlg"}));
+    ASSERT_EQ(m_dialogs.MadeOf("CPrintTemplateDialog").size(), 1u);
+    EXPECT_EQ(m_dialogs.MadeOf("CPrintTemplateDialog")[0]->args.text, "") << "no template named";
+}
+
+TEST_F(TimingWindowTest, TheClockRepaintsTheHeaderBandAlone) {
+    Open(kRun);
+    PaintWatch header(Window());
+    const QRect band(0, 0, Window().width(), TimingHeaderModel::kRepaintHeight);
+    auto bandPaints = [&] {
+        return std::count(header.rects.begin(), header.rects.end(), band);
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        QApplication::processEvents();
+        return bandPaints() >= 3;
+    }));
+    // Once the clock runs, nothing else of the window is painted (the first showing may still
+    // have been under way before).
+    const auto first = std::find(header.rects.begin(), header.rects.end(), band);
+    for (auto rect = first; rect != header.rects.end(); ++rect) {
+        EXPECT_EQ(*rect, band);
+    }
+    Window().resize(Window().width(), TimingHeaderModel::kHeight + 3);
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "header")));
+}
+
+}  // namespace
