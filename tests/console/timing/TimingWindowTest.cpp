@@ -92,6 +92,10 @@ protected:
         m_styles.LoadDefaults();
         CZelStyleTable::SetCurrent(&m_styles);
         m_echo.Load();
+        // The timed run is a race.
+        m_echo.Comm().ModifyRun(kRun)->SetType(CBaseRun::kTypeRace);
+        m_echo.Comm().CommitChanges(0, 0);
+        m_echo.Answer();
         ScriptRun(kRun);
         ScriptRun(kStoppedRun);
         CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
