@@ -218,6 +218,7 @@ TEST_F(SorvaneSerialTest, TheCounterWrapsAt28BitsAndKeepsTheKind) {
 }
 
 TEST_F(SorvaneSerialTest, TCPClientsComingAndGoingLeaveTheLinesQueueAlone) {
+    ASSERT_TRUE(WaitUntil([&] { return m_stream.IsListening(); }));
     m_stream.CheckNewClients();
     m_stream.SendRecord(kChanged, "$J,1\r\n");
     auto client = std::make_unique<LoopbackClient>(m_stream.GetListeningPort());
