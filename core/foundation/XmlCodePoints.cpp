@@ -89,24 +89,68 @@ size_t EncodeUtf8CodePoint(uint32_t codePoint, char* buffer, size_t index) {
     return index + static_cast<size_t>(count);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `bytes` (RFC 3629: no overlong form, no
+// surrogate, nothing above U+10FFFF, nothing cut off), or 0. The range of the first trailing
+// byte is what rules out the overlong forms, the surrogates and the values too high.
+size_t WellFormedLength(const unsigned char* bytes, const unsigned char* end) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) {
+        return 1;
+    }
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - bytes) < length) {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (bytes[i] < low || bytes[i] > high) {
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+}  // namespace
+
 bool IsValidUtf8(const char* bytes, size_t count, size_t* counter) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = p + count;
     size_t sequences = 0;
     bool valid = true;
     while (p < end && *p != 0) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        ++sequences;
-        if (DecodeUtf8CodePoint(p, end) < 0) {
+        const size_t length = WellFormedLength(p, end);
+        if (length == 0) {
             valid = false;
             break;
         }
+        sequences += length > 1 ? 1 : 0;
+        p += length;
     }
     if (counter != nullptr) {
         *counter = sequences;
     }
     return valid;
+}
+
+bool IsUtf8Text(std::string_view text) {
+    return text.find('\0') == std::string_view::npos &&
+           IsValidUtf8(text.data(), text.size(), nullptr);
 }

@@ -2,6 +2,7 @@
 #include "server/data/DataManager.h"
 
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlCodePoints.h"
 #include "core/foundation/XmlFile.h"
 #include "server/data/StoredForms.h"
 
@@ -20,54 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing beyond U+10FFFF, no cut
-// sequence. An 8-bit text with letters beyond ASCII almost never passes.
-bool IsWellFormedUtf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    size_t at = 0;
-    while (at < size) {
-        const unsigned char lead = bytes[at];
-        size_t length = 0;
-        uint32_t lowest = 0;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            lowest = 0x10000;
-        } else {
-            return false;
-        }
-        if (size - at < length) {
-            return false;
-        }
-        uint32_t code = lead & (0x7F >> length);
-        for (size_t i = 1; i < length; ++i) {
-            if (!IsContinuation(bytes[at + i])) {
-                return false;
-            }
-            code = (code << 6) | (bytes[at + i] & 0x3F);
-        }
-        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-            return false;
-        }
-        at += length;
-    }
-    return true;
-}
-
 // What a points scheme file holds, as far as its conversion goes.
 enum class SchemeText { Convert, Utf8, Marked, NotEightBit };
 
@@ -82,7 +35,8 @@ SchemeText Classify(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) {
         return SchemeText::NotEightBit;
     }
-    if (IsWellFormedUtf8(text)) {
+    // The text holds no zero byte here, so the whole of it is tested.
+    if (IsValidUtf8(text.data(), text.size(), nullptr)) {
         return SchemeText::Utf8;
     }
     // A file that names its encoding is read in that encoding by everyone; it needs no

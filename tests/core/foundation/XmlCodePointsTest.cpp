@@ -49,6 +49,39 @@ TEST(XmlCodePointsTest, Utf8Validity) {
     EXPECT_TRUE(IsValidUtf8("a\0\xE9", 3, nullptr));
 }
 
+// Well-formed UTF-8 only: what a reader of the text may take for a character, nothing else.
+TEST(XmlCodePointsTest, Utf8ValidityIsStrict) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"the lowest two-byte form", "\xC2\x80", true},
+        {"the highest three-byte form below the surrogates", "\xED\x9F\xBF", true},
+        {"the lowest three-byte form above the surrogates", "\xEE\x80\x80", true},
+        {"the highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"a stray continuation byte", "a\x80" "b", false},
+        {"a continuation byte leading another", "\xA0\x80", false},
+        {"an overlong two-byte form", "\xC0\xAF", false},
+        {"an overlong two-byte form of a letter", "\xC1\x81", false},
+        {"an overlong three-byte form", "\xE0\x80\xAF", false},
+        {"an overlong four-byte form", "\xF0\x8F\xBF\xBF", false},
+        {"a high surrogate", "\xED\xA0\x80", false},
+        {"a low surrogate", "\xED\xBF\xBF", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"a lead byte of five bytes", "\xF8\x88\x80\x80\x80", false},
+        {"a sequence cut by the next character", "\xE2\x82" "A", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.bytes.data(), c.bytes.size(), nullptr), c.valid) << c.what;
+        EXPECT_EQ(IsUtf8Text(c.bytes), c.valid) << c.what;
+    }
+    // A text holds no zero byte, wherever it is.
+    EXPECT_FALSE(IsUtf8Text(std::string("a\0b", 3)));
+    EXPECT_TRUE(IsUtf8Text(""));
+}
+
 TEST(XmlCodePointsTest, Utf16CodePoints) {
     const std::u16string text = u"a\U0001F600\xDC00\xD800";
     const char16_t* p = text.data();

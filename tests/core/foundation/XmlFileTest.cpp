@@ -195,6 +195,18 @@ TEST_F(XmlFileTest, InvalidUtf8IsReadInTheAnsiCodePage) {
     EXPECT_EQ(ReadFile(File("out.xml")), bytes);
 }
 
+// Bytes that merely look like UTF-8 sequences (an overlong form, a surrogate) are no UTF-8: the
+// text is read in the ANSI code page, byte for character, and written back the same.
+TEST_F(XmlFileTest, TextThatOnlyLooksLikeUtf8IsReadInTheAnsiCodePage) {
+    const std::string bytes = " <a>\xC1\xBF \xED\xA0\x80</a>";
+    CXmlDocument document = LoadBytes(bytes);
+    EXPECT_EQ(U8(document.GetResultText()),
+              "ANSI length 16 (used UTF-8 detection) to 16 wide chars ");
+    EXPECT_EQ(document.GetDocumentText(), u" <a>\u00c1\u00bf \u00ed\u00a0\u20ac</a>");
+    ASSERT_TRUE(document.Save(File("out.xml")));
+    EXPECT_EQ(ReadFile(File("out.xml")), bytes);
+}
+
 TEST_F(XmlFileTest, DeclaredEncodingsPickTheCodePage) {
     EXPECT_EQ(
         LoadBytes("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\x80</a>").GetDocumentText(),
