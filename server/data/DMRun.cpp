@@ -23,13 +23,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ranges>
+#include <new>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // Transponder numbers that stand for no competitor: none, unset, and the two test numbers.
+// The most passings a load takes room for ahead of reading them.
+constexpr uint64_t kMostLoadRoom = uint64_t{1} << 21;
+
 bool NeverAdds(uint32_t transponder) {
     return transponder == CBasePassing::kNoTransponder || transponder == 0 ||
            transponder == 9991 || transponder == 9992;
@@ -575,15 +578,27 @@ std::unique_ptr<CMessage> CDMRun::OnGetPassings(CMessage& message) {
     if (!m_passingsLoaded) {
         // The answer is written as the passings are loaded: each record is read once.
         CRunPassingsForm::Writer answer(*reply, GetId());
-        LoadPassings(answer);
+        try {
+            LoadPassings(answer);
+        } catch (const std::bad_alloc&) {
+            // The follower is answered with what was loaded before the memory ran out; the
+            // results must not pass for complete.
+            m_manager.WriteLog("datamanager",
+                               "The passings of the run '" + GetRunName() +
+                                   "' do not fit in the memory; only " +
+                                   std::to_string(m_passings.GetCount()) + " of them are used.",
+                               CDataManager::kLevelError, GetId());
+        }
         answer.End();
         return reply;
     }
     CDMRunPassings::Reader reader(m_passings, m_manager.GetPassingList());
-    CRunPassingsForm::Write(
-        *reply, GetId(),
-        std::views::iota(size_t{0}, m_passings.GetCount()) |
-            std::views::transform([&reader](size_t position) { return reader.At(position); }));
+    CRunPassingsForm::Writer answer(*reply, GetId());
+    answer.Reserve(m_passings.GetCount());
+    for (size_t position = 0; position < m_passings.GetCount(); ++position) {
+        answer.Add(reader.At(position));
+    }
+    answer.End();
     if (!reader.IsComplete()) {
         m_manager.WriteLog("datamanager",
                            "Passings of the run '" + GetRunName() +
@@ -639,13 +654,16 @@ void CDMRun::LoadPassings(CRunPassingsForm::Writer& answer) {
     }
     std::sort(spans.begin(), spans.end(),
               [](const Span& a, const Span& b) { return a.first < b.first; });
-    const auto room = static_cast<size_t>(std::min<uint64_t>(most, count));
-    m_passings.Reserve(room);
-    answer.Reserve(room);
+    // Room taken ahead for the passings the ranges may hold, up to a bound: a damaged range
+    // may span a hundred million ids of a damaged file, and each passing the run really keeps
+    // beyond the bound gets its room as it comes.
+    const auto room = static_cast<size_t>(std::min<uint64_t>({most, count, kMostLoadRoom}));
     // Nothing the load does changes the track or the settings: both are read once for all.
     Placement placement(*this);
     const CPassingPlacement::Settings settings =
         CPassingPlacement::Settings::Read(placement.GetSettings());
+    m_passings.Reserve(room);
+    answer.Reserve(room);
     for (const Span& span : spans) {
         size_t used = 0;
         const bool whole = file->ForEachPassing(span.first, span.last, [&](const CDMPassing& read) {

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -624,6 +625,33 @@ TEST_F(DMRunTest, ARunRefusedForAPassingFileThatCouldNotBeOpenedStartsOnceItIsMe
     EXPECT_TRUE(Run().HasFlag(CBaseRun::kFlagStarted));
     EXPECT_EQ(Runs().GetActiveRun(), &Run());
     EXPECT_TRUE(File().IsOpen());
+}
+
+// A damaged passing file (here one of 150 million records, of which only the first three can
+// be read) under a range open from the first id: the load takes room for what it reads, not for
+// every id the range spans, and the follower is answered with the passings that were read.
+TEST_F(DMRunTest, ALoadOverAHugeSpanTakesRoomForWhatItReadsAndIsAnswered) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100});
+    ASSERT_TRUE(File().StorePassings(
+        {MakePassing(100, kFinish), MakePassing(100, kSplit), MakePassing(100, kFinish)}));
+    SetRunFlags(0, CBaseRun::kFlagStarted);
+    Run().ClearRanges(false);
+    Run().GetRanges().Add(new CDMRange(0, CBaseRange::kOpen));
+    constexpr uint32_t kRecords = 150'000'000;
+    File().CloseFile();
+    std::filesystem::resize_file(DataFile("Passings.data"),
+                                 static_cast<uintmax_t>(CDMPassingList::SeekRecord(kRecords)));
+    ASSERT_TRUE(File().Load());
+    ASSERT_EQ(File().GetCount(), kRecords);
+    m_operations.failReadFrom = CDMPassingList::SeekRecord(3);
+    std::unique_ptr<CMessage> answer;
+    ASSERT_NO_THROW(answer = Follow());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(Ids(ReadPassings(*answer).passings), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(Run().GetPassingCount(), 3u);
+    EXPECT_TRUE(Logged("could not all be read from Passings.data; only 3 of them are used",
+                       CDataManager::kLevelError));
 }
 
 TEST_F(DMRunTest, NoRunStartsWithoutThePassingFile) {
