@@ -58,6 +58,7 @@ struct CHttpRequest::Binding {
     std::string body;
     bool success = false;
     bool dataStarted = false;
+    bool tooLarge = false;
 
     bool IsCancelled() {
         std::lock_guard lock(mutex);
@@ -89,6 +90,10 @@ size_t CHttpRequest::Binding::OnData(char* data, size_t size, size_t count, void
         Notify(self, [](CHttpConnStatus& receiver) {
             receiver.OnStatus(CHttpConnStatus::kStatusBeginningData);
         });
+    }
+    if (bytes > kMaxResponseBytes - self->body.size()) {
+        self->tooLarge = true;
+        return 0;  // ends the transfer
     }
     self->body.append(data, bytes);
     const auto received = static_cast<uint32_t>(self->body.size());
@@ -148,7 +153,11 @@ void CHttpRequest::Binding::Run(std::shared_ptr<Binding> binding) {
         }
     }
     binding->success = result == CURLE_OK && status < kFirstErrorStatus;
-    if (result != CURLE_OK) {
+    if (binding->tooLarge) {
+        DebugPrint("HTTP request failed: the answer is larger than %zu bytes\r\n",
+                   kMaxResponseBytes);
+        binding->body.clear();
+    } else if (result != CURLE_OK) {
         DebugPrint("HTTP request failed: %s\r\n", curl_easy_strerror(result));
     } else if (!binding->success) {
         DebugPrint("HTTP request failed with status %ld\r\n", status);

@@ -28,6 +28,10 @@ public:
     static constexpr const char* kUserAgent =
         "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 1.1.4322)";
 
+    // The largest answer held: the services answer a few hundred bytes, and a larger answer
+    // fails the request and is dropped rather than held in memory.
+    static constexpr size_t kMaxResponseBytes = 1 << 20;
+
     explicit CHttpRequest(Executor executor);
     ~CHttpRequest();
     CHttpRequest(const CHttpRequest&) = delete;

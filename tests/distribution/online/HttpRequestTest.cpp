@@ -106,6 +106,30 @@ TEST_F(HttpRequestTest, NotFoundFailsAndKeepsTheBytes) {
     EXPECT_STREQ(request.GetResponse(), "not here");
 }
 
+// An answer is held whole in memory: one past the cap fails and keeps nothing of it, whatever
+// its status; one of exactly the cap arrives whole.
+TEST_F(HttpRequestTest, AnAnswerLargerThanTheCapFailsAndKeepsNothing) {
+    const std::string atCap(CHttpRequest::kMaxResponseBytes, 'x');
+    m_server.SetAnswer("/cap", 200, atCap);
+    m_server.SetAnswer("/huge", 200, atCap + "y");
+    {
+        CHttpRequest request(m_executor.Executor());
+        RecordingReceiver receiver;
+        ASSERT_EQ(request.Send(&receiver, m_server.Url("/huge")), 0);
+        ASSERT_TRUE(RunUntilDone(receiver));
+        EXPECT_EQ(receiver.Course(),
+                  (std::vector<std::string>{"start", "status 101", "done failed"}));
+        EXPECT_EQ(request.GetResponse(), nullptr);
+        EXPECT_EQ(request.GetResponseLength(), 0u);
+    }
+    CHttpRequest request(m_executor.Executor());
+    RecordingReceiver receiver;
+    ASSERT_EQ(request.Send(&receiver, m_server.Url("/cap")), 0);
+    ASSERT_TRUE(RunUntilDone(receiver));
+    EXPECT_EQ(receiver.Course(), (std::vector<std::string>{"start", "status 100", "done ok"}));
+    EXPECT_EQ(request.GetResponseLength(), atCap.size());
+}
+
 TEST_F(HttpRequestTest, RefusedPortFailsWithoutResponse) {
     CHttpRequest request(m_executor.Executor());
     RecordingReceiver receiver;
