@@ -5,6 +5,7 @@
 #include "platform/ui/ZLog.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +38,55 @@ bool ReadValues(ZProfile& profile, const std::string& entry, size_t count,
         values.push_back(static_cast<int>(bits));
     }
     return true;
+}
+
+// In the saved set a name is followed by "|"; a bar, a backslash, CR or LF inside a name is
+// written "\|", "\\", "\r" or "\n", so that any name comes back and the entry stays one line.
+// Sets saved before names were escaped read the same, unless a name held a backslash.
+std::string EscapeName(const std::string& name) {
+    std::string escaped;
+    escaped.reserve(name.size());
+    for (const char c : name) {
+        switch (c) {
+            case '|':
+            case '\\':
+                escaped += '\\';
+                escaped += c;
+                break;
+            case '\r':
+                escaped += "\\r";
+                break;
+            case '\n':
+                escaped += "\\n";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The names of a saved set, each ended by an unescaped bar or the end. A backslash before any
+// other character, or at the end, stands for itself.
+std::vector<std::string> SplitNames(const std::string& names) {
+    std::vector<std::string> split;
+    std::string name;
+    for (size_t at = 0; at < names.size(); ++at) {
+        const char c = names[at];
+        if (c == '|') {
+            split.push_back(std::move(name));
+            name.clear();
+        } else if (c == '\\' && at + 1 < names.size() &&
+                   std::string_view("|\\rn").find(names[at + 1]) != std::string_view::npos) {
+            const char next = names[++at];
+            name += next == 'r' ? '\r' : next == 'n' ? '\n' : next;
+        } else {
+            name += c;
+        }
+    }
+    if (!name.empty())
+        split.push_back(std::move(name));
+    return split;
 }
 
 bool IsPermutation(const std::vector<int>& order) {
@@ -143,18 +193,13 @@ std::vector<CZelHeaderColumn*> ColumnSetModel::GetColumns() const {
 
 void ColumnSetModel::LoadColumnSet(ZProfile& profile, const std::string& name) {
     m_host.SetRedraw(false);
-    const std::string names = profile.GetProfileString(kSection, name + "_internal_names");
     bool matched = false;
-    size_t start = 0;
-    while (start < names.size()) {
-        size_t bar = names.find('|', start);
-        if (bar == std::string::npos)
-            bar = names.size();
-        if (const CZelHeaderColumn* column = FindColumnByName(names.substr(start, bar - start))) {
+    for (const std::string& internalName :
+         SplitNames(profile.GetProfileString(kSection, name + "_internal_names"))) {
+        if (const CZelHeaderColumn* column = FindColumnByName(internalName)) {
             ShowColumn(column->m_id);
             matched = true;
         }
-        start = bar + 1;
     }
     if (!matched) {
         for (const auto& [key, column] : m_columns) {
@@ -172,11 +217,13 @@ void ColumnSetModel::SaveColumnSet(ZProfile& profile, const std::string& name) c
     std::string names;
     for (const int id : m_shown) {
         if (const CZelHeaderColumn* column = FindColumn(id))
-            names += column->m_internalName;
+            names += EscapeName(column->m_internalName);
         names += '|';
     }
-    profile.WriteProfileString(kSection, name + "_internal_names", names);
-    SaveColumnLayout(profile, name);
+    // A layout is only sound beside its names: when the profile refuses them, the saved set
+    // stays whole as it was.
+    if (profile.WriteProfileString(kSection, name + "_internal_names", names))
+        SaveColumnLayout(profile, name);
 }
 
 void ColumnSetModel::LoadColumnLayout(ZProfile& profile, const std::string& name) {

@@ -15,6 +15,7 @@ class ZProfile;
 // -1 comes last), which of them are shown, in list column index order, and the operator's saved
 // column sets in the profile's "listctrl" section under the list's name:
 //   <name>_internal_names  the shown columns' internal names in index order, each ended by "|"
+//                          (a bar, backslash, CR or LF in a name escaped with a backslash)
 //   <name>_column_order    binary, one 32-bit little-endian list column index per shown column,
 //                          in display order
 //   <name>_column_width    binary, one 32-bit little-endian width per shown column, by index

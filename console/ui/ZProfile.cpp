@@ -4,6 +4,7 @@
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/SystemFunctions.h"
+#include "core/foundation/XmlCodePoints.h"
 #include "platform/process/LockFile.h"
 
 #include <algorithm>
@@ -225,6 +226,12 @@ bool ZProfile::Write(const std::string& section, const std::string& entry, std::
         !ZProfileDocument::IsValidEntryName(entry)) {
         DebugPrint("profile: the name \"%s\" of [%s] cannot be written\r\n", entry.c_str(),
                    section.c_str());
+        return false;
+    }
+    // The reader refuses a file that is not UTF-8 text: one such value would cost every entry.
+    if (!IsUtf8Text(value)) {
+        DebugPrint("profile: the value of \"%s\" in [%s] is no UTF-8 text and is not written\r\n",
+                   entry.c_str(), section.c_str());
         return false;
     }
     {

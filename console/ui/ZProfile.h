@@ -54,8 +54,8 @@ public:
     bool GetProfileBinary(const std::string& section, const std::string& entry,
                           std::vector<uint8_t>& data);
 
-    // Each refuses (false, logged) a name the file cannot hold; a string also a value holding CR
-    // or LF.
+    // Each refuses (false, logged) a name the file cannot hold and a value that is no UTF-8 text
+    // (a zero byte, bytes that are no UTF-8); a string also a value holding CR or LF.
     bool WriteProfileInt(const std::string& section, const std::string& entry, int value);
     bool WriteProfileString(const std::string& section, const std::string& entry,
                             const std::string& value);

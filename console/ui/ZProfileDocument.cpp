@@ -30,13 +30,14 @@ bool ZProfileDocument::EqualNames(std::string_view a, std::string_view b) {
 }
 
 bool ZProfileDocument::IsValidSectionName(std::string_view name) {
-    return name.find_first_of("\r\n]") == std::string_view::npos;
+    return IsUtf8Text(name) && name.find_first_of("\r\n]") == std::string_view::npos;
 }
 
 bool ZProfileDocument::IsValidEntryName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\r\n=") == std::string_view::npos &&
-           name.front() != '[' && name.front() != ';' && name.front() != '#' &&
-           !IsBlank(name.front()) && !IsBlank(name.back());
+    return IsUtf8Text(name) && !name.empty() &&
+           name.find_first_of("\r\n=") == std::string_view::npos && name.front() != '[' &&
+           name.front() != ';' && name.front() != '#' && !IsBlank(name.front()) &&
+           !IsBlank(name.back());
 }
 
 ZProfileDocument::Line ZProfileDocument::ParseLine(std::string text) {
@@ -59,8 +60,7 @@ ZProfileDocument::Line ZProfileDocument::ParseLine(std::string text) {
 
 bool ZProfileDocument::Parse(std::string_view text) {
     m_sections.clear();
-    if (text.find('\0') != std::string_view::npos ||
-        !IsValidUtf8(text.data(), text.size(), nullptr)) {
+    if (!IsUtf8Text(text)) {
         return false;
     }
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {

@@ -21,7 +21,7 @@ public:
     // Sets the entry, adding the section and the entry when missing.
     void Set(std::string_view section, std::string_view entry, std::string_view value);
 
-    // A section name may hold anything but CR, LF and "]"; an entry name anything but CR, LF and
+    // A section name may hold any text but CR, LF and "]"; an entry name any text but CR, LF and
     // "=", and neither starts with "[", ";" or "#" nor starts or ends with a blank.
     static bool IsValidSectionName(std::string_view name);
     static bool IsValidEntryName(std::string_view name);

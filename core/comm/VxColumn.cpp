@@ -1,6 +1,7 @@
 #include "core/comm/VxColumn.h"
 
 #include "core/foundation/Languages.h"
+#include "core/foundation/TextEncoding.h"
 #include "core/foundation/VxBuffer.h"
 
 void CVxColumn::Exchange(CParameters& /*params*/, bool /*load*/, int /*version*/) {}
@@ -33,7 +34,10 @@ void CVxColumn::Serialize(CVxBuffer& buffer, bool read) {
     m_id = id;
     m_group = group;
     m_type = type;
-    m_caption = caption.empty() ? CLanguages::CurrentText(key) : std::move(caption);
+    // The key names the column in the console's profile, which holds only UTF-8: what is no
+    // UTF-8 in the peer's texts is replaced here, where they enter.
+    key = SanitizeUtf8(key);
+    m_caption = caption.empty() ? CLanguages::CurrentText(key) : SanitizeUtf8(caption);
     m_key = std::move(key);
     m_width = width;
     m_format = format;

@@ -230,29 +230,6 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     return result;
 }
 
-// The text with each ill-formed sequence replaced by U+FFFD; well-formed text is copied as is.
-std::string SanitizeUtf8(std::string_view text) {
-    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = begin + text.size();
-    const auto* next = begin;
-    const unsigned char* copied = begin;
-    std::string result;
-    while (next != end) {
-        const unsigned char* start = next;
-        if (DecodeUtf8(next, end) == kIllFormed) {
-            result.append(reinterpret_cast<const char*>(copied),
-                          static_cast<size_t>(start - copied));
-            result.append(kReplacementUtf8);
-            copied = next;
-        }
-    }
-    if (copied == begin) {
-        return std::string(text);
-    }
-    result.append(reinterpret_cast<const char*>(copied), static_cast<size_t>(end - copied));
-    return result;
-}
-
 std::string Utf8ToUtf16Bytes(std::string_view text, bool bigEndian) {
     const std::u16string units = Utf8ToUtf16(text);
     std::string result;
@@ -371,6 +348,28 @@ std::string FromCodePage(std::string_view text, unsigned codePage) {
 }
 
 }  // namespace
+
+std::string SanitizeUtf8(std::string_view text) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = begin + text.size();
+    const auto* next = begin;
+    const unsigned char* copied = begin;
+    std::string result;
+    while (next != end) {
+        const unsigned char* start = next;
+        if (DecodeUtf8(next, end) == kIllFormed) {
+            result.append(reinterpret_cast<const char*>(copied),
+                          static_cast<size_t>(start - copied));
+            result.append(kReplacementUtf8);
+            copied = next;
+        }
+    }
+    if (copied == begin) {
+        return std::string(text);
+    }
+    result.append(reinterpret_cast<const char*>(copied), static_cast<size_t>(end - copied));
+    return result;
+}
 
 std::string WideToUtf8(const char16_t* text) {
     return text == nullptr ? std::string() : Utf16ToUtf8(text);

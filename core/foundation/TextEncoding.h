@@ -21,6 +21,10 @@ std::u16string Utf8StringToWide(const std::string& text);
 // Appends the text as UTF-16, converted as Utf8StringToWide does.
 void AppendUtf8AsUtf16(std::string_view text, std::u16string& out);
 
+// The text with each ill-formed UTF-8 sequence replaced by U+FFFD; well-formed text is copied as
+// it is. For texts from a peer or a file that must be UTF-8 where they are kept.
+std::string SanitizeUtf8(std::string_view text);
+
 // Characters that the code page lacks become "?", never a look-alike.
 std::string Utf8ToCodePage(const std::string& text, unsigned codePage);
 std::string Utf8ToAnsi(const std::string& text);

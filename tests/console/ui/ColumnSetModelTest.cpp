@@ -230,6 +230,77 @@ TEST_F(ColumnSetModelTest, SavesNamesOrderAndWidthsAndNothingWithoutColumns) {
               std::string::npos);
 }
 
+// Internal names come from the server's column keys: whatever a name holds, the saved set gives
+// back the same columns with their order and widths in the next session, and the file loads.
+TEST_F(ColumnSetModelTest, AnyNameRoundTripsThroughTheFile) {
+    struct NameCase {
+        const char* what;
+        std::vector<std::string> names;  // the first and the last are shown, the rest not
+    };
+    const std::vector<NameCase> cases = {
+        {"a bar restores no other column", {"a|b", "a", "b", "c"}},
+        {"bars and backslashes at the ends", {"|", "\\", "\\|", "x\\"}},
+        {"a line break", {"x\ny", "x", "y", "z\r"}},
+        {"escapes spelled out", {"\\n", "n", "\\|", "\\\\"}},
+    };
+    for (const NameCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string list = std::string("names_") + std::to_string(&test - cases.data());
+        const auto define = [&](ColumnSetModel& columns) {
+            for (size_t i = 0; i < test.names.size(); ++i)
+                columns.AddColumn(static_cast<int>(i), "C" + std::to_string(i), test.names[i], "",
+                                  0, 10, true);
+        };
+        {
+            FakeHeader header;
+            ColumnSetModel columns(header);
+            define(columns);
+            columns.ShowColumn(static_cast<int>(test.names.size()) - 1);
+            columns.ShowColumn(0);
+            header.order = {1, 0};
+            header.widths = {31, 47};
+            columns.SaveColumnSet(profile.Profile(), list);
+            ASSERT_TRUE(profile.Profile().Flush());
+        }
+        auto another = profile.OpenAnother();
+        FakeHeader header;
+        ColumnSetModel columns(header);
+        define(columns);
+        columns.LoadColumnSet(*another, list);
+        EXPECT_EQ(header.captions,
+                  (std::vector<std::string>{"C" + std::to_string(test.names.size() - 1), "C0"}));
+        EXPECT_EQ(header.order, (std::vector<int>{1, 0}));
+        EXPECT_EQ(header.widths, (std::vector<int>{31, 47}));
+    }
+}
+
+// A set the profile refuses leaves the saved set as it was: its order and widths are not written
+// over the old names.
+TEST_F(ColumnSetModelTest, ARefusedSetLeavesTheSavedOneWhole) {
+    FakeHeader header;
+    ColumnSetModel columns(header);
+    Define(columns);
+    columns.AddColumn(9, "Bad", "bad\xFF", "", 0, 10, false);
+    columns.ShowColumn(1);
+    columns.ShowColumn(2);
+    header.widths = {41, 42};
+    columns.SaveColumnSet(profile.Profile(), "kept");
+    columns.ShowColumn(9);
+    header.order = {2, 1, 0};
+    header.widths = {51, 52, 53};
+    columns.SaveColumnSet(profile.Profile(), "kept");
+    ASSERT_TRUE(profile.Profile().Flush());
+
+    auto another = profile.OpenAnother();
+    FakeHeader loaded;
+    ColumnSetModel reloaded(loaded);
+    Define(reloaded);
+    reloaded.LoadColumnSet(*another, "kept");
+    EXPECT_EQ(loaded.captions, (std::vector<std::string>{"No", "Name"}));
+    EXPECT_EQ(loaded.order, (std::vector<int>{0, 1}));
+    EXPECT_EQ(loaded.widths, (std::vector<int>{41, 42}));
+}
+
 TEST_F(ColumnSetModelTest, TwoHundredFiftySixColumnsRoundTripThroughTheFile) {
     const std::string name(300, 'n');  // list names of any length
     std::vector<int> order(256);

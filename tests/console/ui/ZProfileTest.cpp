@@ -174,6 +174,42 @@ TEST(ZProfileTest, RefusesWhatTheFileCannotHold) {
     EXPECT_EQ(profile.GetProfileString("General", "Text", "none"), "none");
 }
 
+// The reader refuses a file that is not UTF-8 text, so nothing that would make it so is written:
+// whatever a server sent, the profile loads in the next session.
+TEST(ZProfileTest, RefusesTextThatIsNotUtf8AndTheFileStillLoads) {
+    struct Case {
+        const char* what;
+        std::string section;
+        std::string entry;
+        std::string value;
+    };
+    const std::string zero("a\0b", 3);
+    const std::vector<Case> cases = {
+        {"a byte that is no UTF-8 in the value", "listctrl", "list_internal_names", "k\xFF|"},
+        {"an overlong form in the value", "listctrl", "list_internal_names", "\xC0\xAF|"},
+        {"a surrogate in the value", "General", "Text", "\xED\xA0\x80"},
+        {"a zero byte in the value", "General", "Text", zero},
+        {"no UTF-8 in the entry name", "General", "Te\x80xt", "v"},
+        {"a zero byte in the entry name", "General", zero, "v"},
+        {"no UTF-8 in the section name", "Gen\xE9ral", "Text", "v"},
+        {"a zero byte in the section name", zero, "Text", "v"},
+    };
+    TestProfile test;
+    ASSERT_TRUE(test.Profile().WriteProfileString("General", "Kept", "Zürich"));
+    for (const Case& c : cases) {
+        DebugCapture log;
+        EXPECT_FALSE(test.Profile().WriteProfileString(c.section, c.entry, c.value)) << c.what;
+        EXPECT_EQ(log.Lines().size(), 1u) << c.what;
+    }
+    EXPECT_FALSE(test.Profile().WriteProfileInt("Gen\xE9ral", "Status", 1));
+    EXPECT_FALSE(test.Profile().WriteProfileBinary("General", "Te\x80xt", {1, 2}));
+    ASSERT_TRUE(test.Profile().Flush());
+    auto another = test.OpenAnother();
+    ASSERT_TRUE(another->Load());
+    EXPECT_EQ(another->GetProfileString("General", "Kept"), "Zürich");
+    EXPECT_EQ(another->GetProfileString("General", "Text", "none"), "none");
+}
+
 TEST(ZProfileTest, TwoConsolesKeepEachOthersEntries) {
     TestProfile test;
     auto second = test.OpenAnother();

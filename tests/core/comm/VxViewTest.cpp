@@ -101,6 +101,20 @@ TEST(VxViewColumnsTest, AnEmptyCaptionBecomesTheKeysTextInTheSelectedLanguage) {
     EXPECT_EQ(view.GetColumnGroup(0)->GetCaption(), "Name");
 }
 
+// A column's key becomes the name under which lists keep it in the profile, which holds only
+// UTF-8: what is no UTF-8 in a key or caption is replaced as it is read, the rest kept.
+TEST(VxViewColumnsTest, KeysAndCaptionsThatAreNoUtf8AreReadWithReplacements) {
+    PosNameView fixture;
+    CVxView& view = *fixture.view;
+    ApplyColumns(view, ColumnBlock({{0, "lgHeader_Name"}}, {{0, "lg\xFFKey\xC0\xAF", "P\xEDos"},
+                                                            {0, "lgHeader_Pos", "Pos"}}));
+    ASSERT_EQ(view.GetColumnCount(), 2u);
+    EXPECT_EQ(view.GetColumn(0)->GetKey(), "lg\uFFFDKey\uFFFD\uFFFD");
+    EXPECT_EQ(view.GetColumn(0)->GetCaption(), "P\uFFFDos");
+    EXPECT_EQ(view.GetColumn(1)->GetKey(), "lgHeader_Pos");
+    EXPECT_EQ(view.GetColumn(1)->GetCaption(), "Pos");
+}
+
 TEST(VxViewColumnsTest, NewColumnsDropTheRowsAndKeepTheSortKey) {
     PosNameView fixture;
     CVxView& view = *fixture.view;
