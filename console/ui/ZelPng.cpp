@@ -89,6 +89,13 @@ private:
 
         m_width = png_get_image_width(png, info);
         m_height = png_get_image_height(png, info);
+        if (uint64_t{m_width} * m_height > CZelPng::kMaxPixels) {
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          "%u x %u pixels are more than the %llu a picture may have", m_width,
+                          m_height, static_cast<unsigned long long>(CZelPng::kMaxPixels));
+            png_error(png, text);
+        }
         m_colorType = png_get_color_type(png, info);
         m_fileDepth = png_get_bit_depth(png, info);
         m_filePixelDepth = m_fileDepth * png_get_channels(png, info);

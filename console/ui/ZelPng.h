@@ -32,6 +32,9 @@ public:
 
     // Each side at most this many pixels.
     static constexpr uint32_t kMaxSide = 16384;
+    // A decoded picture at most this many pixels, more than any window shows: the header's size
+    // is checked before any room is taken for the pixels.
+    static constexpr uint64_t kMaxPixels = uint64_t{4096} * 4096;
 
     CZelPng() = default;
     virtual ~CZelPng() = default;

@@ -318,6 +318,40 @@ TEST(ZelPngTest, BadFilesAreRefusedAndLeaveThePictureEmpty) {
     }
 }
 
+// The size in the header is refused before any room is taken for the pixels: an interlaced
+// file needs its whole picture at once, and a few bytes may declare a gigabyte of it.
+TEST(ZelPngTest, APictureOfMorePixelsThanTheLimitIsRefusedByItsHeader) {
+    TestPng file;
+    file.width = 8;
+    file.height = 8;
+    file.interlaced = true;
+    file.samples.assign(8 * 8 * 3, 77);
+    const std::string small = file.Encode();
+    const struct {
+        uint32_t width;
+        uint32_t height;
+    } sizes[] = {{16384, 16384}, {16384, 1025}, {4097, 4096}};
+    for (const auto& size : sizes) {
+        const std::string bytes = TestPng::WithSize(small, size.width, size.height);
+        DebugCapture log;
+        CZelPng png;
+        EXPECT_FALSE(png.ReadFromMemory(bytes.data(), bytes.size())) << size.width;
+        EXPECT_TRUE(png.IsEmpty());
+        EXPECT_TRUE(log.AnyStartsWith("PNG picture refused: " + std::to_string(size.width) + " x " +
+                                      std::to_string(size.height) + " pixels are more than"))
+            << size.width;
+    }
+    // The limit itself is a picture.
+    TestPng largest;
+    largest.colorType = TestPng::kGray;
+    largest.width = 4096;
+    largest.height = 4096;
+    largest.samples.assign(size_t{4096} * 4096, 200);
+    const CZelPng png = Decode(largest);
+    EXPECT_EQ(png.GetWidth(), 4096);
+    EXPECT_EQ(png.GetHeight(), 4096);
+}
+
 TEST(ZelPngTest, ResourcesDecodeFromMemoryWithoutATemporaryFile) {
     TempDir temporary;
     const char* previous = std::getenv("TMPDIR");
