@@ -2,7 +2,9 @@
 
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/TextEncoding.h"
+#include "core/foundation/XmlCodePage.h"
 #include "core/foundation/XmlDocument.h"
+#include "core/foundation/XmlFile.h"
 #include "core/foundation/XmlMarkup.h"
 #include "core/foundation/XmlTypes.h"
 
@@ -40,6 +42,7 @@ bool CZelSettings::Load(const std::string& path) {
         // A document with a root of another name would get a second root at the first set and
         // could not be loaded again: it is treated like any other file that cannot be used.
         if (m_document->FindElementUtf8("/" + m_rootName)) {
+            DeclareUtf8();
             return true;
         }
         m_loadFailure = "the root element is not '" + m_rootName + "'";
@@ -59,6 +62,23 @@ bool CZelSettings::BuildNewDocument() {
     m_document->SetDocumentString(u"");
     return m_document->InsertNodeAfter(XmlNodeInstruction, kDeclaration, 0) &&
            m_document->AddElementUtf8(m_rootName, "") && m_document->EnterElement();
+}
+
+void CZelSettings::DeclareUtf8() {
+    // A file of an older release may declare an 8-bit encoding, which cannot hold every name,
+    // path or password a setting may take: saved in it, those would come back as "?".
+    const std::u16string& text = m_document->GetDocumentText();
+    const std::u16string declared = FindDeclaredEncoding(text);
+    if (declared.empty() || GetCodePage(declared) == kCodePageUtf8) {
+        return;
+    }
+    const size_t start = text.find(u"<?xml");
+    const size_t end = start == std::u16string::npos ? start : text.find(u"?>", start);
+    if (end == std::u16string::npos) {
+        return;
+    }
+    m_document->SetDocumentString(text.substr(0, start) + u"<?" + kDeclaration + u"?>" +
+                                  text.substr(end + 2));
 }
 
 bool CZelSettings::Save(const std::string& path) {

@@ -52,6 +52,8 @@ public:
 
 private:
     bool BuildNewDocument();
+    // Replaces a declaration of another encoding than UTF-8, so that the next save writes UTF-8.
+    void DeclareUtf8();
     // The absolute element path of a key; false when it would be longer than kMaxPathLength or
     // a level is no element name.
     bool KeyPath(const std::string& key, std::string& path) const;

@@ -95,6 +95,37 @@ TEST_F(ZelSettingsTest, WhatOneRunWritesTheNextReads) {
     EXPECT_FALSE(settings.IsModified());
 }
 
+// A file of an older release may declare an 8-bit encoding: it is read in it, and from the next
+// save on written in UTF-8, so that every character set comes back, old and new alike.
+TEST_F(ZelSettingsTest, AFileDeclaringALegacyEncodingIsSavedAsUtf8) {
+    for (const char* encoding : {"ISO-8859-1", "windows-1252"}) {
+        SCOPED_TRACE(encoding);
+        const std::string path = File("legacy.xml");
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << "<?xml version=\"1.0\" encoding=\"" << encoding
+                 << "\"?>\r\n<settings>\r\n<Old>f\xFCr</Old>\r\n</settings>\r\n";
+        }
+        {
+            CZelSettings settings;
+            ASSERT_TRUE(settings.Load(path));
+            ASSERT_TRUE(settings.SetString("Name", "Ж € ü"));
+            ASSERT_TRUE(settings.SetString("Path", "/home/ōsaka/日本"));
+            ASSERT_TRUE(settings.Save(path));
+        }
+        EXPECT_EQ(ReadFile(path).rfind("<?xml version=\"1.0\"?>", 0), 0u) << ReadFile(path);
+        CZelSettings settings;
+        ASSERT_TRUE(settings.Load(path));
+        std::string value;
+        EXPECT_TRUE(settings.GetString("Name", value, ""));
+        EXPECT_EQ(value, "Ж € ü");
+        EXPECT_TRUE(settings.GetString("Path", value, ""));
+        EXPECT_EQ(value, "/home/ōsaka/日本");
+        EXPECT_TRUE(settings.GetString("Old", value, ""));
+        EXPECT_EQ(value, "für");
+    }
+}
+
 TEST_F(ZelSettingsTest, SaveWithoutChangesWritesNothing) {
     CZelSettings settings;
     ASSERT_TRUE(settings.Load(File("m.xml")));
