@@ -40,7 +40,9 @@ bool COutputStreamSorvane::ReadSettings(CVxBuffer& buffer) {
         LogRefusedSettings();
         return false;
     }
-    ApplyCommonSettings(common);
+    if (!ApplyCommonSettings(common)) {
+        return false;
+    }
     m_corEnable = own.corEnable;
     m_enableSP = own.enableSP;
     m_enableSR = own.enableSR;

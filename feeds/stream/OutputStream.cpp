@@ -8,6 +8,7 @@
 #include "core/foundation/TextEncoding.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlCodePoints.h"
 #include "core/kernel/BaseModule.h"
 #include "feeds/transport/DFSerialPort.h"
 #include "feeds/transport/TCPIPServer.h"
@@ -103,8 +104,7 @@ bool COutputStream::ReadSettings(CVxBuffer& buffer) {
         LogRefusedSettings();
         return false;
     }
-    ApplyCommonSettings(settings);
-    return true;
+    return ApplyCommonSettings(settings);
 }
 
 void COutputStream::WriteSettings(CVxBuffer& buffer) {
@@ -119,7 +119,17 @@ void COutputStream::LogRefusedSettings() {
                      10, 0);
 }
 
-void COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
+bool COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
+    // The settings file keeps only UTF-8 text: anything else would be sent until the next start
+    // and something else after it.
+    if (!IsUtf8Text(settings.versionInfo)) {
+        m_owner.WriteLog("datafeed",
+                         "[" + m_secondName +
+                             "] A settings message was refused: its version text is no UTF-8 "
+                             "text; nothing of it is applied",
+                         10, 0);
+        return false;
+    }
     m_versionInfo = settings.versionInfo;
     // A moved port reopens both outputs, or closes both when the same set switches the stream
     // off: either way nothing of the old set may stay open.
@@ -131,7 +141,7 @@ void COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
     if (!portMoved && settings.enabled == m_enable && settings.comPort == m_comPort &&
         settings.baudRate == m_baudrate && settings.parity == m_parity &&
         settings.dataBits == m_databits && settings.stopBits == m_stopbits) {
-        return;
+        return true;
     }
     m_serialPort->Close();
     m_enable = settings.enabled;
@@ -142,7 +152,7 @@ void COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
     m_stopbits = settings.stopBits;
     if (m_enable == 0) {
         StopServer();
-        return;
+        return true;
     }
     if (m_comPort > 0) {
         OpenSerialPort();
@@ -150,6 +160,7 @@ void COutputStream::ApplyCommonSettings(const FeedCommonSettings& settings) {
     if (!m_server->IsRunning()) {
         StartServer();
     }
+    return true;
 }
 
 void COutputStream::ReopenPort() {

@@ -100,8 +100,10 @@ protected:
     void LoadCommonSettings();
     void SaveCommonSettings();
     // Applies the common settings as a console sent them: a new TCP port restarts the server,
-    // an unchanged set changes nothing, a disabled stream closes both outputs.
-    void ApplyCommonSettings(const FeedCommonSettings& settings);
+    // an unchanged set changes nothing, a disabled stream closes both outputs. A version text
+    // that is no UTF-8 text (a zero byte, bytes that are no UTF-8) refuses them: false, logged,
+    // nothing applied.
+    [[nodiscard]] bool ApplyCommonSettings(const FeedCommonSettings& settings);
     FeedCommonSettings GetCommonSettings() const;
     // Logs a settings payload that could not be read.
     void LogRefusedSettings();

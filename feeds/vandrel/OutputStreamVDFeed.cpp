@@ -1,6 +1,8 @@
 #include "feeds/vandrel/OutputStreamVDFeed.h"
 
 #include <algorithm>
+#include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "core/foundation/TextEncoding.h"
@@ -21,6 +23,38 @@ std::string RateKey(int index) {
     return std::string(1, kRateLetters[static_cast<size_t>(index)]) + "RepeatRate";
 }
 
+// The framing bytes as the settings file keeps them exactly: their values in decimal, one
+// blank between two ("194 166"). A text key holds them only as far as the file's text can.
+std::string FormatBytes(const std::string& bytes) {
+    std::string text;
+    for (const char byte : bytes) {
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += std::to_string(static_cast<unsigned char>(byte));
+    }
+    return text;
+}
+
+// False, with the bytes untouched, unless the text is such a list.
+bool ParseBytes(const std::string& text, std::string& bytes) {
+    std::string parsed;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    while (at < end) {
+        unsigned value = 0;
+        const auto [stop, error] = std::from_chars(at, end, value);
+        if (error != std::errc() || value > 0xFF || (stop < end && *stop != ' ') ||
+            stop + 1 == end) {
+            return false;
+        }
+        parsed += static_cast<char>(value);
+        at = stop < end ? stop + 1 : stop;
+    }
+    bytes = std::move(parsed);
+    return true;
+}
+
 }  // namespace
 
 COutputStreamVDFeed::COutputStreamVDFeed(CBaseModule& owner, std::string firstName,
@@ -39,11 +73,8 @@ COutputStreamVDFeed::COutputStreamVDFeed(CBaseModule& owner, std::string firstNa
 void COutputStreamVDFeed::LoadSettings() {
     LoadCommonSettings();
     CBaseModule& owner = GetOwner();
-    std::string text;
-    owner.KernelGetSetting(Key("StartOfRecord"), text, DecodeText(m_startOfRecord));
-    m_startOfRecord = EncodeText(text);
-    owner.KernelGetSetting(Key("RecordSeparator"), text, DecodeText(m_recordSeparator));
-    m_recordSeparator = EncodeText(text);
+    LoadFramingBytes("StartOfRecord", m_startOfRecord);
+    LoadFramingBytes("RecordSeparator", m_recordSeparator);
     owner.KernelGetSettingInt(Key("UseDefRecordSeparator"), m_useDefRecordSeparator,
                               m_useDefRecordSeparator);
     owner.KernelGetSettingInt(Key("UseMilliseconds"), m_useMilliseconds, m_useMilliseconds);
@@ -61,8 +92,8 @@ void COutputStreamVDFeed::LoadSettings() {
 void COutputStreamVDFeed::SaveSettings() {
     SaveCommonSettings();
     CBaseModule& owner = GetOwner();
-    owner.KernelSetSetting(Key("StartOfRecord"), DecodeText(m_startOfRecord));
-    owner.KernelSetSetting(Key("RecordSeparator"), DecodeText(m_recordSeparator));
+    SaveFramingBytes("StartOfRecord", m_startOfRecord);
+    SaveFramingBytes("RecordSeparator", m_recordSeparator);
     owner.KernelSetSettingInt(Key("UseDefRecordSeparator"), m_useDefRecordSeparator);
     owner.KernelSetSettingInt(Key("UseMilliseconds"), m_useMilliseconds);
     owner.KernelSetSettingInt(Key("SendEvents"), m_sendEvents);
@@ -74,6 +105,27 @@ void COutputStreamVDFeed::SaveSettings() {
     }
 }
 
+void COutputStreamVDFeed::LoadFramingBytes(const std::string& name, std::string& bytes) {
+    CBaseModule& owner = GetOwner();
+    std::string text;
+    if (owner.KernelGetSetting(Key((name + "Bytes").c_str()), text, std::string()) &&
+        ParseBytes(text, bytes)) {
+        return;
+    }
+    // A file of an earlier release holds the text alone.
+    owner.KernelGetSetting(Key(name.c_str()), text, DecodeText(bytes));
+    bytes = EncodeText(text);
+}
+
+void COutputStreamVDFeed::SaveFramingBytes(const std::string& name, const std::string& bytes) {
+    CBaseModule& owner = GetOwner();
+    owner.KernelSetSetting(Key((name + "Bytes").c_str()), FormatBytes(bytes));
+    // The text too, as far as the file can hold it, for a reader of an earlier release.
+    std::string text = SanitizeUtf8(DecodeText(bytes));
+    std::erase(text, '\0');
+    owner.KernelSetSetting(Key(name.c_str()), text);
+}
+
 bool COutputStreamVDFeed::ReadSettings(CVxBuffer& buffer) {
     FeedCommonSettings common;
     VandrelSettingsApply own;
@@ -81,7 +133,9 @@ bool COutputStreamVDFeed::ReadSettings(CVxBuffer& buffer) {
         LogRefusedSettings();
         return false;
     }
-    ApplyCommonSettings(common);
+    if (!ApplyCommonSettings(common)) {
+        return false;
+    }
     m_startOfRecord = own.settings.startOfRecord;
     m_useMilliseconds = own.settings.useMilliseconds;
     m_sendEvents = own.settings.sendEvents;

@@ -111,6 +111,12 @@ protected:
     virtual std::string DecodeText(const std::string& text) const;
 
 private:
+    // A framing text (start of record, separator) under the name and, byte for byte, under the
+    // name with "Bytes" added, which a load prefers: the framing may be any bytes, which the
+    // settings file's text cannot all hold.
+    void LoadFramingBytes(const std::string& name, std::string& bytes);
+    void SaveFramingBytes(const std::string& name, const std::string& bytes);
+
     int32_t m_useMilliseconds = 1;
     int32_t m_sendEvents = 1;
     int32_t m_sendDriverID = 0;

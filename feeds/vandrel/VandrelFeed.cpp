@@ -54,9 +54,9 @@ std::unique_ptr<CMessage> CVandrelFeed::HandleFamily(const Family& family, uint1
         return MakeSettingsReply(id);
     }
     if (id == family.setSettings) {
-        // The stream refuses a payload cut short whole, and logs it.
-        ApplySettings(message);
-        return nullptr;
+        // The stream refuses a payload cut short or one it cannot keep whole, and logs it; the
+        // consoles are answered with the settings in force.
+        return ApplySettings(message) ? nullptr : MakeSettingsReply(family.settings);
     }
     if (family.defaultRates != 0 && id == family.defaultRates && m_vdStream != nullptr) {
         m_vdStream->ResetRepeatRates();

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/comm/FeedPayloads.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/foundation/XmlCodePoints.h"
 #include "feeds/vandrel/OutputStreamKDSFeed.h"
 #include "feeds/vandrel/VDRepeatCounter.h"
 #include "tests/fakes/KernelTestEnvironment.h"
@@ -44,13 +46,14 @@ std::vector<uint8_t> LittleEndian(const std::vector<uint32_t>& values) {
 
 // A console's settings payload: the common part with the port given, then the stream's part.
 CVxBuffer ApplyPayload(const VandrelSettings& settings, const FeedRepeatRates& rates,
-                       int32_t enabled = 1, int32_t port = 0) {
+                       int32_t enabled = 1, int32_t port = 0,
+                       const std::string& versionInfo = "banner") {
     CVxBuffer payload(256);
     FeedCommonSettings common;
     common.enabled = enabled;
     common.tcpPort = port;
     common.stopBits = 0;
-    common.versionInfo = "banner";
+    common.versionInfo = versionInfo;
     common.WriteTo(payload);
     VandrelSettingsApply{{}, settings, rates}.WriteTo(payload);
     payload.Rewind();
@@ -91,7 +94,9 @@ TEST_F(OutputStreamVDFeedTest, KeepsItsSettingsUnderItsNameWithTheSeparatorAsUtf
                                      {"Vandrel/TCPIPPort", "50003"},
                                      {"Vandrel/VersionInfo", banner},
                                      {"Vandrel/StartOfRecord", "$"},
+                                     {"Vandrel/StartOfRecordBytes", "36"},
                                      {"Vandrel/RecordSeparator", kUtf8Bar},
+                                     {"Vandrel/RecordSeparatorBytes", "166"},
                                      {"Vandrel/UseDefRecordSeparator", "1"},
                                      {"Vandrel/UseMilliseconds", "1"},
                                      {"Vandrel/SendEvents", "1"},
@@ -121,6 +126,60 @@ TEST_F(OutputStreamVDFeedTest, KeepsItsSettingsUnderItsNameWithTheSeparatorAsUtf
     EXPECT_TRUE(stream.GetSendDriverID());
     EXPECT_EQ(stream.GetRepeatRate(Stream::kRateF), 7u);
     EXPECT_EQ(stream.GetRepeatRate(Stream::kRateV), 60u);
+}
+
+// The framing may be any bytes: what a console set is what the stream sends after a restart,
+// though the settings file keeps only UTF-8 text.
+TEST_F(OutputStreamVDFeedTest, FramingBytesComeBackExactlyAfterARestart) {
+    std::string everyByte;
+    for (int byte = 0; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    const std::string undefinedInTheCodePage = "\x81\x8D\x8F\x90\x9D";
+    for (const char* name : {"Vandrel", "KDS"}) {
+        SCOPED_TRACE(name);
+        const auto make = [&] {
+            return std::string(name) == "KDS"
+                       ? std::unique_ptr<Stream>(
+                             std::make_unique<COutputStreamKDSFeed>(m_host, "DataFeed", name, 0))
+                       : std::make_unique<Stream>(m_host, "DataFeed", name, 0);
+        };
+        {
+            auto stream = make();
+            CVxBuffer payload =
+                ApplyPayload({everyByte, undefinedInTheCodePage, 0, 1, 1, 0}, Rates({}), 0);
+            ASSERT_TRUE(stream->ReadSettings(payload));
+            stream->SaveSettings();
+        }
+        for (const auto& [key, value] : m_host.Settings()) {
+            EXPECT_TRUE(IsUtf8Text(value)) << key << " is no text the settings file keeps";
+        }
+        auto restarted = make();
+        restarted->LoadSettings();
+        EXPECT_EQ(restarted->GetStartOfRecord(), everyByte);
+        EXPECT_EQ(restarted->GetSeparator(), undefinedInTheCodePage);
+    }
+}
+
+// The version text goes to the settings file, which keeps only UTF-8 text: any other is refused
+// whole, logged, and the settings stay as they were.
+TEST_F(OutputStreamVDFeedTest, AVersionTextTheSettingsFileCannotKeepIsRefused) {
+    Stream stream(m_host, "DataFeed", "Vandrel", 0);
+    CVxBuffer before(256);
+    stream.WriteSettings(before);
+    const std::vector<std::string> refused = {std::string("5.1\0beta", 8), "caf\xE9", "\xC0\xAF",
+                                              "\xED\xA0\x80"};
+    for (const std::string& version : refused) {
+        CVxBuffer payload = ApplyPayload({"#", ",", 0, 0, 0, 1}, Rates({}), 1, 0, version);
+        EXPECT_FALSE(stream.ReadSettings(payload)) << version;
+    }
+    CVxBuffer after(256);
+    stream.WriteSettings(after);
+    EXPECT_EQ(Bytes(after), Bytes(before)) << "nothing of a refused payload applied";
+    EXPECT_EQ(m_host.LogTexts("datafeed").size(), refused.size());
+    CVxBuffer accepted = ApplyPayload({"#", ",", 0, 0, 0, 1}, Rates({}), 0, 0, "Zürich 5.1");
+    ASSERT_TRUE(stream.ReadSettings(accepted));
+    EXPECT_EQ(stream.GetVersionInfo(), "Zürich 5.1");
 }
 
 TEST_F(OutputStreamVDFeedTest, TheResultsInformationStreamSeparatesByTheBrokenBarInUtf8) {

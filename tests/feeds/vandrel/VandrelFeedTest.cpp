@@ -203,6 +203,29 @@ TEST_F(VandrelFeedTest, ASettingsMessageCutShortChangesNothing) {
     EXPECT_FALSE(feed.GetVDStream()->GetUseMilliseconds());
 }
 
+// A console whose settings were refused learns it: the feed answers with the settings in force,
+// as for a request of them, which the console's dialog shows again.
+TEST_F(VandrelFeedTest, ARefusedSettingsMessageIsAnsweredWithTheSettingsInForce) {
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        Create(kind);
+        const std::unique_ptr<CMessage> inForce = Ask(kind.settings);
+        ASSERT_NE(inForce, nullptr);
+        CVxBuffer payload(256);
+        FeedCommonSettings common;
+        common.enabled = 1;
+        common.versionInfo = "caf\xE9";
+        common.WriteTo(payload);
+        VandrelSettingsApply{}.WriteTo(payload);
+        const std::unique_ptr<CMessage> answer = Ask(kind.setSettings, Content(payload));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetId(), kind.settings);
+        EXPECT_EQ(Content(*answer), Content(*inForce));
+        m_client.reset();
+        m_feed.reset();
+    }
+}
+
 TEST_F(VandrelFeedTest, WithoutARunOnlyTheHeartbeatGoesOnceASecond) {
     Create(kKinds[0]);
     m_client->Lines();
