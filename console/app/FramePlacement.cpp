@@ -18,15 +18,18 @@ FramePlacement::Placement FramePlacement::Load(ZProfile& profile, const ZRect& w
     if (top == kMissing || left == kMissing || bottom == kMissing || right == kMissing) {
         return placement;
     }
-    const int width = right - left;
-    const int height = bottom - top;
+    // In 64 bits: the sides read may be any numbers.
+    const int64_t width = int64_t{right} - left;
+    const int64_t height = int64_t{bottom} - top;
     // Pulled back first from the right and bottom, then from the left and top.
-    const int x = std::max(std::min(workArea.left + left, workArea.right - kIconSize),
-                           workArea.left - width + kIconSize);
-    const int y = std::max(std::min(workArea.top + top, workArea.bottom - kIconSize),
-                           workArea.top);
+    const int64_t x =
+        std::max(std::min(int64_t{workArea.left} + left, int64_t{workArea.right} - kIconSize),
+                 int64_t{workArea.left} - width + kIconSize);
+    const int64_t y =
+        std::max(std::min(int64_t{workArea.top} + top, int64_t{workArea.bottom} - kIconSize),
+                 int64_t{workArea.top});
     placement.hasRect = true;
-    placement.rect = {x, y, x + width, y + height};
+    placement.rect = ZRect::AtCorner(x, y, width, height);
     return placement;
 }
 

@@ -9,8 +9,7 @@ DialogPlacement::Decision DialogPlacement::Load(ZProfile& profile, const std::st
     read.top = profile.GetProfileInt(kSection, name + "Top", current.top);
     read.left = profile.GetProfileInt(kSection, name + "Left", current.left);
     if (keepSize) {
-        read.bottom = read.top + current.Height();
-        read.right = read.left + current.Width();
+        read = ZRect::AtCorner(read.left, read.top, current.Width(), current.Height());
     } else {
         read.bottom = profile.GetProfileInt(kSection, name + "Bottom", current.bottom);
         read.right = profile.GetProfileInt(kSection, name + "Right", current.right);
@@ -19,7 +18,7 @@ DialogPlacement::Decision DialogPlacement::Load(ZProfile& profile, const std::st
         return {read, false};
     }
     // Moved to the stored corner without resizing, then centred.
-    return {{read.left, read.top, read.left + current.Width(), read.top + current.Height()}, true};
+    return {ZRect::AtCorner(read.left, read.top, current.Width(), current.Height()), true};
 }
 
 void DialogPlacement::Save(ZProfile& profile, const std::string& name, const ZRect& normal) {

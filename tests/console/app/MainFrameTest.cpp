@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <chrono>
 #include <memory>
@@ -224,6 +225,9 @@ TEST(FramePlacementTest, PlacesFromTheProfile) {
         {"beyond the right and bottom", 3, 2000, 3000, 2400, 3600, true, {1248, 968, 1848, 1368}, 3},
         {"beyond the left and top", 1, -900, -900, -100, -100, true, {-768, 0, 32, 800}, 1},
         {"a side missing", 1, 100, 200, 500, -1, false, {}, 1},
+        // A damaged profile: the height is beyond the numbers' range, and is held at its end.
+        {"sides at the ends of the numbers", 1, INT_MIN, 0, INT_MAX, 100, true,
+         {0, 0, 100, INT_MAX}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 const ZRect kScreen = DialogPlacement::VisibleArea({0, 0, 1920, 1040});
@@ -55,6 +57,12 @@ TEST(DialogPlacementTest, Cases) {
          {100, -900, 900, -100},
          false,
          {100, -900, 500, -600},
+         true},
+        {"keepSize at the end of the numbers",
+         true,
+         {INT_MAX, 150, INT_MAX, 650},
+         true,
+         {INT_MAX, 150, INT_MAX, 450},
          true},
         {"inside the 40-pixel margin only centres",
          true,
