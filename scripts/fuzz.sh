@@ -12,8 +12,8 @@
 #           result_manager_messages, points_scheme, merge_definition, lap_record,
 #           record_lists, older_forms, practice_cache, race_case, passing_file,
 #           run_data_import, j6_data_manager, view_requests, console_profile, console_png,
-#           console_image, championship_document,
-#           feed_messages, scoreboard_feed_messages
+#           console_image, championship_document, console_placements, console_command_line,
+#           host_list, replay_expect, feed_messages, scoreboard_feed_messages
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail

@@ -11,14 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-bool IsText(const std::string& name) {
-    return name.find('\0') == std::string::npos && IsValidUtf8(name.data(), name.size(), nullptr);
-}
-
-}  // namespace
-
 std::vector<std::string> MakeFuzzSeeds() {
     ZProfileDocument document;
     document.Set("Frame", "Status", "3");
@@ -62,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (ZProfileDocument::IsValidSectionName(probeSection) &&
-        ZProfileDocument::IsValidEntryName(probeEntry) && IsText(probeSection) &&
-        IsText(probeEntry)) {
+        ZProfileDocument::IsValidEntryName(probeEntry) && IsUtf8Text(probeSection) &&
+        IsUtf8Text(probeEntry)) {
         document.Set(probeSection, probeEntry, "value=1");
         FUZZ_CHECK(document.Get(probeSection, probeEntry) == std::optional<std::string>("value=1"));
         ZProfileDocument reread;
