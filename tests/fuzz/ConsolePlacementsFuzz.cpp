@@ -6,46 +6,20 @@
 #include "console/ui/ChildFramePlacement.h"
 #include "console/ui/ColumnSetModel.h"
 #include "console/ui/DialogPlacement.h"
-#include "console/ui/IColumnHost.h"
 #include "console/ui/SplitterCollapseState.h"
 #include "console/ui/ZProfile.h"
+#include "tests/console/kit/FakeColumnHeader.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A list's header: columns by index and the display order over them.
-class Header : public IColumnHost {
-public:
-    bool HasHeader() const override { return true; }
-    bool AppendColumn(const CZelHeaderColumn& column) override {
-        widths.push_back(column.m_width);
-        order.push_back(static_cast<int>(order.size()));
-        return true;
-    }
-    void DeleteColumn(int index) override {
-        widths.erase(widths.begin() + index);
-        order.erase(std::find(order.begin(), order.end(), index));
-        for (int& item : order)
-            item -= item > index ? 1 : 0;
-    }
-    std::vector<int> GetColumnOrderArray() const override { return order; }
-    void SetColumnOrderArray(const std::vector<int>& newOrder) override { order = newOrder; }
-    int GetColumnWidth(int index) const override { return widths[static_cast<size_t>(index)]; }
-    void SetColumnWidth(int index, int width) override {
-        widths[static_cast<size_t>(index)] = width;
-    }
-    void SetRedraw(bool) override {}
-
-    std::vector<int> widths;
-    std::vector<int> order;
-};
 
 constexpr const char* kList = "data_passings";
 const ZRect kWorkArea = {0, 0, 1920, 1040};
@@ -68,7 +42,7 @@ struct Shown {
 };
 
 Shown LoadColumns(ZProfile& profile, const std::vector<std::string>& keys) {
-    Header header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns, keys);
     columns.LoadColumnSet(profile, kList);
@@ -93,7 +67,7 @@ struct Session {
 Session ReadAndWrite(ZProfile& profile, const std::vector<std::string>& keys, bool write) {
     Session session;
     {
-        Header header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         Define(columns, keys);
         columns.LoadColumnSet(profile, kList);
@@ -137,7 +111,7 @@ std::vector<std::string> MakeFuzzSeeds() {
     const std::string path = (folder.Path() / "Tramox.ini").string();
     {
         ZProfile profile(path, (folder.Path() / "lock").string());
-        Header header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         Define(columns, keys);
         columns.ShowColumn(12);

@@ -5,6 +5,7 @@
 #include "console/ui/ColumnSetModel.h"
 #include "console/ui/IColumnHost.h"
 #include "platform/ui/ZLog.h"
+#include "tests/console/kit/FakeColumnHeader.h"
 #include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/console/kit/TestProfile.h"
 
@@ -16,38 +17,6 @@
 #include <vector>
 
 namespace {
-
-// A header as the list control keeps one: columns by index, the display order over them.
-class FakeHeader : public IColumnHost {
-public:
-    bool HasHeader() const override { return exists; }
-    bool AppendColumn(const CZelHeaderColumn& column) override {
-        captions.push_back(column.m_caption);
-        widths.push_back(column.m_width);
-        order.push_back(static_cast<int>(order.size()));
-        return true;
-    }
-    void DeleteColumn(int index) override {
-        captions.erase(captions.begin() + index);
-        widths.erase(widths.begin() + index);
-        order.erase(std::find(order.begin(), order.end(), index));
-        for (int& item : order)
-            item -= item > index ? 1 : 0;
-    }
-    std::vector<int> GetColumnOrderArray() const override { return order; }
-    void SetColumnOrderArray(const std::vector<int>& newOrder) override { order = newOrder; }
-    int GetColumnWidth(int index) const override { return widths[static_cast<size_t>(index)]; }
-    void SetColumnWidth(int index, int width) override {
-        widths[static_cast<size_t>(index)] = width;
-    }
-    void SetRedraw(bool redraw) override { redrawOff += redraw ? -1 : 1; }
-
-    bool exists = true;
-    int redrawOff = 0;
-    std::vector<std::string> captions;
-    std::vector<int> widths;
-    std::vector<int> order;
-};
 
 std::vector<uint8_t> Values(std::initializer_list<int> values) {
     std::vector<uint8_t> data;
@@ -83,7 +52,7 @@ private:
 };
 
 TEST_F(ColumnSetModelTest, DefinitionsInUnsignedIdOrder) {
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns);
     EXPECT_EQ(columns.AddColumn(2, "Other", "other", "", 0, 10, true), nullptr)
@@ -98,7 +67,7 @@ TEST_F(ColumnSetModelTest, DefinitionsInUnsignedIdOrder) {
 }
 
 TEST_F(ColumnSetModelTest, ShowAndHideKeepIndicesInShownOrder) {
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns);
     columns.ShowColumn(3);
@@ -118,7 +87,7 @@ TEST_F(ColumnSetModelTest, ShowAndHideKeepIndicesInShownOrder) {
     EXPECT_FALSE(columns.HasColumns());
     EXPECT_EQ(header.redrawOff, 0);
 
-    FakeHeader noWindow;
+    FakeColumnHeader noWindow;
     noWindow.exists = false;
     ColumnSetModel unshown(noWindow);
     Define(unshown);
@@ -153,7 +122,7 @@ TEST_F(ColumnSetModelTest, LoadColumnSetTable) {
         const std::string name = std::string("list_") + std::to_string(&test - cases.data());
         if (test.write)
             profile.Profile().WriteProfileString("listctrl", name + "_internal_names", test.saved);
-        FakeHeader header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         Define(columns);
         for (const std::string& caption : test.shownBefore) {
@@ -194,7 +163,7 @@ TEST_F(ColumnSetModelTest, LayoutAppliedOnlyWithOneSoundValuePerColumn) {
             profile.Profile().WriteProfileBinary("listctrl", name + "_column_order", test.order);
         if (!test.widths.empty())
             profile.Profile().WriteProfileBinary("listctrl", name + "_column_width", test.widths);
-        FakeHeader header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         Define(columns);
         columns.LoadColumnSet(profile.Profile(), name);
@@ -204,7 +173,7 @@ TEST_F(ColumnSetModelTest, LayoutAppliedOnlyWithOneSoundValuePerColumn) {
 }
 
 TEST_F(ColumnSetModelTest, SavesNamesOrderAndWidthsAndNothingWithoutColumns) {
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns);
     profile.Profile().WriteProfileString("listctrl", "data_passings_internal_names", "kept|");
@@ -252,7 +221,7 @@ TEST_F(ColumnSetModelTest, AnyNameRoundTripsThroughTheFile) {
                                   0, 10, true);
         };
         {
-            FakeHeader header;
+            FakeColumnHeader header;
             ColumnSetModel columns(header);
             define(columns);
             columns.ShowColumn(static_cast<int>(test.names.size()) - 1);
@@ -263,7 +232,7 @@ TEST_F(ColumnSetModelTest, AnyNameRoundTripsThroughTheFile) {
             ASSERT_TRUE(profile.Profile().Flush());
         }
         auto another = profile.OpenAnother();
-        FakeHeader header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         define(columns);
         columns.LoadColumnSet(*another, list);
@@ -277,7 +246,7 @@ TEST_F(ColumnSetModelTest, AnyNameRoundTripsThroughTheFile) {
 // A set the profile refuses leaves the saved set as it was: its order and widths are not written
 // over the old names.
 TEST_F(ColumnSetModelTest, ARefusedSetLeavesTheSavedOneWhole) {
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns);
     columns.AddColumn(9, "Bad", "bad\xFF", "", 0, 10, false);
@@ -292,7 +261,7 @@ TEST_F(ColumnSetModelTest, ARefusedSetLeavesTheSavedOneWhole) {
     ASSERT_TRUE(profile.Profile().Flush());
 
     auto another = profile.OpenAnother();
-    FakeHeader loaded;
+    FakeColumnHeader loaded;
     ColumnSetModel reloaded(loaded);
     Define(reloaded);
     reloaded.LoadColumnSet(*another, "kept");
@@ -305,7 +274,7 @@ TEST_F(ColumnSetModelTest, TwoHundredFiftySixColumnsRoundTripThroughTheFile) {
     const std::string name(300, 'n');  // list names of any length
     std::vector<int> order(256);
     {
-        FakeHeader header;
+        FakeColumnHeader header;
         ColumnSetModel columns(header);
         for (int id = 0; id < 300; ++id)
             columns.AddColumn(id, "C" + std::to_string(id), "c" + std::to_string(id), "", 0, 10,
@@ -323,7 +292,7 @@ TEST_F(ColumnSetModelTest, TwoHundredFiftySixColumnsRoundTripThroughTheFile) {
         ASSERT_TRUE(profile.Profile().Flush());
     }
     auto another = profile.OpenAnother();
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     for (int id = 0; id < 300; ++id)
         columns.AddColumn(id, "C" + std::to_string(id), "c" + std::to_string(id), "", 0, 10, false);
@@ -337,7 +306,7 @@ TEST_F(ColumnSetModelTest, TwoHundredFiftySixColumnsRoundTripThroughTheFile) {
 
 TEST(ColumnMenuTest, ContentsFollowRowsAndShownColumns) {
     const TestEnglishTexts english;
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     Define(columns);
     columns.ShowColumn(2);
@@ -375,7 +344,7 @@ TEST(ColumnMenuTest, ContentsFollowRowsAndShownColumns) {
 
 TEST(ColumnChooserModelTest, GroupsTechnicalColumnsAndClicks) {
     const TestEnglishTexts english;
-    FakeHeader header;
+    FakeColumnHeader header;
     ColumnSetModel columns(header);
     columns.AddColumn(1, "No", "lgHeader_No", "Competitor", 1, 40, true);
     columns.AddColumn(2, "Run", "lgHeader_RunID", "Competitor", 1, 40, false);
@@ -406,7 +375,7 @@ TEST(ColumnChooserModelTest, GroupsTechnicalColumnsAndClicks) {
     EXPECT_FALSE(chooser.Click(7, columns));
     EXPECT_FALSE(chooser.Click(-1, columns));
 
-    FakeHeader plainHeader;
+    FakeColumnHeader plainHeader;
     ColumnSetModel plain(plainHeader);
     plain.AddColumn(1, "A", "a", "", 0, 10, true);
     plain.AddColumn(2, "B", "b", "", 0, 10, false);
