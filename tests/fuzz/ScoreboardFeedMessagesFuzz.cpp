@@ -21,6 +21,7 @@
 #include "core/comm/FeedPayloads.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/XmlCodePoints.h"
 #include "core/kernel/Message.h"
 #include "core/model/Run.h"
 #include "feeds/sorvane/AppFeedLocal.h"
@@ -124,7 +125,8 @@ std::string ExpectedSettings(const std::string& payload, bool appFeed) {
         settings.WriteTo(expected);
     } else {
         ScoreboardReply settings;
-        if (!settings.ReadFrom(sent)) {
+        // A version text the settings file could not keep refuses the payload.
+        if (!settings.ReadFrom(sent) || !IsUtf8Text(settings.common.versionInfo)) {
             return {};
         }
         settings.feed.legacyMode = settings.feed.legacyMode != 0 ? 1 : 0;
