@@ -201,7 +201,7 @@ TEST_F(XmlFileTest, TextThatOnlyLooksLikeUtf8IsReadInTheAnsiCodePage) {
     const std::string bytes = " <a>\xC1\xBF \xED\xA0\x80</a>";
     CXmlDocument document = LoadBytes(bytes);
     EXPECT_EQ(U8(document.GetResultText()),
-              "ANSI length 16 (used UTF-8 detection) to 16 wide chars ");
+              "ANSI length 14 (used UTF-8 detection) to 14 wide chars ");
     EXPECT_EQ(document.GetDocumentText(), u" <a>\u00c1\u00bf \u00ed\u00a0\u20ac</a>");
     ASSERT_TRUE(document.Save(File("out.xml")));
     EXPECT_EQ(ReadFile(File("out.xml")), bytes);
