@@ -1,5 +1,6 @@
 #include "console/app/FramePlacement.h"
 
+#include "console/ui/RectAtCorner.h"
 #include "console/ui/ZProfile.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ FramePlacement::Placement FramePlacement::Load(ZProfile& profile, const ZRect& w
         std::max(std::min(int64_t{workArea.top} + top, int64_t{workArea.bottom} - kIconSize),
                  int64_t{workArea.top});
     placement.hasRect = true;
-    placement.rect = ZRect::AtCorner(x, y, width, height);
+    placement.rect = RectAtCorner(x, y, width, height);
     return placement;
 }
 

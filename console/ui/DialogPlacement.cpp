@@ -1,5 +1,6 @@
 #include "console/ui/DialogPlacement.h"
 
+#include "console/ui/RectAtCorner.h"
 #include "console/ui/ZProfile.h"
 
 DialogPlacement::Decision DialogPlacement::Load(ZProfile& profile, const std::string& name,
@@ -9,7 +10,7 @@ DialogPlacement::Decision DialogPlacement::Load(ZProfile& profile, const std::st
     read.top = profile.GetProfileInt(kSection, name + "Top", current.top);
     read.left = profile.GetProfileInt(kSection, name + "Left", current.left);
     if (keepSize) {
-        read = ZRect::AtCorner(read.left, read.top, current.Width(), current.Height());
+        read = RectAtCorner(read.left, read.top, current.Width(), current.Height());
     } else {
         read.bottom = profile.GetProfileInt(kSection, name + "Bottom", current.bottom);
         read.right = profile.GetProfileInt(kSection, name + "Right", current.right);
@@ -18,7 +19,7 @@ DialogPlacement::Decision DialogPlacement::Load(ZProfile& profile, const std::st
         return {read, false};
     }
     // Moved to the stored corner without resizing, then centred.
-    return {ZRect::AtCorner(read.left, read.top, current.Width(), current.Height()), true};
+    return {RectAtCorner(read.left, read.top, current.Width(), current.Height()), true};
 }
 
 void DialogPlacement::Save(ZProfile& profile, const std::string& name, const ZRect& normal) {

@@ -48,17 +48,6 @@ struct ZRect {
         return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
     friend bool operator==(const ZRect&, const ZRect&) = default;
-
-    // The rectangle of the size at the corner, every side held within the range of an int:
-    // places read from a profile may hold any numbers.
-    static ZRect AtCorner(int64_t left, int64_t top, int64_t width, int64_t height) {
-        const auto held = [](int64_t value) {
-            return static_cast<int>(value < INT32_MIN   ? INT32_MIN
-                                    : value > INT32_MAX ? INT32_MAX
-                                                        : value);
-        };
-        return {held(left), held(top), held(left + width), held(top + height)};
-    }
 };
 
 // Text drawing flags.
