@@ -1323,6 +1323,29 @@ auto NoHead() {
 
 }  // namespace
 
+void CData::DiscardChanges() {
+    m_pendingTracks.ClearAll();
+    m_pendingEvents.ClearAll();
+    m_pendingRuns.ClearAll();
+    m_pendingMerges.ClearAll();
+    m_pendingTxTranslations.ClearAll();
+    m_pendingFields.ClearAll();
+    m_pendingChampionships.ClearAll();
+    m_passings->DiscardChanges();
+    for (CTrack* track = m_tracks.GetFirst(); track != nullptr; track = m_tracks.GetNext()) {
+        track->DiscardChanges();
+    }
+    for (Cevent* event = m_events.GetFirst(); event != nullptr; event = m_events.GetNext()) {
+        event->DiscardChanges();
+    }
+    for (CRun* run = m_runs.GetFirst(); run != nullptr; run = m_runs.GetNext()) {
+        run->DiscardChanges();
+    }
+    for (CMerge* merge = m_merges.GetFirst(); merge != nullptr; merge = m_merges.GetNext()) {
+        merge->DiscardChanges();
+    }
+}
+
 bool CData::CommitChanges(uint32_t first, uint32_t second) {
     if (!HasServer()) {
         return false;

@@ -168,6 +168,9 @@ public:
     bool CommitChanges(uint32_t first, uint32_t second);
     // Whether anything of the store's own seven kinds waits to be committed.
     bool HasPendingModifications();
+    // Drops everything CommitChanges would send, the held records' pending children included,
+    // unsent; the records themselves stay.
+    void DiscardChanges();
 
     // CBaseDataCommInterface: a run that changed its started state, or dropped its passings.
     void SetCurrentRun(CBaseRun* run) override;

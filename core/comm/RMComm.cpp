@@ -854,6 +854,15 @@ CRMLapViewRow* CRMComm::ModifyLapViewRow(uint32_t runId, const CRMLapViewRow& ro
     return view != nullptr ? view->ModifyRow(row) : nullptr;
 }
 
+void CRMComm::DiscardChanges() {
+    m_bridge->GetStore().DiscardChanges();
+    for (auto& [runId, view] : m_lapViews) {
+        view->DiscardChanges();
+    }
+    m_pendingPassings.clear();
+    m_bridge->OnPendingModificationsCleared();
+}
+
 bool CRMComm::CommitChanges(uint32_t first, uint32_t second) {
     bool sent = m_bridge->GetStore().CommitChanges(first, second);
     for (auto& [runId, view] : m_lapViews) {

@@ -231,6 +231,11 @@ public:
     // The store's commit, then each lap view's, in run id order, with the same two values;
     // false when something could not be sent.
     bool CommitChanges(uint32_t first, uint32_t second);
+    // Drops everything queued, in the store (its records' pending children included), in every
+    // lap view and among the pending manual passings, unsent, and tells the observers
+    // (OnPendingModificationsCleared). For an operator action whose checks fail part-way: a
+    // later commit sends nothing of it.
+    void DiscardChanges();
 
     // The names of the views the result manager offers, as its view lists brought them.
     const std::vector<std::string>& GetViewNames() const { return m_viewNames; }

@@ -34,8 +34,8 @@ public:
     virtual void OnRunDataImported(uint32_t /*eventId*/, int32_t /*status*/) {}
     virtual void OnRunDataExported(uint32_t /*eventId*/, const std::string& /*document*/,
                                    int32_t /*status*/) {}
-    // Modifications that waited for a commit were dropped unsent because another server took
-    // over; a window can tell the operator.
+    // Modifications that waited for a commit were dropped unsent: another server took over (a
+    // window can tell the operator), or the console discarded them (CRMComm::DiscardChanges).
     virtual void OnPendingModificationsCleared() {}
 
     // The comm's AddObserver and RemoveObserver; nothing for null.

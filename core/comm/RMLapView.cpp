@@ -555,6 +555,11 @@ CRMLapViewRow* CRMLapView::ModifyRow(const CRMLapViewRow& row) {
     return copy;
 }
 
+void CRMLapView::DiscardChanges() {
+    m_newRows.clear();
+    m_modifiedRows.clear();
+}
+
 bool CRMLapView::CommitChanges(uint32_t first, uint32_t second) {
     if (!HasPendingRows()) {
         return true;

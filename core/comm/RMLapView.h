@@ -88,6 +88,8 @@ public:
     // with (second << 32) | first as request number; then the pending rows are freed. Without a
     // server nothing is sent or freed, and the result is false.
     bool CommitChanges(uint32_t first, uint32_t second);
+    // Frees the pending rows unsent.
+    void DiscardChanges();
 
     // The competitors of the run: a removed competitor's rows lose their link (their text
     // stays); a reloaded or added list links the rows that name its competitors.

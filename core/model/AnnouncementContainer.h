@@ -37,6 +37,8 @@ public:
     // Sends each pending addition (0x0046), modification (0x0047) and deletion (0x0048) as one
     // message carrying the owner's id and the request number, then drops them.
     void CommitChanges(uint32_t ownerId, int64_t requestNumber);
+    // Drops every pending announcement unsent.
+    void DiscardChanges() { m_pending.ClearAll(); }
 
     // Applies a data-manager message, read from after the owner id: one announcement added
     // (0x0046), modified (0x0047) or removed (0x0048), or all of them (0x0049, 0x0056). Other

@@ -50,6 +50,8 @@ public:
     // Sends the pending additions, modifications and deletions (one message each, in that
     // order, each with the request number) and discards every pending record.
     void CommitChanges(uint32_t ownerId, int64_t requestNumber);
+    // Drops every pending record unsent.
+    void DiscardChanges() { m_modifications.ClearAll(); }
 
 private:
     using Incoming = std::vector<std::unique_ptr<CBaseCompetitor>>;

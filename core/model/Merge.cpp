@@ -259,6 +259,14 @@ void CMerge::QueueNewRow(std::unique_ptr<CModifyMergeRow> row) {
     m_newRows.Add(row.release());
 }
 
+void CMerge::DiscardChanges() {
+    if (CAnnouncementContainer* announcements = GetAnnouncements()) {
+        announcements->DiscardChanges();
+    }
+    DiscardPendingRows();
+    m_deletedRows.DeleteAll();
+}
+
 void CMerge::DiscardPendingRows() {
     m_newRows.DeleteAll();
     m_modifiedRows.DeleteAll();

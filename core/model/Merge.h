@@ -52,6 +52,8 @@ public:
     // Sends the pending announcements (while open), then the new, modified and deleted rows,
     // each kind as one message with the request number, and discards them.
     void CommitRows(int64_t tag);
+    // Drops what CommitRows would send, unsent.
+    void DiscardChanges();
 
     // The number of rows and each row's form, in ascending key order.
     void WriteRows(CVxBuffer& buffer);

@@ -48,6 +48,8 @@ public:
     // then drops them. Without an owner nothing is sent and the pending passings stay. The
     // request number is not used.
     void CommitChanges(int64_t requestNumber);
+    // Drops the pending additions and modifications unsent; the stored passings stay.
+    void DiscardChanges() { m_pending.ClearAll(); }
 
     // A new passing (id 0), queued as an addition; the caller fills it in place.
     CModifyPassing* NewPassing();

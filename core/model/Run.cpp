@@ -379,6 +379,17 @@ void CRun::CommitChanges(int64_t requestNumber) {
     CommitCompetitors(requestNumber);
 }
 
+void CRun::DiscardChanges() {
+    m_passings->DiscardChanges();
+    m_rangeModifications.ClearAll();
+    if (m_announcements) {
+        m_announcements->DiscardChanges();
+    }
+    if (m_competitors) {
+        m_competitors->DiscardChanges();
+    }
+}
+
 void CRun::CommitCompetitors(int64_t requestNumber) {
     if (m_competitors) {
         m_competitors->CommitChanges(GetId(), requestNumber);

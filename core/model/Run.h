@@ -92,6 +92,8 @@ public:
     // Commits the pending passings, ranges, announcements and competitors, in that order.
     void CommitChanges(int64_t requestNumber);
     void CommitCompetitors(int64_t requestNumber);
+    // Drops what CommitChanges would send, unsent.
+    void DiscardChanges();
 
     // Forwarded to the open lists; null or nothing while they are closed.
     CModifyCompetitor* NewCompetitor();

@@ -468,6 +468,12 @@ void CTrack::CommitChildren(int64_t tag) {
     CommitTrackRecords(tag);
 }
 
+void CTrack::DiscardChanges() {
+    m_pendingTimelines.ClearAll();
+    m_pendingSections.ClearAll();
+    m_pendingTrackRecords.ClearAll();
+}
+
 template <typename TBase, typename TModify>
 void CTrack::CommitKind(CModifyVector<TBase, TModify>& pending, uint16_t addId, uint16_t modifyId,
                         int64_t tag) {

@@ -68,6 +68,8 @@ public:
     void CommitTimelines(int64_t tag);
     void CommitSections(int64_t tag);
     void CommitTrackRecords(int64_t tag);
+    // Drops the pending timelines, sections and track records unsent.
+    void DiscardChanges();
 
     // The first section, in section order, with both timeline ids; null when none.
     CSection* FindSection(uint32_t entryTimelineId, uint32_t exitTimelineId);

@@ -78,6 +78,12 @@ void Cevent::CommitCompetitors(int64_t requestNumber) {
     }
 }
 
+void Cevent::DiscardChanges() {
+    if (m_competitors != nullptr) {
+        m_competitors->DiscardChanges();
+    }
+}
+
 void Cevent::WriteCompetitors(CVxBuffer& buffer) {
     if (m_competitors != nullptr) {
         m_competitors->WriteCompetitors(buffer);

@@ -39,6 +39,8 @@ public:
     CModifyCompetitor* ModifyCompetitor(uint32_t competitorId);
     void DeleteCompetitor(uint32_t competitorId);
     void CommitCompetitors(int64_t requestNumber);
+    // Drops the competitor list's pending records unsent.
+    void DiscardChanges();
     // A count and each competitor in id order; nothing at all while the list is closed.
     void WriteCompetitors(CVxBuffer& buffer);
 
