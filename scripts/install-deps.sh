@@ -12,6 +12,7 @@ packages=(
     libpugixml-dev
     libxml2-utils
     clang libclang-rt-14-dev
+    lld
 )
 
 # The locales the tests switch to: one with a decimal comma and the 24-hour clock (number
