@@ -37,35 +37,18 @@ endfunction()
 
 # Test programs are built for a quick build rather than for speed: what a test runs hot is the
 # product's code, which keeps its own flags, so that benchmarks stay comparable. Their own code is
-# optimised lightly with line tables only, links with lld where it is installed, and parses
-# GoogleTest once per program (a precompiled header). The sanitizer and fuzz builds keep the
-# flags they find faults with.
+# optimised lightly with line tables only and links with lld where it is installed. The sanitizer
+# and fuzz builds keep the flags they find faults with. No precompiled header: the compiler cache
+# hashes its bytes, which name the build folder, so a second clone would compile every test file
+# again instead of taking it from the cache.
 add_library(tramox_test_options INTERFACE)
-set(TRAMOX_QUICK_TESTS OFF)
 if(NOT _san AND NOT TRAMOX_BUILD_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-    set(TRAMOX_QUICK_TESTS ON)
     target_compile_options(tramox_test_options INTERFACE -O1 -g1)
     find_program(TRAMOX_LLD ld.lld)
     if(TRAMOX_LLD)
         target_link_options(tramox_test_options INTERFACE -fuse-ld=lld)
     endif()
 endif()
-
-# tramox_quick_test_program(<target> [PCH <headers...>])
-# Gives a test program the test build's flags and, in the quick build, a precompiled header of
-# GoogleTest and the given headers. The compiler cache takes such compiles only when told that
-# the precompiled header's macros and time stamps may be trusted.
-function(tramox_quick_test_program name)
-    cmake_parse_arguments(ARG "" "" "PCH" ${ARGN})
-    target_link_libraries(${name} PRIVATE tramox_test_options)
-    if(TRAMOX_QUICK_TESTS)
-        target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${ARG_PCH})
-        if(CMAKE_CXX_COMPILER_LAUNCHER)
-            set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
-                "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CMAKE_CXX_COMPILER_LAUNCHER}")
-        endif()
-    endif()
-endfunction()
 
 # tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
 # One GoogleTest binary per component; every test case gets a time-out, stretched by
@@ -78,7 +61,7 @@ function(tramox_add_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
-    tramox_quick_test_program(${name})
+    target_link_libraries(${name} PRIVATE tramox_test_options)
     tramox_thread_sanitizer_suppressions(${name})
     if(ARG_ENVIRONMENT)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
