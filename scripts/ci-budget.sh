@@ -92,7 +92,7 @@ report() {
     echo "heaviest compile (peak MB):"
     awk '{ printf "%6.0f %s\n", $3 / 1024, $4 }' "$dir/compiles.txt" | sort -rn | head -1
     echo "slowest links (wall s):"
-    awk 'NR > 1 && $4 !~ /\.o$/ && $4 !~ /\.gch$/ && $4 !~ /\.a$/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
+    awk 'NR > 1 && $4 !~ /\.o$/ && $4 !~ /\.a$/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
         "$build/.ninja_log" | sort -rn | head -20
 }
 
