@@ -1,9 +1,11 @@
 #include "console/program/ConsoleSubsystems.h"
 
 #include "console/championship/ChampionshipDialogs.h"
+#include "console/decoders/DecoderDialogs.h"
 #include "console/timing/TimingDialogs.h"
 
 void RegisterConsoleSubsystems() {
+    RegisterDecoderDialogs();
     RegisterChampionshipDialogs();
     RegisterTimingDialogs();
 }

@@ -888,11 +888,18 @@ bool CDMComm::OpenUsbPort() {
 }
 
 int32_t CDMComm::DecoderTcpPort(int32_t decoderType) {
-    if (decoderType < 18) {
-        return 5400;
+    switch (decoderType) {
+        case 23:
+            return 5409;
+        case 34:
+            return 5406;
+        case 240:
+            return 5502;
+        default:
+            break;
     }
-    if (decoderType == 23) {
-        return 5409;
+    if (decoderType < 10) {
+        return 5400;
     }
     return decoderType < 48 ? 5403 : 5411;
 }

@@ -16,7 +16,7 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .U32(values.linkId)            // link id
         .U32(0x000013)                 // side box number
         .U32(0x000014)                 // device number C
-        .Text("Finish")                // timeline name
+        .Text(values.timelineName)     // timeline name
         .U32(15)                       // timeline id A
         .U32(values.timelineId)        // timeline id
         .U32(values.secondTimelineId)  // second timeline id
@@ -26,7 +26,7 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .I8(-18)                       // status value C
         .I32(values.type)              // type
         .Text(values.name)             // name
-        .U8(20)                        // byte value A
+        .U8(values.deviceClass)        // byte value A: the device class
         .Text("4.2")                   // version
         .Text("t2")                    // text 2
         .Text("t3")                    // text 3
@@ -50,14 +50,14 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .U8(3)                         // required level
         .U8(4)                         // level
         .U8(29)                        // byte value B
-        .U32(31)                       // settings A
-        .U32(32)
-        .U32(33)
-        .U32(34)
-        .U32(0x123456)  // serial number
-        .U8(35)         // setting byte A
-        .U8(36)         // setting byte B
-        .U8(37);        // setting byte C
+        .U32(values.inputs[0])         // settings A: the inputs
+        .U32(values.inputs[1])
+        .U32(values.inputs[2])
+        .U32(values.inputs[3])
+        .U32(0x123456)           // serial number
+        .U8(values.quarnet[0])   // setting byte A
+        .U8(values.quarnet[1])   // setting byte B
+        .U8(values.quarnet[2]);  // setting byte C
     return bytes.Get();
 }
 

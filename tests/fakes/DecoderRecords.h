@@ -2,6 +2,7 @@
 
 #include "tests/fakes/WireBytes.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,12 @@ struct DecoderRecordValues {
     uint32_t secondTimelineId = 0x0A01;
     std::string name = "Decoder X";
     int32_t type = 19;
+    uint8_t deviceClass = 20;
+    std::string timelineName = "Finish";
+    // Photocell 1, photocell 2, external start and the fourth input.
+    std::array<uint32_t, 4> inputs = {31, 32, 33, 34};
+    // The Quarnet's mode, slot and slot-count code.
+    std::array<uint8_t, 3> quarnet = {35, 36, 37};
 };
 
 // A decoder record as the server writes it, without its id.

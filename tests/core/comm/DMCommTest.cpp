@@ -264,9 +264,11 @@ TEST_P(OpenDecoderPortTest, OpensTheHostPortOfTheDecoderType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, OpenDecoderPortTest,
-                         ::testing::Values(DecoderPortCase{17, 5400}, DecoderPortCase{23, 5409},
+                         ::testing::Values(DecoderPortCase{9, 5400}, DecoderPortCase{10, 5403},
+                                           DecoderPortCase{12, 5403}, DecoderPortCase{17, 5403},
+                                           DecoderPortCase{23, 5409}, DecoderPortCase{34, 5406},
                                            DecoderPortCase{47, 5403}, DecoderPortCase{48, 5411},
-                                           DecoderPortCase{18, 5403}));
+                                           DecoderPortCase{240, 5502}));
 
 TEST_F(DMCommTest, ADecoderAlreadyOnAPortOpensNothing) {
     Connect();

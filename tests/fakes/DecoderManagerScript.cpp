@@ -1,0 +1,157 @@
+#include "tests/fakes/DecoderManagerScript.h"
+
+#include "core/comm/DecoderManagerMessageIds.h"
+#include "core/kernel/Message.h"
+#include "core/model/BasePassing.h"
+#include "core/model/DMPort.h"
+#include "core/model/DMStatus.h"
+#include "tests/fakes/PassingWireBytes.h"
+
+using namespace DecoderManagerMessageIds;
+
+namespace {
+
+constexpr uint16_t kDecoderManagerModule = 3;
+
+template <typename Payload>
+Bytes PayloadBytes(const Payload& payload) {
+    CVxBuffer buffer(64);
+    payload.WriteTo(buffer);
+    return Content(buffer);
+}
+
+Bytes PassingList(const std::vector<CBasePassing>& passings) {
+    WireBytes bytes;
+    bytes.U32(static_cast<uint32_t>(passings.size()));
+    for (const CBasePassing& passing : passings) {
+        bytes.Append(PassingWireBytes(passing));
+    }
+    return bytes.Get();
+}
+
+}  // namespace
+
+DecoderManagerScript::DecoderManagerScript() {
+    m_comm.SetLocalComputer(0x0000A1A2A3A4A5A6);
+}
+
+std::vector<uint16_t> DecoderManagerScript::SentIds() const {
+    std::vector<uint16_t> ids;
+    for (const CMessage* message : m_module.Sent()) {
+        ids.push_back(message->GetId());
+    }
+    return ids;
+}
+
+Bytes DecoderManagerScript::LastSent(uint16_t id) const {
+    const std::vector<CMessage*> sent = m_module.Sent();
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+        if ((*it)->GetId() == id) {
+            return Content(**it);
+        }
+    }
+    return {};
+}
+
+void DecoderManagerScript::Deliver(uint16_t id, const Bytes& payload) {
+    CMessage message(id, FakeModule::kModuleId, 0, 0);
+    message.SetSource(kDecoderManagerModule, kProcess, kComputer);
+    message.PutRawVector(payload);
+    message.Rewind();
+    m_comm.HandleMessage(message);
+}
+
+Bytes DecoderManagerScript::PortBytes(const Port& port) {
+    CDMPort record;
+    record.SetId(port.id);
+    record.SetKind(port.kind);
+    record.SetHost(port.host);
+    record.SetTcpPort(port.tcpPort);
+    record.SetPortValueA(port.open ? 1 : 0);
+    CVxBuffer buffer(64);
+    record.Write(buffer);
+    return Content(buffer);
+}
+
+Bytes DecoderManagerScript::DecoderBytes(const Decoder& decoder) {
+    return WireBytes().U32(decoder.id).Append(DecoderRecord(decoder.values)).Get();
+}
+
+void DecoderManagerScript::Connect(const std::vector<Port>& ports,
+                                   const std::vector<Decoder>& decoders,
+                                   const VdmTimebase& timebase) {
+    m_comm.OnServerConnection(kDecoderManagerModule, kProcess, kComputer, true);
+    Deliver(VDM_Connect, WireBytes().U32(0).Text("timing-server").Get());
+    WireBytes portList;
+    portList.I32(static_cast<int32_t>(ports.size()));
+    for (const Port& port : ports) {
+        portList.Append(PortBytes(port));
+    }
+    Deliver(VDM_PortList, portList.Get());
+    WireBytes decoderList;
+    decoderList.I32(static_cast<int32_t>(decoders.size()));
+    for (const Decoder& decoder : decoders) {
+        decoderList.Append(DecoderBytes(decoder)).Append(TimeBlock());
+    }
+    decoderList.Append(PayloadBytes(timebase));
+    Deliver(VDM_GetDecoders, decoderList.Get());
+    m_module.ClearSent();
+}
+
+void DecoderManagerScript::AddPort(const Port& port) {
+    Deliver(VDM_PortAdded, PortBytes(port));
+}
+
+void DecoderManagerScript::ChangePort(const Port& port) {
+    Deliver(VDM_PortChanged, PortBytes(port));
+}
+
+void DecoderManagerScript::ClosePort(uint32_t portId) {
+    Deliver(VDM_ClosePort, WireBytes().U32(portId).Get());
+}
+
+void DecoderManagerScript::AddDecoder(const Decoder& decoder) {
+    Deliver(VDM_DecoderAdded, DecoderBytes(decoder));
+}
+
+void DecoderManagerScript::ChangeDecoder(const Decoder& decoder) {
+    Deliver(VDM_DecoderChanged, DecoderBytes(decoder));
+}
+
+void DecoderManagerScript::StatusSample(const CDMStatus& sample) {
+    CVxBuffer buffer(32);
+    sample.WriteTo(buffer);
+    Deliver(VDM_DecoderStatusSample, Content(buffer));
+}
+
+void DecoderManagerScript::Passings(const std::vector<CBasePassing>& passings) {
+    Deliver(VDM_Passings, WireBytes().U32(0xFFFFFFFF).Append(PassingList(passings)).Get());
+}
+
+void DecoderManagerScript::SinglePassing(const CBasePassing& passing) {
+    Deliver(VDM_SinglePassing, PassingWireBytes(passing));
+}
+
+void DecoderManagerScript::HistoricalPassings(const std::vector<CBasePassing>& passings) {
+    Deliver(VDM_HistoricalPassings, PassingList(passings));
+}
+
+void DecoderManagerScript::Timebase(const VdmTimebase& timebase) {
+    Deliver(VDM_SetDecoderTimebase, PayloadBytes(timebase));
+}
+
+void DecoderManagerScript::ApplianceState(const VdmApplianceState& state) {
+    Deliver(VDM_ApplianceState, PayloadBytes(state));
+}
+
+void DecoderManagerScript::ConnectionState(uint32_t state) {
+    Deliver(VDM_ConnectionState, WireBytes().U32(state).Get());
+}
+
+void DecoderManagerScript::MasterState(int32_t state) {
+    Deliver(VDM_MasterState, WireBytes().I32(state).Get());
+}
+
+void DecoderManagerScript::DisplayPicture(uint32_t decoderId, const std::vector<uint8_t>& picture) {
+    Deliver(VDM_DecoderDisplay, PayloadBytes(VdmDecoderDisplay{{}, decoderId, picture}));
+}

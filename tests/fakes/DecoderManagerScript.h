@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/comm/DMComm.h"
+#include "core/comm/DecoderManagerPayloads.h"
+#include "core/kernel/ComputerId.h"
+#include "tests/fakes/DecoderRecords.h"
+#include "tests/fakes/FakeModule.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBasePassing;
+class CDMStatus;
+class CMessage;
+
+// The server's virtual decoder manager (module 3 of kProcess on kComputer) as a real decoder
+// manager client on a FakeModule sees it, for the tests of the decoder windows. Connect binds the
+// client and plays the greeting's answer, the port list and the decoder list with its time base;
+// the other calls play one report each. Every message reaches the client's HandleMessage at
+// once, not over a link. The module's Sent() shows what the windows sent. Test thread.
+class DecoderManagerScript {
+public:
+    static constexpr uint32_t kProcess = 77;
+    static constexpr ComputerId kComputer = 0x0000B1B2B3B4B5B6;
+
+    struct Decoder {
+        uint32_t id = 0;
+        DecoderRecordValues values;
+    };
+    struct Port {
+        uint32_t id = 0;
+        std::string host;
+        int32_t tcpPort = 5403;
+        bool open = true;
+        uint8_t kind = CDMPort::kTcpIpHost;
+    };
+
+    DecoderManagerScript();
+
+    CDMComm& Comm() { return m_comm; }
+    FakeModule& Module() { return m_module; }
+    // The ids of the messages the client sent (log items left out), in order.
+    std::vector<uint16_t> SentIds() const;
+    // The payload of the last message sent with that id; empty when none was sent.
+    Bytes LastSent(uint16_t id) const;
+    void ClearSent() { m_module.ClearSent(); }
+
+    // Binds the client, answers its greeting and sends the lists; then forgets what the client
+    // sent while connecting.
+    void Connect(const std::vector<Port>& ports, const std::vector<Decoder>& decoders,
+                 const VdmTimebase& timebase = {});
+
+    void AddPort(const Port& port);
+    void ChangePort(const Port& port);
+    void ClosePort(uint32_t portId);
+    void AddDecoder(const Decoder& decoder);
+    void ChangeDecoder(const Decoder& decoder);
+    void StatusSample(const CDMStatus& sample);
+    void Passings(const std::vector<CBasePassing>& passings);
+    void SinglePassing(const CBasePassing& passing);
+    void HistoricalPassings(const std::vector<CBasePassing>& passings);
+    void Timebase(const VdmTimebase& timebase);
+    void ApplianceState(const VdmApplianceState& state);
+    void ConnectionState(uint32_t state);
+    void MasterState(int32_t state);
+    void DisplayPicture(uint32_t decoderId, const std::vector<uint8_t>& picture);
+
+private:
+    void Deliver(uint16_t id, const Bytes& payload);
+    static Bytes PortBytes(const Port& port);
+    static Bytes DecoderBytes(const Decoder& decoder);
+
+    FakeModule m_module;
+    CDMComm m_comm{&m_module, 0};
+};
