@@ -4,6 +4,12 @@
 
 #include <QPainter>
 
+namespace {
+
+constexpr COLORREF kSelectedFrame = 0xA0A0A0;
+
+}  // namespace
+
 CZelTabCtrl::CZelTabCtrl(QWidget* parent) : CUTF8TabCtrl(parent) {
     setDrawBase(false);
 }
@@ -39,5 +45,17 @@ void CZelTabCtrl::paintEvent(QPaintEvent*) {
         const QRect tab = tabRect(i);
         DrawItem(dc, i, {tab.left(), tab.top(), tab.right() + 1, tab.bottom() + 1},
                  i == currentIndex());
+    }
+    // The owner draws only the tabs' contents: the frame that marks the selected tab is the
+    // control's own, open towards the page.
+    if (currentIndex() >= 0) {
+        const QRect tab = tabRect(currentIndex());
+        painter.setPen(QColor(GetRValue(kSelectedFrame), GetGValue(kSelectedFrame),
+                              GetBValue(kSelectedFrame)));
+        const int edge = m_bottom ? tab.bottom() : tab.top();
+        const int open = m_bottom ? tab.top() : tab.bottom();
+        painter.drawLine(tab.left(), open, tab.left(), edge);
+        painter.drawLine(tab.left(), edge, tab.right(), edge);
+        painter.drawLine(tab.right(), edge, tab.right(), open);
     }
 }
