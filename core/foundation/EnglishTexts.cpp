@@ -1394,6 +1394,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Apply_New_Layout",
      "Are you sure you want to apply the new track layout?\r\n\r\nThis may affect historical "
      "results!"},
+    {"lgMsgGeneral_Apply_New_Position", "Do you want to move %s to position %d?"},
     {"lgMsgGeneral_Are_You_Sure_Create_Backup", "Create backup %s?\r\n"},
     {"lgMsgGeneral_Are_You_Sure_Restore_Backup",
      "RESTORE a backup from:\r\n\r\n%s ?\r\n\r\nNote: The program will create a backup of the "
@@ -1489,6 +1490,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Password_Mismatch",
      "The passwords you typed do not match.\r\nType the new password in both text boxes."},
     {"lgMsgGeneral_Please_Enter_Only_Numbers", "Please enter digits only."},
+    {"lgMsgGeneral_Please_Enter_a_Valid_Lap", "Please enter a valid lap number"},
     {"lgMsgGeneral_Please_Fill_in_Registration", "Please fill in the registration code field."},
     {"lgMsgGeneral_Please_Select_Event", "No Event Selected.\r\n\r\nPlease select an Event."},
     {"lgMsgGeneral_Please_Select_File", "Please select a file"},
@@ -1767,6 +1769,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "Unable to start the internal services: port %d is already in use."},
     {"lgtmxLabel_Garage", "Garage"},
     {"razavLabel_Quarnet", "Quarnet"},
+    {"razavLabel_RunInfo", "Run information"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseMergeRow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,11 +18,19 @@ std::string Hex(uint32_t value, const char* format) {
     return text;
 }
 
-// The messages whose payload starts with a run id.
-bool IsRunMessage(uint16_t id) {
+// The messages whose payload starts with a run or merge id.
+bool IsRecordMessage(uint16_t id) {
     return (id >= RM_LapRows && id <= RM_SectionResults) || id == DM_ModifyRun ||
            id == DM_OpenRun || id == DM_CloseRun || id == DM_ModifyCompetitor ||
-           id == DM_DeleteAnnouncement;
+           id == DM_DeleteAnnouncement || (id >= DM_ModifyMerge && id <= DM_CloseMerge);
+}
+
+resultviews::MergeResultRow* FindMergeRow(std::vector<resultviews::MergeResultRow>& rows,
+                                          uint32_t id) {
+    const auto found =
+        std::find_if(rows.begin(), rows.end(),
+                     [id](const resultviews::MergeResultRow& r) { return r.id == id; });
+    return found != rows.end() ? &*found : nullptr;
 }
 
 }  // namespace
@@ -40,6 +49,11 @@ void ResultManagerEcho::SetRunInfo(uint32_t runId, std::vector<resultviews::RunI
 
 void ResultManagerEcho::SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows) {
     m_results[runId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
+                                     std::vector<resultviews::MergeResultRow> rows) {
+    m_mergeRows[mergeId] = std::move(rows);
 }
 
 size_t ResultManagerEcho::Answer() {
@@ -70,7 +84,7 @@ std::vector<std::string> ResultManagerEcho::JournalOf(uint16_t id) const {
 void ResultManagerEcho::Read(CMessage& message) {
     const uint16_t id = message.GetId();
     std::string line = Hex(id, "0x%04X");
-    if (IsRunMessage(id) && message.GetLength() >= 4) {
+    if (IsRecordMessage(id) && message.GetLength() >= 4) {
         uint32_t runId = 0;
         message.GetUInt32(runId);
         message.Rewind();
@@ -108,6 +122,18 @@ void ResultManagerEcho::Read(CMessage& message) {
         }
         case DM_ModifyRun:
         case DM_ModifyCompetitor:
+        case DM_ModifyMerge:
+            Bounce(message);
+            break;
+        case DM_OpenMerge: {
+            uint32_t mergeId = 0;
+            message.GetUInt32(mergeId);
+            SendMergeRows(mergeId);
+            break;
+        }
+        case DM_ModifyMergeRow:
+        case DM_DeleteMergeRow:
+            ApplyMergeRows(message);
             Bounce(message);
             break;
         case RM_ViewSubscribe:
@@ -179,6 +205,50 @@ void ResultManagerEcho::SendCompetitors(uint32_t runId) {
     });
 }
 
+void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
+    const std::vector<resultviews::MergeResultRow>& rows = m_mergeRows[mergeId];
+    Deliver(DM_OpenMerge, [&](CVxBuffer& b) {
+        b.PutUInt32(mergeId).PutInt32(static_cast<int32_t>(rows.size()));
+        for (const resultviews::MergeResultRow& r : rows) {
+            CBaseMergeRow record;
+            record.SetRowKey(r.id);
+            record.SetPosition(static_cast<int16_t>(r.position));
+            record.SetNumber(r.number);
+            record.SetFirstName(r.firstName);
+            record.SetLastName(r.lastName);
+            record.GetMainCell().SetValueC(r.points);
+            record.Serialize(b, false);
+        }
+        b.PutInt32(0);  // no announcements
+    });
+}
+
+void ResultManagerEcho::ApplyMergeRows(CMessage& copy) {
+    copy.Rewind();
+    uint32_t mergeId = 0;
+    int32_t count = 0;
+    copy.GetUInt32(mergeId).GetInt32(count);
+    std::vector<resultviews::MergeResultRow>& rows = m_mergeRows[mergeId];
+    for (int32_t i = 0; i < count && !copy.Failed(); ++i) {
+        if (copy.GetId() == DM_DeleteMergeRow) {
+            uint32_t key = 0;
+            copy.GetUInt32(key);
+            rows.erase(
+                std::remove_if(rows.begin(), rows.end(),
+                               [key](const resultviews::MergeResultRow& r) { return r.id == key; }),
+                rows.end());
+            continue;
+        }
+        uint32_t key = 0;
+        copy.GetUInt32(key);
+        CBaseMergeRow record;
+        record.Serialize(copy, true);
+        if (resultviews::MergeResultRow* held = FindMergeRow(rows, key)) {
+            held->position = static_cast<uint16_t>(record.GetPosition());
+        }
+    }
+}
+
 void ResultManagerEcho::AnswerView(CMessage& message) {
     std::string name;
     int32_t viewId = 0;
@@ -198,6 +268,15 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     } else if (name == "lgView_Results" && m_results.count(runId) != 0) {
         columns = resultviews::ResultColumns();
         rows = resultviews::ResultRows(m_results[runId]);
+    } else if (name == "lgView_MergeResults" && m_mergeRows.count(runId) != 0) {
+        std::vector<resultviews::MergeResultRow> ordered = m_mergeRows[runId];
+        std::stable_sort(
+            ordered.begin(), ordered.end(),
+            [](const resultviews::MergeResultRow& a, const resultviews::MergeResultRow& b) {
+                return a.position < b.position;
+            });
+        columns = resultviews::MergeResultColumns();
+        rows = resultviews::MergeResultRows(ordered);
     } else {
         return;
     }

@@ -22,7 +22,11 @@
 //   - a run's or a competitor's modification comes back as the data manager's record;
 //   - the opening of a run's lists gets the run's competitors and no announcements;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
-//     run's scripted columns and rows; any other view gets nothing.
+//     run's scripted columns and rows, one of "lgView_MergeResults" with a merge's the merge's
+//     rows by position; any other view gets nothing;
+//   - the opening of a merge gets its scripted rows and no announcements; a merge's
+//     modification comes back as the data manager's record; changed and deleted merge rows are
+//     applied to the script and come back as the data manager's changes.
 // Every message is written down in the journal. While held, nothing is read or answered, so that
 // a test sees a window between its commit and the server's answer.
 class ResultManagerEcho : public RMCommFixture {
@@ -42,6 +46,11 @@ public:
     void SetCompetitors(uint32_t runId, std::vector<Competitor> competitors);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
+    void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
+    // A merge's rows as the server holds them, in the order they were scripted.
+    const std::vector<resultviews::MergeResultRow>& MergeRows(uint32_t mergeId) {
+        return m_mergeRows[mergeId];
+    }
 
     // Reads and answers what the comm sent since the last call; the number of messages read
     // (0 while held). Answers may make the comm send more, which the same call reads.
@@ -49,8 +58,8 @@ public:
     void Hold(bool hold) { m_held = hold; }
 
     // One line per message the comm sent, in order: the id ("0x8001"), then for the messages
-    // of a run its id in hex ("0x8001 40000001"), for a view subscription or release the view's
-    // name and "UniqueID".
+    // of a run or merge its id in hex ("0x8001 40000001"), for a view subscription or release
+    // the view's name and "UniqueID".
     const std::vector<std::string>& Journal() const { return m_journal; }
     // The lines of the journal with that id ("0x8004").
     std::vector<std::string> JournalOf(uint16_t id) const;
@@ -63,6 +72,8 @@ private:
     void ApplyNewRow(CMessage& message);
     void ApplyChangedRows(CMessage& message);
     void SendCompetitors(uint32_t runId);
+    void SendMergeRows(uint32_t mergeId);
+    void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);
     // The client's record message sent back as the data manager sends the record it applied.
     void Bounce(const CMessage& message);
@@ -71,6 +82,7 @@ private:
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
     std::map<uint32_t, std::vector<resultviews::RunInfoRow>> m_runInfo;
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
+    std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;

@@ -4,6 +4,8 @@
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 
+#include <cstdio>
+
 namespace resultviews {
 
 using namespace ViewMessages;
@@ -50,7 +52,7 @@ void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
 Bytes ResultColumns() {
     return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
                             {3, "lgHeader_No", "No"},
-                            {3, "lgHeader_Name", "Name"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
                             {1, "lgHeader_Laps", "Laps"},
                             {3, "lgHeader_LastTm", "Last Tm"},
                             {6, "lgHeader_Diff", "Diff"},
@@ -65,6 +67,31 @@ Bytes ResultRows(const std::vector<ResultRow>& rows) {
                 Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.name),
                      IntegerCell(row.laps), StringCell(row.lastLap), DiffCell(0, row.diff),
                      DiffCell(0, row.gap)})));
+    }
+    return Update({}, rowBytes);
+}
+
+Bytes MergeResultColumns() {
+    Column vx{3, "lgHeader_RunNameVx1", "R1. Vx"};
+    vx.flags = 0;
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
+                            {3, "lgHeader_TotalPoints", "Total Points", 255, 90},
+                            {3, "lgHeader_RunName1", "R1. Points", 255, 90},
+                            vx});
+}
+
+Bytes MergeResultRows(const std::vector<MergeResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const MergeResultRow& row : rows) {
+        char points[32];
+        std::snprintf(points, sizeof points, "%g", row.points);
+        rowBytes.push_back(
+            Row(static_cast<int32_t>(row.id), 0,
+                Cat({IntegerCell(row.position), StringCell(row.number),
+                     StringCell(row.firstName + " " + row.lastName), StringCell(points),
+                     StringCell(row.firstRun), StringCell(row.firstRun)})));
     }
     return Update({}, rowBytes);
 }

@@ -63,6 +63,22 @@ struct ResultRow {
 Bytes ResultColumns();
 Bytes ResultRows(const std::vector<ResultRow>& rows);
 
+// One row of a merge as the store holds it and its merged result view shows it; the row id is
+// the merge row's key.
+struct MergeResultRow {
+    uint32_t id;
+    uint16_t position;
+    std::string number;
+    std::string firstName;
+    std::string lastName;
+    double points = 0.0;
+    std::string firstRun;  // the cell of the first run taken in
+};
+// The merged result view's column block (position, number, name, total points, the first run's
+// column and its hidden second form), and the payload of the rows in the order given.
+Bytes MergeResultColumns();
+Bytes MergeResultRows(const std::vector<MergeResultRow>& rows);
+
 // A competitor line of the sequencer view: a cell per timeline order number 0 .. count - 1.
 struct SequencerRow {
     int32_t id;
