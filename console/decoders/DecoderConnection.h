@@ -54,8 +54,6 @@ public:
     int32_t GetState() const { return m_state; }
     uint32_t GetCountdown() const { return m_countdown; }
     CBaseTrack* GetTrack() const { return m_track; }
-    const std::string& GetHost() const { return m_host; }
-    int32_t GetPortNumber() const { return m_portNumber; }
 
     // CDMCommObserver
     void OnPortAdded(CDMPort* port) override { OnPortChanged(port); }

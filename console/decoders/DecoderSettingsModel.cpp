@@ -280,7 +280,7 @@ DecoderSettingsModel::OkResult DecoderSettingsModel::OnOK(CDMComm& comm) const {
         }
     }
     if (CModifyDecoder* change = comm.ModifyDecoder(m_decoderId)) {
-        result.dropDown = Apply(*change);
+        Apply(*change);
     }
     comm.CommitChanges();
     result.close = true;

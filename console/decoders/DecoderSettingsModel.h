@@ -51,18 +51,12 @@ public:
         // The change went out and the dialog closes.
         bool close = false;
         std::optional<Refusal> refusal;
-        // A timeline combo without a selection, whose list is dropped down.
-        std::optional<ComboId> dropDown;
     };
 
     // The record and the track (null when opened without one) are read once; master tells
     // whether the server holds the appliance's master role.
     DecoderSettingsModel(const CDMDecoder& record, CBaseTrack* track, bool master);
 
-    uint32_t GetDecoderId() const { return m_decoderId; }
-    bool IsConnected() const { return m_connected; }
-    bool IsQuarnet() const { return m_quarnet; }
-    int32_t GetDeviceType() const { return m_type; }
     // "Settings of <name> <version> <date>", the title and the window caption.
     const std::string& GetTitle() const { return m_title; }
     // The device's IPv4 address, dotted.
