@@ -1072,7 +1072,10 @@ void CResultTable::LoadPointsSchemes() {
     m_pointsSchemes.clear();
     for (const auto& [name, bytes] : GetDataBlocks()) {
         auto scheme = std::make_unique<CPointsSchemeLite>();
-        scheme->Read(std::string(bytes.begin(), bytes.end()) + "\r");
+        const std::string text = std::string(bytes.begin(), bytes.end()) + "\r";
+        for (const std::string& skipped : scheme->Read(text)) {
+            Log("points", 10, skipped);
+        }
         // A text that is no scheme leaves an empty table and no name.
         if (scheme->GetPointsTable().empty() && scheme->GetName().empty()) {
             continue;

@@ -1,9 +1,13 @@
-// A points scheme's text as a run carries it: any bytes. Reading never fails, the table stays
-// within the positions a scheme may hold, reading is repeatable, and the points of every position
-// and status follow the scheme's own rules.
+// A points scheme's text as a run carries it or the Points folder holds it: any bytes. Reading
+// never fails, the table stays within the positions a scheme may hold, reading is repeatable, the
+// points of every position and status follow the scheme's own rules, the console reads the text
+// to the same points as the result engine, and what the console writes of it reads back to a file
+// that writes the same again.
+#include "console/championship/PointsScheme.h"
 #include "server/results/PointsSchemeLite.h"
 #include "tests/fuzz/FuzzTarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,7 +28,7 @@ double ExpectedPoints(const CPointsSchemeLite& scheme, int32_t position, int32_t
     if (scheme.GetAssignmentType() == CPointsSchemeLite::kAssignAscending) {
         base = position;
     } else if (scheme.GetAssignmentType() == CPointsSchemeLite::kAssignDescending) {
-        base = static_cast<double>(int64_t{counted} - position + 1);
+        base = static_cast<double>(std::max<int64_t>(int64_t{counted} - position + 1, 0));
     }
     const int32_t method = scheme.GetMethod(status);
     if (method == -1) {
@@ -59,6 +63,8 @@ std::vector<std::string> MakeFuzzSeeds() {
         "</POINTS>",
         "<POINTS><OTHER><DQ method=\"x\" points=\"nan\"/><DNF method=\"1\"/></OTHER></POINTS>",
         "<POINTS name=\"&amp;&#x41;\"><POS pos=\"1\" points=\"2",
+        "<POINTS name=\"Wide\"><OTHER><DNF method=\"1\" points=\"1e400\"/></OTHER>"
+        "<POS pos=\"0\" points=\"1\"/><POS pos=\"2\" points=\"-0.00001\"/></POINTS>",
     };
 }
 
@@ -71,6 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CPointsSchemeLite again;
     again.Read(text);
+    Championship::CPointsScheme console;
+    console.ReadXml("Points\\Fuzz.xml", text);
+    FUZZ_CHECK(console.GetName() == scheme.GetName());
+    FUZZ_CHECK(console.GetAssignType() == scheme.GetAssignmentType());
+    FUZZ_CHECK(console.GetTable().size() == scheme.GetPointsTable().size());
+
+    // Written and read back, the file settles after one round: it writes the same again.
+    Championship::CPointsScheme written;
+    const std::vector<uint8_t> first = console.WriteXml();
+    FUZZ_CHECK(
+        written.ReadXml("Points\\Fuzz.xml", std::string(first.begin(), first.end())).empty());
+    FUZZ_CHECK(written.GetTable().size() == console.GetTable().size());
+    const std::vector<uint8_t> second = written.WriteXml();
+    Championship::CPointsScheme rewritten;
+    rewritten.ReadXml("Points\\Fuzz.xml", std::string(second.begin(), second.end()));
+    FUZZ_CHECK(rewritten.WriteXml() == second);
     FUZZ_CHECK(again.GetName() == scheme.GetName());
     FUZZ_CHECK(again.GetAssignmentType() == scheme.GetAssignmentType());
     FUZZ_CHECK(again.GetPointsTable().size() == scheme.GetPointsTable().size());
@@ -89,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (!std::isnan(expected)) {
                     FUZZ_CHECK(SameValue(points, expected));
                 }
-                FUZZ_CHECK(SameValue(points, again.GetPoints(position, status, counted,
-                                                             qualified)));
+                FUZZ_CHECK(
+                    SameValue(points, again.GetPoints(position, status, counted, qualified)));
+                FUZZ_CHECK(
+                    SameValue(points, console.GetPoints(position, status, counted, qualified)));
             }
         }
     }

@@ -83,8 +83,8 @@ TEST_F(PointsSchemeLiteTest, TableOfPositions) {
         int32_t position;
         double points;
     };
-    for (const Case& c : {Case{1, 25.0}, Case{2, 18.0}, Case{3, 15.0}, Case{4, 0.0},
-                          Case{0, 0.0}, Case{-3, 0.0}, Case{2001, 0.0}}) {
+    for (const Case& c : {Case{1, 25.0}, Case{2, 18.0}, Case{3, 15.0}, Case{4, 0.0}, Case{0, 0.0},
+                          Case{-3, 0.0}, Case{2001, 0.0}}) {
         EXPECT_EQ(scheme.GetPoints(c.position, kActive, 20, true), c.points) << c.position;
     }
 }
@@ -100,14 +100,17 @@ TEST_F(PointsSchemeLiteTest, PositionsOutOfOrderFillTheGaps) {
 }
 
 TEST_F(PointsSchemeLiteTest, AssignmentTypesReplaceTheTableAndTheName) {
-    const CPointsSchemeLite descending = Read(
-        "<POINTS name=\"Mine\" assigntype=\"2\"><POS pos=\"1\" points=\"99\"/></POINTS>");
+    const CPointsSchemeLite descending =
+        Read("<POINTS name=\"Mine\" assigntype=\"2\"><POS pos=\"1\" points=\"99\"/></POINTS>");
     EXPECT_EQ(descending.GetAssignmentType(), 2);
     EXPECT_EQ(descending.GetName(), m_languages.GetText("lgLabel_Descending_Points"));
     EXPECT_NE(descending.GetName(), "lgLabel_Descending_Points");
     EXPECT_EQ(descending.GetPoints(1, kActive, 12, true), 12.0);
     EXPECT_EQ(descending.GetPoints(12, kActive, 12, true), 1.0);
     EXPECT_EQ(descending.GetPoints(5, kActive, 12, true), 8.0);
+    // Positions beyond the count score nothing, not less than nothing.
+    EXPECT_EQ(descending.GetPoints(13, kActive, 12, true), 0.0);
+    EXPECT_EQ(descending.GetPoints(20, kActive, 12, true), 0.0);
 
     const CPointsSchemeLite ascending = Read("<POINTS name=\"Mine\" assigntype=\"1\"/>");
     EXPECT_EQ(ascending.GetName(), m_languages.GetText("lgLabel_Ascending_Points"));
@@ -115,8 +118,8 @@ TEST_F(PointsSchemeLiteTest, AssignmentTypesReplaceTheTableAndTheName) {
     EXPECT_EQ(ascending.GetPoints(7, kActive, 12, true), 7.0);
 
     // Present but empty leaves the table in use.
-    const CPointsSchemeLite empty = Read(
-        "<POINTS name=\"Mine\" assigntype=\"\"><POS pos=\"1\" points=\"5\"/></POINTS>");
+    const CPointsSchemeLite empty =
+        Read("<POINTS name=\"Mine\" assigntype=\"\"><POS pos=\"1\" points=\"5\"/></POINTS>");
     EXPECT_EQ(empty.GetAssignmentType(), 0);
     EXPECT_EQ(empty.GetName(), "Mine");
     EXPECT_EQ(empty.GetPoints(1, kActive, 12, true), 5.0);
@@ -165,8 +168,7 @@ TEST_F(PointsSchemeLiteTest, StatusRules) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.scheme->GetPoints(c.position, c.status, 10, c.qualified), c.points)
-            << "position " << c.position << " status " << c.status << " qualified "
-            << c.qualified;
+            << "position " << c.position << " status " << c.status << " qualified " << c.qualified;
     }
     EXPECT_EQ(changed.GetMethod(kDns), 0);
     EXPECT_EQ(changed.GetOtherPoints(kDns), 7.0);
@@ -200,26 +202,30 @@ TEST_F(PointsSchemeLiteTest, StatusRulesOutOfOrderArePassedOver) {
     EXPECT_EQ(scheme.GetPoints(1, kExcluded, 5, true), 0.0);
 }
 
-TEST_F(PointsSchemeLiteTest, StatusRulesBeforeThePositionsAreNotRead) {
+TEST_F(PointsSchemeLiteTest, StatusRulesBeforeThePositionsAreRead) {
     const CPointsSchemeLite scheme = Read(
         "<POINTS><OTHER><DQ method=\"1\" points=\"9\"/></OTHER>"
         "<POS pos=\"1\" points=\"25\"/></POINTS>");
     EXPECT_EQ(scheme.GetPoints(1, kActive, 5, true), 25.0);
-    EXPECT_EQ(scheme.GetMethod(kExcluded), 0);
+    EXPECT_EQ(scheme.GetMethod(kExcluded), 1);
+    EXPECT_EQ(scheme.GetPoints(1, kExcluded, 5, true), 9.0);
 }
 
-TEST_F(PointsSchemeLiteTest, InvalidPositionEndsTheReading) {
+TEST_F(PointsSchemeLiteTest, AnInvalidPositionIsSkippedAndTheReadingGoesOn) {
     for (const char* position : {"0", "2001", "-1", "", "first", "99999999999999999999"}) {
         const std::string text =
             std::string("<POINTS name=\"Cut\"><POS pos=\"1\" points=\"25\"/><POS pos=\"") +
             position +
             "\" points=\"18\"/><POS pos=\"3\" points=\"15\"/>"
             "<OTHER><DQ method=\"1\" points=\"2\"/></OTHER></POINTS>";
-        const CPointsSchemeLite scheme = Read(text);
+        CPointsSchemeLite scheme;
+        const std::vector<std::string> skipped = scheme.Read(text);
         EXPECT_EQ(scheme.GetName(), "Cut") << position;
-        EXPECT_EQ(scheme.GetPointsTable(), std::vector<double>{25.0}) << position;
-        // The status rules after it are not read.
-        EXPECT_EQ(scheme.GetMethod(kExcluded), 0) << position;
+        EXPECT_EQ(scheme.GetPointsTable(), (std::vector<double>{25.0, 0.0, 15.0})) << position;
+        // The status rules after it are read.
+        EXPECT_EQ(scheme.GetMethod(kExcluded), 1) << position;
+        ASSERT_EQ(skipped.size(), 1u) << position;
+        EXPECT_NE(skipped[0].find(std::string("\"") + position + "\""), std::string::npos);
     }
     // The ends of the range are valid.
     const CPointsSchemeLite ends =
