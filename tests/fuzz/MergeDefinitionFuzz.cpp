@@ -1,7 +1,10 @@
 // A merge definition as an operator's console stores it: any text. The definition is walked as
 // the merge table walks it (sources, their filters, the collector and its filters) over a fixed
 // set of rows, with every merge type: nothing crashes, filters never add rows, and ranked rows
-// are numbered 1, 2, 3 ... in order.
+// are numbered 1, 2, 3 ... in order. The console's reader takes it or refuses it whole; what it
+// takes it writes as a document it reads back to the same document, of 51 sources at most, and
+// the merge table walks that too.
+#include "console/championship/MergeDefinition.h"
 #include "core/foundation/XmlDocument.h"
 #include "server/results/MergeCellFields.h"
 #include "server/results/MergeDefinition.h"
@@ -97,6 +100,8 @@ std::vector<std::string> MakeFuzzSeeds() {
         R"(<MERGE><RESULTS id="40000001"/><RESULTS id="40000002"/><COLLECTOR duplicate="registration" method="sum" bestx="1" descending="1"/></MERGE>)",
         R"(<MERGE><RESULTS id="40000001"><FILTER name="qualified" type="bestlaptime_topx" topx="3" percentage="107" keep_not_qualified="1"/></RESULTS><COLLECTOR duplicate="class" method="team"><FILTER name="pos" min="1" max="3"/><FILTER name="field" field="class" value0="A"/></COLLECTOR></MERGE>)",
         R"(<MERGE><COLLECTOR method="avg" dropmax="1" tiesolvertype="2"/><RESULTS id="2000000a"><FILTER name="points" min="5" max="20"/><FILTER name="qualified" type="laps" percentage="75"/></RESULTS></MERGE>)",
+        R"(<MERGE><RESULTS id="40000003"><FILTER name="field" field="additional2" value0="Red" value1="&lt;Blue&gt;"/></RESULTS><COLLECTOR duplicate="no" bestx="2"><FILTER name="qualified" type="minlaptime" laptime="0:01:15.500" keep_not_qualified="1"/></COLLECTOR></MERGE>)",
+        R"(<MERGE><RESULTS id="40000001"/><COLLECTOR><FILTER name="pos" max="2147483647"/></COLLECTOR></MERGE>)",
     };
 }
 
@@ -104,6 +109,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (uint8_t type = 1; type <= 3; ++type) {
         Walk(text, type);
+    }
+    Championship::CMergeDefinition console;
+    if (!console.FromXml(text)) {
+        FUZZ_CHECK(console.GetResultCount() == 0);
+        return 0;
+    }
+    FUZZ_CHECK(console.GetResultCount() <= Championship::CMergeDefinition::kMaxResults);
+    const std::string written = console.ToXml();
+    Championship::CMergeDefinition again;
+    FUZZ_CHECK(again.FromXml(written));
+    FUZZ_CHECK(again.ToXml() == written);
+    for (uint8_t type = 1; type <= 3; ++type) {
+        Walk(written, type);
     }
     return 0;
 }
