@@ -184,6 +184,10 @@ TEST_F(PointsSchemeListTest, AMixedFolderLoadsEverySchemeFileOfItsOwn) {
     m_server.files["Points\\readme.md"] = "<POINTS name=\"Readme\"/>";
     m_server.files["Points\\Broken.xml"] = "<POINTS name=\"Broken\"><POS pos=\"1\"";
     m_server.files["Points\\Plain.txt"] = "twenty-five points for a win";
+    // Files of older consoles: with a declaration, and with a byte-order mark.
+    m_server.files["Points\\Declared.xml"] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<POINTS name=\"Declared\"/>\r\n";
+    m_server.files["Points\\Marked.xml"] = "\xEF\xBB\xBF<POINTS name=\"Marked\"/>";
     m_server.moreEntries = {Entry("Archive.xml", 0, 1), Entry("Inner.xml", 1, 0)};
     Load();
 
@@ -198,9 +202,10 @@ TEST_F(PointsSchemeListTest, AMixedFolderLoadsEverySchemeFileOfItsOwn) {
 
     // The broken and plain files are refused with a log line; the folder and the file of the
     // subfolder are not asked for.
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"Points\\Club.xml", "Points\\Sprint.txt",
+    EXPECT_EQ(Paths(), (std::vector<std::string>{"Points\\Club.xml", "Points\\Declared.xml",
+                                                 "Points\\Marked.xml", "Points\\Sprint.txt",
                                                  "Points\\notes.xml.bak"}));
-    EXPECT_EQ(m_module.Sent().size(), 1u + 5u);
+    EXPECT_EQ(m_module.Sent().size(), 1u + 7u);
     const std::vector<std::string> log = commtest::LogTexts(m_module);
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& line) {
@@ -214,6 +219,8 @@ TEST_F(PointsSchemeListTest, AMixedFolderLoadsEverySchemeFileOfItsOwn) {
     EXPECT_EQ(m_list.FindByName("club"), nullptr);
     EXPECT_NE(m_list.FindByName("Built-in: Ascending scheme"), nullptr);
     EXPECT_NE(m_list.FindByName("Old"), nullptr);
+    EXPECT_NE(m_list.FindByName("Declared"), nullptr);
+    EXPECT_NE(m_list.FindByName("Marked"), nullptr);
 }
 
 TEST_F(PointsSchemeListTest, AFolderWithoutSchemesIsLoadedAtOnce) {
