@@ -196,6 +196,9 @@ void ResultManagerEcho::SendCompetitors(uint32_t runId) {
             record.SetFirstName(c.firstName);
             record.SetLastName(c.lastName);
             record.SetRegistration(c.number);
+            record.SetStartPosition(c.startPosition);
+            record.SetGridComment(c.gridComment);
+            record.SetClass(c.className);
             if (c.transponder != 0) {
                 record.SetTransponders({c.transponder});
             }

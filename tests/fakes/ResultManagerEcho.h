@@ -37,6 +37,9 @@ public:
         std::string firstName;
         std::string lastName;
         uint32_t transponder = 0;
+        uint16_t startPosition = 0;
+        std::string gridComment;
+        std::string className;
     };
 
     ResultManagerEcho() = default;
