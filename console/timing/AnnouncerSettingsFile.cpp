@@ -60,7 +60,9 @@ void SetAside(const std::string& path) {
 std::string AnnouncerSettingsFile::PathFor(int32_t monitorNumber) {
     const CPackage* package = CPackage::Current();
     const std::string root = package != nullptr ? package->GetPath(1) : std::string();
-    return JoinPath(root, "Config/Announcer" + std::to_string(monitorNumber) + ".xml");
+    // Without a data folder there is no file, rather than one in whatever folder is current.
+    return root.empty() ? std::string()
+                        : JoinPath(root, "Config/Announcer" + std::to_string(monitorNumber) + ".xml");
 }
 
 uint8_t AnnouncerSettingsFile::ClampTemplate(int64_t value) {
@@ -134,7 +136,7 @@ bool AnnouncerSettingsFile::Read(const std::string& text, Settings& settings) {
 
 bool AnnouncerSettingsFile::Load(const std::string& path, Settings& settings) {
     settings = Settings();
-    if (!FileExists(path)) {
+    if (path.empty() || !FileExists(path)) {
         return true;
     }
     CXmlDocument document;
@@ -149,6 +151,9 @@ bool AnnouncerSettingsFile::Load(const std::string& path, Settings& settings) {
 }
 
 bool AnnouncerSettingsFile::Save(const std::string& path, const Settings& settings) {
+    if (path.empty()) {
+        return false;
+    }
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const std::string text = Write(settings);

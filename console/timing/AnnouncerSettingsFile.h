@@ -23,7 +23,7 @@ public:
         friend bool operator==(const Settings&, const Settings&) = default;
     };
 
-    // The file of the monitor's window under the process's data folder.
+    // The file of the monitor's window under the process's data folder; empty without one.
     static std::string PathFor(int32_t monitorNumber);
     // A template from a file: 0 to 3 as they are, anything else Results (1).
     static uint8_t ClampTemplate(int64_t value);

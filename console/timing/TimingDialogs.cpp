@@ -1,5 +1,12 @@
 #include "console/timing/TimingDialogs.h"
 
+#include "console/app/DialogArgs.h"
+#include "console/app/DialogFactory.h"
+#include "console/timing/AnnouncerPage.h"
+
 void RegisterTimingDialogs() {
-    // The timing tab's windows open one another directly; none of them is asked for by name yet.
+    // The announcer console function asks for its page by name.
+    CDialogFactory::RegisterPage("CreateAnnouncerPage", [](const DialogArgs& args) {
+        return std::make_unique<CAnnouncerPage>(args.module, args.rmComm);
+    });
 }

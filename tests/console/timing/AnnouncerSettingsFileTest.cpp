@@ -2,6 +2,7 @@
 #include "console/timing/AnnouncerSettingsFile.h"
 
 #include "core/foundation/Package.h"
+#include "tests/fakes/TestPackage.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,10 +203,22 @@ TEST(AnnouncerSettingsFileTest, FilesAreWrittenWholeAndBrokenOnesMovedAside) {
 }
 
 TEST(AnnouncerSettingsFileTest, EachMonitorHasItsFileUnderTheDataFolder) {
-    const CPackage* package = CPackage::Current();
-    const std::string root = package != nullptr ? package->GetPath(1) : std::string();
-    EXPECT_EQ(AnnouncerSettingsFile::PathFor(2),
-              (fs::path(root) / "Config" / "Announcer2.xml").string());
+    CPackage* before = CPackage::Current();
+    CPackage::SetCurrent(nullptr);
+    EXPECT_EQ(AnnouncerSettingsFile::PathFor(2), "") << "no data folder, no file";
+    Settings settings;
+    EXPECT_TRUE(AnnouncerSettingsFile::Load("", settings));
+    EXPECT_FALSE(AnnouncerSettingsFile::Save("", settings));
+    TempDir data;
+    setenv("TRAMOX_DATA", data.Path().c_str(), 1);
+    {
+        CTestPackage package;
+        CPackage::SetCurrent(&package);
+        EXPECT_EQ(fs::path(AnnouncerSettingsFile::PathFor(2)),
+                  data.Path() / "Config" / "Announcer2.xml");
+        CPackage::SetCurrent(nullptr);
+    }
+    CPackage::SetCurrent(before);
 }
 
 }  // namespace

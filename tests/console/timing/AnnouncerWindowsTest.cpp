@@ -1,0 +1,277 @@
+#include "console/app/DialogArgs.h"
+#include "console/app/DialogFactory.h"
+#include "console/controls/RMRunComboBox.h"
+#include "console/monitor/MonitorCatalog.h"
+#include "console/monitor/MonitorInfo.h"
+#include "console/timing/AnnouncerDialog.h"
+#include "console/timing/AnnouncerListCtrl.h"
+#include "console/timing/AnnouncerPage.h"
+#include "console/timing/AnnouncerViews.h"
+#include "console/timing/TimingDialogs.h"
+#include "console/ui/UTF8Button.h"
+#include "console/ui/UTF8ComboBox.h"
+#include "console/ui/UTF8Edit.h"
+#include "console/ui/UTF8TabCtrl.h"
+#include "console/ui/ZListCustomDraw.h"
+#include "console/ui/ZelStyleTable.h"
+#include "core/comm/VxView.h"
+#include "core/model/BaseMerge.h"
+#include "core/model/BaseRun.h"
+#include "core/model/ModifyMerge.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/Run.h"
+#include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TestProfile.h"
+#include "tests/fakes/ResultManagerEcho.h"
+#include "tests/fakes/TestPackage.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kRun = RMCommFixture::kRun;
+constexpr uint32_t kOtherRun = RMCommFixture::kOtherRun;
+constexpr uint32_t kMerge = 0x20000001;
+using Screens = std::vector<CMonitorCatalog::Screen>;
+
+class AnnouncerWindowsTest : public ::testing::Test {
+protected:
+    AnnouncerWindowsTest() {
+        OffscreenApplication::Get();
+        setenv("TRAMOX_DATA", m_data.Path().c_str(), 1);
+        m_package = std::make_unique<CTestPackage>();
+        CPackage::SetCurrent(m_package.get());
+    }
+    ~AnnouncerWindowsTest() override {
+        m_page.reset();
+        CMonitorCatalog::SetScreenSource(nullptr);
+        CZelStyleTable::SetCurrent(nullptr);
+        CPackage::SetCurrent(nullptr);
+    }
+
+    void SetUp() override {
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+        m_echo.Load();
+        m_echo.Comm().ModifyRun(kRun)->SetType(CBaseRun::kTypeRace);
+        CModifyMerge* merge = m_echo.Comm().ModifyMerge(kMerge);
+        merge->SetType(3);
+        merge->SetFlags(0x04);
+        merge->SetEventId(RMCommFixture::kEvent);
+        m_echo.Comm().CommitChanges(0, 0);
+        m_echo.Answer();
+        std::vector<resultviews::ResultRow> rows;
+        for (int i = 1; i <= 25; ++i) {
+            rows.push_back({i, i, std::to_string(i), "Driver " + std::to_string(i), 10, "1:02.345",
+                            std::to_string(i) + ".000", "1.000"});
+        }
+        for (const uint32_t run : {kRun, kOtherRun}) {
+            m_echo.SetResults(run, rows);
+            resultviews::RunInfoRow info;
+            info.elapsedUs = 600'000'000;
+            info.bestLapText = "1:02.345";
+            info.bestLapBy = "Driver 1";
+            m_echo.SetRunInfo(run, {info});
+        }
+        m_echo.SetMergeRows(kMerge, {{11, 1, "7", "Anna", "Berg", 50.0, "25"},
+                                     {12, 2, "12", "Ben", "Cole", 40.0, "20"}});
+    }
+
+    CAnnouncerPage& Page(const Screens& screens) {
+        CMonitorCatalog::SetScreenSource([screens] { return screens; });
+        m_page = std::make_unique<CAnnouncerPage>(nullptr, &m_echo.Comm());
+        m_page->resize(1100, 620);
+        m_page->show();
+        m_page->OnDataReady();
+        Settle();
+        return *m_page;
+    }
+    void Settle() {
+        m_echo.Answer();
+        QApplication::processEvents();
+    }
+    void SetSeconds(const char* text) {
+        m_page->GetSecondsEdit().setText(text);
+        Settle();
+    }
+
+    TempDir m_data;
+    std::unique_ptr<CTestPackage> m_package;
+    EnglishLanguage m_english;
+    TestProfile m_profile;
+    FakeServices m_services;
+    CZelStyleTable m_styles;
+    ResultManagerEcho m_echo;
+    std::unique_ptr<CAnnouncerPage> m_page;
+};
+
+TEST_F(AnnouncerWindowsTest, OneWindowPerActiveMonitorWhateverTheOrder) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 0, 0}}, {"DP-2", "", {0, 0, 1280, 720}}});
+    ASSERT_EQ(page.GetWindowCount(), 1u) << "a dark first display does not stop the others";
+    EXPECT_EQ(page.GetTabControl().count(), 1);
+    EXPECT_EQ(page.GetTabControl().GetItemTextUtf8(0), "Monitor 2");
+    EXPECT_EQ(page.GetWindow(0)->GetMonitor().GetNumber(), 1);
+    EXPECT_EQ(page.GetWindow(0)->GetWindowIndex(), 1);
+    EXPECT_EQ(page.GetCurrentWindow(), page.GetWindow(0));
+    EXPECT_TRUE(page.GetTemplateCombo().isEnabled());
+    EXPECT_EQ(page.GetTemplateCombo().GetCurSel(), 1) << "Results";
+
+    m_page.reset();
+    CAnnouncerPage& dark = Page({{"DP-1", "", {0, 0, 0, 0}}});
+    EXPECT_EQ(dark.GetWindowCount(), 0u);
+    EXPECT_FALSE(dark.GetTemplateCombo().isEnabled());
+    EXPECT_FALSE(dark.GetSecondsEdit().isEnabled());
+}
+
+TEST_F(AnnouncerWindowsTest, TheSecondsOfTheSelectedWindowAreHeldWithinOneAndFiveHundred) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 0, 0}}, {"DP-2", "", {0, 0, 1280, 720}}});
+    const AnnouncerPaging& paging = page.GetWindow(0)->GetList().GetPaging();
+    EXPECT_EQ(paging.GetPeriodMs(), 10'000u) << "10 seconds to start with";
+    const std::pair<const char*, unsigned> cases[] = {
+        {"x", 1'000}, {"0", 1'000}, {"501", 500'000}, {"25", 25'000}};
+    for (const auto& [text, ms] : cases) {
+        SetSeconds(text);
+        EXPECT_EQ(paging.GetPeriodMs(), ms) << text;
+    }
+}
+
+TEST_F(AnnouncerWindowsTest, TheWindowsFollowTheCurrentRunUntilARunIsChosen) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 1280, 720}}});
+    CAnnouncerDialog& window = *page.GetWindow(0);
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
+    Settle();
+    ASSERT_EQ(window.GetRun(), m_echo.Comm().FindRun(kRun));
+    CAnnouncerListCtrl& list = window.GetList();
+    ASSERT_NE(list.GetView(), nullptr);
+    EXPECT_EQ(list.GetColumnSetName(), "announcers_race_columns0");
+    for (const char* key : {"lgHeader_Laps", "lgHeader_Diff", "lgHeader_Gap"}) {
+        EXPECT_TRUE(list.IsColumnShown(std::string(key))) << key;
+    }
+    EXPECT_GT(list.GetItemCount(), 0);
+    EXPECT_FALSE(page.GetRunCombo().isEnabled()) << "auto-switch on";
+
+    page.SetAutoSwitch(false);
+    EXPECT_TRUE(page.GetRunCombo().isEnabled());
+    page.ChooseRecord(kOtherRun);
+    Settle();
+    EXPECT_EQ(window.GetRun(), m_echo.Comm().FindRun(kOtherRun));
+    EXPECT_EQ(list.GetColumnSetName(), "announcers_qualify_columns0") << "a practice run";
+    EXPECT_TRUE(list.IsColumnShown(std::string("lgHeader_LastTm")));
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
+    EXPECT_EQ(window.GetRun(), m_echo.Comm().FindRun(kOtherRun)) << "the chosen run stays";
+}
+
+TEST_F(AnnouncerWindowsTest, AMergeWithAtTheLineOrAnnouncementsShowsItsResults) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 1280, 720}}});
+    page.SetAutoSwitch(false);
+    page.GetTemplateCombo().SetCurSel(AnnouncerViews::kAtTheLine);
+    page.ApplyTemplate();
+    EXPECT_EQ(page.GetWindow(0)->GetTemplate(), AnnouncerViews::kAtTheLine);
+    page.ChooseRecord(kMerge);
+    Settle();
+    EXPECT_EQ(page.GetTemplateCombo().GetCurSel(), AnnouncerViews::kResults);
+    CAnnouncerListCtrl& list = page.GetWindow(0)->GetList();
+    ASSERT_NE(list.GetView(), nullptr);
+    EXPECT_EQ(list.GetColumnSetName(), "announcers_merge_columns");
+    EXPECT_EQ(list.GetItemCount(), 2);
+}
+
+TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 1024, 600}},
+                                 {"DP-2", "", {1024, 0, 2048, 600}},
+                                 {"DP-3", "", {2048, 0, 3072, 600}}});
+    ASSERT_EQ(page.GetWindowCount(), 3u);
+    // The third window is switched off: it stays in the page.
+    page.GetTabControl().setCurrentIndex(2);
+    page.GetTemplateCombo().SetCurSel(AnnouncerViews::kNone);
+    page.ApplyTemplate();
+    page.GetTabControl().setCurrentIndex(0);
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
+    Settle();
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(page, "timing", "announcer-page")));
+
+    page.ToggleFullScreen();
+    Settle();
+    EXPECT_EQ(page.GetFullScreenButton().text().toStdString(), "Exit full screen");
+    for (size_t i = 0; i < 2; ++i) {
+        CAnnouncerDialog& window = *page.GetWindow(i);
+        EXPECT_TRUE(window.isWindow()) << i;
+        EXPECT_TRUE(window.isVisible()) << i;
+        const ZRect& rect = window.GetMonitor().GetRect();
+        EXPECT_EQ(window.geometry(), QRect(rect.left, rect.top, rect.Width(), rect.Height())) << i;
+    }
+    EXPECT_FALSE(page.GetWindow(2)->isWindow()) << "None stays in the page";
+    EXPECT_FALSE(page.GetWindow(2)->isVisible());
+
+    CAnnouncerListCtrl& list = page.GetWindow(0)->GetList();
+    ASSERT_TRUE(list.IsFullScreen());
+    ASSERT_GT(list.GetItemCount(), 1);
+    ZListCustomDraw caption;
+    caption.item = 0;
+    list.GetItemColors(caption);
+    EXPECT_EQ(caption.clrTextBk, AnnouncerViews::kCaptionBackground);
+    EXPECT_EQ(list.GetItemTextUtf8(0, 0), "Pos") << "the caption row";
+    EXPECT_EQ(list.GetItemTextUtf8(1, 0), "1") << "the data from the page offset";
+    EXPECT_TRUE(Screenshot::IsNotBlank(
+        Screenshot::Write(*page.GetWindow(0), "timing", "announcer-fullscreen")));
+    EXPECT_TRUE(std::filesystem::exists(m_data.Path() / "Config" / "Announcer0.xml"))
+        << "the settings are kept on the way in";
+
+    page.OnHotKey(CAnnouncerDialog::kKeyEscape, 0);
+    Settle();
+    EXPECT_FALSE(page.IsFullScreen());
+    EXPECT_EQ(page.GetFullScreenButton().text().toStdString(), "Display full screen");
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(page.GetWindow(i)->isWindow()) << i;
+        EXPECT_EQ(page.GetWindow(i)->parentWidget(), &page.GetTabControl()) << i;
+    }
+    EXPECT_TRUE(page.GetWindow(0)->isVisible()) << "the selected tab's window";
+    EXPECT_FALSE(page.GetWindow(1)->isVisible());
+    EXPECT_FALSE(list.IsFullScreen());
+
+    // A click on a full-screen window, or "Exit full screen" in its menu, does the same.
+    page.ToggleFullScreen();
+    Settle();
+    QWidget* rows = page.GetWindow(1)->GetList().viewport();
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(5, 5), rows->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &click);
+    Settle();
+    EXPECT_FALSE(page.IsFullScreen());
+    page.ToggleFullScreen();
+    Settle();
+    m_services.menuRunner.choices = {CAnnouncerDialog::kExitFullScreen};
+    QMouseEvent right(QEvent::MouseButtonRelease, QPointF(5, 5), rows->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(rows, &right);
+    Settle();
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    EXPECT_EQ(m_services.menuRunner.shown[0][0].text, "Exit full screen");
+    EXPECT_FALSE(page.IsFullScreen());
+}
+
+TEST_F(AnnouncerWindowsTest, TheConsoleFindsThePageByName) {
+    RegisterTimingDialogs();
+    CMonitorCatalog::SetScreenSource([] { return Screens{{"DP-1", "", {0, 0, 800, 600}}}; });
+    DialogArgs args;
+    args.rmComm = &m_echo.Comm();
+    std::unique_ptr<CFrameLibraryPage> page =
+        CDialogFactory::CreatePage("CreateAnnouncerPage", args);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetCaption(), "Announcer");
+    EXPECT_EQ(page->GetTemplateId(), 11514);
+}
+
+}  // namespace
