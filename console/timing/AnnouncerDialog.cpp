@@ -1,6 +1,7 @@
 #include "console/timing/AnnouncerDialog.h"
 
 #include "console/controls/RMResultInfoBox.h"
+#include "console/controls/RMResultInfoItem.h"
 #include "console/monitor/MonitorInfo.h"
 #include "console/timing/AnnouncerListCtrl.h"
 #include "console/timing/AnnouncerViews.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int kFlagImages[] = {14567, 14554, 14570, 14561, 14551};
 // The keys the window pages with and leaves full screen by, in the order they are asked for.
 constexpr uint32_t kKeys[] = {39, 37, 13, 27};
-constexpr int kBoxHeight = 40;
 
 std::array<CZelPng, 5> FlagImages() {
     std::array<CZelPng, 5> images;
@@ -299,7 +299,10 @@ void CAnnouncerDialog::resizeEvent(QResizeEvent* event) {
 void CAnnouncerDialog::LayOut() {
     const int cx = width();
     const int cy = height();
-    m_topBox->setGeometry(0, 0, cx, kBoxHeight);
-    m_bottomBox->setGeometry(0, std::max(0, cy - kBoxHeight), cx, kBoxHeight);
-    m_list->setGeometry(0, kBoxHeight, cx, std::max(0, cy - 2 * kBoxHeight));
+    // Each board is as high as its line: the full one above, the compact one below.
+    const int top = CRMResultInfoItem::kFullHeight;
+    const int bottom = CRMResultInfoItem::kCompactHeight;
+    m_topBox->setGeometry(0, 0, cx, top);
+    m_bottomBox->setGeometry(0, std::max(0, cy - bottom), cx, bottom);
+    m_list->setGeometry(0, top, cx, std::max(0, cy - top - bottom));
 }

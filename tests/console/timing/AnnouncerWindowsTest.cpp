@@ -20,6 +20,7 @@
 #include "core/model/ModifyMerge.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
+#include "platform/ui/ZResources.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -31,6 +32,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -260,6 +262,17 @@ TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack)
     ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
     EXPECT_EQ(m_services.menuRunner.shown[0][0].text, "Exit full screen");
     EXPECT_FALSE(page.IsFullScreen());
+}
+
+TEST_F(AnnouncerWindowsTest, TheBoardsHaveTheirFlagPictures) {
+    // Warm-up, green, yellow, red and the finish, as the boards draw them.
+    for (const int id : {14567, 14554, 14570, 14561, 14551}) {
+        const std::string png = ZResources::Instance().GetPicture(id);
+        const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                              static_cast<int>(png.size()), "PNG");
+        ASSERT_FALSE(image.isNull()) << id;
+        EXPECT_EQ(image.size(), QSize(40, 20)) << id;
+    }
 }
 
 TEST_F(AnnouncerWindowsTest, TheConsoleFindsThePageByName) {
