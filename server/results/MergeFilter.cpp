@@ -17,6 +17,13 @@ using namespace MergeCellFields;
 
 namespace {
 
+// A share of laps or times as a whole number, held within the range of 64-bit integers: a
+// percentage typed far too large (or no number) must not make the conversion undefined.
+int64_t WithinInt64(double value) {
+    constexpr double kLimit = 9.0e18;
+    return std::isnan(value) ? 0 : static_cast<int64_t>(std::clamp(value, -kLimit, kLimit));
+}
+
 std::string Printf(const char* format, auto... args) {
     const int size = std::snprintf(nullptr, 0, format, args...);
     if (size <= 0) {
@@ -166,7 +173,7 @@ std::string CMergeFilter::FilterQualified(MergeRowList& rows) {
                                  lapsHeader.c_str());
         } else {
             const double share = static_cast<double>(Laps(reference)) / 100.0 * percentage;
-            threshold = static_cast<int64_t>(type == "laps" ? std::ceil(share) : std::trunc(share));
+            threshold = WithinInt64(type == "laps" ? std::ceil(share) : std::trunc(share));
             description = Printf("%s (%0.0f%% = %d %s)", classified.c_str(), percentage,
                                  static_cast<int>(threshold), lapsHeader.c_str());
         }
@@ -179,7 +186,7 @@ std::string CMergeFilter::FilterQualified(MergeRowList& rows) {
     int64_t threshold = 0;
     std::string description;
     const auto percentOf = [percentage](int64_t time) {
-        return static_cast<int64_t>(static_cast<double>(time / 100) * percentage);
+        return WithinInt64(static_cast<double>(time / 100) * percentage);
     };
     if (type == "bestlaptime") {
         const int64_t best = BestLap(reference) == kNoTime ? 0 : BestLap(reference);

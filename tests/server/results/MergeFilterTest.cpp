@@ -208,6 +208,21 @@ TEST_F(MergeFilterTest, MinimumLapsAndMinimumBestLap) {
     EXPECT_EQ(Order(timed), (std::vector<uint32_t>{2}));
 }
 
+TEST_F(MergeFilterTest, APercentageFarTooLargeAsksMoreThanAnyoneHas) {
+    MergeRowList rows;
+    rows.push_back(Row(1, {{.laps = 12, .best = 61 * kSecond}}));
+    rows.push_back(Row(2, {{.laps = 3, .best = 59 * kSecond}}));
+    Apply(R"(<FILTER name="qualified" type="laps" percentage="1e30"/>)", rows);
+    EXPECT_TRUE(rows.empty());
+
+    // A best-lap threshold that large lets every lap in.
+    MergeRowList timed;
+    timed.push_back(Row(1, {{.best = 61 * kSecond}}));
+    timed.push_back(Row(2, {{.best = 59 * kSecond}}));
+    Apply(R"(<FILTER name="qualified" type="bestlaptime" percentage="1e30"/>)", timed);
+    EXPECT_EQ(Order(timed), (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(MergeFilterTest, TopAverageSkipsRowsWithoutABestLap) {
     MergeRowList rows;
     rows.push_back(Row(1, {{.best = 1 * kMinute}}));
