@@ -2,6 +2,7 @@
 // calculated whole (matching across rounds, totals, best 15 rounds, order, distances). The
 // baseline copies the same 18,000 points and places into a plain vector. The size of the
 // season's stored document is reported beside them.
+#include "bench/console/ChampionshipSeason.h"
 #include "console/championship/Championship.h"
 #include "core/foundation/XmlDocument.h"
 
@@ -11,44 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kRounds = 20;
-constexpr int32_t kCompetitors = 300;
-constexpr int32_t kResults = 3;
-
-// Competitors keep their number and class all season; every fifth misses a round. Points fall
-// with the place, so totals tie now and then.
-void FillSeason(Championship::CChampionship& championship) {
-    championship.SetValidMethod(Championship::kValidEvents);
-    championship.SetValidCount(15);
-    for (int32_t r = 0; r < kRounds; ++r) {
-        Championship::CRound& round = *championship.AddRound();
-        round.SetName("Round " + std::to_string(r + 1));
-        for (int32_t id = 1; id <= kResults; ++id) {
-            Championship::CRoundResult& result = *round.AddResult();
-            result.SetId(id);
-            result.SetName("Race " + std::to_string(id));
-        }
-        for (int32_t c = 0; c < kCompetitors; ++c) {
-            if ((c + r) % 5 == 0 && c % 7 == 0) {
-                continue;
-            }
-            const int32_t place = (c * 7 + r * 13) % kCompetitors + 1;
-            Championship::CRoundCompetitor& competitor = *round.AddCompetitor();
-            competitor.SetNumber(std::to_string(c + 1));
-            competitor.SetClass(c % 3 == 0 ? "Pro" : "Club");
-            competitor.SetFirstName("Driver");
-            competitor.SetLastName(std::to_string(c + 1));
-            competitor.SetPosition(std::to_string(place));
-            for (int32_t id = 1; id <= kResults; ++id) {
-                Championship::CCompetitorResult& row = *competitor.AddResult();
-                row.SetId(id);
-                row.SetPoints(place <= 20 ? 21 - place : 0.5);
-                row.SetPosition(std::to_string((place + id) % kCompetitors + 1));
-            }
-        }
-    }
-}
 
 struct Item {
     double points;

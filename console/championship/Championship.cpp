@@ -2,13 +2,18 @@
 
 #include "console/championship/StandingOrder.h"
 #include "console/championship/StandingsCalculation.h"
+#include "console/championship/StandingsHtml.h"
+#include "console/championship/StandingsXml.h"
+#include "core/foundation/FileFunctions.h"
 #include "core/foundation/TextEncoding.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/XmlDocument.h"
+#include "core/kernel/BaseModule.h"
 #include "core/kernel/VxLogWriter.h"
 #include "core/model/BaseChampionship.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -180,6 +185,28 @@ bool CChampionship::WriteRecord(CBaseChampionship& record) const {
     WriteXml(document);
     record.SetDefinition(document.GetDocumentUtf8());
     return true;
+}
+
+std::string CChampionship::GetStandingsHtml(bool links, bool tasks) const {
+    return CStandingsHtml(*this, links, tasks,
+                          m_module != nullptr ? m_module->GetDisplayText() : std::string())
+        .GetText();
+}
+
+int CChampionship::SaveStandingsHtml(const std::string& path, bool links, bool tasks) const {
+    const std::string page = GetStandingsHtml(links, tasks);
+    const int error = ReplaceFileContent(path, page.data(), static_cast<uint32_t>(page.size()));
+    if (error != 0 && m_module != nullptr) {
+        m_module->WriteLog("championship",
+                           "The standings of " + m_name + " cannot be written to " + path + ": " +
+                               std::strerror(error),
+                           kLevelError, 0);
+    }
+    return error;
+}
+
+std::string CChampionship::GetStandingsXml() const {
+    return CStandingsXml(*this).GetText();
 }
 
 }  // namespace Championship

@@ -10,6 +10,7 @@
 #include <string>
 
 class CBaseChampionship;
+class CBaseModule;
 class CVxLogWriter;
 class CXmlDocument;
 
@@ -107,6 +108,22 @@ public:
     bool WriteRecord(CBaseChampionship& record) const;
     bool IsRefused() const { return m_refused; }
 
+    // The console's main module: its display text closes the standings page, and it logs what
+    // the championship could not do. Null (the default) for none.
+    void SetModule(CBaseModule* module) { m_module = module; }
+    CBaseModule* GetModule() const { return m_module; }
+
+    // The standings page as UTF-8 HTML, with the page's own navigation links and with the tasks
+    // column (see CStandingsHtml). Calculate first.
+    std::string GetStandingsHtml(bool links, bool tasks) const;
+    // Writes the standings page to the file at the path, whole or not at all (an existing file is
+    // replaced only by the complete new page). Returns 0, or the system's error, which is also
+    // logged: the caller tells the operator.
+    int SaveStandingsHtml(const std::string& path, bool links, bool tasks) const;
+    // The standings as the XML document of the online results service (see CStandingsXml).
+    // Calculate first.
+    std::string GetStandingsXml() const;
+
 private:
     void DeleteRounds();
 
@@ -130,6 +147,7 @@ private:
     // After the rounds, so that the standings, which refer into them, go first.
     COwnedVector<CStanding> m_standings;
     bool m_refused = false;
+    CBaseModule* m_module = nullptr;
 };
 
 }  // namespace Championship

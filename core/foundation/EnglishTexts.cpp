@@ -1574,6 +1574,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgTitle_Camera_Server_Connect_Wizard", "Camera Server Connection Wizard"},
     {"lgTitle_Championship_Details", "Championship Details"},
     {"lgTitle_Championship_Standings_of", "Championship Standings of %s"},
+    {"lgTitle_Championships", "Championships"},
     {"lgTitle_Change_Track_Configuration", "Change Track Configuration"},
     {"lgTitle_Check_System_Finish", "Finish System Check"},
     {"lgTitle_Check_System_Finish_Special", "Finish the timing system setup check"},

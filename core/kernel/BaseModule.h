@@ -50,6 +50,10 @@ public:
     uint16_t GetModuleId() const { return m_moduleId; }
     uint8_t GetMaxLogPriority() const { return m_maxLogPriority; }
     void SetMaxLogPriority(uint8_t priority) { m_maxLogPriority = priority; }
+    // A text the module shows of itself, empty until set: the console's frame shows the main
+    // module's in its header, and the championship pages close with it. Module's thread.
+    const std::string& GetDisplayText() const { return m_displayText; }
+    void SetDisplayText(const std::string& text) { m_displayText = text; }
 
     // Sends the line as a log item (message 0x3A) to the kernel when the level is not above the
     // maximum log priority.
@@ -134,4 +138,5 @@ private:
     uint16_t m_moduleId = 0;
     uint8_t m_maxLogPriority = kInitialMaxLogPriority;
     KernelHooks m_hooks;
+    std::string m_displayText;
 };

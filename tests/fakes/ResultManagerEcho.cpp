@@ -140,6 +140,11 @@ void ResultManagerEcho::Read(CMessage& message) {
         case RM_ViewRelease:
             AnswerView(message);
             break;
+        case DM_AddChampionship:
+        case DM_ModifyChampionship:
+        case DM_DeleteChampionship:
+            AnswerChampionship(message);
+            break;
         default:
             break;
     }
@@ -299,4 +304,27 @@ void ResultManagerEcho::Bounce(const CMessage& message) {
     Deliver(
         message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
         message.GetRequestTag());
+}
+
+void ResultManagerEcho::Join(ResultManagerEcho& other) {
+    m_joined.push_back(&other);
+    other.m_joined.push_back(this);
+    other.m_nextChampionshipId = m_nextChampionshipId;
+}
+
+void ResultManagerEcho::AnswerChampionship(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    std::vector<uint8_t> payload(data, data + message.GetLength());
+    if (message.GetId() == DM_AddChampionship && payload.size() >= 4) {
+        // The record's id leads the payload, little-endian.
+        const uint32_t id = (*m_nextChampionshipId)++;
+        for (size_t i = 0; i < 4; ++i) {
+            payload[i] = static_cast<uint8_t>(id >> (8 * i));
+        }
+    }
+    const auto put = [&payload](CVxBuffer& b) { b.PutRawVector(payload); };
+    Deliver(message.GetId(), put, message.GetRequestTag());
+    for (ResultManagerEcho* joined : m_joined) {
+        joined->Deliver(message.GetId(), put, message.GetRequestTag());
+    }
 }

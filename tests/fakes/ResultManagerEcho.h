@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@
 //     rows by position; any other view gets nothing;
 //   - the opening of a merge gets its scripted rows and no announcements; a merge's
 //     modification comes back as the data manager's record; changed and deleted merge rows are
-//     applied to the script and come back as the data manager's changes.
+//     applied to the script and come back as the data manager's changes;
+//   - a new championship takes the next record id and comes back as the data manager's record, a
+//     modified or deleted one comes back as it went, to this comm and to every joined one.
 // Every message is written down in the journal. While held, nothing is read or answered, so that
 // a test sees a window between its commit and the server's answer.
 class ResultManagerEcho : public RMCommFixture {
@@ -59,6 +62,12 @@ public:
     // (0 while held). Answers may make the comm send more, which the same call reads.
     size_t Answer();
     void Hold(bool hold) { m_held = hold; }
+    // Forgets what the comm sent since the last call, unread and unanswered: it was lost on the
+    // way, as with a link that went.
+    void Drop() { m_read = Sent().size(); }
+    // Makes the two one server for championships, as two consoles see it: each one's
+    // championship answers reach both comms, and new records take ids from one counter.
+    void Join(ResultManagerEcho& other);
 
     // One line per message the comm sent, in order: the id ("0x8001"), then for the messages
     // of a run or merge its id in hex ("0x8001 40000001"), for a view subscription or release
@@ -80,6 +89,7 @@ private:
     void AnswerView(CMessage& message);
     // The client's record message sent back as the data manager sends the record it applied.
     void Bounce(const CMessage& message);
+    void AnswerChampionship(const CMessage& message);
 
     std::map<uint32_t, std::vector<RMLapRow>> m_rows;
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
@@ -90,4 +100,6 @@ private:
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;
     bool m_held = false;
+    std::vector<ResultManagerEcho*> m_joined;
+    std::shared_ptr<uint32_t> m_nextChampionshipId = std::make_shared<uint32_t>(100);
 };

@@ -3,7 +3,9 @@
 // text; its standings are numbered 1, 2, 3 ... with their valid totals in order, and moving a
 // place up and calculating again keeps them so. A refused document leaves no rounds and is
 // never stored. The same text read as a lone round (a points export) reads and writes back
-// with the same results and competitors.
+// with the same results and competitors. The standings page and the standings document of an
+// accepted championship keep their element structure whatever its texts hold: "html" with its
+// "head" and "body", and the three top-level elements of the document.
 #include "console/championship/Championship.h"
 #include "console/championship/StandingOrder.h"
 #include "core/foundation/XmlDocument.h"
@@ -49,6 +51,27 @@ void CheckStandings(CChampionship& championship) {
     }
 }
 
+void CheckPages(const CChampionship& championship) {
+    CXmlDocument page;
+    page.SetDocumentUtf8(championship.GetStandingsHtml(true, true));
+    FUZZ_CHECK(page.FindElement(u"html"));
+    FUZZ_CHECK(!page.FindElement(u"html"));
+    FUZZ_CHECK(page.EnterElement());
+    FUZZ_CHECK(page.FindElement(u"head"));
+    FUZZ_CHECK(page.FindElement(u"body"));
+    CXmlDocument standings;
+    standings.SetDocumentUtf8(championship.GetStandingsXml());
+    FUZZ_CHECK(standings.FindElement(u"championship"));
+    FUZZ_CHECK(standings.FindElement(u"events"));
+    FUZZ_CHECK(standings.FindElement(u"competitors"));
+    FUZZ_CHECK(standings.EnterElement());
+    size_t competitors = 0;
+    while (standings.FindElement(u"competitor")) {
+        ++competitors;
+    }
+    FUZZ_CHECK(competitors == championship.GetStandings().GetCount());
+}
+
 void ReadChampionship(const std::string& text, uint8_t moved) {
     QuietLog log;
     CBaseChampionship record;
@@ -69,6 +92,7 @@ void ReadChampionship(const std::string& text, uint8_t moved) {
 
     championship.Calculate();
     CheckStandings(championship);
+    CheckPages(championship);
     championship.MoveStandingUp(moved);
     championship.Calculate();
     CheckStandings(championship);

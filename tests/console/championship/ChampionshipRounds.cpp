@@ -1,5 +1,7 @@
 #include "tests/console/championship/ChampionshipRounds.h"
 
+#include <utility>
+
 namespace ChampionshipRounds {
 
 Championship::CRound& AddRound(Championship::CChampionship& championship, int32_t resultCount,
@@ -30,6 +32,33 @@ Championship::CRound& AddRound(Championship::CChampionship& championship, int32_
         }
     }
     return round;
+}
+
+Entry Driver(const std::string& number, const std::string& place, std::vector<Row> rows) {
+    return {.number = number,
+            .position = place,
+            .rows = std::move(rows),
+            .firstName = "Driver",
+            .lastName = number};
+}
+
+void AddThreeRounds(Championship::CChampionship& championship) {
+    championship.SetValidMethod(Championship::kValidEvents);
+    championship.SetValidCount(2);
+    AddRound(championship, 2,
+             {Driver("1", "1", {{1, 10, "1"}, {2, 8, "2"}}),
+              Driver("2", "2", {{1, 8, "2"}, {2, 10, "1"}}),
+              Driver("3", "3", {{1, 6, "3"}, {2, 6, "3"}})});
+    AddRound(championship, 2,
+             {Driver("1", "3", {{1, 6, "3"}, {2, 6, "5"}}),
+              Driver("2", "1", {{1, 10, "1"}, {2, 10, "1"}}),
+              Driver("3", "2", {{1, 8, "2"}, {2, 8, "2"}})});
+    AddRound(championship, 2,
+             {Driver("1", "1", {{1, 10, "1"}, {2, 10, "1"}}),
+              Driver("2", "4", {{1, 2, "3"}, {2, 0, "DNF"}})});
+    for (size_t i = 0; i < 3; ++i) {
+        championship.GetRound(i)->SetDate("2026-0" + std::to_string(i + 4) + "-01");
+    }
 }
 
 std::vector<std::string> StandingNumbers(const Championship::CChampionship& championship) {

@@ -34,6 +34,16 @@ struct Entry {
 Championship::CRound& AddRound(Championship::CChampionship& championship, int32_t resultCount,
                                const std::vector<Entry>& entries);
 
+// An entry of "Driver <number>" with its place in the round and its outcomes.
+Entry Driver(const std::string& number, const std::string& place, std::vector<Row> rows);
+
+// Three rounds of two results dated 2026-04-01, -05-01 and -06-01, of which the best two count.
+// Drivers "1" and "2" tie on 38 points with as many firsts, seconds and thirds, which most
+// results won does not settle; "3" missed round 3. "1" drops round 2, where it was third (third
+// and fifth in its results); "2" drops round 3, where it was fourth (third, and did not finish
+// the second result).
+void AddThreeRounds(Championship::CChampionship& championship);
+
 // The numbers of the standings in their order.
 std::vector<std::string> StandingNumbers(const Championship::CChampionship& championship);
 

@@ -21,8 +21,8 @@ void RecordingViewObserver::OnViewDestroyed(CVxView* /*view*/) {
     events.push_back("destroyed");
 }
 
-void RecordingLogWriter::WriteLog(const std::string& category, const std::string& text,
-                                  uint8_t /*level*/, uint32_t /*context*/) {
+void ViewLogRecorder::WriteLog(const std::string& category, const std::string& text,
+                               uint8_t /*level*/, uint32_t /*context*/) {
     lines.push_back(category + ": " + text);
 }
 

@@ -23,8 +23,9 @@ public:
     std::function<void(int32_t, CVxView*)> onChanged;
 };
 
-// Log lines written through it.
-class RecordingLogWriter : public CVxLogWriter {
+// Log lines written through it (a name of its own: tests/fakes has a RecordingLogWriter, and one
+// test program may link both).
+class ViewLogRecorder : public CVxLogWriter {
 public:
     void WriteLog(const std::string& category, const std::string& text, uint8_t level,
                   uint32_t context) override;
@@ -52,7 +53,7 @@ struct PosNameView {
     // A row of these columns.
     static Bytes MakeRow(int32_t id, int32_t pos, const std::string& name, int32_t group = 0);
 
-    RecordingLogWriter log;
+    ViewLogRecorder log;
     std::unique_ptr<CVxView> view;
     RecordingViewObserver observer;
 };

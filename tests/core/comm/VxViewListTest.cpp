@@ -114,7 +114,7 @@ TEST(VxViewListTest, DeletingAllViewsTellsTheirObserversAndKeepsNumbering) {
 
 TEST(VxViewListTest, ViewsLogThroughTheListsWriter) {
     PlainViewList list;
-    RecordingLogWriter log;
+    ViewLogRecorder log;
     list.SetLogWriter(&log);
     CVxView* view = list.GetView("lgView_Runs", false, 0);
     ApplyColumns(*view, Bytes{1, 2});
