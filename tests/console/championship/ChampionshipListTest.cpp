@@ -10,6 +10,7 @@
 #include "core/foundation/Languages.h"
 #include "tests/console/championship/HtmlTree.h"
 #include "tests/core/comm/CommTestKit.h"
+#include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
@@ -220,6 +221,48 @@ TEST_F(ChampionshipListTest, NewestSeasonFirstThenNamesInByteOrder) {
     console.Add("A", "2023");
     console.Add("C", "");
     EXPECT_EQ(console.Names(), (Texts{"Z", "a", "A", "B", "", "C"}));
+}
+
+TEST_F(ChampionshipListTest, AChampionshipWhoseDocumentWasRefusedIsNeverSavedOverItsRecord) {
+    Console console;
+    console.echo.Deliver(DM_ModifyChampionship, [](CVxBuffer& b) {
+        ServerForms::PutChampionship(b, kLoadedRecord, "<championship name=\"Cup\">");
+    });
+    CChampionship* refused = console.list.FindByRecordId(kLoadedRecord);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->IsRefused());
+    EXPECT_EQ(console.observer.calls.back(), "2 ") << "still listed, as it was";
+    const size_t sent = console.echo.Sent().size();
+    EXPECT_EQ(console.list.SaveChampionship(*refused), SaveResult::kRefused);
+    EXPECT_EQ(console.echo.Sent().size(), sent);
+}
+
+// An observer that leaves the list, and takes another with it, on the first change it hears.
+class LeavingObserver : public RecordingListObserver {
+public:
+    void OnChampionshipListChanged(int32_t kind, CChampionship* championship) override {
+        RecordingListObserver::OnChampionshipListChanged(kind, championship);
+        Detach(list);
+        other->Detach(list);
+    }
+    CChampionshipList* list = nullptr;
+    CChampionshipListObserver* other = nullptr;
+};
+
+TEST_F(ChampionshipListTest, ObserversMayLeaveFromInsideANotification) {
+    Console console;
+    LeavingObserver leaving;
+    RecordingListObserver later;
+    leaving.list = &console.list;
+    leaving.other = &later;
+    leaving.Attach(&console.list);
+    later.Attach(&console.list);
+    console.Add("Spring Cup");
+    EXPECT_EQ(leaving.calls, Texts{"1 Spring Cup"});
+    EXPECT_TRUE(later.calls.empty()) << "removed before its turn";
+    EXPECT_EQ(console.observer.calls.back(), "1 Spring Cup");
+    console.Add("Summer Cup");
+    EXPECT_EQ(leaving.calls.size(), 1u);
 }
 
 TEST_F(ChampionshipListTest, NewKeysAre128RandomBitsInHex) {
