@@ -91,7 +91,7 @@ TEST_F(StandingsHtmlTest, TheHeadCarriesTheTitleTheContentTypeAndTheStyleSheet) 
 }
 
 TEST_F(StandingsHtmlTest, TheStyleSheetIsTheRulesAsWrittenSlipsIncluded) {
-    // Written by hand from the page's rules, one rule a line.
+    // The rules of the published page as a file of their own, one rule a line.
     const std::string golden = ReadFile(TRAMOX_CHAMPIONSHIP_GOLDEN "/standings-style.css");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(CStandingsHtml::GetStyleSheet(), golden);
