@@ -62,6 +62,9 @@ function(tramox_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
     target_link_libraries(${name} PRIVATE tramox_test_options)
+    # Sources are often added further down the folder's list file, so the batches are made once it
+    # has been read. (A deferred call reads its arguments when it runs, hence the evaluation now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tramox_compile_in_batches [[${name}]])")
     tramox_thread_sanitizer_suppressions(${name})
     if(ARG_ENVIRONMENT)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
@@ -75,4 +78,61 @@ function(tramox_add_test name)
          "include(\"${PROJECT_SOURCE_DIR}/cmake/ScaledTestTimeouts.cmake\")\n"
          "tramox_scale_test_timeouts(${name}_TESTS ${ARG_TIMEOUT})\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${scaling}")
+endfunction()
+
+# tramox_compile_in_batches(<target>)
+# Compiles a test program's test files (*Test.cpp) in batches of TRAMOX_TEST_BATCH_SIZE, each batch
+# one translation unit that includes its files; its other sources, helpers that define what a
+# header declares, are compiled alone. Most of a test file's compile time goes into parsing
+# GoogleTest and the headers of the code under test again for every file; a batch parses them
+# once. Each test file is compiled inside a namespace of its own, with its headers included
+# before at file scope, so that the helpers, fixtures and using-directives of one test
+# file never meet those of another, as if each were still a translation unit of its own. The
+# batch files name their sources relative to the top of the tree (which is on every target's
+# include path) rather than by absolute path, so that a second clone of the tree, or a build
+# folder elsewhere, takes them from the compiler cache.
+set(TRAMOX_TEST_BATCH_SIZE 8 CACHE STRING "Test source files compiled as one translation unit (1: each on its own)")
+function(tramox_compile_in_batches name)
+    if(TRAMOX_TEST_BATCH_SIZE LESS 2)
+        return()
+    endif()
+    get_target_property(sources ${name} SOURCES)
+    get_target_property(sourceDir ${name} SOURCE_DIR)
+    set(kept "")
+    set(batched "")
+    foreach(source IN LISTS sources)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${sourceDir}")
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
+        get_source_file_property(generated "${path}" GENERATED)
+        if(source MATCHES "Test\\.cpp$" AND NOT relative MATCHES "^\\.\\./" AND NOT generated)
+            list(APPEND batched "${relative}")
+        else()
+            list(APPEND kept "${source}")
+        endif()
+    endforeach()
+    list(LENGTH batched count)
+    set(index 0)
+    set(batch 0)
+    # A test file's fixtures live in an anonymous namespace; once the file is included rather than
+    # compiled on its own, GCC takes the test classes derived from them for a header's.
+    string(CONCAT preamble "#if defined(__GNUC__) && !defined(__clang__)\n"
+                           "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n#endif\n")
+    set(content "${preamble}")
+    foreach(relative IN LISTS batched)
+        file(STRINGS "${PROJECT_SOURCE_DIR}/${relative}" includes
+             REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        list(JOIN includes "\n" includes)
+        string(APPEND content "${includes}\nnamespace tramox_test_file_${index} {\n"
+                              "#include \"${relative}\"\n}\n")
+        math(EXPR index "${index} + 1")
+        math(EXPR atEnd "${index} % ${TRAMOX_TEST_BATCH_SIZE}")
+        if(atEnd EQUAL 0 OR index EQUAL count)
+            set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/batch${batch}.cpp")
+            file(CONFIGURE OUTPUT "${file}" CONTENT "${content}")
+            list(APPEND kept "${file}")
+            set(content "${preamble}")
+            math(EXPR batch "${batch} + 1")
+        endif()
+    endforeach()
+    set_property(TARGET ${name} PROPERTY SOURCES ${kept})
 endfunction()

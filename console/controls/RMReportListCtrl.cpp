@@ -67,7 +67,14 @@ std::string CRMReportListCtrl::GetHostClassName() const {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> name(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+    if (status != 0 || !name) {
+        return std::string(mangled);
+    }
+    // The name keys the window's column choices in the profile: the class's own name, without the
+    // namespaces around it, which are no part of what the operator chose.
+    const std::string qualified(name.get());
+    const size_t scope = qualified.rfind("::");
+    return scope == std::string::npos ? qualified : qualified.substr(scope + 2);
 }
 
 void CRMReportListCtrl::OpenReport(uint32_t runId, int32_t kind, const std::string& classFilter,
