@@ -41,8 +41,8 @@ public:
         std::string lastName;
         uint32_t transponder = 0;
         uint16_t startPosition = 0;
-        std::string gridComment;
-        std::string className;
+        std::string gridComment = {};
+        std::string className = {};
     };
 
     ResultManagerEcho() = default;
