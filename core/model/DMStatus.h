@@ -46,6 +46,9 @@ public:
     // As the device reports it; 200 until a report carries one.
     uint8_t GetTemperature() const { return m_bytes[3]; }
     void SetTemperature(uint8_t temperature) { m_bytes[3] = temperature; }
+    // Bit 0 AC power present, bit 1 charging.
+    uint8_t GetPowerFlags() const { return m_bytes[4]; }
+    void SetPowerFlags(uint8_t flags) { m_bytes[4] = flags; }
     // Tenths of a volt.
     uint8_t GetVoltage() const { return m_bytes[5]; }
     void SetVoltage(uint8_t voltage) { m_bytes[5] = voltage; }

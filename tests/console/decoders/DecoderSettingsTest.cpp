@@ -5,11 +5,10 @@
 #include "console/ui/ZelStyleTable.h"
 #include "console/ui/ZelTabCtrl.h"
 #include "core/comm/DecoderManagerMessageIds.h"
-#include "core/model/BaseTimeline.h"
-#include "core/model/BaseTrack.h"
 #include "core/model/DMDecoder.h"
 #include "core/model/ModifyDecoder.h"
 #include "platform/ui/ZTypes.h"
+#include "tests/console/decoders/TestTrack.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -31,19 +30,6 @@ using Model = DecoderSettingsModel;
 using Script = DecoderManagerScript;
 constexpr uint32_t kDecoder = 4;
 constexpr uint32_t kNone = 0xFFFFFFFF;
-
-// A track whose timelines the test gives.
-class TestTrack : public CBaseTrack {
-public:
-    void AddTimeline(uint32_t id, const std::string& shortName, const std::string& name) {
-        auto* timeline = new CBaseTimeline;
-        timeline->SetId(id);
-        timeline->SetShortName(shortName);
-        timeline->SetName(name);
-        m_timelineMap.SetAt(id, timeline);
-        m_timelines.Add(timeline);
-    }
-};
 
 Script::Decoder Device(int32_t state, uint8_t deviceClass, int32_t type, uint32_t timeline,
                        uint32_t second = kNone) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/model/BaseTimeline.h"
+#include "core/model/BaseTrack.h"
+
+#include <cstdint>
+#include <string>
+
+// A track whose timelines the test gives.
+class TestTrack : public CBaseTrack {
+public:
+    void AddTimeline(uint32_t id, const std::string& shortName, const std::string& name,
+                     uint8_t order = 0) {
+        auto* timeline = new CBaseTimeline;
+        timeline->SetId(id);
+        timeline->SetShortName(shortName);
+        timeline->SetName(name);
+        timeline->SetOrder(order);
+        m_timelineMap.SetAt(id, timeline);
+        m_timelines.Add(timeline);
+    }
+};
