@@ -149,11 +149,13 @@ std::optional<int64_t> TimeValue(const CDMDecoder& decoder, size_t index) {
 
 }  // namespace
 
+// Widths fit the console's font: the serial number, the timeline names and the synchronisation
+// captions are wider than the rest.
 std::vector<DecoderListModel::ColumnDef> DecoderListModel::Columns(int listKind) {
     std::vector<ColumnDef> columns = {
         {kImageColumn, "", "", 50, false, true},
         {kNameColumn, "lgLabel_Decoder", "", 130, false, true},
-        {kSerialColumn, "lgLabel_Serial_Number", "", 90, true, true},
+        {kSerialColumn, "lgLabel_Serial_Number", "", 130, true, true},
         {kVersionColumn, "lgLabel_Version", "", 60, false, true},
         {kFirmwareDateColumn, "lgLabel_FirmwareDate", "", 110, true, false},
         {kFirmwareTimeColumn, "lgLabel_FirmwareTime", "", 110, true, false},
@@ -171,7 +173,7 @@ std::vector<DecoderListModel::ColumnDef> DecoderListModel::Columns(int listKind)
         {kInput1Column, "lgLabel_Input1HoldOff", kTiming, 90, true, false},
         {kInput2Column, "lgLabel_Input2HoldOff", kTiming, 90, true, false},
         {kInput3Column, "lgLabel_Input3HoldOff", kTiming, 90, true, false},
-        {kTimelineColumn, "lgLabel_Timeline", kTimeline, 90, false, true},
+        {kTimelineColumn, "lgLabel_Timeline", kTimeline, 130, false, true},
         {kGpsColumn, "lgHeader_GPS", kGps, 80, false, true},
         {kSatellitesColumn, "lgLabel_Satellites", kGps, 80, false, false},
         {kNoiseColumn, "lgLabel_NoiseLevel", kStatus, 80, false, false},
@@ -179,13 +181,13 @@ std::vector<DecoderListModel::ColumnDef> DecoderListModel::Columns(int listKind)
         {kAcPowerColumn, "lgLabel_ACPower", kStatus, 80, false, false},
         {kChargingColumn, "lgLabel_Charging", kStatus, 80, false, false},
         {kVoltageColumn, "lgLabel_Voltage", kStatus, 80, false, false},
-        {kRtcColumn, "lgLabel_HW_RTC_Sync", kSync, 90, true, false},
-        {kRtcDiffColumn, "lgLabel_HW_RTC_Timebase_Diff", kSync, 90, true, false},
-        {kUtcColumn, "lgLabel_HW_UTC_Sync", kSync, 90, true, false},
-        {kUtcDiffColumn, "lgLabel_HW_UTC_Timebase_Diff", kSync, 90, true, false},
+        {kRtcColumn, "lgLabel_HW_RTC_Sync", kSync, 110, true, false},
+        {kRtcDiffColumn, "lgLabel_HW_RTC_Timebase_Diff", kSync, 120, true, false},
+        {kUtcColumn, "lgLabel_HW_UTC_Sync", kSync, 110, true, false},
+        {kUtcDiffColumn, "lgLabel_HW_UTC_Timebase_Diff", kSync, 120, true, false},
         {kLastSyncColumn, "lgLabel_Last_Sync", kSync, 90, true, false},
-        {kLagColumn, "lgLabel_Network_Lag", kSync, 80, true, false},
-        {kSoftwareDiffColumn, "lgLabel_SW_Timebase_Diff", kSync, 90, true, false},
+        {kLagColumn, "lgLabel_Network_Lag", kSync, 100, true, false},
+        {kSoftwareDiffColumn, "lgLabel_SW_Timebase_Diff", kSync, 120, true, false},
     };
     columns.insert(columns.end(), connected.begin(), connected.end());
     return columns;
@@ -271,7 +273,7 @@ DecoderListModel::DecoderListModel(Lookup lookup, int listKind)
     : m_lookup(std::move(lookup)), m_listKind(listKind), m_sortColumn(DefaultSortColumn(listKind)) {}
 
 void DecoderListModel::SetTimebase(uint32_t decoderId, int32_t zoneOffsetSeconds) {
-    m_hasReference = true;
+    m_hasReference = decoderId != CDMDecoder::kNone;
     m_referenceId = decoderId;
     m_zoneOffsetSeconds = zoneOffsetSeconds;
 }

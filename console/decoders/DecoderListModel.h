@@ -113,7 +113,8 @@ public:
     int GetListKind() const { return m_listKind; }
     // Not owned; null for none. Timelines are looked up in it on every ask.
     void SetTrack(CBaseTrack* track) { m_track = track; }
-    // The time base state the client mirrors: the reference decoder's id and the zone offset.
+    // The time base state the client mirrors: the reference decoder's id (0xFFFFFFFF none) and
+    // the zone offset.
     void SetTimebase(uint32_t decoderId, int32_t zoneOffsetSeconds);
     uint32_t GetReferenceId() const { return m_referenceId; }
     bool HasReference() const { return m_hasReference; }

@@ -124,6 +124,20 @@ void DecoderManagerScript::StatusSample(const CDMStatus& sample) {
     Deliver(VDM_DecoderStatusSample, Content(buffer));
 }
 
+void DecoderManagerScript::DecoderTimes(uint32_t decoderId, const std::array<int64_t, 6>& times,
+                                        uint8_t syncSource) {
+    Deliver(VDM_DecoderTimes, WireBytes()
+                                  .U32(decoderId)
+                                  .I64(times[0])
+                                  .I64(times[1])
+                                  .I64(times[2])
+                                  .I64(times[3])
+                                  .U8(syncSource)
+                                  .I64(times[4])
+                                  .I64(times[5])
+                                  .Get());
+}
+
 void DecoderManagerScript::Passings(const std::vector<CBasePassing>& passings) {
     Deliver(VDM_Passings, WireBytes().U32(0xFFFFFFFF).Append(PassingList(passings)).Get());
 }

@@ -6,6 +6,7 @@
 #include "tests/fakes/DecoderRecords.h"
 #include "tests/fakes/FakeModule.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     void AddDecoder(const Decoder& decoder);
     void ChangeDecoder(const Decoder& decoder);
     void StatusSample(const CDMStatus& sample);
+    // The decoder's clock values in the order they travel (last sync, sync offset, network lag,
+    // clock correction, hardware RTC, hardware UTC) and its synchronisation source.
+    void DecoderTimes(uint32_t decoderId, const std::array<int64_t, 6>& times, uint8_t syncSource);
     void Passings(const std::vector<CBasePassing>& passings);
     void SinglePassing(const CBasePassing& passing);
     void HistoricalPassings(const std::vector<CBasePassing>& passings);

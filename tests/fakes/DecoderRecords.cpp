@@ -21,8 +21,8 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .U32(values.timelineId)        // timeline id
         .U32(values.secondTimelineId)  // second timeline id
         .I32(values.state)             // state
-        .I32(-16)                      // status value A
-        .I32(17)                       // status value B
+        .I32(values.present)           // status value A: present
+        .I32(values.hidden)            // status value B: hidden
         .I8(-18)                       // status value C
         .I32(values.type)              // type
         .Text(values.name)             // name
@@ -43,7 +43,7 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
         .U8(26)                        // option byte A
         .U8(27)                        // option byte B
         .U8(28)                        // option byte C
-        .U32(kIp)                      // IP address
+        .U32(values.ipAddress)         // IP address
         .U32(kMask)                    // subnet mask
         .U32(kAddressC)                // address C
         .U32(kAddressD)                // address D

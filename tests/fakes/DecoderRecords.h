@@ -16,6 +16,9 @@ struct DecoderRecordValues {
     int32_t type = 19;
     uint8_t deviceClass = 20;
     std::string timelineName = "Finish";
+    int32_t present = -16;
+    int32_t hidden = 17;
+    uint32_t ipAddress = 0x0500000A;  // 10.0.0.5 as it lies on the wire
     // Photocell 1, photocell 2, external start and the fourth input.
     std::array<uint32_t, 4> inputs = {31, 32, 33, 34};
     // The Quarnet's mode, slot and slot-count code.

@@ -78,6 +78,9 @@ bool FakeUrlOpener::Open(const std::string& url) {
 
 uint32_t FakeMenuRunner::TrackPopupMenu(QWidget*, const std::vector<ZMenuItem>& items, ZPoint) {
     shown.push_back(items);
+    if (whileShown) {
+        whileShown();
+    }
     if (choices.empty()) {
         return 0;
     }

@@ -84,6 +84,8 @@ public:
 
 class FakeMenuRunner : public IMenuRunner {
 public:
+    // Runs while the menu is "open" (as notifications would arrive meanwhile), before it answers.
+    std::function<void()> whileShown;
     std::deque<uint32_t> choices;  // when empty: nothing chosen (0)
     std::vector<std::vector<ZMenuItem>> shown;
 
