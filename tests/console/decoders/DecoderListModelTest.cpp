@@ -217,7 +217,7 @@ TEST(DecoderListModelTest, DifferenceCellsNameTheReferenceAndColourTheGap) {
     Decoders decoders;
     CDMDecoder& reference = decoders.Add(1);
     CDMDecoder& near = decoders.Add(2);
-    CDMDecoder& silent = decoders.Add(3);
+    decoders.Add(3);  // no clock values
     Decoders::SetTimes(reference, {0, 0, 7, 0, 5'000'000, 6'000'000});
     Decoders::SetTimes(near, {0, 0, 7, 0, 4'998'500, 6'000'000});
     Model model(decoders.Lookup(), 4);

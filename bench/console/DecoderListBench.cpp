@@ -1,0 +1,100 @@
+// The decoder table's two-second refresh with 150 decoders on the track, 10 of them selected:
+// the sort keeping the selection and the repaint of the rows in view, beside a bare sort of the
+// same rows by the same rules.
+#include "console/decoders/DMDecoderListCtrl.h"
+#include "console/decoders/DecoderListModel.h"
+#include "core/comm/DMComm.h"
+#include "tests/fakes/DecoderManagerScript.h"
+
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kDecoders = 150;
+constexpr uint32_t kSelected = 10;
+
+// A track's worth of connected loops, each on its own port, with moving clock values.
+class Track {
+public:
+    Track() {
+        std::vector<DecoderManagerScript::Port> ports;
+        std::vector<DecoderManagerScript::Decoder> decoders;
+        for (uint32_t id = 1; id <= kDecoders; ++id) {
+            DecoderManagerScript::Decoder decoder;
+            decoder.id = id;
+            decoder.values.name = "Loop " + std::to_string(id);
+            decoder.values.deviceClass = 0;
+            decoder.values.linkId = 1000 + id;
+            decoder.values.present = 1;
+            decoder.values.hidden = 0;
+            decoder.values.timelineId = 257 + (id % 12);
+            decoder.values.ipAddress = 0x0000000A | ((id & 0xFF) << 24) | ((id >> 8) << 16);
+            decoders.push_back(decoder);
+            ports.push_back({1000 + id, "10.0.0." + std::to_string(id), 5403, true});
+        }
+        VdmTimebase timebase;
+        timebase.value = 1;
+        m_script.Connect(ports, decoders, timebase);
+        Tick();
+    }
+    // New clock values for every decoder, as the server sends them while racing.
+    void Tick() {
+        ++m_round;
+        for (uint32_t id = 1; id <= kDecoders; ++id) {
+            const int64_t lag = static_cast<int64_t>((id * 7919 + m_round * 104729) % 5000);
+            m_script.DecoderTimes(id, {100, 0, lag, 0, 36'000'000'000 - lag, 36'000'000'000}, 1);
+        }
+    }
+    CDMComm& Comm() { return m_script.Comm(); }
+
+private:
+    DecoderManagerScript m_script;
+    uint32_t m_round = 0;
+};
+
+void BM_RefreshKeepingSelection(benchmark::State& state) {
+    Track track;
+    CDMDecoderListCtrl list;
+    list.resize(1280, 800);
+    list.Attach(&track.Comm(), 4, false);
+    list.ShowColumn(DecoderListModel::kLagColumn);
+    list.ShowColumn(DecoderListModel::kRtcDiffColumn);
+    list.SetSortColumn(DecoderListModel::kLagColumn, true);
+    for (uint32_t i = 0; i < kSelected; ++i) {
+        list.SetRowSelected(static_cast<int>(i * (kDecoders / kSelected)), true);
+    }
+    list.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        track.Tick();
+        state.ResumeTiming();
+        list.Refresh();
+        benchmark::DoNotOptimize(list.grab());  // paints the rows in view
+    }
+}
+BENCHMARK(BM_RefreshKeepingSelection)->Unit(benchmark::kMillisecond);
+
+void BM_BareSort(benchmark::State& state) {
+    Track track;
+    CDMComm& comm = track.Comm();
+    DecoderListModel model([&comm](uint32_t id) -> const CDMDecoder* { return comm.FindDecoder(id); },
+                           4);
+    for (uint32_t id = 1; id <= kDecoders; ++id) {
+        model.UpdateDecoder(id);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        track.Tick();
+        state.ResumeTiming();
+        model.Sort(DecoderListModel::kLagColumn, true);
+        benchmark::DoNotOptimize(model.Rows().data());
+    }
+}
+BENCHMARK(BM_BareSort)->Unit(benchmark::kMillisecond);
+
+}  // namespace
