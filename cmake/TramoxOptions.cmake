@@ -64,7 +64,7 @@ function(tramox_add_test name)
     target_link_libraries(${name} PRIVATE tramox_test_options)
     # Sources are often added further down the folder's list file, so the batches are made once it
     # has been read. (A deferred call reads its arguments when it runs, hence the evaluation now.)
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL tramox_compile_in_batches [[${name}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL tramox_test_program_sources [[${name}]])")
     tramox_thread_sanitizer_suppressions(${name})
     if(ARG_ENVIRONMENT)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
@@ -80,22 +80,19 @@ function(tramox_add_test name)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${scaling}")
 endfunction()
 
-# tramox_compile_in_batches(<target>)
-# Compiles a test program's test files (*Test.cpp) in batches of TRAMOX_TEST_BATCH_SIZE, each batch
-# one translation unit that includes its files; its other sources, helpers that define what a
-# header declares, are compiled alone. Most of a test file's compile time goes into parsing
-# GoogleTest and the headers of the code under test again for every file; a batch parses them
-# once. Each test file is compiled inside a namespace of its own, with its headers included
-# before at file scope, so that the helpers, fixtures and using-directives of one test
-# file never meet those of another, as if each were still a translation unit of its own. The
-# batch files name their sources relative to the top of the tree (which is on every target's
-# include path) rather than by absolute path, so that a second clone of the tree, or a build
-# folder elsewhere, takes them from the compiler cache.
+# tramox_test_program_sources(<target>)
+# Adds a test program's table of locations (tramox_test_locations) and compiles its test files
+# (*Test.cpp) in batches of TRAMOX_TEST_BATCH_SIZE, each batch one translation unit that includes
+# its files; its other sources, helpers that define what a header declares, are compiled alone.
+# Most of a test file's compile time goes into parsing GoogleTest and the headers of the code
+# under test again for every file; a batch parses them once. Each test file is compiled inside a
+# namespace of its own, with its headers included before at file scope, so that the helpers,
+# fixtures and using-directives of one test file never meet those of another, as if each were
+# still a translation unit of its own. The batch files name their sources relative to the top of
+# the tree (which is on every target's include path) rather than by absolute path, so that a
+# second clone of the tree, or a build folder elsewhere, takes them from the compiler cache.
 set(TRAMOX_TEST_BATCH_SIZE 8 CACHE STRING "Test source files compiled as one translation unit (1: each on its own)")
-function(tramox_compile_in_batches name)
-    if(TRAMOX_TEST_BATCH_SIZE LESS 2)
-        return()
-    endif()
+function(tramox_test_program_sources name)
     get_target_property(sources ${name} SOURCES)
     get_target_property(sourceDir ${name} SOURCE_DIR)
     set(kept "")
@@ -104,7 +101,8 @@ function(tramox_compile_in_batches name)
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${sourceDir}")
         file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${path}")
         get_source_file_property(generated "${path}" GENERATED)
-        if(source MATCHES "Test\\.cpp$" AND NOT relative MATCHES "^\\.\\./" AND NOT generated)
+        if(TRAMOX_TEST_BATCH_SIZE GREATER 1 AND source MATCHES "Test\\.cpp$"
+           AND NOT relative MATCHES "^\\.\\./" AND NOT generated)
             list(APPEND batched "${relative}")
         else()
             list(APPEND kept "${source}")
@@ -134,5 +132,28 @@ function(tramox_compile_in_batches name)
             math(EXPR batch "${batch} + 1")
         endif()
     endforeach()
+    get_target_property(locations ${name} TRAMOX_TEST_LOCATIONS)
+    if(locations)
+        set(table "#include \"tests/support/TestLocation.h\"\n\nconst TestLocationEntry kTestLocations[] = {\n")
+        foreach(entry IN LISTS locations)
+            string(APPEND table "    {${entry}},\n")
+        endforeach()
+        string(APPEND table "};\nconst size_t kTestLocationCount = sizeof(kTestLocations) / sizeof(kTestLocations[0]);\n")
+        set(file "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches/locations.cpp")
+        file(GENERATE OUTPUT "${file}" CONTENT "${table}")
+        list(APPEND kept "${file}")
+    endif()
     set_property(TARGET ${name} PROPERTY SOURCES ${kept})
+endfunction()
+
+# tramox_test_locations(<test program> <NAME> <value> [<NAME> <value>...])
+# Folders and programs a test program finds by name through TestLocation (tests/support), in place
+# of compile definitions: a definition naming a folder of one clone would keep every file of the
+# program from being served by the compiler cache to another. Values may be generator expressions.
+function(tramox_test_locations name)
+    set(pairs ${ARGN})
+    while(pairs)
+        list(POP_FRONT pairs key value)
+        set_property(TARGET ${name} APPEND PROPERTY TRAMOX_TEST_LOCATIONS "\"${key}\", \"${value}\"")
+    endwhile()
 endfunction()

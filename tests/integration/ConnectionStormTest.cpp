@@ -10,6 +10,7 @@
 #include "tests/support/LoopbackAddress.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 #include "tests/support/WaitUntil.h"
 
@@ -57,7 +58,7 @@ protected:
             {"TRAMOX_PRACTICE_FEED_PORT", "0"},
             {"TRAMOX_DISCOVERY_PORT", std::to_string(m_discovery.Port())},
             {"TRAMOX_DISCOVERY_ADDRESS", "127.255.255.255"}};
-        m_server = std::make_unique<Subprocess>(TRAMOX_SERVER,
+        m_server = std::make_unique<Subprocess>(TestLocation("TRAMOX_SERVER"),
                                                 std::vector<std::string>{"--no-tray"}, environment);
         const auto ready = m_server->WaitForLine(Stream::kError, kReady, kWait);
         if (!ready) {

@@ -15,6 +15,7 @@
 #include "tests/integration/feedclients/VandrelFrameReader.h"
 #include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ std::string JsonText(const Json::Value& value) {
 // A race case of the result engine's cases, its decoder passings compressed in time and moved
 // to after the lead; its green flag at 10:00:00 is the one the race console gives at the lead.
 RaceCaseText CompressedCase(const std::string& name) {
-    std::ifstream file(std::string(TRAMOX_RACE_CASES) + "/" + name + ".case.json");
+    std::ifstream file(std::string(TestLocation("TRAMOX_RACE_CASES")) + "/" + name + ".case.json");
     Json::Value document;
     Json::CharReaderBuilder builder;
     std::string error;

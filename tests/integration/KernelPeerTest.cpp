@@ -4,6 +4,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,8 @@ protected:
     }
 
     PeerProcess& Start(const std::string& kind, uint16_t connectionPort = 0) {
-        m_peers.push_back(
-            std::make_unique<PeerProcess>(KERNEL_PEER, kind, Environment(connectionPort)));
+        m_peers.push_back(std::make_unique<PeerProcess>(TestLocation("KERNEL_PEER"), kind,
+                                                        Environment(connectionPort)));
         return *m_peers.back();
     }
 

@@ -15,6 +15,7 @@
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +121,9 @@ protected:
 
     // A ready server on the data folder and a console connected to its data manager.
     bool StartServerAndConsole() {
-        m_servers.push_back(std::make_unique<Subprocess>(
-            TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment(m_serverData)));
+        m_servers.push_back(std::make_unique<Subprocess>(TestLocation("TRAMOX_SERVER"),
+                                                         std::vector<std::string>{"--no-tray"},
+                                                         Environment(m_serverData)));
         const auto ready = m_servers.back()->WaitForLine(Stream::kError, kReady, kWait);
         if (!ready) {
             return false;
@@ -129,8 +131,8 @@ protected:
         std::string port = ready->substr(ready->find(kReady) + std::string(kReady).size());
         port = port.substr(0, port.find_first_not_of("0123456789"));
 
-        m_consoles.push_back(
-            std::make_unique<PeerProcess>(KERNEL_PEER, "console", Environment(m_consoleData)));
+        m_consoles.push_back(std::make_unique<PeerProcess>(TestLocation("KERNEL_PEER"), "console",
+                                                           Environment(m_consoleData)));
         PeerProcess& console = *m_consoles.back();
         if (!console.Expect({"notify", "0"})) {
             return false;

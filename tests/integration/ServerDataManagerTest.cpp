@@ -5,6 +5,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,9 @@ protected:
 
     // A ready server; its connection port goes to port.
     Subprocess& StartServer(std::string& port) {
-        m_processes.push_back(std::make_unique<Subprocess>(
-            TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment(m_serverData)));
+        m_processes.push_back(std::make_unique<Subprocess>(TestLocation("TRAMOX_SERVER"),
+                                                           std::vector<std::string>{"--no-tray"},
+                                                           Environment(m_serverData)));
         Subprocess& server = *m_processes.back();
         const auto line = server.WaitForLine(Stream::kError, kReady, kWait);
         EXPECT_TRUE(line.has_value());
@@ -62,8 +64,8 @@ protected:
     Subprocess& StartStore(const std::string& port, const std::vector<std::string>& setting) {
         std::vector<std::string> arguments = {port};
         arguments.insert(arguments.end(), setting.begin(), setting.end());
-        m_processes.push_back(
-            std::make_unique<Subprocess>(STORE_PEER, arguments, Environment(m_consoleData)));
+        m_processes.push_back(std::make_unique<Subprocess>(TestLocation("STORE_PEER"), arguments,
+                                                           Environment(m_consoleData)));
         return *m_processes.back();
     }
 

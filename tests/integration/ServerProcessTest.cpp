@@ -5,6 +5,7 @@
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ protected:
 
     Subprocess& StartServer() {
         m_servers.push_back(std::make_unique<Subprocess>(
-            TRAMOX_SERVER, std::vector<std::string>{"--no-tray"}, Environment()));
+            TestLocation("TRAMOX_SERVER"), std::vector<std::string>{"--no-tray"}, Environment()));
         return *m_servers.back();
     }
 
@@ -112,7 +113,8 @@ protected:
     // computer as the console addresses them.
     PeerProcess& ConnectConsole(const std::string& port, std::string& process,
                                 std::string& computer) {
-        m_console = std::make_unique<PeerProcess>(KERNEL_PEER, "console", Environment());
+        m_console =
+            std::make_unique<PeerProcess>(TestLocation("KERNEL_PEER"), "console", Environment());
         PeerProcess& console = *m_console;
         EXPECT_TRUE(console.Expect({"notify", "0"}));
         const size_t from = console.Mark();

@@ -4,6 +4,7 @@
 #include "tests/support/FreePort.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ protected:
         return *m_processes.back();
     }
     Subprocess& StartConsole(const std::vector<std::string>& arguments) {
-        return Start(TRAMOX_CONSOLE, arguments, Environment());
+        return Start(TestLocation("TRAMOX_CONSOLE"), arguments, Environment());
     }
 
     fs::path LockPath() const { return m_data.Path() / "run" / "Zel_Tramox_PROGRAM0.lock"; }
@@ -97,7 +98,8 @@ TEST_F(ConsoleProgramTest, WithoutADisplayItSaysSoAndEndsWithStatus2) {
     environment["DISPLAY"] = "";
     environment["WAYLAND_DISPLAY"] = "";
     environment["QT_QPA_PLATFORM"] = "";
-    Subprocess& console = Start(TRAMOX_CONSOLE, {"127.0.0.1", "announcer"}, environment);
+    Subprocess& console =
+        Start(TestLocation("TRAMOX_CONSOLE"), {"127.0.0.1", "announcer"}, environment);
     EXPECT_TRUE(console.WaitForLine(Stream::kError, "needs a graphical display", kWait));
     EXPECT_EQ(console.Wait(kWait), 2);
 }
@@ -116,7 +118,7 @@ TEST_F(ConsoleProgramTest, NoServerOnTheOwnComputerEndsWithoutAMessage) {
 }
 
 TEST_F(ConsoleProgramTest, ConnectedThenStoppedBySigtermSavesItsPlace) {
-    Subprocess& server = Start(TRAMOX_SERVER, {"--no-tray"}, Environment());
+    Subprocess& server = Start(TestLocation("TRAMOX_SERVER"), {"--no-tray"}, Environment());
     ASSERT_TRUE(server.WaitForLine(Stream::kError, "The kernel is ready; connections on port",
                                    kWait));
     Subprocess& console = StartConsole({"127.0.0.1", "announcer"});

@@ -10,6 +10,7 @@
 #include "tests/fakes/FakeModule.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -92,7 +93,8 @@ TEST_F(StandingsHtmlTest, TheHeadCarriesTheTitleTheContentTypeAndTheStyleSheet) 
 
 TEST_F(StandingsHtmlTest, TheStyleSheetIsTheRulesAsWrittenSlipsIncluded) {
     // The rules of the published page as a file of their own, one rule a line.
-    const std::string golden = ReadFile(TRAMOX_CHAMPIONSHIP_GOLDEN "/standings-style.css");
+    const std::string golden =
+        ReadFile(std::string(TestLocation("TRAMOX_CHAMPIONSHIP_GOLDEN")) + "/standings-style.css");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(CStandingsHtml::GetStyleSheet(), golden);
     EXPECT_NE(golden.find("srollbar-base-color: #EEEEEE;"), std::string::npos);

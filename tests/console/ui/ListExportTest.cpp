@@ -14,8 +14,9 @@
 #include "tests/fakes/ScopedLocale.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TestTimeScale.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestLocation.h"
+#include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 
 using Cells = std::vector<std::string>;  // one row in display order
 
-const fs::path kGolden = TRAMOX_LIST_EXPORT_GOLDEN;
+const fs::path kGolden = TestLocation("TRAMOX_LIST_EXPORT_GOLDEN");
 
 // 2026-05-03 14:07:00 local time.
 constexpr int64_t kStampUs = 1777817220LL * 1000000;

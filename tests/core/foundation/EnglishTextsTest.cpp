@@ -1,6 +1,7 @@
 // Every language key the product's code names has a built-in English text, so an operator never
 // reads a raw key: the test walks the sources and looks each quoted key up in the table.
 #include "core/foundation/EnglishTexts.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,7 @@ TEST(EnglishTextsTest, QuotedKeysAreTakenAsTheyAreLookedUp) {
 }
 
 TEST(EnglishTextsTest, EveryKeyTheProductNamesHasAText) {
-    const fs::path root(TRAMOX_SOURCE_ROOT);
+    const fs::path root(TestLocation("TRAMOX_SOURCE_ROOT"));
     std::set<std::string> missing;
     size_t checked = 0;
     for (const char* folder : {"core", "console", "server", "feeds", "distribution", "platform"}) {

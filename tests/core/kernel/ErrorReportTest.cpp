@@ -7,6 +7,7 @@
 #include "tests/core/kernel/XmlCheck.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -300,14 +301,16 @@ TEST_P(FatalSignalReportTest, WritesTheReportAndEndsTheProcess) {
     const CrashCase& c = GetParam();
     TempDir dir;
     const std::string folder = dir.Path().string() + "/";
-    std::vector<std::string> args = {KERNEL_CRASH_HELPER, folder, c.kind};
+    std::vector<std::string> args = {TestLocation("KERNEL_CRASH_HELPER"), folder, c.kind};
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, KERNEL_CRASH_HELPER, nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&child, TestLocation("KERNEL_CRASH_HELPER"), nullptr, nullptr,
+                          argv.data(), environ),
+              0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;

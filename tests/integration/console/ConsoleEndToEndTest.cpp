@@ -20,16 +20,16 @@
 #include "console/ui/ListPrinter.h"
 #include "console/ui/ZelDialog.h"
 #include "console/ui/ZelReport.h"
-#include "core/foundation/TextEncoding.h"
-#include "core/foundation/XmlDocument.h"
-#include "platform/ui/ZFontSpec.h"
-#include "tests/console/kit/ExportedList.h"
-#include "tests/console/kit/FakeServices.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMData.h"
 #include "core/comm/VxView.h"
+#include "core/foundation/TextEncoding.h"
+#include "core/foundation/XmlDocument.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/Run.h"
+#include "platform/ui/ZFontSpec.h"
+#include "tests/console/kit/ExportedList.h"
+#include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
@@ -45,6 +45,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestLocation.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -477,7 +478,8 @@ TEST_F(ConsoleEndToEndTest, Program) {
     std::vector<std::unique_ptr<Subprocess>> consoles;
     const auto start = [&](const std::vector<std::string>& arguments,
                            const std::map<std::string, std::string>& variables) -> Subprocess& {
-        consoles.push_back(std::make_unique<Subprocess>(TRAMOX_CONSOLE, arguments, variables));
+        consoles.push_back(
+            std::make_unique<Subprocess>(TestLocation("TRAMOX_CONSOLE"), arguments, variables));
         return *consoles.back();
     };
     const auto transcripts = [&] {
@@ -534,12 +536,12 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     const ConsoleRace race(8);
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     using Stream = Subprocess::Stream;
-    Subprocess launchpad(CONSOLE_CHILD, {"launchpad"},
+    Subprocess launchpad(TestLocation("CONSOLE_CHILD"), {"launchpad"},
                          ConsoleUnderTest::Environment(m_launchpadData.Path(), m_session.Port(),
                                                        m_discovery.Port()));
-    Subprocess direct(TRAMOX_CONSOLE, {"127.0.0.1"},
-                      ConsoleUnderTest::Environment(m_directData.Path(), m_session.Port(),
-                                                    m_discovery.Port()));
+    Subprocess direct(
+        TestLocation("TRAMOX_CONSOLE"), {"127.0.0.1"},
+        ConsoleUnderTest::Environment(m_directData.Path(), m_session.Port(), m_discovery.Port()));
     const auto transcripts = [&] {
         return "--- launchpad " + std::to_string(launchpad.Pid()) + "\n" +
                launchpad.Transcript() + "--- tramox-console " + std::to_string(direct.Pid()) +
@@ -804,9 +806,9 @@ TEST_F(ConsoleEndToEndTest, LayoutAcrossARestart) {
     const std::string profile = ReadFile(m_consoleData.Path() / "Config" / "Tramox.ini");
     EXPECT_NE(profile.find("RaceSetup_column_order"), std::string::npos) << profile;
 
-    Subprocess second(CONSOLE_CHILD, {"layout", std::to_string(m_race.RunId())},
-                      ConsoleUnderTest::Environment(m_consoleData.Path(), m_session.Port(),
-                                                    m_discovery.Port()));
+    Subprocess second(
+        TestLocation("CONSOLE_CHILD"), {"layout", std::to_string(m_race.RunId())},
+        ConsoleUnderTest::Environment(m_consoleData.Path(), m_session.Port(), m_discovery.Port()));
     const auto shown =
         second.WaitForLine(Subprocess::Stream::kOutput, "columns", RaceSession::Wait());
     ASSERT_TRUE(shown) << second.Transcript();

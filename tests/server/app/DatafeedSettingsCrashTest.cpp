@@ -11,6 +11,7 @@
 #include "tests/server/app/DatafeedSettingsPayload.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ std::string Setting(CZelSettings& settings, const std::string& key) {
 
 TEST(DatafeedSettingsCrashTest, SettingsAppliedByAConsoleSurviveAKill) {
     TempDir data;
-    Subprocess child(DATAFEED_SETTINGS_CHILD, {}, {{"TRAMOX_DATA", data.Path().string()}});
+    Subprocess child(TestLocation("DATAFEED_SETTINGS_CHILD"), {},
+                     {{"TRAMOX_DATA", data.Path().string()}});
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(child.WaitForLine(Subprocess::Stream::kOutput, "applied", 60s))
         << child.Transcript();

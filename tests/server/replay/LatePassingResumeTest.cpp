@@ -5,6 +5,7 @@
 // resumes, and the end with a full recalculation.
 #include "server/replay/RaceCaseReader.h"
 #include "server/replay/RaceReplay.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
 // sixty passings before it: the result document is the one of a replay that never resumes.
 TEST(LatePassingResumeCorpusTest, EveryRaceCaseEndsTheSameAtAnyWindow) {
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {TRAMOX_RACE_CORPUS, TRAMOX_REPLAY_CASES}) {
+    for (const char* folder :
+         {TestLocation("TRAMOX_RACE_CORPUS"), TestLocation("TRAMOX_REPLAY_CASES")}) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().filename().string().ends_with(".case.json")) {
                 files.push_back(entry.path());

@@ -5,6 +5,7 @@
 #include "server/replay/RaceReplay.h"
 #include "server/replay/RaceResultComparer.h"
 #include "tests/fakes/ScopedTimeZone.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ RaceCase ReadCase(const std::string& text) {
 RaceCase OwnCase(const std::string& name) {
     RaceCase raceCase;
     std::string error;
-    EXPECT_TRUE(CRaceCaseReader::ReadFile(std::string(TRAMOX_REPLAY_CASES) + "/" + name +
-                                              ".case.json",
-                                          raceCase, error))
+    EXPECT_TRUE(CRaceCaseReader::ReadFile(
+        std::string(TestLocation("TRAMOX_REPLAY_CASES")) + "/" + name + ".case.json", raceCase,
+        error))
         << error;
     return raceCase;
 }

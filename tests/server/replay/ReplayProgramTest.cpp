@@ -2,6 +2,7 @@
 // output file written whole or not at all, and the comparison with an expected file.
 #include "server/replay/ReplayProgram.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ Outcome RunProgram(const std::vector<std::string>& arguments) {
 }
 
 std::string Case(const std::string& name) {
-    return std::string(TRAMOX_REPLAY_CASES) + "/" + name + ".case.json";
+    return std::string(TestLocation("TRAMOX_REPLAY_CASES")) + "/" + name + ".case.json";
 }
 
 void Write(const std::filesystem::path& path, const std::string& text) {

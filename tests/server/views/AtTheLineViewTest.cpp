@@ -15,6 +15,7 @@
 #include "server/views/UnrelatedTxView.h"
 #include "tests/server/views/LineRace.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,9 @@ TEST_F(AtTheLineViewTest, TheColumnsInOrder) {
 
 TEST_F(AtTheLineViewTest, TheLapSectionsFollowTheGapWithTheirOwnCellsOnEveryRow) {
     // Two track sections, the first showing speed and time.
-    RaceRun run(ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/lap-views-pit-lapped"), {});
+    RaceRun run(
+        ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/lap-views-pit-lapped"),
+        {});
     CVxView* view = run.Subscribe("lgView_AtTheLine", CParameters());
     ASSERT_NE(view, nullptr);
     const size_t gapColumn = static_cast<size_t>(view->FindColumnIndex("lgHeader_PreviousGap"));

@@ -15,6 +15,7 @@
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,8 @@ using namespace racerun;
 constexpr int64_t kEnd = 10 * 3600 * kSecond + 6 * 60 * kSecond + 30 * kSecond;
 
 RaceCase DriverCase() {
-    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+    return ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) +
+                    "/driver-views-two-drivers");
 }
 
 // Name, best lap and its lap number, second best and its lap, laps.

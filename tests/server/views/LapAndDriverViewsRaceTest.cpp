@@ -13,6 +13,7 @@
 #include "server/replay/RaceReplay.h"
 #include "server/replay/RaceResultComparer.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -229,7 +230,7 @@ TEST_F(LapAndDriverViewsRaceTest, EveryViewHoldsTheCaseLapsAfterTheRaceAndAfterA
     };
     for (const auto& [name, views] : cases) {
         SCOPED_TRACE(name);
-        const std::string path = std::string(TRAMOX_VIEW_RACE_CASES) + "/" + name;
+        const std::string path = std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/" + name;
         const RaceCase raceCase = ReadCase(path);
         const Json::Value expected = ExpectedResult(raceCase, path);
         const Json::Value& classification = expected["classification"];

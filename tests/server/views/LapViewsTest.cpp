@@ -10,6 +10,7 @@
 #include "server/results/ResultRow.h"
 #include "server/views/CompetitorFilter.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ const std::vector<CaseLap> kLaps = {
 };
 
 RaceCase LapCase() {
-    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/lap-views-pit-lapped");
+    return ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/lap-views-pit-lapped");
 }
 
 class LapViewsTest : public testing::Test {

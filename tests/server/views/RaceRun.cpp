@@ -7,6 +7,7 @@
 #include "core/model/BaseCompetitor.h"
 #include "server/replay/RaceCaseReader.h"
 #include "server/results/ResultRow.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,9 @@ namespace racerun {
 RaceCase ReadCase(const std::string& name) {
     RaceCase raceCase;
     std::string error;
-    const std::string path =
-        name.find('/') == std::string::npos ? std::string(TRAMOX_RACE_CASES) + "/" + name : name;
+    const std::string path = name.find('/') == std::string::npos
+                                 ? std::string(TestLocation("TRAMOX_RACE_CASES")) + "/" + name
+                                 : name;
     const bool read = CRaceCaseReader::ReadFile(path + ".case.json", raceCase, error);
     EXPECT_TRUE(read) << error;
     return raceCase;

@@ -6,8 +6,8 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
-#include "core/kernel/Message.h"
 #include "core/foundation/VxBuffer.h"
+#include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BasePassing.h"
 #include "core/model/DefaultTimeDecimals.h"
@@ -20,6 +20,7 @@
 #include "server/views/TrackResultView.h"
 #include "server/views/TrackResultViewRow.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ constexpr int64_t kEnd = 10 * 3600 * kSecond + 5 * 60 * kSecond + 40 * kSecond;
 constexpr int64_t kLap = int64_t{1} << CResultTable::kLapShift;
 
 RaceCase LapCase() {
-    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/lap-views-pit-lapped");
+    return ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/lap-views-pit-lapped");
 }
 
 // The case with a fourth car that never crosses a line.
@@ -111,7 +112,8 @@ std::vector<std::pair<std::string, CParameters>> EveryLapAndDriverView() {
 }
 
 RaceCase DriverCase() {
-    return ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/driver-views-two-drivers");
+    return ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) +
+                    "/driver-views-two-drivers");
 }
 
 // The bytes of the view's whole row set, texts and rows, as its kind 0 carries them.

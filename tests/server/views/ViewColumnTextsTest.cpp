@@ -5,6 +5,7 @@
 #include "server/views/BaseView.h"
 #include "server/views/ViewGenerator.h"
 #include "tests/server/views/RaceRun.h"
+#include "tests/support/TestLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ bool IsCaptionKey(const std::string& key) {
 // Every view the server offers, built over a finished race with sections, names each caption
 // column without a title of its own by a key the English texts hold.
 TEST(ViewColumnTextsTest, EveryColumnKeyOfEveryViewHasAnEnglishText) {
-    const RaceCase raceCase = ReadCase(std::string(TRAMOX_VIEW_RACE_CASES) + "/lap-views-pit-lapped");
+    const RaceCase raceCase =
+        ReadCase(std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/lap-views-pit-lapped");
     size_t checked = 0;
     for (const auto& [name, creator] : CViewGenerator::MakeRegistry(nullptr)) {
         SCOPED_TRACE(name);
