@@ -6,7 +6,6 @@
 #include "console/timing/RunResultTabs.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
-#include "core/comm/VxColumn.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseEvent.h"
@@ -138,16 +137,10 @@ void CMergeResultDialog::ApplySearchFilter() {
     if (view == nullptr) {
         return;
     }
-    std::vector<std::string> columnKeys;
-    for (size_t i = 0; i < view->GetColumnCount(); ++i) {
-        if (const CVxColumn* column = view->GetColumn(i)) {
-            columnKeys.push_back(column->GetKey());
-        }
-    }
     // Unlike the run result window, the merge searches every column, shown or hidden.
     std::vector<std::string> keys;
     std::vector<std::string> values;
-    RunResultTabs::SearchFilter(columnKeys, nullptr, m_search->GetWindowTextUtf8(), keys, values);
+    RunResultTabs::SearchFilter(RunResultTabs::ColumnKeys(*view), nullptr, m_search->GetWindowTextUtf8(), keys, values);
     m_list->ClearFilter();
     m_list->SetFilter(keys, values, 1, true);
     m_list->SelectAll(false);

@@ -14,7 +14,6 @@
 #include "console/ui/UTF8TabCtrl.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/TransponderUsage.h"
-#include "core/comm/VxColumn.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
@@ -268,16 +267,10 @@ void CRunResultDialog::ApplySearchFilter() {
     if (view == nullptr) {
         return;
     }
-    std::vector<std::string> columnKeys;
-    for (size_t i = 0; i < view->GetColumnCount(); ++i) {
-        if (const CVxColumn* column = view->GetColumn(i)) {
-            columnKeys.push_back(column->GetKey());
-        }
-    }
     std::vector<std::string> keys;
     std::vector<std::string> values;
     RunResultTabs::SearchFilter(
-        columnKeys, [this](const std::string& key) { return m_active->IsColumnShown(key); },
+        RunResultTabs::ColumnKeys(*view), [this](const std::string& key) { return m_active->IsColumnShown(key); },
         m_search->GetWindowTextUtf8(), keys, values);
     m_active->ClearFilter();
     m_active->SetFilter(keys, values, 1, true);

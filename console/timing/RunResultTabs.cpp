@@ -1,6 +1,8 @@
 #include "console/timing/RunResultTabs.h"
 
 #include "console/controls/ReportKinds.h"
+#include "core/comm/VxColumn.h"
+#include "core/comm/VxView.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
@@ -100,6 +102,16 @@ int32_t RunResultTabs::Release(uint32_t runId) {
         m_lastOfRun[runId] = closed;
     }
     return closed;
+}
+
+std::vector<std::string> RunResultTabs::ColumnKeys(const CVxView& view) {
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < view.GetColumnCount(); ++i) {
+        if (const CVxColumn* column = view.GetColumn(i)) {
+            keys.push_back(column->GetKey());
+        }
+    }
+    return keys;
 }
 
 void RunResultTabs::SearchFilter(const std::vector<std::string>& columnKeys,

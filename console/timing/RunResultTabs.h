@@ -8,6 +8,7 @@
 #include <vector>
 
 class CBaseRun;
+class CVxView;
 
 // The report tabs of the run result window without widgets: which tabs a run gets, which tab
 // opens when a run is shown, and what choosing a tab closes and opens. Kinds 1 and 2 are the
@@ -70,6 +71,9 @@ public:
 
     int32_t GetCurrentKind() const { return m_current; }
     int32_t GetLastKind() const { return m_last; }
+
+    // The keys of the view's columns, in its order, shown or hidden.
+    static std::vector<std::string> ColumnKeys(const CVxView& view);
 
     // The search over the columns that pass the test: the keys of those columns in the view's
     // order, each paired with the text.
