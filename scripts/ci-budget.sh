@@ -88,12 +88,12 @@ report() {
     grep -E "tests passed|tests failed" "$dir/ci.log" | sed 's/^/tests: /'
     awk '{ cpu += $1 + $2 } END { printf "compiles: %d, %.0f s CPU\n", NR, cpu }' "$dir/compiles.txt"
     echo "slowest compiles (CPU s, peak MB, object):"
-    awk '{ printf "%8.1f %6.0f %s\n", $1 + $2, $3 / 1024, $4 }' "$dir/compiles.txt" | sort -rn | head -20
+    awk '{ printf "%8.1f %6.0f %s\n", $1 + $2, $3 / 1024, $4 }' "$dir/compiles.txt" | sort -rn | sed -n 1,20p
     echo "heaviest compile (peak MB):"
-    awk '{ printf "%6.0f %s\n", $3 / 1024, $4 }' "$dir/compiles.txt" | sort -rn | head -1
+    awk '{ printf "%6.0f %s\n", $3 / 1024, $4 }' "$dir/compiles.txt" | sort -rn | sed -n 1p
     echo "slowest links (wall s):"
     awk 'NR > 1 && $4 !~ /\.o$/ && $4 !~ /\.a$/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
-        "$build/.ninja_log" | sort -rn | head -20
+        "$build/.ninja_log" | sort -rn | sed -n 1,20p
 }
 
 run cold
