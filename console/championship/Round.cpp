@@ -7,6 +7,24 @@
 
 namespace Championship {
 
+void CRound::CopyFrom(const CRound& other) {
+    if (&other == this) {
+        return;
+    }
+    m_name = other.m_name;
+    m_importDate = other.m_importDate;
+    m_date = other.m_date;
+    m_description = other.m_description;
+    m_results.DeleteAll();
+    for (const auto& result : other.m_results.Items()) {
+        m_results.Add(std::make_unique<CRoundResult>(*result));
+    }
+    m_competitors.DeleteAll();
+    for (const auto& competitor : other.m_competitors.Items()) {
+        AddCompetitor()->CopyFrom(*competitor);
+    }
+}
+
 CRoundResult* CRound::AddResult() {
     return m_results.Add(std::make_unique<CRoundResult>());
 }

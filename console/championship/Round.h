@@ -30,6 +30,9 @@ public:
     int32_t GetIndex() const { return m_index; }
     void SetIndex(int32_t index) { m_index = index; }
 
+    // Takes the other round's texts, results and competitors in place of its own; the index stays.
+    void CopyFrom(const CRound& other);
+
     CRoundResult* AddResult();
     CRoundResult* GetFirstResult() { return m_results.GetFirst(); }
     CRoundResult* GetNextResult() { return m_results.GetNext(); }

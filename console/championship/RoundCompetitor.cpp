@@ -13,6 +13,25 @@ int32_t CRoundCompetitor::GetPositionNumber() const {
     return PositionNumber(m_position);
 }
 
+void CRoundCompetitor::CopyFrom(const CRoundCompetitor& other) {
+    if (&other == this) {
+        return;
+    }
+    m_firstName = other.m_firstName;
+    m_lastName = other.m_lastName;
+    m_registration = other.m_registration;
+    m_driverRegistration = other.m_driverRegistration;
+    m_number = other.m_number;
+    m_class = other.m_class;
+    m_transponder = other.m_transponder;
+    m_position = other.m_position;
+    m_tieSolver = other.m_tieSolver;
+    m_results.DeleteAll();
+    for (const auto& result : other.m_results.Items()) {
+        m_results.Add(std::make_unique<CCompetitorResult>(*result));
+    }
+}
+
 CCompetitorResult* CRoundCompetitor::FindResult(int32_t id) const {
     for (const auto& result : m_results.Items()) {
         if (result->GetId() == id) {

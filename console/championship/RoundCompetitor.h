@@ -38,6 +38,9 @@ public:
     int32_t GetTieSolver() const { return m_tieSolver; }
     void SetTieSolver(int32_t value) { m_tieSolver = value; }
 
+    // Takes the other competitor's texts, tie value and results in place of its own.
+    void CopyFrom(const CRoundCompetitor& other);
+
     // The first result with the round result's id, else null.
     CCompetitorResult* FindResult(int32_t id) const;
     // FindResult with the round result's id; when there is none, a new result with that id.
