@@ -24,6 +24,9 @@ public:
         int width;
     };
 
+    // Position, number, first and last name, class.
+    static constexpr int kFixedColumns = 5;
+
     // Both must outlive the editor; the round must be the championship's.
     RoundEditor(Championship::CChampionship& championship, Championship::CRound& round);
 
