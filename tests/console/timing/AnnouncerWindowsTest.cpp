@@ -200,6 +200,9 @@ TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack)
     page.GetTemplateCombo().SetCurSel(AnnouncerViews::kNone);
     page.ApplyTemplate();
     page.GetTabControl().setCurrentIndex(0);
+    // Pages turn on the clock: the longest period keeps the first page up however slowly a busy
+    // machine runs the test.
+    SetSeconds("500");
     page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
     Settle();
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(page, "timing", "announcer-page")));
