@@ -50,14 +50,27 @@ if(NOT _san AND NOT TRAMOX_BUILD_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDeb
     endif()
 endif()
 
-# tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>])
+# tramox_add_test(<name> SOURCES <files...> LIBS <targets...> [ENVIRONMENT <VAR=value...>]
+#                  [TIMEOUT <seconds>] [WAITS])
 # One GoogleTest binary per component; every test case gets a time-out, stretched by
 # TRAMOX_TEST_TIME_SCALE when ctest runs (cmake/ScaledTestTimeouts.cmake). Every binary links the
 # test kit (tests/fakes) and the test support helpers (tests/support).
+# WAITS marks a program whose cases spend most of their time waiting for a race to be run in real
+# time. A fresh clone has no record of how long each case took, so ctest would start them in the
+# order listed, the end-to-end races last, and end with cores idle while they run; a high cost
+# starts them first, beside the cases that compute (run-tests.sh runs twice as many cases as
+# there are cores).
 function(tramox_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "WAITS" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
+    endif()
+    set(properties TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_WAITS)
+        list(APPEND properties COST 1000)
+    endif()
+    if(ARG_ENVIRONMENT)
+        list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tramox::testfakes tramox::testsupport GTest::gtest GTest::gmock GTest::gtest_main tramox::options)
@@ -66,12 +79,7 @@ function(tramox_add_test name)
     # has been read. (A deferred call reads its arguments when it runs, hence the evaluation now.)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL tramox_test_program_sources [[${name}]])")
     tramox_thread_sanitizer_suppressions(${name})
-    if(ARG_ENVIRONMENT)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                             PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${properties})
     # Read after the cases are listed, as ctest starts.
     set(scaling "${CMAKE_CURRENT_BINARY_DIR}/${name}_scaled_timeouts.cmake")
     file(WRITE "${scaling}"
