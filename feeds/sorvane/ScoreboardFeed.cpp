@@ -74,18 +74,14 @@ std::unique_ptr<CMessage> CScoreboardFeed::HandleFamily(const Family& family, bo
         return MakeStatusReply(id);
     }
     if (id == family.settings) {
-        std::unique_ptr<CMessage> reply = MakeSettingsReply(id);
-        if (reply != nullptr && withFeedFields) {
-            ScoreboardFeedSettings feed;
-            feed.legacyMode = m_legacyMode ? 1 : 0;
-            feed.autoRefreshMode = m_autoRefreshMode ? 1 : 0;
-            feed.autoRefreshInterval = m_autoRefreshInterval;
-            feed.WriteTo(*reply);
-        }
-        return reply;
+        return MakeFamilySettingsReply(id, withFeedFields);
     }
     if (id == family.setSettings) {
-        ApplySettingsMessage(message, withFeedFields);
+        // A console whose settings were refused is answered with those in force, which its
+        // dialog shows again; an applied set needs no answer.
+        if (!ApplySettingsMessage(message, withFeedFields)) {
+            return MakeFamilySettingsReply(family.settings, withFeedFields);
+        }
     } else if (id == family.runFlags) {
         if (GetRun() != nullptr) {
             SetHold((GetRun()->GetFlags() & kRunHold) != 0);
@@ -104,7 +100,20 @@ std::unique_ptr<CMessage> CScoreboardFeed::HandleFamily(const Family& family, bo
     return nullptr;
 }
 
-void CScoreboardFeed::ApplySettingsMessage(CMessage& message, bool withFeedFields) {
+std::unique_ptr<CMessage> CScoreboardFeed::MakeFamilySettingsReply(uint16_t id,
+                                                                   bool withFeedFields) {
+    std::unique_ptr<CMessage> reply = MakeSettingsReply(id);
+    if (reply != nullptr && withFeedFields) {
+        ScoreboardFeedSettings feed;
+        feed.legacyMode = m_legacyMode ? 1 : 0;
+        feed.autoRefreshMode = m_autoRefreshMode ? 1 : 0;
+        feed.autoRefreshInterval = m_autoRefreshInterval;
+        feed.WriteTo(*reply);
+    }
+    return reply;
+}
+
+bool CScoreboardFeed::ApplySettingsMessage(CMessage& message, bool withFeedFields) {
     // Read on a copy first: the stream takes its part at once, so a payload whose feed part is
     // cut short would leave half the settings changed.
     const uint32_t rest = message.GetLength() - message.GetPosition();
@@ -121,10 +130,13 @@ void CScoreboardFeed::ApplySettingsMessage(CMessage& message, bool withFeedField
                               : appFeed.ReadFrom(check);
     if (!readable) {
         LogRefused("settings", message.GetId());
-        return;
+        return false;
     }
-    if (!ApplySettings(message) || !withFeedFields) {
-        return;
+    if (!ApplySettings(message)) {
+        return false;
+    }
+    if (!withFeedFields) {
+        return true;
     }
     m_legacyMode = feed.legacyMode != 0;
     m_autoRefreshMode = feed.autoRefreshMode != 0;
@@ -133,6 +145,7 @@ void CScoreboardFeed::ApplySettingsMessage(CMessage& message, bool withFeedField
     SaveFeedSettings();
     GetHost().KernelSaveSettings();
     SwitchInfoBuilder();
+    return true;
 }
 
 void CScoreboardFeed::LogRefused(const char* what, uint16_t id) {

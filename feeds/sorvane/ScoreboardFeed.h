@@ -68,8 +68,10 @@ protected:
 private:
     // The standings builder's resend, then the run-information builder's.
     void FullResend();
-    // Reads the whole payload first: a payload cut short changes nothing.
-    void ApplySettingsMessage(CMessage& message, bool withFeedFields);
+    // The settings in force, as the family's settings message answers them.
+    std::unique_ptr<CMessage> MakeFamilySettingsReply(uint16_t id, bool withFeedFields);
+    // Reads the whole payload first: a payload cut short changes nothing. False when refused.
+    bool ApplySettingsMessage(CMessage& message, bool withFeedFields);
     void SaveFeedSettings();
     void LogRefused(const char* what, uint16_t id);
 

@@ -145,10 +145,17 @@ void SetSettings(CDataFeed& feed, uint16_t family, bool appFeed, std::string pay
     const uint16_t id = family + kSetSettings;
     CMessage message(id, 32, 0, 0);
     FillBuffer(message, payload);
-    FUZZ_CHECK(feed.HandleMessage(id, message) == nullptr);
+    const std::unique_ptr<CMessage> answer = feed.HandleMessage(id, message);
     const std::string after = SettingsBytes(feed, family, appFeed);
     const std::string expected = ExpectedSettings(payload, appFeed);
     FUZZ_CHECK(after == (expected.empty() ? before : expected));
+    // A refusal is answered with the settings in force; an applied set is not answered.
+    if (expected.empty()) {
+        FUZZ_CHECK(answer != nullptr && answer->GetId() == family + kSettings);
+        FUZZ_CHECK(BufferBytes(*answer) == before);
+    } else {
+        FUZZ_CHECK(answer == nullptr);
+    }
     if (!appFeed) {
         auto& scoreboard = static_cast<CScoreboardFeed&>(feed);
         FUZZ_CHECK(scoreboard.GetInfoBuilder() != nullptr);

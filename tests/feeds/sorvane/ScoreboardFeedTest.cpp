@@ -85,12 +85,14 @@ protected:
     }
 
     // A settings message as a console sends it: the stream's part and the feed's, cut to the
-    // length given (all of it by default).
-    void ApplySettings(uint8_t legacy, uint8_t autoRefresh, uint32_t interval,
-                       uint32_t cutTo = 0xFFFFFFFF) {
+    // length given (all of it by default). Returns the feed's answer.
+    std::unique_ptr<CMessage> ApplySettings(uint8_t legacy, uint8_t autoRefresh, uint32_t interval,
+                                            uint32_t cutTo = 0xFFFFFFFF,
+                                            const std::string& versionText = "") {
         CMessage full(FEED_ScoreboardSetSettings, 32, 0, 0);
         FeedCommonSettings common;
         common.enabled = 1;
+        common.versionInfo = versionText;
         // The port stays the system's choice: the boards stay connected.
         common.tcpPort = 0;
         common.WriteTo(full);
@@ -103,7 +105,7 @@ protected:
         CMessage message(FEED_ScoreboardSetSettings, 32, 0, 0);
         message.PutBytes(full.GetData(), std::min(full.GetLength(), cutTo));
         message.Rewind();
-        m_feed->HandleMessage(FEED_ScoreboardSetSettings, message);
+        return m_feed->HandleMessage(FEED_ScoreboardSetSettings, message);
     }
 
     CKernelTestEnvironment m_environment;
@@ -201,6 +203,39 @@ TEST_F(ScoreboardFeedTest, ASettingsMessageCutShortChangesNothing) {
     EXPECT_EQ(m_host.LogTexts("datafeed").size(), 5u);
 }
 
+std::string Bytes(const CMessage& message) {
+    return {reinterpret_cast<const char*>(message.GetData()), message.GetLength()};
+}
+
+// A console whose settings were refused learns it: the feed answers with the settings in force,
+// as for a request of them, which the console's dialog shows again. An applied set is not
+// answered.
+TEST_F(ScoreboardFeedTest, ARefusedSettingsMessageIsAnsweredWithTheSettingsInForce) {
+    EXPECT_EQ(ApplySettings(1, 0, 5), nullptr);
+    const std::unique_ptr<CMessage> inForce = Settings();
+    ASSERT_NE(inForce, nullptr);
+    CMessage streamPart(FEED_ScoreboardSetSettings, 32, 0, 0);
+    FeedCommonSettings{}.WriteTo(streamPart);
+    SorvaneStreamSettings{}.WriteTo(streamPart);
+    struct Refused {
+        const char* what;
+        uint32_t cutTo;
+        std::string versionText;
+    };
+    for (const Refused& refused :
+         {Refused{"cut in the stream's part", 20, ""},
+          Refused{"cut in the feed's part", streamPart.GetLength() + 3, ""},
+          Refused{"a version text that is no UTF-8", 0xFFFFFFFF, "caf\xE9"}}) {
+        SCOPED_TRACE(refused.what);
+        const std::unique_ptr<CMessage> answer =
+            ApplySettings(0, 1, 9, refused.cutTo, refused.versionText);
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetId(), FEED_ScoreboardSettings);
+        EXPECT_EQ(Bytes(*answer), Bytes(*inForce));
+        EXPECT_TRUE(m_feed->GetLegacyMode());
+    }
+}
+
 TEST_F(ScoreboardFeedTest, TheAutomaticRefreshFollowsTheClockNotNewClients) {
     OpenRun();
     ApplySettings(0, 1, 5);
@@ -259,6 +294,18 @@ TEST_F(AppFeedLocalTest, StaysClosedUntilEnabledAndCarriesOnlyEnableAndPort) {
     // The scoreboard's family is not the app feed's.
     CMessage other(FEED_ScoreboardSettings, 67, 0, 0);
     EXPECT_EQ(feed->HandleMessage(FEED_ScoreboardSettings, other), nullptr);
+
+    // A set cut short is refused and answered with the settings in force.
+    const std::unique_ptr<CMessage> inForce = feed->HandleMessage(FEED_AppFeedSettings, request);
+    ASSERT_NE(inForce, nullptr);
+    CMessage cut(FEED_AppFeedSetSettings, 67, 0, 0);
+    cut.PutUInt16(0);
+    cut.Rewind();
+    const std::unique_ptr<CMessage> answer = feed->HandleMessage(FEED_AppFeedSetSettings, cut);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetId(), FEED_AppFeedSettings);
+    EXPECT_EQ(Bytes(*answer), Bytes(*inForce));
+    EXPECT_EQ(m_host.Settings()["localAppFeed/Sorvane/Enable"], "1");
 }
 
 }  // namespace
