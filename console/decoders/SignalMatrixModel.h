@@ -44,7 +44,13 @@ public:
     // Strength minus noise below this is a bad signal.
     static constexpr int kBadStrengthNoise = 60;
 
-    explicit SignalMatrixModel(Scale scale = {}) : m_scale(scale) {}
+    SignalMatrixModel() = default;
+    explicit SignalMatrixModel(Scale scale) : m_scale(scale) {}
+    // The shown rows point into the rows: a copy would point into the original.
+    SignalMatrixModel(const SignalMatrixModel&) = delete;
+    SignalMatrixModel& operator=(const SignalMatrixModel&) = delete;
+
+    void SetScale(Scale scale) { m_scale = scale; }
 
     // The timeline ids of the columns, in column order.
     void SetTimelineColumns(std::vector<uint32_t> timelineIds) {

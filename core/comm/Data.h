@@ -121,6 +121,8 @@ public:
     size_t GetPassingCount() const { return m_passings->GetCount(); }
     CBasePassing* GetFirstPassing() { return m_passings->GetFirst(); }
     CBasePassing* GetNextPassing() { return m_passings->GetNext(); }
+    // One of the store's own passings; null when it holds no passing of the id.
+    CBasePassing* FindPassing(uint32_t passingId) const { return m_passings->Lookup(passingId); }
 
     // Requests; each sends one message and is false when none could be sent (no server bound).
     bool CreateBackup(const std::string& folder);
