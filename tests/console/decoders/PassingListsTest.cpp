@@ -5,6 +5,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/model/BasePassing.h"
+#include "core/model/PassingsSubject.h"
 #include "core/model/RunPassingsForm.h"
 #include "tests/console/decoders/TestTrack.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -158,6 +159,28 @@ TEST_F(DiagnosticsPassingListTest, TheMenuActsOnTheSelectionWithOneCommitAndTheE
     m_list.ShowContextMenu({10, 10}, -1);
     ASSERT_EQ(m_services.menuRunner.shown.size(), 2u);
     ASSERT_EQ(m_services.menuRunner.shown[1].size(), 1u);
+}
+
+TEST_F(DiagnosticsPassingListTest, WithoutARunTheStoresOwnPassingsAreListedAndMarked) {
+    m_list.SetRun(0);
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    std::vector<CBasePassing> all = {RacePassing(21, 0, 1021, 0), RacePassing(22, 0, 1022, 500)};
+    // The store's list of all passings, as a data store that follows every run receives it.
+    m_fixture.Comm().GetStore().HandleMessage(
+        *m_fixture.FromServer(DM_GetPassings, [&all](CVxBuffer& b) {
+            CRunPassingsForm::Write(b, CPassingsSubject::kNoRun, all);
+        }));
+    ASSERT_EQ(Ids(), (std::vector<int64_t>{21, 22}));
+    // No filter applies to the store's list.
+    m_list.SetTransponderFilter({1022});
+    EXPECT_EQ(Ids(), (std::vector<int64_t>{21, 22}));
+    m_list.SetRowSelected(1, true);
+    m_fixture.ClearSent();
+    m_list.MarkInvalid(true);
+    ASSERT_EQ(m_fixture.SentIds(), std::vector<uint16_t>{DM_ModifyPassings});
+    // The import needs a run to add to: it is not offered.
+    m_list.ShowContextMenu({10, 10}, -1);
+    EXPECT_TRUE(m_services.menuRunner.shown.empty());
 }
 
 TEST_F(DiagnosticsPassingListTest, AMessageLogIsImportedIntoTheRunAndTheCountsAreShown) {
