@@ -100,6 +100,13 @@ void CDMAnalyzeTransponderListCtrl::OnTimelinesChanged(int32_t /*kind*/,
     RebuildColumns();
 }
 
+void CDMAnalyzeTransponderListCtrl::OnSubjectDestroyed(CTimelinesSubject* subject) {
+    if (m_track != nullptr && subject == static_cast<CTimelinesSubject*>(m_track)) {
+        m_track = nullptr;
+        RebuildColumns();
+    }
+}
+
 void CDMAnalyzeTransponderListCtrl::SetMode(SignalMode mode) {
     m_model.SetMode(mode);
     ShowRows();

@@ -51,6 +51,8 @@ public:
     // CTimelinesObserver: the columns follow the track's timelines.
     void OnTimelinesChanged(int32_t kind, CBaseTimeline* timeline, int64_t requestNumber,
                             CTimelinesSubject* subject) override;
+    // The track went: no timeline columns are left.
+    void OnSubjectDestroyed(CTimelinesSubject* subject) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

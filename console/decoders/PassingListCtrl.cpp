@@ -190,6 +190,10 @@ void CPassingListCtrl::OnPassingsChanged(int32_t kind, CObjectVector<CBasePassin
     Refill();
 }
 
+void CPassingListCtrl::OnSubjectDestroyed(CPassingsSubject* /*subject*/) {
+    Clear();
+}
+
 bool CPassingListCtrl::FillItem(ZListItem& item) const {
     const int column = GetHeaderItemData(item.subItem);
     item.text = m_model.CellText(item.item, column);

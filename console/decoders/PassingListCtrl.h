@@ -66,6 +66,8 @@ public:
     // appended.
     void OnPassingsChanged(int32_t kind, CObjectVector<CBasePassing>* passings,
                            int64_t requestNumber) override;
+    // The listed run went: its rows go too.
+    void OnSubjectDestroyed(CPassingsSubject* subject) override;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

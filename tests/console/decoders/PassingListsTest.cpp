@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,10 +167,9 @@ TEST_F(DiagnosticsPassingListTest, WithoutARunTheStoresOwnPassingsAreListedAndMa
     EXPECT_EQ(m_list.GetItemCount(), 0);
     std::vector<CBasePassing> all = {RacePassing(21, 0, 1021, 0), RacePassing(22, 0, 1022, 500)};
     // The store's list of all passings, as a data store that follows every run receives it.
-    m_fixture.Comm().GetStore().HandleMessage(
-        *m_fixture.FromServer(DM_GetPassings, [&all](CVxBuffer& b) {
-            CRunPassingsForm::Write(b, CPassingsSubject::kNoRun, all);
-        }));
+    m_fixture.Comm().GetStore().HandleMessage(*m_fixture.FromServer(
+        DM_GetPassings,
+        [&all](CVxBuffer& b) { CRunPassingsForm::Write(b, CPassingsSubject::kNoRun, all); }));
     ASSERT_EQ(Ids(), (std::vector<int64_t>{21, 22}));
     // No filter applies to the store's list.
     m_list.SetTransponderFilter({1022});
@@ -285,6 +285,22 @@ TEST_F(PassingListsTest, TheSignalListRebuildsOncePerBurstOverTheTracksTimelines
     list.show();
     const std::string shot = Screenshot::Write(list, "decoders", "signal-list");
     EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+}
+
+TEST_F(PassingListsTest, TheSignalListLetsGoOfATrackThatGoes) {
+    DecoderManagerScript script;
+    script.Connect({}, {});
+    CDMAnalyzeTransponderListCtrl list;
+    list.Attach(&script.Comm(), nullptr);
+    auto track = std::make_unique<TestTrack>();
+    track->AddTimeline(257, "SF", "Start/Finish", 0);
+    track->AddTimeline(1281, "PI", "Pit In", 1);
+    list.SetTrack(track.get());
+    EXPECT_EQ(list.Columns().GetShownCount(), 5);
+    track.reset();
+    EXPECT_EQ(list.Columns().GetShownCount(), 3);
+    EXPECT_TRUE(list.Model().GetTimelineColumns().empty());
+    list.SetTrack(nullptr);  // nothing left to leave
 }
 
 TEST_F(PassingListsTest, TheSignalScaleComesFromTheProfile) {
