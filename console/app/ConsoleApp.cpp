@@ -684,3 +684,9 @@ void CConsoleApp::SetRemote(bool remote) {
         m_package->SetRemote(remote);
     }
 }
+
+void CConsoleApp::TakeServerFeatures() {
+    if (m_package) {
+        m_package->SetFeature(CSetKTXConnectionDialog::kApplianceFeature, 1);
+    }
+}

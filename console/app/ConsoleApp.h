@@ -109,6 +109,7 @@ private:
     void EndProgram() override;
     void ShowConnectionFailure(const std::string& host, const std::string& reason) override;
     void SetRemote(bool remote) override;
+    void TakeServerFeatures() override;
     void SetExitStatus(int status) override { m_exitStatus = status; }
 
     // A start-up failure: the message box, the log line, the exit status.

@@ -37,6 +37,7 @@ void ConsoleCallbacks::OnConnected(const IConsoleLaunchpad::Server& server) {
     m_connected = true;
     m_serverComputer = server.computer;
     m_serverProcess = server.process;
+    m_shell.TakeServerFeatures();
     m_shell.SetRemote(server.computer != m_setup.ownComputer || m_setup.serverProgramMissing);
     if (!IsDirect() && m_launchpad) {
         m_launchpad->OnServerConnected(server);

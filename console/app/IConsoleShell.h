@@ -29,6 +29,9 @@ public:
     // The "unable to make a connection" message box about the host, with the reason when known.
     virtual void ShowConnectionFailure(const std::string& host, const std::string& reason) = 0;
     virtual void SetRemote(bool remote) = 0;
+    // Every server process marks itself with the appliance-connection feature, and a console
+    // connected to one takes it over.
+    virtual void TakeServerFeatures() = 0;
     // The exit status the program ends with.
     virtual void SetExitStatus(int status) = 0;
 };

@@ -89,7 +89,8 @@ public:
     const std::string& GetVersionText() const { return m_versionText; }
     const std::string& GetReleaseName() const { return m_releaseName; }
 
-    // The product's feature table: a feature is enabled while its value is not 0. Start-up.
+    // The product's feature table: a feature is enabled while its value is not 0. Start-up, or
+    // the user interface thread of a console as it connects to a server.
     bool IsFeatureEnabled(int feature) const;
     void SetFeature(int feature, uint32_t value) { m_features[feature] = value; }
 

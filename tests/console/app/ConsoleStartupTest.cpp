@@ -131,6 +131,7 @@ public:
         calls.push_back("message " + host + ": " + reason);
     }
     void SetRemote(bool remote) override { calls.push_back(remote ? "remote" : "local"); }
+    void TakeServerFeatures() override { calls.push_back("features"); }
     void SetExitStatus(int status) override { calls.push_back("status " + std::to_string(status)); }
 };
 
@@ -204,13 +205,13 @@ TEST(ConsoleCallbacksTest, ByKindModeConnectionAndProduct) {
     } cases[] = {
         {"direct: connected to this computer's server", Mode::kDirect, false,
          [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Server(kProduct, kOwnComputer)); },
-         {"local"}, {}},
+         {"features", "local"}, {}},
         {"direct: connected to another computer", Mode::kDirect, false,
          [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Server(kProduct, 7)); },
-         {"remote"}, {}},
+         {"features", "remote"}, {}},
         {"launchpad: connected goes to the launchpad", Mode::kLaunchpad, false,
          [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Server(kProduct, 7)); },
-         {"remote"}, {"connected timing-pc"}},
+         {"features", "remote"}, {"connected timing-pc"}},
         {"another product's connection changes nothing", Mode::kLaunchpad, false,
          [](ConsoleCallbacks& c) { c.OnConnected(CallbackFixture::Server(3, 7)); }, {}, {}},
         {"direct: failure towards another host", Mode::kDirect, false,
@@ -320,7 +321,7 @@ TEST(ConsoleCallbacksTest, EveryFailedConnectionIsLoggedWithHostPortAndReason) {
 TEST(ConsoleCallbacksTest, WithoutTheServerProgramEveryServerIsRemote) {
     CallbackFixture fixture(Mode::kDirect, 0, true);
     fixture.callbacks.OnConnected(CallbackFixture::Server(kProduct, kOwnComputer));
-    EXPECT_EQ(fixture.shell.calls, (std::vector<std::string>{"remote"}));
+    EXPECT_EQ(fixture.shell.calls, (std::vector<std::string>{"features", "remote"}));
     EXPECT_TRUE(fixture.callbacks.IsConnected());
 }
 

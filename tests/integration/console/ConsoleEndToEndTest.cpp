@@ -13,6 +13,7 @@
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/app/SetKTXConnectionDialog.h"
 #include "console/controls/RMLapchart.h"
 #include "console/controls/RMLapchartColumn.h"
 #include "console/controls/RMRunResultListCtrl.h"
@@ -23,6 +24,7 @@
 #include "core/comm/RMComm.h"
 #include "core/comm/RMData.h"
 #include "core/comm/VxView.h"
+#include "core/foundation/Package.h"
 #include "core/foundation/TextEncoding.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/model/BaseEvent.h"
@@ -404,6 +406,9 @@ TEST_F(ConsoleEndToEndTest, RaceAndLive) {
 
     CMain* main = m_console->Main();
     ASSERT_NE(main, nullptr);
+    // The connection dialog shows "Yes" for a server, which always talks to the decoders.
+    ASSERT_NE(CPackage::Current(), nullptr);
+    EXPECT_TRUE(CPackage::Current()->IsFeatureEnabled(CSetKTXConnectionDialog::kApplianceFeature));
     CRun* run = main->GetRMComm()->FindRun(m_race.RunId());
     ASSERT_NE(run, nullptr) << "the console's store lacks the race's run " << m_race.RunId();
     CBaseEvent* current = m_console->CurrentEvent();
