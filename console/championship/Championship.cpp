@@ -116,6 +116,7 @@ void CChampionship::WriteXml(CXmlDocument& document) const {
 }
 
 bool CChampionship::ReadXml(CXmlDocument& document) {
+    ++m_readCount;
     DeleteRounds();
     if (!document.FindElement(u"championship")) {
         return false;

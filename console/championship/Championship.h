@@ -98,6 +98,9 @@ public:
     // element, positioned before the top-level elements. Without such an element the
     // championship is left without rounds and the rest as it was (false).
     bool ReadXml(CXmlDocument& document);
+    // How many documents were read into the championship: a window that holds on to its rounds
+    // learns by it that they were replaced (another console saved the championship meanwhile).
+    uint64_t GetReadCount() const { return m_readCount; }
 
     // Reads the document held by the record. A text that is not well-formed XML, or has no
     // "championship" element, is refused with a log line: the championship is left without
@@ -147,6 +150,7 @@ private:
     // After the rounds, so that the standings, which refer into them, go first.
     COwnedVector<CStanding> m_standings;
     bool m_refused = false;
+    uint64_t m_readCount = 0;
     CBaseModule* m_module = nullptr;
 };
 

@@ -123,23 +123,18 @@ NewRoundModel::Outcome NewRoundModel::Next() {
         return outcome;
     }
     if (m_page == kClassesPage) {
-        if (ApplyClassSelection(m_checkedClasses)) {
-            outcome.step = Step::kFinish;
-        }
-        return outcome;
+        return ApplyClassSelection(m_checkedClasses) ? Finish() : outcome;
     }
     outcome = CreateRound();
     if (outcome.step == Step::kStay) {
         return outcome;
     }
     if (m_way == Way::kManual) {
-        outcome.step = Step::kFinish;
-        return outcome;
+        return Finish();
     }
     const std::vector<ClassCount> counts = GetClassCounts();
     if (counts.size() <= 1) {
-        outcome.step = Step::kFinish;
-        return outcome;
+        return Finish();
     }
     m_checkedClasses.clear();
     for (const ClassCount& count : counts) {
@@ -153,23 +148,38 @@ NewRoundModel::Outcome NewRoundModel::Next() {
 void NewRoundModel::Back() {
     if (m_page == kClassesPage) {
         m_page = WayPage();
-        RemoveRound();
+        m_held.reset();
         return;
     }
     m_page = kStartPage;
 }
 
 void NewRoundModel::Cancel() {
-    RemoveRound();
+    m_held.reset();
+}
+
+Championship::CRound* NewRoundModel::GetRound() const {
+    return m_held != nullptr ? m_held.get() : m_added;
+}
+
+NewRoundModel::Outcome NewRoundModel::Finish() {
+    if (m_held == nullptr) {
+        return {};
+    }
+    m_added = m_championship.AddRound();
+    m_added->CopyFrom(*m_held);
+    m_held.reset();
+    return {Step::kFinish, {}};
 }
 
 std::vector<NewRoundModel::ClassCount> NewRoundModel::GetClassCounts() const {
     std::vector<ClassCount> counts;
-    if (m_round == nullptr) {
+    const Championship::CRound* round = GetRound();
+    if (round == nullptr) {
         return counts;
     }
     std::map<std::string, size_t> byClass;
-    for (const auto& competitor : m_round->GetCompetitors().Items()) {
+    for (const auto& competitor : round->GetCompetitors().Items()) {
         ++byClass[competitor->GetClass()];
     }
     for (const auto& [className, count] : byClass) {
@@ -179,10 +189,11 @@ std::vector<NewRoundModel::ClassCount> NewRoundModel::GetClassCounts() const {
 }
 
 bool NewRoundModel::ApplyClassSelection(const std::vector<std::string>& classes) {
-    if (classes.empty() || m_round == nullptr) {
+    Championship::CRound* round = GetRound();
+    if (classes.empty() || round == nullptr) {
         return false;
     }
-    m_round->KeepClasses(classes);
+    round->KeepClasses(classes);
     return true;
 }
 
@@ -192,7 +203,7 @@ NewRoundModel::Outcome NewRoundModel::CreateRound() {
             if (!IsResultWayOffered() || m_selectedResult == kNoResult) {
                 return {};
             }
-            return AddRoundFrom(m_pointsExport(m_selectedResult));
+            return ReadRound(m_pointsExport(m_selectedResult));
         }
         case Way::kFile: {
             std::ifstream file(m_path, std::ios::binary);
@@ -201,7 +212,7 @@ NewRoundModel::Outcome NewRoundModel::CreateRound() {
             }
             std::ostringstream text;
             text << file.rdbuf();
-            return AddRoundFrom(text.str());
+            return ReadRound(text.str());
         }
         case Way::kManual:
             break;
@@ -215,16 +226,16 @@ NewRoundModel::Outcome NewRoundModel::CreateRound() {
     document.SetAttributeUtf8("name", kManualResult);
     document.SetAttributeUtf8("shortname", kManualResult);
     document.LeaveElement();
-    Championship::CRound read;
+    auto read = std::make_unique<Championship::CRound>();
     CXmlDocument parsed;
     parsed.SetDocumentUtf8(document.GetDocumentUtf8());
     parsed.FindElement(u"round");
-    read.ReadXml(parsed);
-    Adopt(read);
+    read->ReadXml(parsed);
+    Hold(std::move(read));
     return {Step::kShowPage, {}};
 }
 
-NewRoundModel::Outcome NewRoundModel::AddRoundFrom(const std::string& text) {
+NewRoundModel::Outcome NewRoundModel::ReadRound(const std::string& text) {
     Outcome nothing{Step::kStay, CLanguages::CurrentText("lgMsgGeneral_No_Results_Found")};
     // A file written by another program may start with the byte order mark.
     const size_t skip = text.starts_with(kByteOrderMark) ? std::strlen(kByteOrderMark) : 0;
@@ -233,28 +244,19 @@ NewRoundModel::Outcome NewRoundModel::AddRoundFrom(const std::string& text) {
         document.GetNodeName() != u"round") {
         return nothing;
     }
-    Championship::CRound read;
-    read.ReadXml(document);
-    if (read.GetCompetitors().IsEmpty()) {
+    auto read = std::make_unique<Championship::CRound>();
+    read->ReadXml(document);
+    if (read->GetCompetitors().IsEmpty()) {
         return nothing;
     }
-    Adopt(read);
+    Hold(std::move(read));
     return {Step::kShowPage, {}};
 }
 
-void NewRoundModel::Adopt(Championship::CRound& read) {
-    RemoveRound();
+void NewRoundModel::Hold(std::unique_ptr<Championship::CRound> read) {
     char date[kDateRoom];
-    read.SetImportDate(FormatCurrentTime(date, sizeof date, "%x", false));
-    m_round = m_championship.AddRound();
-    m_round->CopyFrom(read);
-}
-
-void NewRoundModel::RemoveRound() {
-    if (m_round != nullptr) {
-        m_championship.RemoveRound(m_round);
-        m_round = nullptr;
-    }
+    read->SetImportDate(FormatCurrentTime(date, sizeof date, "%x", false));
+    m_held = std::move(read);
 }
 
 CChampionshipList::SaveResult NewRoundModel::Save(CChampionshipList& list) const {

@@ -21,8 +21,10 @@ class CRound;
 // a points file or made empty for manual entry, then restricted to the chosen classes. Its pages
 // are the start page (which way), the page of that way, and the classes page. A document that
 // holds no round with competitors adds nothing: the operator is told "no results found" and stays
-// on the page. The round lives in the championship from its creation until Back from the classes
-// page or Cancel removes it; the dialog's end with OK saves the championship with one save.
+// on the page. The round made is held by the model until the dialog ends with OK, and only then
+// appended to the championship, which the dialog saves with one save; Back from the classes page
+// and Cancel drop it. So the championship never shows a half-made round, and another console's
+// save of the championship meanwhile (which replaces its rounds) cannot take the round away.
 class NewRoundModel {
 public:
     enum Page : int {
@@ -91,11 +93,12 @@ public:
     Outcome Next();
     // Back to the start page, or from the classes page to the way's page, removing the round.
     void Back();
-    // Removes the round made by the dialog.
+    // Drops the round made and not yet added.
     void Cancel();
 
-    // The round made, null before one is made or after Back or Cancel removed it.
-    Championship::CRound* GetRound() const { return m_round; }
+    // The round made (held, or once the dialog ends with OK the championship's), null before one
+    // is made or after Back or Cancel dropped it.
+    Championship::CRound* GetRound() const;
     // The round's classes in byte order, with how many competitors each has.
     std::vector<ClassCount> GetClassCounts() const;
     // The round keeps only the competitors of the chosen classes; false, nothing changed, when
@@ -109,10 +112,11 @@ public:
 
 private:
     Page WayPage() const;
-    // Reads a points document; the round is added only when it holds competitors.
-    Outcome AddRoundFrom(const std::string& text);
-    void Adopt(Championship::CRound& read);
-    void RemoveRound();
+    // Reads a points document; the round is kept only when it holds competitors.
+    Outcome ReadRound(const std::string& text);
+    void Hold(std::unique_ptr<Championship::CRound> read);
+    // The held round goes into the championship.
+    Outcome Finish();
 
     Championship::CChampionship& m_championship;
     PointsExport m_pointsExport;
@@ -122,5 +126,6 @@ private:
     std::string m_path;
     std::string m_manualName;
     std::vector<std::string> m_checkedClasses;
-    Championship::CRound* m_round = nullptr;
+    std::unique_ptr<Championship::CRound> m_held;
+    Championship::CRound* m_added = nullptr;
 };

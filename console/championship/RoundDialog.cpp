@@ -19,6 +19,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -246,10 +247,17 @@ void CRoundDialog::OnOK() {
     if (m_editor != nullptr && m_list != nullptr) {
         m_editor->Name() = dynamic_cast<CUTF8Edit*>(GetDlgItem(kNameId))->GetWindowTextUtf8();
         m_editor->Date() = dynamic_cast<CUTF8Edit*>(GetDlgItem(kDateId))->GetWindowTextUtf8();
-        if (m_editor->Accept(*m_list) != CChampionshipList::SaveResult::kSent) {
-            ZServices::MessageBox().Show(
-                this, CLanguages::CurrentText("lgMsgGeneral_Championship_Not_Saved"),
-                CLanguages::CurrentText("lgLabel_Event_Result"), MB_OK | MB_ICONWARNING);
+        const std::optional<CChampionshipList::SaveResult> saved = m_editor->Accept(*m_list);
+        const char* message = nullptr;
+        if (!saved) {
+            message = "lgMsgGeneral_Round_Changed_Elsewhere";
+        } else if (*saved != CChampionshipList::SaveResult::kSent) {
+            message = "lgMsgGeneral_Championship_Not_Saved";
+        }
+        if (message != nullptr) {
+            ZServices::MessageBox().Show(this, CLanguages::CurrentText(message),
+                                         CLanguages::CurrentText("lgLabel_Event_Result"),
+                                         MB_OK | MB_ICONWARNING);
         }
     }
     CZelDialog::OnOK();

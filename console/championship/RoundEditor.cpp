@@ -14,6 +14,7 @@ constexpr int kResultWidth = 30;
 RoundEditor::RoundEditor(Championship::CChampionship& championship, Championship::CRound& round)
     : m_championship(championship),
       m_round(round),
+      m_readCount(championship.GetReadCount()),
       m_name(round.GetName()),
       m_date(round.GetDate()) {
     m_copy.CopyFrom(round);
@@ -58,7 +59,10 @@ void RoundEditor::DeleteCompetitor(size_t row) {
     m_copy.DeleteCompetitor(GetCompetitor(row));
 }
 
-CChampionshipList::SaveResult RoundEditor::Accept(CChampionshipList& list) {
+std::optional<CChampionshipList::SaveResult> RoundEditor::Accept(CChampionshipList& list) {
+    if (m_championship.GetReadCount() != m_readCount) {
+        return std::nullopt;
+    }
     m_copy.SetName(m_name);
     m_copy.SetDate(m_date);
     m_round.CopyFrom(m_copy);

@@ -4,6 +4,8 @@
 #include "console/championship/Round.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@ class CChampionship;
 // The rules of the round dialog. It works on a copy of the round: the name, the date and every
 // competitor added, edited or deleted reach the championship only on OK, which stores them and
 // saves the championship with one save through the list; Cancel leaves the championship exactly
-// as it was.
+// as it was. When the championship's rounds were replaced meanwhile (another console saved it),
+// OK stores nothing: the round it was made for is gone.
 class RoundEditor {
 public:
     struct Column {
@@ -46,13 +49,15 @@ public:
     void DeleteCompetitor(size_t row);
 
     // OK: the round takes the copy, the name and the date, the standings are worked out again,
-    // and the championship is saved.
-    CChampionshipList::SaveResult Accept(CChampionshipList& list);
+    // and the championship is saved. Nothing (no save) when the championship's rounds were
+    // replaced since the editor was made.
+    std::optional<CChampionshipList::SaveResult> Accept(CChampionshipList& list);
 
 private:
     Championship::CChampionship& m_championship;
     Championship::CRound& m_round;
     Championship::CRound m_copy;
+    uint64_t m_readCount;
     std::string m_name;
     std::string m_date;
 };

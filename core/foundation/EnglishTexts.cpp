@@ -1575,6 +1575,9 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Restart_Program_to_Apply_Changes",
      "Are you sure you want to change these settings?\r\n\r\nNote: You manually need to restart "
      "the Tramox Server before these settings will be applied!"},
+    {"lgMsgGeneral_Round_Changed_Elsewhere",
+     "The championship was changed on another console while this event result was open: your "
+     "changes to it were not stored."},
     {"lgMsgGeneral_Scheme_Exists_Specify_Other_Name",
      "The point scheme already exists, please enter another point scheme name."},
     {"lgMsgGeneral_Search_Not_Found",

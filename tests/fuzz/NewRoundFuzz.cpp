@@ -1,10 +1,10 @@
 // What the new round dialog reads and what the operator types into the championship dialogs: a
 // points document from an export or a file made anywhere (any bytes), a count and a points text.
 // A document adds a round only when it holds competitors, and then the class counts add up to
-// them and keeping some classes keeps exactly their competitors; a refused document says so and
-// adds nothing; Cancel takes the round away again. A count a limited method takes is a whole
-// number from 1 to 999. Points typed for a competitor are a finite number once stored, and a
-// result is made only for a value typed.
+// them and keeping some classes keeps exactly their competitors, and the round goes into the
+// championship only when the dialog ends; a refused document says so and adds nothing. A count a
+// limited method takes is a whole number from 1 to 999. Points typed for a competitor are a finite
+// number once stored, and a result is made only for a value typed.
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipDetailsForm.h"
 #include "console/championship/CompetitorPointsEditor.h"
@@ -74,8 +74,8 @@ void ReadDocument(const std::string& document, uint8_t keep, const std::string& 
         FUZZ_CHECK(model.GetRound() == nullptr);
         return;
     }
-    FUZZ_CHECK(championship.GetRoundCount() == 1);
-    CRound& round = *model.GetRound();
+    // Held by the model until the dialog ends: gone once it is added.
+    const CRound& round = *model.GetRound();
     const size_t competitors = round.GetCompetitors().GetCount();
     FUZZ_CHECK(competitors > 0);
     const std::vector<NewRoundModel::ClassCount> counts = model.GetClassCounts();
@@ -86,6 +86,7 @@ void ReadDocument(const std::string& document, uint8_t keep, const std::string& 
     FUZZ_CHECK(total == competitors);
     if (outcome.step == NewRoundModel::Step::kShowPage) {
         FUZZ_CHECK(counts.size() > 1);
+        FUZZ_CHECK(championship.GetRoundCount() == 0);
         std::vector<std::string> kept;
         size_t expected = 0;
         for (size_t i = 0; i < counts.size(); ++i) {
@@ -104,13 +105,13 @@ void ReadDocument(const std::string& document, uint8_t keep, const std::string& 
         }
         model.SetCheckedClasses(kept);
         FUZZ_CHECK(model.Next().step == NewRoundModel::Step::kFinish);
-        FUZZ_CHECK(round.GetCompetitors().GetCount() == expected);
+        FUZZ_CHECK(model.GetRound()->GetCompetitors().GetCount() == expected);
     } else {
         FUZZ_CHECK(counts.size() <= 1);
     }
-    CheckPoints(round, points);
-    model.Cancel();
-    FUZZ_CHECK(championship.GetRoundCount() == 0);
+    FUZZ_CHECK(championship.GetRoundCount() == 1);
+    FUZZ_CHECK(championship.GetRound(0) == model.GetRound());
+    CheckPoints(*model.GetRound(), points);
 }
 
 }  // namespace

@@ -309,7 +309,7 @@ TEST_F(ChampionshipDialogsTest, ANewRoundFromAFileKeepsTheClassesLeftChecked) {
     EXPECT_EQ(dialog.ClassList().GetItemTextUtf8(1, 1), "2");
     EXPECT_TRUE(
         Screenshot::IsNotBlank(Screenshot::Write(dialog, "championship", "new-round-classes")));
-    EXPECT_EQ(championship.GetRoundCount(), 1u);
+    EXPECT_EQ(championship.GetRoundCount(), 0u) << "nothing is added before the dialog ends";
 
     dynamic_cast<QStandardItemModel*>(dialog.ClassList().model())
         ->item(0, 0)

@@ -5,6 +5,8 @@
 #include "console/championship/Championship.h"
 #include "console/championship/NewRoundModel.h"
 #include "console/championship/Round.h"
+#include "core/foundation/XmlDocument.h"
+#include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/controls/RecordStoreFixture.h"
 #include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +22,7 @@ namespace {
 
 using Championship::CChampionship;
 using Championship::CRound;
+using ChampionshipRounds::Driver;
 using Step = NewRoundModel::Step;
 using Texts = std::vector<std::string>;
 
@@ -132,9 +135,9 @@ TEST_F(NewRoundModelTest, ARunsPointsExportWithThreeClassesGoesToTheClassesPage)
     ASSERT_EQ(model.Next().step, Step::kShowPage);
     EXPECT_EQ(m_exported, (std::vector<uint32_t>{kRunId}));
     EXPECT_EQ(model.GetPage(), NewRoundModel::kClassesPage);
-    ASSERT_EQ(m_championship.GetRoundCount(), 1u);
-    const CRound& round = *m_championship.GetRound(0);
-    EXPECT_EQ(model.GetRound(), &round);
+    EXPECT_EQ(m_championship.GetRoundCount(), 0u) << "held until the dialog ends with OK";
+    ASSERT_NE(model.GetRound(), nullptr);
+    const CRound& round = *model.GetRound();
     EXPECT_EQ(round.GetName(), "Spring Sprint");
     EXPECT_EQ(round.GetDate(), "2026-05-03");
     EXPECT_FALSE(round.GetImportDate().empty());
@@ -152,32 +155,57 @@ TEST_F(NewRoundModelTest, ARunsPointsExportWithThreeClassesGoesToTheClassesPage)
 
     model.SetCheckedClasses({});
     EXPECT_EQ(model.Next().step, Step::kStay) << "no class chosen";
-    EXPECT_EQ(m_championship.GetRound(0)->GetCompetitors().GetCount(), 9u);
+    EXPECT_EQ(round.GetCompetitors().GetCount(), 9u);
     model.SetCheckedClasses({"Junior", "Veteran"});
     EXPECT_EQ(model.Next().step, Step::kFinish);
+    ASSERT_EQ(m_championship.GetRoundCount(), 1u);
+    EXPECT_EQ(model.GetRound(), m_championship.GetRound(0));
+    EXPECT_EQ(m_championship.GetRound(0)->GetIndex(), 1);
     EXPECT_EQ(CompetitorLines(*m_championship.GetRound(0)),
               (Texts{"1 12 Junior 24", "2 14 Veteran 18", "3 16 Junior 12", "4 18 Junior 6"}))
         << "two classes kept, placed again; the points stay as exported";
 }
 
-TEST_F(NewRoundModelTest, BackFromTheClassesPageAndCancelRemoveTheRound) {
+TEST_F(NewRoundModelTest, BackFromTheClassesPageAndCancelDropTheRound) {
     NewRoundModel model = WithExport(PointsExport());
     model.Next();
     model.SetSelectedResult(kRunId);
     ASSERT_EQ(model.Next().step, Step::kShowPage);
-    ASSERT_EQ(m_championship.GetRoundCount(), 1u);
+    ASSERT_NE(model.GetRound(), nullptr);
     model.Back();
     EXPECT_EQ(model.GetPage(), NewRoundModel::kResultPage);
-    EXPECT_EQ(m_championship.GetRoundCount(), 0u);
     EXPECT_EQ(model.GetRound(), nullptr);
     ASSERT_EQ(model.Next().step, Step::kShowPage) << "Next again makes a new round";
-    EXPECT_EQ(m_championship.GetRoundCount(), 1u);
+    EXPECT_NE(model.GetRound(), nullptr);
     model.Cancel();
+    EXPECT_EQ(model.GetRound(), nullptr);
     EXPECT_EQ(m_championship.GetRoundCount(), 0u);
     model.Back();
     EXPECT_EQ(model.GetPage(), NewRoundModel::kResultPage);
     model.Back();
     EXPECT_EQ(model.GetPage(), NewRoundModel::kStartPage);
+}
+
+TEST_F(NewRoundModelTest, ARoundHeldWhileTheChampionshipIsReadAgainIsAddedToTheNewRounds) {
+    ChampionshipRounds::AddRound(m_championship, 1, {Driver("5", "1", {{1, 25, "1"}})});
+    NewRoundModel model = WithExport(PointsExport());
+    model.Next();
+    model.SetSelectedResult(kRunId);
+    ASSERT_EQ(model.Next().step, Step::kShowPage);
+    // Another console saved the championship with a round of its own: the document is read again.
+    CChampionship theirs(9, 7);
+    ChampionshipRounds::AddRound(theirs, 1, {Driver("5", "1", {{1, 25, "1"}})});
+    ChampionshipRounds::AddRound(theirs, 1, {Driver("6", "1", {{1, 25, "1"}})});
+    CXmlDocument document;
+    theirs.WriteXml(document);
+    CXmlDocument read;
+    read.SetDocumentUtf8(document.GetDocumentUtf8());
+    ASSERT_TRUE(m_championship.ReadXml(read));
+    model.SetCheckedClasses({"Senior"});
+    ASSERT_EQ(model.Next().step, Step::kFinish);
+    ASSERT_EQ(m_championship.GetRoundCount(), 3u);
+    EXPECT_EQ(m_championship.GetRound(2)->GetName(), "Spring Sprint");
+    EXPECT_EQ(m_championship.GetRound(2)->GetIndex(), 3);
 }
 
 TEST_F(NewRoundModelTest, AFileFromAnotherMachineReadsTheSameWithAnyLineEnd) {
@@ -199,9 +227,9 @@ TEST_F(NewRoundModelTest, AFileFromAnotherMachineReadsTheSameWithAnyLineEnd) {
         EXPECT_EQ(model.GetPage(), NewRoundModel::kFilePage);
         model.SetPath(WriteFile(m_folder, file.name, file.text));
         ASSERT_EQ(model.Next().step, Step::kShowPage) << file.name;
-        ASSERT_EQ(championship.GetRoundCount(), 1u) << file.name;
-        const Texts lines = CompetitorLines(*championship.GetRound(0));
-        EXPECT_EQ(championship.GetRound(0)->GetName(), "Spring Sprint") << file.name;
+        ASSERT_NE(model.GetRound(), nullptr) << file.name;
+        const Texts lines = CompetitorLines(*model.GetRound());
+        EXPECT_EQ(model.GetRound()->GetName(), "Spring Sprint") << file.name;
         EXPECT_EQ(lines.size(), 9u);
         if (first.empty()) {
             first = lines;
@@ -230,6 +258,7 @@ TEST_F(NewRoundModelTest, ADocumentWithoutARoundOrWithoutCompetitorsAddsNothingA
         EXPECT_EQ(outcome.message, kNoResultsFound) << file.name;
         EXPECT_EQ(model.GetPage(), NewRoundModel::kFilePage) << file.name;
         EXPECT_EQ(m_championship.GetRoundCount(), 0u) << file.name;
+        EXPECT_EQ(model.GetRound(), nullptr) << file.name;
     }
 
     NewRoundModel missing(m_championship, {});

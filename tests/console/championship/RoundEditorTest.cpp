@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,27 @@ TEST_F(RoundEditorTest, OkWithOneChangedPointStoresTheCopyWithOneCommit) {
         << "the championship's round is untouched before OK";
     EXPECT_EQ(editor.Accept(m_console.list), CChampionshipList::SaveResult::kSent);
     EXPECT_EQ(m_console.Saves(), 1u);
+    EXPECT_EQ(m_console.Saves(), 1u);
     EXPECT_EQ(Round(1).GetCompetitors().GetAt(1)->FindResult(1)->GetPoints(), 11.0);
     m_console.echo.Answer();
     EXPECT_EQ(m_championship.GetRound(1)->GetCompetitors().GetAt(1)->FindResult(1)->GetPoints(),
               11.0)
         << "the echo brings the stored document back";
     EXPECT_EQ(m_championship.GetRound(1)->GetName(), "Round 2");
+}
+
+TEST_F(RoundEditorTest, OkAfterTheRoundsWereReplacedStoresNothing) {
+    RoundEditor editor(m_championship, Round(0));
+    editor.Name() = "Renamed";
+    editor.DeleteCompetitor(0);
+    // Another console saved the championship: its document is read again, the rounds anew.
+    CXmlDocument document;
+    document.SetDocumentUtf8(StoredDocument(m_championship));
+    ASSERT_TRUE(m_championship.ReadXml(document));
+    const std::string before = StoredDocument(m_championship);
+    EXPECT_EQ(editor.Accept(m_console.list), std::nullopt);
+    EXPECT_EQ(StoredDocument(m_championship), before);
+    EXPECT_EQ(m_console.Saves(), 0u);
 }
 
 TEST_F(RoundEditorTest, OkStoresTheNameAndTheDate) {
