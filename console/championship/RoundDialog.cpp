@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <optional>
@@ -117,7 +118,8 @@ void CRoundDialog::OnInitDialog() {
     m_tasks->AddTask(group, CLanguages::CurrentText("lgLabel_Delete_a_Competitor"),
                      kDeleteCompetitor, 2, false, true);
 
-    connect(&List(), &QAbstractItemView::doubleClicked, this, [this] { OnListDoubleClick(); });
+    // A double click anywhere in the list, below the rows too (which adds a competitor).
+    List().viewport()->installEventFilter(this);
     // The list keeps its selection model while its rows are filled again.
     connect(List().selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { OnListItemChanged(); });
@@ -183,6 +185,21 @@ void CRoundDialog::OnListItemChanged() {
     const bool selected = SelectedRow() >= 0;
     m_tasks->EnableTask(kEditCompetitor, selected);
     m_tasks->EnableTask(kDeleteCompetitor, selected);
+}
+
+bool CRoundDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == List().viewport()) {
+        const auto* click = static_cast<QMouseEvent*>(event);
+        const QModelIndex under = List().indexAt(click->position().toPoint());
+        if (under.isValid()) {
+            List().selectRow(under.row());
+        } else {
+            List().clearSelection();
+        }
+        OnListDoubleClick();
+        return true;
+    }
+    return CZelDialog::eventFilter(watched, event);
 }
 
 bool CRoundDialog::OnCommand(uint32_t id) {

@@ -62,6 +62,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static unsigned RegisterTemplate();

@@ -23,8 +23,10 @@
 #include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -226,6 +228,38 @@ TEST_F(RoundDialogTest, CancelAfterAddingAndDeletingLeavesTheChampionshipAsItWas
     m_dialog.reject();
     EXPECT_EQ(StoredDocument(m_championship), before);
     EXPECT_EQ(m_console.Saves(), 0u);
+}
+
+TEST_F(RoundDialogTest, ADoubleClickBelowTheRowsAddsACompetitorAndOnARowEditsIt) {
+    const auto doubleClick = [this](QPoint at) {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(at), QPointF(at),
+                          m_dialog.List().viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_dialog.List().viewport(), &click);
+    };
+    Select(0);
+    std::string shown;
+    WhenOpened([&shown](CZelDialog& editor) {
+        shown = dynamic_cast<CUTF8Edit*>(editor.GetDlgItem(CUTF8EditResultDialog::kNumberId))
+                    ->GetWindowTextUtf8();
+        dynamic_cast<CUTF8Edit*>(editor.GetDlgItem(CUTF8EditResultDialog::kNumberId))
+            ->SetWindowTextUtf8("55");
+        editor.accept();
+    });
+    doubleClick({5, m_dialog.List().viewport()->height() - 5});
+    EXPECT_EQ(shown, "") << "below the rows: a new competitor";
+    ASSERT_EQ(m_dialog.List().GetItemCount(), 4);
+    EXPECT_EQ(Row(3)[1], "55");
+
+    const QRect second = m_dialog.List().visualRect(m_dialog.List().model()->index(1, 0));
+    WhenOpened([&shown](CZelDialog& editor) {
+        shown = dynamic_cast<CUTF8Edit*>(editor.GetDlgItem(CUTF8EditResultDialog::kNumberId))
+                    ->GetWindowTextUtf8();
+        editor.reject();
+    });
+    doubleClick(second.center());
+    EXPECT_EQ(shown, "12") << "on a row: that competitor";
+    EXPECT_EQ(m_dialog.List().GetItemCount(), 4);
 }
 
 TEST_F(RoundDialogTest, OkWithOneChangedPointCommitsOnce) {
