@@ -65,7 +65,8 @@ const std::vector<std::string>& FakeDialogs::ClassNames() {
 FakeDialogs::FakeDialogs() {
     for (const std::string& name : ClassNames()) {
         CDialogFactory::RegisterDialog(name, [this, name](const DialogArgs& args) {
-            made.push_back({name, args});
+            made.push_back({name, args, args.parameters != nullptr ? *args.parameters
+                                                                 : CParameters()});
             return std::make_unique<FakeDialog>(*this, made.size() - 1);
         });
     }

@@ -2,6 +2,7 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/IFactoryDialog.h"
+#include "core/foundation/Parameters.h"
 
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,9 @@ public:
     struct Made {
         std::string className;
         DialogArgs args;
+        // A copy of what args.parameters pointed at when the dialog was made: the caller's set
+        // is gone once the dialog has been shown.
+        CParameters parameters;
     };
 
     // The class names the console's dialog helper opens.
