@@ -78,9 +78,8 @@ std::string OutOfSequence::Summary(const Result& result) {
     const std::string maximumLabel = LanguageText("lgLabel_MaxDiff");
     const auto format = [&](char* buffer, size_t capacity) {
         return std::snprintf(buffer, capacity, "%s: %zu\r\n%s: %0.3f %s\r\n%s: %0.3f %s (#%zu)",
-                             count.c_str(), pairs, averageLabel.c_str(), average,
-                             seconds.c_str(), maximumLabel.c_str(), maximum, seconds.c_str(),
-                             result.maximumPair);
+                             count.c_str(), pairs, averageLabel.c_str(), average, seconds.c_str(),
+                             maximumLabel.c_str(), maximum, seconds.c_str(), result.maximumPair);
     };
     std::string text(static_cast<size_t>(format(nullptr, 0)), '\0');
     format(text.data(), text.size() + 1);

@@ -20,16 +20,27 @@ ZMenuItem Checked(uint32_t command, const char* key, bool checked) {
 
 bool SignalMatrixModel::AddPassings(const std::vector<CBasePassing>& passings) {
     for (const CBasePassing& passing : passings) {
-        if ((passing.GetBits() & kKindMask) != 0) {
-            continue;  // only transponder passings have a signal
-        }
-        const uint32_t transponder = passing.GetTransponder();
-        Row& row = m_rows[transponder];
-        row.transponder = transponder;
-        row.latest[passing.GetTimelineId()] = {passing.GetHits(), passing.GetStrength(),
-                                               passing.GetNoise()};
-        row.lastTimeline = passing.GetTimelineId();
+        RecordPassing(passing, true);
     }
+    return EndBatch();
+}
+
+bool SignalMatrixModel::RecordPassing(const CBasePassing& passing, bool overwrite) {
+    if ((passing.GetBits() & kKindMask) != 0) {
+        return false;  // only transponder passings have a signal
+    }
+    const uint32_t transponder = passing.GetTransponder();
+    Row& row = m_rows[transponder];
+    row.transponder = transponder;
+    const auto [kept, added] = row.latest.try_emplace(passing.GetTimelineId());
+    if (added || overwrite) {
+        kept->second = {passing.GetHits(), passing.GetStrength(), passing.GetNoise()};
+    }
+    row.lastTimeline = passing.GetTimelineId();
+    return true;
+}
+
+bool SignalMatrixModel::EndBatch() {
     if (m_refreshPending) {
         return false;
     }

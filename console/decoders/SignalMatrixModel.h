@@ -51,6 +51,7 @@ public:
     SignalMatrixModel& operator=(const SignalMatrixModel&) = delete;
 
     void SetScale(Scale scale) { m_scale = scale; }
+    const Scale& GetScale() const { return m_scale; }
 
     // The timeline ids of the columns, in column order.
     void SetTimelineColumns(std::vector<uint32_t> timelineIds) {
@@ -61,6 +62,13 @@ public:
     // Stores the transponder passings of a batch as their rows' latest per timeline. True when
     // the caller is to start the refresh timer: the batch began a burst.
     bool AddPassings(const std::vector<CBasePassing>& passings);
+    // Keeps a transponder passing in its row: a timeline without a kept passing takes it, one
+    // with a kept passing only when overwrite is set. False for a passing of another kind, which
+    // has no signal.
+    bool RecordPassing(const CBasePassing& passing, bool overwrite);
+    // Ends a batch of recorded passings: true when the caller is to start the refresh timer (the
+    // batch began a burst).
+    bool EndBatch();
     bool IsRefreshPending() const { return m_refreshPending; }
     // The refresh timer fired: the burst ends and the shown rows are rebuilt.
     void Tick();
