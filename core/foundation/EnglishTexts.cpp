@@ -418,6 +418,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgHeader_RaceTime", "Race Time"},
     {"lgHeader_Race_Director", "Race director"},
     {"lgHeader_RedTime", "Red Time"},
+    {"lgHeader_Registration", "Registration"},
     {"lgHeader_Reset_Decoder", "Reset %s"},
     {"lgHeader_ResultID", "Result ID"},
     {"lgHeader_Results", "Results"},
