@@ -141,7 +141,9 @@ BENCHMARK(BM_LargeMessagesOneWay)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_LargeFramesBareTcpOneWay(benchmark::State& state) {
     constexpr size_t kFrame = 63 + 1024 * 1024;
     constexpr int64_t kPerRound = 64;
-    auto [writer, reader] = LoopbackSockets();
+    auto sockets = LoopbackSockets();
+    auto& writer = sockets.first;
+    auto& reader = sockets.second;
     const std::vector<uint8_t> out(kFrame, 0x5A);
     std::vector<uint8_t> in(kFrame);
     std::atomic<int64_t> roundsToWrite{0};

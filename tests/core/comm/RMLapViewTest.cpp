@@ -645,7 +645,9 @@ TEST_F(RMLapViewTest, EveryMessageCutShortIsRefusedWholeWithALogLine) {
         for (size_t cut = 4; cut < bytes.size(); ++cut) {
             const size_t logged = LogTexts().size();
             Deliver(id,
-                    [&](CVxBuffer& b) { b.PutBytes(bytes.data(), static_cast<uint32_t>(cut)); });
+                    [&bytes = bytes, cut](CVxBuffer& b) {
+                        b.PutBytes(bytes.data(), static_cast<uint32_t>(cut));
+                    });
             EXPECT_EQ(LogTexts().size(), logged + 1) << id << " cut at " << cut;
         }
     }

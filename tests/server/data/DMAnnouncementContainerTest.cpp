@@ -143,7 +143,8 @@ TEST_F(DMAnnouncementContainerTest, AMessageEndingEarlyChangesNothingAndIsLogged
         {DM_DeleteAnnouncement, "\x01\x02"},
     };
     for (const auto& [id, bytes] : cases) {
-        EXPECT_FALSE(Apply(id, [&](CVxBuffer& b) { b.PutBytes(bytes.data(), bytes.size()); }));
+        EXPECT_FALSE(
+            Apply(id, [&bytes = bytes](CVxBuffer& b) { b.PutBytes(bytes.data(), bytes.size()); }));
     }
     EXPECT_TRUE(Told().empty());
     EXPECT_EQ(m_container->GetCount(), 1u);

@@ -228,8 +228,10 @@ TEST_F(LapAndDriverViewsRaceTest, EveryViewHoldsTheCaseLapsAfterTheRaceAndAfterA
         {"lap-views-pit-lapped", LapCaseViews()},
         {"driver-views-two-drivers", DriverCaseViews()},
     };
-    for (const auto& [name, views] : cases) {
+    for (const auto& [name, caseViews] : cases) {
         SCOPED_TRACE(name);
+        // A structured binding named in the lambda below would not build with clang 14.
+        const auto& views = caseViews;
         const std::string path = std::string(TestLocation("TRAMOX_VIEW_RACE_CASES")) + "/" + name;
         const RaceCase raceCase = ReadCase(path);
         const Json::Value expected = ExpectedResult(raceCase, path);
