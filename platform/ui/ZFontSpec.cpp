@@ -40,5 +40,6 @@ QFont ZFontSpec::ToQFont() const {
     font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
     font.setItalic(italic);
     font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
     return font;
 }

@@ -14,6 +14,7 @@ struct ZFontSpec {
     int weight = 400;  // 100 (thin) to 900 (black); 400 normal, 700 bold
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
     int escapement = 0;  // text angle in tenths of a degree, counter-clockwise
 
     static ZFontSpec Pixels(std::string face, int pixels, int weight = 400);
