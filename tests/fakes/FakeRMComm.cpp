@@ -10,7 +10,8 @@ int64_t FakeRMComm::GetSettingInt64(const std::string& key) {
     return it == m_settings.end() ? kNoSetting : it->second;
 }
 
-bool FakeRMComm::SetSetting(const std::string& key, const std::string&) {
+bool FakeRMComm::SetSetting(const std::string& key, const std::string& value) {
+    m_texts[key] = value;
     m_writes.emplace_back(key, 0);
     return true;
 }

@@ -23,7 +23,8 @@ public:
                   uint32_t context) override;
     // kNoSetting for a setting that was never set, as a store gives it.
     int64_t GetSettingInt64(const std::string& key) override;
-    // A text or double setting is kept only in the list of writes, as 0.
+    // A text setting is kept in m_texts and listed in the writes as 0; a double setting only
+    // listed, as 0.
     bool SetSetting(const std::string& key, const std::string& value) override;
     bool SetSettingDouble(const std::string& key, double value) override;
     bool SetSettingInt64(const std::string& key, int64_t value) override;
@@ -40,6 +41,7 @@ public:
 
     CBaseDataCommInterface* m_store;
     std::map<std::string, int64_t> m_settings;
+    std::map<std::string, std::string> m_texts;
     std::vector<std::pair<std::string, int64_t>> m_writes;
     std::vector<LogLine> m_log;
 
