@@ -7,16 +7,15 @@
 
 namespace {
 
-constexpr int32_t kRounds = 20;
 constexpr int32_t kCompetitors = 300;
 constexpr int32_t kResults = 3;
 
 }  // namespace
 
-void FillSeason(Championship::CChampionship& championship) {
+void FillSeason(Championship::CChampionship& championship, int rounds) {
     championship.SetValidMethod(Championship::kValidEvents);
     championship.SetValidCount(15);
-    for (int32_t r = 0; r < kRounds; ++r) {
+    for (int32_t r = 0; r < rounds; ++r) {
         Championship::CRound& round = *championship.AddRound();
         round.SetName("Round " + std::to_string(r + 1));
         for (int32_t id = 1; id <= kResults; ++id) {

@@ -2,16 +2,10 @@
 // as many bytes as the CSV file (through the same temporary file, flush and rename), each with
 // the peak memory it adds; and a 50-page list written as PDF.
 #include "bench/ProcessMemory.h"
+#include "bench/console/ListPdfBaseline.h"
 #include "console/ui/ListExport.h"
-#include "console/ui/ListPrinter.h"
-#include "console/ui/ZelReport.h"
 #include "core/foundation/FileFunctions.h"
-#include "platform/ui/ZFontSpec.h"
-#include "tests/console/kit/FakeListSource.h"
 #include "tests/support/TempDir.h"
-
-#include <QPageSize>
-#include <QPrinter>
 
 #include <benchmark/benchmark.h>
 
@@ -22,32 +16,6 @@
 namespace {
 
 constexpr int kRows = 10000;
-constexpr int kColumns = 12;
-
-// A results list: position, number, names, class, laps, times and gaps.
-FakeListSource ResultList(int rows) {
-    FakeListSource list;
-    const char* headers[kColumns] = {"Pos",  "No.",  "Name",     "Class", "Laps", "Total",
-                                     "Diff", "Gap",  "Best Tm", "In Lap", "Speed", "Status"};
-    for (int c = 0; c < kColumns; ++c) {
-        list.columns.push_back({headers[c], c == 2 ? IListSource::kAlignLeft
-                                                    : IListSource::kAlignRight,
-                                60 + c});
-    }
-    for (int r = 0; r < rows; ++r) {
-        FakeListSource::Row row;
-        const std::string n = std::to_string(r + 1);
-        row.cells = {n,        std::to_string(100 + r % 900), "Driver \"" + n + "\" Smith",
-                     "Class " + std::to_string(r % 4), std::to_string(50 - r % 7),
-                     "1:23:45.678", "+" + std::to_string(r % 60) + ".123", "+0.456",
-                     "1:31.234", "14",  "187.3", "Running"};
-        if (r % 3 == 0) {
-            row.colors.assign(kColumns, {RGB(255, 255, 255), RGB(168, 14, 10)});
-        }
-        list.rows.push_back(row);
-    }
-    return list;
-}
 
 const FakeListSource& Shared() {
     static const FakeListSource list = ResultList(kRows);
@@ -99,28 +67,9 @@ void BM_PlainWriteOfTheCsvBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWriteOfTheCsvBytes)->Unit(benchmark::kMillisecond);
 
-// 50 A4 pages of a printed list: columns that fit the page's width, 50 rows under the header
-// on the first page and 51 rows of 18 units on each further one.
+// 50 A4 pages of a printed list.
 void BM_Pdf50Pages(benchmark::State& state) {
-    FakeListSource list = ResultList(50 + 49 * 51);
-    for (FakeListSource::Column& column : list.columns) {
-        column.width = 55;
-    }
-    const ZFontSpec normal = ZFontSpec::Pixels("", 12);
-    const ZFontSpec bold = ZFontSpec::Pixels("", 12, 700);
-    TempDir folder;
-    int pages = 0;
-    for (auto _ : state) {
-        CZelReport report(&normal);
-        report.Printer().setPageSize(QPageSize(QPageSize::A4));
-        ListPrinter::Fill(list, report, false, normal, bold);
-        if (!report.WritePdf((folder.Path() / "list.pdf").string())) {
-            state.SkipWithError("not written");
-            break;
-        }
-        pages = ReportPaginator::CountPages(report.Tables(), report.GetPageSize()).Total();
-    }
-    state.counters["pages"] = pages;
+    RunListPdf50Pages(state);
 }
 BENCHMARK(BM_Pdf50Pages)->Unit(benchmark::kMillisecond);
 
