@@ -19,20 +19,27 @@ constexpr int kColumns = 12;
 
 FakeListSource ResultList(int rows) {
     FakeListSource list;
-    const char* headers[kColumns] = {"Pos",  "No.",  "Name",     "Class", "Laps", "Total",
-                                     "Diff", "Gap",  "Best Tm", "In Lap", "Speed", "Status"};
+    const char* headers[kColumns] = {"Pos",  "No.", "Name",    "Class",  "Laps",  "Total",
+                                     "Diff", "Gap", "Best Tm", "In Lap", "Speed", "Status"};
     for (int c = 0; c < kColumns; ++c) {
-        list.columns.push_back({headers[c], c == 2 ? IListSource::kAlignLeft
-                                                    : IListSource::kAlignRight,
-                                60 + c});
+        list.columns.push_back(
+            {headers[c], c == 2 ? IListSource::kAlignLeft : IListSource::kAlignRight, 60 + c});
     }
     for (int r = 0; r < rows; ++r) {
         FakeListSource::Row row;
         const std::string n = std::to_string(r + 1);
-        row.cells = {n,        std::to_string(100 + r % 900), "Driver \"" + n + "\" Smith",
-                     "Class " + std::to_string(r % 4), std::to_string(50 - r % 7),
-                     "1:23:45.678", "+" + std::to_string(r % 60) + ".123", "+0.456",
-                     "1:31.234", "14",  "187.3", "Running"};
+        row.cells = {n,
+                     std::to_string(100 + r % 900),
+                     "Driver \"" + n + "\" Smith",
+                     "Class " + std::to_string(r % 4),
+                     std::to_string(50 - r % 7),
+                     "1:23:45.678",
+                     "+" + std::to_string(r % 60) + ".123",
+                     "+0.456",
+                     "1:31.234",
+                     "14",
+                     "187.3",
+                     "Running"};
         if (r % 3 == 0) {
             row.colors.assign(kColumns, {RGB(255, 255, 255), RGB(168, 14, 10)});
         }

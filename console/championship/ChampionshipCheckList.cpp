@@ -5,7 +5,6 @@
 #include "console/ui/ZelDialog.h"
 #include "core/foundation/Languages.h"
 
-
 namespace {
 
 constexpr int kChampionshipRole = Qt::UserRole;
@@ -13,11 +12,10 @@ constexpr int kChampionshipRole = Qt::UserRole;
 }  // namespace
 
 void CChampionshipCheckList::Register() {
-    CZelDialog::RegisterControlClass(kClassName,
-                                     [](const ZDialogTemplate::Control&, QWidget* parent) {
-                                         return static_cast<QWidget*>(
-                                             new CChampionshipCheckList(parent));
-                                     });
+    CZelDialog::RegisterControlClass(
+        kClassName, [](const ZDialogTemplate::Control&, QWidget* parent) {
+            return static_cast<QWidget*>(new CChampionshipCheckList(parent));
+        });
 }
 
 CChampionshipCheckList::CChampionshipCheckList(QWidget* parent) : QTreeWidget(parent) {
@@ -55,10 +53,9 @@ void CChampionshipCheckList::Fill(CChampionshipList& list,
 
 Championship::CChampionship* CChampionshipCheckList::GetChampionship(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
-    return item != nullptr
-               ? static_cast<Championship::CChampionship*>(item->data(0, kChampionshipRole)
-                                                               .value<void*>())
-               : nullptr;
+    return item != nullptr ? static_cast<Championship::CChampionship*>(
+                                 item->data(0, kChampionshipRole).value<void*>())
+                           : nullptr;
 }
 
 bool CChampionshipCheckList::IsChecked(int row) const {

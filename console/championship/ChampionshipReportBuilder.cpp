@@ -55,10 +55,14 @@ std::string RoundNumber(size_t index) {
 
 int32_t CChampionshipReportBuilder::LayoutOfViewMode(int32_t viewMode) {
     switch (viewMode) {
-        case kViewEvent: return kLayoutEvents;
-        case kViewRun: return kLayoutRuns;
-        case kViewRunEvent: return kLayoutBoth;
-        default: return kLayoutNone;
+        case kViewEvent:
+            return kLayoutEvents;
+        case kViewRun:
+            return kLayoutRuns;
+        case kViewRunEvent:
+            return kLayoutBoth;
+        default:
+            return kLayoutNone;
     }
 }
 
@@ -129,8 +133,8 @@ int32_t CChampionshipReportBuilder::RoundWidth(size_t resultCount) const {
 }
 
 std::vector<int32_t> CChampionshipReportBuilder::RoundOffsets(const CChampionship& championship,
-                                                               int32_t leftWidth,
-                                                               int32_t pageWidth) const {
+                                                              int32_t leftWidth,
+                                                              int32_t pageWidth) const {
     std::vector<int32_t> offsets;
     int64_t x = leftWidth;
     for (const auto& round : championship.GetRounds().Items()) {
@@ -184,13 +188,13 @@ void CChampionshipReportBuilder::AddEventNumbers(CZelReport& report,
         if (offsets[i] > 0) {
             table->AddHeaderColumn("", offsets[i], kLeft, nullptr, nullptr);
         }
-        table->AddHeaderColumn(RoundNumber(i), RoundWidth(rounds[i]->GetResults().GetCount()), kCenter,
-                               nullptr, &kUnderline);
+        table->AddHeaderColumn(RoundNumber(i), RoundWidth(rounds[i]->GetResults().GetCount()),
+                               kCenter, nullptr, &kUnderline);
     }
 }
 
-void CChampionshipReportBuilder::AddStandings(CZelReport& report,
-                                              const CChampionship& championship, bool drop,
+void CChampionshipReportBuilder::AddStandings(CZelReport& report, const CChampionship& championship,
+                                              bool drop,
                                               const std::vector<int32_t>& offsets) const {
     struct Heading {
         const char* key;
@@ -199,9 +203,9 @@ void CChampionshipReportBuilder::AddStandings(CZelReport& report,
         const ZFontSpec* font;
     };
     const Heading left[] = {
-        {"lgHeader_Pos", 30, kRight, &m_bold},   {"lgHeader_No", 30, kRight, &m_regular},
-        {nullptr, 5, kRight, &m_regular},        {"lgHeader_Name", 130, kLeft, &m_regular},
-        {"lgHeader_Total", 35, kRight, &m_bold}, {"lgHeader_Drop", 30, kRight, &m_bold},
+        {"lgHeader_Pos", 30, kRight, &m_bold},     {"lgHeader_No", 30, kRight, &m_regular},
+        {nullptr, 5, kRight, &m_regular},          {"lgHeader_Name", 130, kLeft, &m_regular},
+        {"lgHeader_Total", 35, kRight, &m_bold},   {"lgHeader_Drop", 30, kRight, &m_bold},
         {"lgHeader_Diff", 35, kRight, &m_regular}, {"lgHeader_Gap", 35, kRight, &m_regular},
         {nullptr, 20, kRight, &m_regular},
     };
@@ -263,11 +267,11 @@ void CChampionshipReportBuilder::AddStandingRow(CZelReportTable& table,
             for (size_t r = 0; r < results.size(); ++r) {
                 const CPointsItem* item = group != nullptr ? group->FindItem(*results[r]) : nullptr;
                 const bool separator = m_layout == kLayoutRuns && r + 1 == results.size();
-                CZelReportCell* cell = row->AddCell(
-                    item == nullptr                  ? std::string("x")
-                    : item->GetPositionNumber() > 0 ? FormatDoubleShort(item->GetPoints())
-                                                     : item->GetPositionText(),
-                    separator ? &kGreySeparator : &kGreyUnderline);
+                CZelReportCell* cell = row->AddCell(item == nullptr ? std::string("x")
+                                                    : item->GetPositionNumber() > 0
+                                                        ? FormatDoubleShort(item->GetPoints())
+                                                        : item->GetPositionText(),
+                                                    separator ? &kGreySeparator : &kGreyUnderline);
                 if (item != nullptr && item->GetCounted() == 0) {
                     cell->font = &m_struckOut;
                 }

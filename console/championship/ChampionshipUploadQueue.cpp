@@ -113,10 +113,9 @@ bool HasDotDotStep(const std::string& path) {
 
 std::string ChampionshipUploadQueue::UploadAddress() {
     ZProfile* profile = ZProfile::Current();
-    return profile != nullptr
-               ? profile->GetProfileString(kDistributionSection, kUploadEntry,
-                                           kDefaultUploadAddress)
-               : std::string(kDefaultUploadAddress);
+    return profile != nullptr ? profile->GetProfileString(kDistributionSection, kUploadEntry,
+                                                          kDefaultUploadAddress)
+                              : std::string(kDefaultUploadAddress);
 }
 
 std::string ChampionshipUploadQueue::ResultAddress(const std::string& base,
@@ -303,7 +302,8 @@ void ChampionshipUploadQueue::Finish() {
             ZServices::UrlOpener().Open(address);
         } else {
             Log("The published championships' address is not on the results service and was "
-                "not opened: " + address.substr(0, 200));
+                "not opened: " +
+                address.substr(0, 200));
         }
     }
     Changed();

@@ -34,7 +34,8 @@ public:
     // The last answer's failure text.
     virtual std::string GetFailure() const = 0;
     // A value of the last answer; empty when it has none.
-    virtual std::string GetAnswerValue(const std::string& section, const std::string& key) const = 0;
+    virtual std::string GetAnswerValue(const std::string& section,
+                                       const std::string& key) const = 0;
     // The service's base address.
     virtual std::string GetServerURL() const = 0;
 };

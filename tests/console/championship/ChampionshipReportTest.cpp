@@ -48,8 +48,8 @@ void AddRounds(CChampionship& championship, const std::vector<int32_t>& resultCo
         for (int32_t id = 1; id <= results; ++id) {
             rows.push_back({id, 5.0, "1"});
         }
-        CRound& round = AddRound(championship, results,
-                                 {Driver("7", "1", rows), Driver("8", "2", rows)});
+        CRound& round =
+            AddRound(championship, results, {Driver("7", "1", rows), Driver("8", "2", rows)});
         round.SetDate("2026-05-" + std::to_string(round.GetIndex()));
     }
     championship.Calculate();
@@ -205,8 +205,7 @@ TEST_F(ChampionshipReportTest, LegendPairsRoundsInTwoColumns) {
         builder.Fill(report, 0, "");
         const CZelReportTable& legend = *report.Tables()[kLegend];
         SCOPED_TRACE(c.rounds);
-        EXPECT_EQ(Widths(legend),
-                  (std::vector<int32_t>{30, 30, 70, 10, 180, 30, 30, 70, 10, 180}));
+        EXPECT_EQ(Widths(legend), (std::vector<int32_t>{30, 30, 70, 10, 180, 30, 30, 70, 10, 180}));
         EXPECT_EQ(CellText(legend, 0, 4), "Event Legend");
         EXPECT_EQ(legend.Rows()[0]->GetCell(0)->border, nullptr);
         EXPECT_EQ(legend.Rows()[0]->GetCell(9)->border->bottomWidth, 1);

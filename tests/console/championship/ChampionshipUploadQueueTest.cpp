@@ -202,7 +202,11 @@ TEST_F(ChampionshipUploadQueueTest, FailuresShowTheirTextAndKeepTheUnsentRowsChe
     const std::string publishFailed =
         "Publishing failed. The championships still checked are sent again with OK.";
     const Case cases[] = {
-        {"wrong password", {wrongPassword}, "Invalid Password specified", {}, {true, true, true},
+        {"wrong password",
+         {wrongPassword},
+         "Invalid Password specified",
+         {},
+         {true, true, true},
          false},
         {"racer account",
          {racer},
@@ -211,10 +215,18 @@ TEST_F(ChampionshipUploadQueueTest, FailuresShowTheirTextAndKeepTheUnsentRowsChe
          {},
          {true, true, true},
          false},
-        {"failure text with a blank", {racerWithBlank}, "Invalid Password specified", {},
-         {true, true, true}, false},
-        {"login request failed", {networkDown}, "Invalid Password specified", {},
-         {true, true, true}, false},
+        {"failure text with a blank",
+         {racerWithBlank},
+         "Invalid Password specified",
+         {},
+         {true, true, true},
+         false},
+        {"login request failed",
+         {networkDown},
+         "Invalid Password specified",
+         {},
+         {true, true, true},
+         false},
         {"answer for another championship",
          {LoggedIn(), Confirm("id-X")},
          publishFailed,
@@ -248,7 +260,8 @@ TEST_F(ChampionshipUploadQueueTest, FailuresShowTheirTextAndKeepTheUnsentRowsChe
         EXPECT_EQ(queue->GetMessage(), c.message);
         EXPECT_EQ(UploadedIds(), c.uploaded);
         EXPECT_EQ(Checks(*queue), c.checked);
-        EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(), c.sessionPassword ? kPassword : "");
+        EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(),
+                  c.sessionPassword ? kPassword : "");
         EXPECT_TRUE(m_services.urlOpener.opened.empty());
         // The account name is kept even when the login fails.
         EXPECT_EQ(m_settings.m_texts["DorvikU"], kUser);
