@@ -1303,6 +1303,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Use_Decoder_Input", "Use decoder input"},
     {"lgLabel_Use_one_scheme", "Use one points scheme"},
     {"lgLabel_UserName", "User name"},
+    {"lgLabel_UserName:", "User name:"},
     {"lgLabel_UserText", "Custom text"},
     {"lgLabel_Valid_Count", "Specify how many are counting for the championship"},
     {"lgLabel_Valid_Count:", "Specify how many are counting for the championship:"},
