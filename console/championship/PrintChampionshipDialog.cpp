@@ -1,15 +1,14 @@
 #include "console/championship/PrintChampionshipDialog.h"
 
+#include "console/app/ConsoleDialogLook.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipCheckList.h"
 #include "console/championship/ChampionshipReportBuilder.h"
 #include "console/ui/ZProfile.h"
-#include "console/ui/ZelStatic.h"
-#include "console/ui/ZelStyleTable.h"
+#include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QRadioButton>
 
 namespace {
@@ -91,24 +90,10 @@ int32_t CPrintChampionshipDialog::GetLayoutCode() const {
 
 void CPrintChampionshipDialog::OnInitDialog() {
     CZelDialog::OnInitDialog();
-    if (QWidget* band = GetDlgItem(kBandId)) {
-        band->setAutoFillBackground(true);
-        QPalette palette = band->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        band->setPalette(palette);
-    }
-    if (auto* icon = dynamic_cast<CZelStatic*>(GetDlgItem(kIconId))) {
-        icon->SetPngImage(kIconPicture);
-    }
-    if (QWidget* title = GetDlgItem(kTitleId)) {
-        if (const CZelStyleTable* styles = CZelStyleTable::Current()) {
-            title->setFont(styles->GetBoldFont().ToQFont());
-        } else {
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-        }
-    }
+    ConsoleDialogLook::SetHeader(
+        *this, kBandId, kIconId, kIconPicture, kTitleId,
+        CLanguages::CurrentText("lgLabel_Print_Championship_Info"), kSubtitleId,
+        CLanguages::CurrentText("lgLabel_Print_Championship_Info_Special"));
     // The layout and the orientation are two choices, each exclusive on its own.
     auto* layouts = new QButtonGroup(this);
     for (const int id : {kEventTotalsId, kRunTotalsId, kEventRunTotalsId}) {

@@ -1,5 +1,6 @@
 #include "console/championship/UploadChampionshipDialog.h"
 
+#include "console/app/ConsoleDialogLook.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipCheckList.h"
 #include "console/championship/ChampionshipList.h"
@@ -7,9 +8,8 @@
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZProfile.h"
-#include "console/ui/ZelStatic.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
@@ -91,24 +91,10 @@ std::string CUploadChampionshipDialog::GetMessageText() const {
 
 void CUploadChampionshipDialog::OnInitDialog() {
     CZelDialog::OnInitDialog();
-    if (QWidget* band = GetDlgItem(kBandId)) {
-        band->setAutoFillBackground(true);
-        QPalette palette = band->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        band->setPalette(palette);
-    }
-    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId))) {
-        picture->SetPngImage(kHeaderPicture);
-    }
-    if (QWidget* title = GetDlgItem(kTitleId)) {
-        if (const CZelStyleTable* styles = CZelStyleTable::Current()) {
-            title->setFont(styles->GetBoldFont().ToQFont());
-        } else {
-            QFont bold = title->font();
-            bold.setBold(true);
-            title->setFont(bold);
-        }
-    }
+    ConsoleDialogLook::SetHeader(
+        *this, kBandId, kPictureId, kHeaderPicture, kTitleId,
+        CLanguages::CurrentText("lgLabel_Upload_Championship_Page"), kSubtitleId,
+        CLanguages::CurrentText("lgLabel_Upload_Championship_Page_Special"));
     for (const int id : {kSubtitleId, kMessageId}) {
         if (auto* text = dynamic_cast<QLabel*>(GetDlgItem(id))) {
             text->setWordWrap(true);
