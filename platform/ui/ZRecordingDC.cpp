@@ -55,6 +55,7 @@ ZFontSpec ZRecordingDC::SelectFont(const ZFontSpec& font) {
     Record("SelectFont(\"" + font.face + "\"," + std::to_string(font.height) +
            (font.inPoints ? "pt," : "px,") + std::to_string(font.weight) +
            (font.italic ? ",italic" : "") + (font.underline ? ",underline" : "") +
+           (font.strikeOut ? ",strikeout" : "") +
            (font.escapement != 0 ? ",esc=" + std::to_string(font.escapement) : "") + ")");
     return ZDC::SelectFont(font);
 }

@@ -4,6 +4,7 @@
 #include "console/ui/ReportPaginator.h"
 #include "console/ui/ZelReport.h"
 #include "console/ui/ZelReportBorder.h"
+#include "platform/ui/ZRecordingDC.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
@@ -253,6 +254,32 @@ TEST_F(ChampionshipReportTest, DroppedPointsAreStruckOutAndMissingResultsShowX) 
     EXPECT_EQ(cell(1, 9)->border->bottomColor, RGB(192, 192, 192));
     EXPECT_EQ(cell(1, 8)->border->rightWidth, 1);  // the separator column
     EXPECT_EQ(cell(1, 5)->text, "12");             // dropped points
+}
+
+TEST_F(ChampionshipReportTest, AStruckOutCellIsDrawnInTheStruckOutFont) {
+    CChampionship championship(1, 1);
+    ChampionshipRounds::AddThreeRounds(championship);
+    championship.Calculate();
+    Fill(championship, 1);
+    m_report.Layout();
+    ZRecordingDC dc;
+    m_report.DrawPage(0, 0, 1, 1, dc);
+    // Each struck-out selection draws one text: the dropped round totals, 12 for driver 1
+    // (round 2) and 2 for driver 2 (round 3).
+    std::vector<std::string> struck;
+    const std::vector<std::string>& calls = dc.Calls();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].find(",strikeout") == std::string::npos) {
+            continue;
+        }
+        for (size_t j = i + 1; j < calls.size(); ++j) {
+            if (calls[j].rfind("DrawText(", 0) == 0) {
+                struck.push_back(calls[j].substr(0, calls[j].find(',')));
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(struck, (std::vector<std::string>{"DrawText(\"12\"", "DrawText(\"2\""}));
 }
 
 TEST_F(ChampionshipReportTest, ADroppedResultIsStruckOutInItsOwnCell) {
