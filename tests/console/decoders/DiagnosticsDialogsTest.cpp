@@ -1,11 +1,14 @@
+#include "console/decoders/AnalyzeDialog.h"
 #include "console/decoders/CellSourceListCtrl.h"
 #include "console/decoders/OutOfSequenceDialog.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/ManualClock.h"
 #include "core/model/BasePassing.h"
 #include "core/model/Run.h"
 #include "core/model/RunPassingsForm.h"
+#include "tests/console/decoders/TestTrack.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -18,7 +21,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSlider>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,9 +50,9 @@ protected:
         m_fixture.Load();
     }
 
-    void DeliverRunPassings(const std::vector<CBasePassing>& passings) {
-        m_fixture.Deliver(DM_GetPassings, [&passings](CVxBuffer& b) {
-            CRunPassingsForm::Write(b, kRun, passings);
+    void DeliverRunPassings(const std::vector<CBasePassing>& passings, uint32_t runId = kRun) {
+        m_fixture.Deliver(DM_GetPassings, [&passings, runId](CVxBuffer& b) {
+            CRunPassingsForm::Write(b, runId, passings);
         });
     }
 
@@ -109,6 +115,98 @@ TEST_F(DiagnosticsDialogsTest, OutOfSequenceListsPairsPerCompetitorOrTimelineAnd
     dialog.SetRun(nullptr);
     EXPECT_EQ(dialog.List().GetItemCount(), 0);
     EXPECT_EQ(dialog.Summary().text().toStdString(), "Count: 0\nAvg\nMax: -0.000");
+}
+
+// 20 transponders, each passing the four timelines of a lap; the signal weakens with the
+// transponder number and the pit lane's loop is weak for every third one.
+std::vector<CBasePassing> Lap(int64_t startMs, uint32_t firstId) {
+    const uint32_t timelines[] = {257, 513, 769, 1025};
+    std::vector<CBasePassing> passings;
+    uint32_t id = firstId;
+    for (uint32_t t = 0; t < 20; ++t) {
+        for (uint32_t line = 0; line < 4; ++line) {
+            CBasePassing passing = At(id++, timelines[line], 2001 + t,
+                                      startMs + int64_t{t} * 900 + int64_t{line} * 20'000);
+            int strength = 210 - static_cast<int>(t) * 8;
+            if (line == 3 && t % 3 == 0) {
+                strength -= 90;
+            }
+            passing.SetStrength(static_cast<uint16_t>(std::max(strength, 5)));
+            passing.SetHits(static_cast<uint16_t>(15 + (t * 3) % 35));
+            passing.SetNoise(static_cast<uint8_t>(30 + t));
+            passings.push_back(passing);
+        }
+    }
+    return passings;
+}
+
+TEST_F(DiagnosticsDialogsTest, SignalAnalysisShowsTranspondersByTimelineAndRestartsFromAPassing) {
+    CManualClock clock(1'000'000);
+    TestTrack track;
+    track.AddTimeline(257, "SF", "Start/Finish", 1);
+    track.AddTimeline(513, "S1", "Split 1", 2);
+    track.AddTimeline(769, "S2", "Split 2", 3);
+    track.AddTimeline(1025, "PL", "Pit lane", 4);
+    m_fixture.Comm().RequestRunPassings(kRun);
+    m_fixture.Comm().RequestRunPassings(RMCommFixture::kOtherRun);
+    std::vector<CBasePassing> race = Lap(0, 1);
+    const std::vector<CBasePassing> second = Lap(90'000, 1001);
+    race.insert(race.end(), second.begin(), second.end());
+    DeliverRunPassings(race);
+    DeliverRunPassings(race, RMCommFixture::kOtherRun);
+
+    auto dialog = std::make_unique<CAnalyzeDialog>();
+    dialog->SetComm(&m_fixture.Comm());
+    dialog->SetRun(m_fixture.Comm().FindRun(kRun));
+    dialog->LoadTimelines(&track);
+    EXPECT_EQ(dialog->List().GetColumnCount(), 7);
+    EXPECT_TRUE(dialog->BadOnly().isChecked());
+    EXPECT_EQ(dialog->MinimumLabel().text().toStdString(), "Minimum Strength (50):");
+    dialog->Reload();
+    EXPECT_EQ(dialog->List().GetItemCount(), 0);  // not before the burst's half second
+    clock.Advance(SignalAnalysisModel::kRefreshUs);
+    dialog->Refresh();
+    // Only transponders with a cell below 150 are listed: 2009 on, and the weak pit lane of
+    // 2001, 2004 and 2007.
+    EXPECT_EQ(dialog->List().GetItemCount(), 15);
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(0, 2), "2001");
+
+    dialog->BadOnly().click();
+    EXPECT_EQ(dialog->List().GetItemCount(), 20);
+    dialog->ShowValues().click();
+    // The latest lap's passings: transponder 2001 at 210, its pit lane at 120.
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(0, 3), "210");
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(0, 6), "120");
+    dialog->MaximumSlider().setValue(100);
+    EXPECT_EQ(dialog->MaximumLabel().text().toStdString(), "Maximum Strength (100):");
+
+    // The run is running: a click on a passing does not move the start.
+    dialog->SetStartTime(kRaceStart + 90'000'000);
+    EXPECT_EQ(dialog->Model().GetStartTime(), 0);
+    EXPECT_EQ(dialog->List().GetItemCount(), 20);
+
+    dialog->show();
+    const std::string shot = Screenshot::Write(*dialog, "decoders", "signal-analysis");
+    EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+
+    // A stopped run restarts from the passing's time: on the finish line only 2020's passing of
+    // the second lap is at or after it; on the other lines the second lap's passings are.
+    dialog->SetRun(m_fixture.Comm().FindRun(RMCommFixture::kOtherRun));
+    dialog->LoadTimelines(&track);
+    dialog->SetStartTime(kRaceStart + 90'000'000 + 19 * 900'000);
+    EXPECT_EQ(dialog->Model().GetStartTime(), kRaceStart + 90'000'000 + 19 * 900'000);
+    clock.Advance(SignalAnalysisModel::kRefreshUs);
+    dialog->Refresh();
+    ASSERT_EQ(dialog->List().GetItemCount(), 20);
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(0, 3), "");
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(0, 4), "210");
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(19, 2), "2020");
+    EXPECT_EQ(dialog->List().GetItemTextUtf8(19, 3), "58");
+
+    dialog.reset();
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "MaxStrength", 0), 100);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "ShowValues", 0), 1);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "ShowAll", 0), 1);
 }
 
 }  // namespace
