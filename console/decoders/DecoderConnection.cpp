@@ -75,6 +75,7 @@ int64_t CDecoderConnection::GetConnectedDecoderId() const {
 }
 
 bool CDecoderConnection::SelectDevice(uint32_t decoderId) {
+    m_chosenId = decoderId;
     const CDMDecoder* decoder = m_comm->FindDecoder(decoderId);
     if (decoder == nullptr) {
         return false;
@@ -119,6 +120,7 @@ bool CDecoderConnection::SelectDevice(uint32_t decoderId) {
 }
 
 bool CDecoderConnection::ConnectByHost(const std::string& host) {
+    m_chosenId = kChosenHost;
     m_deviceId.reset();
     m_portId.reset();
     m_host = host;

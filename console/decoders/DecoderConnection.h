@@ -25,6 +25,8 @@ public:
     enum State : int32_t { kIdle = 0, kOpening = 1, kSearching = 2, kConnected = 3, kFailed = 4 };
     static constexpr int32_t kNoMethod = -1;
     static constexpr int32_t kNetworkMethod = 1;
+    static constexpr int64_t kChosenNone = -1;
+    static constexpr int64_t kChosenHost = -2;
     // Seconds an attempt waits for a port after Start, and for its device after a port opened.
     static constexpr uint32_t kStartSeconds = 10;
     static constexpr uint32_t kPortSeconds = 20;
@@ -54,6 +56,14 @@ public:
     int32_t GetState() const { return m_state; }
     uint32_t GetCountdown() const { return m_countdown; }
     CBaseTrack* GetTrack() const { return m_track; }
+    CBaseTimeline* GetTimeline() const { return m_timeline; }
+    uint8_t GetKind() const { return m_kind; }
+    // kNoMethod until a device is chosen or a host given.
+    int32_t GetMethod() const { return m_method; }
+    // The decoder chosen, kChosenNone or kChosenHost.
+    int64_t GetChosenId() const { return m_chosenId; }
+    // The device record the attempt follows, chosen or found on its port; none before.
+    std::optional<uint32_t> GetDeviceId() const { return m_deviceId; }
 
     // CDMCommObserver
     void OnPortAdded(CDMPort* port) override { OnPortChanged(port); }
@@ -88,6 +98,7 @@ private:
     uint32_t m_countdown = 0;
     uint8_t m_kind;
     std::string m_kindName;
+    int64_t m_chosenId = kChosenNone;
     std::optional<uint32_t> m_deviceId;
     std::optional<uint32_t> m_portId;
     int32_t m_state = kIdle;
