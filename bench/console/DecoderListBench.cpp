@@ -1,15 +1,20 @@
 // The decoder table's two-second refresh with 150 decoders on the track, 10 of them selected:
 // the sort keeping the selection and the repaint of the rows in view, beside a bare sort of the
-// same rows by the same rules.
+// same rows by the same rules. The decoder list box of the connection dialogs painting 60 lines,
+// each looking its record up, beside a bare sort of the same lines.
+#include "console/decoders/DMDecoderListBox.h"
 #include "console/decoders/DMDecoderListCtrl.h"
+#include "console/decoders/DecoderListBoxModel.h"
 #include "console/decoders/DecoderListModel.h"
 #include "core/comm/DMComm.h"
+#include "core/model/BaseTimeline.h"
 #include "tests/fakes/DecoderManagerScript.h"
 
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,8 +87,8 @@ BENCHMARK(BM_RefreshKeepingSelection)->Unit(benchmark::kMillisecond);
 void BM_BareSort(benchmark::State& state) {
     Track track;
     CDMComm& comm = track.Comm();
-    DecoderListModel model([&comm](uint32_t id) -> const CDMDecoder* { return comm.FindDecoder(id); },
-                           4);
+    DecoderListModel model(
+        [&comm](uint32_t id) -> const CDMDecoder* { return comm.FindDecoder(id); }, 4);
     for (uint32_t id = 1; id <= kDecoders; ++id) {
         model.UpdateDecoder(id);
     }
@@ -96,5 +101,72 @@ void BM_BareSort(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareSort)->Unit(benchmark::kMillisecond);
+
+// A dialog's worth of devices the network sees: 60 loops without port, one on the timeline.
+class NotConfigured {
+public:
+    static constexpr uint32_t kLines = 60;
+    static constexpr uint32_t kTimeline = 257;
+
+    NotConfigured() {
+        std::vector<DecoderManagerScript::Decoder> decoders;
+        for (uint32_t id = 1; id <= kLines; ++id) {
+            DecoderManagerScript::Decoder decoder;
+            decoder.id = id;
+            decoder.values.name = "Loop " + std::to_string(id);
+            decoder.values.deviceClass = id % 4 == 0 ? 3 : 0;
+            decoder.values.type = id % 2 == 0 ? 4 : 1;
+            decoder.values.state = id % 3 == 0 ? 1 : 0;
+            decoder.values.linkId = 0xFFFFFFFF;
+            decoder.values.present = 1;
+            decoder.values.hidden = 0;
+            decoder.values.timelineId = id == 7 ? kTimeline : 1025;
+            decoder.values.ipAddress = 0x0000000A | ((id & 0xFF) << 24);
+            decoders.push_back(decoder);
+        }
+        m_script.Connect({}, decoders);
+        m_timeline.SetId(kTimeline);
+    }
+    CDMComm& Comm() { return m_script.Comm(); }
+    const CBaseTimeline* Timeline() const { return &m_timeline; }
+
+private:
+    DecoderManagerScript m_script;
+    CBaseTimeline m_timeline;
+};
+
+void BM_ListBoxPaint(benchmark::State& state) {
+    NotConfigured devices;
+    CDMDecoderListBox box;
+    box.resize(480, static_cast<int>(NotConfigured::kLines) * 60 + 4);  // every line in view
+    box.Fill(&devices.Comm(), {0, 3}, 2, devices.Timeline(), "");
+    box.SelectItem(7);
+    box.show();
+    if (box.GetItemCount() != static_cast<int>(NotConfigured::kLines)) {
+        state.SkipWithError("not every device listed");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(box.grab());
+    }
+}
+BENCHMARK(BM_ListBoxPaint)->Unit(benchmark::kMillisecond);
+
+void BM_ListBoxBareSort(benchmark::State& state) {
+    NotConfigured devices;
+    CDMComm& comm = devices.Comm();
+    const DecoderListBoxModel rules({0, 3}, 2, NotConfigured::kTimeline, "");
+    std::vector<uint32_t> reversed;
+    for (uint32_t id = NotConfigured::kLines; id >= 1; --id) {
+        reversed.push_back(id);
+    }
+    for (auto _ : state) {
+        std::vector<uint32_t> lines = reversed;
+        std::stable_sort(lines.begin(), lines.end(), [&](uint32_t a, uint32_t b) {
+            return rules.SortKey(*comm.FindDecoder(a)) < rules.SortKey(*comm.FindDecoder(b));
+        });
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+BENCHMARK(BM_ListBoxBareSort)->Unit(benchmark::kMillisecond);
 
 }  // namespace

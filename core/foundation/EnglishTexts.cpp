@@ -1380,7 +1380,9 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMenu_Delete_Classes", "&Delete Classes\t(Delete)"},
     {"lgMenu_Delete_Competitor", "&Delete %s\t(Delete)"},
     {"lgMenu_Delete_Empty_Place", "Delete empty place"},
+    {"lgMenu_Delete_Loop", "Delete loop"},
     {"lgMenu_Delete_Passings", "&Delete Passings"},
+    {"lgMenu_Delete_RFBaseStation", "Delete Quarnet"},
     {"lgMenu_Delete_Section", "&Delete Section"},
     {"lgMenu_Delete_Selected_Competitor", "Delete selected competitor"},
     {"lgMenu_Delete_Timeline", "&Delete Timeline"},
@@ -1539,6 +1541,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Decoder_Used_For_Timeline",
      "The selected decoder is currently used for %s. \r\nAre you sure you want to select this "
      "decoder?"},
+    {"lgMsgGeneral_Delete_Device",
+     "Are you sure you want to delete %s?\r\n\r\nThe device is removed from the system."},
     {"lgMsgGeneral_Delete_Event",
      "Are you sure you want to delete %s?\r\n\r\nWarning: This will also delete all Groups in this "
      "Event!"},
@@ -1736,6 +1740,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgTitle_Decoder_Not_In_List", "Decoder Not In List"},
     {"lgTitle_Decoder_Passing_Wizard", "Passings Overview"},
     {"lgTitle_Decoder_Settings", "Decoder Settings"},
+    {"lgTitle_Delete_Device", "Delete Device"},
     {"lgTitle_Delete_Points_Scheme", "Delete the point scheme"},
     {"lgTitle_Delete_Section", "Confirm Delete Section"},
     {"lgTitle_Delete_Timeline", "Confirm Delete Timeline"},

@@ -14,7 +14,7 @@ Bytes DecoderRecord(const DecoderRecordValues& values) {
     bytes
         .U32(11)                       // id B
         .U32(values.linkId)            // link id
-        .U32(0x000013)                 // side box number
+        .U32(values.sideBoxNumber)     // side box number
         .U32(0x000014)                 // device number C
         .Text(values.timelineName)     // timeline name
         .U32(15)                       // timeline id A

@@ -10,6 +10,8 @@
 struct DecoderRecordValues {
     int32_t state = 1;
     uint32_t linkId = 12;
+    // The device number of the controller the decoder belongs to; 0xFFFFFFFF none.
+    uint32_t sideBoxNumber = 0x000013;
     uint32_t timelineId = 0x0101;
     uint32_t secondTimelineId = 0x0A01;
     std::string name = "Decoder X";
