@@ -1,6 +1,7 @@
 #include "console/decoders/CompetitorListModel.h"
 
 #include "core/comm/CommMessages.h"
+#include "core/foundation/Languages.h"
 #include "core/foundation/TransponderCodes.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseField.h"
@@ -48,7 +49,11 @@ void CompetitorListModel::SetFields(const std::vector<const CBaseField*>& fields
 }
 
 void CompetitorListModel::Add(const std::vector<uint32_t>& ids) {
-    m_rows.insert(m_rows.end(), ids.begin(), ids.end());
+    for (const uint32_t id : ids) {
+        if (std::find(m_rows.begin(), m_rows.end(), id) == m_rows.end()) {
+            m_rows.push_back(id);
+        }
+    }
 }
 
 void CompetitorListModel::Remove(const std::vector<uint32_t>& ids) {
@@ -112,4 +117,53 @@ CompetitorListModel::Colors CompetitorListModel::CellColors(int row, int column)
         return {kBlack, kGrey};
     }
     return {kBlack, kWhite};
+}
+
+bool CompetitorListModel::IsEnabled(uint32_t command, size_t selected, bool ownerIsRun) {
+    switch (command) {
+        case kNewCompetitor:
+            return ownerIsRun;
+        case kEditCompetitor:
+            return selected > 0;
+        case kDeleteCompetitors:
+            return ownerIsRun && selected > 0;
+        default:
+            return false;
+    }
+}
+
+std::vector<ZMenuItem> CompetitorListModel::ContextMenu(const std::vector<int>& selectedRows,
+                                                        bool ownerIsRun) const {
+    const std::vector<uint32_t> ids = RowIds(selectedRows);
+    const CBaseCompetitor* first = ids.empty() || !m_lookup ? nullptr : m_lookup(ids.front());
+    const std::string name =
+        first != nullptr ? first->GetDriverDisplayName(CBaseCompetitor::kEntryName) : "";
+    const CLanguages* languages = CLanguages::Current();
+    const auto named = [&](const char* key) {
+        return languages != nullptr ? languages->GetTextArg(key, name) : std::string(key);
+    };
+    std::vector<ZMenuItem> items;
+    if (IsEnabled(kNewCompetitor, ids.size(), ownerIsRun)) {
+        items.push_back(ZMenuItem::Command(kNewCompetitor, LanguageText("lgMenu_Add_Competitor")));
+    }
+    if (IsEnabled(kEditCompetitor, ids.size(), ownerIsRun)) {
+        items.push_back(ZMenuItem::Command(kEditCompetitor, named("lgMenu_Edit_Competitor")));
+    }
+    if (IsEnabled(kDeleteCompetitors, ids.size(), ownerIsRun)) {
+        items.push_back(ZMenuItem::Command(
+            kDeleteCompetitors, ids.size() == 1 ? named("lgMenu_Delete_Competitor")
+                                                : LanguageText("lgMenu_Remove_Competitors")));
+    }
+    return items;
+}
+
+std::vector<uint32_t> CompetitorListModel::RowIds(const std::vector<int>& rows) const {
+    std::vector<uint32_t> ids;
+    for (const int row : rows) {
+        const int64_t id = RowId(row);
+        if (id >= 0) {
+            ids.push_back(static_cast<uint32_t>(id));
+        }
+    }
+    return ids;
 }

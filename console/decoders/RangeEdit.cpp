@@ -3,6 +3,7 @@
 #include "core/comm/CommMessages.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
+#include "core/foundation/ObjectVector.h"
 #include "core/model/BaseRange.h"
 #include "core/model/ModifyRange.h"
 #include "core/model/Run.h"
@@ -68,20 +69,29 @@ RangeEdit::Values RangeEdit::Load(const CBaseRange* range) {
     return {IdText(range->GetFirst()), IdText(range->GetLast())};
 }
 
+std::string RangeEdit::Refusal(const Values& values, uint32_t& begin, uint32_t& end) {
+    const std::optional<uint32_t> first = ParseId(values.start, false);
+    if (!first) {
+        return Message("lgMsgError_Field_Not_A_Number", FieldName("lgLabel_Start_ID"));
+    }
+    const std::optional<uint32_t> last = ParseId(values.stop, true);
+    if (!last) {
+        return Message("lgMsgError_Field_Not_A_Number", FieldName("lgLabel_Stop_ID"));
+    }
+    if (*last != kOpen && *first > *last) {
+        return LanguageText("lgMsgError_Range_Start_After_Stop");
+    }
+    begin = *first;
+    end = *last;
+    return {};
+}
+
 RangeEdit::Result RangeEdit::Commit(CRMComm& comm, uint32_t runId, CBaseRange* range,
                                     const Values& values) {
-    const std::optional<uint32_t> begin = ParseId(values.start, false);
-    if (!begin) {
-        return {Outcome::kRefused,
-                Message("lgMsgError_Field_Not_A_Number", FieldName("lgLabel_Start_ID"))};
-    }
-    const std::optional<uint32_t> end = ParseId(values.stop, true);
-    if (!end) {
-        return {Outcome::kRefused,
-                Message("lgMsgError_Field_Not_A_Number", FieldName("lgLabel_Stop_ID"))};
-    }
-    if (*end != kOpen && *begin > *end) {
-        return {Outcome::kRefused, LanguageText("lgMsgError_Range_Start_After_Stop")};
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    if (std::string refusal = Refusal(values, begin, end); !refusal.empty()) {
+        return {Outcome::kRefused, std::move(refusal)};
     }
     if (comm.FindRun(runId) == nullptr) {
         return {Outcome::kNoRun, {}};
@@ -90,8 +100,55 @@ RangeEdit::Result RangeEdit::Commit(CRMComm& comm, uint32_t runId, CBaseRange* r
     if (record == nullptr) {
         return {Outcome::kGone, {}};
     }
-    record->SetFirst(*begin);
-    record->SetLast(*end);
+    record->SetFirst(begin);
+    record->SetLast(end);
     comm.CommitChanges(0, 0);
     return {Outcome::kCommitted, {}};
+}
+
+std::optional<RangeEdit::RangeKey> RangeEdit::KeyOf(CRun& run, const CBaseRange* range) {
+    CObjectVector<CBaseRange>& ranges = run.GetRanges();
+    for (size_t i = 0; range != nullptr && i < ranges.GetCount(); ++i) {
+        if (ranges.GetAt(i) == range) {
+            return RangeKey{i, range->GetFirst(), range->GetLast()};
+        }
+    }
+    return std::nullopt;
+}
+
+CBaseRange* RangeEdit::Find(CRun& run, const RangeKey& key) {
+    CObjectVector<CBaseRange>& ranges = run.GetRanges();
+    const auto matches = [&key](const CBaseRange* range) {
+        return range != nullptr && range->GetFirst() == key.first && range->GetLast() == key.last;
+    };
+    if (key.index < ranges.GetCount() && matches(ranges.GetAt(key.index))) {
+        return ranges.GetAt(key.index);
+    }
+    for (size_t i = 0; i < ranges.GetCount(); ++i) {
+        if (matches(ranges.GetAt(i))) {
+            return ranges.GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+RangeEdit::Result RangeEdit::Commit(CRMComm& comm, uint32_t runId,
+                                    const std::optional<RangeKey>& key, const Values& values) {
+    if (!key) {
+        return Commit(comm, runId, static_cast<CBaseRange*>(nullptr), values);
+    }
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    if (std::string refusal = Refusal(values, begin, end); !refusal.empty()) {
+        return {Outcome::kRefused, std::move(refusal)};
+    }
+    CRun* run = comm.FindRun(runId);
+    if (run == nullptr) {
+        return {Outcome::kNoRun, {}};
+    }
+    CBaseRange* range = Find(*run, *key);
+    if (range == nullptr) {
+        return {Outcome::kGone, {}};
+    }
+    return Commit(comm, runId, range, values);
 }

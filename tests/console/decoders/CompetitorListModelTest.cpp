@@ -102,6 +102,50 @@ TEST_F(CompetitorListModelTest, CellTextsOfEveryKindOfCompetitor) {
     EXPECT_EQ(m_model.RowCount(), 2);
     m_model.Add({0x2A});
     EXPECT_EQ(m_model.RowId(2), 0x2A);
+    // A competitor that comes back while listed keeps its one row.
+    m_model.Add({0x2B, 0x2A, 0x2E});
+    EXPECT_EQ(m_model.RowCount(), 4);
+    EXPECT_EQ(m_model.RowId(3), 0x2E);
+}
+
+TEST_F(CompetitorListModelTest, TheMenuOffersWhatActsOnTheSelectionAndTheOwner) {
+    Add(1, "7", "Berg");
+    Add(2, "8", "Cole");
+    m_model.Fill({1, 2});
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        bool ownerIsRun;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"RunNothingSelected", {}, true, {"&New competitor\t(Insert)"}},
+        {"RunOneSelected",
+         {1},
+         true,
+         {"&New competitor\t(Insert)", "&Edit Cole\t(Enter)", "&Delete Cole\t(Delete)"}},
+        {"RunTwoSelected",
+         {0, 1},
+         true,
+         {"&New competitor\t(Insert)", "&Edit Berg\t(Enter)", "&Delete competitors\t(Delete)"}},
+        // An event's competitors are edited, never added or deleted here.
+        {"EventOneSelected", {0}, false, {"&Edit Berg\t(Enter)"}},
+        {"EventNothingSelected", {}, false, {}},
+        // A row past the end selects nothing.
+        {"RowPastTheEnd", {5}, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts;
+        for (const ZMenuItem& item : m_model.ContextMenu(c.selected, c.ownerIsRun)) {
+            texts.push_back(item.text);
+            EXPECT_TRUE(CompetitorListModel::IsEnabled(
+                item.command, m_model.RowIds(c.selected).size(), c.ownerIsRun))
+                << c.name;
+        }
+        EXPECT_EQ(texts, c.texts) << c.name;
+    }
+    EXPECT_FALSE(CompetitorListModel::IsEnabled(CompetitorListModel::kNoCommand, 1, true));
+    EXPECT_EQ(m_model.RowIds({1, 7, 0}), (std::vector<uint32_t>{2, 1}));
 }
 
 TEST_F(CompetitorListModelTest, HiddenCompetitorsAreRedOnGreyButTheirId) {

@@ -1,4 +1,6 @@
 #include "console/decoders/DMCompetitorDialog.h"
+#include "console/decoders/DMRunDialog.h"
+#include "console/decoders/RangeDialog.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8ListBox.h"
@@ -8,6 +10,7 @@
 #include "core/foundation/VxObject.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseField.h"
+#include "core/model/BaseRange.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/Run.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -65,6 +68,17 @@ protected:
         return std::vector<uint16_t>(all.begin() + static_cast<std::ptrdiff_t>(m_mark), all.end());
     }
     CBaseCompetitor& Held(uint32_t id) { return *m_echo.Comm().FindCompetitor(kRun, id); }
+    CRun& Run() { return *m_echo.Comm().FindRun(kRun); }
+    // The server adds a range to the run.
+    CBaseRange* AddHeldRange(uint32_t first, uint32_t last) {
+        m_echo.Deliver(DM_AddRange, [&](CVxBuffer& b) {
+            b.PutUInt32(kRun).PutUInt32(first).PutUInt32(last).PutUInt32(0);
+        });
+        return Run().GetRanges().GetAt(Run().GetRanges().GetCount() - 1);
+    }
+    void DeleteHeldRange(int32_t index) {
+        m_echo.Deliver(DM_DeleteRange, [&](CVxBuffer& b) { b.PutUInt32(kRun).PutInt32(index); });
+    }
 
     EnglishLanguage m_english;
     TestProfile m_profile;
@@ -126,6 +140,128 @@ TEST_F(RecordDialogsTest, CompetitorDialogCancelSendsNothing) {
     dialog.reject();
     EXPECT_TRUE(SentFromHere().empty());
     EXPECT_EQ(Held(2).GetFirstName(), "Ben");
+}
+
+TEST_F(RecordDialogsTest, RunDialogRefusesAnEventOfNoEventAndWritesTheRunOnceWhenSound) {
+    Run().SetRunName("Final A");
+    Run().SetShortName("F");
+    CDMRunDialog dialog;
+    dialog.SetComm(&m_echo.Comm());
+    dialog.SetRun(kRun);
+    dialog.show();
+    EXPECT_EQ(dialog.Edit(CDMRunDialog::kNameId).GetWindowTextUtf8(), "Final A");
+    EXPECT_TRUE(dialog.Edit(CDMRunDialog::kNameId).isReadOnly());
+    EXPECT_EQ(dialog.Edit(CDMRunDialog::kEventId).GetWindowTextUtf8(), "80000001");
+    EXPECT_EQ(dialog.Combo(CDMRunDialog::kStateId).GetWindowTextUtf8(), "Running");
+    EXPECT_EQ(dialog.Combo(CDMRunDialog::kDeletedId).GetWindowTextUtf8(), "No");
+    EXPECT_EQ(dialog.Edit(CDMRunDialog::kPreambleId).GetWindowTextUtf8(), "F");
+
+    const std::string shot = Screenshot::Write(dialog, "decoders", "run-dialog");
+    EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+
+    // "12" is a hexadecimal number, but of no event: the run is not moved to it.
+    dialog.Edit(CDMRunDialog::kEventId).SetWindowTextUtf8("12");
+    dialog.accept();
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1U);
+    EXPECT_EQ(m_services.messageBox.shown[0].text, "\"Event ID (hex)\" names no event.");
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Run properties");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(SentFromHere().empty());
+
+    dialog.Edit(CDMRunDialog::kEventId).SetWindowTextUtf8("80000001");
+    dialog.Combo(CDMRunDialog::kStateId).SetCurSel(RunEdit::kStopped);
+    dialog.Edit(CDMRunDialog::kPreambleId).SetWindowTextUtf8("Q2");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(SentFromHere(), std::vector<uint16_t>{DM_ModifyRun});
+    m_echo.Answer();
+    EXPECT_FALSE(Run().HasFlag(CBaseRun::kFlagStarted));
+    EXPECT_TRUE(Run().HasFlag(CBaseRun::kFlagStopped));
+    EXPECT_EQ(Run().GetShortName(), "Q2");
+    EXPECT_EQ(Run().GetEventId(), RMCommFixture::kEvent);
+}
+
+TEST_F(RecordDialogsTest, RunDialogCancelSendsNothing) {
+    CDMRunDialog dialog;
+    dialog.SetComm(&m_echo.Comm());
+    dialog.SetRun(kRun);
+    dialog.show();
+    dialog.Combo(CDMRunDialog::kDeletedId).SetCurSel(1);
+    dialog.reject();
+    EXPECT_TRUE(SentFromHere().empty());
+    EXPECT_FALSE(Run().HasFlag(CBaseRun::kFlagDeleted));
+}
+
+TEST_F(RecordDialogsTest, RangeDialogRefusesAStartAfterTheStopAndKeepsAnOpenEnd) {
+    AddHeldRange(50, 60);
+    CBaseRange* range = AddHeldRange(100, 200);
+    m_mark = m_echo.SentIds().size();
+    CRangeDialog dialog;
+    dialog.SetComm(&m_echo.Comm());
+    dialog.SetRange(kRun, range);
+    dialog.show();
+    EXPECT_EQ(dialog.Edit(CRangeDialog::kStartId).GetWindowTextUtf8(), "100");
+    EXPECT_EQ(dialog.Edit(CRangeDialog::kStopId).GetWindowTextUtf8(), "200");
+
+    const std::string shot = Screenshot::Write(dialog, "decoders", "range-dialog");
+    EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+
+    dialog.Edit(CRangeDialog::kStartId).SetWindowTextUtf8("300");
+    dialog.accept();
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1U);
+    EXPECT_EQ(m_services.messageBox.shown[0].text, "The start ID lies after the stop ID.");
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "New/Modify Range.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(SentFromHere().empty());
+
+    // The range before it goes while the dialog is open: the edited one is found at its new
+    // place.
+    DeleteHeldRange(0);
+    dialog.Edit(CRangeDialog::kStopId).SetWindowTextUtf8("-1");
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    const std::vector<CMessage*> sent = m_echo.Sent();
+    ASSERT_EQ(sent.size(), m_mark + 1);
+    CMessage& modification = *sent.back();
+    EXPECT_EQ(modification.GetId(), DM_ModifyRange);
+    modification.Rewind();
+    uint32_t run = 0;
+    int32_t index = -1;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    modification.GetUInt32(run).GetInt32(index).GetUInt32(first).GetUInt32(last);
+    EXPECT_EQ(run, kRun);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(first, 300U);
+    EXPECT_EQ(last, CBaseRange::kOpen);
+}
+
+TEST_F(RecordDialogsTest, RangeDialogStaysOpenWhenItsRangeIsGoneAndAddsANewOne) {
+    CBaseRange* range = AddHeldRange(100, 200);
+    m_mark = m_echo.SentIds().size();
+    CRangeDialog edit;
+    edit.SetComm(&m_echo.Comm());
+    edit.SetRange(kRun, range);
+    edit.show();
+    DeleteHeldRange(0);
+    edit.accept();
+    EXPECT_TRUE(edit.isVisible());
+    EXPECT_TRUE(m_services.messageBox.shown.empty());
+    edit.reject();
+    EXPECT_FALSE(edit.isVisible());
+    EXPECT_TRUE(SentFromHere().empty());
+
+    CRangeDialog add;
+    add.SetComm(&m_echo.Comm());
+    add.SetRange(kRun, nullptr);
+    add.show();
+    EXPECT_EQ(add.Edit(CRangeDialog::kStartId).GetWindowTextUtf8(), "");
+    EXPECT_EQ(add.Edit(CRangeDialog::kStopId).GetWindowTextUtf8(), "");
+    add.Edit(CRangeDialog::kStartId).SetWindowTextUtf8("5");
+    add.Edit(CRangeDialog::kStopId).SetWindowTextUtf8("-1");
+    add.accept();
+    EXPECT_FALSE(add.isVisible());
+    EXPECT_EQ(SentFromHere(), std::vector<uint16_t>{DM_AddRange});
 }
 
 }  // namespace
