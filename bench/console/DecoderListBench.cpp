@@ -10,6 +10,9 @@
 #include "core/model/BaseTimeline.h"
 #include "tests/fakes/DecoderManagerScript.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -62,7 +65,28 @@ private:
     uint32_t m_round = 0;
 };
 
-void BM_RefreshKeepingSelection(benchmark::State& state) {
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Paints what the list asked to have drawn again, as the event loop would.
+void PaintPending() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// The refresh after a round of clock values: the rows the values changed are painted before
+// (their notifications asked for them); timed is the sort keeping the selection and the paint of
+// the rows it asked for, or, as a reference, a paint of every row in view.
+void Refresh(benchmark::State& state, bool paintEveryRow) {
     Track track;
     CDMDecoderListCtrl list;
     list.resize(1280, 800);
@@ -74,15 +98,38 @@ void BM_RefreshKeepingSelection(benchmark::State& state) {
         list.SetRowSelected(static_cast<int>(i * (kDecoders / kSelected)), true);
     }
     list.show();
+    PaintPending();
+    PaintCounter counter;
+    list.viewport()->installEventFilter(&counter);
+    int paints = 0;
     for (auto _ : state) {
         state.PauseTiming();
         track.Tick();
+        PaintPending();
+        paints -= counter.paints;
         state.ResumeTiming();
         list.Refresh();
-        benchmark::DoNotOptimize(list.grab());  // paints the rows in view
+        if (paintEveryRow) {
+            benchmark::DoNotOptimize(list.grab());
+        } else {
+            PaintPending();
+        }
+        paints += counter.paints;
     }
+    // The viewport paints the timed part made: at least one per refresh.
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kAvgIterations);
+}
+
+void BM_RefreshKeepingSelection(benchmark::State& state) {
+    Refresh(state, false);
 }
 BENCHMARK(BM_RefreshKeepingSelection)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshPaintingEveryRow(benchmark::State& state) {
+    Refresh(state, true);
+}
+BENCHMARK(BM_RefreshPaintingEveryRow)->Unit(benchmark::kMillisecond);
 
 void BM_BareSort(benchmark::State& state) {
     Track track;

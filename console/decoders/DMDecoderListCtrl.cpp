@@ -2,6 +2,7 @@
 
 #include "console/decoders/DecoderSettingsDialog.h"
 #include "console/ui/ListExport.h"
+#include "console/ui/SelectionKeeper.h"
 #include "console/ui/ZListCustomDraw.h"
 #include "console/ui/ZListItem.h"
 #include "console/ui/ZelPng.h"
@@ -95,7 +96,29 @@ std::vector<uint32_t> CDMDecoderListCtrl::SelectedIds() const {
 }
 
 void CDMDecoderListCtrl::Refresh() {
-    SortKeepingSelection();
+    if (m_model == nullptr) {
+        return;
+    }
+    // A row whose values changed was asked again when its notification came: after the sort only
+    // the rows that now show another decoder are, so unchanged rows are not drawn again.
+    const std::vector<uint32_t> before = m_model->Rows();
+    const auto recordIdAt = [this](int row) { return GetItemRecordID(row); };
+    SelectionKeeper keeper;
+    keeper.Remember(GetSelectedRows(), recordIdAt);
+    SortView();
+    SelectRowRuns(keeper.RowsToSelect(m_model->RowCount(), recordIdAt));
+    const std::vector<uint32_t>& after = m_model->Rows();
+    for (size_t row = 0; row < after.size();) {
+        if (row < before.size() && before[row] == after[row]) {
+            ++row;
+            continue;
+        }
+        const size_t first = row;
+        while (row < after.size() && (row >= before.size() || before[row] != after[row])) {
+            ++row;
+        }
+        RedrawItems(static_cast<int>(first), static_cast<int>(row - 1));
+    }
 }
 
 void CDMDecoderListCtrl::SortView() {

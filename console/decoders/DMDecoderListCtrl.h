@@ -38,7 +38,8 @@ public:
     int64_t GetDraggedDecoderId() const { return m_draggedId; }
     const DecoderListModel& Model() const { return *m_model; }
 
-    // The timer's work: re-sort keeping the selection and ask the visible cells again.
+    // The timer's work: re-sort keeping the selection and ask again the rows that now show
+    // another decoder.
     void Refresh();
     // The menu for the selection at the screen point; its command runs on the decoders selected
     // when it opened.

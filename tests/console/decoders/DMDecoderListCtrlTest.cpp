@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace DecoderManagerMessageIds;
@@ -111,8 +114,8 @@ TEST_F(DMDecoderListCtrlTest, TwelveDecodersWithAReferenceDecoder) {
     list.show();
     ASSERT_EQ(list.GetItemCount(), 12);
     EXPECT_EQ(Column(list, Model::kImageColumn),
-              (std::vector<std::string>{"SF", "SF", "SF", "SF", "I1", "I1", "I1", "I1", "PSF", "PSF",
-                                        "PSF", "PSF"}));
+              (std::vector<std::string>{"SF", "SF", "SF", "SF", "I1", "I1", "I1", "I1", "PSF",
+                                        "PSF", "PSF", "PSF"}));
     EXPECT_EQ(list.GetItemText(0, list.FindColumnIndex(Model::kRtcDiffColumn)), "Timebase");
     EXPECT_EQ(list.GetItemText(1, list.FindColumnIndex(Model::kRtcDiffColumn)), "+0.0007");
     EXPECT_EQ(list.GetCellColors(1, list.FindColumnIndex(Model::kRtcDiffColumn)).background,
@@ -145,6 +148,32 @@ TEST_F(DMDecoderListCtrlTest, TheRefreshSortsAgainKeepingTheSelection) {
     EXPECT_EQ(list.Model().Rows(), (std::vector<uint32_t>{3, 1, 2}));
     EXPECT_EQ(list.GetSelectedDecoderId(), 3);
     EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{0});
+}
+
+TEST_F(DMDecoderListCtrlTest, TheRefreshAsksAgainOnlyTheRowsThatMoved) {
+    Connect({Loop(1, true), Loop(2, true), Loop(3, true), Loop(4, true)});
+    CDMDecoderListCtrl list;
+    list.Attach(&m_script.Comm(), 4, false);
+    list.SetSortColumn(Model::kLagColumn, true);
+    for (uint32_t id = 1; id <= 4; ++id) {
+        m_script.DecoderTimes(id, {0, 0, int64_t{id} * 100, 0, 0, 0}, 0);
+    }
+    list.Refresh();
+    ASSERT_EQ(list.Model().Rows(), (std::vector<uint32_t>{1, 2, 3, 4}));
+    std::vector<std::pair<int, int>> asked;
+    QObject::connect(list.model(), &QAbstractItemModel::dataChanged,
+                     [&asked](const QModelIndex& first, const QModelIndex& last) {
+                         asked.emplace_back(first.row(), last.row());
+                     });
+    m_script.DecoderTimes(2, {0, 0, 350, 0, 0, 0}, 0);  // 2 now lags behind 3
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 1}}));
+    asked.clear();
+    list.Refresh();
+    EXPECT_EQ(list.Model().Rows(), (std::vector<uint32_t>{1, 3, 2, 4}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 2}}));
+    asked.clear();
+    list.Refresh();
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(DMDecoderListCtrlTest, TheColumnSetSurvivesARestart) {
