@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -303,5 +305,82 @@ TEST_F(RecordEditTest, ARangeEditWithoutItsRunOrRangeSendsNothing) {
               RangeEdit::Outcome::kGone);
     EXPECT_TRUE(SentFromHere().empty());
 }
+
+// What the server does to the run's ranges while a range is being edited, and whether the
+// edited range is still found, and where.
+struct KeptRangeCase {
+    const char* name;
+    std::function<void(RMCommFixture&)> meanwhile;
+    int foundAt;  // -1: gone
+};
+
+void PrintTo(const KeptRangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeptRangeTest : public RecordEditTest, public ::testing::WithParamInterface<KeptRangeCase> {};
+
+TEST_P(KeptRangeTest, TheEditedRangeIsFoundByItsPlaceAndIdsOrIsGone) {
+    const KeptRangeCase& c = GetParam();
+    for (const uint32_t first : {50U, 100U}) {
+        m_echo.Deliver(DM_AddRange, [first](CVxBuffer& b) {
+            b.PutUInt32(kRun).PutUInt32(first).PutUInt32(first + 100).PutUInt32(0);
+        });
+    }
+    CRun& run = *Comm().FindRun(kRun);
+    const std::optional<RangeEdit::RangeKey> key = RangeEdit::KeyOf(run, run.GetRanges().GetAt(1));
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->index, 1U);
+    CBaseRange stranger;
+    EXPECT_FALSE(RangeEdit::KeyOf(run, &stranger).has_value());
+    c.meanwhile(m_echo);
+    Mark();
+
+    CBaseRange* found = RangeEdit::Find(run, *key);
+    const RangeEdit::Result result = RangeEdit::Commit(Comm(), kRun, key, {"120", "-1"});
+    if (c.foundAt < 0) {
+        EXPECT_EQ(found, nullptr);
+        EXPECT_EQ(result.outcome, RangeEdit::Outcome::kGone);
+        EXPECT_TRUE(SentFromHere().empty());
+        return;
+    }
+    EXPECT_EQ(found, run.GetRanges().GetAt(static_cast<size_t>(c.foundAt)));
+    EXPECT_EQ(result.outcome, RangeEdit::Outcome::kCommitted);
+    const std::vector<CMessage*> sent = m_echo.Sent();
+    ASSERT_EQ(sent.size(), m_mark + 1);
+    CMessage& modification = *sent.back();
+    EXPECT_EQ(modification.GetId(), DM_ModifyRange);
+    modification.Rewind();
+    uint32_t runId = 0;
+    int32_t index = -1;
+    modification.GetUInt32(runId).GetInt32(index);
+    EXPECT_EQ(index, c.foundAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptRangeTest,
+    ::testing::Values(
+        KeptRangeCase{"Untouched", [](RMCommFixture&) {}, 1},
+        KeptRangeCase{"TheRangeBeforeItWent",
+                      [](RMCommFixture& server) {
+                          server.Deliver(DM_DeleteRange,
+                                         [](CVxBuffer& b) { b.PutUInt32(kRun).PutInt32(0); });
+                      },
+                      0},
+        KeptRangeCase{"ChangedByAnotherConsole",
+                      [](RMCommFixture& server) {
+                          server.Deliver(DM_ModifyRange, [](CVxBuffer& b) {
+                              b.PutUInt32(kRun).PutInt32(1).PutUInt32(100).PutUInt32(250).PutUInt32(
+                                  0);
+                          });
+                      },
+                      -1},
+        KeptRangeCase{"Deleted",
+                      [](RMCommFixture& server) {
+                          server.Deliver(DM_DeleteRange,
+                                         [](CVxBuffer& b) { b.PutUInt32(kRun).PutInt32(1); });
+                      },
+                      -1}),
+    [](const ::testing::TestParamInfo<KeptRangeCase>& info) { return info.param.name; });
 
 }  // namespace
