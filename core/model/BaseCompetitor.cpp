@@ -2,6 +2,7 @@
 
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/TransponderCodes.h"
 #include "core/foundation/VxBuffer.h"
@@ -52,6 +53,19 @@ std::vector<std::string> Split(const std::string& text, std::string_view separat
     return pieces;
 }
 
+// A start position read from outside: 1 to 65535 is a place, 0 none. Any other number would wrap
+// into some other place on the grid, so the competitor is shown without a place and it is logged.
+uint16_t CheckedStartPosition(int64_t position, uint32_t id) {
+    if (position >= 0 && position <= 0xFFFF) {
+        return static_cast<uint16_t>(position);
+    }
+    DebugPrint(
+        "Competitor %u: start position %lld is outside 1-65535, the competitor has no "
+        "place.\r\n",
+        id, static_cast<long long>(position));
+    return 0;
+}
+
 }  // namespace
 
 CBaseCompetitor::CBaseCompetitor() {
@@ -82,7 +96,10 @@ void CBaseCompetitor::LoadParameters(const CParameters& params) {
     params.GetString("comment", m_comment);
     params.GetByte("status", m_status);
     params.GetByte("selectedmaintransponderindex", m_selectedTransponder);
-    params.GetUShort("startposition", m_startPosition);
+    int64_t position = m_startPosition;
+    if (params.GetInt64("startposition", position)) {
+        m_startPosition = CheckedStartPosition(position, m_id);
+    }
     params.GetDouble("points", m_points);
     params.GetString("gridcomment", m_gridComment);
     params.GetInt64("correctiontotaltime", m_correctionTotalTime);
@@ -298,7 +315,8 @@ void CBaseCompetitor::ReadXml(const CXmlDocument& document) {
         m_points = ParseDouble(document.GetAttributeUtf8("points"));
     }
     if (document.FindAttribute(u"startpos")) {
-        m_startPosition = static_cast<uint16_t>(ParseInt(document.GetAttributeUtf8("startpos")));
+        m_startPosition =
+            CheckedStartPosition(ParseInt(document.GetAttributeUtf8("startpos")), m_id);
     }
     if (document.FindAttribute(u"hidden")) {
         m_hidden = document.GetAttributeUtf8("hidden") == "yes" ? 1 : 0;

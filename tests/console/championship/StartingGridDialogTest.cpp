@@ -10,8 +10,10 @@
 #include "console/championship/StartingGridModel.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/CompetitorsObserver.h"
+#include "core/model/ModifyMerge.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "tests/console/app/FakeDialogs.h"
@@ -47,6 +49,7 @@ namespace {
 using Championship::CStartingGridModel;
 
 constexpr uint32_t kRun = RMCommFixture::kRun;
+constexpr uint32_t kMerge = 0x20000007;
 
 class CompetitorWatcher : public CCompetitorsObserver {};
 
@@ -97,10 +100,10 @@ protected:
     }
 
     // The editor as the dialog helper makes it, shown and loaded.
-    std::unique_ptr<CStartingGridDialog> Editor() {
+    std::unique_ptr<CStartingGridDialog> Editor(uint32_t id = kRun) {
         DialogArgs args;
         args.rmComm = &m_echo.Comm();
-        args.id = kRun;
+        args.id = id;
         std::unique_ptr<IFactoryDialog> made =
             CDialogFactory::CreateDialog("CStartingGridDialog", args);
         std::unique_ptr<CStartingGridDialog> editor(
@@ -387,10 +390,9 @@ TEST_F(StartingGridDialogTest, TheContextMenuAndCommentEditing) {
     for (const ZMenuItem& item : m_services.menuRunner.shown[0]) {
         texts.push_back(item.separator ? "-" : item.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Send to &Back", "-", "Insert empty place",
-                                               "Delete empty place", "-",
-                                               "Delete selected competitor", "-",
-                                               "&Edit Comment"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Send to &Back", "-", "Insert empty place", "Delete empty place", "-",
+                         "Delete selected competitor", "-", "&Edit Comment"}));
     QLineEdit* comment = grid.GetCommentEditor();
     ASSERT_NE(comment, nullptr);
     QTest::keyClicks(comment, "Pole");
@@ -463,21 +465,19 @@ TEST_F(StartingGridDialogTest, PrintsWithTheFourTemplatesAndExportsTheGridAsShow
     editor->OnCommand(CStartingGridDialog::kExport);
     ASSERT_EQ(m_services.fileDialog.asked.size(), 1u);
     const CRun* run = m_echo.Comm().FindRun(kRun);
-    EXPECT_EQ(m_services.fileDialog.asked[0].title,
-              "Save starting grid for " + run->GetRunName());
+    EXPECT_EQ(m_services.fileDialog.asked[0].title, "Save starting grid for " + run->GetRunName());
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
     const ExportedList::Csv csv = ExportedList::ReadCsv(bytes.str());
     ASSERT_TRUE(csv.read);
-    EXPECT_EQ(csv.records,
-              (std::vector<ExportedList::Cells>{
-                  {"Start Pos", "No.", "Name", "Class", "Comment"},
-                  {"1", "2", "Rider B", "MX1", "Pole, \"wet\""},
-                  {"", "", "", "", ""},
-                  {"3", "3", "Rider C", "MX1", ""},
-                  {"4", "1", "Rider A", "MX1", ""},
-              }));
+    EXPECT_EQ(csv.records, (std::vector<ExportedList::Cells>{
+                               {"Start Pos", "No.", "Name", "Class", "Comment"},
+                               {"1", "2", "Rider B", "MX1", "Pole, \"wet\""},
+                               {"", "", "", "", ""},
+                               {"3", "3", "Rider C", "MX1", ""},
+                               {"4", "1", "Rider A", "MX1", ""},
+                           }));
     EXPECT_EQ(m_echo.Comm().FindCompetitor(kRun, 2)->GetGridComment(), "")
         << "the export does not save";
 }
@@ -517,6 +517,59 @@ TEST_F(StartingGridDialogTest, TheDialogHelperOpensTheEditorAndRunsTheWizardItAs
     EXPECT_EQ(m_dialogs.ShownClasses(), std::vector<std::string>{"CStartingGridWizardDialog"});
     EXPECT_FALSE(log.AnyStartsWith("dialog not built"));
     EXPECT_EQ(Sent(DM_ModifyCompetitor), written) << "opened and closed twice, nothing edited";
+}
+
+TEST_F(StartingGridDialogTest, AMergeOpensItsOwnEmptyGridThatWritesNothing) {
+    Script({1, 2});
+    CModifyMerge merge;
+    merge.SetId(kMerge);
+    merge.SetName("Overall");
+    merge.SetEventId(RMCommFixture::kEvent);
+    m_echo.Deliver(DM_AddMerge, [&merge](CVxBuffer& b) { WriteVxObject(b, merge); });
+    ASSERT_NE(m_echo.Comm().FindMerge(kMerge), nullptr);
+    const auto writes = [this] {
+        return Sent(DM_ModifyCompetitor) + Sent(DM_ModifyRun) + Sent(DM_ModifyMerge);
+    };
+    const size_t written = writes();
+
+    // The dialog helper asks the wizard first; it worked on the merge, so the editor follows.
+    m_dialogs.answers["CStartingGridWizardDialog"] = {{IDOK, false, kMerge}};
+    std::vector<std::string> seen;
+    QTimer operatorActs;
+    QObject::connect(&operatorActs, &QTimer::timeout, [&] {
+        auto* editor = dynamic_cast<CStartingGridDialog*>(QApplication::activeModalWidget());
+        if (editor == nullptr || !editor->IsLoaded()) {
+            return;
+        }
+        seen.push_back(Grid(editor->Grid()) + (editor->SaveButton().isEnabled() ? " save" : ""));
+        // Every command that saves, then Close: a merge holds no competitors of a run.
+        editor->OnCommand(CStartingGridDialog::kInvertGrid);
+        editor->HeaderCombo().SetWindowTextUtf8("Overall");
+        QTest::mouseClick(editor->GetDlgItem(IDOK), Qt::LeftButton);
+    });
+    operatorActs.start(10);
+    CDialogLib lib(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
+    lib.OpenStartingGrid(kMerge);
+    operatorActs.stop();
+    EXPECT_EQ(seen, std::vector<std::string>{""}) << "an empty grid, Save disabled";
+    ASSERT_EQ(m_dialogs.ShownClasses(), std::vector<std::string>{"CStartingGridWizardDialog"});
+    const std::vector<const FakeDialogs::Made*> wizards =
+        m_dialogs.MadeOf("CStartingGridWizardDialog");
+    ASSERT_EQ(wizards.size(), 1u);
+    EXPECT_EQ(wizards[0]->args.id, kMerge);
+    EXPECT_EQ(writes(), written) << "nothing written for the merge or the run";
+
+    // Printed with the merge's id, which the printed grid reads.
+    CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
+    std::unique_ptr<CStartingGridDialog> editor = Editor(kMerge);
+    EXPECT_EQ(editor->windowTitle().toStdString(), "Starting grid editor");
+    m_dialogs.made.clear();
+    editor->OnCommand(CStartingGridDialog::kPrint);
+    const std::vector<const FakeDialogs::Made*> printed = m_dialogs.MadeOf("CPrintTemplateDialog");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0]->parameters.GetInt64Value("UniqueID"), kMerge);
+    CDialogLib::Destroy();
+    EXPECT_EQ(writes(), written);
 }
 
 TEST_F(StartingGridDialogTest, Screenshot) {

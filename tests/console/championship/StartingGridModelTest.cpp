@@ -112,7 +112,7 @@ TEST_F(StartingGridModelTest, LoadShowsGapsUpToTenPlaces) {
         {"a gap of 11 closes", {1, 13}, "AB", true},
         {"out of order", {3, 1, 2}, "BCA", false},
         {"none placed, in id order", {0, 0, 0}, "ABC", true},
-        {"the Part's case", {1, 2, 5, 20, 0, 0}, "AB--CDEF", true},
+        {"gaps of 2 and 14, two unplaced", {1, 2, 5, 20, 0, 0}, "AB--CDEF", true},
         {"no competitors", {}, "", false},
     };
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxBuffer.h"
 #include "tests/fakes/WireBytes.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,29 @@ TEST(CompetitorParameters, StoresEveryKeyWithTheFullMask) {
         {"additional3", "t3"},
     };
     EXPECT_EQ(Values(params), expected);
+}
+
+TEST(CompetitorParameters, AStartPositionBeyondSixteenBitsIsNoPlaceAndLogged) {
+    struct Case {
+        const char* text;
+        uint16_t position;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"1", 1, false},         {"65535", 65535, false}, {"0", 0, false},
+        {"65536", 0, true},      {"70004", 0, true},      {"-1", 0, true},
+        {"4294967297", 0, true}, {"pole", 4, false},  // no number: the record keeps its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CBaseCompetitor competitor = FilledCompetitor();
+        CParameters params;
+        params.SetString("startposition", c.text);
+        DebugCapture log;
+        competitor.Exchange(params, true);
+        EXPECT_EQ(competitor.GetStartPosition(), c.position);
+        EXPECT_EQ(log.AnyStartsWith("Competitor 17: start position"), c.logged) << log.Text();
+    }
 }
 
 struct MaskCase {

@@ -5,6 +5,7 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/XmlDocument.h"
 #include "tests/core/model/RecordXml.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,25 @@ TEST(CompetitorXml, NumbersAndHiddenWords) {
     EXPECT_EQ(read.GetPoints(), 2.75);
     EXPECT_EQ(read.GetStartPosition(), 12);
     EXPECT_EQ(read.GetHidden(), 0);
+}
+
+TEST(CompetitorXml, AStartPositionBeyondSixteenBitsIsNoPlaceAndLogged) {
+    struct Case {
+        const char* startpos;
+        uint16_t position;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"65535", 65535, false}, {"0", 0, false},          {"65536", 0, true},
+        {"-2", 0, true},         {"99999999999", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startpos);
+        DebugCapture log;
+        const CBaseCompetitor read = Read(std::string("startpos=\"") + c.startpos + "\"", Filled());
+        EXPECT_EQ(read.GetStartPosition(), c.position);
+        EXPECT_EQ(log.AnyStartsWith("Competitor "), c.logged) << log.Text();
+    }
 }
 
 class DriverNameTest : public ::testing::Test {
