@@ -2,6 +2,7 @@
 #include "console/decoders/DMDecoderListBox.h"
 #include "console/decoders/DecoderListBoxModel.h"
 #include "console/decoders/VekImages.h"
+#include "console/ui/ZelStyleTable.h"
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/model/BaseTimeline.h"
 #include "platform/ui/IMessageBox.h"
@@ -63,7 +64,12 @@ Script::Decoder OnPort(Script::Decoder decoder, bool connected) {
 
 class DMDecoderListBoxTest : public ::testing::Test {
 protected:
-    DMDecoderListBoxTest() { OffscreenApplication::Get(); }
+    DMDecoderListBoxTest() {
+        OffscreenApplication::Get();
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+    }
+    ~DMDecoderListBoxTest() override { CZelStyleTable::SetCurrent(nullptr); }
 
     void Connect(const std::vector<Script::Decoder>& decoders) {
         std::vector<Script::Port> ports;
@@ -86,6 +92,14 @@ protected:
         }
         return keys;
     }
+    // The bold font of the style table as the recording writes it down.
+    std::string BoldFont() {
+        ZRecordingDC dc;
+        dc.SelectFont(m_styles.GetBoldFont());
+        const std::string call = dc.Calls().front();
+        return call.substr(std::string("SelectFont(").size(),
+                           call.size() - std::string("SelectFont(").size() - 1);
+    }
     // Opens the context menu on the decoder's line.
     void RightClick(CDMDecoderListBox& box, int decoderId) {
         const int row = box.FindDecoderIndex(decoderId);
@@ -96,6 +110,7 @@ protected:
 
     EnglishLanguage m_english;
     FakeServices m_services;
+    CZelStyleTable m_styles;
     Script m_script;
 };
 
@@ -271,6 +286,13 @@ TEST_F(DMDecoderListBoxTest, ALineIsDrawnPerDeviceClass) {
     for (const std::string& call : pictures) {
         EXPECT_NE(call.find(",15,105,"), std::string::npos) << call;
     }
+    // The name in the bold font, the other lines in the normal one.
+    const std::vector<std::string> drawn = selected.Calls();
+    const auto name = std::find(drawn.begin(), drawn.end(), "TextOut(75,105,\"Loop 1\")");
+    ASSERT_NE(name, drawn.begin());
+    ASSERT_NE(name, drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), name, "SelectFont(" + BoldFont() + ")"), name);
+    EXPECT_EQ(std::find(name, drawn.end(), "SelectFont(" + BoldFont() + ")"), drawn.end());
     EXPECT_EQ(selected.CallsOf("TextOut("),
               (std::vector<std::string>{
                   "TextOut(75,105,\"Loop 1\")", "TextOut(75,120,\"Start/Finish\")",
