@@ -573,6 +573,14 @@ void CDMComm::FindPingBoxes(uint32_t deviceNumber, bool onlyFlagged,
 
 // Appliances
 
+std::vector<CKTXAppliance*> CDMComm::GetAppliances() {
+    std::vector<CKTXAppliance*> appliances;
+    for (CKTXAppliance* a = m_appliances.GetFirst(); a != nullptr; a = m_appliances.GetNext()) {
+        appliances.push_back(a);
+    }
+    return appliances;
+}
+
 CKTXAppliance* CDMComm::ReadApplianceRecord(CMessage& message, bool& added) {
     int64_t id = 0;
     message.GetInt64(id);

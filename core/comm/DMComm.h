@@ -97,6 +97,8 @@ public:
     size_t GetPingBoxCount() const { return m_pingBoxes.GetCount(); }
     CKTXAppliance* FindAppliance(int64_t id) const { return m_appliances.Lookup(id); }
     size_t GetApplianceCount() const { return m_appliances.GetCount(); }
+    // The appliances in ascending id order.
+    std::vector<CKTXAppliance*> GetAppliances();
     CIOTerminal* FindIOTerminal(int32_t id) const { return m_terminals.Lookup(id); }
     size_t GetIOTerminalCount() const { return m_terminals.GetCount(); }
     const std::vector<std::unique_ptr<CBasePassing>>& GetHistoricalPassings() const {

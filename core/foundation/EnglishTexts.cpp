@@ -736,6 +736,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Enter_IP_Manually", "Enter IP address manually"},
     {"lgLabel_Entry", "Entry"},
     {"lgLabel_Error", "Error"},
+    {"lgLabel_Error_Loading_Track_Picture", "Error loading track picture from disk"},
     {"lgLabel_EvenRows", "Even Rows"},
     {"lgLabel_Event", "Event"},
     {"lgLabel_Event_Edit_General", "Edit event details"},
@@ -851,6 +852,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_J6_Settings", "J6 settings"},
     {"lgLabel_KTX_Connection", "Enable J6 Server connection"},
     {"lgLabel_KTX_Connection:", "Appliance connection:"},
+    {"lgLabel_KTX_Server", "J6 Server"},
     {"lgLabel_Landscape", "Landscape"},
     {"lgLabel_Lap", "Lap"},
     {"lgLabel_LapToGo", "lap to go"},
@@ -1281,6 +1283,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Track_Configuration_Files", "Track files"},
     {"lgLabel_Track_Edit_General", "Track Details"},
     {"lgLabel_Track_General_Special", "Enter the track details"},
+    {"lgLabel_Track_Overview", "Track overview"},
     {"lgLabel_Track_Record_Announcement", "New Track Record (%s) for %s by %s."},
     {"lgLabel_Track_Record_Detected", "New Track Record for %s by %s"},
     {"lgLabel_Track_Record_Files", "Track record files"},
@@ -1910,6 +1913,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgtmxLabel_CouldNotStartInternalServicePortInUse",
      "Unable to start the internal services: port %d is already in use."},
     {"lgtmxLabel_Garage", "Garage"},
+    {"razavAllow_J6Server_Changes", "Allow J6 Server changes"},
     {"razavLabel_Best_Guess_Loop", "Suggested"},
     {"razavLabel_Best_Guess_Loop_Extra", "Best guess of configured loops"},
     {"razavLabel_Configured_Loops", "Configured"},
@@ -1922,6 +1926,12 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"razavLabel_NotConfigured_RFBaseStations_Extra", "All not configured Quarnets"},
     {"razavLabel_Quarnet", "Quarnet"},
     {"razavLabel_RunInfo", "Run information"},
+    {"razavLabel_SureAllowJ6ServerChanges",
+     "Are you sure you want to allow J6 Server changes to be made by Tramox?"},
+    {"razavLabel_TramoxNotMasterButSlave",
+     "You are connected as a slave to the J6 Server and not as a master as you requested.\r\n\r\n"
+     "This could be due to the limited rights of your J6 Server account login or due to the fact "
+     "that another Tramox instance was already connected as a master."},
 };
 
 }  // namespace

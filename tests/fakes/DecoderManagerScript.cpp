@@ -5,6 +5,7 @@
 #include "core/model/BasePassing.h"
 #include "core/model/DMPort.h"
 #include "core/model/DMStatus.h"
+#include "core/model/KTXAppliance.h"
 #include "tests/fakes/PassingWireBytes.h"
 
 using namespace DecoderManagerMessageIds;
@@ -168,4 +169,39 @@ void DecoderManagerScript::MasterState(int32_t state) {
 
 void DecoderManagerScript::DisplayPicture(uint32_t decoderId, const std::vector<uint8_t>& picture) {
     Deliver(VDM_DecoderDisplay, PayloadBytes(VdmDecoderDisplay{{}, decoderId, picture}));
+}
+
+Bytes DecoderManagerScript::ApplianceBytes(const Appliance& appliance) {
+    CKTXAppliance record(appliance.id);
+    record.SetName(appliance.name);
+    record.SetValue(appliance.address);
+    record.SetState(appliance.type);
+    CVxBuffer buffer(64);
+    record.Write(buffer);
+    return Content(buffer);
+}
+
+void DecoderManagerScript::Appliances(const std::vector<Appliance>& appliances) {
+    WireBytes list;
+    list.U32(static_cast<uint32_t>(appliances.size()));
+    for (const Appliance& appliance : appliances) {
+        list.Append(ApplianceBytes(appliance));
+    }
+    Deliver(VDM_GetAppliances, list.Get());
+}
+
+void DecoderManagerScript::AddAppliance(const Appliance& appliance) {
+    Deliver(VDM_ApplianceAdded, ApplianceBytes(appliance));
+}
+
+void DecoderManagerScript::ChangeAppliance(const Appliance& appliance) {
+    Deliver(VDM_ApplianceChanged, ApplianceBytes(appliance));
+}
+
+void DecoderManagerScript::RemoveAppliance(int64_t applianceId) {
+    Deliver(VDM_ApplianceRemoved, WireBytes().I64(applianceId).Get());
+}
+
+void DecoderManagerScript::SystemSetupPicture(const std::vector<uint8_t>& picture) {
+    Deliver(VDM_SystemSetupPicture, PayloadBytes(VdmBytes{{}, picture}));
 }

@@ -29,6 +29,12 @@ public:
         uint32_t id = 0;
         DecoderRecordValues values;
     };
+    struct Appliance {
+        int64_t id = 0;
+        std::string name;
+        uint32_t address = 0;  // network byte order
+        uint8_t type = 255;
+    };
     struct Port {
         uint32_t id = 0;
         std::string host;
@@ -69,11 +75,18 @@ public:
     void ConnectionState(uint32_t state);
     void MasterState(int32_t state);
     void DisplayPicture(uint32_t decoderId, const std::vector<uint8_t>& picture);
+    // The appliance list replaced, one appliance added, changed or removed.
+    void Appliances(const std::vector<Appliance>& appliances);
+    void AddAppliance(const Appliance& appliance);
+    void ChangeAppliance(const Appliance& appliance);
+    void RemoveAppliance(int64_t applianceId);
+    void SystemSetupPicture(const std::vector<uint8_t>& picture);
 
 private:
     void Deliver(uint16_t id, const Bytes& payload);
     static Bytes PortBytes(const Port& port);
     static Bytes DecoderBytes(const Decoder& decoder);
+    static Bytes ApplianceBytes(const Appliance& appliance);
 
     FakeModule m_module;
     CDMComm m_comm{&m_module, 0};

@@ -19,4 +19,11 @@ public:
         m_timelineMap.SetAt(id, timeline);
         m_timelines.Add(timeline);
     }
+    // Takes the timeline out of the track and frees it, as a removal by the server does.
+    void DeleteTimeline(uint32_t id) {
+        CBaseTimeline* timeline = m_timelineMap.Lookup(id);
+        m_timelines.Remove(timeline);
+        m_timelineMap.RemoveKey(id);
+        delete timeline;
+    }
 };
