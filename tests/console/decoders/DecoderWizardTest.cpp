@@ -3,12 +3,14 @@
 // a loop is connected by the server's port and decoder reports, silence fails the attempt after
 // ten seconds and Back starts a fresh one, a short host keeps Next disabled, and the master's
 // actions follow the role.
+#include "console/decoders/DMConnectItem.h"
 #include "console/decoders/DMConnectListBox.h"
 #include "console/decoders/DMDecoderListBox.h"
 #include "console/decoders/DecoderActionList.h"
 #include "console/decoders/DecoderConnection.h"
 #include "console/decoders/DecoderFinishPage.h"
 #include "console/decoders/DecoderGeneralActionList.h"
+#include "console/decoders/DecoderGeneralActionListItem.h"
 #include "console/decoders/DecoderGeneralPage.h"
 #include "console/decoders/DecoderWizardDialog.h"
 #include "console/ui/UTF8Button.h"
@@ -18,6 +20,8 @@
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/foundation/ManualClock.h"
+#include "platform/ui/ZRecordingDC.h"
+#include "platform/ui/ZSysColors.h"
 #include "tests/console/decoders/TestTrack.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
@@ -311,6 +315,50 @@ TEST_F(DecoderWizardTest, TheMastersActionsComeAndGoWithTheRole) {
     EXPECT_EQ(general.ActionList().GetSelectedItemKey(), DecoderActionList::kConfigured);
     EXPECT_FALSE(general.IsHostFieldShown());
     EXPECT_TRUE(general.DeviceList().isVisible());
+}
+
+TEST_F(DecoderWizardTest, TheActionAndProgressLinesAreDrawnInTheirPlaces) {
+    CDecoderGeneralActionListItem action(DecoderActionList::kManual, "Manual connection",
+                                         "Enter IP address manually", 30);
+    ZRecordingDC selected;
+    action.Draw(selected, 10, 60, 280, 120, true, 0, false);
+    EXPECT_EQ(selected.CallsOf("FillSolidRect("),
+              (std::vector<std::string>{"FillSolidRect(10,60,280,120," +
+                                            ZRecordingDC::Color(GetSysColor(COLOR_HIGHLIGHT)) + ")",
+                                        "FillSolidRect(10,119,280,120,0xC0C0C0)"}));
+    ASSERT_EQ(selected.CallsOf("DrawBitmap(").size(), 1u);
+    EXPECT_NE(selected.CallsOf("DrawBitmap(")[0].find(",15,65,"), std::string::npos);
+    EXPECT_EQ(selected.CallsOf("TextOut("),
+              std::vector<std::string>{"TextOut(70,65,\"Manual connection\")"});
+    ASSERT_EQ(selected.CallsOf("DrawText(").size(), 1u);
+    EXPECT_EQ(selected.CallsOf("DrawText(")[0].find(
+                  "DrawText(\"Enter IP address manually\",70,82,278,120"),
+              0u)
+        << selected.CallsOf("DrawText(")[0];
+    ZRecordingDC last;
+    action.Draw(last, 0, 0, 270, 60, false, 0, true);
+    EXPECT_EQ(last.CallsOf("FillSolidRect(").size(), 1u) << "no line under the last action";
+
+    m_script.Connect({}, {Device(4, 0, kNone, kStartFinish, 0, "Finish line 1")});
+    CDecoderConnection connection(&m_script.Comm(), CDecoderConnection::kDecoder, &m_track,
+                                  Timeline());
+    ASSERT_TRUE(connection.SelectDevice(4));
+    connection.Start();
+    CDMConnectItem progress(connection, &m_script.Comm());
+    EXPECT_EQ(progress.GetHeight(), 100);
+    ZRecordingDC opening;
+    progress.Draw(opening, 0, 0, 600, 100, false, 0, true);
+    EXPECT_EQ(opening.CallsOf("TextOut("),
+              (std::vector<std::string>{
+                  "TextOut(60,5,\"Opening\")",
+                  "TextOut(60,20,\"Trying to make a connection with the Decoder\")"}));
+    // The network port's picture with the busy mark over it.
+    const std::vector<std::string> pictures = opening.CallsOf("DrawBitmap(");
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const std::string& call : pictures) {
+        EXPECT_NE(call.find(",5,5,"), std::string::npos) << call;
+    }
+    EXPECT_EQ(opening.CallsOf("FillSolidRect(").back(), "FillSolidRect(0,99,600,100,0xC0C0C0)");
 }
 
 }  // namespace
