@@ -1,6 +1,8 @@
 #include "console/championship/ChampionshipDialogs.h"
 
 #include "console/app/DialogFactory.h"
+#include "console/app/Main.h"
+#include "console/championship/ChampionshipPage.h"
 #include "console/championship/StartingGridDialog.h"
 
 #include <memory>
@@ -14,4 +16,15 @@ void RegisterChampionshipDialogs() {
         editor->SetDialogArgs(args);
         return std::unique_ptr<IFactoryDialog>(std::move(editor));
     });
+    // The administration window's championship page, with the main module (a console function's
+    // module when it shows the page) that the championships log through. Publishing waits for the
+    // console's online results connection, so the page is made without one.
+    CDialogFactory::RegisterPage(
+        CMain::kChampionshipPage, [](const DialogArgs& args) -> std::unique_ptr<CFrameLibraryPage> {
+            CBaseModule* module = args.main != nullptr ? args.main : args.module;
+            if (module == nullptr || args.rmComm == nullptr) {
+                return nullptr;
+            }
+            return std::make_unique<CChampionshipPage>(module, args.rmComm);
+        });
 }

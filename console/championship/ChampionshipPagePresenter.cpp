@@ -145,7 +145,7 @@ ChampionshipPagePresenter::Dialog ChampionshipPagePresenter::DialogFor(int comma
             return Dialog::kConfirmChampionshipDelete;
         case kNewEventResult:
             // The new round starts from the event the frame has selected.
-            return m_frameEvent >= 0 ? Dialog::kNewRound : Dialog::kNone;
+            return m_frameEvent != kNoEvent ? Dialog::kNewRound : Dialog::kNone;
         case kEditEventResult:
             return m_shown != nullptr ? Dialog::kRound : Dialog::kNone;
         case kDeleteEventResult:

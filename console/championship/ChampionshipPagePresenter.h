@@ -103,9 +103,11 @@ public:
     void SelectRoundRow(int row);
     void SetShowTies(bool show);
     bool GetShowTies() const { return m_showTies; }
-    // The event the frame has selected, -1 for none.
-    void SetFrameEvent(int32_t eventId) { m_frameEvent = eventId; }
-    int32_t GetFrameEvent() const { return m_frameEvent; }
+    // The event the frame has selected, kNoEvent for none. Event ids have their top bit set, so
+    // an id is never read as signed.
+    static constexpr uint32_t kNoEvent = 0x80000000;
+    void SetFrameEvent(uint32_t eventId) { m_frameEvent = eventId; }
+    uint32_t GetFrameEvent() const { return m_frameEvent; }
 
     bool IsTaskEnabled(int command) const;
     bool IsShowTiesEnabled() const { return m_shown != nullptr; }
@@ -168,7 +170,7 @@ private:
     std::vector<ChampionshipComboItem> m_comboItems;
     std::vector<Championship::CRound*> m_rounds;
     bool m_showTies = false;
-    int32_t m_frameEvent = -1;
+    uint32_t m_frameEvent = kNoEvent;
     // The key of the new championship to show when its record arrives; empty for none.
     std::string m_expectedKey;
 };

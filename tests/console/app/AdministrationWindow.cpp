@@ -28,9 +28,13 @@ AdministrationWindow::~AdministrationWindow() {
 }
 
 CFrameLibraryChildWnd& AdministrationWindow::Open(PageStore& store) {
+    return Open(store.Comm());
+}
+
+CFrameLibraryChildWnd& AdministrationWindow::Open(CRMComm& comm) {
     m_window = new CFrameLibraryChildWnd();
     m_frame->MdiArea().addSubWindow(m_window);
-    m_window->Init(nullptr, &store.Comm().GetStore(), &m_dmComm);
+    m_window->Init(nullptr, &comm.GetStore(), &m_dmComm);
     m_frame->MdiArea().setActiveSubWindow(m_window);
     return *m_window;
 }

@@ -10,6 +10,7 @@
 class CConsoleApp;
 class CFrameLibraryChildWnd;
 class CMainFrame;
+class CRMComm;
 class PageStore;
 
 // The administration console's main frame shown on the offscreen screen, with the window of
@@ -24,6 +25,8 @@ public:
 
     // A new window of pages over the store, made the active one; the main frame owns it.
     CFrameLibraryChildWnd& Open(PageStore& store);
+    // The same over the store of a result-manager client.
+    CFrameLibraryChildWnd& Open(CRMComm& comm);
     // The open window's pages removed and the window deleted.
     void Close();
 

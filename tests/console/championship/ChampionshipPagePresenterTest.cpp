@@ -225,7 +225,8 @@ TEST_F(ChampionshipPagePresenterTest, TasksFollowTheShownChampionshipAndTheSelec
         EXPECT_EQ(page.presenter.DialogFor(command), dialog) << command;
     }
     // A new round starts from the frame's event: none selected, none offered.
-    page.presenter.SetFrameEvent(7);
+    // Event ids have their top bit set.
+    page.presenter.SetFrameEvent(0x80000010);
     EXPECT_EQ(page.presenter.DialogFor(Presenter::kNewEventResult), Dialog::kNewRound);
     EXPECT_EQ(page.presenter.OnHtmlAction("?action=3"), Dialog::kNewRound);
     EXPECT_EQ(page.presenter.OnHtmlAction("?action=7"), Dialog::kNewChampionship);
