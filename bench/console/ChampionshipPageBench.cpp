@@ -2,7 +2,8 @@
 // ChampionshipSeason.h) over a scripted result manager: a refresh of the shown championship (its
 // standings calculated, the standings page written and loaded into the console's browser), and a
 // place-up round trip (the link's move and save, the server's echo read back into the list and
-// the page refreshed from it). Beside them, the standings page loaded into a bare browser.
+// the page refreshed from it). Beside them, the same page loaded into a shown bare browser, its
+// HTML read without layout, and the page's own part of a refresh (calculate and file).
 #include "bench/console/ChampionshipSeason.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipList.h"
@@ -14,6 +15,7 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QCoreApplication>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +31,7 @@ struct SeasonPage {
         styles.LoadDefaults();
         CZelStyleTable::SetCurrent(&styles);
         echo.Load();
-        page = std::make_unique<CChampionshipPage>(nullptr, &echo.Comm());
+        page = std::make_unique<CChampionshipPage>(&echo.m_module, &echo.Comm());
         page->resize(1400, 800);
         page->InitDialog();
         page->show();
@@ -79,14 +81,15 @@ void BM_PlaceUpRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceUpRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The baselines: the same standings page loaded into a shown browser of about the page's size,
+// nothing else; and its HTML read into a text document without any layout.
 class Owner : public IHtmlViewOwner {
 public:
     void OnHtmlAction(const std::string&) override {}
     bool CanOpenExternalLink(const std::string&) override { return false; }
 };
 
-// The baseline: the same standings page loaded into a browser of the same size, nothing else.
-void BM_BareBrowserLoad(benchmark::State& state) {
+void BM_ShownBrowserLoad(benchmark::State& state) {
     Championship::CChampionship championship(1, -1);
     FillSeason(championship);
     championship.Calculate();
@@ -94,11 +97,37 @@ void BM_BareBrowserLoad(benchmark::State& state) {
     Owner owner;
     CHtmlView view(nullptr, owner);
     view.resize(1000, 760);
+    view.show();
+    QCoreApplication::processEvents();
     for (auto _ : state) {
         view.SetPageHtml(page);
         benchmark::DoNotOptimize(view.document());
     }
 }
-BENCHMARK(BM_BareBrowserLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ShownBrowserLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ParseOnly(benchmark::State& state) {
+    Championship::CChampionship championship(1, -1);
+    FillSeason(championship);
+    championship.Calculate();
+    const QString page = QString::fromStdString(championship.GetStandingsHtml(true, true));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setHtml(page);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The page's own part of a refresh: the standings calculated and the preview file written.
+void BM_PreviewWrite(benchmark::State& state) {
+    SeasonPage season;
+    Championship::CChampionship& shown = *season.page->Presenter()->GetShownChampionship();
+    for (auto _ : state) {
+        shown.Calculate();
+        shown.SaveStandingsHtml(season.page->GetPreviewPath(), true, true);
+    }
+}
+BENCHMARK(BM_PreviewWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
