@@ -71,6 +71,7 @@ void CDMDecoderListBox::OnDecodersRefreshed() {
     if (m_comm == nullptr) {
         return;
     }
+    const int64_t selected = GetSelectedDecoderId();
     for (int index = GetItemCount() - 1; index >= 0; --index) {
         auto* item = static_cast<CDMDecoderItem*>(GetItem(index));
         if (m_comm->FindDecoder(item->GetDecoderId()) == nullptr) {
@@ -81,14 +82,34 @@ void CDMDecoderListBox::OnDecodersRefreshed() {
          decoder = m_comm->GetNextDecoder()) {
         UpdateDecoder(*decoder);
     }
+    Reselect(selected);
 }
 
 void CDMDecoderListBox::OnDecoderAdded(CDMDecoder* decoder) {
+    const int64_t selected = GetSelectedDecoderId();
     UpdateDecoder(*decoder);
+    Reselect(selected);
 }
 
 void CDMDecoderListBox::OnDecoderChanged(CDMDecoder* decoder) {
+    const int64_t selected = GetSelectedDecoderId();
     UpdateDecoder(*decoder);
+    Reselect(selected);
+}
+
+void CDMDecoderListBox::Reselect(int64_t decoderId) {
+    // The box keeps a selected line by its place: after lines came or went, the place may hold
+    // another decoder, which the host would then take for the operator's choice.
+    const int index = decoderId < 0 ? -1 : FindItemIndex(static_cast<int>(decoderId));
+    if (index == currentRow()) {
+        return;
+    }
+    if (index < 0) {
+        setCurrentRow(-1);
+        clearSelection();
+        return;
+    }
+    setCurrentRow(index);
 }
 
 void CDMDecoderListBox::UpdateDecoder(const CDMDecoder& decoder) {

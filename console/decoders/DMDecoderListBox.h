@@ -50,6 +50,7 @@ public:
     // The server is lost: its records are gone, and so are their lines.
     void OnDisconnected() override;
     // A decoder list: lines of records no longer held go, then every decoder is taken as added.
+    // The selected decoder stays selected while it is listed.
     void OnDecodersRefreshed() override;
     void OnDecoderAdded(CDMDecoder* decoder) override;
     void OnDecoderChanged(CDMDecoder* decoder) override;
@@ -59,6 +60,8 @@ protected:
 
 private:
     void UpdateDecoder(const CDMDecoder& decoder);
+    // Selects the decoder's line wherever it is now; nothing when it went (-1: nothing).
+    void Reselect(int64_t decoderId);
     void RunCommand(uint32_t command, uint32_t decoderId);
     void OpenSettings(uint32_t decoderId);
     void DeleteDevice(uint32_t decoderId);

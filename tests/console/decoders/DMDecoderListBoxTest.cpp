@@ -214,6 +214,32 @@ TEST_F(DMDecoderListBoxTest, ChangesRemoveALineOnlyForTheKindsReasons) {
     }
 }
 
+// The host takes the selected line's decoder for the operator's choice: lines coming and going
+// around it must not put another decoder in its place.
+TEST_F(DMDecoderListBoxTest, TheSelectedDecoderStaysSelectedWhileLinesComeAndGo) {
+    Connect(
+        {Device(1, 0, {10, 0, 0, 1}), Device(2, 0, {10, 0, 0, 2}), Device(3, 0, {10, 0, 0, 3})});
+    CDMDecoderListBox box;
+    ASSERT_TRUE(box.Fill(&m_script.Comm(), {0}, 1, nullptr, ""));
+    box.SelectItem(2);
+    ASSERT_EQ(box.GetSelectedDecoderId(), 2);
+    m_script.AddDecoder(Device(4, 0, {10, 0, 0, 0}));  // sorted before it
+    EXPECT_EQ(Lines(box), (std::vector<int>{4, 1, 2, 3}));
+    EXPECT_EQ(box.GetSelectedDecoderId(), 2);
+    Script::Decoder hidden = Device(4, 0, {10, 0, 0, 0});
+    hidden.values.hidden = 1;
+    m_script.ChangeDecoder(hidden);
+    EXPECT_EQ(Lines(box), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(box.GetSelectedDecoderId(), 2);
+    m_script.Connect({}, {Device(1, 0, {10, 0, 0, 1}), Device(2, 0, {10, 0, 0, 2})});
+    EXPECT_EQ(box.GetSelectedDecoderId(), 2);
+    hidden = Device(2, 0, {10, 0, 0, 2});
+    hidden.values.hidden = 1;
+    m_script.ChangeDecoder(hidden);
+    EXPECT_EQ(Lines(box), (std::vector<int>{1, 3}));
+    EXPECT_EQ(box.GetSelectedDecoderId(), -1);  // nothing, rather than its neighbour
+}
+
 TEST_F(DMDecoderListBoxTest, ADecoderListReplacesTheLines) {
     Connect({Device(1, 0), Device(2, 0)});
     CDMDecoderListBox box;
