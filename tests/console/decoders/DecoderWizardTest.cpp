@@ -19,6 +19,7 @@
 #include "console/ui/ZelStatic.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DecoderManagerMessageIds.h"
+#include "core/comm/DecoderManagerPayloads.h"
 #include "core/foundation/ManualClock.h"
 #include "platform/ui/ZRecordingDC.h"
 #include "platform/ui/ZSysColors.h"
@@ -161,6 +162,7 @@ TEST_F(DecoderWizardTest, AConnectedDeviceClosesTheWizardByItself) {
     EXPECT_EQ(general.GetShownAction(), DecoderActionList::kConfigured);
     // The server is not logged in to the appliance.
     EXPECT_TRUE(general.GetDlgItem(CDecoderGeneralPage::kNotConnectedLineId)->isVisible());
+    EXPECT_TRUE(general.GetDlgItem(CDecoderGeneralPage::kNotConnectedIconId)->isVisible());
     CDMDecoderListBox& devices = general.DeviceList();
     ASSERT_EQ(devices.GetItemCount(), 2);
     EXPECT_TRUE(ButtonsBecome(wizard, {false, false, true}));
@@ -294,9 +296,15 @@ TEST_F(DecoderWizardTest, AHostOfTwoCharactersKeepsNextDisabled) {
 TEST_F(DecoderWizardTest, TheMastersActionsComeAndGoWithTheRole) {
     m_script.Connect({}, {});
     m_script.MasterState(kSlave);
+    VdmApplianceState loggedIn;
+    loggedIn.connected = 1;
+    m_script.ApplianceState(loggedIn);
     CDecoderWizardDialog wizard(&m_script.Comm(), CDecoderConnection::kQuarnet, nullptr, nullptr);
     Open(wizard);
     CDecoderGeneralPage& general = *wizard.GeneralPage();
+    EXPECT_FALSE(general.GetDlgItem(CDecoderGeneralPage::kNotConnectedLineId)->isVisible());
+    EXPECT_FALSE(general.GetDlgItem(CDecoderGeneralPage::kNotConnectedIconId)->isVisible());
+    EXPECT_FALSE(wizard.HeaderPicture().Picture().IsEmpty());
     EXPECT_EQ(wizard.GetWindowTextUtf8(), "Quarnet Connection Wizard");
     EXPECT_EQ(wizard.TitleStatic().GetWindowTextUtf8(), "Quarnet selection");
     EXPECT_EQ(dynamic_cast<CUTF8Static*>(general.GetDlgItem(CDecoderGeneralPage::kInstructionId))
