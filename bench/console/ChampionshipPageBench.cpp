@@ -62,8 +62,11 @@ struct SeasonPage {
 
 void BM_PageRefresh(benchmark::State& state) {
     SeasonPage season;
+    // The show-ties box changes the page every time, so that every refresh loads it.
+    bool ties = true;
     for (auto _ : state) {
-        season.page->Presenter()->RefreshShown();
+        ties = !ties;
+        season.page->Presenter()->SetShowTies(ties);
         benchmark::DoNotOptimize(season.page->Browser()->document());
     }
     state.counters["standings"] = static_cast<double>(

@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -568,8 +570,20 @@ void CChampionshipPage::UpdateTasks() {
 }
 
 void CChampionshipPage::ShowPreviewFile(const std::string& path) {
-    if (m_browser != nullptr) {
-        m_browser->Navigate(path);
+    if (m_browser == nullptr) {
+        return;
+    }
+    // The server's echo of the page's own save brings the same page again: the browser keeps it
+    // (and its scroll position) instead of laying a large page out once more.
+    std::ifstream file(path, std::ios::binary);
+    std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file && page == m_shownPage && !m_browser->GetPageFile().empty()) {
+        return;
+    }
+    if (m_browser->Navigate(path)) {
+        m_shownPage = std::move(page);
+    } else {
+        m_shownPage.clear();
     }
 }
 

@@ -129,6 +129,8 @@ private:
     CUTF8ListCtrl* m_rounds = nullptr;
     QCheckBox* m_showTies = nullptr;
     CHtmlView* m_browser = nullptr;
+    // The bytes of the page the browser shows.
+    std::string m_shownPage;
     // The page's dialog while it runs; a deletion elsewhere cancels it and those above it.
     CZelDialog* m_dialog = nullptr;
 };

@@ -454,9 +454,19 @@ TEST_F(ChampionshipPageTest, APlaceUpLinkClickedInTheBrowserReordersTheStandings
     EXPECT_EQ(m_services.urlOpener.opened, (Texts{"https://example.org/?action=1&id=2"}));
     EXPECT_EQ(Sent(DM_ModifyChampionship), 0u);
 
+    int loads = 0;
+    QObject::connect(m_page->Browser()->document(), &QTextDocument::contentsChanged,
+                     [&loads] { ++loads; });
     ASSERT_TRUE(ClickLink("?action=1&id=2"));
     EXPECT_EQ(Sent(DM_ModifyChampionship), 1u) << "saved with one commit";
+    // The new order is shown at once; the echo of the save brings the same page, which the
+    // browser keeps as it is.
+    EXPECT_GT(loads, 0);
+    const std::string moved = BrowserText();
+    EXPECT_LT(moved.find("Driver 2"), moved.find("Driver 1"));
+    loads = 0;
     m_echo.Answer();
+    EXPECT_EQ(loads, 0);
     // What the server stored comes back, shown in the new order.
     CChampionship& shown = *Presenter().GetShownChampionship();
     EXPECT_EQ(shown.GetRecordId(), cup.GetRecordId());
