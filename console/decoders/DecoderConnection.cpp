@@ -61,7 +61,7 @@ DecoderAssignment AssignmentOf(const CBaseTimeline* timeline) {
 }  // namespace
 
 CDecoderConnection::CDecoderConnection(CDMComm* comm, uint8_t kind, CBaseTrack* track,
-                                       CBaseTimeline* timeline)
+                                       const CBaseTimeline* timeline)
     : m_comm(comm), m_track(track), m_timeline(timeline), m_kind(kind), m_kindName(KindName(kind)) {
     AttachComm(m_comm);
 }

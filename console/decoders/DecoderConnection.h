@@ -32,7 +32,8 @@ public:
     static constexpr uint32_t kPortSeconds = 20;
 
     // The client and the listener are not owned; the timeline is null for a Quarnet.
-    CDecoderConnection(CDMComm* comm, uint8_t kind, CBaseTrack* track, CBaseTimeline* timeline);
+    CDecoderConnection(CDMComm* comm, uint8_t kind, CBaseTrack* track,
+                       const CBaseTimeline* timeline);
     // A port the attempt opened stays open.
     ~CDecoderConnection() override;
 
@@ -56,7 +57,7 @@ public:
     int32_t GetState() const { return m_state; }
     uint32_t GetCountdown() const { return m_countdown; }
     CBaseTrack* GetTrack() const { return m_track; }
-    CBaseTimeline* GetTimeline() const { return m_timeline; }
+    const CBaseTimeline* GetTimeline() const { return m_timeline; }
     uint8_t GetKind() const { return m_kind; }
     // kNoMethod until a device is chosen or a host given.
     int32_t GetMethod() const { return m_method; }
@@ -90,7 +91,7 @@ private:
     CDMComm* m_comm;
     CConnectionObserver* m_listener = nullptr;
     CBaseTrack* m_track;
-    CBaseTimeline* m_timeline;
+    const CBaseTimeline* m_timeline;
     int32_t m_method = kNoMethod;
     std::string m_host;
     // 0 while the attempt has none of its own (a host typed by the operator).

@@ -16,7 +16,7 @@ constexpr int kQuarnetPicture = 39;
 }  // namespace
 
 CDecoderWizardDialog::CDecoderWizardDialog(CDMComm* comm, uint8_t kind, CBaseTrack* track,
-                                           CBaseTimeline* timeline, QWidget* parent)
+                                           const CBaseTimeline* timeline, QWidget* parent)
     : CZelWizardDialog(parent),
       m_comm(comm),
       m_connection(std::make_unique<CDecoderConnection>(comm, kind, track, timeline)) {}
@@ -27,7 +27,7 @@ CDecoderWizardDialog::~CDecoderWizardDialog() {
 }
 
 int CDecoderWizardDialog::Run(CDMComm* comm, uint8_t kind, CBaseTrack* track,
-                              CBaseTimeline* timeline, QWidget* parent) {
+                              const CBaseTimeline* timeline, QWidget* parent) {
     CDecoderWizardDialog wizard(comm, kind, track, timeline, parent);
     return wizard.DoModal();
 }

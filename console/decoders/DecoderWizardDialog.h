@@ -21,13 +21,13 @@ class CDecoderWizardDialog : public CZelWizardDialog {
 public:
     // The kind is CDecoderConnection's (0 decoder, 1 controller, 2 Quarnet); the track and the
     // timeline are null for a Quarnet. None is owned.
-    CDecoderWizardDialog(CDMComm* comm, uint8_t kind, CBaseTrack* track, CBaseTimeline* timeline,
-                         QWidget* parent = nullptr);
+    CDecoderWizardDialog(CDMComm* comm, uint8_t kind, CBaseTrack* track,
+                         const CBaseTimeline* timeline, QWidget* parent = nullptr);
     // Deletes the connection; a port its attempt opened stays open.
     ~CDecoderWizardDialog() override;
 
     // The views' entry: makes the wizard for the device kind and timeline and runs it modally.
-    static int Run(CDMComm* comm, uint8_t kind, CBaseTrack* track, CBaseTimeline* timeline,
+    static int Run(CDMComm* comm, uint8_t kind, CBaseTrack* track, const CBaseTimeline* timeline,
                    QWidget* parent);
 
     CDecoderConnection& Connection() const { return *m_connection; }
