@@ -17,6 +17,7 @@
 #include "console/ui/ZelPng.h"
 #include "console/ui/ZelStatic.h"
 #include "console/ui/ZelStyleTable.h"
+#include "core/foundation/FileFunctions.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/model/BaseEvent.h"
@@ -143,6 +144,11 @@ CChampionshipPage::CChampionshipPage(CBaseModule* module, CRMComm* comm,
 CChampionshipPage::~CChampionshipPage() {
     // The presenter lets go of the list before the windows it talks to go.
     m_presenter.reset();
+    // The pages are made again after every reconnection, each with a preview file of its own:
+    // the file goes with its page.
+    if (!m_previewPath.empty()) {
+        DeleteFileUtf8(m_previewPath);
+    }
 }
 
 std::string CChampionshipPage::GetCaption() {

@@ -594,8 +594,11 @@ TEST_F(ChampionshipPageTest, TheLinkLostWhileADialogIsOpenRemovesThePageAfterThe
     hand.Next([&](CZelDialog&) { removal.Disconnect(); });
     Click(P::kDisplayOptions);
     EXPECT_EQ(hand.seen, (Texts{"display"}));
+    const std::string preview = m_page->GetPreviewPath();
+    ASSERT_TRUE(std::filesystem::exists(preview));
     ASSERT_TRUE(ProcessEventsUntil([this] { return !Frame().HasPages(); }));
     m_page = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(preview)) << "the preview file goes with its page";
     EXPECT_TRUE(CZelDialog::ModalStack().empty());
 }
 
