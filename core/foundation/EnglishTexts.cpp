@@ -123,6 +123,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgButton_Road", "Road track"},
     {"lgButton_Save", "&Save"},
     {"lgButton_Save_Track_XML", "Save track to file"},
+    {"lgButton_Schedule", "Schedule"},
     {"lgButton_Select", "Select"},
     {"lgButton_Select_All", "&Select all"},
     {"lgButton_Select_Other_Qualifier", "Select Other Qualifier"},
@@ -137,6 +138,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgButton_Stop_Live_Merge", "Stop live merged result"},
     {"lgButton_Switch_View", "Switch view"},
     {"lgButton_Switch_to_Current_Run", "Switch to current run"},
+    {"lgButton_Timing", "Dozeze"},
     {"lgButton_Track_Records", "Track records"},
     {"lgButton_Transponders", "Transponders"},
     {"lgButton_TryAgain", "Try again"},
@@ -498,6 +500,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgHeader_YellowLaps", "Yellow Laps"},
     {"lgHeader_YellowTime", "Yellow Time"},
     {"lgHint_Name_Version_Server", "%s Server %s"},
+    {"lgHint_Switch_to_the_Current_Run", "Switch to active run"},
     {"lgLabel_ACPower", "AC Power"},
     {"lgLabel_Acknowledged", "Acknowledged"},
     {"lgLabel_Active", "Active"},
@@ -824,6 +827,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_HW_UTC_Timebase_Diff", "HW UTC Sync Diff"},
     {"lgLabel_Hidden_Results", "Hidden competitors"},
     {"lgLabel_Hide_Header", "Hide Header"},
+    {"lgLabel_Hide_Incompatible_Tx", "Hide incompatible transponders"},
+    {"lgLabel_Hide_Passing_Monitor", "Hide passing monitor"},
     {"lgLabel_Hide_Track_Chart", "Hide track chart"},
     {"lgLabel_Hostname", "Hostname"},
     {"lgLabel_Hourly_Print_Outs", "Print scheduler"},
@@ -1269,6 +1274,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Timezone", "Timezone"},
     {"lgLabel_Timezone:", "Timezone:"},
     {"lgLabel_Timing", "Dozeze"},
+    {"lgLabel_Timing_Tasks", "Timing tasks"},
     {"lgLabel_ToDo", "To do: %d"},
     {"lgLabel_ToGo", "To go"},
     {"lgLabel_Top_X", "of the Top"},
@@ -1936,6 +1942,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "You are connected as a slave to the J6 Server and not as a master as you requested.\r\n\r\n"
      "This could be due to the limited rights of your J6 Server account login or due to the fact "
      "that another Tramox instance was already connected as a master."},
+    {"razavMenu_Advanced_Print_Results", "Advanced print results"},
 };
 
 }  // namespace
