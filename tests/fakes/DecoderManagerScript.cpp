@@ -3,6 +3,7 @@
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/kernel/Message.h"
 #include "core/model/BasePassing.h"
+#include "core/model/DMLoopTrigger.h"
 #include "core/model/DMPort.h"
 #include "core/model/DMStatus.h"
 #include "core/model/KTXAppliance.h"
@@ -89,6 +90,12 @@ void DecoderManagerScript::Connect(const std::vector<Port>& ports,
         portList.Append(PortBytes(port));
     }
     Deliver(VDM_PortList, portList.Get());
+    DecoderList(decoders, timebase);
+    m_module.ClearSent();
+}
+
+void DecoderManagerScript::DecoderList(const std::vector<Decoder>& decoders,
+                                       const VdmTimebase& timebase) {
     WireBytes decoderList;
     decoderList.I32(static_cast<int32_t>(decoders.size()));
     for (const Decoder& decoder : decoders) {
@@ -96,7 +103,6 @@ void DecoderManagerScript::Connect(const std::vector<Port>& ports,
     }
     decoderList.Append(PayloadBytes(timebase));
     Deliver(VDM_GetDecoders, decoderList.Get());
-    m_module.ClearSent();
 }
 
 void DecoderManagerScript::AddPort(const Port& port) {
@@ -123,6 +129,13 @@ void DecoderManagerScript::StatusSample(const CDMStatus& sample) {
     CVxBuffer buffer(32);
     sample.WriteTo(buffer);
     Deliver(VDM_DecoderStatusSample, Content(buffer));
+}
+
+void DecoderManagerScript::LoopTrigger(const CDMLoopTrigger& trigger) {
+    CVxBuffer buffer(64);
+    CDMLoopTrigger copy = trigger;
+    copy.Serialize(buffer, false);
+    Deliver(VDM_LoopTrigger, Content(buffer));
 }
 
 void DecoderManagerScript::DecoderTimes(uint32_t decoderId, const std::array<int64_t, 6>& times,

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CBasePassing;
+class CDMLoopTrigger;
 class CDMStatus;
 class CMessage;
 
@@ -58,12 +59,15 @@ public:
     void Connect(const std::vector<Port>& ports, const std::vector<Decoder>& decoders,
                  const VdmTimebase& timebase = {});
 
+    // A new decoder list (0x0040) that replaces every decoder record the client holds.
+    void DecoderList(const std::vector<Decoder>& decoders, const VdmTimebase& timebase = {});
     void AddPort(const Port& port);
     void ChangePort(const Port& port);
     void ClosePort(uint32_t portId);
     void AddDecoder(const Decoder& decoder);
     void ChangeDecoder(const Decoder& decoder);
     void StatusSample(const CDMStatus& sample);
+    void LoopTrigger(const CDMLoopTrigger& trigger);
     // The decoder's clock values in the order they travel (last sync, sync offset, network lag,
     // clock correction, hardware RTC, hardware UTC) and its synchronisation source.
     void DecoderTimes(uint32_t decoderId, const std::array<int64_t, 6>& times, uint8_t syncSource);
