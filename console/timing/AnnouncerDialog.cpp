@@ -11,6 +11,7 @@
 #include "core/model/BaseMerge.h"
 #include "core/model/Run.h"
 #include "platform/ui/IMenuRunner.h"
+#include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
 
 #include <QContextMenuEvent>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -40,9 +42,17 @@ std::array<CZelPng, 5> FlagImages() {
 
 }  // namespace
 
+unsigned CAnnouncerDialog::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 400, 300);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return kTemplate;
+}
+
 CAnnouncerDialog::CAnnouncerDialog(CBaseModule* module, CRMComm* comm, const CMonitorInfo& monitor,
                                    std::function<void()> leaveFullScreen, QWidget* parent)
-    : CZelDialog(kTemplate, parent),
+    : CZelDialog(RegisterTemplate(), parent),
       m_module(module),
       m_comm(comm),
       m_monitor(monitor),

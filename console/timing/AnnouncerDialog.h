@@ -30,6 +30,9 @@ public:
     static constexpr uint32_t kExitFullScreen = 30000;
     static constexpr uint32_t kKeyEscape = 27;
 
+    // The window's template: its controls are made in code, the template gives its size.
+    static unsigned RegisterTemplate();
+
     // The module registers the window's keys (may be null); leaveFullScreen is posted when the
     // operator leaves full screen, for the page to bring every window back.
     CAnnouncerDialog(CBaseModule* module, CRMComm* comm, const CMonitorInfo& monitor,

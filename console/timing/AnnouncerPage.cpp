@@ -16,6 +16,7 @@
 #include "core/model/Merge.h"
 #include "core/model/Run.h"
 #include "core/model/event.h"
+#include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -24,6 +25,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,8 +45,18 @@ QString QText(const char* key) {
 
 }  // namespace
 
+unsigned CAnnouncerPage::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 500, 300);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return kTemplate;
+}
+
 CAnnouncerPage::CAnnouncerPage(CBaseModule* module, CRMComm* comm)
-    : CFrameLibraryPage(kTemplate), m_comm(comm), m_catalog(std::make_unique<CMonitorCatalog>()) {
+    : CFrameLibraryPage(RegisterTemplate()),
+      m_comm(comm),
+      m_catalog(std::make_unique<CMonitorCatalog>()) {
     SetContext(module, nullptr);
     BuildControls();
     CreateMonitorWindows();

@@ -32,6 +32,9 @@ public:
     static constexpr int kTabImage = 11517;
     static constexpr int kStartSeconds = 10;
 
+    // The page's template: its controls are made in code, the template gives its size.
+    static unsigned RegisterTemplate();
+
     CAnnouncerPage(CBaseModule* module, CRMComm* comm);
     // The windows go before the monitor list they point into.
     ~CAnnouncerPage() override;

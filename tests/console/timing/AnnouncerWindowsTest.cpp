@@ -20,6 +20,7 @@
 #include "core/model/ModifyMerge.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
+#include "platform/ui/ZLog.h"
 #include "platform/ui/ZResources.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
@@ -40,6 +41,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -278,7 +282,12 @@ TEST_F(AnnouncerWindowsTest, TheBoardsHaveTheirFlagPictures) {
     }
 }
 
-TEST_F(AnnouncerWindowsTest, TheConsoleFindsThePageByName) {
+// The page and its windows find their templates, and the frame the page's pictures: a missing
+// one is a log line at every start of the announcer console.
+TEST_F(AnnouncerWindowsTest, TheConsoleFindsThePageByNameWithItsTemplatesAndPictures) {
+    std::vector<std::string> log;
+    const ZLog::Sink previous =
+        ZLog::SetSink([&log](std::string_view line) { log.emplace_back(line); });
     RegisterTimingDialogs();
     CMonitorCatalog::SetScreenSource([] { return Screens{{"DP-1", "", {0, 0, 800, 600}}}; });
     DialogArgs args;
@@ -288,6 +297,20 @@ TEST_F(AnnouncerWindowsTest, TheConsoleFindsThePageByName) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetCaption(), "Announcer");
     EXPECT_EQ(page->GetTemplateId(), 11514);
+    const struct {
+        int id;
+        QSize size;
+    } pictures[] = {{page->GetLargeImageId(), {48, 48}}, {page->GetTabImageId(), {154, 20}}};
+    for (const auto& picture : pictures) {
+        const std::string png = ZResources::Instance().GetPicture(picture.id);
+        const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                              static_cast<int>(png.size()), "PNG");
+        EXPECT_EQ(image.size(), picture.size) << picture.id;
+    }
+    ZLog::SetSink(previous);
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("resource missing"), std::string::npos) << line;
+    }
 }
 
 }  // namespace
