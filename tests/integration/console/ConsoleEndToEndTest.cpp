@@ -64,8 +64,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,6 +174,47 @@ std::string Describe(const std::set<int>& records) {
     }
     return "{" + text + "}";
 }
+
+// A console function watching the race as a tramox-console process of its own, beside the
+// console under test, on a data folder of its own. It must read every message the server sends
+// it and log no fault: no message its client leaves unread, no missing picture or template, no
+// error.
+class WatchingConsole {
+public:
+    WatchingConsole(const std::string& function, uint16_t serverPort, uint16_t discoveryPort)
+        : m_function(function),
+          m_process(TestLocation("TRAMOX_CONSOLE"), {"127.0.0.1", function},
+                    ConsoleUnderTest::Environment(m_data.Path(), serverPort, discoveryPort)) {}
+
+    bool AwaitStart() {
+        return m_process
+            .WaitForLine(Subprocess::Stream::kError, "Console function", RaceSession::Wait())
+            .has_value();
+    }
+
+    // Ends it as the operator's system would (SIGTERM) and reads its log.
+    void EndAndCheckTheLog() {
+        m_process.Kill(SIGTERM);
+        EXPECT_EQ(m_process.Wait(RaceSession::Wait()), 0) << Transcript();
+        const std::string transcript = m_process.Transcript();
+        for (const char* fault :
+             {"not implemented", "resource missing", "Unable to load", "Error"}) {
+            EXPECT_EQ(transcript.find(fault), std::string::npos)
+                << "the " << m_function << " console logged \"" << fault << "\"\n"
+                << Transcript();
+        }
+    }
+
+    std::string Transcript() const {
+        return "--- tramox-console " + m_function + " " + std::to_string(m_process.Pid()) + "\n" +
+               m_process.Transcript();
+    }
+
+private:
+    const std::string m_function;
+    TempDir m_data;
+    Subprocess m_process;
+};
 
 class ConsoleEndToEndTest : public ::testing::Test {
 protected:
@@ -310,14 +351,13 @@ protected:
             return {};
         }
         const size_t mark = m_session.Console().Mark();
-        EXPECT_TRUE(
-            m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
+        EXPECT_TRUE(m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
         ViewRows view("lgView_Results");
         std::string difference;
         EXPECT_TRUE(AwaitResultsView(m_session.Console(), mark, m_replayed->classification, view,
-                                     difference)) << "the race console's results against the replay's:" << difference
-                            << "\n"
-                            << view.Describe();
+                                     difference))
+            << "the race console's results against the replay's:" << difference << "\n"
+            << view.Describe();
         EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
         return Standings(view);
     }
@@ -346,9 +386,8 @@ protected:
     // leader's laps at the row), the manual passings with their picture.
     void ExpectTheLapChart(const std::vector<RaceRow>& rows) {
         const CRMLapchart& chart = m_results->Chart();
-        EXPECT_TRUE(RunConsoleUntil(
-            [&] { return chart.GetModel().GetTileCount() == rows.size(); },
-            ConsoleUnderTest::Wait()))
+        EXPECT_TRUE(RunConsoleUntil([&] { return chart.GetModel().GetTileCount() == rows.size(); },
+                                    ConsoleUnderTest::Wait()))
             << "tiles of the lap chart: " << chart.GetModel().GetTileCount() << ", rows of the "
             << "lap view: " << rows.size();
         size_t manual = 0;
@@ -398,10 +437,15 @@ protected:
     std::string m_selectionLost;
 };
 
-// Steps 1-3: the race, the console's start and the live race in its results list and lap chart.
+// Steps 1-3: the race, the console's start and the live race in its results list and lap chart,
+// with the announcer and the diagnostics watching it from consoles of their own.
 TEST_F(ConsoleEndToEndTest, RaceAndLive) {
     const ConsoleRace race(12);
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
+    WatchingConsole announcer("announcer", m_session.Port(), m_discovery.Port());
+    WatchingConsole diagnostics("diagnostics", m_session.Port(), m_discovery.Port());
+    ASSERT_TRUE(announcer.AwaitStart()) << announcer.Transcript();
+    ASSERT_TRUE(diagnostics.AwaitStart()) << diagnostics.Transcript();
     ASSERT_NO_FATAL_FAILURE(StartConsole());
 
     CMain* main = m_console->Main();
@@ -470,6 +514,8 @@ TEST_F(ConsoleEndToEndTest, RaceAndLive) {
     m_results.reset();
     std::string why;
     EXPECT_TRUE(m_console->End(why)) << why;
+    announcer.EndAndCheckTheLog();
+    diagnostics.EndAndCheckTheLog();
 }
 
 // Step 8: the program as a process, offscreen: connected to the race's server it shows its main
@@ -499,10 +545,12 @@ TEST_F(ConsoleEndToEndTest, Program) {
 
     Subprocess& administration = start({"127.0.0.1"}, environment);
     EXPECT_TRUE(administration.WaitForLine(Stream::kError, "Console function", RaceSession::Wait()))
-        << "the administration's main frame was not shown\n" << transcripts();
+        << "the administration's main frame was not shown\n"
+        << transcripts();
     EXPECT_TRUE(WaitUntil([&] { return !m_session.ServerLogLines(kConsoleAtServer).empty(); },
                           RaceSession::Wait()))
-        << "the server's log does not show the console\n" << transcripts();
+        << "the server's log does not show the console\n"
+        << transcripts();
     administration.Kill(SIGTERM);
     EXPECT_EQ(administration.Wait(RaceSession::Wait()), 0) << transcripts();
     std::ifstream profileFile(m_consoleData.Path() / "Config" / "Tramox.ini");
@@ -515,8 +563,8 @@ TEST_F(ConsoleEndToEndTest, Program) {
         withoutDisplay[variable] = "";
     }
     Subprocess& blind = start({"127.0.0.1"}, withoutDisplay);
-    EXPECT_TRUE(blind.WaitForLine(Stream::kError, CConsoleApp::kNoDisplayMessage,
-                                  RaceSession::Wait()))
+    EXPECT_TRUE(
+        blind.WaitForLine(Stream::kError, CConsoleApp::kNoDisplayMessage, RaceSession::Wait()))
         << transcripts();
     EXPECT_EQ(blind.Wait(RaceSession::Wait()), CConsoleApp::kExitNoDisplay) << transcripts();
 
@@ -535,8 +583,9 @@ TEST_F(ConsoleEndToEndTest, Program) {
 // killed: the wizard returns cancelled, the pages go and the console function ends in order, as
 // does a console function process; a launchpad shows the server as lost. The server starts again
 // on its port in the middle of the race and the race console resumes; the launchpad connects
-// again with one click on the server its host box kept, and the administration started again builds its two pages once, chooses the race's
-// event again and follows the rest of the race in a results list on its new module's client.
+// again with one click on the server its host box kept, and the administration started again builds
+// its two pages once, chooses the race's event again and follows the rest of the race in a results
+// list on its new module's client.
 TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     const ConsoleRace race(8);
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
@@ -548,9 +597,8 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
         TestLocation("TRAMOX_CONSOLE"), {"127.0.0.1"},
         ConsoleUnderTest::Environment(m_directData.Path(), m_session.Port(), m_discovery.Port()));
     const auto transcripts = [&] {
-        return "--- launchpad " + std::to_string(launchpad.Pid()) + "\n" +
-               launchpad.Transcript() + "--- tramox-console " + std::to_string(direct.Pid()) +
-               "\n" + direct.Transcript();
+        return "--- launchpad " + std::to_string(launchpad.Pid()) + "\n" + launchpad.Transcript() +
+               "--- tramox-console " + std::to_string(direct.Pid()) + "\n" + direct.Transcript();
     };
     ASSERT_TRUE(launchpad.WaitForLine(Stream::kOutput, "connected", RaceSession::Wait()))
         << transcripts();
@@ -586,21 +634,21 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     EXPECT_FALSE(stuck) << "the wizard stayed open after the server was lost";
     ASSERT_EQ(wizard.Results().size(), 1u);
     EXPECT_EQ(wizard.Results()[0], IDCANCEL) << "what the wizard's DoModal returned";
-    EXPECT_TRUE(RunConsoleUntil([&] { return m_console->PageCount() == 0; },
-                                ConsoleUnderTest::Wait()))
+    EXPECT_TRUE(
+        RunConsoleUntil([&] { return m_console->PageCount() == 0; }, ConsoleUnderTest::Wait()))
         << "the window still holds " << m_console->PageCount() << " pages";
     EXPECT_FALSE(m_results->IsOpen()) << "the results window still shows the run";
     CMainFrame* frame = m_console->Frame();
-    EXPECT_TRUE(RunConsoleUntil([&] { return frame->IsShutdownComplete(); },
-                                ConsoleUnderTest::Wait()))
+    EXPECT_TRUE(
+        RunConsoleUntil([&] { return frame->IsShutdownComplete(); }, ConsoleUnderTest::Wait()))
         << "the console function did not end in order";
     EXPECT_EQ(m_console->App().GetExitStatus(), 0);
     m_results.reset();
     std::string why;
     EXPECT_TRUE(m_console->End(why)) << why;
     m_console.reset();
-    EXPECT_EQ(direct.Wait(RaceSession::Wait()), 0)
-        << "the console function process's end\n" << transcripts();
+    EXPECT_EQ(direct.Wait(RaceSession::Wait()), 0) << "the console function process's end\n"
+                                                   << transcripts();
     // The administration watched the race up to the loss: every message it was sent was read.
     EXPECT_EQ(direct.Transcript().find("not implemented"), std::string::npos) << transcripts();
     const auto shown = launchpad.WaitForLine(Stream::kOutput, "lost", RaceSession::Wait());
@@ -611,14 +659,15 @@ TEST_F(ConsoleEndToEndTest, ServerLostAndBack) {
     const Clock::time_point restarted = Clock::now();
     ASSERT_TRUE(m_session.RestartServer(why)) << why;
     ASSERT_TRUE(m_session.StartConsole(why)) << why;
-    ASSERT_TRUE(m_race.Tell("resume " + m_session.CaseFile() + " " +
-                            std::to_string(m_race.StartUtc())));
+    ASSERT_TRUE(
+        m_race.Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_race.StartUtc())));
     ASSERT_TRUE(m_race.Tell("appliance 1:257:0"));
     ASSERT_TRUE(m_race.Tell("restore"));
     const size_t mark = launchpad.LineCount(Stream::kOutput);
     ASSERT_TRUE(launchpad.WriteLine("connect"));
     ASSERT_TRUE(launchpad.WaitForLine(Stream::kOutput, "connected", RaceSession::Wait(), mark))
-        << "the launchpad did not connect again\n" << transcripts();
+        << "the launchpad did not connect again\n"
+        << transcripts();
 
     ASSERT_NO_FATAL_FAILURE(StartConsole());
     RecordFigure("server restart to both pages back: " +
@@ -717,7 +766,8 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     for (size_t row = 0; row < rows.size(); ++row) {
         ASSERT_TRUE(xml.FindElement(u"row")) << "row " << row << " of results.xml";
         for (size_t column = 0; column < headers.size(); ++column) {
-            const std::string name = WStringToUtf8(xml.GetAttributeNameAt(static_cast<int>(column)));
+            const std::string name =
+                WStringToUtf8(xml.GetAttributeNameAt(static_cast<int>(column)));
             EXPECT_EQ(xml.GetAttributeUtf8(name), rows[row][column])
                 << "row " << row << ", " << headers[column] << " of results.xml";
         }
@@ -738,16 +788,16 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     const int pages = report.Layout().Total();
     EXPECT_EQ(pages, 1) << "eight rows fit one page";
     Subprocess info("/usr/bin/pdfinfo", {pdf});
-    EXPECT_TRUE(info.WaitForLine(Subprocess::Stream::kOutput,
-                                 [&](const std::string& line) {
-                                     return line.rfind("Pages:", 0) == 0 &&
-                                            Digits(line) == std::to_string(pages);
-                                 },
-                                 RaceSession::Wait()))
+    EXPECT_TRUE(info.WaitForLine(
+        Subprocess::Stream::kOutput,
+        [&](const std::string& line) {
+            return line.rfind("Pages:", 0) == 0 && Digits(line) == std::to_string(pages);
+        },
+        RaceSession::Wait()))
         << info.Transcript();
     Subprocess text("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-    EXPECT_TRUE(text.WaitForLine(Subprocess::Stream::kOutput,
-                                 "Page 1/" + std::to_string(pages), RaceSession::Wait()))
+    EXPECT_TRUE(text.WaitForLine(Subprocess::Stream::kOutput, "Page 1/" + std::to_string(pages),
+                                 RaceSession::Wait()))
         << text.Transcript();
     for (size_t car = 0; car < ConsoleRace::kCars; ++car) {
         EXPECT_TRUE(text.WaitForLine(Subprocess::Stream::kOutput,
