@@ -1,6 +1,7 @@
 #include "console/ui/HtmlView.h"
 
 #include "console/ui/HtmlLinkRule.h"
+#include "console/ui/HtmlTableSpace.h"
 #include "console/ui/IHtmlViewOwner.h"
 #include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZLog.h"
@@ -37,7 +38,9 @@ bool CHtmlView::Navigate(const std::string& path) {
 
 void CHtmlView::SetPageHtml(const std::string& html) {
     m_pageFile.clear();
-    setHtml(QString::fromStdString(html));
+    // The white space between table rows and cells shows nowhere, and dropping it spares the
+    // document a text node for each run, which a large standings page holds tens of thousands of.
+    setHtml(QString::fromStdString(HtmlTableSpace::Drop(html)));
 }
 
 void CHtmlView::OnLinkClicked(const std::string& href) {
