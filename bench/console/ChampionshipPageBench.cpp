@@ -99,6 +99,8 @@ void BM_ShownBrowserLoad(benchmark::State& state) {
     const std::string page = championship.GetStandingsHtml(true, true);
     Owner owner;
     CHtmlView view(nullptr, owner);
+    // As the page's browser: its scroll bar always there.
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     view.resize(1000, 760);
     view.show();
     QCoreApplication::processEvents();

@@ -226,6 +226,9 @@ void CChampionshipPage::OnInitDialog() {
         delete placeholder;
     }
     SetControlId(m_browser, kBrowserId);
+    // A scroll bar that comes and goes with the page's height narrows the page while it is laid
+    // out and so lays a long standings table out again; one always there does not.
+    m_browser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_browser->show();
 
     const QRect combo = m_combo != nullptr ? m_combo->geometry() : QRect(0, 0, 200, 20);
