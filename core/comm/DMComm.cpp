@@ -268,6 +268,9 @@ int CDMComm::HandleMessage(CMessage& message) {
         case VDM_ApplianceState: {
             VdmApplianceState state;
             if (state.ReadFrom(message)) {
+                // The appliance's password is the operator's to type: a server that still sends
+                // it has it neither kept here nor handed to any window.
+                state.password.clear();
                 m_applianceState = std::move(state);
                 const VdmApplianceState& s = m_applianceState;
                 Notify([&s](CDMCommObserver& o) {

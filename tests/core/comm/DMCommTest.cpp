@@ -394,6 +394,15 @@ TEST_F(DMCommTest, AnEmptyAppliancePasswordIsFine) {
     EXPECT_EQ(comm.GetApplianceState().mac, 0x0A0B0C0Du);
 }
 
+TEST_F(DMCommTest, APasswordInTheApplianceStateIsNeitherKeptNorPassedOn) {
+    Deliver(VDM_ApplianceState, WireBytes().Text("j6").Text("10.0.0.9").Text("tramox")
+                                    .Text("quarp").I32(1).U32(0x0A0B0C0D).I32(1).Get());
+    EXPECT_EQ(recorder.lines, (Lines{"appliance state j6 tramox [] 1"}));
+    EXPECT_EQ(comm.GetApplianceState().password, "");
+    EXPECT_EQ(comm.GetApplianceState().userName, "tramox");
+    EXPECT_EQ(comm.GetApplianceState().allowServerChanges, 1);
+}
+
 TEST_F(DMCommTest, PingBoxesAreKeptByNameAndDeviceMac) {
     Deliver(VDM_GetPingBoxes, WireBytes().I32(1).Append(PingBox("box", 0x000102, 0)).Get());
     EXPECT_NE(comm.FindPingBox(CDMComm::PingBoxKey("box", 0x000102)), nullptr);
