@@ -175,10 +175,19 @@ std::string Describe(const std::set<int>& records) {
     return "{" + text + "}";
 }
 
+// What no console logs in a race: a message its client leaves unread, a missing picture or
+// template, an error.
+void ExpectAQuietLog(const std::string& console, const std::string& log) {
+    for (const char* fault : {"not implemented", "resource missing", "Unable to load", "Error"}) {
+        EXPECT_EQ(log.find(fault), std::string::npos)
+            << "the " << console << " console logged \"" << fault << "\"\n"
+            << log;
+    }
+}
+
 // A console function watching the race as a tramox-console process of its own, beside the
 // console under test, on a data folder of its own. It must read every message the server sends
-// it and log no fault: no message its client leaves unread, no missing picture or template, no
-// error.
+// it and log no fault.
 class WatchingConsole {
 public:
     WatchingConsole(const std::string& function, uint16_t serverPort, uint16_t discoveryPort)
@@ -196,13 +205,7 @@ public:
     void EndAndCheckTheLog() {
         m_process.Kill(SIGTERM);
         EXPECT_EQ(m_process.Wait(RaceSession::Wait()), 0) << Transcript();
-        const std::string transcript = m_process.Transcript();
-        for (const char* fault :
-             {"not implemented", "resource missing", "Unable to load", "Error"}) {
-            EXPECT_EQ(transcript.find(fault), std::string::npos)
-                << "the " << m_function << " console logged \"" << fault << "\"\n"
-                << Transcript();
-        }
+        ExpectAQuietLog(m_function, Transcript());
     }
 
     std::string Transcript() const {
@@ -512,6 +515,7 @@ TEST_F(ConsoleEndToEndTest, RaceAndLive) {
     WriteScreenshot(m_results->Chart(), "lapchart");
 
     m_results.reset();
+    ExpectAQuietLog("administration", m_console->Log());
     std::string why;
     EXPECT_TRUE(m_console->End(why)) << why;
     announcer.EndAndCheckTheLog();
