@@ -25,6 +25,7 @@
 #include "core/model/Run.h"
 #include "core/model/event.h"
 #include "platform/ui/IMenuRunner.h"
+#include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
 
 #include <QContextMenuEvent>
@@ -32,6 +33,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -75,12 +77,20 @@ void AddColumns(CCellSourceListCtrl& list, std::initializer_list<ListColumn> col
 
 }  // namespace
 
+unsigned CDataPage::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 681, 401);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return kTemplate;
+}
+
 std::unique_ptr<CDataPage> CDataPage::Create(CBaseModule* module, CRMComm* comm) {
     return std::make_unique<CDataPage>(module, comm);
 }
 
 CDataPage::CDataPage(CBaseModule* module, CRMComm* comm)
-    : CFrameLibraryPage(kTemplate), m_comm(comm), m_presenter(comm, *this) {
+    : CFrameLibraryPage(RegisterTemplate()), m_comm(comm), m_presenter(comm, *this) {
     BuildControls();
     // The controls exist before the page hears that it is attached.
     SetContext(module, nullptr);
@@ -179,7 +189,7 @@ void CDataPage::BuildControls() {
     }
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({kMargin, 0, kMargin + kLeftWidth, 200}, this, kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, 0);
+    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kLargeImage);
     const int group = m_tasks->AddGroup(Text("lgLabel_Passing_Tasks"));
     m_tasks->AddTask(group, Text("lgButton_Export_Passings"), DataPagePresenter::kExportPassings, 7,
                      false, true);
@@ -218,17 +228,19 @@ void CDataPage::Layout() {
     y += kComboHeight + 5;
     m_tasks->setGeometry(kMargin, y, kLeftWidth, std::max(60, h - 5 - y));
 
+    // A narrow page gives the passings at least two thirds of what is right of the tasks.
     const int middle = kMargin * 2 + kLeftWidth;
+    const int middleWidth = std::clamp((w - middle - 15 - kMargin) / 3, 200, kMiddleWidth);
     y = kMargin;
-    m_rangesLabel->setGeometry(middle, y, kMiddleWidth, kLabelHeight);
+    m_rangesLabel->setGeometry(middle, y, middleWidth, kLabelHeight);
     y += kLabelHeight + 2;
-    m_ranges->setGeometry(middle, y, kMiddleWidth, kRangesHeight);
+    m_ranges->setGeometry(middle, y, middleWidth, kRangesHeight);
     y += kRangesHeight + 8;
-    m_announcementsLabel->setGeometry(middle, y, kMiddleWidth, kLabelHeight);
+    m_announcementsLabel->setGeometry(middle, y, middleWidth, kLabelHeight);
     y += kLabelHeight + 2;
-    m_announcements->setGeometry(middle, y, kMiddleWidth, std::max(40, h - 5 - y));
+    m_announcements->setGeometry(middle, y, middleWidth, std::max(40, h - 5 - y));
 
-    const int right = middle + kMiddleWidth + kMargin;
+    const int right = middle + middleWidth + kMargin;
     const int rightWidth = std::max(100, w - 15 - right);
     const int buttonWidth = 100;
     y = kMargin;

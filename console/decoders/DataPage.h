@@ -47,6 +47,9 @@ public:
     static constexpr int kPassingListId = 10595;
     static constexpr int kTasksId = 1001;
 
+    // The page's template: its controls are made in code, the template gives its size.
+    static unsigned RegisterTemplate();
+
     // The page of the diagnostics console; the frame owns it. Neither is owned.
     static std::unique_ptr<CDataPage> Create(CBaseModule* module, CRMComm* comm);
     CDataPage(CBaseModule* module, CRMComm* comm);

@@ -29,6 +29,7 @@
 #include "tests/console/kit/TestProfile.h"
 #include "tests/fakes/DataManagerForms.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/support/DebugCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -575,6 +576,7 @@ protected:
 };
 
 TEST_F(DataPageWindowTest, ThePageShowsTheRunAndExportsItsPassingsAsCsvThatSurvivesQuotes) {
+    DebugCapture log;
     std::unique_ptr<CDataPage> page = CDataPage::Create(nullptr, &m_echo.Comm());
     EXPECT_EQ(page->GetCaption(), "Diagnostics");
     EXPECT_FALSE(page->Passings().isEnabled());
@@ -637,6 +639,9 @@ TEST_F(DataPageWindowTest, ThePageShowsTheRunAndExportsItsPassingsAsCsvThatSurvi
     page->show();
     const std::string shot = Screenshot::Write(*page, "decoders", "data-page");
     EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+    for (const char* fault : {"resource missing", "Unable to load"}) {
+        EXPECT_FALSE(log.AnyStartsWith(fault)) << log.Text();
+    }
 }
 
 TEST_F(DataPageWindowTest, AnExportThatCannotBeWrittenIsShownAndLeavesNoFile) {
