@@ -15,7 +15,7 @@
 #           console_image, championship_document, console_placements, console_command_line,
 #           host_list, replay_expect, feed_messages, scoreboard_feed_messages,
 #           decoder_connection, decoder_settings, new_round, message_log_import,
-#           championship_upload_answer, record_edit, html_table_space,
+#           championship_upload_answer, record_edit,
 #           championship_page_link
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.

@@ -1,7 +1,6 @@
 #include "console/ui/HtmlView.h"
 
 #include "console/ui/HtmlLinkRule.h"
-#include "console/ui/HtmlTableSpace.h"
 #include "console/ui/IHtmlViewOwner.h"
 #include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZLog.h"
@@ -38,9 +37,7 @@ bool CHtmlView::Navigate(const std::string& path) {
 
 void CHtmlView::SetPageHtml(const std::string& html) {
     m_pageFile.clear();
-    // The white space between table rows and cells shows nowhere, and dropping it spares the
-    // document a text node for each run, which a large standings page holds tens of thousands of.
-    setHtml(QString::fromStdString(HtmlTableSpace::Drop(html)));
+    setHtml(QString::fromStdString(html));
 }
 
 void CHtmlView::OnLinkClicked(const std::string& href) {

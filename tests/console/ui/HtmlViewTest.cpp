@@ -168,25 +168,6 @@ TEST_F(HtmlViewTest, APageThatCannotBeReadLeavesTheViewAsItWas) {
     ASSERT_EQ(log.size(), 1u);
 }
 
-TEST_F(HtmlViewTest, APageOfTablesShowsAsItsOwnTextWouldShow) {
-    // Rows and cells one a line, as the standings page writes them, with the colours and the
-    // alignment of its style sheet, cells closed in their own tag and a table in a cell.
-    const std::string page =
-        "<html><head><style>\ntr.odd { background-color: #eeeeee; }\n"
-        "td.total { font-weight: bold; text-align: right; border-right: 1px solid black; }\n"
-        "</style></head><body>\n<div style=\"width: 800\">\n"
-        "<table class=\"points\" cellspacing=\"0 px\">\n<tr class=\"header\">\n"
-        "<th colspan=\"2\"/>\n<th>Round 1</th>\n</tr>\n<tr class=\"odd\">\n"
-        "<td class=\"total\">12</td>\n<td> Anna <b>Berg</b> </td>\n<td>\n<table>\n<tr>\n"
-        "<td>3</td>\n</tr>\n</table>\n</td>\n</tr>\n</table>\n<pre>\n a  b\n</pre>\n</div>\n"
-        "</body></html>\n";
-    m_view.SetPageHtml(page);
-    QTextDocument asGiven;
-    asGiven.setHtml(QString::fromStdString(page));
-    EXPECT_EQ(m_view.document()->toHtml().toStdString(), asGiven.toHtml().toStdString());
-    EXPECT_EQ(m_view.toPlainText().toStdString(), asGiven.toPlainText().toStdString());
-}
-
 TEST_F(HtmlViewTest, ScriptsAreNotRun) {
     m_view.SetPageHtml("<p>Map</p>");
     EXPECT_FALSE(RunBrowserScript(&m_view, "drawCoverage()"));
