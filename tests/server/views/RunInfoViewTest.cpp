@@ -290,7 +290,7 @@ TEST_F(RunInfoViewTest, TheRaceAsTheBoardReadsIt) {
     EXPECT_EQ(CellText(*view, row, "lgHeader_BestPossibleLaptime"), "");
 }
 
-// The Part's edge cases, each a variation of the section race, read once the race has run.
+// The edge cases worth a test, each a variation of the section race, read once the race has run.
 struct EdgeCase {
     const char* what;
     void (*change)(RaceCase&);
