@@ -54,7 +54,7 @@ public:
                                     ComputerId /*computer*/, uint32_t /*state*/) {}
     virtual void OnReservedSignal() {}
     // A hot key the owning module subscribed to: the key code in the low 16 bits, bit 16 with
-    // Alt, bit 17 with Ctrl; the time of the press.
+    // Ctrl, bit 17 with Alt (as the kernel's key hook sends it); the time of the press.
     virtual void OnHotKey(uint32_t /*keyCode*/, int64_t /*timeUs*/) {}
     // False keeps the console open.
     virtual bool CanClose() { return true; }
