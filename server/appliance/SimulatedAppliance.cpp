@@ -160,6 +160,51 @@ void CSimulatedAppliance::DropLocked(int state) {
     }
 }
 
+void CSimulatedAppliance::PlugLocked(uint64_t deviceId, bool plugged) {
+    Store& devices = m_store[static_cast<size_t>(SdkList::kDevice)];
+    const auto key = static_cast<int64_t>(deviceId);
+    if (!plugged) {
+        const auto found = devices.find(key);
+        if (found == devices.end()) {
+            return;
+        }
+        simulator::StoredObject device = std::move(found->second);
+        devices.erase(found);
+        if (const auto* record = SdkAs<SdkDevice>(&device.record); record && record->loopId >= 0) {
+            SetLoopPresentLocked(record->loopId, false);
+        }
+        device.revision = ++m_revision;
+        PostToConnected(
+            simulator::ObjectsDelivery{SdkList::kDevice, sdk::kChangeRemoved, {device}});
+        m_unplugged[key] = std::move(device);
+        return;
+    }
+    const auto unplugged = m_unplugged.find(key);
+    if (unplugged == m_unplugged.end() || devices.count(key) != 0) {
+        return;
+    }
+    simulator::StoredObject& device = devices[key] = std::move(unplugged->second);
+    m_unplugged.erase(unplugged);
+    device.revision = ++m_revision;
+    PostToConnected(simulator::ObjectsDelivery{SdkList::kDevice, sdk::kChangeAdded, {device}});
+    if (const auto* record = SdkAs<SdkDevice>(&device.record); record && record->loopId >= 0) {
+        SetLoopPresentLocked(record->loopId, true);
+    }
+}
+
+void CSimulatedAppliance::SetLoopPresentLocked(int32_t loopId, bool present) {
+    Store& loops = m_store[static_cast<size_t>(SdkList::kLoop)];
+    const auto found = loops.find(loopId);
+    SdkLoop* loop = found == loops.end() ? nullptr : SdkAs<SdkLoop>(&found->second.record);
+    if (loop == nullptr || GetSdkBit(loop->state, SdkLoop::kPresentBit) == present) {
+        return;
+    }
+    SetSdkBit(loop->state, SdkLoop::kPresentBit, present);
+    found->second.revision = ++m_revision;
+    PostToConnected(
+        simulator::ObjectsDelivery{SdkList::kLoop, sdk::kChangeChanged, {found->second}});
+}
+
 void CSimulatedAppliance::PostWholeList(Session& session, SdkList list) {
     simulator::ObjectsDelivery delivery{list, sdk::kChangeAll, {}};
     for (const auto& [id, object] : m_store[static_cast<size_t>(list)]) {
@@ -443,6 +488,10 @@ void CSimulatedAppliance::RunUntilLocked(int64_t utc) {
                 DropLocked(item.dropState);
                 continue;
             }
+            if (item.plugged) {
+                PlugLocked(item.plugDeviceId, *item.plugged);
+                continue;
+            }
             SdkEvent event = *item.event;
             const int64_t at = m_startUtc + item.happenedUs.value_or(item.atUs);
             SetEventTimes(event, at, at + ZoneLocked(at));
@@ -495,8 +544,7 @@ void CSimulatedAppliance::StartGenerator(std::chrono::milliseconds period) {
             std::chrono::microseconds wait = period;
             if (const std::optional<int64_t> due = NextDueUtc()) {
                 wait = std::clamp(std::chrono::microseconds(*due - GetUtc()),
-                                  std::chrono::microseconds(0),
-                                  std::chrono::microseconds(period));
+                                  std::chrono::microseconds(0), std::chrono::microseconds(period));
             }
             std::unique_lock lock(waitMutex);
             wake.wait_for(lock, stop, wait, [] { return false; });

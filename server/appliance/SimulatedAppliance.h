@@ -115,21 +115,28 @@ private:
     void PostToConnected(const simulator::Delivery& delivery);
     void PostEvents(const simulator::EventsDelivery& delivery);
     void DropLocked(int state);
+    // The device taken off the appliance's list, its loop reported not present, or (plugged)
+    // both back, to every connected session; a device that is not there to take off or put
+    // back reports nothing.
+    void PlugLocked(uint64_t deviceId, bool plugged);
+    // The loop's present state, reported when it changes.
+    void SetLoopPresentLocked(int32_t loopId, bool present);
     void RunUntilLocked(int64_t utc);
 
     CClock& m_clock;
     std::mutex m_mutex;
-    SimulatorScenario m_scenario;                   // guarded by m_mutex (sync fields)
-    std::array<Store, kSdkListCount> m_store;       // guarded by m_mutex
-    std::array<int64_t, kSdkListCount> m_nextId{};  // guarded by m_mutex
-    uint64_t m_revision = 0;                        // guarded by m_mutex
-    std::map<SessionId, Session> m_sessions;        // guarded by m_mutex
-    SessionId m_nextSession = 1;                    // guarded by m_mutex
-    std::deque<SdkEvent> m_log;                     // guarded by m_mutex
-    int64_t m_startUtc = 0;                         // set at construction
-    size_t m_nextTraffic = 0;                       // guarded by m_mutex
-    std::optional<CLapGenerator> m_laps;            // guarded by m_mutex
-    uint32_t m_nextPassingId = 1;                   // guarded by m_mutex
+    SimulatorScenario m_scenario;                            // guarded by m_mutex (sync fields)
+    std::array<Store, kSdkListCount> m_store;                // guarded by m_mutex
+    std::array<int64_t, kSdkListCount> m_nextId{};           // guarded by m_mutex
+    uint64_t m_revision = 0;                                 // guarded by m_mutex
+    std::map<int64_t, simulator::StoredObject> m_unplugged;  // devices; guarded by m_mutex
+    std::map<SessionId, Session> m_sessions;                 // guarded by m_mutex
+    SessionId m_nextSession = 1;                             // guarded by m_mutex
+    std::deque<SdkEvent> m_log;                              // guarded by m_mutex
+    int64_t m_startUtc = 0;                                  // set at construction
+    size_t m_nextTraffic = 0;                                // guarded by m_mutex
+    std::optional<CLapGenerator> m_laps;                     // guarded by m_mutex
+    uint32_t m_nextPassingId = 1;                            // guarded by m_mutex
     // The id of the last passing of each transponder over each loop.
     std::map<std::pair<int32_t, uint32_t>, uint32_t> m_lastPassingIds;  // guarded by m_mutex
     // Last: stopped and joined before the state it uses goes.

@@ -14,10 +14,10 @@
 
 #include "core/foundation/JsonChecker.h"
 #include "core/foundation/StrictJsonReader.h"
-#include "server/replay/RaceCaseReader.h"
 #include "core/kernel/VxLogWriter.h"
 #include "server/appliance/ComputerTimeZone.h"
 #include "server/appliance/SdkAccessors.h"
+#include "server/replay/RaceCaseReader.h"
 
 namespace {
 
@@ -118,7 +118,6 @@ public:
         return static_cast<int64_t>(std::llround(
             Number(object, key, place, defaultValue, -kMaxSeconds, kMaxSeconds) * 1e6));
     }
-
 
 private:
     static std::string Short(double value) {
@@ -425,8 +424,8 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
         const std::string place = CJsonChecker::Element("traffic", i);
         const Json::Value& item = (*list)[i];
         if (!r.Object(item, place,
-                      {"at", "drop", "passing", "passingTrigger", "loopTrigger", "loopStatus",
-                       "deviceStatus", "ioEvent", "gps", "report"})) {
+                      {"at", "drop", "unplug", "replug", "passing", "passingTrigger", "loopTrigger",
+                       "loopStatus", "deviceStatus", "ioEvent", "gps", "report"})) {
             return;
         }
         SimulatorScenario::Traffic traffic;
@@ -436,6 +435,21 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
             traffic.dropState = static_cast<int>(r.Int(item, "drop", place, 7, 7, 8));
             ++what;
         }
+        for (const char* plug : {"unplug", "replug"}) {
+            if (!item.isMember(plug)) {
+                continue;
+            }
+            const std::string at = ScenarioReader::Member(place, plug);
+            if (r.Object(item[plug], at, {"device"})) {
+                if (!item[plug].isMember("device")) {
+                    r.Fail(ScenarioReader::Member(at, "device"), "missing");
+                }
+                traffic.plugDeviceId = static_cast<uint64_t>(
+                    r.Int(item[plug], "device", at, 1, 1, std::numeric_limits<int64_t>::max()));
+                traffic.plugged = std::string(plug) == "replug";
+            }
+            ++what;
+        }
         for (const char* kind : kKinds) {
             if (item.isMember(kind)) {
                 traffic.event = ReadEvent(r, item[kind], ScenarioReader::Member(place, kind), kind);
@@ -443,7 +457,7 @@ void ReadTraffic(ScenarioReader& r, const Json::Value& root, SimulatorScenario& 
             }
         }
         if (what != 1) {
-            r.Fail(place, "one event or drop is expected");
+            r.Fail(place, "one event, drop, unplug or replug is expected");
         }
         if (item.isMember("report")) {
             const std::string report = r.Text(item, "report", place, "");
@@ -513,8 +527,8 @@ void ReadRace(ScenarioReader& r, const Json::Value& root, SimulatorScenario& sce
             const auto timeline =
                 static_cast<uint32_t>(r.Int((*cells)[i], "timeline", at, 0, 0, kUInt32Max));
             photocells[timeline] = {
-                static_cast<uint64_t>(r.Int((*cells)[i], "device", at, 0, 0,
-                                            std::numeric_limits<int64_t>::max())),
+                static_cast<uint64_t>(
+                    r.Int((*cells)[i], "device", at, 0, 0, std::numeric_limits<int64_t>::max())),
                 static_cast<uint32_t>(r.Int((*cells)[i], "input", at, 0, 0, 255))};
         }
     }

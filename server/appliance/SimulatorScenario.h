@@ -21,6 +21,11 @@ struct SimulatorScenario {
         std::optional<int64_t> happenedUs;
         std::optional<SdkEvent> event;
         int dropState = 0;  // 7 or 8: the connections drop
+        // A decoder device unplugged (false) or plugged in again (true): the appliance no longer
+        // lists the device and reports its loop not present, then lists it again with its loop
+        // present.
+        std::optional<bool> plugged;
+        uint64_t plugDeviceId = 0;
         // How the event is reported: live, or (a passing only) as a change or a removal of the
         // last passing of its transponder over its loop, which the appliance reported before.
         int change = sdk::kChangeLive;

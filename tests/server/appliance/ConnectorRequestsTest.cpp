@@ -206,6 +206,59 @@ TEST_F(ConnectorRequestsTest, ClosingAPortFreesItsDecoder) {
     EXPECT_TRUE(harness.connector->GetPorts().empty());
 }
 
+// A decoder whose cable is pulled is hidden, so a console's attempt to reach it gets no port;
+// plugged in again it gets one. A not-configured decoder unplugged gets no loop from an
+// assignment; plugged in again, the next assignment connects it.
+TEST_F(ConnectorRequestsTest, AnUnpluggedDecoderIsNotReachedUntilItIsPluggedInAgain) {
+    ModuleOnAppliance& harness = Make(R"({
+        "devices": [{"id": 5001, "loop": 1, "ip": "10.0.0.5"}, {"id": 5002, "ip": "10.0.0.6"}],
+        "loops": [{"id": 1, "name": "Finish"}],
+        "traffic": [{"at": 10, "unplug": {"device": 5001}}, {"at": 10, "unplug": {"device": 5002}},
+                    {"at": 20, "replug": {"device": 5001}}, {"at": 20, "replug": {"device": 5002}}]})");
+    const Bytes assignment =
+        WireBytes().I32(5002).Text("10.0.0.6").Text("Split").Text("").I32(0).U8(0).I32(0).Get();
+    harness.Start();
+    harness.ConnectAsMaster();
+    const CSDKDecoder& decoder = *harness.connector->GetDecoders().at(1);
+    ASSERT_EQ(decoder.GetHidden(), 0);
+    ASSERT_EQ(harness.connector->GetDecoders().count(5002), 1U);
+    harness.Pass(10'000'000);
+    EXPECT_EQ(decoder.GetOnline(), 0);
+    EXPECT_EQ(decoder.GetHidden(), 1);
+    EXPECT_EQ(decoder.GetConnectionState(), 0);
+    harness.Clear();
+    harness.Send(VDM_PortAdded, PortRequest("10.0.0.5"));
+    EXPECT_TRUE(harness.Received(VDM_PortAdded).empty());
+    EXPECT_TRUE(harness.connector->GetPorts().empty());
+    const auto onLoop = [&] {
+        for (const SdkDevice& device : ApplianceList<SdkDevice>(harness, SdkList::kDevice)) {
+            if (device.id == 5002) {
+                return device.loopId >= 0;
+            }
+        }
+        return false;
+    };
+    harness.Send(VDM_AssignDecoder, assignment);
+    harness.Pass(1'000'000);
+    EXPECT_TRUE(harness.connector->GetPorts().empty()) << "an unplugged decoder is not connected";
+    EXPECT_FALSE(onLoop());
+
+    harness.Pass(9'000'000);
+    EXPECT_EQ(decoder.GetOnline(), 1);
+    EXPECT_EQ(decoder.GetHidden(), 0);
+    harness.Clear();
+    harness.Send(VDM_PortAdded, PortRequest("10.0.0.5"));
+    EXPECT_EQ(harness.Received(VDM_PortAdded).size(), 1U);
+    ASSERT_EQ(harness.connector->GetPorts().size(), 1U);
+    EXPECT_EQ(decoder.GetPort(),
+              static_cast<int32_t>(harness.connector->GetPorts().begin()->first));
+
+    EXPECT_FALSE(onLoop());
+    harness.Send(VDM_AssignDecoder, assignment);
+    harness.Pass(1'000'000);
+    EXPECT_TRUE(onLoop()) << "plugged in again, it is put on the new loop";
+}
+
 TEST_F(ConnectorRequestsTest, TheDecoderListCarriesTimesAndTheSetupsTimeZone) {
     ModuleOnAppliance& harness = Make(kScenario);
     harness.Start();
@@ -220,13 +273,9 @@ TEST_F(ConnectorRequestsTest, TheDecoderListCarriesTimesAndTheSetupsTimeZone) {
         decoders.at(key)->WriteTo(expected);
         decoders.at(key)->WriteTimes(expected);
     }
-    EXPECT_EQ(Content(*reply), WireBytes()
-                                   .Append(Content(expected))
-                                   .U8(1)
-                                   .U32(0)
-                                   .I32(0)
-                                   .Text("Europe/Amsterdam")
-                                   .Get());
+    EXPECT_EQ(
+        Content(*reply),
+        WireBytes().Append(Content(expected)).U8(1).U32(0).I32(0).Text("Europe/Amsterdam").Get());
 }
 
 TEST_F(ConnectorRequestsTest, WithoutAnApplianceTheDecoderListIsEmpty) {
@@ -412,9 +461,9 @@ TEST_F(ConnectorRequestsTest, ShortRequestsAreLoggedAndIgnored) {
     harness.Start();
     harness.ConnectAsMaster();
     const size_t portsBefore = harness.connector->GetPorts().size();
-    for (const uint16_t id : {VDM_PortAdded, VDM_ClosePort, VDM_DecoderChanged, VDM_AssignDecoder,
-                              VDM_DeleteDevice, VDM_CreateQuarnet, VDM_RestorePassings,
-                              VDM_SetIOEvents}) {
+    for (const uint16_t id :
+         {VDM_PortAdded, VDM_ClosePort, VDM_DecoderChanged, VDM_AssignDecoder, VDM_DeleteDevice,
+          VDM_CreateQuarnet, VDM_RestorePassings, VDM_SetIOEvents}) {
         char text[64];
         std::snprintf(text, sizeof text, "Short request 0x%04X refused", id);
         SCOPED_TRACE(text);

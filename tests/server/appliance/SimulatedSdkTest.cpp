@@ -232,8 +232,8 @@ TEST_F(SimulatedSdkTest, ResendThenLive) {
 TEST_F(SimulatedSdkTest, AScriptedRaceKeepsItsInstantsAcrossTheAppliancesStart) {
     // The race's clock starts 30 s before the appliance does: what the case reports before then
     // is history, the rest comes live at its instant, a late passing with its own time.
-    const std::string scenario = R"({"race": {"startUtc": )" +
-                                 std::to_string(kStartUtc - 30 * kSecond) + R"(,
+    const std::string scenario =
+        R"({"race": {"startUtc": )" + std::to_string(kStartUtc - 30 * kSecond) + R"(,
         "loops": [{"timeline": 257, "loop": 1}, {"timeline": 2561, "loop": 2}],
         "case": {"format": "tramox-race-case/1", "name": "race", "run": {},
           "track": {"timelines": [{"id": 257}, {"id": 2561}]},
@@ -503,6 +503,39 @@ TEST_F(SimulatedSdkTest, DeviceConnectAssignsTheLoopForEverySession) {
     EXPECT_FALSE(first.sdk.DeviceConnectManual(
         first.handle, first.sdk.StringToIpAddress("10.9.9.9"), 5411, 1, -1, -1));
     EXPECT_EQ(first.sdk.StringToIpAddress("not an address"), 0u);
+}
+
+// A decoder device unplugged and plugged in again: the appliance takes it off its list and
+// reports its loop not present, then lists it again with its loop present, at the instants of
+// the scenario; a device already off, or never there, reports nothing.
+TEST_F(SimulatedSdkTest, UnplugAndReplugTakeTheDeviceOffAndBack) {
+    auto appliance = MakeAppliance(R"({
+        "devices": [{"id": 5001, "loop": 1}, {"id": 5002, "loop": 2}, {"id": 5003}],
+        "loops": [{"id": 1}, {"id": 2}],
+        "traffic": [{"at": 10, "unplug": {"device": 5002}}, {"at": 11, "unplug": {"device": 5002}},
+                    {"at": 12, "unplug": {"device": 9}}, {"at": 13, "unplug": {"device": 5003}},
+                    {"at": 20, "replug": {"device": 5002}}, {"at": 21, "replug": {"device": 5002}},
+                    {"at": 22, "replug": {"device": 5003}}]})",
+                                   clock);
+    TestServer server(appliance);
+    server.Join();
+    const auto present = [&] {
+        const auto* loop = SdkAs<SdkLoop>(server.sdk.Find(server.handle, SdkList::kLoop, 2));
+        return loop != nullptr && GetSdkBit(loop->state, SdkLoop::kPresentBit);
+    };
+    appliance->RunUntil(kStartUtc + 9 * kSecond);
+    EXPECT_THAT(server.Process(), IsEmpty());
+    appliance->RunUntil(kStartUtc + 19 * kSecond);
+    EXPECT_THAT(server.Process(), ElementsAre("loop 2 2", "device 3 5002", "device 3 5003"));
+    EXPECT_FALSE(present());
+    EXPECT_EQ(server.sdk.Find(server.handle, SdkList::kDevice, 5002), nullptr);
+    // Unplugged, the device takes no loop.
+    EXPECT_FALSE(server.sdk.DeviceConnect(server.handle, 5003, 2, -1, -1));
+    appliance->RunUntil(kStartUtc + 22 * kSecond);
+    EXPECT_THAT(server.Process(), ElementsAre("device 1 5002", "loop 2 2", "device 1 5003"));
+    EXPECT_TRUE(present());
+    ASSERT_NE(server.sdk.Find(server.handle, SdkList::kDevice, 5002), nullptr);
+    EXPECT_TRUE(server.sdk.DeviceConnect(server.handle, 5003, 2, -1, -1));
 }
 
 TEST_F(SimulatedSdkTest, ApplianceListAndHandles) {

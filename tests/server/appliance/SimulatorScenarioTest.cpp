@@ -83,7 +83,10 @@ TEST(SimulatorScenario, ReadsEveryPart) {
                          "transponder": 1234}],
         "drivers": [{"transponder": 1234, "driverTransponder": 99}],
         "traffic": [{"at": 2, "gps": {"transponder": 1234, "latitude": 1, "longitude": 2}},
-                    {"at": -1, "passing": {"transponder": 1234}}],
+                    {"at": -1, "passing": {"transponder": 1234}},
+                    {"at": 5, "unplug": {"device": 4294967297}},
+                    {"at": 6.5, "replug": {"device": 4294967297}},
+                    {"at": 7, "passing": {"loop": 7, "transponder": 4294967295}}],
         "laps": {"seed": 3, "transponders": [1, 2], "minLapSeconds": 30, "maxLapSeconds": 31}
     })",
                                                    error);
@@ -117,8 +120,17 @@ TEST(SimulatorScenario, ReadsEveryPart) {
     EXPECT_EQ(scenario->notLicensed.count(1234), 1u);
     EXPECT_FALSE(
         GetSdkBit(All<SdkRfBaseStation>(*scenario)[0].state, SdkRfBaseStation::kOnlineBit));
-    ASSERT_EQ(scenario->traffic.size(), 2u);
+    ASSERT_EQ(scenario->traffic.size(), 5u);
     EXPECT_EQ(scenario->traffic[1].atUs, -1'000'000);
+    EXPECT_FALSE(scenario->traffic[1].plugged.has_value());
+    EXPECT_EQ(scenario->traffic[2].plugged, false);
+    EXPECT_EQ(scenario->traffic[2].plugDeviceId, 4294967297u);
+    EXPECT_FALSE(scenario->traffic[2].event.has_value());
+    EXPECT_EQ(scenario->traffic[3].plugged, true);
+    EXPECT_EQ(scenario->traffic[3].atUs, 6'500'000);
+    // A test transponder's code is any 32-bit code, well above the 14 bits of a race's.
+    ASSERT_TRUE(scenario->traffic[4].event.has_value());
+    EXPECT_EQ(std::get<SdkPassing>(*scenario->traffic[4].event).transponder, 4294967295u);
     ASSERT_TRUE(scenario->laps.has_value());
     EXPECT_EQ(scenario->laps->minLapUs, 30'000'000);
     EXPECT_EQ(scenario->laps->transponders.size(), 2u);
@@ -138,8 +150,16 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
         {R"({"loops": [{"id": 0}]})", "loops[0].id: out of range 1..2147483647"},
         {R"({"loops": {"id": 1}})", "loops: an array is expected"},
         {R"({"devices": [{"ip": "10.0.0.300"}]})", "devices[0].ip: an IPv4 address is expected"},
-        {R"({"traffic": [{"at": 1}]})", "traffic[0]: one event or drop is expected"},
+        {R"({"traffic": [{"at": 1}]})",
+         "traffic[0]: one event, drop, unplug or replug is expected"},
         {R"({"traffic": [{"at": 1, "drop": 5}]})", "traffic[0].drop: out of range 7..8"},
+        {R"({"traffic": [{"at": 1, "unplug": {}}]})", "traffic[0].unplug.device: missing"},
+        {R"({"traffic": [{"at": 1, "replug": {"device": 0}}]})",
+         "traffic[0].replug.device: out of range 1.."},
+        {R"({"traffic": [{"at": 1, "unplug": {"device": 1}, "drop": 7}]})",
+         "traffic[0]: one event, drop, unplug or replug is expected"},
+        {R"({"traffic": [{"at": 1, "replug": {"loop": 1}}]})",
+         "traffic[0].replug.loop: unknown key"},
         {R"({"traffic": [{"at": 1, "drop": 7, "report": "changed"}]})",
          "traffic[0].report: only a passing is reported so"},
         {R"({"traffic": [{"at": 1, "passing": {}, "report": "moved"}]})",
@@ -187,7 +207,8 @@ TEST(SimulatorScenario, MalformedScenariosAreRefusedWithThePlace) {
 // with the place instead, however deep and whatever it nests in.
 TEST(SimulatorScenario, DeepNestingIsARefusedScenario) {
     for (const std::string& text :
-         {std::string(1001, '['), "{\"loops\": " + std::string(100, '[') + std::string(100, ']') + "}",
+         {std::string(1001, '['),
+          "{\"loops\": " + std::string(100, '[') + std::string(100, ']') + "}",
           "{\"race\": {\"case\": " + std::string(5000, '[')}) {
         std::string error;
         EXPECT_FALSE(SimulatorScenario::Parse(text, error).has_value());
