@@ -29,6 +29,9 @@ public:
     // A key id (virtual-key code, 0x10000 with Ctrl, 0x20000 with Alt) and the time it went
     // down, in microseconds.
     virtual void OnKeyCommand(uint32_t /*key*/, int64_t /*timeUs*/) {}
+    // A flag button was pressed: colour 0 warm-up, 1 green, 2 yellow, 3 not-counted yellow, 4
+    // red; kind 0 a colour flag, 1 white, 2 finish, 3 stop. No time: the flag is given now.
+    virtual void OnFlagCommand(uint8_t /*colour*/, uint8_t /*kind*/) {}
 
 protected:
     CMain* Module() const { return m_module; }

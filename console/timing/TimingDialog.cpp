@@ -1,6 +1,7 @@
 #include "console/timing/TimingDialog.h"
 
 #include "console/controls/RMCompetitorChart.h"
+#include "console/timing/PassingView.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingManagerModel.h"
@@ -45,6 +46,7 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
       m_frame(new CTimingFrameWnd(module, comm, this)) {
     setWindowFlags(Qt::Widget);
     m_manager->SetFrame(m_frame);
+    m_frame->GetPassingView().Init(module, comm, m_manager.get());
 }
 
 CTimingDialog::~CTimingDialog() {

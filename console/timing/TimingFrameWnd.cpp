@@ -2,6 +2,7 @@
 
 #include "console/controls/RMRunResultListCtrl.h"
 #include "console/timing/LapchartFormView.h"
+#include "console/timing/PassingView.h"
 #include "console/timing/ResultFormView.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterWnd.h"
@@ -30,10 +31,10 @@ CTimingFrameWnd::CTimingFrameWnd(CMain* module, CRMComm* comm, QWidget* parent) 
     m_passing->SetButtonCursor(kSplitterCursor);
     m_general->addWidget(m_passing);
 
-    m_passingPlace = new QWidget(m_passing);
+    m_passingView = new CPassingView(m_passing);
     m_resultView = new CResultFormView;
     m_lapchartView = new CLapchartFormView;
-    m_passing->addWidget(m_passingPlace);
+    m_passing->addWidget(m_passingView);
     QWidget* besidePassings = m_resultView;
     QWidget* belowPassings = m_lapchartView;
     if (TimingManagerModel::IsSwapped(m_viewType)) {
@@ -41,7 +42,7 @@ CTimingFrameWnd::CTimingFrameWnd(CMain* module, CRMComm* comm, QWidget* parent) 
     }
     m_passing->addWidget(belowPassings);
     m_general->addWidget(besidePassings);
-    for (QWidget* view : {m_passingPlace, static_cast<QWidget*>(m_resultView),
+    for (QWidget* view : {static_cast<QWidget*>(m_passingView), static_cast<QWidget*>(m_resultView),
                           static_cast<QWidget*>(m_lapchartView)}) {
         view->resize(kFirstViewSize, kFirstViewSize);
     }
@@ -63,6 +64,8 @@ CTimingFrameWnd::~CTimingFrameWnd() {
 void CTimingFrameWnd::OpenIn(TimingManagerModel::Part part, CRun* run) {
     if (part == TimingManagerModel::Part::kResultView) {
         m_resultView->SetRun(run);
+    } else if (part == TimingManagerModel::Part::kPassingView) {
+        m_passingView->SetRun(run);
     } else if (part == TimingManagerModel::Part::kLapchart) {
         m_lapchartView->SetRun(run);
     }
@@ -71,6 +74,8 @@ void CTimingFrameWnd::OpenIn(TimingManagerModel::Part part, CRun* run) {
 void CTimingFrameWnd::ClearIn(TimingManagerModel::Part part) {
     if (part == TimingManagerModel::Part::kResultView) {
         m_resultView->ClearView();
+    } else if (part == TimingManagerModel::Part::kPassingView) {
+        m_passingView->ClearRun();
     } else if (part == TimingManagerModel::Part::kLapchart) {
         m_lapchartView->ClearView();
     }

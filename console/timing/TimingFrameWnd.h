@@ -9,6 +9,7 @@
 
 class CLapchartFormView;
 class CMain;
+class CPassingView;
 class CRMComm;
 class CResultFormView;
 class CRun;
@@ -19,7 +20,7 @@ class CZelSplitterWnd;
 // the other two places, the result view beside the passing splitter unless the view type swaps
 // them. The view type is read from the profile ("TimingFrameWnd"/"ViewType") when the frame is
 // made and written back when it goes; the splitters' states are kept under "Modules\Operator".
-// The passing view's place stays empty until the passing list is built. User interface thread.
+// User interface thread.
 class CTimingFrameWnd : public QWidget {
 public:
     static constexpr const char* kViewTypeSection = "TimingFrameWnd";
@@ -50,7 +51,7 @@ public:
     void SwitchView() { m_viewType = TimingManagerModel::SwitchedViewType(m_viewType); }
     CResultFormView& GetResultView() { return *m_resultView; }
     CLapchartFormView& GetLapchartView() { return *m_lapchartView; }
-    QWidget& GetPassingPlace() { return *m_passingPlace; }
+    CPassingView& GetPassingView() { return *m_passingView; }
     CZelSplitterWnd& GetGeneralSplitter() { return *m_general; }
     CZelSplitterWnd& GetPassingSplitter() { return *m_passing; }
 
@@ -58,7 +59,7 @@ private:
     int32_t m_viewType = 0;
     CZelSplitterWnd* m_general;  // child windows
     CZelSplitterWnd* m_passing;
-    QWidget* m_passingPlace;
+    CPassingView* m_passingView;
     CResultFormView* m_resultView;
     CLapchartFormView* m_lapchartView;
 };

@@ -43,6 +43,12 @@ void CTimingManager::SendKeyCommand(uint32_t key, int64_t timeUs) {
     }
 }
 
+void CTimingManager::AddFlag(uint8_t colour, uint8_t kind) {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        component->OnFlagCommand(colour, kind);
+    }
+}
+
 void CTimingManager::NewCompetitor() {
     if (CDialogLib* lib = CDialogLib::Get(); lib != nullptr && m_run != nullptr) {
         lib->NewCompetitorInRun(m_run->GetId(), std::string());

@@ -40,6 +40,9 @@ public:
     // Every component in list order lets go of the run, which the manager keeps.
     void ClearRun();
     void SendKeyCommand(uint32_t key, int64_t timeUs);
+    // A flag button's pair (colour, kind) to every component; the run control gives the open run
+    // that flag at the current time.
+    void AddFlag(uint8_t colour, uint8_t kind);
     CRun* GetRun() const { return m_run; }
     bool IsOval() const { return m_oval; }
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "console/timing/PassingFlagButtons.h"
+#include "console/ui/ZelFormView.h"
+#include "core/comm/VxViewObserver.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class CMain;
+class CRMComm;
+class CRun;
+class CTimingManager;
+class CUTF8Button;
+class CVxView;
+class CZelButton;
+
+// The pane of the timing window above the operator passing list: eight flag buttons that give
+// the open run its flags through the timing manager, enabled from the run and the flag out in its
+// information view, and the button that shows every passing again while the view shows those of
+// chosen competitors. Without oval mode the not-counted yellow is not offered and the buttons
+// right of it close up. User interface thread.
+class CPassingView : public CZelFormView, public CVxViewObserver {
+public:
+    static constexpr unsigned kTemplate = 14543;
+    static constexpr int kShowAllPassingsId = 14644;
+    // Posted by the passing list with the competitor it remembered.
+    static constexpr uint32_t kShowCompetitorPassingsCommand = 35000;
+    static constexpr const char* kRunInfoView = "lgView_RunInfo";
+    static constexpr const char* kShowAllKey = "lgButton_Show_all_Passings";
+
+    explicit CPassingView(QWidget* parent = nullptr);
+    ~CPassingView() override;
+    CPassingView(const CPassingView&) = delete;
+    CPassingView& operator=(const CPassingView&) = delete;
+
+    // Once, by the timing window; none is owned.
+    void Init(CMain* module, CRMComm* comm, CTimingManager* manager);
+    // Follows the run's information view from now on.
+    void SetRun(CRun* run);
+    void ClearRun();
+    // Narrows the view to the competitors' passings and offers to show all again.
+    void ShowPassingsOf(const std::vector<uint32_t>& competitorIds);
+    void OnShowAllPassings();
+    // The competitor the passing list remembered for its "show passings" command.
+    void SetRememberedCompetitor(uint32_t competitorId) { m_remembered = competitorId; }
+    void UpdateFlagButtons();
+
+    CZelButton& GetFlagButton(PassingFlagButtons::Button button) const {
+        return *m_buttons[button];
+    }
+    CUTF8Button& GetShowAllButton() const { return *m_showAll; }
+    // Empty while every passing is shown.
+    const std::vector<uint32_t>& GetCompetitorFilter() const { return m_filter; }
+    CRun* GetRun() const { return m_run; }
+
+    void OnViewRowsChanged(int32_t kind, CVxView* view) override;
+    void OnViewDestroyed(CVxView* view) override;
+
+protected:
+    bool OnCommand(uint32_t id) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceButtons();
+    void ReleaseView();
+
+    CRMComm* m_comm = nullptr;
+    CTimingManager* m_manager = nullptr;
+    CRun* m_run = nullptr;
+    CVxView* m_view = nullptr;
+    bool m_oval = false;
+    std::array<CZelButton*, PassingFlagButtons::kButtonCount> m_buttons{};  // child windows
+    CUTF8Button* m_showAll = nullptr;
+    std::vector<uint32_t> m_filter;
+    uint32_t m_remembered = 0xFFFFFFFFu;
+};
