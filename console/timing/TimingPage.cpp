@@ -5,6 +5,7 @@
 #include "console/app/DialogLib.h"
 #include "console/app/Main.h"
 #include "console/controls/RMRunComboBox.h"
+#include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
@@ -21,6 +22,7 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/Run.h"
+#include "core/model/Track.h"
 #include "core/model/event.h"
 
 #include <QCheckBox>
@@ -68,6 +70,12 @@ CTimingPage::CTimingPage(CMain* module, CRMComm* comm, CDMComm* decoders)
     m_currentRun->hide();
     m_currentRun->setEnabled(false);
 
+    if (m_decoders != nullptr) {
+        m_timelines = new CDMTimelineListBox(this);
+        m_timelines->setGeometry(kMargin, kFirstTasksBottom, kColumnWidth, Model::kTimelineHeight);
+        SetControlId(m_timelines, Model::kTimelineListId);
+    }
+
     QObject::connect(m_runs, &QComboBox::activated, this,
                      [this](int index) { OnRunChosen(index); });
     QObject::connect(m_schedule, &QCheckBox::toggled, this,
@@ -114,6 +122,9 @@ void CTimingPage::OnInitDialog() {
     if (CBaseDataCommInterface* store = m_comm != nullptr ? m_comm->GetDataStore() : nullptr) {
         CRunsObserver::Attach(store);
         CSettingObserver::Attach(store);
+    }
+    if (m_timelines != nullptr) {
+        m_timelines->Attach(m_decoders, m_comm != nullptr ? m_comm->GetDataStore() : nullptr);
     }
     SetTimer(Model::kTaskTimer, Model::kTaskTimerMs);
 
@@ -279,7 +290,13 @@ void CTimingPage::SetEvent(CBaseEvent* event) {
         }
     }
     UpdateCurrentRunButton(true);
-    // The timeline list shows the event's track once the decoder connection gives one.
+    if (m_timelines != nullptr) {
+        CBaseTrack* track = event != nullptr && m_comm != nullptr
+                                ? m_comm->FindTrack(event->GetTrackId())
+                                : nullptr;
+        m_timelines->SetTrack(track);
+        LayOut();
+    }
 }
 
 void CTimingPage::OnEventSelected(CBaseEvent* event) {
@@ -526,6 +543,7 @@ void CTimingPage::LayOut() {
     in.buttonBottom = m_currentRun->geometry().bottom() + 1;
     in.hasTimelineList = m_decoders != nullptr && m_timelines != nullptr;
     if (in.hasTimelineList) {
+        in.timelines = static_cast<size_t>(m_timelines->GetItemCount());
         const QRect list = m_timelines->geometry();
         in.timelineList = {list.left(), list.top(), list.width(), list.height()};
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 class CDMComm;
+class CDMTimelineListBox;
 class CMain;
 class CRMComm;
 class CRMRunComboBox;
@@ -69,6 +70,8 @@ public:
     CRMRunComboBox* GetRunCombo() const { return m_runs; }
     CUTF8Button* GetCurrentRunButton() const { return m_currentRun; }
     QCheckBox* GetScheduleCheck() const { return m_schedule; }
+    // Null without a decoder comm.
+    CDMTimelineListBox* GetTimelineList() const { return m_timelines; }
     // Null when the monitoring windows are not built.
     IPassingCounterWindow* GetPassingCounter() const { return m_counter; }
     IFramePane* GetIncompatibleTransponders() const { return m_incompatible; }
@@ -101,7 +104,7 @@ private:
     CRMRunComboBox* m_runs = nullptr;
     CUTF8Button* m_currentRun = nullptr;
     QCheckBox* m_schedule = nullptr;
-    QWidget* m_timelines = nullptr;
+    CDMTimelineListBox* m_timelines = nullptr;  // only with a decoder comm
     CTimingContainer* m_container = nullptr;
     CZelTasksControl::ImageList m_images;
     // Owned: their windows are deleted with the page.

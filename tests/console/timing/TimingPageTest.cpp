@@ -5,6 +5,7 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/controls/RMRunComboBox.h"
+#include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingContainer.h"
@@ -16,7 +17,9 @@
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
+#include "core/foundation/VxObject.h"
 #include "core/model/BaseRun.h"
+#include "core/model/ModifyEvent.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "tests/console/app/FakeDialogs.h"
@@ -26,6 +29,7 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestProfile.h"
+#include "tests/fakes/DecoderManagerScript.h"
 #include "tests/fakes/FakeModule.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
@@ -113,9 +117,9 @@ protected:
     }
 
     // The page as the console's frame makes it: its window, its module, then the data.
-    CTimingPage& Page() {
+    CTimingPage& Page(CDMComm* decoders = nullptr) {
         if (!m_page) {
-            m_page = std::make_unique<CTimingPage>(nullptr, &m_echo.Comm(), nullptr);
+            m_page = std::make_unique<CTimingPage>(nullptr, &m_echo.Comm(), decoders);
             m_page->resize(1280, 800);
             m_page->InitDialog();
             m_page->SetContext(&m_keys, nullptr);
@@ -165,6 +169,8 @@ protected:
     CZelStyleTable m_styles;
     ResultManagerEcho m_echo;
     FakeModule m_keys;
+    // Outlives the page, whose timeline list lets go of it.
+    DecoderManagerScript m_decoders;
     int m_resets = 0;
     std::unique_ptr<CTimingPage> m_page;
 };
@@ -308,6 +314,31 @@ TEST_F(TimingPageTest, TheMonitorTasksShowAndHideTheirWindowsAndSayWhatTheyWillD
     Page().SendMessage(WM_COMMAND, Model::kPassingMonitor);
     EXPECT_FALSE(Page().GetPassingCounter()->GetWindow().isVisible());
     EXPECT_EQ(caption(Model::kPassingMonitor), "Show passing monitor");
+}
+
+TEST_F(TimingPageTest, TheEventsTimelinesStandAtTheBottomUnderTheTasks) {
+    // The event runs on the data set's track, whose one timeline the list shows.
+    CModifyEvent event;
+    event.SetId(RMCommFixture::kEvent);
+    event.SetEventName("Club race");
+    event.SetParentId(0xFFFFFFFF);
+    event.SetTrackId(1);
+    m_echo.Deliver(DM_ModifyEvent, [&](CVxBuffer& b) { WriteVxObject(b, event); });
+    m_decoders.Connect({}, {});
+
+    CDMTimelineListBox* list = Page(&m_decoders.Comm()).GetTimelineList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 1);
+    const QRect place = list->geometry();
+    EXPECT_EQ(place.height(), Model::kTimelineHeight);
+    EXPECT_EQ(place.bottom() + 1, Page().height() - 5);
+    EXPECT_EQ(Page().GetTasks()->geometry().bottom() + 1, place.top() - 6);
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Page(), "timing", "page-timelines")));
+}
+
+TEST_F(TimingPageTest, WithoutADecoderConnectionTheTasksReachTheBottom) {
+    EXPECT_EQ(Page().GetTimelineList(), nullptr);
+    EXPECT_EQ(Page().GetTasks()->geometry().bottom() + 1, Page().height() - 6);
 }
 
 }  // namespace
