@@ -61,8 +61,9 @@ const SdkDevice* CKTXConnector::FindDevice(uint64_t id) {
 }
 
 const SdkDevice* CKTXConnector::FindDeviceByNumber(uint32_t deviceNumber) {
-    return FindDeviceWhere(
-        [deviceNumber](const SdkDevice& device) { return GetDeviceNumber(device) == deviceNumber; });
+    return FindDeviceWhere([deviceNumber](const SdkDevice& device) {
+        return GetDeviceNumber(device) == deviceNumber;
+    });
 }
 
 const SdkDevice* CKTXConnector::FindDeviceByLoop(int32_t loopId) {
@@ -79,6 +80,11 @@ const SdkDevice* CKTXConnector::FindDeviceByAddress(const std::string& address) 
         return nullptr;
     }
     const uint32_t ip = m_sdk->StringToIpAddress(address);
+    // No address (an assignment by decoder key carries none) is no device's: compared as 0 it
+    // would find every device without a second address.
+    if (ip == 0) {
+        return nullptr;
+    }
     return FindDeviceWhere([ip](const SdkDevice& device) {
         return device.ipAddress == ip || device.secondIpAddress == ip;
     });
@@ -384,8 +390,8 @@ void CKTXConnector::ConnectLoop(const SdkLoop& loop) {
     int32_t terminalId = -1;
     if (ReadNumber(GetUserData(SdkList::kLoop, loop.id, "LapCounter")) != 0) {
         const bool secondSlot = GetSdkBit(loop.flags, SdkLoop::kLapCounterSlotBit);
-        if (const auto* first =
-                SdkAs<SdkTrackSolution>(m_sdk->GetHead(m_applianceHandle, SdkList::kTrackSolution))) {
+        if (const auto* first = SdkAs<SdkTrackSolution>(
+                m_sdk->GetHead(m_applianceHandle, SdkList::kTrackSolution))) {
             if (auto* solution = SdkAs<SdkTrackSolution>(
                     m_sdk->Update(m_applianceHandle, SdkList::kTrackSolution, first->id))) {
                 solution->loopIds[secondSlot ? 1 : 0] = loop.id;
@@ -400,8 +406,8 @@ void CKTXConnector::ConnectLoop(const SdkLoop& loop) {
                     m_sdk->Update(m_applianceHandle, SdkList::kIoTerminal, existing->id));
             } else {
                 terminalId = 0;
-                terminal =
-                    SdkAs<SdkIoTerminal>(m_sdk->Insert(m_applianceHandle, SdkList::kIoTerminal, -1));
+                terminal = SdkAs<SdkIoTerminal>(
+                    m_sdk->Insert(m_applianceHandle, SdkList::kIoTerminal, -1));
             }
             if (terminal != nullptr) {
                 const std::string name = GetSdkText(loop.name);
@@ -716,9 +722,9 @@ void CKTXConnector::OnDevices(int change, const std::vector<SdkObject>& records)
             continue;
         }
         const int32_t linked = quarnet ? device->baseStationId : device->loopId;
-        const uint32_t key = linked < 0     ? GetDeviceNumber(*device)
-                             : quarnet      ? QuarnetKey(linked)
-                                            : static_cast<uint32_t>(linked);
+        const uint32_t key = linked < 0 ? GetDeviceNumber(*device)
+                             : quarnet  ? QuarnetKey(linked)
+                                        : static_cast<uint32_t>(linked);
         if (CSDKDecoder* decoder = FindDecoder(key)) {
             decoder->UpdateFromDevice(*device);
             SendDecoder(VDM_DecoderChanged, *decoder, nullptr, device, nullptr);

@@ -294,6 +294,11 @@ bool CSimulatedAppliance::ConnectDevice(uint64_t deviceId, uint32_t address, int
         object.revision = ++m_revision;
         PostToConnected(
             simulator::ObjectsDelivery{SdkList::kDevice, sdk::kChangeChanged, {object}});
+        // A loop is present once a device times it, as a new loop is after its decoder's
+        // connection.
+        if (loopId >= 0) {
+            SetLoopPresentLocked(loopId, true);
+        }
         return true;
     }
     return false;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -257,6 +258,14 @@ TEST_F(ConnectorRequestsTest, AnUnpluggedDecoderIsNotReachedUntilItIsPluggedInAg
     harness.Send(VDM_AssignDecoder, assignment);
     harness.Pass(1'000'000);
     EXPECT_TRUE(onLoop()) << "plugged in again, it is put on the new loop";
+    // The new loop present, its decoder is connected on a port of its own.
+    const auto connected = std::find_if(
+        harness.connector->GetDecoders().begin(), harness.connector->GetDecoders().end(),
+        [](const auto& entry) { return entry.second->GetIpAddress() == 0x0600000A; });
+    ASSERT_NE(connected, harness.connector->GetDecoders().end());
+    EXPECT_NE(connected->second->GetConnectionState(), 0);
+    EXPECT_GE(connected->second->GetPort(), 0);
+    EXPECT_EQ(harness.connector->GetPorts().size(), 2U);
 }
 
 TEST_F(ConnectorRequestsTest, TheDecoderListCarriesTimesAndTheSetupsTimeZone) {
@@ -353,6 +362,9 @@ TEST_F(ConnectorRequestsTest, AssigningADecoderCreatesALoopOnlyOnTheMasterAndOnl
         {"unknown decoder", true, 4444, "10.0.0.77", false},
         {"device already on a loop", true, 5001, "10.0.0.5", false},
         {"decoder by address", true, -1, "10.0.0.77", true},
+        // A console names a not-configured decoder by its key alone; the devices already on a
+        // loop, which have no second address, are not that decoder.
+        {"not-configured decoder by key", true, 5002, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,8 +388,20 @@ TEST_F(ConnectorRequestsTest, AssigningADecoderCreatesALoopOnlyOnTheMasterAndOnl
         EXPECT_EQ(GetSdkText(loop.description), "Pit lane entry");
         EXPECT_TRUE(GetSdkBit(loop.flags, SdkLoop::kLapCounterSlotBit));
         EXPECT_EQ(loop.value, 3U);
+        if (c.key != -1) {
+            // The appliance's device is put on the new loop at once, and the link data, which
+            // only served to find it, goes.
+            bool onLoop = false;
+            for (const SdkDevice& device : ApplianceList<SdkDevice>(server, SdkList::kDevice)) {
+                onLoop = onLoop ||
+                         (device.id == static_cast<uint64_t>(c.key) && device.loopId == loop.id);
+            }
+            EXPECT_TRUE(onLoop) << "device " << c.key << " is not on loop " << loop.id;
+            EXPECT_EQ(LoopUserData(server, loop.id, "DecoderMAC"), "");
+            continue;
+        }
         EXPECT_EQ(LoopUserData(server, loop.id, "DecoderMAC"), "-1");
-        EXPECT_EQ(LoopUserData(server, loop.id, "DecoderIP"), "10.0.0.77");
+        EXPECT_EQ(LoopUserData(server, loop.id, "DecoderIP"), c.address);
         EXPECT_EQ(LoopUserData(server, loop.id, "LapCounter"), "0");
     }
 }
