@@ -16,9 +16,23 @@
 //     <key>:<width> ..." (the shown columns in display order, widths in pixels), then ends in
 //     order ("ended").
 //
+//   console_child championships <name>
+//     The administration with its championship page shown, watching the championship of the
+//     name as the server's records bring it: each time its standings change it says "standings
+//     <number> ..." (the numbers in their order, as the console's model calculates them from the
+//     record); once the championship was seen and is deleted, and the page shows the index, it
+//     writes the screenshot e2e08-championship-index.png and says "index <path>". Command:
+//     "quit" ends it in order ("ended").
+//
 // Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
 #include "console/app/ConnectServerDialog.h"
 #include "console/app/MainDialog.h"
+#include "console/app/MainFrame.h"
+#include "console/championship/Championship.h"
+#include "console/championship/ChampionshipList.h"
+#include "console/championship/ChampionshipPage.h"
+#include "console/championship/ChampionshipPagePresenter.h"
+#include "console/championship/Standing.h"
 #include "console/controls/RMRunResultListCtrl.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "core/comm/VxView.h"
@@ -27,6 +41,7 @@
 #include "tests/integration/console/RaceResultsWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -185,6 +200,78 @@ int RunLayout(ConsoleUnderTest& console, uint32_t runId) {
     return 0;
 }
 
+// The numbers of the standings of the list's championship of the name, in their order; nothing
+// while the list holds no such championship.
+std::optional<std::string> StandingsOf(CChampionshipList& list, const std::string& name) {
+    for (Championship::CChampionship* c = list.GetFirst(); c != nullptr; c = list.GetNext()) {
+        if (c->GetName() != name) {
+            continue;
+        }
+        c->Calculate();
+        std::string numbers = "standings";
+        for (const auto& standing : c->GetStandings().Items()) {
+            numbers += " " + standing->GetNumber();
+        }
+        return numbers;
+    }
+    return std::nullopt;
+}
+
+int RunChampionships(ConsoleUnderTest& console, const std::string& name) {
+    std::string why;
+    if (!console.Start("127.0.0.1", why) || !console.WaitForPages(why)) {
+        return Fail(why);
+    }
+    CChampionshipPage* page = console.ChampionshipPage();
+    if (page == nullptr) {
+        return Fail("the administration holds no championship page");
+    }
+    console.ShowPage(page);
+    if (!ConsoleUnderTest::RunUntil([&] {
+            return page->Presenter() != nullptr && page->Presenter()->GetList() != nullptr;
+        })) {
+        return Fail("the championship page holds no championship list");
+    }
+    ChampionshipPagePresenter& presenter = *page->Presenter();
+    Say("watching");
+    InputLines input;
+    std::optional<std::string> said;
+    bool seen = false;
+    bool indexSaid = false;
+    for (;;) {
+        std::optional<std::string> command;
+        std::optional<std::string> standings;
+        ConsoleUnderTest::RunUntil(
+            [&] {
+                command = input.Next();
+                standings = StandingsOf(*presenter.GetList(), name);
+                const bool gone =
+                    seen && !standings && !indexSaid && presenter.GetShownChampionship() == nullptr;
+                return command.has_value() || standings != said || gone;
+            },
+            std::chrono::hours(1));
+        if (standings != said) {
+            said = standings;
+            if (standings) {
+                seen = true;
+                Say(*standings);
+            }
+        }
+        if (seen && !standings && !indexSaid && presenter.GetShownChampionship() == nullptr) {
+            indexSaid = true;
+            QCoreApplication::processEvents();
+            Say("index " + Screenshot::Write(*console.Frame(), "e2e08", "championship-index"));
+        }
+        if (command && *command == "quit") {
+            if (!console.End(why)) {
+                return Fail(why);
+            }
+            Say("ended");
+            return 0;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +287,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "layout" && argc > 2) {
         return RunLayout(console, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)));
+    }
+    if (mode == "championships" && argc > 2) {
+        return RunChampionships(console, argv[2]);
     }
     return Fail("unknown mode \"" + mode + "\"");
 }

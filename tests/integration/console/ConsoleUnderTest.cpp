@@ -9,6 +9,7 @@
 #include "console/app/MainFrame.h"
 #include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
+#include "console/championship/ChampionshipPage.h"
 #include "console/program/ConsoleSubsystems.h"
 #include "console/ui/ZelMenuStyle.h"
 #include "tests/console/kit/FakeServices.h"
@@ -34,8 +35,9 @@ std::chrono::milliseconds ConsoleUnderTest::Wait() {
     return ScaledTimeout(std::chrono::seconds(30));
 }
 
-std::map<std::string, std::string> ConsoleUnderTest::Environment(
-    const std::filesystem::path& data, uint16_t serverPort, uint16_t discoveryPort) {
+std::map<std::string, std::string> ConsoleUnderTest::Environment(const std::filesystem::path& data,
+                                                                 uint16_t serverPort,
+                                                                 uint16_t discoveryPort) {
     // The console's own kernel takes no connections of its own here, and times of day are
     // universal time as at the race's server.
     return {{"TRAMOX_DATA", data.string()},
@@ -195,6 +197,10 @@ CFrameLibraryPage* ConsoleUnderTest::RegistrationPage() const {
 
 CFrameLibraryPage* ConsoleUnderTest::ResultPage() const {
     return FindPage<CResultPage>();
+}
+
+CChampionshipPage* ConsoleUnderTest::ChampionshipPage() const {
+    return dynamic_cast<CChampionshipPage*>(FindPage<CChampionshipPage>());
 }
 
 void ConsoleUnderTest::ShowPage(CFrameLibraryPage* page) const {

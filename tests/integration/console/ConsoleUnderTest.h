@@ -9,6 +9,7 @@
 #include <string>
 
 class CBaseEvent;
+class CChampionshipPage;
 class CConsoleApp;
 class CFrameLibraryChildWnd;
 class CFrameLibraryPage;
@@ -61,6 +62,7 @@ public:
     // The page of the kind the administration window holds, or null.
     CFrameLibraryPage* RegistrationPage() const;
     CFrameLibraryPage* ResultPage() const;
+    CChampionshipPage* ChampionshipPage() const;
     // Selects the page in the window's header band.
     void ShowPage(CFrameLibraryPage* page) const;
     size_t PageCount() const;
