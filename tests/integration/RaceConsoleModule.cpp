@@ -102,8 +102,8 @@ void CRaceConsoleModule::OnStart() {
     m_sink("console-started");
 }
 
-void CRaceConsoleModule::OnModuleInfo(uint16_t moduleId, uint32_t processId,
-                                      ComputerId computerId, uint32_t active) {
+void CRaceConsoleModule::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
+                                      uint32_t active) {
     if (!m_rm) {
         return;
     }
@@ -375,8 +375,7 @@ void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc, bo
     // The event on the track, once the track holds every timeline and section.
     Queue("setup", [this] {
         CTrack* track = m_rm->FindTrack(FindTrackId());
-        if (track == nullptr ||
-            track->GetTimelines().GetCount() < m_case.track.timelines.size() ||
+        if (track == nullptr || track->GetTimelines().GetCount() < m_case.track.timelines.size() ||
             track->GetSections().GetCount() < m_case.track.sections.size()) {
             return false;
         }
@@ -447,8 +446,8 @@ void CRaceConsoleModule::Setup(const std::string& caseFile, int64_t startUtc, bo
             return false;
         }
         std::string line = "setup-done run " + Hex(m_runId, 8) + " competitors";
-        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
-             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId); competitor != nullptr;
+             competitor = m_rm->GetNextCompetitor(m_runId)) {
             line += " " + competitor->GetNumber() + "=" + std::to_string(competitor->GetId());
         }
         m_sink(line);
@@ -506,8 +505,7 @@ void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappin
         Mapping mapping;
         const size_t first = text.find(':');
         const size_t second = text.find(':', first + 1);
-        if (first == std::string::npos ||
-            !Number(text.substr(0, first), mapping.loop) ||
+        if (first == std::string::npos || !Number(text.substr(0, first), mapping.loop) ||
             !Number(text.substr(first + 1, second - first - 1), mapping.timeline) ||
             (second != std::string::npos &&
              !Number(text.substr(second + 1), mapping.photocellInput))) {
@@ -690,8 +688,8 @@ void CRaceConsoleModule::Competitors() {
         const CRun* run = m_rm->FindRun(m_runId);
         std::string line =
             "competitors-done run " + std::to_string(run != nullptr ? run->GetFlags() : 0);
-        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
-             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId); competitor != nullptr;
+             competitor = m_rm->GetNextCompetitor(m_runId)) {
             line += " " + std::to_string(competitor->GetId()) + "=" +
                     std::to_string(competitor->GetStatus());
         }
@@ -727,8 +725,8 @@ void CRaceConsoleModule::Merge() {
             merge->SetType(kRaceMerge);
             merge->SetFlags(CBaseMerge::kCalculate);
             merge->GetParameters().SetString(
-                "XML", "<MERGE><RESULTS id=\"" + Hex(m_runId, 8).substr(2) +
-                           "\"/><COLLECTOR/></MERGE>");
+                "XML",
+                "<MERGE><RESULTS id=\"" + Hex(m_runId, 8).substr(2) + "\"/><COLLECTOR/></MERGE>");
         }
         m_rm->CommitChanges(9, 0);
         return true;
@@ -755,9 +753,9 @@ void CRaceConsoleModule::Merge() {
         for (size_t i = 0; i < order.GetCount(); ++i) {
             CBaseMergeRow& row = *order.GetAt(i);
             const CBaseMergeCell& cell = row.GetMainCell();
-            m_sink("merge-row " + std::to_string(i) + " " + std::to_string(RowPosition(row)) +
-                   " " + std::to_string(CompetitorId(cell)) + " " + std::to_string(Laps(cell)) +
-                   " " + std::to_string(ElapsedTime(cell)) + " " + std::to_string(BestLap(cell)));
+            m_sink("merge-row " + std::to_string(i) + " " + std::to_string(RowPosition(row)) + " " +
+                   std::to_string(CompetitorId(cell)) + " " + std::to_string(Laps(cell)) + " " +
+                   std::to_string(ElapsedTime(cell)) + " " + std::to_string(BestLap(cell)));
         }
         m_sink("merge-done " + std::to_string(order.GetCount()));
         return true;
@@ -785,11 +783,11 @@ void CRaceConsoleModule::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*
         m_competitorsLoaded = true;
     }
     if (kind == kChangeModified) {
-        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId);
-             competitor != nullptr; competitor = m_rm->GetNextCompetitor(m_runId)) {
+        for (CBaseCompetitor* competitor = m_rm->GetFirstCompetitor(m_runId); competitor != nullptr;
+             competitor = m_rm->GetNextCompetitor(m_runId)) {
             m_sink("competitor " + std::to_string(competitor->GetId()) + " " +
-                   competitor->GetNumber() + " status " +
-                   std::to_string(competitor->GetStatus()));
+                   competitor->GetNumber() + " status " + std::to_string(competitor->GetStatus()) +
+                   " position " + std::to_string(competitor->GetStartPosition()));
         }
     }
 }
@@ -844,12 +842,11 @@ void CRaceConsoleModule::WriteRows(const char* what, const std::vector<CRMLapVie
 }
 
 std::string CRaceConsoleModule::RowLine(const RMLapRow& row) const {
-    const auto transponder =
-        row.transponder == CRMLapViewRow::kNoTransponder
-            ? std::string("-1")
-            : std::to_string(row.transponder & 0x1FFFFFFF);
-    return std::to_string(row.rowId) + " " + std::to_string(row.competitorId) + " " +
-           transponder + " " +
+    const auto transponder = row.transponder == CRMLapViewRow::kNoTransponder
+                                 ? std::string("-1")
+                                 : std::to_string(row.transponder & 0x1FFFFFFF);
+    return std::to_string(row.rowId) + " " + std::to_string(row.competitorId) + " " + transponder +
+           " " +
            std::to_string((row.flags & CRMLapViewRow::kKindMask) >> CRMLapViewRow::kKindShift) +
            " " + std::to_string(row.lap) + " " + std::to_string(row.leadLaps) + " " +
            (row.lapTime == RMLapRow::kNoTime ? std::string("-") : std::to_string(row.lapTime)) +

@@ -69,9 +69,9 @@ struct RMLapRow;
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
 // given back on the case's clock (see RowLine), so that a test can compare them with the case;
 // a lap view that goes writes "lap-view-gone" (it is opened again when the run is back);
-// every change of the run's competitors writes "competitor <id> <number> status <status>" for
-// each of them; every live passing the decoder manager reports, "live <transponder> <time>
-// at <receipt time>".
+// every change of the run's competitors writes "competitor <id> <number> status <status>
+// position <start position>" for each of them; every live passing the decoder manager reports,
+// "live <transponder> <time> at <receipt time>".
 //
 // Threads: everything runs on the container's thread; the line sink takes lines from it.
 class CRaceConsoleModule : public CBaseModule,

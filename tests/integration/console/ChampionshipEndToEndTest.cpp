@@ -8,6 +8,8 @@
 // once the championship is deleted here. Every wait has a time-out, and a failure names what was
 // awaited and what arrived, with the transcript of every process. Figures (commit to echo, page
 // refresh, record size of a large season) go to the test artefacts, never asserted.
+#include "console/app/DialogFactory.h"
+#include "console/app/Main.h"
 #include "console/app/MainFrame.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipList.h"
@@ -22,11 +24,15 @@
 #include "console/championship/RoundCompetitor.h"
 #include "console/championship/RoundResult.h"
 #include "console/championship/Standing.h"
+#include "console/championship/StartingGridDialog.h"
+#include "console/championship/StartingGridListCtrl.h"
 #include "console/ui/ReportPaginator.h"
 #include "console/ui/ZelReport.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/model/BaseChampionship.h"
+#include "core/model/BaseCompetitor.h"
+#include "platform/ui/ZTypes.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
@@ -40,6 +46,8 @@
 #include "tests/support/TestLocation.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +57,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +224,56 @@ protected:
         const Clock::time_point saved = Clock::now();
         ASSERT_EQ(round.Save(List()), CChampionshipList::SaveResult::kSent);
         ASSERT_NO_FATAL_FAILURE(AwaitEcho(*championship, reads, saved, "a round from a file"));
+    }
+
+    // The start positions of the run's competitors in each change of their records the race
+    // console has written since the mark: one map per change, by competitor id.
+    std::vector<std::map<uint32_t, uint32_t>> GridChanges(size_t mark) {
+        std::vector<std::map<uint32_t, uint32_t>> changes;
+        m_session.Console().Expect(
+            [&](const std::vector<std::string>& words) {
+                if (words.size() == 7 && words[0] == "competitor" && words[5] == "position") {
+                    const uint32_t id = static_cast<uint32_t>(std::stoul(words[1]));
+                    if (changes.empty() || changes.back().count(id) != 0) {
+                        changes.emplace_back();
+                    }
+                    changes.back()[id] = static_cast<uint32_t>(std::stoul(words[6]));
+                }
+                return false;
+            },
+            mark, std::chrono::milliseconds(0));
+        return changes;
+    }
+
+    static std::string Describe(const std::vector<std::map<uint32_t, uint32_t>>& changes) {
+        std::string text;
+        for (const auto& change : changes) {
+            text += "\n ";
+            for (const auto& [id, position] : change) {
+                text += " " + std::to_string(id) + "@" + std::to_string(position);
+            }
+        }
+        return text.empty() ? "\n  (none)" : text;
+    }
+
+    // The starting-grid editor of the race's run, as the dialog helper makes it, shown and
+    // loaded.
+    std::unique_ptr<CStartingGridDialog> GridEditor() {
+        DialogArgs args;
+        args.rmComm = m_console->Main()->GetRMComm();
+        args.id = m_race.RunId();
+        std::unique_ptr<IFactoryDialog> made =
+            CDialogFactory::CreateDialog("CStartingGridDialog", args);
+        std::unique_ptr<CStartingGridDialog> editor(
+            dynamic_cast<CStartingGridDialog*>(made.release()));
+        EXPECT_NE(editor, nullptr) << "the dialog helper made no starting-grid editor";
+        if (editor != nullptr) {
+            editor->show();
+            EXPECT_TRUE(ConsoleUnderTest::RunUntil([&] { return editor->IsLoaded(); },
+                                                   ConsoleUnderTest::Wait()))
+                << "the starting-grid editor did not load the run's competitors";
+        }
+        return editor;
     }
 
     void WriteScreenshot(QWidget& window, const std::string& name) {
@@ -521,6 +580,71 @@ TEST_F(ChampionshipEndToEndTest, SeasonAcrossTwoConsoles) {
         RecordFigure("championship page refresh, 20 rounds x 300 competitors: " +
                      std::to_string(MillisecondsSince(start)) + " ms");
         ASSERT_TRUE(Presenter().DeleteShownChampionship());
+    }
+
+    // The starting grid of the race's run once the race is over. The race console writes the
+    // run's competitors at each change of their records: opening and closing the editor writes
+    // none, so the only change after it is that of one drag, which changes the two records that
+    // swap places.
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] {
+            return static_cast<double>(LiveRace::NowUtc() - m_race.StartUtc()) / 1e6 >
+                   race.End() + 1;
+        },
+        std::chrono::milliseconds(static_cast<int64_t>(race.End() * 1000)) +
+            ConsoleUnderTest::Wait()))
+        << "the race did not end";
+    {
+        std::map<uint32_t, uint32_t> before;
+        const size_t opened = m_session.Console().Mark();
+        {
+            std::unique_ptr<CStartingGridDialog> editor = GridEditor();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_EQ(editor->Grid().GetItemCount(), static_cast<int>(ConsoleRace::kCars));
+            // The start positions the race set, as the editor loaded them.
+            CRMComm& comm = *m_console->Main()->GetRMComm();
+            for (CBaseCompetitor* competitor = comm.GetFirstCompetitor(m_race.RunId());
+                 competitor != nullptr; competitor = comm.GetNextCompetitor(m_race.RunId())) {
+                before[competitor->GetId()] = competitor->GetStartPosition();
+            }
+            ASSERT_EQ(before.size(), ConsoleRace::kCars);
+            QTest::mouseClick(editor->GetDlgItem(IDOK), Qt::LeftButton);
+            EXPECT_FALSE(editor->isVisible()) << "the editor stayed open after Close";
+        }
+        std::unique_ptr<CStartingGridDialog> editor = GridEditor();
+        ASSERT_NE(editor, nullptr);
+        CStartingGridListCtrl& grid = editor->Grid();
+        EXPECT_FALSE(editor->SaveButton().isEnabled())
+            << "the grid as loaded differs from the run's records";
+        const auto rowCentre = [&](int row) {
+            return grid.visualRect(grid.model()->index(row, 2)).center();
+        };
+        QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, rowCentre(2));
+        QTest::mouseMove(grid.viewport(), rowCentre(2) + QPoint(30, 2));
+        ASSERT_TRUE(grid.IsDragging()) << "the drag of row 3 did not start";
+        QTest::mouseMove(grid.viewport(), rowCentre(3));
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, rowCentre(3));
+        EXPECT_TRUE(editor->SaveButton().isEnabled()) << "the move left nothing to save";
+        WriteScreenshot(*editor, "starting-grid");
+        QTest::mouseClick(editor->GetDlgItem(IDOK), Qt::LeftButton);
+        ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return !GridChanges(opened).empty(); },
+                                               ConsoleUnderTest::Wait()))
+            << "the race console saw no change of the run's competitors after the move";
+        const auto after = GridChanges(opened);
+        ASSERT_EQ(after.size(), 1u)
+            << "changes of the run's competitors since the editor was first opened (its Close "
+               "without an edit must write none, the move one):"
+            << Describe(after);
+        std::vector<uint32_t> changed;
+        for (const auto& [id, position] : after[0]) {
+            if (before.count(id) == 0 || before.at(id) != position) {
+                changed.push_back(id);
+            }
+        }
+        ASSERT_EQ(changed.size(), 2u) << "records changed by one move:" << Describe(after)
+                                      << "\nbefore it:" << Describe({before});
+        EXPECT_EQ(after[0].at(changed[0]), before.at(changed[1]));
+        EXPECT_EQ(after[0].at(changed[1]), before.at(changed[0]));
     }
 
     ASSERT_TRUE(m_second->WriteLine("quit"));
