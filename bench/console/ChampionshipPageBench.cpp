@@ -3,19 +3,25 @@
 // standings calculated, the standings page written and loaded into the console's browser), and a
 // place-up round trip (the link's move and save, the server's echo read back into the list and
 // the page refreshed from it). Beside them, the same page loaded into a shown bare browser, its
-// HTML read without layout, and the page's own part of a refresh (calculate and file).
+// HTML read without layout, its layout alone, the layout that follows a change of two cells, and
+// the page's own part of a refresh (calculate and file).
 #include "bench/console/ChampionshipSeason.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipList.h"
 #include "console/championship/ChampionshipPage.h"
 #include "console/championship/ChampionshipPagePresenter.h"
+#include "console/ui/HtmlTableSpace.h"
 #include "console/ui/HtmlView.h"
 #include "console/ui/IHtmlViewOwner.h"
 #include "console/ui/ZelStyleTable.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +129,67 @@ void BM_ParseOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The standings page read once into a text document of about the browser's width; each iteration
+// lays the whole document out again at a width one pixel different.
+void BM_LayoutOnly(benchmark::State& state) {
+    Championship::CChampionship championship(1, -1);
+    FillSeason(championship);
+    championship.Calculate();
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setTextWidth(980);
+    document.setHtml(
+        QString::fromStdString(HtmlTableSpace::Drop(championship.GetStandingsHtml(true, true))));
+    document.documentLayout()->documentSize();
+    bool wider = false;
+    for (auto _ : state) {
+        wider = !wider;
+        document.setTextWidth(wider ? 981 : 980);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_LayoutOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The laid-out standings page with the names of two neighbouring rows changed in place, as a place
+// up changes them, in one edit: the whole standings table is laid out again even so, so changing
+// only the cells a refresh changes would spare the reading of the page but not its layout.
+void BM_TwoCellRelayout(benchmark::State& state) {
+    Championship::CChampionship championship(1, -1);
+    FillSeason(championship);
+    championship.Calculate();
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    document.setTextWidth(980);
+    document.setHtml(
+        QString::fromStdString(HtmlTableSpace::Drop(championship.GetStandingsHtml(true, true))));
+    document.documentLayout()->documentSize();
+    QTextTable* standings = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (table != nullptr && (standings == nullptr || table->rows() > standings->rows())) {
+            standings = table;
+        }
+    }
+    if (standings == nullptr || standings->rows() < 4) {
+        state.SkipWithError("no standings table");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        for (int row = 2; row <= 3; ++row) {
+            const QTextTableCell cell = standings->cellAt(row, 3);
+            QTextCursor text = cell.firstCursorPosition();
+            text.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            text.insertText(QString("Driver %1").arg(++n));
+        }
+        edit.endEditBlock();
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_TwoCellRelayout)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The page's own part of a refresh: the standings calculated and the preview file written.
 void BM_PreviewWrite(benchmark::State& state) {
