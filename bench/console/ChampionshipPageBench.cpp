@@ -10,7 +10,6 @@
 #include "console/championship/ChampionshipList.h"
 #include "console/championship/ChampionshipPage.h"
 #include "console/championship/ChampionshipPagePresenter.h"
-#include "console/ui/HtmlTableSpace.h"
 #include "console/ui/HtmlView.h"
 #include "console/ui/IHtmlViewOwner.h"
 #include "console/ui/ZelStyleTable.h"
@@ -139,8 +138,7 @@ void BM_LayoutOnly(benchmark::State& state) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     document.setTextWidth(980);
-    document.setHtml(
-        QString::fromStdString(HtmlTableSpace::Drop(championship.GetStandingsHtml(true, true))));
+    document.setHtml(QString::fromStdString(championship.GetStandingsHtml(true, true)));
     document.documentLayout()->documentSize();
     bool wider = false;
     for (auto _ : state) {
@@ -161,8 +159,7 @@ void BM_TwoCellRelayout(benchmark::State& state) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     document.setTextWidth(980);
-    document.setHtml(
-        QString::fromStdString(HtmlTableSpace::Drop(championship.GetStandingsHtml(true, true))));
+    document.setHtml(QString::fromStdString(championship.GetStandingsHtml(true, true)));
     document.documentLayout()->documentSize();
     QTextTable* standings = nullptr;
     for (QTextFrame* frame : document.rootFrame()->childFrames()) {
