@@ -1317,6 +1317,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Translations", "Translations"},
     {"lgLabel_Transparent", "Transparent"},
     {"lgLabel_Transponder", "Transponder"},
+    {"lgLabel_TransponderNr", "Transponder No."},
     {"lgLabel_Transponders", "Transponders"},
     {"lgLabel_Transponders:", "Transponders:"},
     {"lgLabel_Trying_to_Authenticate", "Trying to authenticate"},
@@ -1721,6 +1722,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "The start ID is the passing ID of the first passing of this range. The stop ID is the "
      "passing ID of the last passing of this range."},
     {"lgText_Unknown", "Unknown"},
+    {"lgTimelineChecked", "Timeline has been checked"},
     {"lgTitle_Adjust_Flag_Time", "Change Flag Time"},
     {"lgTitle_Analyse_Transponders", "Analyse Transponders"},
     {"lgTitle_Announcements", "Announcements"},
