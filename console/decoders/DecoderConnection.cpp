@@ -251,8 +251,9 @@ bool CDecoderConnection::ConfirmTakeOver(const CDMDecoder& decoder) const {
 }
 
 bool CDecoderConnection::IsAttemptPort(const CDMPort& port) const {
-    return port.GetKind() == m_method && port.GetHost() == m_host &&
-           (m_portNumber == 0 || port.GetTcpPort() == m_portNumber);
+    // The server reports a port it opened for a decoder with the decoder's connection kind where
+    // the TCP port goes, so the kind and the decoder's address alone tell the attempt's port.
+    return port.GetKind() == m_method && port.GetHost() == m_host;
 }
 
 void CDecoderConnection::HoldPort(const CDMPort& port) {
