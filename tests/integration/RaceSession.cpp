@@ -32,8 +32,7 @@ std::string TimeText(const std::optional<int64_t>& time) {
 
 template <typename T>
 bool Parse(const std::string& word, T& value, int base = 10) {
-    const auto [end, error] =
-        std::from_chars(word.data(), word.data() + word.size(), value, base);
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, base);
     return error == std::errc() && end == word.data() + word.size();
 }
 
@@ -47,9 +46,8 @@ std::optional<RaceRow> RaceRow::Parse(const std::vector<std::string>& words, siz
     const std::string* w = words.data() + first;
     const bool read = ::Parse(w[0], row.id) && ::Parse(w[1], row.competitor) &&
                       ::Parse(w[2], row.transponder) && ::Parse(w[3], row.kind) &&
-                      ::Parse(w[4], row.lap) && ::Parse(w[5], row.leaderLaps) &&
-                      w[9].size() > 2 && ::Parse(w[9].substr(2), row.flags, 16) &&
-                      ::Parse(w[10], row.timeline);
+                      ::Parse(w[4], row.lap) && ::Parse(w[5], row.leaderLaps) && w[9].size() > 2 &&
+                      ::Parse(w[9].substr(2), row.flags, 16) && ::Parse(w[10], row.timeline);
     if (!read) {
         return std::nullopt;
     }
@@ -88,10 +86,28 @@ RaceCaseText& RaceCaseText::Settings(std::string json) {
     return *this;
 }
 
-RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number,
-                                       uint32_t transponder, const std::string& className) {
-    m_competitors.push_back("{\"id\": " + std::to_string(id) + ", \"number\": \"" + number +
-                            "\", \"class\": \"" + className + "\", \"transponders\": [" +
+RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number, uint32_t transponder,
+                                       const std::string& className, const std::string& firstName,
+                                       const std::string& lastName) {
+    const auto quoted = [](const std::string& text) {
+        std::string json = "\"";
+        for (const char c : text) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+            }
+            json += c;
+        }
+        return json + "\"";
+    };
+    std::string names;
+    if (!firstName.empty()) {
+        names += ", \"firstName\": " + quoted(firstName);
+    }
+    if (!lastName.empty()) {
+        names += ", \"lastName\": " + quoted(lastName);
+    }
+    m_competitors.push_back("{\"id\": " + std::to_string(id) + ", \"number\": " + quoted(number) +
+                            ", \"class\": " + quoted(className) + names + ", \"transponders\": [" +
                             std::to_string(transponder) + "]}");
     return *this;
 }
@@ -99,10 +115,10 @@ RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number,
 RaceCaseText& RaceCaseText::Passing(double at, uint32_t transponder, uint32_t timeline,
                                     double late) {
     m_passings.push_back({at, at + late,
-                          "\"time\": " + std::to_string(Us(at)) + ", \"arrival\": " +
-                              std::to_string(Us(at + late)) + ", \"timeline\": " +
-                              std::to_string(timeline) + ", \"transponder\": " +
-                              std::to_string(transponder)});
+                          "\"time\": " + std::to_string(Us(at)) +
+                              ", \"arrival\": " + std::to_string(Us(at + late)) +
+                              ", \"timeline\": " + std::to_string(timeline) +
+                              ", \"transponder\": " + std::to_string(transponder)});
     return *this;
 }
 
@@ -133,8 +149,8 @@ std::string RaceCaseText::Json() const {
     std::string passings;
     uint32_t id = 1;
     for (const Entry& entry : ordered) {
-        passings += std::string(passings.empty() ? "" : ",\n  ") + "{\"id\": " +
-                    std::to_string(id++) + ", " + entry.json + "}";
+        passings += std::string(passings.empty() ? "" : ",\n  ") +
+                    "{\"id\": " + std::to_string(id++) + ", " + entry.json + "}";
     }
     std::string snapshots;
     for (const double at : m_snapshots) {
@@ -145,12 +161,11 @@ std::string RaceCaseText::Json() const {
         competitors += std::string(competitors.empty() ? "" : ", ") + competitor;
     }
     return "{\"format\": \"tramox-race-case/1\", \"name\": \"" + m_name +
-           "\", \"track\": " + m_track + ", \"run\": " + m_run +
-           ", \"settings\": " + m_settings + ", \"competitors\": [" + competitors +
-           "], \"passings\": [\n  " + passings + "], \"snapshots\": [" + snapshots +
-           "], \"clock\": {\"start\": " +
-           std::to_string(kClockStart) + ", \"end\": " + std::to_string(Us(LastArrival() + 5)) +
-           "}}";
+           "\", \"track\": " + m_track + ", \"run\": " + m_run + ", \"settings\": " + m_settings +
+           ", \"competitors\": [" + competitors + "], \"passings\": [\n  " + passings +
+           "], \"snapshots\": [" + snapshots +
+           "], \"clock\": {\"start\": " + std::to_string(kClockStart) +
+           ", \"end\": " + std::to_string(Us(LastArrival() + 5)) + "}}";
 }
 
 std::chrono::milliseconds RaceSession::Wait() {
@@ -195,8 +210,9 @@ void RaceSession::WriteScenario(const std::string& caseJson, int64_t startUtc,
         mapping += separator + "{\"timeline\": " + std::to_string(loop.timeline) +
                    ", \"loop\": " + id + "}";
         if (loop.photocellInput != 0) {
-            inputs += std::string(inputs.empty() ? "" : ", ") + "{\"timeline\": " +
-                      std::to_string(loop.timeline) + ", \"device\": " + device +
+            inputs += std::string(inputs.empty() ? "" : ", ") +
+                      "{\"timeline\": " + std::to_string(loop.timeline) +
+                      ", \"device\": " + device +
                       ", \"input\": " + std::to_string(loop.photocellInput - 1) + "}";
         }
     }

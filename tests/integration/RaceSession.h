@@ -55,8 +55,10 @@ public:
     RaceCaseText& Track(std::string json);
     RaceCaseText& Run(std::string json);
     RaceCaseText& Settings(std::string json);
+    // The names may hold quotes and backslashes: they are escaped for the case's JSON.
     RaceCaseText& Competitor(uint32_t id, const std::string& number, uint32_t transponder,
-                             const std::string& className = "");
+                             const std::string& className = "", const std::string& firstName = "",
+                             const std::string& lastName = "");
     // A transponder's passing, reported `late` seconds after it happened.
     RaceCaseText& Passing(double at, uint32_t transponder, uint32_t timeline = 257,
                           double late = 0);

@@ -39,7 +39,7 @@
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
-#include "tests/integration/console/ConsoleRace.h"
+#include "tests/integration/console/ClubRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
@@ -297,8 +297,8 @@ protected:
 };
 
 TEST_F(ChampionshipEndToEndTest, SeasonAcrossTwoConsoles) {
-    const ConsoleRace race(1);
-    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    const ClubRace race(12);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ClubRace::kFinishLine}}));
     m_second = std::make_unique<Subprocess>(
         TestLocation("CONSOLE_CHILD"), Texts{"championships", kName},
         ConsoleUnderTest::Environment(m_secondData.Path(), m_session.Port(), m_discovery.Port()));
@@ -600,14 +600,14 @@ TEST_F(ChampionshipEndToEndTest, SeasonAcrossTwoConsoles) {
         {
             std::unique_ptr<CStartingGridDialog> editor = GridEditor();
             ASSERT_NE(editor, nullptr);
-            ASSERT_EQ(editor->Grid().GetItemCount(), static_cast<int>(ConsoleRace::kCars));
+            ASSERT_EQ(editor->Grid().GetItemCount(), static_cast<int>(ClubRace::kCars));
             // The start positions the race set, as the editor loaded them.
             CRMComm& comm = *m_console->Main()->GetRMComm();
             for (CBaseCompetitor* competitor = comm.GetFirstCompetitor(m_race.RunId());
                  competitor != nullptr; competitor = comm.GetNextCompetitor(m_race.RunId())) {
                 before[competitor->GetId()] = competitor->GetStartPosition();
             }
-            ASSERT_EQ(before.size(), ConsoleRace::kCars);
+            ASSERT_EQ(before.size(), ClubRace::kCars);
             QTest::mouseClick(editor->GetDlgItem(IDOK), Qt::LeftButton);
             EXPECT_FALSE(editor->isVisible()) << "the editor stayed open after Close";
         }
