@@ -657,6 +657,27 @@ TEST_F(DataPageWindowTest, AnExportThatCannotBeWrittenIsShownAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(notAFolder / "Passings.csv"));
 }
 
+TEST_F(DataPageWindowTest, TheRangesListsMenuDeletesTheChosenRowsRangeAfterAsking) {
+    std::unique_ptr<CDataPage> page = CDataPage::Create(nullptr, &m_echo.Comm());
+    Fill(*page);
+    page->Ranges().SetRowSelected(1, true);
+    m_services.menuRunner.choices = {DataPagePresenter::kDeleteRange};
+    m_services.messageBox.answers = {IDYES};
+    page->ShowRangesMenu({10, 10});
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    EXPECT_EQ(m_services.menuRunner.shown[0][2].text, "Delete Range");
+    EXPECT_TRUE(m_services.menuRunner.shown[0][2].enabled);
+    ASSERT_EQ(Count(DM_DeleteRange), 1u);
+    CMessage* sent = m_echo.Sent().back();
+    sent->Rewind();
+    uint32_t runId = 0;
+    int32_t index = -1;
+    sent->GetUInt32(runId);
+    sent->GetInt32(index);
+    EXPECT_EQ(runId, kRun);
+    EXPECT_EQ(index, 1);
+}
+
 TEST_F(DataPageWindowTest, ChoosingAnEventInTheComboListsItsRunsAndClearsTheShownRun) {
     std::unique_ptr<CDataPage> page = CDataPage::Create(nullptr, &m_echo.Comm());
     page->Presenter().SetRun(&Run());
