@@ -56,21 +56,11 @@ void Refill(RMCommFixture& fixture) {
     fixture.ClearSent();
 }
 
-void BM_StoreAlone(benchmark::State& state) {
-    RMCommFixture fixture;
-    fixture.Load();
-    fixture.Comm().FindRun(RMCommFixture::kRun)->RequestPassings();
-    for (auto _ : state) {
-        Refill(fixture);
-    }
-    state.counters["passings"] =
-        static_cast<double>(fixture.Comm().FindRun(RMCommFixture::kRun)->GetPassingCount());
-}
-BENCHMARK(BM_StoreAlone)->Unit(benchmark::kMillisecond);
-
 // The page showing the run; with the tool windows open, the signal analysis and the
 // out-of-sequence overview take every refill too.
 void PageRefill(benchmark::State& state, bool windowsOpen) {
+    // The run's passings are made before the first timed refill.
+    benchmark::DoNotOptimize(Run().data());
     RMCommFixture fixture;
     fixture.Load();
     std::unique_ptr<CDataPage> page = CDataPage::Create(nullptr, &fixture.Comm());
@@ -96,5 +86,18 @@ void BM_DataPageRefillWindowsOpen(benchmark::State& state) {
     PageRefill(state, true);
 }
 BENCHMARK(BM_DataPageRefillWindowsOpen)->Unit(benchmark::kMillisecond);
+
+void BM_StoreAlone(benchmark::State& state) {
+    benchmark::DoNotOptimize(Run().data());
+    RMCommFixture fixture;
+    fixture.Load();
+    fixture.Comm().FindRun(RMCommFixture::kRun)->RequestPassings();
+    for (auto _ : state) {
+        Refill(fixture);
+    }
+    state.counters["passings"] =
+        static_cast<double>(fixture.Comm().FindRun(RMCommFixture::kRun)->GetPassingCount());
+}
+BENCHMARK(BM_StoreAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
