@@ -84,6 +84,12 @@ protected:
         other.values.state = 0;
         m_script.Connect({}, {connected, other});
     }
+    // A case may register the folder's windows: they go, so other cases see the factory as
+    // before.
+    void TearDown() override {
+        CDialogFactory::UnregisterDialog("CDecoderPassingDialog");
+        CDialogFactory::UnregisterPage("CreateDataPage");
+    }
 
     EnglishLanguage m_english;
     TestProfile m_profile;
@@ -242,8 +248,6 @@ TEST_F(DecoderDisplayTest, ThePassingsOverviewShowsOneTimelineWithItsPassingsOrE
     EXPECT_EQ(empty.Page()->Passings().GetItemCount(), 0);
     EXPECT_EQ(empty.Page()->Timelines().count(), 0);
     EXPECT_EQ(empty.SubtitleStatic().GetWindowTextUtf8(), "Decoder information and passings for ");
-    CDialogFactory::UnregisterDialog("CDecoderPassingDialog");
-    CDialogFactory::UnregisterPage("CreateDataPage");
 }
 
 }  // namespace

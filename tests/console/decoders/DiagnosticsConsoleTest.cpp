@@ -53,7 +53,9 @@ protected:
     void TearDown() override {
         m_module.reset();
         m_app.reset();
+        // What RegisterDecoderDialogs registered goes, so other cases see the factory as before.
         CDialogFactory::UnregisterPage(CDiagnostics::kPageFactory);
+        CDialogFactory::UnregisterDialog("CDecoderPassingDialog");
         CPackage::SetCurrent(nullptr);
         CLanguages::SetCurrent(nullptr);
     }
