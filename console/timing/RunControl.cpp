@@ -202,27 +202,35 @@ RunControl::Outcome RunControl::Stop(uint32_t colour, int64_t timeUs) {
         return Outcome::kNoLapView;
     }
     Log("stoprun", "Stopping the current run.", runId);
+    // The stop goes out before the next run is opened: opening it closes this run's views, and
+    // with them anything still queued for its lap view.
+    const Outcome stopped = Commit();
+    if (stopped != Outcome::kAdded) {
+        return stopped;
+    }
 
     CRun* next = nextRunId != 0 && nextRunId != runId ? m_comm->FindRun(nextRunId) : nullptr;
-    if (next != nullptr && (next->GetFlags() & kRunStopped) == 0) {
-        m_host->OpenRun(*next);
-        // Opening the run on the page gives it its lap view; the store may have changed.
-        next = m_comm->FindRun(nextRunId);
-        if (next == nullptr || !FillFlagRow(nextRunId, kWarmup, kColourFlag, timeUs)) {
-            Log("addflagauto", "Could not start the next run: the run has no lap view.", runId);
-            Tell(Text("lgMsgGeneral_Next_Run_Not_Started",
-                      next != nullptr ? next->GetRunName() : std::string()));
-        } else if (!SetRunning(nextRunId)) {
-            // Its warm-up row must not go without its running bit: queue the stop alone again.
-            m_comm->DiscardChanges();
-            FillFlagRow(runId, colour, kStop, timeUs);
-        } else {
-            Log("addflagauto",
-                FlagText("Adding a flag (0x%02X, 0x%02X) to the current run (auto start next run)",
-                         kWarmup, kColourFlag),
-                runId);
-        }
+    if (next == nullptr || (next->GetFlags() & kRunStopped) != 0) {
+        return stopped;
     }
+    m_host->OpenRun(*next);
+    // Opening the run on the page gives it its lap view; the store may have changed.
+    next = m_comm->FindRun(nextRunId);
+    if (next == nullptr || !FillFlagRow(nextRunId, kWarmup, kColourFlag, timeUs)) {
+        Log("addflagauto", "Could not start the next run: the run has no lap view.", runId);
+        Tell(Text("lgMsgGeneral_Next_Run_Not_Started",
+                  next != nullptr ? next->GetRunName() : std::string()));
+        return stopped;
+    }
+    if (!SetRunning(nextRunId)) {
+        // Its warm-up row must not go without its running bit.
+        m_comm->DiscardChanges();
+        return stopped;
+    }
+    Log("addflagauto",
+        FlagText("Adding a flag (0x%02X, 0x%02X) to the current run (auto start next run)", kWarmup,
+                 kColourFlag),
+        runId);
     return Commit();
 }
 

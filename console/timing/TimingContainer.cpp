@@ -2,6 +2,7 @@
 
 #include "console/controls/RMCommImages.h"
 #include "console/controls/ResultInfoText.h"
+#include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingHeaderModel.h"
 #include "core/comm/RMComm.h"
@@ -24,6 +25,8 @@ CTimingContainer::CTimingContainer(CMain* module, CRMComm* comm, CFrameLibraryPa
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_dialog->hide();
     m_dialog->resize(size());
+    // A stop that starts the next run shows it here; the timing page may take this over.
+    m_dialog->GetRunControl().SetOpenRunHandler([this](CRun& run) { OpenRun(&run); });
     SetTimer(TimingHeaderModel::kRepaintTimer, TimingHeaderModel::kRepaintMs);
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/controls/RMCompetitorChart.h"
 #include "console/timing/PassingView.h"
+#include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingManagerModel.h"
@@ -47,6 +48,10 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     setWindowFlags(Qt::Widget);
     m_manager->SetFrame(m_frame);
     m_frame->GetPassingView().Init(module, comm, m_manager.get());
+    // The manager owns its components and goes before this window's children do.
+    auto runControl = std::make_unique<CRunControlDialog>(this);
+    m_runControl = runControl.get();
+    m_manager->AddComponent(std::move(runControl));
 }
 
 CTimingDialog::~CTimingDialog() {

@@ -9,6 +9,7 @@ class CMain;
 class CRMComm;
 class CRMCompetitorChart;
 class CRun;
+class CRunControlDialog;
 class CTimingFrameWnd;
 class CTimingManager;
 class CZelTasksControl;
@@ -50,6 +51,8 @@ public:
 
     CRun* GetRun() const { return m_run; }
     CTimingManager& GetManager() { return *m_manager; }
+    // The manager's run control: flags, keys F5 to F10 and the stop of the open run.
+    CRunControlDialog& GetRunControl() { return *m_runControl; }
     CTimingFrameWnd& GetFrame() { return *m_frame; }
     CRMCompetitorChart* GetTrackChart() const { return m_chart; }
 
@@ -65,6 +68,7 @@ private:
     CRMComm* m_comm;
     std::unique_ptr<CTimingManager> m_manager;
     CTimingFrameWnd* m_frame;               // a child window
+    CRunControlDialog* m_runControl;        // a component of the manager, hidden
     CRMCompetitorChart* m_chart = nullptr;  // a child window while shown
     CRun* m_run = nullptr;
     bool m_windowGone = false;

@@ -1,7 +1,9 @@
 #include "console/timing/TimingManager.h"
 
 #include "console/app/DialogLib.h"
+#include "console/timing/FlagTimeDialog.h"
 #include "console/timing/TimingComponent.h"
+#include "console/timing/TimingFrameWnd.h"
 #include "core/comm/RMComm.h"
 #include "core/model/Run.h"
 
@@ -47,6 +49,15 @@ void CTimingManager::AddFlag(uint8_t colour, uint8_t kind) {
     for (const std::unique_ptr<CTimingComponent>& component : m_components) {
         component->OnFlagCommand(colour, kind);
     }
+}
+
+void CTimingManager::EditFlag(const CRMLapViewRow& row) {
+    if (m_run == nullptr || m_comm == nullptr) {
+        return;
+    }
+    CFlagTimeDialog dialog(m_run, row, m_frame);
+    dialog.Init(m_module, m_comm, this, m_page);
+    dialog.DoModal();
 }
 
 void CTimingManager::NewCompetitor() {

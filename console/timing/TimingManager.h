@@ -9,6 +9,7 @@ class CFrameLibraryPage;
 class CMain;
 class CParameters;
 class CRMComm;
+class CRMLapViewRow;
 class CRun;
 class CTimingComponent;
 class CTimingFrameWnd;
@@ -43,6 +44,8 @@ public:
     // A flag button's pair (colour, kind) to every component; the run control gives the open run
     // that flag at the current time.
     void AddFlag(uint8_t colour, uint8_t kind);
+    // The flag time dialog on a flag row of the open run, modally.
+    void EditFlag(const CRMLapViewRow& row);
     CRun* GetRun() const { return m_run; }
     bool IsOval() const { return m_oval; }
 

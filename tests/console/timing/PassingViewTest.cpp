@@ -10,6 +10,7 @@
 #include "console/timing/TimingManager.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/ZelButton.h"
+#include "console/ui/ZelDialog.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
@@ -23,6 +24,7 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,10 @@ TEST_F(PassingViewTest, APressHandsItsColourAndKindToTheTimingManager) {
     for (Buttons::Button button :
          {Buttons::kGreen, Buttons::kYellow, Buttons::kRed, Buttons::kWhite, Buttons::kFinish,
           Buttons::kStop, Buttons::kWarmup}) {
+        if (button == Buttons::kStop) {
+            // The run control asks before it stops the run; the operator cancels.
+            QTimer::singleShot(0, [] { CZelDialog::CancelAllModalDialogs(); });
+        }
         View().GetFlagButton(button).click();
     }
     EXPECT_EQ(m_journal, (std::vector<std::string>{"1,0", "4,0", "0,1", "0,2", "0,3", "0,0"}))

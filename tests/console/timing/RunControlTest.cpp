@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,6 +57,9 @@ public:
     }
     void OpenRun(CRun& run) override {
         opened.push_back(run.GetId());
+        const std::vector<uint16_t> ids = m_echo.SentIds();
+        rowMessagesAtOpen.push_back(
+            static_cast<size_t>(std::count(ids.begin(), ids.end(), RM_LapRowAdded)));
         if (openGivesLapView) {
             m_echo.Comm().GetLapView(run.GetId(), 0);
         }
@@ -67,6 +71,7 @@ public:
     std::function<void()> whileStopShown;
     std::vector<uint32_t> stopAsked;
     std::vector<uint32_t> opened;
+    std::vector<size_t> rowMessagesAtOpen;  // new-row messages sent when each run was opened
 
 private:
     ResultManagerEcho& m_echo;
@@ -626,7 +631,7 @@ TEST_F(RunControlTest, CancelledStopSendsNothing) {
     EXPECT_TRUE(LogsSinceMark().empty());
 }
 
-TEST_F(RunControlTest, StopWithTheNextRunStartsItInTheSameCommit) {
+TEST_F(RunControlTest, StopWithTheNextRunStartsItWithItsWarmupInOneCommit) {
     Load(kRunning, 0, 0);
     OpenLapView(kRun);
     m_host.stopOk = true;
@@ -634,15 +639,17 @@ TEST_F(RunControlTest, StopWithTheNextRunStartsItInTheSameCommit) {
     Mark();
     EXPECT_EQ(m_control.AddFlagGuarded(0, 3, kKeyTime), O::kAdded);
     m_echo.Answer();
-    // One commit: the next run's record, then the lap views' new rows in run id order (the
-    // lap view's subscription went out when the page opened the run).
+    // The stop first, then the next run's record with its warm-up row in one commit (the next
+    // run's lap view subscription went out when the page opened the run).
     std::vector<std::string> sent = SentSinceMark();
     std::erase_if(sent, [](const std::string& line) {
         return line.rfind("0x8001", 0) != 0 && line.rfind("0x0042", 0) != 0;
     });
     EXPECT_EQ(sent,
-              (std::vector<std::string>{"0x0042 40000003", "0x8001 40000001", "0x8001 40000003"}));
+              (std::vector<std::string>{"0x8001 40000001", "0x0042 40000003", "0x8001 40000003"}));
     EXPECT_EQ(m_host.opened, std::vector<uint32_t>{kNextRun});
+    EXPECT_EQ(m_host.rowMessagesAtOpen, std::vector<size_t>{1})
+        << "The stop row was sent before the page opened the next run and closed this one";
     ASSERT_EQ(m_echo.Rows(kRun).size(), 1u);
     EXPECT_EQ(m_echo.Rows(kRun)[0].flags, Flag(0, 3));
     ASSERT_EQ(m_echo.Rows(kNextRun).size(), 1u);
