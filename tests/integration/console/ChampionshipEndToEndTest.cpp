@@ -5,9 +5,12 @@
 // settles a tie with a place-up, switches the layouts, exports the standings as HTML and prints
 // them into a PDF; a second console process (console_child championships) follows every save
 // through the server's records and calculates the same standings from them, and shows the index
-// once the championship is deleted here. Every wait has a time-out, and a failure names what was
-// awaited and what arrived, with the transcript of every process. Figures (commit to echo, page
-// refresh, record size of a large season) go to the test artefacts, never asserted.
+// once the championship is deleted here. Once the club race beside it is over, the starting grid
+// of its run is opened and closed without an edit and then with one move, and a race merge with a
+// minimum of laps is saved from the console and calculated by the server. Every wait has a
+// time-out, and a failure names what was awaited and what arrived, with the transcript of every
+// process. Figures (commit to echo, page refresh, record size of a large season) go to the test
+// artefacts, never asserted.
 #include "console/app/DialogFactory.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
@@ -18,6 +21,7 @@
 #include "console/championship/ChampionshipReportBuilder.h"
 #include "console/championship/CompetitorPointsEditor.h"
 #include "console/championship/CompetitorResult.h"
+#include "console/championship/MergeDefinition.h"
 #include "console/championship/NewRoundModel.h"
 #include "console/championship/OptionWords.h"
 #include "console/championship/Round.h"
@@ -32,7 +36,12 @@
 #include "core/foundation/XmlDocument.h"
 #include "core/model/BaseChampionship.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseMergeRow.h"
+#include "core/model/Merge.h"
+#include "core/model/MergeRowsObserver.h"
+#include "core/model/Run.h"
 #include "platform/ui/ZTypes.h"
+#include "server/results/MergeCellFields.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
@@ -59,6 +68,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +143,17 @@ std::string Numbers(const CChampionship& championship) {
     }
     return numbers;
 }
+
+// Notes when the rows of a merge it observes arrive; observing opens the merge at the server.
+class MergeRowsWatch : public CMergeRowsObserver {
+public:
+    explicit MergeRowsWatch(CMerge& merge) { Attach(&merge); }
+    void OnMergeRowsChanged(int32_t /*kind*/, CMergeRowsSubject* /*subject*/,
+                            int64_t /*requestNumber*/) override {
+        arrived = true;
+    }
+    bool arrived = false;
+};
 
 class ChampionshipEndToEndTest : public ::testing::Test {
 protected:
@@ -645,6 +666,76 @@ TEST_F(ChampionshipEndToEndTest, SeasonAcrossTwoConsoles) {
                                       << "\nbefore it:" << Describe({before});
         EXPECT_EQ(after[0].at(changed[0]), before.at(changed[1]));
         EXPECT_EQ(after[0].at(changed[1]), before.at(changed[0]));
+    }
+
+    // A race merge of the run saved from the console with a requirement of ten laps: the
+    // server's merged result leaves out the car that retired halfway.
+    {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        CRun* run = comm.FindRun(m_race.RunId());
+        ASSERT_NE(run, nullptr);
+        constexpr char kMergeName[] = "Club merge";
+        Championship::CMergeDefinition definition;
+        definition.SetData(&comm);
+        ASSERT_TRUE(definition.Load(Championship::CMergeDefinition::kNewMerge,
+                                    static_cast<int32_t>(run->GetEventId())));
+        definition.SetName(kMergeName);
+        definition.SetMergeKind(Championship::CMergeDefinition::kKindRace);
+        // Competitors are found again by their numbers.
+        definition.SetGroupBy(3);
+        definition.AddResult(m_race.RunId());
+        definition.SetRequirementKind(Championship::CMergeDefinition::kRequireMinimumLaps);
+        definition.SetMinimumLaps(10);
+        definition.SetKeepNotQualified(0);
+        ASSERT_TRUE(definition.Save(true, 0));
+        CMerge* merge = nullptr;
+        ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+            [&] {
+                for (CMerge* m = comm.GetFirstMerge(); m != nullptr; m = comm.GetNextMerge()) {
+                    if (m->GetName() == kMergeName) {
+                        merge = m;
+                    }
+                }
+                return merge != nullptr;
+            },
+            ConsoleUnderTest::Wait()))
+            << "the server's record of the merge";
+        MergeRowsWatch watch(*merge);
+        const uint32_t retired =
+            m_race.CompetitorIds().at(ClubRace::Number(ClubRace::RetiringCar()));
+        const auto rows = [&] {
+            std::string text;
+            for (size_t i = 0; i < merge->GetRowOrder().GetCount(); ++i) {
+                CBaseMergeCell& cell = merge->GetRowOrder().GetAt(i)->GetMainCell();
+                text += " " + std::to_string(MergeCellFields::CompetitorId(cell)) + ":" +
+                        std::to_string(MergeCellFields::Laps(cell));
+            }
+            return text;
+        };
+        ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+            [&] {
+                const uint8_t flags = merge->GetFlags();
+                return watch.arrived && (flags & CBaseMerge::kCalculate) == 0 &&
+                       (flags & CBaseMerge::kSetupSaved) != 0 &&
+                       merge->GetRowOrder().GetCount() == ClubRace::kCars - 1;
+            },
+            ConsoleUnderTest::Wait()))
+            << "awaited the merged result of the nine cars with ten laps or more; it holds"
+            << rows() << " (competitor:laps), flags " << static_cast<int>(merge->GetFlags());
+        std::set<uint32_t> expected;
+        for (const auto& [number, id] : m_race.CompetitorIds()) {
+            if (id != retired) {
+                expected.insert(id);
+            }
+        }
+        std::set<uint32_t> merged;
+        for (size_t i = 0; i < merge->GetRowOrder().GetCount(); ++i) {
+            CBaseMergeCell& cell = merge->GetRowOrder().GetAt(i)->GetMainCell();
+            merged.insert(MergeCellFields::CompetitorId(cell));
+            EXPECT_GE(MergeCellFields::Laps(cell), 10) << rows();
+        }
+        EXPECT_EQ(merged, expected) << "the merged result's competitors:" << rows()
+                                    << " (the retired car is " << retired << ")";
     }
 
     ASSERT_TRUE(m_second->WriteLine("quit"));

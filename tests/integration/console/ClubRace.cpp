@@ -12,6 +12,8 @@ constexpr size_t kLateCar = 3;
 constexpr std::array<int, 3> kLateLaps = {3, 6, 9};
 // Late enough for each of them to arrive after a later crossing of another car.
 constexpr double kLateBy = 2.0;
+// The car that retires halfway.
+constexpr size_t kRetiringCar = ClubRace::kCars - 1;
 
 }  // namespace
 
@@ -29,7 +31,8 @@ ClubRace::ClubRace(int laps) {
         // The field crosses the line just after the green flag, one car after the other; each
         // car keeps a pace of its own with laps a little slower or faster from lap to lap.
         double at = lead + 0.4 + 0.15 * static_cast<double>(car);
-        for (int lap = 0; lap <= laps; ++lap) {
+        const int carLaps = car == kRetiringCar ? laps / 2 : laps;
+        for (int lap = 0; lap <= carLaps; ++lap) {
             if (lap > 0) {
                 at += 5.0 + 0.2 * static_cast<double>(car) +
                       0.2 * static_cast<double>((car * 3 + static_cast<size_t>(lap) * 5) % 7);
@@ -44,6 +47,10 @@ ClubRace::ClubRace(int laps) {
             m_end = std::max(m_end, late ? at + kLateBy : at);
         }
     }
+}
+
+size_t ClubRace::RetiringCar() {
+    return kRetiringCar;
 }
 
 std::string ClubRace::Number(size_t car) {

@@ -9,7 +9,8 @@
 
 // A club race of the console's end-to-end tests: ten cars in two classes (Senior for the odd
 // cars, Junior for the even ones) on one finish line, started on the green flag given at the
-// lead, each lap between 5 and 8 s, every car doing the same number of laps. One driver's name
+// lead, each lap between 5 and 8 s, every car but one doing the same number of laps; the last car
+// retires after half of them. One driver's name
 // holds both quotes (Tom "Tiger" O'Neil), for the files and pages that must escape them. Three
 // passings of one car reach the server two seconds late, each after a crossing of another car
 // that happened later, so that they come out of sequence. Times are seconds of the case's clock.
@@ -35,6 +36,8 @@ public:
     // The last crossing.
     double End() const { return m_end; }
     const std::vector<LatePassing>& LatePassings() const { return m_late; }
+    // The car (0 to 9) that retires after half the laps.
+    static size_t RetiringCar();
     // A car's (0 to 9) competitor number, class, transponder and names.
     static std::string Number(size_t car);
     static std::string ClassOf(size_t car);
