@@ -216,12 +216,15 @@ void RaceSession::WriteScenario(const std::string& caseJson, int64_t startUtc,
                       ", \"input\": " + std::to_string(loop.photocellInput - 1) + "}";
         }
     }
-    std::ofstream scenario(m_serverData / "race.json");
-    scenario << "{\"devices\": [" << devices << "], \"loops\": [" << loopList
-             << "], \"race\": {\"startUtc\": " << startUtc << ", \"corrections\": true"
-             << ", \"loops\": [" << mapping << "]"
-             << (inputs.empty() ? "" : ", \"photocells\": [" + inputs + "]")
-             << ", \"case\": " << caseJson << "}}\n";
+    WriteScenario(caseJson, "{\"devices\": [" + devices + "], \"loops\": [" + loopList +
+                                "], \"race\": {\"startUtc\": " + std::to_string(startUtc) +
+                                ", \"corrections\": true, \"loops\": [" + mapping + "]" +
+                                (inputs.empty() ? "" : ", \"photocells\": [" + inputs + "]") +
+                                ", \"case\": " + caseJson + "}}");
+}
+
+void RaceSession::WriteScenario(const std::string& caseJson, const std::string& scenarioJson) {
+    std::ofstream(m_serverData / "race.json") << scenarioJson << "\n";
     m_caseFile = (m_consoleData / "race.case.json").string();
     std::ofstream(m_caseFile) << caseJson << "\n";
 

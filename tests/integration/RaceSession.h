@@ -106,6 +106,9 @@ public:
     // server must not take for passings.
     void WriteScenario(const std::string& caseJson, int64_t startUtc,
                        const std::vector<RaceLoop>& loops);
+    // The race case for the race console's setup, and the appliance's own scenario (JSON) as
+    // the server's simulated appliance plays it.
+    void WriteScenario(const std::string& caseJson, const std::string& scenarioJson);
     // Also the passing file's sync setting of the data manager (1 the default, 0 off).
     void WritePassingFileSync(int sync);
 
