@@ -787,7 +787,8 @@ void CRaceConsoleModule::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*
              competitor = m_rm->GetNextCompetitor(m_runId)) {
             m_sink("competitor " + std::to_string(competitor->GetId()) + " " +
                    competitor->GetNumber() + " status " + std::to_string(competitor->GetStatus()) +
-                   " position " + std::to_string(competitor->GetStartPosition()));
+                   " position " + std::to_string(competitor->GetStartPosition()) + " points " +
+                   std::to_string(competitor->GetPoints()));
         }
     }
 }

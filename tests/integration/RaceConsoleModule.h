@@ -70,8 +70,8 @@ struct RMLapRow;
 // given back on the case's clock (see RowLine), so that a test can compare them with the case;
 // a lap view that goes writes "lap-view-gone" (it is opened again when the run is back);
 // every change of the run's competitors writes "competitor <id> <number> status <status>
-// position <start position>" for each of them; every live passing the decoder manager reports,
-// "live <transponder> <time> at <receipt time>".
+// position <start position> points <points>" for each of them; every live passing the decoder
+// manager reports, "live <transponder> <time> at <receipt time>".
 //
 // Threads: everything runs on the container's thread; the line sink takes lines from it.
 class CRaceConsoleModule : public CBaseModule,

@@ -6,10 +6,11 @@
 // them into a PDF; a second console process (console_child championships) follows every save
 // through the server's records and calculates the same standings from them, and shows the index
 // once the championship is deleted here. Once the club race beside it is over, the starting grid
-// of its run is opened and closed without an edit and then with one move, and a race merge with a
-// minimum of laps is saved from the console and calculated by the server. Every wait has a
-// time-out, and a failure names what was awaited and what arrived, with the transcript of every
-// process. Figures (commit to echo, page refresh, record size of a large season) go to the test
+// of its run is opened and closed without an edit and then with one move, a race merge with a
+// minimum of laps is saved from the console and calculated by the server, and a points scheme of
+// the console stored in the run has the server award its points. Every wait has a time-out, and
+// a failure names what was awaited and what arrived, with the transcript of every process.
+// Figures (commit to echo, page refresh, record size of a large season) go to the test
 // artefacts, never asserted.
 #include "console/app/DialogFactory.h"
 #include "console/app/Main.h"
@@ -24,6 +25,7 @@
 #include "console/championship/MergeDefinition.h"
 #include "console/championship/NewRoundModel.h"
 #include "console/championship/OptionWords.h"
+#include "console/championship/PointsScheme.h"
 #include "console/championship/Round.h"
 #include "console/championship/RoundCompetitor.h"
 #include "console/championship/RoundResult.h"
@@ -39,6 +41,7 @@
 #include "core/model/BaseMergeRow.h"
 #include "core/model/Merge.h"
 #include "core/model/MergeRowsObserver.h"
+#include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "platform/ui/ZTypes.h"
 #include "server/results/MergeCellFields.h"
@@ -253,7 +256,7 @@ protected:
         std::vector<std::map<uint32_t, uint32_t>> changes;
         m_session.Console().Expect(
             [&](const std::vector<std::string>& words) {
-                if (words.size() == 7 && words[0] == "competitor" && words[5] == "position") {
+                if (words.size() >= 7 && words[0] == "competitor" && words[5] == "position") {
                     const uint32_t id = static_cast<uint32_t>(std::stoul(words[1]));
                     if (changes.empty() || changes.back().count(id) != 0) {
                         changes.emplace_back();
@@ -736,6 +739,65 @@ TEST_F(ChampionshipEndToEndTest, SeasonAcrossTwoConsoles) {
         }
         EXPECT_EQ(merged, expected) << "the merged result's competitors:" << rows()
                                     << " (the retired car is " << retired << ")";
+
+        // A points scheme of the console stored in the run for the Senior class: the server awards
+        // each Senior the points the console's scheme gives its place among them, in the race's
+        // order (the merged result's, where every Senior did all the laps), as the race console
+        // reads them back.
+        {
+            Championship::CPointsScheme scheme;
+            scheme.SetName("Club points");
+            scheme.GetTable() = {25, 18, 15, 12, 10, 8};
+            std::vector<uint32_t> seniors;
+            for (size_t i = 0; i < merge->GetRowOrder().GetCount(); ++i) {
+                const uint32_t id =
+                    MergeCellFields::CompetitorId(merge->GetRowOrder().GetAt(i)->GetMainCell());
+                for (size_t car = 0; car < ClubRace::kCars; ++car) {
+                    if (m_race.CompetitorIds().at(ClubRace::Number(car)) == id &&
+                        ClubRace::ClassOf(car) == "Senior") {
+                        seniors.push_back(id);
+                    }
+                }
+            }
+            ASSERT_EQ(seniors.size(), 5u) << "Seniors in the merged result:" << rows();
+            std::map<uint32_t, double> expected;
+            for (size_t place = 0; place < seniors.size(); ++place) {
+                expected[seniors[place]] = scheme.GetPoints(
+                    static_cast<int32_t>(place + 1), 0, static_cast<int32_t>(seniors.size()), true);
+            }
+            const size_t mark = m_session.Console().Mark();
+            CModifyRun* change = comm.ModifyRun(m_race.RunId());
+            ASSERT_NE(change, nullptr);
+            change->SetDataBlock("Senior", scheme.WriteXml());
+            ASSERT_TRUE(comm.CommitChanges(0, 0));
+            std::map<uint32_t, double> awarded;
+            const auto points = [&] {
+                awarded.clear();
+                m_session.Console().Expect(
+                    [&](const std::vector<std::string>& words) {
+                        if (words.size() == 9 && words[0] == "competitor" && words[7] == "points") {
+                            const uint32_t id = static_cast<uint32_t>(std::stoul(words[1]));
+                            if (expected.count(id) != 0) {
+                                awarded[id] = std::stod(words[8]);
+                            }
+                        }
+                        return false;
+                    },
+                    mark, std::chrono::milliseconds(0));
+                return awarded;
+            };
+            const auto describe = [](const std::map<uint32_t, double>& byId) {
+                std::string text;
+                for (const auto& [id, value] : byId) {
+                    text += " " + std::to_string(id) + ":" + std::to_string(value);
+                }
+                return text.empty() ? std::string(" (none)") : text;
+            };
+            EXPECT_TRUE(ConsoleUnderTest::RunUntil([&] { return points() == expected; },
+                                                   ConsoleUnderTest::Wait()))
+                << "awaited the Seniors' points" << describe(expected) << "; the race console read"
+                << describe(awarded);
+        }
     }
 
     ASSERT_TRUE(m_second->WriteLine("quit"));
