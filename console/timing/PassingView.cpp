@@ -8,6 +8,7 @@
 #include "core/comm/VxView.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "core/model/BaseDataCommInterface.h"
 #include "core/model/Run.h"
 #include "platform/ui/ZDialogUnits.h"
 #include "platform/ui/ZFontSpec.h"
@@ -78,6 +79,9 @@ void CPassingView::Init(CMain* /*module*/, CRMComm* comm, CTimingManager* manage
     for (int button = 0; button < Buttons::kButtonCount; ++button) {
         const Buttons::Info& info = Buttons::Buttons()[button];
         CZelStyleTable::StyleButtonEx(*m_buttons[button], Text(info.labelKey), info.imageId, 0);
+    }
+    if (CBaseDataCommInterface* store = comm != nullptr ? comm->GetDataStore() : nullptr) {
+        Attach(store);
     }
     m_oval = manager != nullptr && manager->IsOval();
     PlaceButtons();
@@ -165,6 +169,10 @@ void CPassingView::OnViewDestroyed(CVxView* view) {
         m_view = nullptr;
         UpdateFlagButtons();
     }
+}
+
+void CPassingView::OnRunsChanged(int32_t /*kind*/, CBaseRun* /*run*/, int64_t /*requestNumber*/) {
+    UpdateFlagButtons();
 }
 
 void CPassingView::ShowPassingsOf(const std::vector<uint32_t>& competitorIds) {

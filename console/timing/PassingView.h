@@ -3,6 +3,7 @@
 #include "console/timing/PassingFlagButtons.h"
 #include "console/ui/ZelFormView.h"
 #include "core/comm/VxViewObserver.h"
+#include "core/model/RunsObserver.h"
 
 #include <array>
 #include <cstdint>
@@ -21,7 +22,7 @@ class CZelButton;
 // information view, and the button that shows every passing again while the view shows those of
 // chosen competitors. Without oval mode the not-counted yellow is not offered and the buttons
 // right of it close up. User interface thread.
-class CPassingView : public CZelFormView, public CVxViewObserver {
+class CPassingView : public CZelFormView, public CVxViewObserver, public CRunsObserver {
 public:
     static constexpr unsigned kTemplate = 14543;
     static constexpr int kShowAllPassingsId = 14644;
@@ -57,6 +58,9 @@ public:
 
     void OnViewRowsChanged(int32_t kind, CVxView* view) override;
     void OnViewDestroyed(CVxView* view) override;
+    // The buttons also follow the run's own bits and the server's current run, which change
+    // without the information view.
+    void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t requestNumber) override;
 
 protected:
     bool OnCommand(uint32_t id) override;

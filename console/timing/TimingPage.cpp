@@ -21,6 +21,7 @@
 #include "core/foundation/TimeTexts.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
+#include "core/model/ChangeKinds.h"
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
@@ -324,7 +325,7 @@ void CTimingPage::OnRunsChanged(int32_t kind, CBaseRun* baseRun, int64_t /*reque
         return;
     }
     CRun* open = m_container->GetRun();
-    if (kind == 1 || kind == 2) {
+    if (kind == kChangeAdded || kind == kChangeModified) {
         if (run == open) {
             if (m_container->NeedsReopen(*run)) {
                 m_container->CloseRun();
@@ -334,7 +335,7 @@ void CTimingPage::OnRunsChanged(int32_t kind, CBaseRun* baseRun, int64_t /*reque
         } else if (Model::OpensChangedRun(run->GetFlags(), open != nullptr)) {
             OpenRun(run);
         }
-    } else if (kind == 3 && run == open) {
+    } else if (kind == kChangeRemoved && run == open) {
         m_container->CloseRun();
     }
 }

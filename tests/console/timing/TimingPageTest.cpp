@@ -4,19 +4,24 @@
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
+#include "console/controls/RMCommImages.h"
 #include "console/controls/RMRunComboBox.h"
 #include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
+#include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
+#include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingPage.h"
 #include "console/timing/TimingPageModel.h"
 #include "console/ui/UTF8Button.h"
+#include "console/ui/ZelButton.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
+#include "core/comm/RMLapViewRow.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/BaseRun.h"
 #include "core/model/ModifyEvent.h"
@@ -339,6 +344,40 @@ TEST_F(TimingPageTest, TheEventsTimelinesStandAtTheBottomUnderTheTasks) {
 TEST_F(TimingPageTest, WithoutADecoderConnectionTheTasksReachTheBottom) {
     EXPECT_EQ(Page().GetTimelineList(), nullptr);
     EXPECT_EQ(Page().GetTasks()->geometry().bottom() + 1, Page().height() - 6);
+}
+
+TEST_F(TimingPageTest, F5HandedToThePageStartsTheOpenRunWithAGreenFlag) {
+    SetRunFlags(kRun, 0);
+    ASSERT_EQ(m_echo.Comm().GetCurrentRun(), nullptr);
+    Page().OpenRun(Run(kRun));
+    Settle();
+    ASSERT_EQ(OpenId(), kRun);
+    const int resting = CRMCommImages::GetRunImageIndex(*Run(kRun));
+    const size_t rowsBefore = m_echo.Rows(kRun).size();
+
+    constexpr int64_t kPressed = 36'000'000'000LL;  // 10:00:00
+    Page().OnHotKey(Model::kF5, kPressed);
+    Settle();
+
+    const CRun* run = Run(kRun);
+    EXPECT_TRUE(run->HasFlag(CBaseRun::kFlagStarted));
+    EXPECT_EQ(CRMCommImages::GetRunImageIndex(*run), resting + CRMCommImages::kRunningOffset)
+        << "the header shows the run running";
+    ASSERT_EQ(m_echo.Rows(kRun).size(), rowsBefore + 1);
+    const RMLapRow& row = m_echo.Rows(kRun).back();
+    EXPECT_EQ((row.flags & CRMLapViewRow::kKindMask) >> CRMLapViewRow::kKindShift,
+              CRMLapViewRow::kKindFlag);
+    EXPECT_EQ((row.flags >> CRMLapViewRow::kColourShift) & 7, 1u) << "green";
+    EXPECT_EQ(row.passingTime, kPressed);
+    // The flag buttons follow the running run at once: stop, finish, white and red can be given.
+    CPassingView& view = Page().GetContainer()->GetDialog().GetFrame().GetPassingView();
+    for (PassingFlagButtons::Button button :
+         {PassingFlagButtons::kRed, PassingFlagButtons::kWhite, PassingFlagButtons::kFinish,
+          PassingFlagButtons::kStop}) {
+        EXPECT_TRUE(view.GetFlagButton(button).isEnabled()) << button;
+    }
+    EXPECT_FALSE(view.GetFlagButton(PassingFlagButtons::kGreen).isEnabled()) << "green is out";
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Page(), "timing", "page-started")));
 }
 
 }  // namespace
