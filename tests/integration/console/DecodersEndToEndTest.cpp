@@ -10,6 +10,9 @@
 // looking at.
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/decoders/CheckGeneralPage.h"
+#include "console/decoders/CheckSystemDialog.h"
+#include "console/decoders/CheckSystemItem.h"
 #include "console/decoders/DMDecoderListBox.h"
 #include "console/decoders/DMDecoderListCtrl.h"
 #include "console/decoders/DMTimelineListBox.h"
@@ -29,6 +32,7 @@
 #include "core/model/DMDecoder.h"
 #include "core/model/Track.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/fakes/RecordingLogWriter.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/ProcessFigures.h"
@@ -72,6 +76,9 @@ constexpr uint32_t kFreeDevice = 5003;
 constexpr uint32_t kUnpluggedDevice = 5004;
 constexpr uint32_t kTestTransponder = 20001;
 constexpr int32_t kMasterRole = 1;
+// The loop the appliance makes for the unplugged decoder when it is put on the finish line
+// again: the first not-configured decoder's was 3, the failed attempt's 4.
+constexpr uint32_t kReconnectedLoop = 5;
 
 std::string Text(uint32_t value) {
     return std::to_string(value);
@@ -96,6 +103,9 @@ protected:
         return static_cast<int>(ScaledTimeout(std::chrono::seconds(25)).count() / 1000);
     }
     static int ReplugAt() { return UnplugAt() + 14; }
+    // The test transponder crosses the split line's loop and then the finish line's, once the
+    // check-system wizard is open.
+    static int CheckAt() { return ReplugAt() + 10; }
 
     std::string Scenario() const {
         return std::string(R"({"login": {"user": ")") + kUser + R"(", "password": ")" + kPassword +
@@ -116,8 +126,14 @@ protected:
                std::to_string(ReplugAt()) + R"(, "replug": {"device": 5004}},
                         {"at": )" +
                std::to_string(ReplugAt()) + R"(, "replug": {"device": 5002}},
-                        {"at": 3, "passing": {"loop": 1, "transponder": )" +
-               Text(kTestTransponder) + R"(}}]})";
+                        {"at": )" +
+               std::to_string(CheckAt()) + R"(, "passing": {"loop": 1, "transponder": )" +
+               Text(kTestTransponder) + R"(}},
+                        {"at": )" +
+               std::to_string(CheckAt()) + R"(, "passing": {"loop": 1, "transponder": 9001}},
+                        {"at": )" +
+               std::to_string(CheckAt() + 1) + R"(, "passing": {"loop": )" +
+               Text(kReconnectedLoop) + R"(, "transponder": )" + Text(kTestTransponder) + R"(}}]})";
     }
 
     // The server with the appliance's scenario, the race console's setup of a track with a
@@ -462,6 +478,37 @@ TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
         wizard->NextButton().click();
         EXPECT_TRUE(RunUntil([&] { return wizard->result() == IDOK && !wizard->isVisible(); }))
             << "the retry is in state " << wizard->Connection().GetState() << Decoders();
+    }
+
+    // The check-system wizard with the test transponder: one line per timeline it crosses, the
+    // other transponder's passing on the same loop marks nothing.
+    {
+        RecordingLogWriter log;
+        CCheckSystemDialog check(&log, m_comm, m_track);
+        check.show();
+        auto* general = dynamic_cast<CCheckGeneralPage*>(check.GetPage(0));
+        ASSERT_NE(general, nullptr);
+        general->TransponderEdit().SetWindowTextUtf8(Text(kTestTransponder));
+        check.OnNext();
+        ASSERT_EQ(check.GetCurrentIndex(), 1);
+        const auto checked = [&] {
+            std::vector<std::string> lines;
+            for (const RecordingLogWriter::Line& line : log.Lines()) {
+                if (line.category == "checkgui") {
+                    lines.push_back(line.text);
+                }
+            }
+            return lines;
+        };
+        EXPECT_TRUE(RunUntilApplianceSecond(
+            CheckAt() + 1,
+            [&] { return check.Check().IsChecked(kFinish) && check.Check().IsChecked(kSplit); }))
+            << "awaited both timelines checked" << Decoders();
+        const std::vector<std::string> lines = checked();
+        ASSERT_EQ(lines.size(), 2u) << "checkgui lines: " << lines.size() << Decoders();
+        EXPECT_EQ(lines[0].rfind("Timeline Split (", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("Timeline Finish (", 0), 0u) << lines[1];
+        WriteScreenshot(check, "check-system");
     }
 
     // The password went nowhere: not into the console's profile or log, nor the server's log.
