@@ -7,6 +7,7 @@
 #include "core/model/BasePassing.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
+#include "core/model/CompetitorContainer.h"
 #include "core/model/Run.h"
 #include "platform/ui/ZResources.h"
 
@@ -68,7 +69,15 @@ unsigned CAnalyzeDialog::RegisterTemplate() {
 }
 
 CAnalyzeDialog::CAnalyzeDialog(QWidget* parent)
-    : CZelDialog(RegisterTemplate(), parent), m_model(SignalAnalysisModel::LoadSettings()) {}
+    : CZelDialog(RegisterTemplate(), parent), m_model(SignalAnalysisModel::LoadSettings()) {
+    // A row names its transponder's competitor among the shown run's, looked up when the row
+    // is drawn: the run's competitors change while the analysis runs.
+    m_model.SetCompetitors([this](uint32_t transponder) -> const CBaseCompetitor* {
+        const CRun* run = Run();
+        const CCompetitorContainer* competitors = run != nullptr ? run->GetCompetitors() : nullptr;
+        return competitors != nullptr ? competitors->FindByTransponder(transponder) : nullptr;
+    });
+}
 
 CAnalyzeDialog::~CAnalyzeDialog() {
     KillTimer(kRefreshTimer);

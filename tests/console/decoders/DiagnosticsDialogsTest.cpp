@@ -6,6 +6,7 @@
 #include "core/comm/RMComm.h"
 #include "core/foundation/ManualClock.h"
 #include "core/model/BasePassing.h"
+#include "core/model/CompetitorsObserver.h"
 #include "core/model/Run.h"
 #include "core/model/RunPassingsForm.h"
 #include "tests/console/decoders/TestTrack.h"
@@ -15,6 +16,7 @@
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestProfile.h"
 #include "tests/core/comm/RMCommFixture.h"
+#include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,49 @@ TEST_F(DiagnosticsDialogsTest, SignalAnalysisShowsTranspondersByTimelineAndResta
     EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "MaxStrength", 0), 100);
     EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "ShowValues", 0), 1);
     EXPECT_EQ(m_profile.Profile().GetProfileInt("TimelineManager", "ShowAll", 0), 1);
+}
+
+// The name columns show the competitor of the row's transponder among the shown run's
+// competitors; a transponder no competitor of the run carries shows "-".
+TEST_F(DiagnosticsDialogsTest, SignalAnalysisNamesTheRunsCompetitorOfATransponder) {
+    CManualClock clock(1'000'000);
+    ResultManagerEcho echo;
+    echo.Load();
+    echo.SetCompetitors(kRun, {{1, "7", "Anna", "Berg", 1001}, {2, "12", "Ben", "Cole", 1002}});
+    // The run's competitors are asked for once something follows them.
+    struct Following : CCompetitorsObserver {
+    } following;
+    CRun* run = echo.Comm().FindRun(kRun);
+    ASSERT_NE(run, nullptr);
+    run->Attach(&following);
+    echo.Comm().RequestRunPassings(kRun);
+    echo.Answer();
+    echo.Deliver(DM_GetPassings, [](CVxBuffer& b) {
+        CRunPassingsForm::Write(
+            b, kRun, std::vector<CBasePassing>{At(1, 257, 1002, 0), At(2, 257, 3003, 300)});
+    });
+    TestTrack track;
+    track.AddTimeline(257, "SF", "Start/Finish", 1);
+
+    CAnalyzeDialog dialog;
+    dialog.SetComm(&echo.Comm());
+    dialog.SetRun(run);
+    dialog.LoadTimelines(&track);
+    dialog.Reload();
+    clock.Advance(SignalAnalysisModel::kRefreshUs);
+    dialog.Refresh();
+    if (dialog.BadOnly().isChecked()) {
+        dialog.BadOnly().click();
+    }
+    ASSERT_EQ(dialog.List().GetItemCount(), 2);
+    EXPECT_EQ(dialog.List().GetItemTextUtf8(0, 2), "1002");
+    EXPECT_EQ(dialog.List().GetItemTextUtf8(0, 0), "12");
+    EXPECT_NE(dialog.List().GetItemTextUtf8(0, 1).find("Cole"), std::string::npos)
+        << dialog.List().GetItemTextUtf8(0, 1);
+    EXPECT_EQ(dialog.List().GetItemTextUtf8(1, 2), "3003");
+    EXPECT_EQ(dialog.List().GetItemTextUtf8(1, 0), "-");
+    EXPECT_EQ(dialog.List().GetItemTextUtf8(1, 1), "-");
+    run->Detach(&following);
 }
 
 }  // namespace
