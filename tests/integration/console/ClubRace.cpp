@@ -19,7 +19,9 @@ constexpr size_t kRetiringCar = ClubRace::kCars - 1;
 
 ClubRace::ClubRace(int laps) {
     const double lead = LiveRace::Lead();
-    m_case.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+    m_case
+        .Track(
+            R"({"timelines": [{"id": 257, "name": "Finish \"Main\"", "shortName": "FM", "flags": ["lapCounter"]}]})")
         .Run(R"({"flags": ["startOnFlag"]})")
         // A server in use has its transponder usage: on a server without one the first
         // administration console writes it, and the server makes every client load its data
