@@ -22,6 +22,7 @@
 #include "console/decoders/DecoderFilter.h"
 #include "console/decoders/DecoderGeneralActionList.h"
 #include "console/decoders/DecoderGeneralPage.h"
+#include "console/decoders/DecoderListModel.h"
 #include "console/decoders/DecoderWizardDialog.h"
 #include "console/decoders/KTXConnectionDialog.h"
 #include "console/ui/UTF8Button.h"
@@ -31,6 +32,7 @@
 #include "core/comm/RMComm.h"
 #include "core/model/DMDecoder.h"
 #include "core/model/Track.h"
+#include "platform/ui/ZMenuItem.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/fakes/RecordingLogWriter.h"
 #include "tests/integration/HeldPort.h"
@@ -55,6 +57,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +307,8 @@ protected:
     CDMComm* m_comm = nullptr;
     CTrack* m_track = nullptr;
     std::vector<std::string> m_unreadBefore;
+    // The decoder the wizard connected on the split line.
+    uint32_t m_connectedDecoder = 0;
 };
 
 TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
@@ -342,6 +347,7 @@ TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
             << Decoders();
         const int32_t connected = wizard->Connection().GetConnectedDecoderId();
         ASSERT_GE(connected, 0) << Decoders();
+        m_connectedDecoder = static_cast<uint32_t>(connected);
         EXPECT_TRUE(RunUntil([&] {
             const CDMDecoder* decoder = m_comm->FindDecoder(static_cast<uint32_t>(connected));
             return decoder != nullptr && decoder->GetTimelineId() == kSplit &&
@@ -436,12 +442,36 @@ TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
         window.resize(600, 300);
         auto* list = new CDMDecoderListCtrl(&window);
         list->setGeometry(0, 0, 600, 300);
-        list->Attach(m_comm, DecoderFilter::kNotHidden, false);
+        list->Attach(m_comm, DecoderFilter::kOnPort, false);
         list->SetTrack(m_track);
         window.show();
         const double withList = cpuOver(std::chrono::seconds(3));
         std::cout << "[figure] console processor time: idle " << 100 * idle
                   << " %, with the decoder list open " << 100 * withList << " %" << std::endl;
+
+        // The commands module 3 does not carry out are in the connected decoders' menu, and
+        // disabled; the server's log shows at the end that none of them reached it.
+        ASSERT_TRUE(RunUntil([&] { return list->Model().FindRow(m_connectedDecoder) >= 0; }))
+            << "the connected decoders' list lacks decoder " << m_connectedDecoder << Decoders();
+        std::map<uint32_t, ZMenuItem> items;
+        const std::function<void(const std::vector<ZMenuItem>&)> collect =
+            [&](const std::vector<ZMenuItem>& menu) {
+                for (const ZMenuItem& item : menu) {
+                    items[item.command] = item;
+                    collect(item.items);
+                }
+            };
+        collect(list->Model().ContextMenu({m_connectedDecoder}));
+        using Model = DecoderListModel;
+        // A loop decoder's menu offers no power off (a device type of its own) and no display.
+        for (const uint32_t command :
+             {Model::kReset, Model::kClearMemory, Model::kSwitchFirmware}) {
+            const auto item = items.find(command);
+            ASSERT_NE(item, items.end()) << "command " << command << " is not in the menu";
+            EXPECT_FALSE(item->second.text.empty()) << "command " << command;
+            EXPECT_FALSE(item->second.enabled) << item->second.text << " is enabled";
+            EXPECT_FALSE(Model::IsCommandServed(command)) << item->second.text;
+        }
     }
 
     // The cable of a not-configured decoder pulled: the attempt fails ten seconds after its
