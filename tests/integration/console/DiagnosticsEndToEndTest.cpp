@@ -10,6 +10,7 @@
 // awaited and what arrived, with the transcript of every process. The console's processor time
 // during the race and idle afterwards is written to the test artefacts, never asserted.
 #include "console/app/ConsoleApp.h"
+#include "console/app/Diagnostics.h"
 #include "console/app/MainFrame.h"
 #include "console/controls/RMEventComboBox.h"
 #include "console/controls/RMRunComboBox.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -461,6 +463,12 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
     QCoreApplication::processEvents();
     WriteScreenshot(*m_console->Frame(), "data-page");
 
+    // The server read every message the diagnostics console's windows sent it.
+    char sender[16];
+    std::snprintf(sender, sizeof sender, "(0x%04X -> ", CDiagnostics::kModuleId);
+    for (const std::string& line : m_session.ServerLogLines("not implemented")) {
+        EXPECT_EQ(line.find(sender), std::string::npos) << "the server logged: " << line;
+    }
     for (const char* fault : {"not implemented", "resource missing", "Unable to load", "Error"}) {
         EXPECT_EQ(m_console->Log().find(fault), std::string::npos)
             << "the diagnostics console logged \"" << fault << "\"";
