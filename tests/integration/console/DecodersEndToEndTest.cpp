@@ -23,6 +23,9 @@
 #include "console/decoders/DecoderGeneralActionList.h"
 #include "console/decoders/DecoderGeneralPage.h"
 #include "console/decoders/DecoderListModel.h"
+#include "console/decoders/DecoderSettingsDialog.h"
+#include "console/decoders/DecoderSettingsModel.h"
+#include "console/decoders/DecoderSettingsPage.h"
 #include "console/decoders/DecoderWizardDialog.h"
 #include "console/decoders/KTXConnectionDialog.h"
 #include "console/ui/UTF8Button.h"
@@ -219,16 +222,19 @@ protected:
         return unread;
     }
 
-    // The timeline of the decoder in the decoder manager's stored settings, or empty.
-    std::string StoredTimeline(uint32_t decoder) const {
+    // A field of the decoder in the decoder manager's stored settings, or empty.
+    std::string StoredField(uint32_t decoder, const std::string& field) const {
         const std::string stored = ReadFile(m_serverData.Path() / "Config" / "Module0003.xml");
         const size_t at = stored.find("<DecoderID>" + Text(decoder) + "</DecoderID>");
-        const size_t from = stored.find("<TimelineID>", at);
-        if (at == std::string::npos || from == std::string::npos) {
+        const size_t from = at == std::string::npos ? at : stored.find("<" + field + ">", at);
+        if (from == std::string::npos) {
             return {};
         }
-        const size_t begin = from + std::string("<TimelineID>").size();
+        const size_t begin = from + field.size() + 2;
         return stored.substr(begin, stored.find('<', begin) - begin);
+    }
+    std::string StoredTimeline(uint32_t decoder) const {
+        return StoredField(decoder, "TimelineID");
     }
 
     std::string ServerLines(const std::string& text) const {
@@ -410,6 +416,41 @@ TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
             << StoredTimeline(kLoopDecoder) << "\"\n"
             << ReadFile(m_serverData.Path() / "Config" / "Module0003.xml");
         WriteScreenshot(window, "track-overview");
+    }
+
+    // A photocell input changed in the connected decoder's settings: the server stores it, and
+    // the squelch and gate it echoes stay as they were.
+    {
+        const CDMDecoder* before = m_comm->FindDecoder(m_connectedDecoder);
+        ASSERT_NE(before, nullptr);
+        const int16_t squelch = before->GetSquelch();
+        const uint32_t gate = before->GetGate();
+        const std::string storedBefore = StoredField(m_connectedDecoder, "Photocell1Input");
+        CDecoderSettingsDialog dialog(m_comm, *before, m_track);
+        dialog.show();
+        dialog.InitDialog();
+        CDecoderSettingsPage* page = dialog.GetPage(DecoderSettingsModel::kTimingPage);
+        ASSERT_NE(page, nullptr);
+        CUTF8ComboBox* photocell = page->Combo(DecoderSettingsModel::kPhotocell1Combo);
+        ASSERT_NE(photocell, nullptr);
+        ASSERT_GE(photocell->count(), 3);
+        photocell->setCurrentIndex(photocell->currentIndex() == 2 ? 1 : 2);
+        QApplication::processEvents();
+        dialog.accept();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string stored = StoredField(m_connectedDecoder, "Photocell1Input");
+                return !stored.empty() && stored != storedBefore;
+            },
+            RaceSession::Wait()))
+            << "the stored photocell input stays \"" << storedBefore << "\"\n"
+            << ReadFile(m_serverData.Path() / "Config" / "Module0003.xml");
+        const CDMDecoder* after = m_comm->FindDecoder(m_connectedDecoder);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetSquelch(), squelch);
+        EXPECT_EQ(after->GetGate(), gate);
+        EXPECT_EQ(StoredField(m_connectedDecoder, "TimelineID"), Text(kSplit));
     }
 
     // The timeline list box of the track.
