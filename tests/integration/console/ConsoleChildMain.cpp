@@ -24,6 +24,13 @@
 //     writes the screenshot e2e08-championship-index.png and says "index <path>". Command:
 //     "quit" ends it in order ("ended").
 //
+//   console_child diagnostics <run id>
+//     The diagnostics console (as "tramox-console 127.0.0.1 diagnostics" runs it) with the run
+//     chosen on its data page: once the page lists the run's passings it says "watching
+//     <count>", then "passing <id> bits <bits>" whenever a listed passing's bits change (a
+//     deletion, an invalidation and their undoing coming back from the server). Commands:
+//     "quit" ends it in order ("ended").
+//
 // Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
 #include "console/app/ConnectServerDialog.h"
 #include "console/app/MainDialog.h"
@@ -34,10 +41,14 @@
 #include "console/championship/ChampionshipPagePresenter.h"
 #include "console/championship/Standing.h"
 #include "console/controls/RMRunResultListCtrl.h"
+#include "console/decoders/DataPage.h"
+#include "console/decoders/PassingListCtrl.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "core/comm/VxView.h"
+#include "core/model/BasePassing.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/DiagnosticsPage.h"
 #include "tests/integration/console/RaceResultsWindow.h"
 
 #include <QApplication>
@@ -50,6 +61,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -272,6 +284,59 @@ int RunChampionships(ConsoleUnderTest& console, const std::string& name) {
     }
 }
 
+int RunDiagnostics(ConsoleUnderTest& console, uint32_t runId) {
+    std::string why;
+    if (!console.Start("127.0.0.1 diagnostics", why)) {
+        return Fail(why);
+    }
+    CDataPage* page = nullptr;
+    if (!ConsoleUnderTest::RunUntil([&] {
+            page = DiagnosticsPage::Find(console);
+            return page != nullptr && DiagnosticsPage::ChooseRun(*page, runId) &&
+                   page->Passings().Model().RowCount() > 0;
+        })) {
+        return Fail("the data page does not list the passings of run " + std::to_string(runId));
+    }
+    const RunPassingsModel& model = page->Passings().Model();
+    // The bits of every listed passing, by id.
+    std::map<int64_t, unsigned> bits;
+    const auto look = [&](bool say) {
+        for (int row = 0; row < model.RowCount(); ++row) {
+            const CBasePassing* passing = model.PassingAt(row);
+            if (passing == nullptr) {
+                continue;
+            }
+            const int64_t id = model.RowId(row);
+            const unsigned now = passing->GetBits();
+            const auto held = bits.find(id);
+            if (say && held != bits.end() && held->second != now) {
+                Say("passing " + std::to_string(id) + " bits " + std::to_string(now));
+            }
+            bits[id] = now;
+        }
+    };
+    look(false);
+    Say("watching " + std::to_string(bits.size()));
+    InputLines input;
+    for (;;) {
+        std::optional<std::string> command;
+        ConsoleUnderTest::RunUntil(
+            [&] {
+                look(true);
+                command = input.Next();
+                return command.has_value();
+            },
+            std::chrono::hours(1));
+        if (command == "quit") {
+            if (!console.End(why)) {
+                return Fail(why);
+            }
+            Say("ended");
+            return 0;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,6 +355,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "championships" && argc > 2) {
         return RunChampionships(console, argv[2]);
+    }
+    if (mode == "diagnostics" && argc > 2) {
+        return RunDiagnostics(console, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)));
     }
     return Fail("unknown mode \"" + mode + "\"");
 }

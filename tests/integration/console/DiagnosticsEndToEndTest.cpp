@@ -36,8 +36,11 @@
 #include "tests/integration/ViewRows.h"
 #include "tests/integration/console/ClubRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/DiagnosticsPage.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestLocation.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -110,38 +113,6 @@ protected:
             static_cast<int64_t>(std::max(0.0, seconds - CaseTime()) * 1000));
         return ConsoleUnderTest::RunUntil([&] { return CaseTime() >= seconds; },
                                           left + ConsoleUnderTest::Wait());
-    }
-
-    CDataPage* FindDataPage() const {
-        if (m_console->Frame() == nullptr) {
-            return nullptr;
-        }
-        for (QWidget* child : m_console->Frame()->findChildren<QWidget*>()) {
-            if (auto* page = dynamic_cast<CDataPage*>(child)) {
-                return page;
-            }
-        }
-        return nullptr;
-    }
-
-    // The operator chooses the race's event and run in the page's combos, unless the page shows
-    // the run already.
-    bool ChooseTheRun(CDataPage& page) {
-        if (page.Presenter().GetRunId() == m_race.RunId()) {
-            return true;
-        }
-        for (int entry = 0; entry < page.EventCombo().GetCount(); ++entry) {
-            page.EventCombo().SetCurSel(entry);
-            page.OnEventComboChanged(entry);
-            for (int run = 0; run < page.RunCombo().GetCount(); ++run) {
-                if (static_cast<uint32_t>(page.RunCombo().GetItemData(run)) == m_race.RunId()) {
-                    page.RunCombo().SetCurSel(run);
-                    page.OnRunComboChanged(run);
-                    return page.Presenter().GetRunId() == m_race.RunId();
-                }
-            }
-        }
-        return false;
     }
 
     // The transponders' passings the page's list shows, flags left out.
@@ -217,6 +188,7 @@ protected:
     TempDir m_serverData;
     TempDir m_raceConsoleData;
     TempDir m_consoleData;
+    TempDir m_watcherData;
     HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
     RaceSession m_session{m_serverData.Path(), m_raceConsoleData.Path(), m_discovery.Port()};
     LiveRace m_race{m_session};
@@ -231,11 +203,13 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
     std::string why;
     ASSERT_TRUE(m_console->Start("127.0.0.1 diagnostics", why)) << why;
     CDataPage* page = nullptr;
-    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return (page = FindDataPage()) != nullptr; },
-                                           ConsoleUnderTest::Wait()))
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] { return (page = DiagnosticsPage::Find(*m_console)) != nullptr; },
+        ConsoleUnderTest::Wait()))
         << "the diagnostics console shows no data page";
-    ASSERT_TRUE(
-        ConsoleUnderTest::RunUntil([&] { return ChooseTheRun(*page); }, ConsoleUnderTest::Wait()))
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] { return DiagnosticsPage::ChooseRun(*page, m_race.RunId()); },
+        ConsoleUnderTest::Wait()))
         << "the data page offers no run " << m_race.RunId() << "; it shows run "
         << page->Presenter().GetRunId();
     CPassingListCtrl& passings = page->Passings();
@@ -349,6 +323,23 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
         }
     }
     const int64_t chosenId = own[best].second;
+    // A second diagnostics console, a process of its own, shows the same run.
+    using Stream = Subprocess::Stream;
+    Subprocess watcher(
+        TestLocation("CONSOLE_CHILD"), {"diagnostics", std::to_string(m_race.RunId())},
+        ConsoleUnderTest::Environment(m_watcherData.Path(), m_session.Port(), m_discovery.Port()));
+    const auto watcherLog = [&] {
+        return "--- second diagnostics console " + std::to_string(watcher.Pid()) + "\n" +
+               watcher.Transcript();
+    };
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] {
+            return watcher.WaitForLine(Stream::kOutput, "watching", std::chrono::milliseconds(0))
+                .has_value();
+        },
+        RaceSession::Wait()))
+        << "the second console does not list the run's passings\n"
+        << watcherLog();
     const size_t viewMark = m_session.Console().Mark();
     ASSERT_TRUE(m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
     const std::string number = ClubRace::Number(car);
@@ -370,6 +361,7 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
         const int row = RowOf(passings, chosenId);
         ASSERT_GE(row, 0) << "the list lost passing " << chosenId << " before the " << action.name;
         const size_t echoMark = m_session.Console().Mark();
+        const size_t watcherMark = watcher.LineCount(Stream::kOutput);
         passings.SelectAll(false);
         passings.SetRowSelected(row, true);
         if (action.deleted) {
@@ -390,6 +382,24 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
             },
             ConsoleUnderTest::Wait()))
             << "the race console saw no echo of the " << action.name << " of passing " << id;
+        // The second console's list shows the passing's bit as the operator left it.
+        const std::string watched = "passing " + id + " bits ";
+        const unsigned bit = action.deleted ? CBasePassing::kDeleted : CBasePassing::kInvalid;
+        std::optional<std::string> shown;
+        EXPECT_TRUE(ConsoleUnderTest::RunUntil(
+            [&] {
+                shown = watcher.WaitForLine(
+                    Stream::kOutput,
+                    [&](const std::string& line) {
+                        return line.rfind(watched, 0) == 0 &&
+                               ((std::stoul(line.substr(watched.size())) & bit) != 0) == action.set;
+                    },
+                    std::chrono::milliseconds(0), watcherMark);
+                return shown.has_value();
+            },
+            ConsoleUnderTest::Wait()))
+            << "the second console did not show the " << action.name << " of passing " << id << "\n"
+            << watcherLog();
         const std::string after = AwaitStanding(viewMark, number, [&](const std::string& standing) {
             return (standing != before) == action.set;
         });
@@ -398,6 +408,9 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
             << after << " (before: " << before << ")";
     }
     EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
+    ASSERT_TRUE(watcher.WriteLine("quit"));
+    EXPECT_EQ(watcher.Wait(RaceSession::Wait()), 0) << watcherLog();
+    EXPECT_EQ(watcher.Transcript().find("not implemented"), std::string::npos) << watcherLog();
 
     // A range opened and closed leaves the run's ranges as they were.
     const size_t ranges = page->Presenter().RangeRows().size();
