@@ -125,6 +125,9 @@ function(tramox_test_program_sources name)
                            "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n#endif\n")
     set(content "${preamble}")
     foreach(relative IN LISTS batched)
+        # The batch holds the file's includes as they were when it was written: a file that gains
+        # one writes its batch again, or the new header would be read inside the file's namespace.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${relative}")
         file(STRINGS "${PROJECT_SOURCE_DIR}/${relative}" includes
              REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         list(JOIN includes "\n" includes)
