@@ -152,13 +152,15 @@ protected:
             m_championship, 2,
             {Driver("7", "1", {{1, 25, "1"}, {2, 12.5, "2"}}), Driver("12", "2", {{1, 18, "2"}}),
              Driver("3", "3", {{1, 15, "3"}, {2, 25, "1"}})});
-        m_round = m_championship.GetRound(0);
-        m_round->SetName("Spring Sprint");
-        m_round->SetDate("2026-05-03");
-        m_round->SetImportDate("05/04/26");
+        CRound* added = m_championship.GetRound(0);
+        added->SetName("Spring Sprint");
+        added->SetDate("2026-05-03");
+        added->SetImportDate("05/04/26");
         m_console.list.SaveChampionship(m_championship);
         m_console.echo.Answer();
         m_console.ClearSent();
+        // The echo reads the championship again, which makes its rounds anew.
+        m_round = m_championship.GetRound(0);
         m_dialog.SetContext(m_round, &m_championship);
         m_dialog.SetRecordFacade(&m_console.echo.Comm());
         m_dialog.SetChampionshipList(&m_console.list);

@@ -16,6 +16,7 @@
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRange.h"
 #include "core/model/BaseTimeline.h"
+#include "core/model/Timeline.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/Run.h"
 #include "core/model/RunPassingsForm.h"
@@ -519,12 +520,13 @@ TEST_F(DataPageTest, LosingTheConnectionEndsTheDialogsAndForgetsTheRun) {
     EXPECT_TRUE(m_view.calls.empty());
 }
 
-// A live track (the passing list names timelines of one) with the timelines the test gives.
+// A live track (the passing list names timelines of one) with the timelines the test gives; a
+// live track holds live timelines only.
 class NamedTrack : public CTrack {
 public:
     NamedTrack() : CTrack(nullptr, nullptr) {}
     void AddTimeline(uint32_t id, const std::string& name) {
-        auto* timeline = new CBaseTimeline;
+        auto* timeline = new CTimeline;
         timeline->SetId(id);
         timeline->SetName(name);
         m_timelineMap.SetAt(id, timeline);
