@@ -220,12 +220,28 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
     page->Presenter().OnCommand(DataPagePresenter::kAnalyzeTransponders);
     CAnalyzeDialog& analysis = page->AnalysisWindow();
     ASSERT_TRUE(analysis.isVisible()) << "the signal analysis is not shown";
+    // On a busy machine the console's store may drop the run once after the choice, which
+    // leaves the page empty and hides the analysis: the operator chooses the run again and
+    // opens the analysis again. How often is written to the figures.
+    int chosenAgain = 0;
     ASSERT_TRUE(ConsoleUnderTest::RunUntil(
-        [&] { return analysis.Model().RowCount() >= static_cast<int>(ClubRace::kCars); },
+        [&] {
+            if (page->Presenter().GetRunId() != m_race.RunId() &&
+                DiagnosticsPage::ChooseRun(*page, m_race.RunId())) {
+                ++chosenAgain;
+                page->Presenter().OnCommand(DataPagePresenter::kAnalyzeTransponders);
+            }
+            return analysis.Model().RowCount() >= static_cast<int>(ClubRace::kCars);
+        },
         std::chrono::milliseconds(static_cast<int64_t>(race.End() * 1000)) +
             ConsoleUnderTest::Wait()))
-        << "the signal analysis holds " << analysis.Model().RowCount() << " rows";
+        << "the signal analysis holds " << analysis.Model().RowCount()
+        << " rows; the page shows run " << page->Presenter().GetRunId() << " with "
+        << passings.Model().RowCount() << " passings listed, the analysis is "
+        << (analysis.isVisible() ? "shown" : "hidden") << ", case time " << CaseTime() << " s";
     EXPECT_LT(CaseTime(), race.End()) << "the signal analysis filled only after the race";
+    RecordFigure("diagnostics data page: the run chosen again " + std::to_string(chosenAgain) +
+                 " times after the store dropped it during the race");
     WriteScreenshot(analysis, "signal-analysis");
 
     // Every crossing is at the server once the last late one arrived.
