@@ -29,9 +29,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
-#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -94,10 +94,10 @@ struct ExpectedRow {
     std::optional<double> photocellTime;
 
     std::string Describe() const {
-        std::string text = kind == kKindFlag ? "flag " + std::to_string(flag) + "/" +
-                                                   std::to_string(finish)
-                                             : "transponder " + std::to_string(transponder) +
-                                                   " lap " + std::to_string(lap);
+        std::string text =
+            kind == kKindFlag
+                ? "flag " + std::to_string(flag) + "/" + std::to_string(finish)
+                : "transponder " + std::to_string(transponder) + " lap " + std::to_string(lap);
         text += " at " + std::to_string(time) + " s";
         if (lapTime) {
             text += ", lap time " + std::to_string(*lapTime) + " s";
@@ -145,14 +145,15 @@ void AddCrossings(RaceCaseText& race, uint32_t transponder, const std::vector<do
 
 // The rows of a race without a finish: every crossing a lap, timed from the green flag at the
 // lead, in time order, after the green flag's row.
-std::vector<ExpectedRow> PlainLaps(const std::vector<std::pair<uint32_t, std::vector<double>>>& cars) {
+std::vector<ExpectedRow> PlainLaps(
+    const std::vector<std::pair<uint32_t, std::vector<double>>>& cars) {
     std::vector<ExpectedRow> rows;
     for (const auto& [transponder, times] : cars) {
         for (size_t lap = 0; lap < times.size(); ++lap) {
-            rows.push_back(Lap(transponder, kLead + times[lap], static_cast<uint32_t>(lap),
-                               lap == 0 ? std::nullopt
-                                        : std::optional<double>(times[lap] - times[lap - 1]),
-                               times[lap]));
+            rows.push_back(
+                Lap(transponder, kLead + times[lap], static_cast<uint32_t>(lap),
+                    lap == 0 ? std::nullopt : std::optional<double>(times[lap] - times[lap - 1]),
+                    times[lap]));
         }
     }
     std::stable_sort(rows.begin(), rows.end(),
@@ -224,7 +225,8 @@ protected:
         std::string why;
         ASSERT_TRUE(m_session.StartServer(why)) << why;
         ASSERT_TRUE(m_session.StartConsole(why)) << why;
-        ASSERT_TRUE(m_race.Tell("resume " + m_session.CaseFile() + " " + std::to_string(m_race.StartUtc())));
+        ASSERT_TRUE(m_race.Tell("resume " + m_session.CaseFile() + " " +
+                                std::to_string(m_race.StartUtc())));
         ASSERT_TRUE(m_race.Tell("appliance 1:257:0"));
         if (restoreAt) {
             m_race.WaitForCaseTime(kLead + *restoreAt);
@@ -259,8 +261,8 @@ protected:
     std::vector<RaceRow> RowsWhenCount(size_t count) {
         const std::chrono::milliseconds timeout = RaceSession::Wait();
         std::string why;
-        const bool complete = m_session.Tell("rows " + std::to_string(count), why, timeout)
-                                  .has_value();
+        const bool complete =
+            m_session.Tell("rows " + std::to_string(count), why, timeout).has_value();
         const auto dumped = m_session.Dump(why);
         EXPECT_TRUE(dumped) << why;
         if (!complete && dumped) {
@@ -275,8 +277,8 @@ protected:
         std::string text;
         const auto check = [&text](const char* field, const auto& arrived, const auto& expected) {
             if (arrived != expected) {
-                text += (text.empty() ? "" : "; ") + std::string(field) + " " +
-                        FieldText(arrived) + ", not " + FieldText(expected);
+                text += (text.empty() ? "" : "; ") + std::string(field) + " " + FieldText(arrived) +
+                        ", not " + FieldText(expected);
             }
         };
         check("kind", row.kind, want.kind);
@@ -454,9 +456,8 @@ protected:
         }
         std::set<const RaceRow*> matched;
         for (const ReplayedRace::Lap& lap : replayed->laps) {
-            const std::string what = "the replay's lap of passing " +
-                                     std::to_string(lap.passing) + " (kind " +
-                                     std::to_string(lap.kind) + ", transponder " +
+            const std::string what = "the replay's lap of passing " + std::to_string(lap.passing) +
+                                     " (kind " + std::to_string(lap.kind) + ", transponder " +
                                      std::to_string(lap.transponder) + ", time " +
                                      std::to_string(lap.time.value_or(-1)) + ")";
             const auto found =
@@ -511,9 +512,9 @@ protected:
             ASSERT_TRUE(flag != flagNames.end() && finish != finishNames.end())
                 << "the replay wrote an unknown flag " << commit.flag << "/" << commit.finish;
             const auto finishKind = static_cast<uint32_t>(finish - finishNames.begin());
-            writtenFlags.emplace_back(commit.time.value_or(-1),
-                                      static_cast<uint32_t>(flag - flagNames.begin()) +
-                                          8 * finishKind);
+            writtenFlags.emplace_back(
+                commit.time.value_or(-1),
+                static_cast<uint32_t>(flag - flagNames.begin()) + 8 * finishKind);
             const bool shown = std::any_of(rows.begin(), rows.end(), [&](const RaceRow& row) {
                 return row.kind == kKindFlag && row.time == commit.time &&
                        row.FinishKind() == finishKind;
@@ -560,14 +561,14 @@ protected:
     // The run's results view, subscribed as a console does, holds the replay's classification.
     void ExpectTheResultsView(const std::vector<ReplayedRace::Classified>& classification) {
         const size_t mark = m_session.Console().Mark();
-        ASSERT_TRUE(
-            m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
+        ASSERT_TRUE(m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId())));
         ViewRows view("lgView_Results");
         std::string difference;
         const bool agreed =
             AwaitResultsView(m_session.Console(), mark, classification, view, difference);
-        EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:"
-                            << difference << "\n" << view.Describe();
+        EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:" << difference
+                            << "\n"
+                            << view.Describe();
         EXPECT_TRUE(m_race.Tell("unview lgView_Results"));
     }
 
@@ -587,10 +588,10 @@ protected:
             const auto line = m_session.Console().Expect({"merge-row", std::to_string(i)}, mark);
             ASSERT_TRUE(line && line->size() == 7) << "merge row " << i << " does not read";
             const ReplayedRace::Classified& want = classification[i];
-            const std::string where = "merge row " + std::to_string(i) + " (" +
-                                      (*line)[2] + " " + (*line)[3] + " " + (*line)[4] + " " +
-                                      (*line)[5] + " " + (*line)[6] +
-                                      ") against the replay's competitor " + want.number;
+            const std::string where = "merge row " + std::to_string(i) + " (" + (*line)[2] + " " +
+                                      (*line)[3] + " " + (*line)[4] + " " + (*line)[5] + " " +
+                                      (*line)[6] + ") against the replay's competitor " +
+                                      want.number;
             EXPECT_EQ((*line)[3], std::to_string(competitorIds[want.competitor]))
                 << "competitor of " << where;
             EXPECT_EQ((*line)[2], std::to_string(want.position.value_or(0)))
@@ -665,7 +666,8 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
     // The retired car is not finished; the finishers are left as they were.
     const auto retired = m_session.Console().Expect(
         [](const std::vector<std::string>& words) {
-            return words.size() == 5 && words[0] == "competitor" && words[2] == "44" &&
+            // "competitor <index> <number> status <status> ..." (more fields may follow)
+            return words.size() >= 5 && words[0] == "competitor" && words[2] == "44" &&
                    words[3] == "status" && words[4] != "0";
         },
         mark, RaceSession::Wait());
@@ -787,8 +789,8 @@ TEST_F(PipelineRaceTest, LatePassingsForceARecalculationThatPutsThemInPlace) {
     const std::vector<RaceRow> rows = RowsWhenCount(14);
     ExpectRows(rows, PlainLaps(cars));
     // The file keeps the order of arrival, the late passings where they came.
-    ExpectFileInArrivalOrder(ArrivalOrder(
-        cars, {{{303, RaceCaseText::Us(kLead + 2.0)}, 2.0}, {{303, RaceCaseText::Us(kLead + 4.6)}, 1.5}}));
+    ExpectFileInArrivalOrder(ArrivalOrder(cars, {{{303, RaceCaseText::Us(kLead + 2.0)}, 2.0},
+                                                 {{303, RaceCaseText::Us(kLead + 4.6)}, 1.5}}));
     ExpectTheReplaysLaps(race, rows);
 }
 
@@ -816,13 +818,13 @@ TEST_F(PipelineRaceTest, PitLaneLapsCountAtThePitFinishWithThePitMark) {
     AddCrossings(race, 401, {4.0, 5.2});
     AddCrossings(race, 402, {0.6, 1.9, 3.25, 4.5, 5.8});
     ASSERT_NO_FATAL_FAILURE(m_race.Begin(race, {{1, kTimelineFinish},
-                                         {2, kTimelinePitIn},
-                                         {3, kTimelinePitFinish},
-                                         {4, kTimelinePitOut}}));
+                                                {2, kTimelinePitIn},
+                                                {3, kTimelinePitFinish},
+                                                {4, kTimelinePitOut}}));
     m_race.WaitForCaseTime(kLead + 5.8);
 
-    std::vector<ExpectedRow> expected = PlainLaps({{401, {0.5, 1.7, 2.8, 4.0, 5.2}},
-                                                   {402, {0.6, 1.9, 3.25, 4.5, 5.8}}});
+    std::vector<ExpectedRow> expected =
+        PlainLaps({{401, {0.5, 1.7, 2.8, 4.0, 5.2}}, {402, {0.6, 1.9, 3.25, 4.5, 5.8}}});
     for (ExpectedRow& row : expected) {
         if (row.transponder == 401 && row.lap == 2) {
             row.timeline = kTimelinePitFinish;
@@ -966,21 +968,21 @@ TEST_F(PipelineRaceTest, TwoConsolesShareOneResultsViewThatEndsWithTheLastOfThem
     const bool agreed = AwaitResultsView(m_session.Console(), operatorMark,
                                          replayed->classification, view, difference);
     EXPECT_TRUE(agreed) << "lgView_Results against the replay's classification:" << difference
-                        << "\n" << view.Describe();
+                        << "\n"
+                        << view.Describe();
     if (crossingsToCome) {
         EXPECT_TRUE(m_session.Console().Expect({"view-row", "lgView_Results"}, killed,
                                                std::chrono::milliseconds(0)))
             << "no update after the watching console was killed";
     }
-    EXPECT_EQ(m_session.ServerLogLines("Deleted view lgView_Results"),
-              std::vector<std::string>{})
+    EXPECT_EQ(m_session.ServerLogLines("Deleted view lgView_Results"), std::vector<std::string>{})
         << "the view went with one of its two consoles";
 
     ASSERT_TRUE(m_race.Tell("unview lgView_Results"));
     const std::string deleted =
         "Deleted view lgView_Results (" + std::to_string(held - 1) + " views held)";
-    EXPECT_TRUE(WaitUntil([&] { return !m_session.ServerLogLines(deleted).empty(); },
-                          RaceSession::Wait()))
+    EXPECT_TRUE(
+        WaitUntil([&] { return !m_session.ServerLogLines(deleted).empty(); }, RaceSession::Wait()))
         << "no \"" << deleted << "\" in the server's log after the last subscription ended";
 }
 
