@@ -2,6 +2,7 @@
 
 #include "console/decoders/CheckSystemItem.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/DecoderPageTemplate.h"
 #include "core/comm/DMComm.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZDialogTemplate.h"
@@ -9,27 +10,14 @@
 
 #include <utility>
 
-namespace {
-
-constexpr const char* kTimelinesClass = "CDMTimelineListBox";
-
-}  // namespace
-
 unsigned CCheckFinishPage::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(
-        kTimelinesClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            return new CDMTimelineListBox(parent);
-        });
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, 372, 204);
-    page.fontFace = "MS Shell Dlg";
-    page.fontPoints = 8;
+    RegisterDecoderListClasses();
+    ZDialogTemplate page = DecoderPageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     page.controls = {
         {-1, Kind::kStatic, "lgLabel_Timelines", ZDialogTemplate::At(10, 5, 350, 9)},
         {kTimelineListId, Kind::kCustom, "", ZDialogTemplate::At(10, 16, 350, 180), 0,
-         kTimelinesClass},
+         kTimelineListClass},
     };
     ZResources::Instance().RegisterDialog(std::move(page));
     return kTemplateId;

@@ -3,6 +3,7 @@
 #include "console/decoders/CheckSystemItem.h"
 #include "console/decoders/DMPassingListCtrl.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/DecoderPageTemplate.h"
 #include "console/ui/ZelStatic.h"
 #include "core/comm/DMComm.h"
 #include "core/foundation/Languages.h"
@@ -15,34 +16,21 @@
 
 namespace {
 
-constexpr const char* kTimelinesClass = "CDMTimelineListBox";
-constexpr const char* kPassingsClass = "CDMPassingListCtrl";
 constexpr const char* kPictureClass = "CZelStatic";
 
 }  // namespace
 
 unsigned CCheckOverviewPage::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(
-        kTimelinesClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            return new CDMTimelineListBox(parent);
-        });
-    CZelDialog::RegisterControlClass(
-        kPassingsClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            return new CDMPassingListCtrl(parent);
-        });
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, 372, 204);
-    page.fontFace = "MS Shell Dlg";
-    page.fontPoints = 8;
+    RegisterDecoderListClasses();
+    ZDialogTemplate page = DecoderPageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     page.controls = {
         {-1, Kind::kStatic, "lgLabel_Timelines", ZDialogTemplate::At(5, 3, 130, 9)},
         {kTimelineListId, Kind::kCustom, "", ZDialogTemplate::At(5, 13, 130, 169), 0,
-         kTimelinesClass},
+         kTimelineListClass},
         {-1, Kind::kStatic, "lgLabel_Passings", ZDialogTemplate::At(145, 3, 210, 9)},
         {kPassingListId, Kind::kCustom, "", ZDialogTemplate::At(145, 13, 210, 169), 0,
-         kPassingsClass},
+         kPassingListClass},
         {kCheckPictureId, Kind::kCustom, "", ZDialogTemplate::At(5, 187, 12, 12), 0, kPictureClass},
         {-1, Kind::kStatic, "lgTimelineChecked", ZDialogTemplate::At(20, 189, 200, 9)},
     };

@@ -2,47 +2,16 @@
 
 #include "console/decoders/DMPassingListCtrl.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/DecoderPageTemplate.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/ObjectVector.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
-#include "platform/ui/ZDialogTemplate.h"
-#include "platform/ui/ZResources.h"
 
 #include <utility>
 
-namespace {
-
-constexpr const char* kTimelinesClass = "CDMTimelineListBox";
-constexpr const char* kPassingsClass = "CDMPassingListCtrl";
-
-}  // namespace
-
 unsigned CCheckTimelinePage::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(
-        kTimelinesClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            return new CDMTimelineListBox(parent);
-        });
-    CZelDialog::RegisterControlClass(
-        kPassingsClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            return new CDMPassingListCtrl(parent);
-        });
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, 372, 204);
-    page.fontFace = "MS Shell Dlg";
-    page.fontPoints = 8;
-    using Kind = ZDialogTemplate::Kind;
-    page.controls = {
-        {-1, Kind::kStatic, "lgLabel_Decoder_Info", ZDialogTemplate::At(10, 5, 350, 9)},
-        {kTimelineListId, Kind::kCustom, "", ZDialogTemplate::At(10, 16, 350, 45), 0,
-         kTimelinesClass},
-        {-1, Kind::kStatic, "lgLabel_Passings", ZDialogTemplate::At(10, 67, 350, 9)},
-        {kPassingListId, Kind::kCustom, "", ZDialogTemplate::At(10, 78, 350, 115), 0,
-         kPassingsClass},
-    };
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RegisterTimelinePassingsPage(kTemplateId, kTimelineListId, kPassingListId);
 }
 
 CCheckTimelinePage::CCheckTimelinePage(CDMComm* comm, CBaseTrack* track, uint32_t timelineId,

@@ -2,6 +2,7 @@
 
 #include "console/decoders/DMDecoderDisplayCtrl.h"
 #include "console/decoders/DecoderDisplayModel.h"
+#include "console/decoders/DecoderPageTemplate.h"
 #include "console/decoders/TimelineItemsModel.h"
 #include "core/comm/DMComm.h"
 #include "core/foundation/Languages.h"
@@ -29,11 +30,7 @@ unsigned CDecoderDisplayPage::RegisterTemplate() {
         kDisplayClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             return new CDMDecoderDisplayCtrl(parent);
         });
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, 372, 204);
-    page.fontFace = "MS Shell Dlg";
-    page.fontPoints = 8;
+    ZDialogTemplate page = DecoderPageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     page.controls = {
         {kDisplayId, Kind::kCustom, "", ZDialogTemplate::At(40, 10, 115, 40), 0, kDisplayClass},
