@@ -24,10 +24,7 @@ constexpr char kSpinClass[] = "CChampionshipCountSpin";
 constexpr int kSpinLow = 1;
 constexpr int kSpinHigh = 100;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 void Fill(CUTF8ComboBox& combo, std::span<const ChampionshipDetailsForm::Choice> choices,
           int32_t value) {

@@ -21,10 +21,7 @@ constexpr int kFooterIds[] = {CChampionshipDisplayDialog::kFooter1Id,
                               CChampionshipDisplayDialog::kFooter2Id,
                               CChampionshipDisplayDialog::kFooter3Id};
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 }  // namespace
 

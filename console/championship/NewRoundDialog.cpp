@@ -38,10 +38,7 @@ constexpr int kHeight = 284;
 constexpr int kClassColumnWidth = 250;
 constexpr int kCountColumnWidth = 150;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 // The controls shown on each page; the heading on every page but the start page.
 const std::map<int, std::vector<int>>& PageControls() {

@@ -33,10 +33,7 @@ constexpr int kTaskImageSize = 16;
 constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 constexpr int kPaneGap = 10;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 }  // namespace
 

@@ -16,8 +16,8 @@
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseTrack.h"
-#include "core/model/event.h"
 #include "core/model/Run.h"
+#include "core/model/event.h"
 #include "platform/ui/ZResources.h"
 
 #include <QPushButton>
@@ -41,10 +41,7 @@ constexpr char kInvertSection[] = "Starting Grid";
 constexpr char kInvertEntry[] = "Invert Top";
 constexpr int kInvertDefault = 6;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);

@@ -21,10 +21,7 @@ constexpr int kHeight = 264;
 constexpr int kRowTop = 138;
 constexpr int kRowStep = 16;
 
-ZDialogTemplate::Control At(int id, Kind kind, std::string text, int x, int y, int width,
-                            int height) {
-    return {id, kind, std::move(text), ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 int LabelId(size_t row) {
     return CUTF8EditResultDialog::kFirstLabelId + 2 * static_cast<int>(row);

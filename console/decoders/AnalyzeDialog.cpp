@@ -26,10 +26,7 @@ constexpr int kSliderMaximum = 255;
 constexpr int kTimelineColumnWidth = 32;
 constexpr int64_t kMicrosPerMs = 1000;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 }  // namespace
 

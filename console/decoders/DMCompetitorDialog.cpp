@@ -22,10 +22,7 @@ constexpr uint32_t kCompetitorFields = 3;
 constexpr int kFieldsTop = 196;
 constexpr int kPointsDigits = 6;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 struct EditLimit {
     int id;

@@ -18,10 +18,7 @@ constexpr int kNameLength = 30;
 constexpr int kEventIdLength = 10;
 constexpr int kPreambleLength = 4;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 }  // namespace
 

@@ -24,10 +24,7 @@ constexpr char kListClass[] = "COutOfSequenceList";
 // A competitor entry holds at most this many characters.
 constexpr size_t kEntryLength = 127;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 // The timeline's name with its id, as the track's choice lists show it.
 std::string DisplayName(const CBaseTimeline& timeline) {

@@ -20,10 +20,7 @@ using Kind = ZDialogTemplate::Kind;
 // A passing id: up to ten decimal digits; the stop id also takes "-1" (open).
 constexpr int kIdLength = 10;
 
-ZDialogTemplate::Control At(int id, Kind kind, const char* text, int x, int y, int width,
-                            int height) {
-    return {id, kind, text, ZDialogTemplate::At(x, y, width, height)};
-}
+constexpr auto At = &ZDialogTemplate::ControlAt;
 
 }  // namespace
 

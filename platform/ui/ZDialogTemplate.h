@@ -53,4 +53,9 @@ struct ZDialogTemplate {
     const Control* FindControl(int controlId) const;
     // A rectangle given as position and size, as templates are written.
     static ZRect At(int x, int y, int width, int height) { return {x, y, x + width, y + height}; }
+    // A control at a position and size, as templates are written.
+    static Control ControlAt(int id, Kind kind, std::string text, int x, int y, int width,
+                             int height) {
+        return {id, kind, std::move(text), At(x, y, width, height)};
+    }
 };
