@@ -9,17 +9,21 @@
 //   (the line and three splits) given the data manager's answer of the million passings.
 //   "held_MB" is what the table and its run keep, split into "passings_MB" (the run's
 //   passing list) and "laps_MB" (what a reset of the results gives back: result and lap rows,
-//   sections); "bytes_per_passing" is held_MB over the passings.
+//   sections); "bytes_per_passing" is held_MB over the passings. "heap_MB" is the part of
+//   held_MB in the allocator's own blocks; the rest sits in blocks the large lists map from the
+//   system themselves (the run's passings, among others).
 // - BM_ResultEngineOpensPractice: the result manager's part of a console opening the server's
 //   practice run of a million passings, 1,000 competitors on a track of the line alone (every
 //   passing a lap): the table given the data manager's answer, from the message to the end of
 //   its recalculation. The answer is made before; "faults_k" is the thousands of pages the
 //   process faulted in meanwhile (where a first touch of a page is dear, much of the time),
 //   "lap_rows" the rows made.
-// The data manager's figures are the process's resident anonymous memory (RssAnon) once the
-// allocator gave back what it could: its run and its answer sit in blocks mapped from the system,
-// which the allocator's own figures miss. The result engine's are the allocator's bytes in use on
-// this thread's arena (mallinfo2), so that they hold whatever the machine's other processes do.
+// Both sides' figures are the process's resident anonymous memory (RssAnon) once the allocator
+// gave back what it could: runs, answers and the result engine's passing list sit in blocks
+// mapped from the system, which the allocator's own figures (mallinfo2) miss. They are read
+// while nothing else in the process allocates; memory pressure from other processes could swap
+// some of it out and make a figure smaller, so a run on a machine short of memory is not one to
+// read them from.
 #include "bench/DataManagerRun.h"
 #include "bench/IntakeRace.h"
 #include "bench/ProcessMemory.h"
@@ -90,18 +94,21 @@ BENCHMARK(BM_DataManagerOpensRun)->Iterations(2)->Unit(benchmark::kMillisecond);
 void BM_ResultEngineOpensRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        const double before = HeapInUse();
+        const double before = ResidentInUse();
         auto race = std::make_unique<IntakeRace>(kCompetitors, 90 * IntakeRace::kSecond);
         race->Generate(kPassings);
-        const double generated = HeapInUse();
+        const double generated = ResidentInUse();
+        const double generatedHeap = HeapInUse();
         state.ResumeTiming();
         race->LoadAll();
         state.PauseTiming();
-        const double loaded = HeapInUse();
+        const double loaded = ResidentInUse();
+        const double loadedHeap = HeapInUse();
         race->Table().ResetResults(false);
-        const double reset = HeapInUse();
+        const double reset = ResidentInUse();
         const double held = loaded - generated;
         state.counters["held_MB"] = held / kMb;
+        state.counters["heap_MB"] = (loadedHeap - generatedHeap) / kMb;
         state.counters["laps_MB"] = (loaded - reset) / kMb;
         state.counters["passings_MB"] = (reset - generated) / kMb;
         state.counters["bytes_per_passing"] = held / kPassings;
