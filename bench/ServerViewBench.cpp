@@ -1,15 +1,22 @@
 // A server view of 100 columns with 100, 1,000 and 5,000 rows as the result manager sends it:
 // the whole row set (0x8024) to one and to ten subscribers, and a one-row change (0x8026) with
 // the row refilled. The baseline is a plain copy of the same payload bytes, measured in the same
-// run: a further subscriber should cost little more than that copy, and a one-row change should
-// not grow with the number of rows. The counter "bytes" is the size of one 0x8024.
+// run: BM_PlainCopyOfTheWholeSet copies them into a buffer of its own made for each copy, as
+// every subscriber's message gets one (a block from the same allocator; fresh pages from the
+// system for the largest); BM_PlainCopyIntoWarmBuffer copies them again and again into one
+// buffer, the floor of a copy. A further subscriber, (ten - one) / 9, should cost little more
+// than the plain copy, and a one-row change should not grow with the number of rows. The
+// counter "bytes" is the size of one 0x8024.
 //
 // The result view over a result table of 100, 1,000 and 5,000 competitors: one competitor's lap
-// and the kind-2 update of the rows it changed, and the whole set (kind 0) a full recalculation
-// sends, beside the table's own incremental step for the same lap.
+// and the kind-2 update of the rows it changed, beside the table's own incremental step for the
+// same lap; and a full recalculation of a race of two laps a competitor with the result view
+// subscribed (the whole set, kind 0, is sent), beside the same recalculation without a view.
 //
 // The run information view and the announcement timer: see the end of the file.
+#include "bench/IntakeRace.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/ManualClock.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/BaseModule.h"
@@ -24,9 +31,9 @@
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
+#include "server/views/AnnouncementView.h"
 #include "server/views/BaseView.h"
 #include "server/views/BaseViewRow.h"
-#include "server/views/AnnouncementView.h"
 #include "server/views/ResultView.h"
 #include "server/views/RunInfoView.h"
 #include "server/views/TheMatrix.h"
@@ -37,6 +44,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -131,6 +139,19 @@ struct Fixture {
 };
 
 void BM_PlainCopyOfTheWholeSet(benchmark::State& state) {
+    Fixture fixture(static_cast<int>(state.range(0)), 1);
+    const auto master = fixture.view.MakeUpdateMessage(0, fixture.view.GetRowOrder(), nullptr);
+    for (auto _ : state) {
+        // A buffer of its own for each copy, from the allocator every message's payload comes
+        // from, given back after the copy as a sent message's is.
+        CVxBuffer copy(master->GetLength());
+        copy.PutBytes(master->GetData(), master->GetLength());
+        benchmark::DoNotOptimize(copy.GetData());
+    }
+    state.counters["bytes"] = static_cast<double>(master->GetLength());
+}
+
+void BM_PlainCopyIntoWarmBuffer(benchmark::State& state) {
     Fixture fixture(static_cast<int>(state.range(0)), 1);
     const auto master = fixture.view.MakeUpdateMessage(0, fixture.view.GetRowOrder(), nullptr);
     std::vector<uint8_t> copy;
@@ -284,17 +305,69 @@ void BM_OneLapToAKind2Update(benchmark::State& state) {
                     : 0.0;
 }
 
-void BM_FullRecalculationKind0(benchmark::State& state) {
-    ResultRace race(static_cast<size_t>(state.range(0)));
-    const uint64_t before = race.sink.m_bytes;
-    int64_t updates = 0;
-    for (auto _ : state) {
-        race.view.OnResultsChanged(kChangeReloaded, nullptr, 0);
-        ++updates;
+// A race of n competitors two laps in (the line and three splits), fed as the data manager
+// feeds it; with the result view subscribed when asked.
+struct RecalculatedRace {
+    RecalculatedRace(uint32_t n, bool withView)
+        : race(n, 60 * IntakeRace::kSecond), view(&race.Module(), &race.Store()) {
+        race.Generate(1 + 2 * IntakeRace::kTimelines * n);
+        race.LoadAll();
+        if (withView) {
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", IntakeRace::kRun);
+            view.Initialize(parameters, "lgView_Results");
+            CMessage request(0x8021, 5, 0, 0);
+            request.SetSource(0x20, 1, 0xC11E47);
+            view.AddSubscriber(request, 1);
+        }
+        race.Module().ClearSent();
     }
-    state.counters["bytes"] =
-        updates > 0 ? static_cast<double>(race.sink.m_bytes - before) / static_cast<double>(updates)
-                    : 0.0;
+    IntakeRace race;
+    CResultView view;
+};
+
+// The bytes of the kind-0 messages among those sent, and how many there were.
+std::pair<uint64_t, int> WholeSets(FakeModule& module) {
+    uint64_t bytes = 0;
+    int count = 0;
+    for (const CMessage* message : module.Sent()) {
+        if (message->GetId() == RM_ViewAllRows) {
+            bytes += message->GetLength();
+            ++count;
+        }
+    }
+    return {bytes, count};
+}
+
+void BM_FullRecalculationKind0(benchmark::State& state) {
+    RecalculatedRace fixture(static_cast<uint32_t>(state.range(0)), true);
+    uint64_t bytes = 0;
+    int sets = 0;
+    for (auto _ : state) {
+        fixture.race.Table().Recalculate(true);
+        state.PauseTiming();
+        const auto [b, n] = WholeSets(fixture.race.Module());
+        bytes += b;
+        sets += n;
+        fixture.race.Module().ClearSent();
+        state.ResumeTiming();
+    }
+    if (sets != static_cast<int>(state.iterations())) {
+        state.SkipWithError("a recalculation did not send the whole set once");
+        return;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(sets);
+}
+
+// Baseline: the same recalculation with no view on the table.
+void BM_FullRecalculationWithoutView(benchmark::State& state) {
+    RecalculatedRace fixture(static_cast<uint32_t>(state.range(0)), false);
+    for (auto _ : state) {
+        fixture.race.Table().Recalculate(true);
+        state.PauseTiming();
+        fixture.race.Module().ClearSent();
+        state.ResumeTiming();
+    }
 }
 
 }  // namespace
@@ -302,7 +375,13 @@ void BM_FullRecalculationKind0(benchmark::State& state) {
 BENCHMARK(BM_TableStepOfOneLap)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneLapToAKind2Update)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRecalculationKind0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRecalculationWithoutView)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopyOfTheWholeSet)->Arg(100)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_PlainCopyIntoWarmBuffer)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToOneSubscriber)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_WholeSetToTenSubscribers)->Arg(100)->Arg(1000)->Arg(5000);
 BENCHMARK(BM_OneRowChange)->Arg(100)->Arg(1000)->Arg(5000);
@@ -317,7 +396,8 @@ namespace {
 
 // The run information view over the race, the clock moved by hand.
 struct RunInfoRace {
-    explicit RunInfoRace(size_t n) : clock(kStart + 200 * kSecond), race(n), view(&race.sink, &race.store) {
+    explicit RunInfoRace(size_t n)
+        : clock(kStart + 200 * kSecond), race(n), view(&race.sink, &race.store) {
         CParameters parameters;
         parameters.SetUInt("UniqueID", kRunId);
         view.Initialize(parameters, "lgView_RunInfo");
@@ -390,9 +470,9 @@ void BM_AnnouncementTimerEvery200ms(benchmark::State& state) {
         view.OnTimer(nullptr);
         ++ticks;
     }
-    state.counters["scans"] =
-        ticks > 0 ? static_cast<double>(view.GetTimerScanCount() - before) / static_cast<double>(ticks)
-                  : 0.0;
+    state.counters["scans"] = ticks > 0 ? static_cast<double>(view.GetTimerScanCount() - before) /
+                                              static_cast<double>(ticks)
+                                        : 0.0;
 }
 
 }  // namespace
