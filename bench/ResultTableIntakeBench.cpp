@@ -6,12 +6,14 @@
 //   (200,000 passings).
 // - BM_LapRowMemory: the resident memory the table adds for 400,000 lap rows (four timelines,
 //   three sections), reported as the counter "MB"; the passings themselves are loaded before.
-// - BM_LatePassingDay: in the same 24-hour run, a passing of the last hour that arrives after
-//   the newest one (held back 200 passings from the generated stream and given after a newer
-//   one), from its message to the end of the recalculation it makes (the ticks until then
-//   included); the median of 24 such passings, each given on the run that holds the ones
-//   before it, and how many of their recalculations resumed from a saved point ("resumed").
-//   Beside it in the same run: BM_RecalculateDay.
+// - BM_LatePassingDay/N: in the same 24-hour run, a passing at the line that arrives after the
+//   newest one, held back N passings from the generated stream: 200 (a passing of the last
+//   minutes, the best case), 20,000 (about two and a half hours late) and 190,000 (one of the
+//   race's first hours, given at its end: the worst case); from its message to the end of the
+//   recalculation it makes (the ticks until then included). The median and the slowest of 24
+//   such passings, each given after a passing newer than all before it on the run that holds
+//   the ones before it, and how many of their recalculations resumed from a saved point
+//   ("resumed"). Beside it in the same run: BM_RecalculateDay.
 // Baseline: BM_SortPassingsBaseline, the time sort of the 200,000 passings alone.
 #include "bench/IntakeRace.h"
 #include "core/model/BasePassing.h"
@@ -93,33 +95,48 @@ BENCHMARK(BM_RecalculateDay)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LatePassingDay(benchmark::State& state) {
     constexpr size_t kLate = 24;
-    constexpr ptrdiff_t kApart = 200;
+    const auto apart = static_cast<ptrdiff_t>(state.range(0));
     IntakeRace race(60, 104 * kSecond);
     race.Generate(200'000);
-    // 24 passings at the line near the end come one by one, each followed by a passing at the
-    // line held back from about 200 passings before it: the table has seen a newer passing at
-    // the line before each late one (only line passings make laps).
+    // The 24 newest passings at the line come last, one by one, each followed by one of 24
+    // passings at the line held back from about N passings before the newest: the table has
+    // seen a newer passing at the line before each late one (only line passings make laps).
     std::vector<CBasePassing>& generated = race.Generated();
     const auto atLine = [](const CBasePassing& p) {
         return p.GetTimelineId() == IntakeRace::kFirstTimeline;
     };
+    std::vector<ptrdiff_t> newestAt;
+    for (auto index = static_cast<ptrdiff_t>(generated.size()) - 1;
+         index > 0 && newestAt.size() < kLate; --index) {
+        if (atLine(generated[static_cast<size_t>(index)])) {
+            newestAt.push_back(index);
+        }
+    }
+    std::vector<ptrdiff_t> lateAt;
+    for (ptrdiff_t index = static_cast<ptrdiff_t>(generated.size()) - 1 - apart;
+         index > 0 && lateAt.size() < kLate; --index) {
+        if (atLine(generated[static_cast<size_t>(index)])) {
+            lateAt.push_back(index);
+        }
+    }
+    if (newestAt.size() < kLate || lateAt.size() < kLate || lateAt.front() >= newestAt.back()) {
+        state.SkipWithError("the race has too few passings at the line for the distance");
+        return;
+    }
+    // Oldest first, as they are given.
+    std::reverse(newestAt.begin(), newestAt.end());
+    std::reverse(lateAt.begin(), lateAt.end());
     std::vector<CBasePassing> current;
     std::vector<CBasePassing> late;
-    ptrdiff_t index = static_cast<ptrdiff_t>(generated.size()) - 1;
-    while (current.size() < kLate && index > kApart) {
-        if (atLine(generated[index])) {
-            ptrdiff_t back = index - kApart;
-            while (back > 0 && !atLine(generated[back])) {
-                --back;
-            }
-            current.insert(current.begin(), generated[index]);
-            late.insert(late.begin(), generated[back]);
-            generated.erase(generated.begin() + index);
-            generated.erase(generated.begin() + back);
-            index = back - 1;
-        } else {
-            --index;
-        }
+    for (size_t i = 0; i < kLate; ++i) {
+        current.push_back(generated[static_cast<size_t>(newestAt[i])]);
+        late.push_back(generated[static_cast<size_t>(lateAt[i])]);
+    }
+    std::vector<ptrdiff_t> taken(newestAt);
+    taken.insert(taken.end(), lateAt.begin(), lateAt.end());
+    std::sort(taken.rbegin(), taken.rend());
+    for (const ptrdiff_t index : taken) {
+        generated.erase(generated.begin() + index);
     }
     race.LoadAll();
     std::vector<double> costs;
@@ -151,7 +168,12 @@ void BM_LatePassingDay(benchmark::State& state) {
     // The late passings whose recalculation resumed from the point the one before saved.
     state.counters["resumed"] = static_cast<double>(race.Table().GetResumedRecalculationCount());
 }
-BENCHMARK(BM_LatePassingDay)->Iterations(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatePassingDay)
+    ->Arg(200)
+    ->Arg(20'000)
+    ->Arg(190'000)
+    ->Iterations(24)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SortPassingsBaseline(benchmark::State& state) {
     IntakeRace race(60, 104 * kSecond);
