@@ -1,6 +1,8 @@
 // The console program's start, offscreen, against a running server: from the process start to
-// the kernel's connection request, and to the main frame shown after the connection is ready;
-// beside it the start of an empty Qt Widgets program (its application made).
+// the kernel's connection request, and to the main frame shown after the connection is ready
+// (its first paint handed to its window, logged by the frame itself; the line the console
+// writes as it chooses its function comes before the frame is even shown); beside it the start
+// of an empty Qt Widgets program (its application made).
 #include "tests/support/FreePort.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
@@ -37,8 +39,8 @@ struct Server {
     bool Start() {
         process = std::make_unique<Subprocess>(TRAMOX_SERVER, std::vector<std::string>{"--no-tray"},
                                                environment);
-        return process->WaitForLine(Stream::kError, "The kernel is ready; connections on port",
-                                    kWait)
+        return process
+            ->WaitForLine(Stream::kError, "The kernel is ready; connections on port", kWait)
             .has_value();
     }
 };
@@ -80,10 +82,23 @@ void BM_ConsoleStartToMainFrameShown(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        state.SetIterationTime(ConsoleSecondsTo("started.", state));
+        state.SetIterationTime(ConsoleSecondsTo("The main frame is shown.", state));
     }
 }
 BENCHMARK(BM_ConsoleStartToMainFrameShown)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The line written as the console chooses its function, just before it shows the frame: what
+// the frame's figure used to stop at, for comparison.
+void BM_ConsoleStartToFunctionChosen(benchmark::State& state) {
+    if (!TheServer().process && !TheServer().Start()) {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.SetIterationTime(ConsoleSecondsTo("started.", state));
+    }
+}
+BENCHMARK(BM_ConsoleStartToFunctionChosen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EmptyQtApplicationStart(benchmark::State& state) {
     for (auto _ : state) {

@@ -7,10 +7,12 @@
 #include "console/ui/ZelPng.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
+#include "core/foundation/SystemFunctions.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZServices.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -162,6 +164,16 @@ void CMainFrame::OnVersionConflict(uint32_t address, uint32_t peerVersion) {
 void CMainFrame::OnShutdownComplete() {
     m_shutdownComplete = true;
     close();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // An update request paints the window and hands the picture to its surface.
+    if (!m_shownLogged && event->type() == QEvent::UpdateRequest && isVisible()) {
+        m_shownLogged = true;
+        DebugPrint("The main frame is shown.\r\n");
+    }
+    return handled;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

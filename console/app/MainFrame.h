@@ -51,6 +51,9 @@ public:
                                            uint32_t address);
 
 protected:
+    // Logs once, after the frame's first paint reached its window, that it is shown: the line a
+    // start's timing waits for, which the show call itself cannot give (the paint comes later).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     int64_t OnMessage(uint32_t message, uint64_t wParam, uint64_t lParam) override;
@@ -61,4 +64,5 @@ private:
     QMdiArea* m_mdiArea;
     CZelMenu m_menu;
     bool m_shutdownComplete = false;
+    bool m_shownLogged = false;
 };
