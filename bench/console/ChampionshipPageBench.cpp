@@ -3,8 +3,9 @@
 // standings calculated, the standings page written and loaded into the console's browser), and a
 // place-up round trip (the link's move and save, the server's echo read back into the list and
 // the page refreshed from it). Beside them, the same page loaded into a shown bare browser, its
-// HTML read without layout, its layout alone, the layout that follows a change of two cells, and
-// the page's own part of a refresh (calculate and file).
+// HTML read without layout, its layout alone (each for the page as published and for its view
+// form, which the page's browser is given), the layout that follows a change of two cells, and
+// the page's own part of a refresh (calculate, file and view form).
 #include "bench/console/ChampionshipSeason.h"
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipList.h"
@@ -97,11 +98,17 @@ public:
     bool CanOpenExternalLink(const std::string&) override { return false; }
 };
 
-void BM_ShownBrowserLoad(benchmark::State& state) {
+// The season's standings page with links and tasks: as published, or in its view form.
+std::string StandingsPage(bool viewForm) {
     Championship::CChampionship championship(1, -1);
     FillSeason(championship);
     championship.Calculate();
-    const std::string page = championship.GetStandingsHtml(true, true);
+    return viewForm ? championship.GetStandingsViewHtml(true, true)
+                    : championship.GetStandingsHtml(true, true);
+}
+
+void ShownBrowserLoad(benchmark::State& state, bool viewForm) {
+    const std::string page = StandingsPage(viewForm);
     Owner owner;
     CHtmlView view(nullptr, owner);
     // As the page's browser: its scroll bar always there.
@@ -114,31 +121,43 @@ void BM_ShownBrowserLoad(benchmark::State& state) {
         benchmark::DoNotOptimize(view.document());
     }
 }
+
+void BM_ShownBrowserLoad(benchmark::State& state) {
+    ShownBrowserLoad(state, false);
+}
 BENCHMARK(BM_ShownBrowserLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ParseOnly(benchmark::State& state) {
-    Championship::CChampionship championship(1, -1);
-    FillSeason(championship);
-    championship.Calculate();
-    const QString page = QString::fromStdString(championship.GetStandingsHtml(true, true));
+void BM_ShownBrowserLoadViewForm(benchmark::State& state) {
+    ShownBrowserLoad(state, true);
+}
+BENCHMARK(BM_ShownBrowserLoadViewForm)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ParseOnly(benchmark::State& state, bool viewForm) {
+    const QString page = QString::fromStdString(StandingsPage(viewForm));
     for (auto _ : state) {
         QTextDocument document;
         document.setHtml(page);
         benchmark::DoNotOptimize(document.blockCount());
     }
 }
+
+void BM_ParseOnly(benchmark::State& state) {
+    ParseOnly(state, false);
+}
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ParseOnlyViewForm(benchmark::State& state) {
+    ParseOnly(state, true);
+}
+BENCHMARK(BM_ParseOnlyViewForm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The standings page read once into a text document of about the browser's width; each iteration
 // lays the whole document out again at a width one pixel different.
-void BM_LayoutOnly(benchmark::State& state) {
-    Championship::CChampionship championship(1, -1);
-    FillSeason(championship);
-    championship.Calculate();
+void LayoutOnly(benchmark::State& state, bool viewForm) {
     QTextDocument document;
     document.setUndoRedoEnabled(false);
     document.setTextWidth(980);
-    document.setHtml(QString::fromStdString(championship.GetStandingsHtml(true, true)));
+    document.setHtml(QString::fromStdString(StandingsPage(viewForm)));
     document.documentLayout()->documentSize();
     bool wider = false;
     for (auto _ : state) {
@@ -147,7 +166,16 @@ void BM_LayoutOnly(benchmark::State& state) {
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }
 }
+
+void BM_LayoutOnly(benchmark::State& state) {
+    LayoutOnly(state, false);
+}
 BENCHMARK(BM_LayoutOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LayoutOnlyViewForm(benchmark::State& state) {
+    LayoutOnly(state, true);
+}
+BENCHMARK(BM_LayoutOnlyViewForm)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The laid-out standings page with the names of two neighbouring rows changed in place, as a place
 // up changes them, in one edit: the whole standings table is laid out again even so, so changing
@@ -188,13 +216,15 @@ void BM_TwoCellRelayout(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoCellRelayout)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The page's own part of a refresh: the standings calculated and the preview file written.
+// The page's own part of a refresh: the standings calculated, the preview file written and the
+// view form made.
 void BM_PreviewWrite(benchmark::State& state) {
     SeasonPage season;
     Championship::CChampionship& shown = *season.page->Presenter()->GetShownChampionship();
     for (auto _ : state) {
         shown.Calculate();
         shown.SaveStandingsHtml(season.page->GetPreviewPath(), true, true);
+        benchmark::DoNotOptimize(shown.GetStandingsViewHtml(true, true));
     }
 }
 BENCHMARK(BM_PreviewWrite)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,7 @@
 // The standings page of a season of 20 rounds × 300 competitors (see ChampionshipSeason.h):
 // its HTML built, beside the Calculate of the same championship, with the page's size; and the
-// page loaded into the console's browser.
+// page loaded into the console's browser. Each in both forms: the page as published, and its
+// view form, which the console's browser is given.
 #include "bench/console/ChampionshipSeason.h"
 #include "console/championship/Championship.h"
 #include "console/ui/HtmlView.h"
@@ -49,6 +50,19 @@ void BM_StandingsHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_StandingsHtml)->Unit(benchmark::kMillisecond);
 
+void BM_StandingsViewHtml(benchmark::State& state) {
+    Season season;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string page = season.championship.GetStandingsViewHtml(true, true);
+        bytes = page.size();
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.counters["page_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_StandingsViewHtml)->Unit(benchmark::kMillisecond);
+
+// The page as published, loaded as the browser showed it before it was given the view form.
 void BM_HtmlViewLoad(benchmark::State& state) {
     Season season;
     const std::string page = season.championship.GetStandingsHtml(true, true);
@@ -61,5 +75,19 @@ void BM_HtmlViewLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HtmlViewLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The view form, as the console's browser is given it.
+void BM_HtmlViewLoadViewForm(benchmark::State& state) {
+    Season season;
+    const std::string page = season.championship.GetStandingsViewHtml(true, true);
+    Owner owner;
+    CHtmlView view(nullptr, owner);
+    view.resize(1280, 800);
+    for (auto _ : state) {
+        view.SetPageHtml(page);
+        benchmark::DoNotOptimize(view.document());
+    }
+}
+BENCHMARK(BM_HtmlViewLoadViewForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -194,6 +194,12 @@ std::string CChampionship::GetStandingsHtml(bool links, bool tasks) const {
         .GetText();
 }
 
+std::string CChampionship::GetStandingsViewHtml(bool links, bool tasks) const {
+    return CStandingsHtml(*this, links, tasks,
+                          m_module != nullptr ? m_module->GetDisplayText() : std::string())
+        .GetViewText();
+}
+
 int CChampionship::SaveStandingsHtml(const std::string& path, bool links, bool tasks) const {
     const std::string page = GetStandingsHtml(links, tasks);
     const int error = ReplaceFileContent(path, page.data(), static_cast<uint32_t>(page.size()));

@@ -119,6 +119,9 @@ public:
     // The standings page as UTF-8 HTML, with the page's own navigation links and with the tasks
     // column (see CStandingsHtml). Calculate first.
     std::string GetStandingsHtml(bool links, bool tasks) const;
+    // The same page in the form the console's own browser shows (see
+    // CStandingsHtml::GetViewText); the page saved, exported and published is GetStandingsHtml's.
+    std::string GetStandingsViewHtml(bool links, bool tasks) const;
     // Writes the standings page to the file at the path, whole or not at all (an existing file is
     // replaced only by the complete new page). Returns 0, or the system's error, which is also
     // logged: the caller tells the operator.

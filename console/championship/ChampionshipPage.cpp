@@ -596,6 +596,18 @@ void CChampionshipPage::ShowPreviewFile(const std::string& path) {
     }
 }
 
+void CChampionshipPage::ShowStandingsPage(const std::string& path, const std::string& viewText) {
+    if (m_browser == nullptr) {
+        return;
+    }
+    // As for a file: the echo of the page's own save brings the same standings again.
+    if (viewText == m_shownPage && m_browser->GetPageFile() == CHtmlView::PageFileOf(path)) {
+        return;
+    }
+    m_browser->SetPageHtml(viewText, path);
+    m_shownPage = viewText;
+}
+
 void CChampionshipPage::CloseChampionshipDialogs() {
     if (m_dialog == nullptr) {
         return;

@@ -100,6 +100,7 @@ private:
     void FillRoundList(const std::vector<ChampionshipRoundRow>& rows) override;
     void UpdateTasks() override;
     void ShowPreviewFile(const std::string& path) override;
+    void ShowStandingsPage(const std::string& path, const std::string& viewText) override;
     void CloseChampionshipDialogs() override;
     void ShowWarning(const std::string& text) override;
     // IHtmlViewOwner
@@ -129,7 +130,7 @@ private:
     CUTF8ListCtrl* m_rounds = nullptr;
     QCheckBox* m_showTies = nullptr;
     CHtmlView* m_browser = nullptr;
-    // The bytes of the page the browser shows.
+    // The bytes of the page the browser shows: the index file's, or the standings' view form.
     std::string m_shownPage;
     // The page's dialog while it runs; a deletion elsewhere cancels it and those above it.
     CZelDialog* m_dialog = nullptr;

@@ -342,7 +342,7 @@ void ChampionshipPagePresenter::ShowPreview() {
     m_shown->Calculate();
     if (!m_previewPath.empty() &&
         m_shown->SaveStandingsHtml(m_previewPath, true, m_showTies) == 0) {
-        m_view.ShowPreviewFile(m_previewPath);
+        m_view.ShowStandingsPage(m_previewPath, m_shown->GetStandingsViewHtml(true, m_showTies));
     }
 }
 

@@ -1,29 +1,144 @@
 #include "console/championship/HtmlWriter.h"
 
+#include "console/championship/ViewStyles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string_view>
+
 namespace Championship {
 
+namespace {
+
+bool Is(const char* name, const char* other) {
+    return std::strcmp(name, other) == 0;
+}
+
+bool IsVoidElement(const char* name) {
+    return Is(name, "meta") || Is(name, "br") || Is(name, "img") || Is(name, "hr");
+}
+
+void AppendEscaped(std::string& into, std::string_view text, bool attribute) {
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                into += "&amp;";
+                break;
+            case '<':
+                into += "&lt;";
+                break;
+            case '>':
+                into += "&gt;";
+                break;
+            case '"':
+                into += attribute ? "&quot;" : "\"";
+                break;
+            default:
+                into += c;
+        }
+    }
+}
+
+// A number of pixels or a percentage as an HTML attribute gives it ("35", "100%"), from a CSS
+// length in pixels ("35px") or without a unit (as browsers read pages without a document type);
+// empty for other lengths.
+std::string AttributeLength(std::string_view css) {
+    size_t digits = 0;
+    while (digits < css.size() &&
+           (std::isdigit(static_cast<unsigned char>(css[digits])) || css[digits] == '.')) {
+        ++digits;
+    }
+    const std::string_view unit = css.substr(digits);
+    if (digits == 0 || !(unit.empty() || unit == "px" || unit == "%")) {
+        return {};
+    }
+    return std::string(css.substr(0, digits)) + (unit == "%" ? "%" : "");
+}
+
+// The value of an attribute as a browser reads it: a number attribute by its leading digits (so
+// "0 px" is 0, which the console's rich text would not read at all), a length with a percent
+// sign kept; empty when a browser finds no number. Other attributes as they are.
+std::string BrowserValue(const char* name, const std::string& value) {
+    const bool length = Is(name, "width") || Is(name, "height");
+    if (!length && !Is(name, "cellspacing") && !Is(name, "cellpadding") && !Is(name, "border") &&
+        !Is(name, "colspan") && !Is(name, "rowspan")) {
+        return value;
+    }
+    size_t digits = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits]))) {
+        ++digits;
+    }
+    if (digits == 0) {
+        return {};
+    }
+    return value.substr(0, digits) +
+           (length && digits < value.size() && value[digits] == '%' ? "%" : "");
+}
+
+}  // namespace
+
 CHtmlWriter& CHtmlWriter::Add(const char* name, const std::string& text) {
-    m_document.AddElementUtf8(name, text);
+    if (m_viewStyles == nullptr) {
+        m_document.AddElementUtf8(name, text);
+        return *this;
+    }
+    if (m_pending.name != nullptr) {
+        WritePending(false);
+    }
+    m_pending.name = name;
+    m_pending.text = text;
     return *this;
 }
 
 CHtmlWriter& CHtmlWriter::Attribute(const char* name, const std::string& value) {
-    m_document.SetAttributeUtf8(name, value);
+    if (m_viewStyles == nullptr) {
+        m_document.SetAttributeUtf8(name, value);
+    } else if (m_pending.name == nullptr) {
+        // The view form writes an element once it is complete; the page sets no attribute of an
+        // element it has entered or left.
+    } else if (Is(name, "class")) {
+        m_pending.className = value;
+    } else if (Is(name, "style")) {
+        m_pending.style = value;
+    } else {
+        m_pending.attributes.emplace_back(name, value);
+    }
     return *this;
 }
 
 CHtmlWriter& CHtmlWriter::Attribute(const char* name, int32_t value) {
-    m_document.SetAttributeIntUtf8(name, value);
-    return *this;
+    if (m_viewStyles == nullptr) {
+        m_document.SetAttributeIntUtf8(name, value);
+        return *this;
+    }
+    return Attribute(name, std::to_string(value));
 }
 
 CHtmlWriter& CHtmlWriter::Enter() {
-    m_document.EnterElement();
+    if (m_viewStyles == nullptr) {
+        m_document.EnterElement();
+    } else if (m_pending.name != nullptr) {
+        m_open.push_back(m_pending.name);
+        WritePending(true);
+    }
     return *this;
 }
 
 CHtmlWriter& CHtmlWriter::Leave() {
-    m_document.LeaveElement();
+    if (m_viewStyles == nullptr) {
+        m_document.LeaveElement();
+        return *this;
+    }
+    if (m_pending.name != nullptr) {
+        WritePending(false);
+    }
+    if (!m_open.empty()) {
+        m_view += "</";
+        m_view += m_open.back();
+        m_view += '>';
+        m_open.pop_back();
+    }
     return *this;
 }
 
@@ -33,9 +148,24 @@ void CHtmlWriter::BeginPage(const std::string& title, const std::string& styleSh
     Add("title", title);
     Add("meta").Attribute("http-equiv", "content-type");
     Attribute("content", "text/html; charset=utf-8");
-    Add("style", styleSheet).Attribute("type", "text/css");
+    if (m_viewStyles == nullptr) {
+        Add("style", styleSheet).Attribute("type", "text/css");
+    }
     Leave();
     Add("body").Enter();
+}
+
+std::string CHtmlWriter::GetText() {
+    if (m_viewStyles == nullptr) {
+        return m_document.GetDocumentUtf8();
+    }
+    if (m_pending.name != nullptr) {
+        WritePending(false);
+    }
+    while (!m_open.empty()) {
+        Leave();
+    }
+    return m_view;
 }
 
 std::string CHtmlWriter::StyleSheet(std::span<const StyleRule> rules) {
@@ -47,6 +177,91 @@ std::string CHtmlWriter::StyleSheet(std::span<const StyleRule> rules) {
         sheet += " }\n";
     }
     return sheet;
+}
+
+const CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
+    std::string key = element.name;
+    key += '.';
+    key += element.className;
+    key += '|';
+    key += element.style;
+    const auto found = m_looks.find(key);
+    if (found != m_looks.end()) {
+        return found->second;
+    }
+    const bool cell = Is(element.name, "td") || Is(element.name, "th");
+    const bool row = Is(element.name, "tr");
+    std::string align;
+    std::string background;
+    std::string width;
+    std::string style;
+    for (const CViewStyles::Declaration& declaration :
+         m_viewStyles->Resolve(element.name, element.className, element.style)) {
+        if ((cell || row) && declaration.property == "background-color") {
+            background = declaration.value;
+        } else if (cell && declaration.property == "text-align") {
+            align = declaration.value;
+        } else if (cell && declaration.property == "width" &&
+                   !AttributeLength(declaration.value).empty()) {
+            width = AttributeLength(declaration.value);
+        } else {
+            style += style.empty() ? "" : " ";
+            style += declaration.property + ": " + declaration.value + ";";
+        }
+    }
+    ViewLook look;
+    const std::pair<const char*, const std::string*> attributes[] = {
+        {"align", &align}, {"bgcolor", &background}, {"width", &width}, {"style", &style}};
+    for (const auto& [name, value] : attributes) {
+        if (value->empty()) {
+            continue;
+        }
+        look.attributes += ' ';
+        look.attributes += name;
+        look.attributes += "=\"";
+        AppendEscaped(look.attributes, *value, true);
+        look.attributes += '"';
+        look.names.emplace_back(name);
+    }
+    return m_looks.emplace(std::move(key), std::move(look)).first->second;
+}
+
+void CHtmlWriter::WritePending(bool entered) {
+    const ViewLook& look = LookOf(m_pending);
+    m_view += '<';
+    m_view += m_pending.name;
+    m_view += look.attributes;
+    for (const auto& [name, value] : m_pending.attributes) {
+        if (std::find(look.names.begin(), look.names.end(), name) != look.names.end()) {
+            continue;
+        }
+        const std::string read = BrowserValue(name, value);
+        if (read.empty()) {
+            continue;
+        }
+        m_view += ' ';
+        m_view += name;
+        m_view += "=\"";
+        AppendEscaped(m_view, read, true);
+        m_view += '"';
+    }
+    if (IsVoidElement(m_pending.name)) {
+        // Closed in its tag, so that the view form is well-formed XML as the published one is.
+        m_view += "/>";
+    } else {
+        m_view += '>';
+        AppendEscaped(m_view, m_pending.text, false);
+        if (!entered) {
+            m_view += "</";
+            m_view += m_pending.name;
+            m_view += '>';
+        }
+    }
+    m_pending.name = nullptr;
+    m_pending.text.clear();
+    m_pending.className.clear();
+    m_pending.style.clear();
+    m_pending.attributes.clear();
 }
 
 }  // namespace Championship

@@ -5,8 +5,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Championship {
+
+class CViewStyles;
 
 // Writes an HTML page of the championship windows as the element tree of an XML document. The
 // document escapes every text and attribute value, so that a name holding "<", "&" or a quote
@@ -15,6 +20,12 @@ namespace Championship {
 // The calls work at the document's current position: Add puts an element after the current one
 // (or as the first child after Enter) and makes it current, Attribute sets an attribute of the
 // current element, Enter steps into it and Leave steps out again.
+//
+// Made with the page's resolved styles, the writer writes the same tree in the view form, the
+// form the console's browser is given: no "style" element and no classes; each element carries
+// what the style sheet gives it (see CViewStyles) as the attributes the console's rich text
+// reads fastest: "align", "bgcolor" and "width" of table cells and rows, and one "style"
+// attribute with the rest. Texts and values are escaped alike.
 class CHtmlWriter {
 public:
     // One rule of a style sheet.
@@ -23,6 +34,11 @@ public:
         const char* declarations;
     };
 
+    // The published form.
+    CHtmlWriter() = default;
+    // The view form; the styles must outlive the writer.
+    explicit CHtmlWriter(const CViewStyles& viewStyles) : m_viewStyles(&viewStyles) {}
+
     CHtmlWriter& Add(const char* name, const std::string& text = std::string());
     CHtmlWriter& Attribute(const char* name, const std::string& value);
     CHtmlWriter& Attribute(const char* name, int32_t value);
@@ -30,16 +46,42 @@ public:
     CHtmlWriter& Leave();
 
     // Opens the page: "html" with its "head" (the title, the UTF-8 content type and the style
-    // sheet), then enters "body".
+    // sheet, which the view form leaves out), then enters "body".
     void BeginPage(const std::string& title, const std::string& styleSheet);
-    // The page as UTF-8 text.
-    std::string GetText() const { return m_document.GetDocumentUtf8(); }
+    // The page as UTF-8 text; the view form ends the elements still open.
+    std::string GetText();
 
     // The rules as the text of a "style" element, one rule a line.
     static std::string StyleSheet(std::span<const StyleRule> rules);
 
 private:
+    // The element of the view form last added, written once it is complete.
+    struct Pending {
+        const char* name = nullptr;
+        std::string text;
+        std::string className;
+        std::string style;
+        std::vector<std::pair<const char*, std::string>> attributes;
+    };
+    // What the styles give an element of a name, class and own style in the view form.
+    struct ViewLook {
+        std::string attributes;
+        // The attributes the look sets, which the element's own of the same name give way to.
+        std::vector<std::string> names;
+    };
+
+    const ViewLook& LookOf(const Pending& element);
+    // Writes the pending element's start tag and text to the view text, and its end tag unless
+    // it is entered.
+    void WritePending(bool entered);
+
+    const CViewStyles* m_viewStyles = nullptr;
     CXmlDocument m_document;
+    // The view form: the text written so far, the element not yet written, the open elements.
+    std::string m_view;
+    Pending m_pending;
+    std::vector<const char*> m_open;
+    std::unordered_map<std::string, ViewLook> m_looks;
 };
 
 }  // namespace Championship

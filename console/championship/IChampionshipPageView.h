@@ -36,6 +36,9 @@ public:
     virtual void UpdateTasks() = 0;
     // The preview file was written: the browser shows it.
     virtual void ShowPreviewFile(const std::string& path) = 0;
+    // The preview file of a championship's standings was written: the browser shows the page in
+    // its view form (see CChampionship::GetStandingsViewHtml) as the file's page.
+    virtual void ShowStandingsPage(const std::string& path, const std::string& viewText) = 0;
     // The shown championship is gone: any dialog open on it closes as cancelled.
     virtual void CloseChampionshipDialogs() = 0;
     // Tells the operator something went wrong.

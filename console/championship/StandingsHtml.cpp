@@ -3,6 +3,7 @@
 #include "console/championship/Championship.h"
 #include "console/championship/HtmlWriter.h"
 #include "console/championship/StandingOrder.h"
+#include "console/championship/ViewStyles.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TextFunctions.h"
 
@@ -161,6 +162,16 @@ int32_t CStandingsHtml::ColumnCount(const CRound& round) const {
 
 std::string CStandingsHtml::GetText() const {
     CHtmlWriter html;
+    return Write(html);
+}
+
+std::string CStandingsHtml::GetViewText() const {
+    static const CViewStyles styles(kStyleRules);
+    CHtmlWriter html(styles);
+    return Write(html);
+}
+
+std::string CStandingsHtml::Write(CHtmlWriter& html) const {
     html.BeginPage(Title(m_championship.GetName()), GetStyleSheet());
     const auto rounds = static_cast<int32_t>(m_championship.GetRoundCount());
     html.Add("div").Attribute("style", "width: " + std::to_string((rounds + 5) * 100)).Enter();

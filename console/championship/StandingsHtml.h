@@ -30,6 +30,11 @@ public:
 
     // The page as UTF-8 text.
     std::string GetText() const;
+    // The same page in the form the console's browser is given (see CHtmlWriter): the same
+    // elements, texts and links, each element carrying what the style sheet gives it in a web
+    // browser as its own attributes, which the console's browser reads faster than it applies
+    // the sheet.
+    std::string GetViewText() const;
 
     // The text of the page's "style" element.
     static const std::string& GetStyleSheet();
@@ -43,6 +48,8 @@ private:
     bool ShowsResults() const;
     bool ShowsRoundTotals() const;
     bool HasDropColumn() const;
+    // Writes the page and returns its text.
+    std::string Write(CHtmlWriter& html) const;
     void WriteTable(CHtmlWriter& html) const;
     void WriteHeaderRows(CHtmlWriter& html) const;
     void WriteRow(CHtmlWriter& html, const CStanding& standing, double previousTotal,

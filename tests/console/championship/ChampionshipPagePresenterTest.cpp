@@ -57,6 +57,10 @@ public:
     }
     void UpdateTasks() override {}
     void ShowPreviewFile(const std::string& path) override { previews.push_back(path); }
+    void ShowStandingsPage(const std::string& path, const std::string& viewText) override {
+        previews.push_back(path);
+        shownStandings = viewText;
+    }
     void CloseChampionshipDialogs() override { ++closes; }
     void ShowWarning(const std::string& text) override { warnings.push_back(text); }
 
@@ -64,6 +68,7 @@ public:
     int comboSelected = -1;
     Texts rounds;
     Texts previews;
+    std::string shownStandings;
     int closes = 0;
     Texts warnings;
 };
@@ -462,8 +467,12 @@ TEST_F(ChampionshipPagePresenterTest, ThePreviewIsATemporaryFileShowingTheIndexO
     CChampionship& cup = page.Add("Cup", "2026", true);
     page.Show(cup);
     EXPECT_EQ(ReadFile(Preview()), cup.GetStandingsHtml(true, false));
+    // The browser is given the same page in its view form, as the preview file's page.
+    EXPECT_EQ(page.view.previews.back(), Preview().string());
+    EXPECT_EQ(page.view.shownStandings, cup.GetStandingsViewHtml(true, false));
     page.presenter.SetShowTies(true);
     EXPECT_EQ(ReadFile(Preview()), cup.GetStandingsHtml(true, true));
+    EXPECT_EQ(page.view.shownStandings, cup.GetStandingsViewHtml(true, true));
     EXPECT_NE(ReadFile(Preview()).find("?action=1&amp;id=2"), std::string::npos);
 }
 

@@ -44,7 +44,7 @@ TEST(StandingsViewTest, TheStandingsPageWithLinksAndTasks) {
     window.resize(1000, 560);
     CHtmlView view(&window, owner);
     view.setGeometry(0, 0, 1000, 560);
-    view.SetPageHtml(championship.GetStandingsHtml(true, true));
+    view.SetPageHtml(championship.GetStandingsViewHtml(true, true));
     window.show();
     QCoreApplication::processEvents();
     const QString text = view.toPlainText();

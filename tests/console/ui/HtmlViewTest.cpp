@@ -10,6 +10,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -22,6 +23,34 @@
 #include <vector>
 
 namespace {
+
+// A page of a table of many rows, some coloured, bold or linked as a standings page's are; the
+// row at "changed" (if any) with other texts and looks in the same cells.
+std::string TablePage(int changed, const std::string& title = "Standings") {
+    std::string page = "<html><body><div style=\"font-size: 14px\">" + title +
+                       "</div><table cellspacing=\"0\"><tr><th colspan=\"2\">Driver</th>"
+                       "<th width=\"40\">Points</th></tr>";
+    for (int row = 0; row < 120; ++row) {
+        const std::string n = std::to_string(row + 1);
+        if (row == changed) {
+            page += "<tr><td align=\"right\" bgcolor=\"green\" style=\"color: white;\">" + n +
+                    "</td><td><a href=\"?action=1&amp;id=" + n +
+                    "\">Place up</a> and more</td><td width=\"40\"><b>7</b></td></tr>";
+        } else {
+            page += std::string("<tr") + (row % 2 == 1 ? " bgcolor=\"#eeeeee\"" : "") +
+                    "><td align=\"right\">" + n + "</td><td>Driver " + n +
+                    "</td><td width=\"40\" style=\"font-weight: bold;\">" + n + "</td></tr>";
+        }
+    }
+    return page + "</table><table><tr><td>Legend</td></tr></table></body></html>";
+}
+
+// The page read whole by a view of its own, as the view's document's own HTML.
+std::string DocumentHtml(const std::string& page, IHtmlViewOwner& owner) {
+    CHtmlView view(nullptr, owner);
+    view.SetPageHtml(page);
+    return view.document()->toHtml().toStdString();
+}
 
 using Kind = HtmlLinkRule::Kind;
 
@@ -166,6 +195,41 @@ TEST_F(HtmlViewTest, APageThatCannotBeReadLeavesTheViewAsItWas) {
     EXPECT_EQ(m_view.toPlainText().toStdString(), "Index");
     EXPECT_TRUE(m_view.GetPageFile().empty());
     ASSERT_EQ(log.size(), 1u);
+}
+
+TEST_F(HtmlViewTest, APageOfTheSameFileChangedInAFewRowsReplacesOnlyThoseRows) {
+    m_view.resize(400, 200);
+    const std::string file = (m_folder.Path() / "standings.html").string();
+    m_view.SetPageHtml(TablePage(-1), file);
+    EXPECT_EQ(m_view.GetPageFile(), file);
+    QScrollBar& bar = *m_view.verticalScrollBar();
+    ASSERT_GT(bar.maximum(), 0);
+    bar.setValue(bar.maximum() / 2);
+    const int scrolled = bar.value();
+
+    // Rows 5 and 77 (of the table's 121) changed, as a place-up changes two: the view keeps its
+    // place, and shows what the whole page read again shows.
+    for (const int changed : {5, 77, -1}) {
+        m_view.SetPageHtml(TablePage(changed), file);
+        EXPECT_EQ(m_view.document()->toHtml().toStdString(),
+                  DocumentHtml(TablePage(changed), m_owner))
+            << changed;
+        EXPECT_EQ(bar.value(), scrolled) << changed;
+    }
+    m_view.SetPageHtml(TablePage(5), file);
+    Click("?action=1&id=6");
+    EXPECT_EQ(m_owner.actions, std::vector<std::string>{"action=1&id=6"});
+
+    // Anything else changed, or another file: the page is read whole (from its top).
+    m_view.SetPageHtml(TablePage(5, "Other title"), file);
+    EXPECT_EQ(m_view.document()->toHtml().toStdString(),
+              DocumentHtml(TablePage(5, "Other title"), m_owner));
+    EXPECT_EQ(bar.value(), 0);
+    bar.setValue(scrolled);
+    m_view.SetPageHtml(TablePage(6, "Other title"), (m_folder.Path() / "other.html").string());
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_EQ(m_view.document()->toHtml().toStdString(),
+              DocumentHtml(TablePage(6, "Other title"), m_owner));
 }
 
 TEST_F(HtmlViewTest, ScriptsAreNotRun) {
