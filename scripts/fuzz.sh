@@ -16,7 +16,7 @@
 #           host_list, replay_expect, feed_messages, scoreboard_feed_messages,
 #           decoder_connection, decoder_settings, new_round, message_log_import,
 #           championship_upload_answer, record_edit,
-#           championship_page_link, test_transponder
+#           championship_page_link, test_transponder, html_row_changes
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
