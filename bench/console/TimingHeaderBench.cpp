@@ -9,6 +9,7 @@
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingHeaderModel.h"
+#include "console/timing/TimingResultListCtrl.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/model/Run.h"
 #include "tests/console/kit/EnglishLanguage.h"

@@ -5,6 +5,7 @@
 bool CorrectionMarks::IsMarked(const CBaseCompetitor& competitor, Cell cell) {
     switch (cell) {
         case Cell::kFirst:
+        case Cell::kPositionInClass:
             return competitor.GetCorrectionPosition() != 0;
         case Cell::kPoints:
             return competitor.GetCorrectionPoints() != 0.0;

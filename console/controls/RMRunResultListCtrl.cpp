@@ -41,20 +41,47 @@ void CRMRunResultListCtrl::OpenRun(uint32_t runId, bool byClass, const std::stri
     }
     m_run = run;
     m_classFilter = classFilter;
-    OpenView("lgView_Results", true,
-             ResultParameters::ForResults(runId, run->GetType(), byClass, classFilter), 0);
+    OpenView("lgView_Results", true, MakeRunParameters(runId, run->GetType(), byClass, classFilter),
+             0);
     SetSortColumn("lgHeader_Pos", true);
-    const bool race = run->GetType() == CBaseRun::kTypeRace;
-    const char* const raceColumns[] = {"lgHeader_Pos",        "lgHeader_No",  "lgHeader_Name",
-                                       "lgHeader_Diff",       "lgHeader_Gap", "lgHeader_LastTm",
-                                       "lgHeader_NoPitsStops"};
-    const char* const otherColumns[] = {"lgHeader_Pos",    "lgHeader_No",   "lgHeader_Name",
-                                        "lgHeader_BestTm", "lgHeader_Diff", "lgHeader_LastTm",
-                                        "lgHeader_InLap"};
-    for (const char* key : race ? raceColumns : otherColumns) {
-        ShowColumn(std::string(key));
+    for (const std::string& key : DefaultColumns(run->GetType() == CBaseRun::kTypeRace)) {
+        ShowColumn(key);
     }
     LoadColumnSet(GetColumnSetName());
+}
+
+CParameters CRMRunResultListCtrl::MakeRunParameters(uint32_t runId, uint8_t runType, bool byClass,
+                                                    const std::string& classFilter) const {
+    return ResultParameters::ForResults(runId, runType, byClass, classFilter);
+}
+
+std::vector<std::string> CRMRunResultListCtrl::DefaultColumns(bool race) const {
+    if (race) {
+        return {"lgHeader_Pos", "lgHeader_No",     "lgHeader_Name",       "lgHeader_Diff",
+                "lgHeader_Gap", "lgHeader_LastTm", "lgHeader_NoPitsStops"};
+    }
+    return {"lgHeader_Pos",  "lgHeader_No",     "lgHeader_Name", "lgHeader_BestTm",
+            "lgHeader_Diff", "lgHeader_LastTm", "lgHeader_InLap"};
+}
+
+CorrectionMarks::Cell CRMRunResultListCtrl::CorrectedCellOf(int32_t viewColumn) const {
+    using Cell = CorrectionMarks::Cell;
+    if (viewColumn == -1) {
+        return Cell::kOther;
+    }
+    if (viewColumn == m_pointsColumn) {
+        return Cell::kPoints;
+    }
+    if (viewColumn == m_lapsColumn) {
+        return Cell::kLaps;
+    }
+    if (viewColumn == m_bestTimeColumn) {
+        return Cell::kBestTime;
+    }
+    if (viewColumn == m_totalTimeColumn) {
+        return Cell::kTotalTime;
+    }
+    return Cell::kOther;
 }
 
 void CRMRunResultListCtrl::CloseView() {
@@ -87,20 +114,7 @@ bool CRMRunResultListCtrl::FillItem(ZListItem& item) const {
     if (item.subItem == 0 && CorrectionMarks::IsMarked(*competitor, Cell::kFirst)) {
         item.image = CorrectionMarks::kImage;
     }
-    const int32_t column = GetHeaderItemData(item.subItem);
-    Cell cell = Cell::kOther;
-    if (column == -1) {
-        cell = Cell::kOther;
-    } else if (column == m_pointsColumn) {
-        cell = Cell::kPoints;
-    } else if (column == m_lapsColumn) {
-        cell = Cell::kLaps;
-    } else if (column == m_bestTimeColumn) {
-        cell = Cell::kBestTime;
-    } else if (column == m_totalTimeColumn) {
-        cell = Cell::kTotalTime;
-    }
-    if (CorrectionMarks::IsMarked(*competitor, cell)) {
+    if (CorrectionMarks::IsMarked(*competitor, CorrectedCellOf(GetHeaderItemData(item.subItem)))) {
         item.image = CorrectionMarks::kImage;
     }
     return filled;

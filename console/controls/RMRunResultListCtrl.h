@@ -1,9 +1,12 @@
 #pragma once
 
+#include "console/controls/CorrectionMarks.h"
 #include "console/controls/RMListCtrl.h"
+#include "core/foundation/Parameters.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CRun;
 
@@ -29,7 +32,7 @@ public:
     CRun* GetRun() const { return m_run; }
     const std::string& GetClassFilter() const { return m_classFilter; }
     // The column set of the open run's type: "RaceSetup" or "QualifySetup".
-    std::string GetColumnSetName() const;
+    virtual std::string GetColumnSetName() const;
     // Shows the context menu at the screen point ((-1, -1): by the first selected row) and
     // carries out the command chosen.
     void ShowContextMenu(ZPoint point);
@@ -40,6 +43,14 @@ public:
     bool OnCommand(uint32_t id) override;
 
 protected:
+    // What OpenRun asks the server for and shows until the operator's column set is loaded:
+    // "UniqueID", "ClassFilter" and "SortType"; the default columns of a race or another run.
+    virtual CParameters MakeRunParameters(uint32_t runId, uint8_t runType, bool byClass,
+                                          const std::string& classFilter) const;
+    virtual std::vector<std::string> DefaultColumns(bool race) const;
+    // Which corrected value a view column shows (kOther: none).
+    virtual CorrectionMarks::Cell CorrectedCellOf(int32_t viewColumn) const;
+
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -35,7 +35,7 @@ public:
                const std::any& printSource);
     void Export(const std::any& context);
 
-private:
+protected:
     CRMComm& m_comm;
     uint32_t m_runId;
     IResultListDialogs* m_dialogs;

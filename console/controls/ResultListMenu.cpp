@@ -4,6 +4,8 @@
 #include "core/model/BaseCompetitor.h"
 #include "platform/ui/ZImageList.h"
 
+#include <iterator>
+
 namespace {
 
 std::string Text(const char* key) {
@@ -12,34 +14,7 @@ std::string Text(const char* key) {
 
 ZMenuItem Item(uint32_t command, const std::string& text, const ZImageList* images, int image,
                bool checked = false) {
-    ZMenuItem item = ZMenuItem::Command(command, text);
-    item.checked = checked;
-    if (images != nullptr && image >= 0) {
-        if (const ZBitmap* picture = images->GetImage(image)) {
-            item.pictures.push_back(*picture);
-        }
-    }
-    return item;
-}
-
-// Modify and remove, named after the competitor when one row is selected.
-void AddCompetitorCommands(std::vector<ZMenuItem>& items, size_t selectedCount,
-                           const CBaseCompetitor* first, const ZImageList* images) {
-    if (selectedCount == 1) {
-        const std::string name = first != nullptr ? first->GetFullName() : std::string();
-        CLanguages* languages = CLanguages::Current();
-        auto named = [&](const char* key) {
-            return languages != nullptr ? languages->GetTextArg(key, name) : std::string(key);
-        };
-        items.push_back(Item(ResultListMenu::kModify, named("lgMenu_Modify"), images, 1));
-        items.push_back(
-            Item(ResultListMenu::kRemove, named("lgMenu_Remove_Competitor"), images, 2));
-    } else {
-        items.push_back(
-            Item(ResultListMenu::kModify, Text("lgMenu_Modify_Competitors"), images, 1));
-        items.push_back(
-            Item(ResultListMenu::kRemove, Text("lgMenu_Remove_Competitors"), images, 2));
-    }
+    return ResultListMenu::MakeItem(command, text, images, image, checked);
 }
 
 void AddListCommands(std::vector<ZMenuItem>& items, const ZImageList* images) {
@@ -67,27 +42,70 @@ ZMenuItem Submenu(const char* key, bool marked, const ZImageList* images, uint32
 
 }  // namespace
 
+const ResultListMenu::StatusCommands ResultListMenu::kRunResultStatus = {
+    kActive,     kGarage, kDnfKeepsPosition,      kDqKeepsPosition,     kDnf, kDnfKeepsBestLap,
+    kNotStarted, kDq,     kDnfKeepsPositionLabel, kDqKeepsPositionLabel};
+
 int ResultListMenu::StatusOfCommand(uint32_t command) {
-    switch (command) {
-        case kActive:
-            return 0;
-        case kGarage:
-            return 1;
-        case kDnfKeepsPosition:
-            return 2;
-        case kDqKeepsPosition:
-            return 3;
-        case kDnf:
-            return 4;
-        case kDnfKeepsBestLap:
-            return 5;
-        case kNotStarted:
-            return 6;
-        case kDq:
-            return 7;
-        default:
-            return -1;
+    return StatusOfCommand(kRunResultStatus, command);
+}
+
+int ResultListMenu::StatusOfCommand(const StatusCommands& commands, uint32_t command) {
+    // In the order of the statuses they set.
+    const uint32_t ordered[] = {
+        commands.active,          commands.garage, commands.dnfKeepsPosition,
+        commands.dqKeepsPosition, commands.dnf,    commands.dnfKeepsBestLap,
+        commands.notStarted,      commands.dq};
+    for (int status = 0; status < static_cast<int>(std::size(ordered)); ++status) {
+        if (ordered[status] == command) {
+            return status;
+        }
     }
+    return -1;
+}
+
+ZMenuItem ResultListMenu::MakeItem(uint32_t command, const std::string& text,
+                                   const ZImageList* images, int image, bool checked) {
+    ZMenuItem item = ZMenuItem::Command(command, text);
+    item.checked = checked;
+    if (images != nullptr && image >= 0) {
+        if (const ZBitmap* picture = images->GetImage(image)) {
+            item.pictures.push_back(*picture);
+        }
+    }
+    return item;
+}
+
+void ResultListMenu::AddCompetitorCommands(std::vector<ZMenuItem>& items, size_t selectedCount,
+                                           const CBaseCompetitor* first, const ZImageList* images) {
+    if (selectedCount == 1) {
+        const std::string name = first != nullptr ? first->GetFullName() : std::string();
+        CLanguages* languages = CLanguages::Current();
+        auto named = [&](const char* key) {
+            return languages != nullptr ? languages->GetTextArg(key, name) : std::string(key);
+        };
+        items.push_back(Item(kModify, named("lgMenu_Modify"), images, 1));
+        items.push_back(Item(kRemove, named("lgMenu_Remove_Competitor"), images, 2));
+    } else {
+        items.push_back(Item(kModify, Text("lgMenu_Modify_Competitors"), images, 1));
+        items.push_back(Item(kRemove, Text("lgMenu_Remove_Competitors"), images, 2));
+    }
+}
+
+void ResultListMenu::AddStatusItems(std::vector<ZMenuItem>& items, const StatusCommands& commands,
+                                    int status, const ZImageList* images) {
+    items.push_back(Item(commands.active, Text("lgMenu_Active"), nullptr, -1, status == 0));
+    items.push_back(Item(commands.notStarted, Text("lgMenu_DNS"), nullptr, -1, status == 6));
+    items.push_back(Submenu(
+        "lgMenu_DNF", status == 2 || status == 4 || status == 5, images, commands.dnfLabel,
+        {Item(commands.dnfKeepsPosition, Text("lgCombo_Yes"), nullptr, -1, status == 2),
+         Item(commands.dnf, Text("lgCombo_No"), nullptr, -1, status == 4),
+         Item(commands.dnfKeepsBestLap, Text("lgCombo_No_Keep_Best"), nullptr, -1, status == 5)}));
+    items.push_back(
+        Submenu("lgMenu_DQ", status == 3 || status == 7, images, commands.dqLabel,
+                {Item(commands.dqKeepsPosition, Text("lgCombo_Yes"), nullptr, -1, status == 3),
+                 Item(commands.dq, Text("lgCombo_No"), nullptr, -1, status == 7)}));
+    items.push_back(Item(commands.garage, Text("razavMenu_Garage"), nullptr, -1, status == 1));
 }
 
 std::vector<ZMenuItem> ResultListMenu::ForRunResults(size_t selectedCount,
@@ -102,18 +120,7 @@ std::vector<ZMenuItem> ResultListMenu::ForRunResults(size_t selectedCount,
             items.push_back(Item(kMakeGroup, Text("lgMenu_Make_Group"), nullptr, -1));
         }
         items.push_back(ZMenuItem::Separator());
-        items.push_back(Item(kActive, Text("lgMenu_Active"), nullptr, -1, status == 0));
-        items.push_back(Item(kNotStarted, Text("lgMenu_DNS"), nullptr, -1, status == 6));
-        items.push_back(Submenu(
-            "lgMenu_DNF", status == 2 || status == 4 || status == 5, images, kDnfKeepsPositionLabel,
-            {Item(kDnfKeepsPosition, Text("lgCombo_Yes"), nullptr, -1, status == 2),
-             Item(kDnf, Text("lgCombo_No"), nullptr, -1, status == 4),
-             Item(kDnfKeepsBestLap, Text("lgCombo_No_Keep_Best"), nullptr, -1, status == 5)}));
-        items.push_back(
-            Submenu("lgMenu_DQ", status == 3 || status == 7, images, kDqKeepsPositionLabel,
-                    {Item(kDqKeepsPosition, Text("lgCombo_Yes"), nullptr, -1, status == 3),
-                     Item(kDq, Text("lgCombo_No"), nullptr, -1, status == 7)}));
-        items.push_back(Item(kGarage, Text("razavMenu_Garage"), nullptr, -1, status == 1));
+        AddStatusItems(items, kRunResultStatus, status, images);
         items.push_back(ZMenuItem::Separator());
         items.push_back(Item(kPenalties, Text("lgMenu_Penalties_Corrections"), images, 8));
         items.push_back(ZMenuItem::Separator());

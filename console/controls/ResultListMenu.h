@@ -3,6 +3,7 @@
 #include "platform/ui/ZMenuItem.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CBaseCompetitor;
@@ -36,8 +37,37 @@ public:
     static constexpr uint32_t kKeyEdit = 35002;
     static constexpr uint32_t kKeySelectAll = 35003;
 
-    // The status a status command sets, or -1 for another command.
+    // The commands of the status items and their submenus' disabled title lines. Lists with
+    // commands of their own give their ids; the statuses they set are the same everywhere.
+    struct StatusCommands {
+        uint32_t active;
+        uint32_t garage;
+        uint32_t dnfKeepsPosition;
+        uint32_t dqKeepsPosition;
+        uint32_t dnf;
+        uint32_t dnfKeepsBestLap;
+        uint32_t notStarted;
+        uint32_t dq;
+        uint32_t dnfLabel;
+        uint32_t dqLabel;
+    };
+    static const StatusCommands kRunResultStatus;
+
+    // The status a status command sets (0 active ... 7 DQ without position), or -1 for another
+    // command.
     static int StatusOfCommand(uint32_t command);
+    static int StatusOfCommand(const StatusCommands& commands, uint32_t command);
+
+    // A command line with the image of the list (none for an index below 0 or without images).
+    static ZMenuItem MakeItem(uint32_t command, const std::string& text, const ZImageList* images,
+                              int image, bool checked = false);
+    // Modify and remove, named after the competitor when one row is selected.
+    static void AddCompetitorCommands(std::vector<ZMenuItem>& items, size_t selectedCount,
+                                      const CBaseCompetitor* first, const ZImageList* images);
+    // Active, DNS, the DNF and DQ submenus and Garage, the status's item checked (-1: none) and a
+    // submenu holding it marked with image 19.
+    static void AddStatusItems(std::vector<ZMenuItem>& items, const StatusCommands& commands,
+                               int status, const ZImageList* images);
 
     // The run result list's menu. The single competitor is the competitor of the one selected row
     // (null with none, with several or when the run lacks it); its status checks its item.

@@ -7,6 +7,7 @@
 #include "console/controls/ResultListMenu.h"
 #include "console/timing/ResultHeaderCtrl.h"
 #include "console/timing/ResultHeaderModel.h"
+#include "console/timing/ResultSearch.h"
 #include "console/timing/ResultsOfLapDialog.h"
 #include "console/ui/ListExport.h"
 #include "console/ui/UTF8Button.h"
@@ -106,9 +107,7 @@ CRunResultDialog::CRunResultDialog(QWidget* parent)
     m_buttonRightGap = width() - (m_showAll->x() + m_showAll->width());
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
-    m_showAll->setEnabled(false);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { OnSearchTextChanged(); });
-    connect(m_showAll, &QAbstractButton::clicked, this, [this] { OnShowAll(); });
+    m_searcher = std::make_unique<ResultSearch>(*m_search, *m_showAll, this);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabSelChange(index); });
 }
 
@@ -208,11 +207,8 @@ void CRunResultDialog::SelectTab(int32_t kind) {
             }
         }
     }
-    {
-        const QSignalBlocker blocker(m_search);
-        m_search->clear();
-    }
-    m_showAll->setEnabled(false);
+    m_searcher->SetList(m_active);
+    m_searcher->Reset();
     LayOut();
 }
 
@@ -233,6 +229,7 @@ void CRunResultDialog::CloseListOf(int32_t kind) {
         m_reportList->hide();
     }
     m_active = nullptr;
+    m_searcher->SetList(nullptr);
 }
 
 std::vector<int32_t> CRunResultDialog::GetTabKinds() const {
@@ -252,43 +249,6 @@ void CRunResultDialog::OnTabSelChange(int index) {
     if (index >= 0) {
         SelectTab(m_tabs->tabData(index).toInt());
     }
-}
-
-void CRunResultDialog::OnSearchTextChanged() {
-    if (m_search->text().isEmpty()) {
-        OnShowAll();
-        return;
-    }
-    ApplySearchFilter();
-}
-
-void CRunResultDialog::ApplySearchFilter() {
-    CVxView* view = m_active != nullptr ? m_active->GetView() : nullptr;
-    if (view == nullptr) {
-        return;
-    }
-    std::vector<std::string> keys;
-    std::vector<std::string> values;
-    RunResultTabs::SearchFilter(
-        RunResultTabs::ColumnKeys(*view), [this](const std::string& key) { return m_active->IsColumnShown(key); },
-        m_search->GetWindowTextUtf8(), keys, values);
-    m_active->ClearFilter();
-    m_active->SetFilter(keys, values, 1, true);
-    m_active->SelectAll(false);
-    m_showAll->setEnabled(true);
-}
-
-void CRunResultDialog::OnShowAll() {
-    if (m_active != nullptr) {
-        m_active->ClearFilter();
-        m_active->SelectAll(false);
-        m_active->viewport()->update();
-    }
-    if (!m_search->text().isEmpty()) {
-        const QSignalBlocker blocker(m_search);
-        m_search->clear();
-    }
-    m_showAll->setEnabled(false);
 }
 
 void CRunResultDialog::ShowTrackChart(bool show) {

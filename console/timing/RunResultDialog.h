@@ -5,6 +5,7 @@
 #include "core/model/CompetitorsObserver.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class CRun;
 class CUTF8Button;
 class CUTF8Edit;
 class CUTF8TabCtrl;
+class ResultSearch;
 
 // The results of one run in the result page: the painted header, a search over the shown
 // columns, one tab per report of the run (results, results by class, flags, driver report,
@@ -82,9 +84,6 @@ protected:
 
 private:
     static unsigned RegisterTemplate();
-    void OnSearchTextChanged();
-    void ApplySearchFilter();
-    void OnShowAll();
     void OnTabSelChange(int index);
     void CloseListOf(int32_t kind);
     void UpdateChart();
@@ -98,6 +97,7 @@ private:
     CUTF8Button* m_showAll;
     CUTF8Edit* m_search;
     CUTF8TabCtrl* m_tabs;
+    std::unique_ptr<ResultSearch> m_searcher;
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;
     CCompetitorsSubject* m_eventCompetitors = nullptr;

@@ -2,6 +2,7 @@
 
 #include "console/controls/RMCompetitorChart.h"
 #include "console/timing/PassingView.h"
+#include "console/timing/ResultFormView.h"
 #include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
@@ -48,6 +49,7 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     setWindowFlags(Qt::Widget);
     m_manager->SetFrame(m_frame);
     m_frame->GetPassingView().Init(module, comm, m_manager.get());
+    m_frame->GetResultView().Init(module, comm, m_manager.get());
     // The manager owns its components and goes before this window's children do.
     auto runControl = std::make_unique<CRunControlDialog>(this);
     m_runControl = runControl.get();

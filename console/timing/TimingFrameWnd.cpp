@@ -1,6 +1,5 @@
 #include "console/timing/TimingFrameWnd.h"
 
-#include "console/controls/RMRunResultListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/ResultFormView.h"
@@ -18,7 +17,8 @@ constexpr int kFirstViewSize = 400;
 
 }  // namespace
 
-CTimingFrameWnd::CTimingFrameWnd(CMain* module, CRMComm* comm, QWidget* parent) : QWidget(parent) {
+CTimingFrameWnd::CTimingFrameWnd(CMain* /*module*/, CRMComm* comm, QWidget* parent)
+    : QWidget(parent) {
     if (ZProfile* profile = ZProfile::Current()) {
         m_viewType = profile->GetProfileInt(kViewTypeSection, kViewTypeKey, 0);
     }
@@ -49,7 +49,6 @@ CTimingFrameWnd::CTimingFrameWnd(CMain* module, CRMComm* comm, QWidget* parent) 
 
     m_passing->LoadState(kSplitterSection, kPassingSplitter, kPassingSize, kMinimumSize);
     m_general->LoadState(kSplitterSection, kGeneralSplitter, kGeneralSize, kMinimumSize);
-    m_resultView->Init(module, comm);
     m_lapchartView->Init(comm);
 }
 
@@ -73,7 +72,7 @@ void CTimingFrameWnd::OpenIn(TimingManagerModel::Part part, CRun* run) {
 
 void CTimingFrameWnd::ClearIn(TimingManagerModel::Part part) {
     if (part == TimingManagerModel::Part::kResultView) {
-        m_resultView->ClearView();
+        m_resultView->ClearRun();
     } else if (part == TimingManagerModel::Part::kPassingView) {
         m_passingView->ClearRun();
     } else if (part == TimingManagerModel::Part::kLapchart) {
@@ -82,13 +81,5 @@ void CTimingFrameWnd::ClearIn(TimingManagerModel::Part part) {
 }
 
 std::vector<uint32_t> CTimingFrameWnd::GetSelectedCompetitors() const {
-    std::vector<uint32_t> ids;
-    const CRMRunResultListCtrl& list = m_resultView->GetResultList();
-    for (int index : list.GetSelectedRows()) {
-        const int id = list.GetRowID(index);
-        if (id >= 0) {
-            ids.push_back(static_cast<uint32_t>(id));
-        }
-    }
-    return ids;
+    return m_resultView->GetSelectedCompetitors();
 }

@@ -1,10 +1,13 @@
 #include "console/timing/TimingManager.h"
 
+#include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/timing/FlagTimeDialog.h"
+#include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "core/comm/RMComm.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/Run.h"
 
 #include <any>
@@ -93,6 +96,40 @@ void CTimingManager::AddTotalTimePenalty(const std::vector<uint32_t>& competitor
 void CTimingManager::ShowCompetitorDialog() {
     if (CDialogLib* lib = CDialogLib::Get()) {
         lib->ShowCompetitorDialog();
+    }
+}
+
+void CTimingManager::EditCompetitor(const CBaseCompetitor& competitor, bool show) {
+    if (m_run == nullptr) {
+        return;
+    }
+    if (!competitor.GetRegistration().empty()) {
+        if (CDialogLib* lib = CDialogLib::Get()) {
+            lib->EditCompetitorInRun(m_run->GetId(), competitor.GetId(), show);
+        }
+        return;
+    }
+    if (!competitor.GetTransponders().empty()) {
+        ShowUnrelatedTransponder(competitor.GetTransponderAt(0));
+    }
+}
+
+void CTimingManager::ShowUnrelatedTransponder(uint32_t transponder) {
+    // The dialog is asked for by its class: while it is not built, the request is logged and
+    // goes no further.
+    DialogArgs args;
+    args.main = m_module;
+    args.rmComm = m_comm;
+    args.id = transponder;
+    if (std::unique_ptr<IFactoryDialog> dialog =
+            CDialogFactory::CreateDialog(kUnrelatedDialog, args)) {
+        dialog->DoModal();
+    }
+}
+
+void CTimingManager::ShowPassingsOf(const std::vector<uint32_t>& competitorIds) {
+    if (m_frame != nullptr) {
+        m_frame->GetPassingView().ShowPassingsOf(competitorIds);
     }
 }
 

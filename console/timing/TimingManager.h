@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CBaseCompetitor;
 class CFrameLibraryPage;
 class CMain;
 class CParameters;
@@ -22,6 +23,7 @@ class CTimingFrameWnd;
 class CTimingManager {
 public:
     static constexpr const char* kOvalSetting = "Enable Oval";
+    static constexpr const char* kUnrelatedDialog = "CUnrelatedDialog";
 
     // None of the references is owned; any may be null in a window without them. The oval mode
     // is read once: it holds when the server's setting is exactly 1.
@@ -57,6 +59,14 @@ public:
     void AddPenalty(uint32_t competitorId);
     void AddTotalTimePenalty(const std::vector<uint32_t>& competitorIds);
     void ShowCompetitorDialog();
+    // A registered competitor goes to the competitor editor (shown at once when asked); one
+    // without a registration is offered to the unrelated-transponder dialog by its first
+    // transponder.
+    void EditCompetitor(const CBaseCompetitor& competitor, bool show);
+    // Puts the transponder before the operator in the unrelated-transponder dialog.
+    void ShowUnrelatedTransponder(uint32_t transponder);
+    // The passing view shows only these competitors' passings.
+    void ShowPassingsOf(const std::vector<uint32_t>& competitorIds);
     // The print dialog for the view parameters, and the designer's preview of them.
     void PrintTemplate(const CParameters& parameters);
     void ShowDesignerPreview(const CParameters& parameters);

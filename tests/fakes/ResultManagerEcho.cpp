@@ -6,6 +6,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseMergeRow.h"
+#include "core/model/CompetitorStatusText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,11 @@ void ResultManagerEcho::SetRunInfo(uint32_t runId, std::vector<resultviews::RunI
 
 void ResultManagerEcho::SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows) {
     m_results[runId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetTimingResults(uint32_t runId,
+                                         std::vector<resultviews::TimingResultRow> rows) {
+    m_timingResults[runId] = std::move(rows);
 }
 
 void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
@@ -121,10 +127,16 @@ void ResultManagerEcho::Read(CMessage& message) {
             break;
         }
         case DM_ModifyRun:
-        case DM_ModifyCompetitor:
         case DM_ModifyMerge:
             Bounce(message);
             break;
+        case DM_ModifyCompetitor: {
+            Bounce(message);
+            uint32_t runId = 0;
+            message.GetUInt32(runId);
+            ResendTimingResults(runId);
+            break;
+        }
         case DM_OpenMerge: {
             uint32_t mergeId = 0;
             message.GetUInt32(mergeId);
@@ -266,11 +278,18 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     const auto runId = static_cast<uint32_t>(parameters.GetInt64Value("UniqueID"));
     m_journal.back() += " " + name + " " + Hex(runId, "%08X");
     if (message.GetId() != RM_ViewSubscribe) {
+        std::erase_if(m_timingSubscriptions,
+                      [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
         return;
     }
     Bytes columns;
     Bytes rows;
-    if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
+    if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {
+        const bool hidden = parameters.GetInt64Value("ShowHidden") == 1;
+        m_timingSubscriptions.push_back({viewId, runId, hidden});
+        columns = resultviews::TimingResultColumns();
+        rows = TimingRowsFor(runId, hidden);
+    } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
         columns = resultviews::RunInfoColumns();
         rows = resultviews::RunInfoRows(m_runInfo[runId]);
     } else if (name == "lgView_Results" && m_results.count(runId) != 0) {
@@ -296,6 +315,39 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         b.PutInt32(viewId);
         b.PutRawVector(rows);
     });
+}
+
+Bytes ResultManagerEcho::TimingRowsFor(uint32_t runId, bool hidden) {
+    std::vector<resultviews::TimingResultRow> rows;
+    for (resultviews::TimingResultRow row : m_timingResults[runId]) {
+        const CBaseCompetitor* competitor =
+            Comm().FindCompetitor(runId, static_cast<uint32_t>(row.id));
+        const bool isHidden = competitor != nullptr && (competitor->GetHidden() & 0x1) != 0;
+        if (isHidden != hidden) {
+            continue;
+        }
+        if (competitor != nullptr) {
+            row.status = CompetitorStatusText(competitor->GetStatus(), true);
+            if (const uint8_t marker = CompetitorStatusMarker(competitor->GetStatus())) {
+                row.marker = marker;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return resultviews::TimingResultRows(rows);
+}
+
+void ResultManagerEcho::ResendTimingResults(uint32_t runId) {
+    for (const ResultSubscription& subscription : m_timingSubscriptions) {
+        if (subscription.runId != runId) {
+            continue;
+        }
+        const Bytes rows = TimingRowsFor(runId, subscription.hidden);
+        Deliver(RM_ViewAllRows, [&](CVxBuffer& b) {
+            b.PutInt32(subscription.viewId);
+            b.PutRawVector(rows);
+        });
+    }
 }
 
 void ResultManagerEcho::Bounce(const CMessage& message) {

@@ -52,6 +52,11 @@ public:
     void SetCompetitors(uint32_t runId, std::vector<Competitor> competitors);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
+    // The timing window's richer results of a run, in place of SetResults' for that run. A
+    // subscription with "ShowHidden" 1 gets the rows of the competitors hidden from the results,
+    // any other the rest; each row's status cell tells its competitor's status. When a
+    // competitor of the run is modified, every such subscription gets all its rows again.
+    void SetTimingResults(uint32_t runId, std::vector<resultviews::TimingResultRow> rows);
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
     // A merge's rows as the server holds them, in the order they were scripted.
     const std::vector<resultviews::MergeResultRow>& MergeRows(uint32_t mergeId) {
@@ -87,6 +92,9 @@ private:
     void SendMergeRows(uint32_t mergeId);
     void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);
+    // The timing results of the run as the subscription sees them.
+    Bytes TimingRowsFor(uint32_t runId, bool hidden);
+    void ResendTimingResults(uint32_t runId);
     // The client's record message sent back as the data manager sends the record it applied.
     void Bounce(const CMessage& message);
     void AnswerChampionship(const CMessage& message);
@@ -95,6 +103,13 @@ private:
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
     std::map<uint32_t, std::vector<resultviews::RunInfoRow>> m_runInfo;
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
+    std::map<uint32_t, std::vector<resultviews::TimingResultRow>> m_timingResults;
+    struct ResultSubscription {
+        int32_t viewId;
+        uint32_t runId;
+        bool hidden;
+    };
+    std::vector<ResultSubscription> m_timingSubscriptions;
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;
     size_t m_read = 0;

@@ -71,6 +71,42 @@ Bytes ResultRows(const std::vector<ResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes TimingResultColumns() {
+    // Shown until the operator chooses: as the server's results view shows them.
+    constexpr uint8_t kHidden = 0;
+    return ColumnBlock({}, {{0, "lgHeader_Pos", "Pos"},
+                            {0, "lgHeader_PosInClass", "PIC", 255, 45, 1, kHidden},
+                            {0, "lgHeader_Marker", "Marker", 255, 30, 1, kHidden},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
+                            {3, "lgHeader_Class", "Class"},
+                            {1, "lgHeader_Laps", "Laps"},
+                            {4, "lgHeader_TotalTm", "Total Tm", 255, 75},
+                            {6, "lgHeader_Diff", "Diff"},
+                            {3, "lgHeader_Status", "Status", 255, 60, 0, kHidden},
+                            {3, "lgHeader_Car_RegNumber", "Registration", 255, 60, 0, kHidden},
+                            {9, "lgHeader_Car_Transponders", "Transponders", 255, 80, 1, kHidden}});
+}
+
+Bytes TimingResultRows(const std::vector<TimingResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const TimingResultRow& row : rows) {
+        std::string codes;
+        for (const uint32_t code : row.transponders) {
+            codes += (codes.empty() ? "" : ", ") + std::to_string(code);
+        }
+        rowBytes.push_back(
+            Row(row.id, 0,
+                Cat({DWordCell(static_cast<uint32_t>(row.position)),
+                     DWordCell(static_cast<uint32_t>(row.positionInClass)), DWordCell(row.marker),
+                     StringCell(row.number), StringCell(row.name), StringCell(row.className),
+                     IntegerCell(row.laps), TimeCell(0, row.totalTime, row.totalTimeState),
+                     DiffCell(0, row.diff), StringCell(row.status), StringCell(row.registration),
+                     TransponderCell(row.transponders, codes)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes MergeResultColumns() {
     Column vx{3, "lgHeader_RunNameVx1", "R1. Vx"};
     vx.flags = 0;

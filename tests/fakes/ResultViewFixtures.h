@@ -63,6 +63,30 @@ struct ResultRow {
 Bytes ResultColumns();
 Bytes ResultRows(const std::vector<ResultRow>& rows);
 
+// One competitor's line of the timing window's results view, with what its cells are coloured
+// and marked by: the class and the position in it, the marker image, the state code of the total
+// time, the registration (empty: never registered), the transponders and the status text.
+struct TimingResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string name;
+    std::string className;
+    int32_t positionInClass;
+    int32_t laps;
+    std::string totalTime;
+    std::string diff;
+    std::string registration;
+    uint32_t marker = 0;
+    uint8_t totalTimeState = 0;
+    std::vector<uint32_t> transponders = {};
+    std::string status = {};
+};
+// That view's column block (position, position in class, marker, number, name, class, laps,
+// total time, difference, status, registration, transponders), and the payload of its rows.
+Bytes TimingResultColumns();
+Bytes TimingResultRows(const std::vector<TimingResultRow>& rows);
+
 // One row of a merge as the store holds it and its merged result view shows it; the row id is
 // the merge row's key.
 struct MergeResultRow {

@@ -47,17 +47,40 @@ private:
 
 const std::vector<std::string>& FakeDialogs::ClassNames() {
     static const std::vector<std::string> names = {
-        "CAnnouncementsDialog",    "CCarDriverDialog",        "CClassDialog",
-        "CCopyGroupWizardDialog",  "CDesignerPreviewDlg",     "CExportCompetitorDialog",
-        "CExportDialog",           "CExportLaptimesDialog",   "CExportPointsDialog",
-        "CExportRunDialog",        "CGeneralSettingsDialog",  "CGroupDialog",
-        "CGroupWizardDialog",      "CImportCompetitorDialog", "CImportKNSBDialog",
-        "CImportRunDialog",        "CMergeDialog",            "CPassingImportDialog",
-        "CPenaltiesDialog",        "CPenaltyDialog",          "CPointSchemesDialog",
-        "CPointsDialog",           "CPrintPreview",           "CPrintTemplateDialog",
-        "CRunDialog",              "CStartingGridDialog",     "CStartingGridWizardDialog",
-        "CTotaltimePenaltyDialog", "CTranslationDialog",      "CTranslationsDialog",
-        "CUploadDialog",           "CUploadSettingsDialog",   "CCopyCompetitorsDialog",
+        "CAnnouncementsDialog",
+        "CCarDriverDialog",
+        "CClassDialog",
+        "CCopyGroupWizardDialog",
+        "CDesignerPreviewDlg",
+        "CExportCompetitorDialog",
+        "CExportDialog",
+        "CExportLaptimesDialog",
+        "CExportPointsDialog",
+        "CExportRunDialog",
+        "CGeneralSettingsDialog",
+        "CGroupDialog",
+        "CGroupWizardDialog",
+        "CImportCompetitorDialog",
+        "CImportKNSBDialog",
+        "CImportRunDialog",
+        "CMergeDialog",
+        "CPassingImportDialog",
+        "CPenaltiesDialog",
+        "CPenaltyDialog",
+        "CPointSchemesDialog",
+        "CPointsDialog",
+        "CPrintPreview",
+        "CPrintTemplateDialog",
+        "CRunDialog",
+        "CStartingGridDialog",
+        "CStartingGridWizardDialog",
+        "CTotaltimePenaltyDialog",
+        "CTranslationDialog",
+        "CTranslationsDialog",
+        "CUploadDialog",
+        "CUploadSettingsDialog",
+        "CCopyCompetitorsDialog",
+        "CUnrelatedDialog",
     };
     return names;
 }
@@ -65,8 +88,8 @@ const std::vector<std::string>& FakeDialogs::ClassNames() {
 FakeDialogs::FakeDialogs() {
     for (const std::string& name : ClassNames()) {
         CDialogFactory::RegisterDialog(name, [this, name](const DialogArgs& args) {
-            made.push_back({name, args, args.parameters != nullptr ? *args.parameters
-                                                                 : CParameters()});
+            made.push_back(
+                {name, args, args.parameters != nullptr ? *args.parameters : CParameters()});
             return std::make_unique<FakeDialog>(*this, made.size() - 1);
         });
     }

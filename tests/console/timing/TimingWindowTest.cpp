@@ -9,6 +9,7 @@
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingHeaderModel.h"
 #include "console/timing/TimingManager.h"
+#include "console/timing/TimingResultListCtrl.h"
 #include "console/ui/ZelSplitterWnd.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
@@ -282,9 +283,7 @@ TEST_F(TimingWindowTest, TheClockRepaintsTheHeaderBandAlone) {
     Open(kRun);
     PaintWatch header(Window());
     const QRect band(0, 0, Window().width(), TimingHeaderModel::kRepaintHeight);
-    auto bandPaints = [&] {
-        return std::count(header.rects.begin(), header.rects.end(), band);
-    };
+    auto bandPaints = [&] { return std::count(header.rects.begin(), header.rects.end(), band); };
     ASSERT_TRUE(WaitUntil([&] {
         QApplication::processEvents();
         return bandPaints() >= 3;
