@@ -1,5 +1,7 @@
 #include "console/timing/PassingView.h"
 
+#include "console/timing/LapViewListCtrl.h"
+#include "console/timing/PassingListModel.h"
 #include "console/timing/TimingManager.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/ZelButton.h"
@@ -28,6 +30,10 @@ constexpr int kButtonTop = 1;
 constexpr int kButtonWidth = 29;
 constexpr int kButtonHeight = 24;
 constexpr ZRect kShowAllUnits = {264, 6, 344, 20};
+constexpr ZRect kListUnits = {2, 26, 244, 120};
+// The list keeps its left and top; it reaches this far short of the right and bottom edges.
+constexpr int kListRightMargin = 7;
+constexpr int kListBottomMargin = 2;
 
 ZDialogUnits Units() {
     return ZDialogUnits(ZFontSpec::Points("MS Shell Dlg 2", 8));
@@ -61,16 +67,27 @@ CPassingView::CPassingView(QWidget* parent) : CZelFormView(kTemplate, parent) {
     m_showAll->setGeometry(showAll.left, showAll.top, showAll.Width(), showAll.Height());
     m_showAll->hide();
     QObject::connect(m_showAll, &QAbstractButton::clicked, this, [this] { OnShowAllPassings(); });
+    m_list = new CLapViewListCtrl(this);
+    SetControlId(m_list, kPassingListId);
+    const ZRect list = Units().ToPixels(kListUnits);
+    m_list->setGeometry(list.left, list.top, list.Width(), list.Height());
     PlaceButtons();
 }
 
 CPassingView::~CPassingView() {
+    if (m_listInitialised) {
+        m_list->SaveColumnSet(PassingListModel::kColumnSetName);
+    }
+    m_list->ClearRun();
     ReleaseView();
 }
 
-void CPassingView::Init(CMain* /*module*/, CRMComm* comm, CTimingManager* manager) {
+void CPassingView::Init(CMain* module, CRMComm* comm, CTimingManager* manager) {
     m_comm = comm;
     m_manager = manager;
+    m_list->Init(module, comm, manager);
+    m_list->LoadColumnSet(PassingListModel::kColumnSetName);
+    m_listInitialised = true;
     m_showAll->SetWindowTextUtf8(Text(kShowAllKey));
     CZelStyleTable* styles = CZelStyleTable::Current();
     if (styles != nullptr) {
@@ -107,6 +124,7 @@ void CPassingView::PlaceButtons() {
 void CPassingView::SetRun(CRun* run) {
     ReleaseView();
     m_run = run;
+    m_list->SetRun(run);
     if (m_comm != nullptr && run != nullptr) {
         CParameters parameters;
         parameters.SetUInt("UniqueID", run->GetId());
@@ -118,6 +136,9 @@ void CPassingView::SetRun(CRun* run) {
 
 void CPassingView::ClearRun() {
     m_run = nullptr;
+    m_list->ClearRun();
+    m_filter.clear();
+    m_showAll->hide();
     ReleaseView();
     UpdateFlagButtons();
 }
@@ -177,18 +198,21 @@ void CPassingView::OnRunsChanged(int32_t /*kind*/, CBaseRun* /*run*/, int64_t /*
 
 void CPassingView::ShowPassingsOf(const std::vector<uint32_t>& competitorIds) {
     m_filter = competitorIds;
+    m_list->SetCompetitorFilter(competitorIds);
     m_showAll->show();
 }
 
 void CPassingView::OnShowAllPassings() {
     m_showAll->hide();
     m_filter.clear();
+    m_list->ClearCompetitorFilter();
     update();
 }
 
 bool CPassingView::OnCommand(uint32_t id) {
     if (id == kShowCompetitorPassingsCommand) {
-        ShowPassingsOf({m_remembered});
+        const uint32_t remembered = m_list->GetRememberedCompetitor();
+        ShowPassingsOf({remembered != 0xFFFFFFFFu ? remembered : m_remembered});
         return true;
     }
     return CZelFormView::OnCommand(id);
@@ -196,6 +220,9 @@ bool CPassingView::OnCommand(uint32_t id) {
 
 void CPassingView::resizeEvent(QResizeEvent* event) {
     CZelFormView::resizeEvent(event);
+    const QRect list = m_list->geometry();
+    m_list->setGeometry(list.left(), list.top(), std::max(width() - kListRightMargin, 0),
+                        std::max(height() - list.top() - kListBottomMargin, 0));
     const QRect stop = m_buttons[Buttons::kStop]->geometry();
     const QRect showAll = m_showAll->geometry();
     const int left = width() - showAll.width();

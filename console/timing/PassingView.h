@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CLapViewListCtrl;
 class CMain;
 class CRMComm;
 class CRun;
@@ -17,15 +18,17 @@ class CUTF8Button;
 class CVxView;
 class CZelButton;
 
-// The pane of the timing window above the operator passing list: eight flag buttons that give
-// the open run its flags through the timing manager, enabled from the run and the flag out in its
-// information view, and the button that shows every passing again while the view shows those of
-// chosen competitors. Without oval mode the not-counted yellow is not offered and the buttons
-// right of it close up. User interface thread.
+// The pane of the timing window that holds the operator passing list under eight flag buttons
+// that give the open run its flags through the timing manager, enabled from the run and the flag
+// out in its information view, and the button that shows every passing again while the list
+// shows those of chosen competitors. Without oval mode the not-counted yellow is not offered and
+// the buttons right of it close up. The list's columns are kept in the profile under the list's
+// name while the view lives. User interface thread.
 class CPassingView : public CZelFormView, public CVxViewObserver, public CRunsObserver {
 public:
     static constexpr unsigned kTemplate = 14543;
     static constexpr int kShowAllPassingsId = 14644;
+    static constexpr int kPassingListId = 14619;
     // Posted by the passing list with the competitor it remembered.
     static constexpr uint32_t kShowCompetitorPassingsCommand = 35000;
     static constexpr const char* kRunInfoView = "lgView_RunInfo";
@@ -38,14 +41,16 @@ public:
 
     // Once, by the timing window; none is owned.
     void Init(CMain* module, CRMComm* comm, CTimingManager* manager);
-    // Follows the run's information view from now on.
+    // Shows the run's passings and follows its information view from now on.
     void SetRun(CRun* run);
     void ClearRun();
     // Narrows the view to the competitors' passings and offers to show all again.
     void ShowPassingsOf(const std::vector<uint32_t>& competitorIds);
     void OnShowAllPassings();
-    // The competitor the passing list remembered for its "show passings" command.
+    // The competitor whose passings the list's "show passings" command shows, when the list
+    // did not remember one itself.
     void SetRememberedCompetitor(uint32_t competitorId) { m_remembered = competitorId; }
+    CLapViewListCtrl& GetList() const { return *m_list; }
     void UpdateFlagButtons();
 
     CZelButton& GetFlagButton(PassingFlagButtons::Button button) const {
@@ -77,6 +82,8 @@ private:
     bool m_oval = false;
     std::array<CZelButton*, PassingFlagButtons::kButtonCount> m_buttons{};  // child windows
     CUTF8Button* m_showAll = nullptr;
+    CLapViewListCtrl* m_list = nullptr;  // child window
+    bool m_listInitialised = false;
     std::vector<uint32_t> m_filter;
     uint32_t m_remembered = 0xFFFFFFFFu;
 };

@@ -1,12 +1,16 @@
 #include "console/timing/TimingDialog.h"
 
+#include "console/app/DialogArgs.h"
+#include "console/app/DialogFactory.h"
 #include "console/controls/RMCompetitorChart.h"
+#include "console/timing/LapViewListCtrl.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/ResultFormView.h"
 #include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingManagerModel.h"
+#include "console/ui/ListPrinter.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelTasksControl.h"
 #include "core/comm/RMComm.h"
@@ -201,6 +205,25 @@ void CTimingDialog::AdvancedPrintResults() {
     TimingManagerModel::PrintParameters(parameters, m_run->GetId(),
                                         m_frame->GetSelectedCompetitors());
     m_manager->ShowDesignerPreview(parameters);
+}
+
+void CTimingDialog::PrintPassings() {
+    ListPrinter::Print(m_frame->GetPassingView().GetList(), this);
+}
+
+void CTimingDialog::ExportPassings() {
+    if (m_run == nullptr) {
+        return;
+    }
+    DialogArgs args;
+    args.main = m_manager->GetModule();
+    args.rmComm = m_comm;
+    args.id = m_run->GetId();
+    args.passThrough = static_cast<CZelListCtrl*>(&m_frame->GetPassingView().GetList());
+    if (std::unique_ptr<IFactoryDialog> wizard =
+            CDialogFactory::CreateDialog("CExportPassingDialog", args)) {
+        wizard->DoModal();
+    }
 }
 
 void CTimingDialog::resizeEvent(QResizeEvent* event) {

@@ -48,6 +48,9 @@ public:
     // The print dialog, and the designer's preview, for the run with the selected competitors.
     void PrintResults();
     void AdvancedPrintResults();
+    // The passing list on paper, and the passing export wizard for the list and the open run.
+    void PrintPassings();
+    void ExportPassings();
 
     CRun* GetRun() const { return m_run; }
     CTimingManager& GetManager() { return *m_manager; }

@@ -3,10 +3,12 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/timing/FlagTimeDialog.h"
+#include "console/timing/LapViewListCtrl.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "core/comm/RMComm.h"
+#include "core/comm/RMLapViewRow.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/Run.h"
 
@@ -61,6 +63,31 @@ void CTimingManager::EditFlag(const CRMLapViewRow& row) {
     CFlagTimeDialog dialog(m_run, row, m_frame);
     dialog.Init(m_module, m_comm, this, m_page);
     dialog.DoModal();
+}
+
+void CTimingManager::SelectPassing(uint32_t passingId) {
+    if (m_frame != nullptr) {
+        m_frame->GetPassingView().GetList().SelectPassing(passingId);
+    }
+}
+
+void CTimingManager::ShowPassingListMenu() {
+    if (m_frame != nullptr) {
+        m_frame->GetPassingView().GetList().ShowContextMenuAtCursor();
+    }
+}
+
+void CTimingManager::AssignPassing(const CRMLapViewRow& row) {
+    SelectPassing(row.GetId());
+}
+
+void CTimingManager::ShowPassingInfo(uint32_t passingId, bool /*show*/) {
+    SelectPassing(passingId);
+}
+
+void CTimingManager::ShowPassingPhoto(const CRMLapViewRow& row) {
+    // Without a camera the passing's information stands in for its photo.
+    ShowPassingInfo(row.GetId(), false);
 }
 
 void CTimingManager::NewCompetitor() {

@@ -51,6 +51,18 @@ public:
     CRun* GetRun() const { return m_run; }
     bool IsOval() const { return m_oval; }
 
+    // The passing list. SelectPassing clears the list's selection, selects the passing's row,
+    // scrolls it into view and focuses the list; ShowPassingListMenu opens the list's context
+    // menu for its selection at the mouse position (the lap chart's right click does both).
+    void SelectPassing(uint32_t passingId);
+    void ShowPassingListMenu();
+    // The operator dialogs of a passing. Until the manual passing assignment, the passing
+    // information and the photo dialogs are among the components, these select the passing in
+    // the list.
+    void AssignPassing(const CRMLapViewRow& row);
+    void ShowPassingInfo(uint32_t passingId, bool show);
+    void ShowPassingPhoto(const CRMLapViewRow& row);
+
     // The console's editors for the open run; nothing without a run or without the dialog
     // helper.
     void NewCompetitor();

@@ -484,6 +484,12 @@ bool CTimingPage::OnCommand(uint32_t id) {
         case Model::kPrintResults:
             m_container->GetDialog().PrintResults();
             return true;
+        case Model::kPrintPassings:
+            m_container->GetDialog().PrintPassings();
+            return true;
+        case Model::kExportPassings:
+            m_container->GetDialog().ExportPassings();
+            return true;
         case Model::kAdvancedPrintResults:
             m_container->GetDialog().AdvancedPrintResults();
             return true;

@@ -13,7 +13,7 @@
 ZelListModel::ZelListModel(CZelListCtrl& list) : QAbstractTableModel(&list), m_list(list) {}
 
 int ZelListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int ZelListModel::columnCount(const QModelIndex& parent) const {
@@ -104,24 +104,35 @@ void ZelListModel::RemoveColumn(int column) {
     endRemoveColumns();
 }
 
+void ZelListModel::MakeTexts() {
+    if (static_cast<int>(m_texts.size()) != m_rowCount)
+        m_texts.resize(static_cast<size_t>(m_rowCount));
+}
+
 void ZelListModel::SetRowCount(int count) {
-    const int current = static_cast<int>(m_texts.size());
+    const int current = m_rowCount;
     count = std::max(count, 0);
     if (count > current) {
         beginInsertRows({}, current, count - 1);
-        m_texts.resize(static_cast<size_t>(count));
+        m_rowCount = count;
+        if (!m_texts.empty())
+            m_texts.resize(static_cast<size_t>(count));
         endInsertRows();
     } else if (count < current) {
         beginRemoveRows({}, count, current - 1);
-        m_texts.resize(static_cast<size_t>(count));
+        m_rowCount = count;
+        if (m_texts.size() > static_cast<size_t>(count))
+            m_texts.resize(static_cast<size_t>(count));
         endRemoveRows();
     }
 }
 
 int ZelListModel::InsertRow(int row) {
-    row = std::clamp(row, 0, static_cast<int>(m_texts.size()));
+    row = std::clamp(row, 0, m_rowCount);
+    MakeTexts();
     beginInsertRows({}, row, row);
     m_texts.insert(m_texts.begin() + row, std::vector<std::string>());
+    ++m_rowCount;
     endInsertRows();
     return row;
 }
@@ -134,9 +145,9 @@ const std::string* ZelListModel::StoredText(int row, int column) const {
 }
 
 bool ZelListModel::SetStoredText(int row, int column, const std::string& text) {
-    if (row < 0 || row >= static_cast<int>(m_texts.size()) || column < 0 ||
-        column >= static_cast<int>(m_columns.size()))
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= static_cast<int>(m_columns.size()))
         return false;
+    MakeTexts();
     auto& texts = m_texts[static_cast<size_t>(row)];
     if (static_cast<int>(texts.size()) <= column)
         texts.resize(static_cast<size_t>(column) + 1);
@@ -146,14 +157,14 @@ bool ZelListModel::SetStoredText(int row, int column, const std::string& text) {
 }
 
 void ZelListModel::RefreshRows(int first, int last) {
-    if (first < 0 || m_columns.empty() || first >= static_cast<int>(m_texts.size()))
+    if (first < 0 || m_columns.empty() || first >= m_rowCount)
         return;
-    last = std::min(last, static_cast<int>(m_texts.size()) - 1);
+    last = std::min(last, m_rowCount - 1);
     emit dataChanged(index(first, 0), index(last, static_cast<int>(m_columns.size()) - 1));
 }
 
 void ZelListModel::RefreshAll() {
-    RefreshRows(0, static_cast<int>(m_texts.size()) - 1);
+    RefreshRows(0, m_rowCount - 1);
 }
 
 std::string ZelListModel::GetCaption(int column) const {

@@ -39,8 +39,13 @@ private:
         int format;
     };
 
+    // The rows' texts exist once a text was set or a row inserted; a virtual list's rows take
+    // no room here (a passing list holds hundreds of thousands).
+    void MakeTexts();
+
     CZelListCtrl& m_list;
     std::vector<Column> m_columns;
+    int m_rowCount = 0;
     std::vector<std::vector<std::string>>
-        m_texts;  // per row, by list column; empty for virtual rows
+        m_texts;  // per row, by list column; empty, or one entry a row
 };

@@ -20,6 +20,8 @@ struct ZMenuItem {
     std::vector<ZMenuItem> items;  // a submenu when not empty
     std::vector<ZBitmap> pictures;
     uint32_t menuHandle = 0;
+    // A value the menu's owner keeps with the item (a record id), read back by the command.
+    int64_t data = 0;
 
     static ZMenuItem Command(uint32_t command, std::string text) {
         ZMenuItem item;

@@ -180,9 +180,11 @@ TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     EXPECT_EQ(frame.GetResultView().GetResultList().GetItemCount(), 4);
     ASSERT_NE(Window().GetRunInfoView(), nullptr);
     EXPECT_EQ(Window().GetRunInfoView()->GetRowCount(), 1u);
-    // The results view is the views', the run information the header's, asked for after them.
+    // The results views are the result list's and the passing list's (best laps, sorted apart),
+    // the run information the passing view's, which the header shares, asked for after them.
     EXPECT_EQ(m_echo.JournalOf(RM_ViewSubscribe),
               (std::vector<std::string>{"0x8021 lgView_Results 40000001",
+                                        "0x8021 lgView_Results 40000001",
                                         "0x8021 lgView_RunInfo 40000001"}));
     EXPECT_EQ(m_echo.JournalOf(DM_OpenRun), std::vector<std::string>{"0x0049 40000001"});
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "window")));
