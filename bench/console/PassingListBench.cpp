@@ -7,8 +7,10 @@
 //   - the competitor filter built over 50,000 to 200,000 rows (linear in the rows);
 //   - a header sort of the list by lap time, and back to time order;
 //   - the paint of one screen of the list;
-//   - the memory the list holds per row beside the lap view without a filter ("bytes_per_row",
-//     target under 16), from the process's resident memory.
+//   - the memory the list holds beside the lap view without a filter, from the process's
+//     resident memory at 100,000 and 200,000 rows: the rows' share is the difference between
+//     the two (target under 16 bytes a row); "bytes_per_row_unpainted" is before the first
+//     paint, whose window buffer does not grow with the rows.
 // Counters: "resets" counts model resets during the appends (must stay 0).
 #include "bench/ProcessMemory.h"
 #include "console/timing/LapViewListCtrl.h"
@@ -92,6 +94,8 @@ public:
             m_list->show();
             m_list->SetRun(m_echo.Comm().FindRun(kRun));
             m_echo.Answer();
+            malloc_trim(0);
+            m_shownKb = StatusKb("VmRSS:");
             QApplication::processEvents();
             QObject::connect(m_list->model(), &QAbstractItemModel::modelReset,
                              [this] { ++m_resets; });
@@ -118,6 +122,8 @@ public:
     CLapViewListCtrl& List() { return *m_list; }
     CRMLapView& View() { return *m_echo.Comm().FindLapView(kRun); }
     long ListKb() const { return m_afterListKb - m_beforeListKb; }
+    // Before the list was first painted.
+    long UnpaintedKb() const { return m_shownKb - m_beforeListKb; }
     int Resets() const { return m_resets; }
 
 private:
@@ -129,6 +135,7 @@ private:
     uint32_t m_next;
     long m_beforeListKb = 0;
     long m_afterListKb = 0;
+    long m_shownKb = 0;
     int m_resets = 0;
 };
 
@@ -158,16 +165,22 @@ void BM_ListBurst(benchmark::State& state) {
 }
 BENCHMARK(BM_ListBurst)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// The list's memory at two lengths: what grows with the rows is the difference (the first
+// paint's window buffer, 1000 x 880 pixels of four bytes, is the same at any length).
 void BM_ListMemory(benchmark::State& state) {
-    Race race(kRows, true);
+    const auto rows = static_cast<uint32_t>(state.range(0));
+    Race race(rows, true);
     for (auto _ : state) {
         benchmark::DoNotOptimize(race.List().Model().GetHeldBytes());
     }
-    state.counters["bytes_per_row"] = static_cast<double>(race.ListKb()) * 1024.0 / kRows;
+    state.counters["list_kb"] = static_cast<double>(race.ListKb());
+    state.counters["bytes_per_row"] = static_cast<double>(race.ListKb()) * 1024.0 / rows;
+    state.counters["bytes_per_row_unpainted"] =
+        static_cast<double>(race.UnpaintedKb()) * 1024.0 / rows;
     state.counters["model_bytes_per_row"] =
-        static_cast<double>(race.List().Model().GetHeldBytes()) / kRows;
+        static_cast<double>(race.List().Model().GetHeldBytes()) / rows;
 }
-BENCHMARK(BM_ListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListMemory)->Arg(100'000)->Arg(kRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_FilterRebuild(benchmark::State& state) {
     const auto rows = static_cast<uint32_t>(state.range(0));

@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -184,6 +185,7 @@ void CLapViewListCtrl::SetRun(CRun* run) {
 }
 
 void CLapViewListCtrl::ClearRun() {
+    m_appendPending = false;
     m_applying = true;
     SetItemCount(0);
     m_applying = false;
@@ -254,46 +256,65 @@ bool CLapViewListCtrl::IsEndInView() const {
 
 void CLapViewListCtrl::Apply(PassingListModel::Change change, bool followEnd) {
     using Change = PassingListModel::Change;
-    switch (change) {
-        case Change::kNothing:
-            return;
-        case Change::kRepaint:
-            viewport()->update();
-            return;
-        case Change::kAppended: {
-            const bool atEnd = IsEndInView();
-            m_applying = true;
-            SetItemCount(GetRowCount());
-            m_applying = false;
+    if (change == Change::kAppended) {
+        if (!m_appendPending) {
+            m_appendPending = true;
             // With a filter the list never scrolls by itself.
-            if (atEnd && !m_model.HasFilter()) {
-                scrollToBottom();
-            }
-            return;
+            m_followAppended = IsEndInView() && !m_model.HasFilter();
+            QTimer::singleShot(0, this, [this] { ShowAppended(); });
         }
-        case Change::kMoved: {
-            const bool atEnd = IsEndInView();
-            m_applying = true;
-            SetItemCount(GetRowCount());
-            RedrawItems(0, GetRowCount() - 1);
-            // The rows under the selection moved: it is put back on the rows it was on.
-            std::vector<std::pair<int, int>> runs;
-            for (int index : m_model.IndexesOf(m_selectedIds)) {
-                if (!runs.empty() && runs.back().second + 1 == index) {
-                    runs.back().second = index;
-                } else {
-                    runs.emplace_back(index, index);
-                }
-            }
-            SelectRowRuns(runs);
-            m_applying = false;
-            RememberSelection();
-            if ((followEnd || atEnd) && !m_model.HasFilter() && GetRowCount() > 0) {
-                scrollToBottom();
-            }
-            viewport()->update();
-            return;
+        return;
+    }
+    if (change == Change::kNothing) {
+        return;
+    }
+    // Whatever came at the end before this change is counted with it.
+    const bool pending = m_appendPending;
+    const bool followPending = pending && m_followAppended;
+    m_appendPending = false;
+    if (change == Change::kRepaint) {
+        if (pending) {
+            ShowAppendedNow(followPending);
         }
+        viewport()->update();
+        return;
+    }
+    const bool atEnd = followPending || IsEndInView();
+    m_applying = true;
+    SetItemCount(GetRowCount());
+    RedrawItems(0, GetRowCount() - 1);
+    // The rows under the selection moved: it is put back on the rows it was on.
+    std::vector<std::pair<int, int>> runs;
+    for (int index : m_model.IndexesOf(m_selectedIds)) {
+        if (!runs.empty() && runs.back().second + 1 == index) {
+            runs.back().second = index;
+        } else {
+            runs.emplace_back(index, index);
+        }
+    }
+    SelectRowRuns(runs);
+    m_applying = false;
+    RememberSelection();
+    if ((followEnd || atEnd) && !m_model.HasFilter() && GetRowCount() > 0) {
+        scrollToBottom();
+    }
+    viewport()->update();
+}
+
+void CLapViewListCtrl::ShowAppended() {
+    if (!m_appendPending) {
+        return;
+    }
+    m_appendPending = false;
+    ShowAppendedNow(m_followAppended);
+}
+
+void CLapViewListCtrl::ShowAppendedNow(bool follow) {
+    m_applying = true;
+    SetItemCount(GetRowCount());
+    m_applying = false;
+    if (follow && GetRowCount() > 0) {
+        scrollToBottom();
     }
 }
 

@@ -102,8 +102,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Brings the widget's rows and selection in step with the model after a change.
+    // Brings the widget's rows and selection in step with the model after a change. Rows that
+    // came at the end are shown once the passings queued meanwhile are read too: every count
+    // change of a list of 200,000 rows costs the view a walk of its rows.
     void Apply(PassingListModel::Change change, bool followEnd);
+    void ShowAppended();
+    void ShowAppendedNow(bool follow);
     void RememberSelection();
     bool IsEndInView() const;
     // Acts on the rows of the ids (list order), for the run they were chosen in.
@@ -131,6 +135,9 @@ private:
     // The selection by row id, kept while the rows under it come, go and move.
     std::vector<uint32_t> m_selectedIds;
     bool m_applying = false;
+    // Rows came at the end and are not counted by the view yet; whether the end was in view.
+    bool m_appendPending = false;
+    bool m_followAppended = false;
     uint32_t m_draggedId = PassingListModel::kNoRow;
     uint32_t m_remembered = 0xFFFFFFFFu;
 };
