@@ -14,6 +14,8 @@
 #include "console/timing/TimingManager.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/ZelStyleTable.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/ResultManagerMessageIds.h"
@@ -60,6 +62,8 @@ RMLapRow Passing(uint32_t id, int64_t seconds, int32_t competitor, uint16_t lap,
     row.hits = 30;
     row.strength = 110;
     row.secondTransponder = CRMLapViewRow::kNoTransponder;
+    // The universal time is an hour behind the time of day.
+    row.time5 = row.passingTime - 3600 * kSecond;
     return row;
 }
 
@@ -356,6 +360,20 @@ TEST_F(PassingListTest, TheTimingManagerSelectsAPassingForTheLapChart) {
     EXPECT_EQ(m_services.menuRunner.shown.front().front().command, Menu::kDelete);
     manager.SelectPassing(999);
     EXPECT_TRUE(List().GetSelectedPassings().empty());
+}
+
+TEST_F(PassingListTest, TheCameraPhotoOpensTheCameraServersAddressForThePassing) {
+    m_echo.Deliver(DM_SetSetting, [](CVxBuffer& b) {
+        DMSetting{"AlKamelCameraHostURLKey", "http://camera"}.WriteTo(b);
+    });
+    Open();
+    List().SetRowSelected(IndexOf(3), true);  // Ben's first lap, 10:01:08
+    m_services.menuRunner.choices.push_back(Menu::kShowCameraPhoto);
+    List().ShowContextMenu({10, 10});
+    ASSERT_EQ(m_services.urlOpener.opened.size(), 1u);
+    EXPECT_EQ(m_services.urlOpener.opened.front(),
+              "http://camera/Show_Event_TM?Event_Time=32468000&Event_Circuit_Point=1.0.0"
+              "&GMT=3600000");
 }
 
 }  // namespace
