@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <tuple>
+#include <unordered_set>
 
 namespace Championship {
 
@@ -74,6 +79,17 @@ std::string BrowserValue(const char* name, const std::string& value) {
     }
     return value.substr(0, digits) +
            (length && digits < value.size() && value[digits] == '%' ? "%" : "");
+}
+
+// The text's 32-bit FNV-1a hash in hexadecimal.
+std::string Fnv1a(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", hash);
+    return digits;
 }
 
 }  // namespace
@@ -150,6 +166,9 @@ void CHtmlWriter::BeginPage(const std::string& title, const std::string& styleSh
     Attribute("content", "text/html; charset=utf-8");
     if (m_viewStyles == nullptr) {
         Add("style", styleSheet).Attribute("type", "text/css");
+    } else {
+        WritePending(false);
+        m_sheetOffset = m_view.size();
     }
     Leave();
     Add("body").Enter();
@@ -165,7 +184,7 @@ std::string CHtmlWriter::GetText() {
     while (!m_open.empty()) {
         Leave();
     }
-    return m_view;
+    return ViewText();
 }
 
 std::string CHtmlWriter::StyleSheet(std::span<const StyleRule> rules) {
@@ -179,7 +198,7 @@ std::string CHtmlWriter::StyleSheet(std::span<const StyleRule> rules) {
     return sheet;
 }
 
-const CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
+CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
     std::string key = element.name;
     key += '.';
     key += element.className;
@@ -191,10 +210,11 @@ const CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
     }
     const bool cell = Is(element.name, "td") || Is(element.name, "th");
     const bool row = Is(element.name, "tr");
+    ViewLook look;
+    look.name = element.name;
     std::string align;
     std::string background;
     std::string width;
-    std::string style;
     for (const CViewStyles::Declaration& declaration :
          m_viewStyles->Resolve(element.name, element.className, element.style)) {
         if ((cell || row) && declaration.property == "background-color") {
@@ -205,13 +225,12 @@ const CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
                    !AttributeLength(declaration.value).empty()) {
             width = AttributeLength(declaration.value);
         } else {
-            style += style.empty() ? "" : " ";
-            style += declaration.property + ": " + declaration.value + ";";
+            look.style += look.style.empty() ? "" : " ";
+            look.style += declaration.property + ": " + declaration.value + ";";
         }
     }
-    ViewLook look;
     const std::pair<const char*, const std::string*> attributes[] = {
-        {"align", &align}, {"bgcolor", &background}, {"width", &width}, {"style", &style}};
+        {"align", &align}, {"bgcolor", &background}, {"width", &width}};
     for (const auto& [name, value] : attributes) {
         if (value->empty()) {
             continue;
@@ -223,14 +242,83 @@ const CHtmlWriter::ViewLook& CHtmlWriter::LookOf(const Pending& element) {
         look.attributes += '"';
         look.names.emplace_back(name);
     }
+    if (!look.style.empty()) {
+        look.names.emplace_back("style");
+        look.names.emplace_back("class");
+        // Named after what it is, so that a page changed in a few rows names its looks as before.
+        look.className = "v" + Fnv1a(key);
+    }
     return m_looks.emplace(std::move(key), std::move(look)).first->second;
 }
 
+std::string CHtmlWriter::ViewText() const {
+    // A look of more than a twelfth of its elements gets a rule: the rich text parses a style
+    // attribute for each element (about twelve times the cost of matching one rule), and tries
+    // every rule of an element's name on each element of that name.
+    std::vector<const ViewLook*> ruled;
+    for (const auto& entry : m_looks) {
+        const ViewLook& look = entry.second;
+        const auto elements = m_elementCounts.find(look.name);
+        if (!look.style.empty() && elements != m_elementCounts.end() &&
+            look.count * 12 > elements->second) {
+            ruled.push_back(&look);
+        }
+    }
+    std::sort(ruled.begin(), ruled.end(), [](const ViewLook* a, const ViewLook* b) {
+        return std::tie(a->name, a->className) < std::tie(b->name, b->className);
+    });
+    // Two looks of one name the same class (as unlikely as it is) keep their style attributes.
+    for (size_t i = 1; i < ruled.size(); ++i) {
+        if (ruled[i]->name == ruled[i - 1]->name &&
+            ruled[i]->className == ruled[i - 1]->className) {
+            ruled.erase(ruled.begin() + static_cast<std::ptrdiff_t>(i - 1),
+                        ruled.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            i = 0;
+        }
+    }
+    const std::unordered_set<const ViewLook*> ruledLooks(ruled.begin(), ruled.end());
+    std::string sheet;
+    for (const ViewLook* look : ruled) {
+        sheet += look->name + "." + look->className + " { " + look->style + " }\n";
+    }
+    std::string text;
+    text.reserve(m_view.size() + sheet.size() + m_slots.size() * 16);
+    size_t copied = 0;
+    auto copyTo = [&](size_t offset) {
+        if (!sheet.empty() && copied <= m_sheetOffset && m_sheetOffset <= offset) {
+            text.append(m_view, copied, m_sheetOffset - copied);
+            text += "<style type=\"text/css\">";
+            AppendEscaped(text, sheet, false);
+            text += "</style>";
+            copied = m_sheetOffset;
+        }
+        text.append(m_view, copied, offset - copied);
+        copied = offset;
+    };
+    for (const LookSlot& slot : m_slots) {
+        copyTo(slot.offset);
+        const bool rule = ruledLooks.count(slot.look) != 0;
+        text += rule ? " class=\"" : " style=\"";
+        AppendEscaped(text, rule ? slot.look->className : slot.look->style, true);
+        text += '"';
+    }
+    copyTo(m_view.size());
+    return text;
+}
+
 void CHtmlWriter::WritePending(bool entered) {
-    const ViewLook& look = LookOf(m_pending);
+    if (m_pending.name == nullptr) {
+        return;
+    }
+    ViewLook& look = LookOf(m_pending);
+    ++look.count;
+    ++m_elementCounts[look.name];
     m_view += '<';
     m_view += m_pending.name;
     m_view += look.attributes;
+    if (!look.style.empty()) {
+        m_slots.push_back({m_view.size(), &look});
+    }
     for (const auto& [name, value] : m_pending.attributes) {
         if (std::find(look.names.begin(), look.names.end(), name) != look.names.end()) {
             continue;

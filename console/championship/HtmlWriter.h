@@ -22,10 +22,14 @@ class CViewStyles;
 // current element, Enter steps into it and Leave steps out again.
 //
 // Made with the page's resolved styles, the writer writes the same tree in the view form, the
-// form the console's browser is given: no "style" element and no classes; each element carries
-// what the style sheet gives it (see CViewStyles) as the attributes the console's rich text
-// reads fastest: "align", "bgcolor" and "width" of table cells and rows, and one "style"
-// attribute with the rest. Texts and values are escaped alike.
+// form the console's browser is given: each element carries what the style sheet gives it in a
+// web browser (see CViewStyles) in the form the console's rich text reads fastest. Table cells
+// and rows carry "align", "bgcolor" and "width" attributes. The rest of an element's look is
+// one "style" attribute, which the rich text parses anew for every element; a look carried by
+// more than a twelfth of the elements of its name instead gets one rule of its own in a short
+// style sheet, which the rich text parses once and matches against each element of that name
+// (a rule per look, so that no element depends on the order of several rules). The published
+// sheet and classes are not written. Texts and values are escaped alike.
 class CHtmlWriter {
 public:
     // One rule of a style sheet.
@@ -65,15 +69,29 @@ private:
     };
     // What the styles give an element of a name, class and own style in the view form.
     struct ViewLook {
+        std::string name;
+        // "align", "bgcolor" and "width" of a cell or row.
         std::string attributes;
-        // The attributes the look sets, which the element's own of the same name give way to.
+        // The attribute names it sets, which the element's own of the same name give way to.
         std::vector<std::string> names;
+        // The rest, as declarations; empty for none.
+        std::string style;
+        // The class of its rule, should it get one.
+        std::string className;
+        size_t count = 0;
+    };
+    // Where a look's class or style attribute goes in the view text.
+    struct LookSlot {
+        size_t offset;
+        const ViewLook* look;
     };
 
-    const ViewLook& LookOf(const Pending& element);
+    ViewLook& LookOf(const Pending& element);
     // Writes the pending element's start tag and text to the view text, and its end tag unless
     // it is entered.
     void WritePending(bool entered);
+    // The view text with each look's class or style attribute, and the looks' style sheet.
+    std::string ViewText() const;
 
     const CViewStyles* m_viewStyles = nullptr;
     CXmlDocument m_document;
@@ -82,6 +100,10 @@ private:
     Pending m_pending;
     std::vector<const char*> m_open;
     std::unordered_map<std::string, ViewLook> m_looks;
+    std::vector<LookSlot> m_slots;
+    // The elements written, by name; where the looks' style sheet goes (the end of the head).
+    std::unordered_map<std::string, size_t> m_elementCounts;
+    size_t m_sheetOffset = 0;
 };
 
 }  // namespace Championship

@@ -1,7 +1,7 @@
 // The standings page in its view form, the form the console's browser is given, against the page
 // as it is published: read by the browser's rich text, both show the same texts in the same
-// cells, with the same links, colours, weights and alignments; the view form carries no style
-// sheet and no classes.
+// cells, with the same links, colours, weights and alignments; the view form carries none of the
+// published sheet's rules and classes.
 #include "console/championship/Championship.h"
 #include "console/ui/HtmlRowChanges.h"
 #include "console/ui/HtmlView.h"
@@ -103,11 +103,20 @@ Texts Links(const std::string& html) {
     return links;
 }
 
-void ExpectNoClassOrStyleSheet(const HtmlNode& node) {
-    EXPECT_NE(node.name, "style");
-    EXPECT_FALSE(node.HasAttribute("class")) << node.name << " " << node.Attribute("class");
+// The view form carries none of the published page's classes: an element with a class has a
+// rule of its own in the view form's short sheet, and no style attribute beside it.
+void ExpectViewFormLooks(const HtmlNode& node, const std::string& sheet) {
+    if (node.HasAttribute("class")) {
+        const std::string cls = node.Attribute("class");
+        EXPECT_TRUE(std::regex_match(cls, std::regex("v[0-9a-f]{8}"))) << node.name << " " << cls;
+        const std::string selector = node.name + "." + cls + " { ";
+        const size_t rule = sheet.find(selector);
+        EXPECT_NE(rule, std::string::npos) << selector;
+        EXPECT_EQ(sheet.find(selector, rule + 1), std::string::npos) << selector;
+        EXPECT_FALSE(node.HasAttribute("style")) << selector;
+    }
     for (const HtmlNode& child : node.children) {
-        ExpectNoClassOrStyleSheet(child);
+        ExpectViewFormLooks(child, sheet);
     }
 }
 
@@ -146,7 +155,12 @@ TEST_P(StandingsViewFormTest, ShowsWhatThePublishedPageShows) {
     EXPECT_EQ(Links(view), Links(published));
     const std::vector<HtmlNode> top = ReadHtmlTree(view);
     ASSERT_EQ(top.size(), 1u);
-    ExpectNoClassOrStyleSheet(top.front());
+    const std::vector<const HtmlNode*> sheets = top.front().Child("head").Children("style");
+    ASSERT_LE(sheets.size(), 1u);
+    const std::string sheet = sheets.empty() ? std::string() : sheets.front()->text;
+    EXPECT_EQ(sheet.find("scrollbar"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("eventtotal"), std::string::npos) << sheet;
+    ExpectViewFormLooks(top.front(), sheet);
 
     // The font size is not compared in the legends and the footer lines: the rules give them 9
     // and 8 pixels, which a web browser shows and the view form carries, where the rich text's

@@ -79,7 +79,7 @@ TEST(ViewStylesTest, AClassOutweighsANameAndTheElementsOwnStyleOutweighsBoth) {
 
 TEST(HtmlWriterViewFormTest, WritesEachElementsStylesAsItsOwnAttributes) {
     const CHtmlWriter::StyleRule rules[] = {
-        {"table", "font-size: 10px; cellspacing: 0 px"},
+        {"table", "cellspacing: 0 px"},
         {"tr.odd", "background-color: #eeeeee"},
         {"td.pos", "font-weight: bold; width: 35px; text-align: right; background-color: red"},
         {"td.gap", "border-right: solid 1px black; width: 3em"},
@@ -94,19 +94,40 @@ TEST(HtmlWriterViewFormTest, WritesEachElementsStylesAsItsOwnAttributes) {
     html.Add("td", "x & \"y\"").Attribute("class", "gap").Attribute("style", "color:red");
     html.Add("td").Attribute("colspan", "2 columns").Enter();
     html.Add("a", "Place up").Attribute("href", "?action=1&id=2").Attribute("class", "task");
+    html.Add("a", "Up").Attribute("href", "?action=1&id=3").Attribute("class", "task");
     html.Leave();
-    html.Add("td").Attribute("colspan", "wide");
+    // Plain cells, so that each look above is carried by too few cells for a rule of its own.
+    for (int i = 0; i < 24; ++i) {
+        html.Add("td", std::to_string(i)).Attribute("colspan", "wide");
+    }
     // Left open: the text ends every element still open.
-    EXPECT_EQ(html.GetText(),
-              "<html><head><title>A &lt;title&gt;</title>"
-              "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"
-              "</head><body><table style=\"font-size: 10px;\" cellspacing=\"0\">"
-              "<tr bgcolor=\"#eeeeee\">"
-              "<td align=\"right\" bgcolor=\"red\" width=\"35\" style=\"font-weight: bold;\">1</td>"
-              "<td style=\"border-right: 1px solid black; width: 3em; color: red;\">"
-              "x &amp; \"y\"</td>"
-              "<td colspan=\"2\"><a style=\"color: #BF110B;\" href=\"?action=1&amp;id=2\">"
-              "Place up</a></td><td></td></tr></table></body></html>");
+    const std::string text = html.GetText();
+    EXPECT_EQ(text.rfind("<html><head><title>A &lt;title&gt;</title>"
+                         "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"
+                         "<style type=\"text/css\">",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("</style></head><body><table cellspacing=\"0\"><tr bgcolor=\"#eeeeee\">"
+                        "<td align=\"right\" bgcolor=\"red\" width=\"35\" style=\"font-weight: "
+                        "bold;\">1</td>"
+                        "<td style=\"border-right: 1px solid black; width: 3em; color: red;\">"
+                        "x &amp; \"y\"</td><td colspan=\"2\"><a class=\""),
+              std::string::npos)
+        << text;
+    // The two links are all of their name: their look has a rule, in the head.
+    const std::vector<HtmlNode> page = ReadHtmlTree(text);
+    ASSERT_EQ(page.size(), 1u);
+    const std::vector<const HtmlNode*> links = page[0].FindAll("a");
+    ASSERT_EQ(links.size(), 2u);
+    const std::string cls = links[0]->Attribute("class");
+    EXPECT_EQ(links[1]->Attribute("class"), cls);
+    EXPECT_EQ(cls.size(), 9u);
+    EXPECT_FALSE(links[0]->HasAttribute("style"));
+    EXPECT_EQ(links[0]->Attribute("href"), "?action=1&id=2");
+    EXPECT_EQ(page[0].Child("head").Child("style").text, "a." + cls + " { color: #BF110B; }\n");
+    EXPECT_NE(text.find("<td>22</td><td>23</td></tr></table></body></html>"), std::string::npos)
+        << text;
 }
 
 TEST(HtmlWriterViewFormTest, ThePublishedFormIsWrittenAsBefore) {
