@@ -216,6 +216,15 @@ TEST_F(PassingListTest, AYellowFlagDraggedOntoALaterRowLandsAMillisecondAfterIt)
     EXPECT_EQ(moved->GetPassingTime(), targetTime + 1000);
     EXPECT_EQ(IndexOf(kYellowFlag), IndexOf(11) + 1);
 
+    // A drag from another window is not taken, even while this list has a row in hand.
+    MarkSent();
+    ASSERT_TRUE(List().CanStartDrag(IndexOf(kYellowFlag)));
+    const QPoint again = ScreenPointOf(IndexOf(4));
+    List().OnDragOver(&View(), again.x(), again.y());
+    EXPECT_EQ(List().GetDropHighlight(), -1);
+    List().OnDragEnd(&View());
+    EXPECT_EQ(Sent(RM_LapRowsChanged), 0u);
+
     // A competitor's passing, and any row under a filter, stay where they are.
     EXPECT_FALSE(List().CanStartDrag(IndexOf(2)));
     View().ShowPassingsOf({1});
