@@ -32,6 +32,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -46,6 +47,7 @@ constexpr COLORREF kSeparator = RGB(0xD5, 0xD5, 0xD5);
 // Where the lap-group line starts, from the list's left edge.
 constexpr int kSeparatorLeft = 20;
 constexpr uint32_t kNumberBits = 0x1FFFFFFF;
+constexpr int kDragScrollMs = 75;
 
 using Menu = PassingMenuBuilder;
 
@@ -92,7 +94,17 @@ private:
 
 }  // namespace
 
-CLapViewListCtrl::CLapViewListCtrl(QWidget* parent) : CZelListCtrl(parent) {
+CLapViewListCtrl::CLapViewListCtrl(QWidget* parent)
+    : CZelListCtrl(parent), m_dragScroll(new QTimer(this)) {
+    m_dragScroll->setInterval(kDragScrollMs);
+    connect(m_dragScroll, &QTimer::timeout, this, [this] {
+        if (!IsDragging()) {
+            m_dragScroll->stop();
+            return;
+        }
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + m_dragScrollStep);
+    });
     setItemDelegate(new LapGroupDelegate(m_model, *this));
     setWordWrap(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -485,6 +497,7 @@ bool CLapViewListCtrl::OnDragOver(QWidget* source, int x, int y) {
 }
 
 void CLapViewListCtrl::OnDragEnd(QWidget* source) {
+    m_dragScroll->stop();
     const int target = GetDropHighlight();
     const uint32_t draggedId = m_draggedId;
     m_draggedId = PassingListModel::kNoRow;
@@ -773,6 +786,26 @@ void CLapViewListCtrl::OnClicked() {
 
 void CLapViewListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     ShowContextMenu({event->globalPos().x(), event->globalPos().y()});
+}
+
+void CLapViewListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    CZelListCtrl::mouseMoveEvent(event);
+    if (!IsDragging()) {
+        m_dragScroll->stop();
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    m_dragScrollStep = y < 0 ? -1 : (y >= viewport()->height() ? 1 : 0);
+    if (m_dragScrollStep == 0) {
+        m_dragScroll->stop();
+    } else if (!m_dragScroll->isActive()) {
+        m_dragScroll->start();
+    }
+}
+
+void CLapViewListCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragScroll->stop();
+    CZelListCtrl::mouseReleaseEvent(event);
 }
 
 void CLapViewListCtrl::keyPressEvent(QKeyEvent* event) {

@@ -16,6 +16,7 @@ class CRMComm;
 class CRun;
 class CTimingManager;
 class CVxView;
+class QTimer;
 
 // The operator passing list of the timing window: every passing and flag of the open run as
 // the run's lap view holds it, as it arrives, for the operator to correct. A virtual list over
@@ -100,6 +101,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // While a row is dragged above or below the rows, the list scrolls a row every 75 ms.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // Brings the widget's rows and selection in step with the model after a change. Rows that
@@ -139,5 +143,7 @@ private:
     bool m_appendPending = false;
     bool m_followAppended = false;
     uint32_t m_draggedId = PassingListModel::kNoRow;
+    QTimer* m_dragScroll;  // a child
+    int m_dragScrollStep = 0;
     uint32_t m_remembered = 0xFFFFFFFFu;
 };

@@ -24,6 +24,7 @@
 #include "core/model/Run.h"
 #include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -31,6 +32,7 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -383,6 +385,37 @@ TEST_F(PassingListTest, TheCameraPhotoOpensTheCameraServersAddressForThePassing)
     EXPECT_EQ(m_services.urlOpener.opened.front(),
               "http://camera/Show_Event_TM?Event_Time=32468000&Event_Circuit_Point=1.0.0"
               "&GMT=3600000");
+}
+
+TEST_F(PassingListTest, AFlagDraggedAboveTheRowsScrollsTheListUp) {
+    Open();
+    List().resize(List().width(), 120);
+    List().scrollToBottom();
+    QScrollBar* bar = List().verticalScrollBar();
+    ASSERT_GT(bar->value(), 0);
+    const int start = bar->value();
+    const int flag = IndexOf(kYellowFlag);
+    List().scrollTo(List().model()->index(flag, 1));
+    QApplication::processEvents();
+    const int shown = bar->value();
+    const QPoint press = List().visualRect(List().model()->index(flag, 1)).center();
+    const auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, List().viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(List().viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, press, Qt::LeftButton);
+    mouse(QEvent::MouseMove, press + QPoint(0, -QApplication::startDragDistance() - 2),
+          Qt::LeftButton);
+    ASSERT_TRUE(List().IsDragging());
+    mouse(QEvent::MouseMove, QPoint(press.x(), -10), Qt::LeftButton);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return bar->value() < shown; }));
+    mouse(QEvent::MouseButtonRelease, QPoint(press.x(), -10), Qt::NoButton);
+    EXPECT_FALSE(List().IsDragging());
+    const int stopped = bar->value();
+    EXPECT_LE(stopped, start);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), stopped) << "the scrolling ends with the drag";
 }
 
 }  // namespace
