@@ -264,6 +264,21 @@ std::string CHtmlWriter::ViewText() const {
             ruled.push_back(&look);
         }
     }
+    // A sheet makes the rich text walk every element's ancestors for rules, which costs about as
+    // much as it saves unless the ruled looks are carried by most of the page's elements
+    // (measured: a page of round totals, two thirds ruled, reads a fifth faster with the sheet;
+    // a page of results, a third ruled, a fifth slower).
+    size_t elements = 0;
+    size_t ruledElements = 0;
+    for (const auto& entry : m_elementCounts) {
+        elements += entry.second;
+    }
+    for (const ViewLook* look : ruled) {
+        ruledElements += look->count;
+    }
+    if (ruledElements * 2 <= elements) {
+        ruled.clear();
+    }
     std::sort(ruled.begin(), ruled.end(), [](const ViewLook* a, const ViewLook* b) {
         return std::tie(a->name, a->className) < std::tie(b->name, b->className);
     });

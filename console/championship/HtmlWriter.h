@@ -25,11 +25,12 @@ class CViewStyles;
 // form the console's browser is given: each element carries what the style sheet gives it in a
 // web browser (see CViewStyles) in the form the console's rich text reads fastest. Table cells
 // and rows carry "align", "bgcolor" and "width" attributes. The rest of an element's look is
-// one "style" attribute, which the rich text parses anew for every element; a look carried by
-// more than a twelfth of the elements of its name instead gets one rule of its own in a short
-// style sheet, which the rich text parses once and matches against each element of that name
-// (a rule per look, so that no element depends on the order of several rules). The published
-// sheet and classes are not written. Texts and values are escaped alike.
+// one "style" attribute, which the rich text parses anew for every element. When the looks
+// carried by more than a twelfth of the elements of their name are together carried by most of
+// the page's elements, each of those looks instead gets one rule of its own in a short style
+// sheet, which the rich text parses once (a rule per look, so that no element depends on the
+// order of several rules). The published sheet and classes are not written. Texts and values
+// are escaped alike.
 class CHtmlWriter {
 public:
     // One rule of a style sheet.

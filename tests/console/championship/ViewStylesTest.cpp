@@ -94,40 +94,50 @@ TEST(HtmlWriterViewFormTest, WritesEachElementsStylesAsItsOwnAttributes) {
     html.Add("td", "x & \"y\"").Attribute("class", "gap").Attribute("style", "color:red");
     html.Add("td").Attribute("colspan", "2 columns").Enter();
     html.Add("a", "Place up").Attribute("href", "?action=1&id=2").Attribute("class", "task");
-    html.Add("a", "Up").Attribute("href", "?action=1&id=3").Attribute("class", "task");
     html.Leave();
-    // Plain cells, so that each look above is carried by too few cells for a rule of its own.
-    for (int i = 0; i < 24; ++i) {
-        html.Add("td", std::to_string(i)).Attribute("colspan", "wide");
-    }
     // Left open: the text ends every element still open.
+    html.Add("td").Attribute("colspan", "wide");
+    EXPECT_EQ(html.GetText(),
+              "<html><head><title>A &lt;title&gt;</title>"
+              "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"
+              "</head><body><table cellspacing=\"0\"><tr bgcolor=\"#eeeeee\">"
+              "<td align=\"right\" bgcolor=\"red\" width=\"35\" style=\"font-weight: bold;\">1</td>"
+              "<td style=\"border-right: 1px solid black; width: 3em; color: red;\">"
+              "x &amp; \"y\"</td>"
+              "<td colspan=\"2\"><a style=\"color: #BF110B;\" href=\"?action=1&amp;id=2\">"
+              "Place up</a></td><td></td></tr></table></body></html>");
+}
+
+TEST(HtmlWriterViewFormTest, ALookOfMostOfThePageGetsARuleOfItsOwn) {
+    const CHtmlWriter::StyleRule rules[] = {
+        {"td.e", "font-weight: bold; border-right: solid 1px black"},
+        {"td.x", "color: gray"},
+    };
+    const CViewStyles styles(rules);
+    CHtmlWriter html(styles);
+    html.BeginPage("Rounds", CHtmlWriter::StyleSheet(rules));
+    html.Add("table").Enter();
+    html.Add("tr").Enter();
+    html.Add("td", "gray").Attribute("class", "x");
+    for (int i = 0; i < 12; ++i) {
+        html.Add("td", std::to_string(i)).Attribute("class", "e");
+    }
     const std::string text = html.GetText();
-    EXPECT_EQ(text.rfind("<html><head><title>A &lt;title&gt;</title>"
-                         "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>"
-                         "<style type=\"text/css\">",
-                         0),
-              0u)
-        << text;
-    EXPECT_NE(text.find("</style></head><body><table cellspacing=\"0\"><tr bgcolor=\"#eeeeee\">"
-                        "<td align=\"right\" bgcolor=\"red\" width=\"35\" style=\"font-weight: "
-                        "bold;\">1</td>"
-                        "<td style=\"border-right: 1px solid black; width: 3em; color: red;\">"
-                        "x &amp; \"y\"</td><td colspan=\"2\"><a class=\""),
-              std::string::npos)
-        << text;
-    // The two links are all of their name: their look has a rule, in the head.
     const std::vector<HtmlNode> page = ReadHtmlTree(text);
     ASSERT_EQ(page.size(), 1u);
-    const std::vector<const HtmlNode*> links = page[0].FindAll("a");
-    ASSERT_EQ(links.size(), 2u);
-    const std::string cls = links[0]->Attribute("class");
-    EXPECT_EQ(links[1]->Attribute("class"), cls);
+    const std::vector<const HtmlNode*> cells = page[0].FindAll("td");
+    ASSERT_EQ(cells.size(), 13u);
+    // One cell of thirteen: a style attribute.
+    EXPECT_EQ(cells[0]->Attribute("style"), "color: gray;");
+    EXPECT_FALSE(cells[0]->HasAttribute("class"));
+    const std::string cls = cells[1]->Attribute("class");
     EXPECT_EQ(cls.size(), 9u);
-    EXPECT_FALSE(links[0]->HasAttribute("style"));
-    EXPECT_EQ(links[0]->Attribute("href"), "?action=1&id=2");
-    EXPECT_EQ(page[0].Child("head").Child("style").text, "a." + cls + " { color: #BF110B; }\n");
-    EXPECT_NE(text.find("<td>22</td><td>23</td></tr></table></body></html>"), std::string::npos)
-        << text;
+    for (size_t i = 1; i < cells.size(); ++i) {
+        EXPECT_EQ(cells[i]->Attribute("class"), cls);
+        EXPECT_FALSE(cells[i]->HasAttribute("style"));
+    }
+    EXPECT_EQ(page[0].Child("head").Child("style").text,
+              "td." + cls + " { font-weight: bold; border-right: 1px solid black; }\n");
 }
 
 TEST(HtmlWriterViewFormTest, ThePublishedFormIsWrittenAsBefore) {
