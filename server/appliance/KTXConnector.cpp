@@ -7,6 +7,7 @@
 #include "core/foundation/TransponderCodes.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/SecretSealer.h"
 #include "server/appliance/ComputerTimeZone.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SDKKTXAppliance.h"
@@ -177,7 +178,7 @@ void CKTXConnector::ReadSettings() {
     module.KernelGetSetting("KTX/Hostname", m_hostName, kDefaultHost);
     module.KernelGetSetting("KTX/HostIP", m_hostAddress, kDefaultHost);
     module.KernelGetSetting("KTX/Username", m_userName, kDefaultUserName);
-    module.KernelGetSetting("KTX/Password", m_password, kDefaultPassword);
+    ReadPassword();
     module.KernelGetSettingInt("KTX/AllowJ6ServerChanges", m_allowServerChanges, 0);
     module.KernelGetSettingInt("KTX/IOTerminalID", m_ioTerminalId, -1);
     module.KernelGetSettingInt("KTX/RestrictAutomaticFlags", m_restrictAutomaticFlags, 0);
@@ -203,6 +204,57 @@ void CKTXConnector::ReadSettings() {
         }
         m_decoderSettings[key] = std::move(decoder);
     }
+}
+
+CSecretSealer CKTXConnector::PasswordSealer() const {
+    if (m_secretKeyPath) {
+        return CSecretSealer(*m_secretKeyPath);
+    }
+    const CPackage* package = CPackage::Current();
+    const std::string dataFolder = package != nullptr ? package->GetPath(1) : std::string();
+    return CSecretSealer(dataFolder.empty() ? std::string() : CSecretSealer::KeyPathIn(dataFolder));
+}
+
+void CKTXConnector::ReadPassword() {
+    CBaseModule& module = Module();
+    std::string stored;
+    if (!module.KernelGetSetting(kPasswordSetting, stored, kDefaultPassword)) {
+        m_password = kDefaultPassword;
+        return;
+    }
+    if (!CSecretSealer::IsSealed(stored)) {
+        // Written in the clear by an older release: it is used, and stored sealed at once.
+        m_password = stored;
+        if (StorePassword()) {
+            module.KernelSaveSettings();
+        }
+        return;
+    }
+    const CSecretSealer sealer = PasswordSealer();
+    if (std::optional<std::string> opened = sealer.Open(stored, kPasswordSetting)) {
+        m_password = std::move(*opened);
+        return;
+    }
+    m_password = kDefaultPassword;
+    Log("ktxpassword",
+        "The stored appliance password could not be opened with the key in '" +
+            sealer.GetKeyPath() +
+            "' (missing, another or damaged); the default applies until "
+            "the appliance is connected again",
+        50);
+}
+
+bool CKTXConnector::StorePassword() {
+    const CSecretSealer sealer = PasswordSealer();
+    const std::optional<std::string> sealed = sealer.Seal(m_password, kPasswordSetting);
+    if (!sealed) {
+        Log("ktxpassword",
+            "The appliance password is not stored: its key in '" + sealer.GetKeyPath() +
+                "' could be neither read nor made",
+            50);
+        return false;
+    }
+    return Module().KernelSetSetting(kPasswordSetting, *sealed);
 }
 
 void CKTXConnector::WriteSettings() {
@@ -316,7 +368,7 @@ void CKTXConnector::OnConnect(bool connected) {
         module.KernelSetSetting("KTX/Hostname", m_hostName);
         module.KernelSetSetting("KTX/HostIP", m_hostAddress);
         module.KernelSetSetting("KTX/Username", m_userName);
-        module.KernelSetSetting("KTX/Password", m_password);
+        StorePassword();
         module.KernelSetSettingInt("KTX/AllowJ6ServerChanges", m_allowServerChanges);
     } else {
         if (m_eventHandle != 0) {

@@ -21,6 +21,7 @@ class CVxBuffer;
 class CSDKDecoder;
 class CSDKPassing;
 class CSDKPort;
+class CSecretSealer;
 struct CanFrame;
 
 // The server's one link to the timing appliance, owned by the virtual decoder manager (module
@@ -35,6 +36,7 @@ public:
     static constexpr const char* kDefaultUserName = "tramox";
     static constexpr const char* kDefaultPassword = "quarp";
     static constexpr const char* kDefaultHost = "localhost";
+    static constexpr const char* kPasswordSetting = "KTX/Password";
     static constexpr size_t kIoInputs = 8;
     // The held resent passings go out whole at most this often while a resend runs.
     static constexpr uint32_t kRestoreIntervalMs = 1000;
@@ -103,13 +105,18 @@ public:
     void ProcessSdkMessages(CMessage& request) override;
 
     // The module's settings: login, I/O flags and the configured decoders (a decoder whose
-    // settings do not load is dropped; a second one under a key replaces the first).
+    // settings do not load is dropped; a second one under a key replaces the first). The
+    // password is kept sealed (CSecretSealer); one an older release wrote in the clear is read
+    // and at once stored sealed in its place.
     void ReadSettings();
     // The configured decoders and the I/O settings into the module's settings.
     void WriteSettings();
     // Writes them and has the module's settings file saved at once: held passings are restored
     // by their decoder, so a server killed later must find it again at its restart.
     void SaveSettingsNow();
+    // The key file that seals the password at rest; by default the data folder's
+    // (CSecretSealer::KeyPathIn), none without a data folder (the password is then not stored).
+    void SetSecretKeyPath(std::string path) { m_secretKeyPath = std::move(path); }
 
     // What the SDK reports; every one runs inside ProcessSdkMessages.
     void OnAppliances(int change, const SdkAppliance& appliance);
@@ -225,6 +232,14 @@ public:
     // A message to every client of module 3.
     void Broadcast(const CMessage& message);
     void SendPassing(const CSDKPassing& passing);
+    // The sealer of the password's setting (see SetSecretKeyPath).
+    CSecretSealer PasswordSealer() const;
+    // The password from its setting: sealed, or in the clear from an older release (sealed
+    // then); the default when there is none or it does not open (logged).
+    void ReadPassword();
+    // The password's setting, sealed; false (logged, the setting left as it was) when it can't
+    // be sealed.
+    bool StorePassword();
     // The log line of a report whose local and UTC times lie too far apart to be held.
     void LogTimesOutOfRange(const char* what, uint32_t id);
 
@@ -340,6 +355,7 @@ private:
     std::string m_hostAddress = kDefaultHost;
     std::string m_userName = kDefaultUserName;
     std::string m_password = kDefaultPassword;
+    std::optional<std::string> m_secretKeyPath;
     // Start read the settings; until then shutting down leaves them alone.
     bool m_started = false;
     uint8_t m_claimMaster = 255;

@@ -1,10 +1,12 @@
 // Files that operators copy around: a module's settings file, the kernel configuration and a
-// language file. What a settings file held reads the same after a save and a fresh load; a
-// language file's texts survive the table's own binary form; nothing read ever crashes the
-// lookups that format with it.
+// language file, and a sealed secret as a settings file holds it. What a settings file held
+// reads the same after a save and a fresh load; a language file's texts survive the table's own
+// binary form; nothing read ever crashes the lookups that format with it; only a value in the
+// sealed form opens, and any secret sealed opens as it was.
 #include "core/foundation/Languages.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/KernelSettings.h"
+#include "core/kernel/SecretSealer.h"
 #include "core/kernel/ZelSettings.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/fuzz/RoundTrip.h"
@@ -12,12 +14,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-enum Kind : uint8_t { kModuleSettings, kKernelConfiguration, kLanguageFile, kKinds };
+enum Kind : uint8_t { kModuleSettings, kKernelConfiguration, kLanguageFile, kSealedSecret, kKinds };
 
 const char* const kKeys[] = {"KTX/Hostname", "KTX/Decoders/Count", "Name", "Remote",
                              "A/B",          "settings",           "Kernel/Port"};
@@ -25,6 +28,12 @@ const char* const kKeys[] = {"KTX/Hostname", "KTX/Decoders/Count", "Name", "Remo
 const std::filesystem::path& Folder() {
     static const TempDir folder;
     return folder.Path();
+}
+
+// The sealer of a data folder of its own, its key made by the first seal.
+const CSecretSealer& Sealer() {
+    static const CSecretSealer sealer(CSecretSealer::KeyPathIn((Folder() / "sealer").string()));
+    return sealer;
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
@@ -116,6 +125,14 @@ void CheckLanguageFile(const std::string& bytes) {
         [] { return CLanguages(); });
 }
 
+void CheckSealedSecret(const std::string& bytes) {
+    const std::optional<std::string> opened = Sealer().Open(bytes, "KTX/Password");
+    FUZZ_CHECK(!opened || CSecretSealer::IsSealed(bytes));
+    const std::optional<std::string> sealed = Sealer().Seal(bytes, "KTX/Password");
+    FUZZ_CHECK(sealed && CSecretSealer::IsSealed(*sealed));
+    FUZZ_CHECK(Sealer().Open(*sealed, "KTX/Password") == std::optional<std::string>(bytes));
+}
+
 }  // namespace
 
 std::vector<std::string> MakeFuzzSeeds() {
@@ -152,6 +169,9 @@ std::vector<std::string> MakeFuzzSeeds() {
                                        {"lgText_Format", "%s %d"}});
         seeds.push_back(std::string(1, kLanguageFile) + fileOf(path));
     }
+    seeds.push_back(std::string(1, kSealedSecret) +
+                    Sealer().Seal("quarp", "KTX/Password").value_or(std::string()));
+    seeds.push_back(std::string(1, kSealedSecret) + "Lx9-quarp-ZT4");
     std::filesystem::remove_all(Folder() / "seed");
     return seeds;
 }
@@ -167,6 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case kLanguageFile:
             CheckLanguageFile(input.Rest());
+            break;
+        case kSealedSecret:
+            CheckSealedSecret(input.Rest());
             break;
     }
     return 0;

@@ -3,6 +3,7 @@
 // the servers that share the appliance, and the settings at start and shutdown.
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/SecretSealer.h"
 #include "core/model/DMLoopTrigger.h"
 #include "server/appliance/KTXConnector.h"
 #include "server/appliance/SDKDecoder.h"
@@ -15,11 +16,13 @@
 #include "tests/server/appliance/ConnectorOwner.h"
 #include "tests/server/appliance/ModuleOnAppliance.h"
 #include "tests/server/appliance/SimulatorTestKit.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,7 @@ public:
                                    : std::make_unique<CSimulatedSdk>(appliance);
           }) {
         connector.SetServerId(id);
+        connector.SetSecretKeyPath(keyPath);
     }
 
     void Start() {
@@ -90,6 +94,8 @@ public:
         return roles;
     }
 
+    TempDir data;
+    const std::string keyPath = CSecretSealer::KeyPathIn(data.Path().string());
     ConnectorOwner owner;
     CKTXConnector connector;
 };
@@ -188,6 +194,11 @@ TEST_F(ConnectorOnApplianceTest, ConnectingReportsTheStateTheDecodersAndTheMaste
     EXPECT_EQ(server.owner.module.m_settings["KTX/Hostname"], "j6");
     EXPECT_EQ(server.owner.module.m_settings["KTX/HostIP"], "10.0.0.1");
     EXPECT_EQ(server.owner.module.m_settings["KTX/AllowJ6ServerChanges"], "1");
+    // The password is kept sealed under the data folder's key, never in the clear.
+    const std::string password = server.owner.module.m_settings["KTX/Password"];
+    EXPECT_TRUE(CSecretSealer::IsSealed(password)) << password;
+    EXPECT_EQ(CSecretSealer(server.keyPath).Open(password, "KTX/Password"),
+              std::optional<std::string>("quarp"));
 
     // The configured loop's decoder and the free device's, each with its times and a status.
     const auto& decoders = server.connector.GetDecoders();

@@ -2,6 +2,7 @@
 
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/kernel/Message.h"
+#include "core/kernel/SecretSealer.h"
 #include "core/model/BasePassing.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SDKPassing.h"
@@ -12,9 +13,11 @@
 #include "tests/fakes/ManualClock.h"
 #include "tests/fakes/WireBytes.h"
 #include "tests/server/appliance/ConnectorOwner.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -153,6 +156,67 @@ TEST_F(KTXConnectorTest, SettingsAreReadWithTheirDefaultsAndBadDecodersAreDroppe
     EXPECT_EQ(connector.GetIoChannelFlag(3), -1);
     ASSERT_EQ(connector.GetDecoderSettings().size(), 1U);
     EXPECT_EQ(connector.GetDecoderSettings().at(4)->GetTimelineId(), 257U);
+}
+
+// The appliance asks for the password as typed at every connection, so it is kept sealed under
+// the data folder's key, never in the clear; a password an older release stored in the clear is
+// used and sealed in its place at once.
+TEST_F(KTXConnectorTest, ThePasswordIsKeptSealedAndAClearOneIsSealedAtOnce) {
+    TempDir data;
+    const std::string keyPath = CSecretSealer::KeyPathIn(data.Path().string());
+    connector.SetSecretKeyPath(keyPath);
+    owner.module.m_settings = {{"KTX/Password", "Lx9-quarp-ZT4"}};
+    connector.ReadSettings();
+    EXPECT_EQ(connector.GetPassword(), "Lx9-quarp-ZT4");
+    const std::string stored = owner.module.m_settings["KTX/Password"];
+    EXPECT_TRUE(CSecretSealer::IsSealed(stored)) << stored;
+    EXPECT_EQ(stored.find("Lx9-quarp-ZT4"), std::string::npos);
+    // Saved at once: the clear one is gone from the file too.
+    EXPECT_EQ(owner.module.m_savedSettings["KTX/Password"], stored);
+    EXPECT_TRUE(std::filesystem::exists(keyPath));
+
+    // The next start reads the sealed one back and leaves it as it is.
+    TestOwner next;
+    next.module.m_settings = owner.module.m_savedSettings;
+    CKTXConnector restarted(next, {});
+    restarted.SetSecretKeyPath(keyPath);
+    restarted.ReadSettings();
+    EXPECT_EQ(restarted.GetPassword(), "Lx9-quarp-ZT4");
+    EXPECT_EQ(next.module.m_settings["KTX/Password"], stored);
+    EXPECT_TRUE(next.module.m_savedSettings.empty());
+    EXPECT_TRUE(next.module.lines.empty());
+    for (const auto& line : owner.module.lines) {
+        EXPECT_EQ(line.text.find("Lx9-quarp-ZT4"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(KTXConnectorTest, ASealedPasswordWithoutItsKeyGivesTheDefaultAndIsKept) {
+    TempDir data;
+    const std::string keyPath = CSecretSealer::KeyPathIn(data.Path().string());
+    const auto sealed = CSecretSealer(keyPath).Seal("Lx9-quarp-ZT4", "KTX/Password");
+    ASSERT_TRUE(sealed);
+    std::filesystem::remove(keyPath);
+    connector.SetSecretKeyPath(keyPath);
+    owner.module.m_settings = {{"KTX/Password", *sealed}};
+    connector.ReadSettings();
+    EXPECT_EQ(connector.GetPassword(), "quarp");
+    // The sealed value stays for the key to come back; no new key is made for it.
+    EXPECT_EQ(owner.module.m_settings["KTX/Password"], *sealed);
+    EXPECT_FALSE(std::filesystem::exists(keyPath));
+    ASSERT_EQ(owner.module.lines.size(), 1U);
+    EXPECT_EQ(owner.module.lines[0].category, "ktxpassword");
+    EXPECT_NE(owner.module.lines[0].text.find(keyPath), std::string::npos);
+}
+
+TEST_F(KTXConnectorTest, WithoutAKeyThePasswordIsNotStoredAgain) {
+    connector.SetSecretKeyPath(std::string());
+    owner.module.m_settings = {{"KTX/Password", "Lx9-quarp-ZT4"}};
+    connector.ReadSettings();
+    EXPECT_EQ(connector.GetPassword(), "Lx9-quarp-ZT4");
+    EXPECT_TRUE(owner.module.m_savedSettings.empty());
+    ASSERT_EQ(owner.module.lines.size(), 1U);
+    EXPECT_EQ(owner.module.lines[0].category, "ktxpassword");
+    EXPECT_EQ(owner.module.lines[0].text.find("Lx9-quarp-ZT4"), std::string::npos);
 }
 
 TEST_F(KTXConnectorTest, ALivePassingGoesOutAsOneVdmPassingsAndOneOfAnUnknownLoopNot) {
