@@ -223,8 +223,13 @@ void CDecoderConnection::AssignToTimeline(const CDMDecoder& decoder) {
             change->SetTimelineName({});
         }
     } else if (m_kind == kDecoder && deviceClass == kConfiguredLoop) {
-        CModifyDecoder* change = m_comm->ModifyDecoder(decoder.GetId());
-        if (change != nullptr && m_timeline != nullptr) {
+        // Without a timeline there is nothing to assign. An unchanged change would still go out
+        // with the timeline the decoder serves, and for one that serves none that is timeline 0,
+        // which the server takes as "out of service": it would drop the decoder just connected.
+        if (m_timeline == nullptr) {
+            return;
+        }
+        if (CModifyDecoder* change = m_comm->ModifyDecoder(decoder.GetId())) {
             change->SetTimelineId(m_timeline->GetId());
             change->SetTimelineName(m_timeline->GetName());
             change->SetTimelineIdA(m_timeline->GetId());

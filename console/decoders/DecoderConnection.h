@@ -75,7 +75,8 @@ public:
 
 private:
     // Moves the decoder to the timeline (a decoder loop) or puts the Quarnet in use; nothing for
-    // any other pairing of connection kind and device class.
+    // a decoder loop without a timeline, nor for any other pairing of connection kind and device
+    // class.
     void AssignToTimeline(const CDMDecoder& decoder);
     // Asks whether to take the decoder from the timeline it serves; true on Yes.
     bool ConfirmTakeOver(const CDMDecoder& decoder) const;

@@ -308,6 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
                     .steps = {Start(), Seconds(10)},
                     .sent = {},
                     .state = CDecoderConnection::kFailed},
+        // Without a timeline the decoder found is left as it is: an unchanged change would
+        // carry timeline 0 for a decoder that serves none, and the server would drop it.
+        AttemptCase{
+            .name = "WithoutATimelineTheDecoderFoundIsLeftAsItIs",
+            .withTimeline = false,
+            .decoders = {Device(0, kNone, 0)},
+            .steps = {Start(), PortAdded(Port(kNewPort, true)), Echoes(Device(1, kNewPort, 0), 2)},
+            .sent = {VDM_PortAdded},
+            .state = CDecoderConnection::kConnected},
         AttemptCase{.name = "ADecoderWithoutLoopIsAssignedByTheServer",
                     .decoders = {Device(0, kNone, kNone, 3)},
                     .steps = {Start(), PortAdded(Port(kNewPort, true)),
