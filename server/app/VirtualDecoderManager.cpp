@@ -146,6 +146,12 @@ std::unique_ptr<CMessage> CVirtualDecoderManager::HandleMessage(CMessage& messag
             // Every client asks for both once connected. This server keeps no ping boxes and
             // offers the held passings by itself whenever they change: nothing to answer.
             return nullptr;
+        case VDM_RunState:
+            // The data manager tells of every change of its runs whether a run may start. The
+            // appliance link starts and stops nothing by the runs, so the report is taken
+            // without effect; left unread it wrote a "not implemented" line at every start and
+            // run change, among which a message truly left unread would go unnoticed.
+            return nullptr;
         default:
             return Dispatch(message);
     }

@@ -678,14 +678,9 @@ TEST_F(PipelineRaceTest, LapRaceFinishesAutomaticallyAndTheStopFlagMarksTheRetir
 
     // A start, a race and a stop leave the operator's log clean.
     EXPECT_EQ(m_session.StopServer(SIGTERM), 0);
-    // The data manager tells module 3 of each change of its runs, which module 3 does not take:
-    // that line is the one expected.
-    std::vector<std::string> unhandled = m_session.ServerLogLines("not implemented");
-    std::erase_if(unhandled, [](const std::string& line) {
-        return line.find("Message 0x00000018 not implemented (0x0004 -> 0x0003)") !=
-               std::string::npos;
-    });
-    EXPECT_EQ(unhandled, std::vector<std::string>{});
+    // Every module read what the others sent it: module 3 takes the data manager's report of
+    // each change of its runs too.
+    EXPECT_EQ(m_session.ServerLogLines("not implemented"), std::vector<std::string>{});
     // On its fresh data folder the data manager reports each list it finds without data.
     std::vector<std::string> errors = m_session.ServerLogLines("Error");
     std::erase_if(errors, [](const std::string& line) {

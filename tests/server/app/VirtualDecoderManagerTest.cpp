@@ -294,15 +294,19 @@ TEST_F(VirtualDecoderManagerTest, EveryRequestGoesToItsConnectorOperation) {
     m_calls.clear();
     DebugCapture debug;
     // Accepted and without effect; the two lists every client asks for once connected and
-    // this server does not serve are answered with nothing, without a line.
+    // this server does not serve are answered with nothing, without a line, and so is the run
+    // list's report of whether a run may start, which the data manager sends at every change
+    // of its runs.
     EXPECT_EQ(module->HandleMessage(*Request(VDM_SimulatedPassing)), nullptr);
     EXPECT_EQ(module->HandleMessage(*Request(VDM_GetPingBoxes)), nullptr);
     EXPECT_EQ(module->HandleMessage(*Request(VDM_HistoricalPassings)), nullptr);
-    // The run list's state message has no handler.
     EXPECT_EQ(module->HandleMessage(*Request(VDM_RunState)), nullptr);
     EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(debug.Lines(), std::vector<std::string>{});
+    // An id module 3 does not know still says so.
+    EXPECT_EQ(module->HandleMessage(*Request(0x0019)), nullptr);
     EXPECT_EQ(debug.Lines(), std::vector<std::string>{
-                                 "Message 0x00000018 not implemented (0x0038 -> 0x0003)!\r\n"});
+                                 "Message 0x00000019 not implemented (0x0038 -> 0x0003)!\r\n"});
 }
 
 TEST_F(VirtualDecoderManagerTest, OwnModulesRequestsFromAKernelLinkAreRefused) {
