@@ -183,7 +183,6 @@ protected:
             << "the console holds no track with the finish and the split line ("
             << data->GetTrackCount() << " tracks)";
         m_track = raceTrack();
-        m_unreadBefore = UnreadByTheDecoderManager();
     }
 
     const CBaseTimeline* Timeline(uint32_t id) {
@@ -312,7 +311,6 @@ protected:
     std::unique_ptr<ConsoleUnderTest> m_console;
     CDMComm* m_comm = nullptr;
     CTrack* m_track = nullptr;
-    std::vector<std::string> m_unreadBefore;
     // The decoder the wizard connected on the split line.
     uint32_t m_connectedDecoder = 0;
 };
@@ -587,9 +585,19 @@ TEST_F(DecodersEndToEndTest, ConnectAndSetUpTheDecoders) {
               std::string::npos);
     EXPECT_EQ(m_console->Log().find(kPassword), std::string::npos);
     EXPECT_TRUE(m_session.ServerLogLines(kPassword).empty());
-    // Module 3 read every request the windows sent: it logged no message it left unread since
-    // the console started.
-    EXPECT_EQ(UnreadByTheDecoderManager(), m_unreadBefore);
+    // The server keeps it for its next start only sealed, under a key of its data folder that
+    // nobody else may read.
+    const std::string settings = ReadFile(m_serverData.Path() / "Config" / "Module0003.xml");
+    EXPECT_EQ(settings.find(kPassword), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<Password>sealed:v1:"), std::string::npos) << settings;
+    const std::filesystem::path key = m_serverData.Path() / "Config" / "Secrets.key";
+    std::error_code keyError;
+    EXPECT_EQ(std::filesystem::status(key, keyError).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+        << key;
+    // Module 3 read every request the windows sent, and every message of the server's own
+    // modules: it logged no message it left unread.
+    EXPECT_EQ(UnreadByTheDecoderManager(), std::vector<std::string>{});
     std::string why;
     EXPECT_TRUE(m_console->End(why)) << why;
 }
