@@ -456,6 +456,10 @@ void CDataPage::ShowAnalysis() {
     m_analysis->show();
 }
 
+bool CDataPage::IsAnalysisShown() {
+    return m_analysis->isVisible();
+}
+
 void CDataPage::SequenceSetRun(CRun* run) {
     m_sequence->SetRun(run);
 }
@@ -470,6 +474,10 @@ void CDataPage::SequenceFillCompetitors() {
 
 void CDataPage::SequenceHide() {
     m_sequence->hide();
+}
+
+bool CDataPage::IsSequenceShown() {
+    return m_sequence->isVisible();
 }
 
 void CDataPage::ShowSequence() {

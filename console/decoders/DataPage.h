@@ -125,11 +125,13 @@ private:
     void AnalysisSetStartTime(int64_t time) override;
     void AnalysisReset() override;
     void ShowAnalysis() override;
+    bool IsAnalysisShown() override;
     void SequenceSetRun(CRun* run) override;
     void SequenceCompute() override;
     void SequenceFillCompetitors() override;
     void SequenceHide() override;
     void ShowSequence() override;
+    bool IsSequenceShown() override;
     void RunRunDialog(uint32_t runId) override;
     void RunRangeDialog(uint32_t runId, size_t rangeIndex, bool newRange) override;
     void EndDialogs() override;

@@ -7,6 +7,7 @@
 #include "core/model/AnnouncementContainer.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRange.h"
@@ -28,7 +29,13 @@ std::string Text(const char* key) {
 }  // namespace
 
 DataPagePresenter::DataPagePresenter(CRMComm* comm, IDataPageView& view)
-    : m_comm(comm), m_view(view) {}
+    : m_comm(comm), m_view(view) {
+    if (m_comm != nullptr) {
+        if (CBaseDataCommInterface* store = m_comm->GetDataStore()) {
+            CRunsObserver::Attach(store);
+        }
+    }
+}
 
 DataPagePresenter::~DataPagePresenter() {
     DetachFromRun();
@@ -44,11 +51,19 @@ void DataPagePresenter::OnCurrentRunChanged(CRun* run) {
 }
 
 void DataPagePresenter::OnEventSelected(const CBaseEvent* event) {
+    // The frame hands its current event to the pages again whenever the server changes that
+    // event's record: that is no other event, and a run shown of it stays. The operator's own
+    // choice of an event, and another event or none, clear the run.
+    const bool handedAgain = !m_eventChosen && event != nullptr && m_hasEvent &&
+                             event->GetId() == m_eventId && m_run != nullptr;
+    m_eventChosen = false;
     if (event != nullptr) {
         m_eventId = event->GetId();
         m_hasEvent = true;
     }
-    SetRun(nullptr);
+    if (!handedAgain) {
+        SetRun(nullptr);
+    }
 }
 
 void DataPagePresenter::OnDisconnected() {
@@ -58,6 +73,7 @@ void DataPagePresenter::OnDisconnected() {
     DetachFromRun();
     m_run = nullptr;
     m_runId = 0;
+    m_lostRunId = 0;
     m_hasEvent = false;
     m_view.ShowPassingsOf(kNoRun);
     m_view.ClearCompetitors();
@@ -87,6 +103,7 @@ bool DataPagePresenter::ChooseEvent(uint32_t eventId) {
     }
     m_eventId = eventId;
     m_hasEvent = true;
+    m_eventChosen = true;
     return true;
 }
 
@@ -110,6 +127,11 @@ void DataPagePresenter::DetachFromRun() {
 }
 
 void DataPagePresenter::SetRun(CRun* run) {
+    m_lostRunId = 0;
+    ShowRun(run);
+}
+
+void DataPagePresenter::ShowRun(CRun* run) {
     if (m_run != nullptr) {
         m_run->RefreshPassings();
         m_view.ShowPassingsOf(kNoRun);
@@ -371,7 +393,11 @@ void DataPagePresenter::ForgetRun() {
     if (m_run == nullptr) {
         return;
     }
-    // The run is being destroyed: none of it may be touched, its subjects let go of us.
+    // The run is being destroyed: none of it may be touched, its subjects let go of us. A run
+    // list read again destroys every run and makes them anew: the run is waited for by its id.
+    m_lostRunId = m_runId;
+    m_lostWithAnalysis = m_view.IsAnalysisShown();
+    m_lostWithSequence = m_view.IsSequenceShown();
     m_run = nullptr;
     m_runId = 0;
     m_filter.clear();
@@ -476,4 +502,36 @@ void DataPagePresenter::OnSubjectDestroyed(CCompetitorsSubject* /*subject*/) {
 
 void DataPagePresenter::OnSubjectDestroyed(CRangesSubject* /*subject*/) {
     ForgetRun();
+}
+
+void DataPagePresenter::OnRunsChanged(int32_t kind, CBaseRun* /*run*/, int64_t /*requestNumber*/) {
+    if (kind != kChangeReloaded && kind != kChangeAdded) {
+        return;
+    }
+    // A run list read again replaces every run record: the shown record is retired (it goes
+    // when the message has been read, which ForgetRun would then hear of), or was dropped
+    // already. The store's record of the same id is shown in its place.
+    const uint32_t wanted = m_run != nullptr ? m_runId : m_lostRunId;
+    CRun* again = m_comm != nullptr && wanted != 0 ? m_comm->FindRun(wanted) : nullptr;
+    if (again == nullptr || again == m_run) {
+        return;
+    }
+    const bool analysis = m_run != nullptr ? m_view.IsAnalysisShown() : m_lostWithAnalysis;
+    const bool sequence = m_run != nullptr ? m_view.IsSequenceShown() : m_lostWithSequence;
+    // The retired record is let go without being touched: its passings are the server's still.
+    DetachFromRun();
+    m_run = nullptr;
+    m_lostRunId = 0;
+    ShowRun(again);
+    if (analysis) {
+        m_view.ShowAnalysis();
+    }
+    if (sequence) {
+        m_view.ShowSequence();
+    }
+}
+
+void DataPagePresenter::OnSubjectDestroyed(CRunsSubject* /*subject*/) {
+    // The store itself is gone: nothing will come back.
+    m_lostRunId = 0;
 }

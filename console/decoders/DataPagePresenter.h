@@ -5,6 +5,7 @@
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/PassingsObserver.h"
 #include "core/model/RangesObserver.h"
+#include "core/model/RunsObserver.h"
 
 #include "platform/ui/ZMenuItem.h"
 
@@ -22,12 +23,15 @@ class CRun;
 // what each change of the shown run's passings, announcements, competitors and ranges does to
 // the lists and tool windows, the competitor filter of the passings, the tasks (export, analysis,
 // out of sequence) and the range and run commands. It keeps the shown run's id and lets go of
-// the run the moment the store drops it, and the range rows hold their range's place and ids,
-// never a record. User interface thread.
+// the run the moment the store drops it; when the store brings a run of that id back (a run
+// list read again replaces every run record), the page shows it again with the tool windows
+// that were open, until the operator or the frame chooses otherwise. The range rows hold their
+// range's place and ids, never a record. User interface thread.
 class DataPagePresenter : public CPassingsObserver,
                           public CAnnouncementsObserver,
                           public CCompetitorsObserver,
-                          public CRangesObserver {
+                          public CRangesObserver,
+                          public CRunsObserver {
 public:
     using RangeRow = IDataPageView::RangeRow;
     using AnnouncementRow = IDataPageView::AnnouncementRow;
@@ -57,7 +61,8 @@ public:
     // The frame's notifications.
     void OnPageInitialised();
     void OnCurrentRunChanged(CRun* run);
-    // The frame's event: the run shown is cleared.
+    // The frame's event: the run shown is cleared, unless the frame only hands the page's event
+    // again (it does at every change of the current event's record).
     void OnEventSelected(const CBaseEvent* event);
     void OnDisconnected();
 
@@ -70,8 +75,11 @@ public:
     // The operator chose the run of the id: false when the store does not hold it (the combo
     // goes back to the shown run).
     bool ChooseRun(uint32_t runId);
-    // Shows the run's data; null shows none.
+    // Shows the run's data; null shows none. Either way a run the store dropped is no longer
+    // waited for.
     void SetRun(CRun* run);
+    // The run the store dropped while it was shown, waited for to come back; 0 when none.
+    uint32_t GetLostRunId() const { return m_lostRunId; }
 
     void OnCompetitorClick();
     void OnShowAll();
@@ -123,8 +131,12 @@ public:
     // CRangesObserver
     void OnRangesChanged(int32_t kind, CBaseRange* range, int64_t requestNumber) override;
     void OnSubjectDestroyed(CRangesSubject* subject) override;
+    // CRunsObserver: a dropped run that comes back is shown again.
+    void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t requestNumber) override;
+    void OnSubjectDestroyed(CRunsSubject* subject) override;
 
 private:
+    void ShowRun(CRun* run);
     void DetachFromRun();
     // The store dropped the shown run: everything shown of it goes, without touching it.
     void ForgetRun();
@@ -140,7 +152,13 @@ private:
     uint32_t m_runId = 0;
     uint32_t m_eventId = 0;
     bool m_hasEvent = false;
+    // ChooseEvent took the operator's event; the frame's selection of it follows.
+    bool m_eventChosen = false;
     std::vector<RangeRow> m_rangeRows;
     std::vector<AnnouncementRow> m_announcementRows;
     std::vector<uint32_t> m_filter;
+    // The run the store dropped while it was shown, and the tool windows that were open then.
+    uint32_t m_lostRunId = 0;
+    bool m_lostWithAnalysis = false;
+    bool m_lostWithSequence = false;
 };

@@ -70,12 +70,14 @@ public:
     virtual void AnalysisReset() = 0;
     // Centres the window on the page and shows it, unless it is visible already.
     virtual void ShowAnalysis() = 0;
+    virtual bool IsAnalysisShown() = 0;
     // The out-of-sequence window.
     virtual void SequenceSetRun(CRun* run) = 0;
     virtual void SequenceCompute() = 0;
     virtual void SequenceFillCompetitors() = 0;
     virtual void SequenceHide() = 0;
     virtual void ShowSequence() = 0;
+    virtual bool IsSequenceShown() = 0;
 
     // The run properties and range dialogs, modal; EndDialogs cancels the open one.
     virtual void RunRunDialog(uint32_t runId) = 0;

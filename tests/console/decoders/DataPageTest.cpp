@@ -13,6 +13,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/model/BaseAnnouncement.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRange.h"
 #include "core/model/BaseTimeline.h"
@@ -99,11 +100,13 @@ public:
     }
     void AnalysisReset() override { Add("analysis reset"); }
     void ShowAnalysis() override { Add("show analysis"); }
+    bool IsAnalysisShown() override { return analysisShown; }
     void SequenceSetRun(CRun* run) override { Add(run ? "sequence run" : "sequence none"); }
     void SequenceCompute() override { Add("sequence compute"); }
     void SequenceFillCompetitors() override { Add("sequence competitors"); }
     void SequenceHide() override { Add("sequence hide"); }
     void ShowSequence() override { Add("show sequence"); }
+    bool IsSequenceShown() override { return sequenceShown; }
     void RunRunDialog(uint32_t runId) override { Add("run dialog " + Hex(runId)); }
     void RunRangeDialog(uint32_t runId, size_t index, bool newRange) override {
         Add("range dialog " + Hex(runId) + (newRange ? " new" : " " + std::to_string(index)));
@@ -123,6 +126,8 @@ public:
     int selectedRange = -1;
     bool showAll = false;
     bool exportWorks = true;
+    bool analysisShown = false;
+    bool sequenceShown = false;
 };
 
 CBasePassing Passing(uint32_t id, uint32_t timeline, uint32_t transponder, int64_t offsetMs) {
@@ -173,6 +178,14 @@ protected:
             n += sent == id ? 1 : 0;
         }
         return n;
+    }
+    // The server's data set read again, with the event and these runs (id, flags): every run
+    // record the store holds is replaced.
+    void DeliverDataSet(const std::vector<std::pair<uint32_t, uint32_t>>& runs) {
+        ServerForms::FullDataSet set;
+        set.events = {{0x80000000, "Competitor Database"}, {RMCommFixture::kEvent, "Club race"}};
+        set.runs = runs;
+        m_echo.Deliver(DM_ConnectAck, [&set](CVxBuffer& b) { set.WriteTo(b); });
     }
     // Shows the run and lets the server answer the opening of its lists.
     void Show(DataPagePresenter& presenter) {
@@ -503,6 +516,117 @@ TEST_F(DataPageTest, AnEventAndItsRunDeletedWhileShownLeaveThePageEmptyAndUsable
     EXPECT_EQ(Count(DM_DeleteRange), 0u);
     EXPECT_NE(m_view.calls.back(), "run dialog 40000001");
     EXPECT_FALSE(presenter.ChooseEvent(RMCommFixture::kEvent));
+}
+
+// The frame hands its current event to the pages again whenever the server changes that
+// event's record: the shown run of that event stays; another event, or none, clears it.
+TEST_F(DataPageTest, TheShownRunsEventHandedAgainKeepsTheRun) {
+    DataPagePresenter presenter(&m_echo.Comm(), m_view);
+    const CBaseEvent* event = m_echo.Comm().FindEvent(RMCommFixture::kEvent);
+    ASSERT_NE(event, nullptr);
+    // The operator's choice of the event comes back from the frame and clears the page.
+    ASSERT_TRUE(presenter.ChooseEvent(RMCommFixture::kEvent));
+    presenter.OnEventSelected(event);
+    Show(presenter);
+    m_view.calls.clear();
+    presenter.OnEventSelected(event);
+    EXPECT_EQ(presenter.GetRunId(), kRun);
+    EXPECT_TRUE(m_view.calls.empty());
+    struct Case {
+        const char* name;
+        const CBaseEvent* event;
+    };
+    const Case cases[] = {
+        {"another event", m_echo.Comm().FindEvent(CBaseEvent::kCompetitorDatabaseId)},
+        {"no event", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(presenter);
+        presenter.OnEventSelected(c.event);
+        EXPECT_EQ(presenter.GetRun(), nullptr);
+        EXPECT_EQ(m_view.calls.back(), "lists off");
+    }
+}
+
+// A data set or run list read again replaces every run record, the shown one too: the page shows
+// the run's new record with the tool windows that were open, as if nothing had happened.
+TEST_F(DataPageTest, ARunListReadAgainShowsTheRunsNewRecordWithItsWindows) {
+    DataPagePresenter presenter(&m_echo.Comm(), m_view);
+    ASSERT_TRUE(presenter.ChooseEvent(RMCommFixture::kEvent));
+    Show(presenter);
+    m_view.analysisShown = true;
+    m_view.calls.clear();
+    const size_t requestsBefore = Count(DM_GetPassings);
+    DeliverDataSet({{kRun, CBaseRun::kFlagStarted}, {RMCommFixture::kOtherRun, 0}});
+    ASSERT_NE(m_echo.Comm().FindRun(kRun), nullptr);
+    EXPECT_EQ(presenter.GetRun(), m_echo.Comm().FindRun(kRun));
+    EXPECT_EQ(presenter.GetRunId(), kRun);
+    EXPECT_EQ(presenter.GetLostRunId(), 0u);
+    EXPECT_EQ(Count(DM_GetPassings), requestsBefore + 1) << "the new record asks for its passings";
+    ASSERT_FALSE(m_view.calls.empty());
+    EXPECT_EQ(m_view.calls.back(), "show analysis");
+    EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "show sequence"), 0);
+    EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "lists off"), 0)
+        << "the page never went empty";
+    // The new record's changes reach the page; its passings fill the windows.
+    m_echo.Answer();
+    m_view.calls.clear();
+    AddAnnouncement(9, kNoon, 1, "after the reload");
+    ASSERT_EQ(presenter.AnnouncementRows().size(), 1u);
+    DeliverPassings(DM_GetPassings, {Passing(1, 257, 1001, 0)});
+    EXPECT_NE(std::find(m_view.calls.begin(), m_view.calls.end(), "analysis reload"),
+              m_view.calls.end());
+}
+
+// A run missing from a data set read again leaves the page empty; when a later one brings it
+// back, the page shows it again with its windows.
+TEST_F(DataPageTest, ARunTheStoreDroppedIsShownAgainWhenItComesBack) {
+    DataPagePresenter presenter(&m_echo.Comm(), m_view);
+    ASSERT_TRUE(presenter.ChooseEvent(RMCommFixture::kEvent));
+    Show(presenter);
+    m_view.sequenceShown = true;
+    DeliverDataSet({{RMCommFixture::kOtherRun, 0}});
+    EXPECT_EQ(presenter.GetRun(), nullptr);
+    EXPECT_EQ(presenter.GetLostRunId(), kRun);
+    EXPECT_EQ(m_view.calls.back(), "lists off");
+    m_view.sequenceShown = false;
+    m_view.calls.clear();
+    DeliverDataSet({{kRun, CBaseRun::kFlagStarted}, {RMCommFixture::kOtherRun, 0}});
+    ASSERT_NE(m_echo.Comm().FindRun(kRun), nullptr);
+    EXPECT_EQ(presenter.GetRun(), m_echo.Comm().FindRun(kRun));
+    EXPECT_EQ(presenter.GetLostRunId(), 0u);
+    ASSERT_FALSE(m_view.calls.empty());
+    EXPECT_EQ(m_view.calls.back(), "show sequence");
+    EXPECT_EQ(std::count(m_view.calls.begin(), m_view.calls.end(), "show analysis"), 0);
+}
+
+// What the operator or the frame chose while the run was away stands when it comes back.
+TEST_F(DataPageTest, AChoiceWhileTheRunIsAwayEndsTheWaitForIt) {
+    struct Case {
+        const char* name;
+        std::function<void(DataPagePresenter&)> choose;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {"another run", [](DataPagePresenter& p) { p.ChooseRun(RMCommFixture::kOtherRun); },
+         RMCommFixture::kOtherRun},
+        {"the event again", [](DataPagePresenter& p) { p.OnEventSelected(nullptr); }, 0},
+        {"the connection lost", [](DataPagePresenter& p) { p.OnDisconnected(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliverDataSet({{kRun, CBaseRun::kFlagStarted}, {RMCommFixture::kOtherRun, 0}});
+        DataPagePresenter presenter(&m_echo.Comm(), m_view);
+        ASSERT_TRUE(presenter.ChooseEvent(RMCommFixture::kEvent));
+        Show(presenter);
+        DeliverDataSet({{RMCommFixture::kOtherRun, 0}});
+        ASSERT_EQ(presenter.GetLostRunId(), kRun);
+        c.choose(presenter);
+        EXPECT_EQ(presenter.GetLostRunId(), 0u);
+        DeliverDataSet({{kRun, CBaseRun::kFlagStarted}, {RMCommFixture::kOtherRun, 0}});
+        EXPECT_EQ(presenter.GetRunId(), c.shown);
+    }
 }
 
 TEST_F(DataPageTest, LosingTheConnectionEndsTheDialogsAndForgetsTheRun) {

@@ -220,17 +220,16 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
     page->Presenter().OnCommand(DataPagePresenter::kAnalyzeTransponders);
     CAnalyzeDialog& analysis = page->AnalysisWindow();
     ASSERT_TRUE(analysis.isVisible()) << "the signal analysis is not shown";
-    // On a busy machine the console's store may drop the run once after the choice, which
-    // leaves the page empty and hides the analysis: the operator chooses the run again and
-    // opens the analysis again. How often is written to the figures.
-    int chosenAgain = 0;
+    // The page keeps the chosen run and the open analysis through the race, also when the
+    // console reads the run list again (which replaces every run record): how often it showed
+    // no run or another one is counted, and is none.
+    int lost = 0;
+    bool shown = true;
     ASSERT_TRUE(ConsoleUnderTest::RunUntil(
         [&] {
-            if (page->Presenter().GetRunId() != m_race.RunId() &&
-                DiagnosticsPage::ChooseRun(*page, m_race.RunId())) {
-                ++chosenAgain;
-                page->Presenter().OnCommand(DataPagePresenter::kAnalyzeTransponders);
-            }
+            const bool now = page->Presenter().GetRunId() == m_race.RunId();
+            lost += shown && !now ? 1 : 0;
+            shown = now;
             return analysis.Model().RowCount() >= static_cast<int>(ClubRace::kCars);
         },
         std::chrono::milliseconds(static_cast<int64_t>(race.End() * 1000)) +
@@ -240,8 +239,10 @@ TEST_F(DiagnosticsEndToEndTest, DataPageDuringAndAfterTheRace) {
         << passings.Model().RowCount() << " passings listed, the analysis is "
         << (analysis.isVisible() ? "shown" : "hidden") << ", case time " << CaseTime() << " s";
     EXPECT_LT(CaseTime(), race.End()) << "the signal analysis filled only after the race";
-    RecordFigure("diagnostics data page: the run chosen again " + std::to_string(chosenAgain) +
-                 " times after the store dropped it during the race");
+    EXPECT_EQ(lost, 0) << "the data page lost the chosen run during the race";
+    EXPECT_TRUE(analysis.isVisible()) << "the signal analysis was hidden during the race";
+    RecordFigure("diagnostics data page: the chosen run lost " + std::to_string(lost) +
+                 " times during the race");
     WriteScreenshot(analysis, "signal-analysis");
 
     // Every crossing is at the server once the last late one arrived.
