@@ -2,7 +2,9 @@
 // connection port, beside the same server idle in the same run: peers that greet and then send
 // frames claiming 200 MiB and the bytes to fill them, and peers that greet and then send one
 // byte every few seconds, never a whole frame. The figures are taken while the peers are at it
-// (the peak) and after they left, once the server settled.
+// (the peak) and after they left, once the server settled. When TRAMOX_BASELINE_SERVER names
+// another build's server program, each pattern runs against it too (the benchmark's baseline
+// argument 1), in the same run.
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/Message.h"
 #include "tests/integration/HeldPort.h"
@@ -17,9 +19,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -95,9 +98,23 @@ struct Figures {
         peakKb = std::max(peakKb, StatusFigure(pid, "VmRSS"));
         peakThreads = std::max(peakThreads, StatusFigure(pid, "Threads"));
     }
-    // Once the server settled after the peers left.
+    // Once the server settled after the peers left: its threads and descriptors stay the same,
+    // and its memory has not gone down for a few seconds (it gives memory back a tick or two
+    // after the links went).
     void Report(benchmark::State& state) const {
         Settled(pid);
+        long lowest = StatusFigure(pid, "VmRSS");
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        for (auto quietSince = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - quietSince < 3s &&
+             std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(100ms);
+            const long now = StatusFigure(pid, "VmRSS");
+            if (now < lowest) {
+                lowest = now;
+                quietSince = std::chrono::steady_clock::now();
+            }
+        }
         state.counters["idle_rss_mb"] = idleKb / 1024.0;
         state.counters["peak_rss_mb"] = peakKb / 1024.0;
         state.counters["after_rss_mb"] = StatusFigure(pid, "VmRSS") / 1024.0;
@@ -110,7 +127,16 @@ struct Figures {
 // Runs the peers' misuse (given the server's port and its figures to look at) against a fresh
 // server, with the figures reported, and stops the server in order.
 void Misuse(benchmark::State& state, const std::function<void(uint16_t, Figures&)>& peers) {
-    Server server(TRAMOX_SERVER);
+    std::string program = TRAMOX_SERVER;
+    if (state.range(1) != 0) {
+        const char* baseline = std::getenv("TRAMOX_BASELINE_SERVER");
+        if (baseline == nullptr || *baseline == '\0') {
+            state.SkipWithError("TRAMOX_BASELINE_SERVER names no server program");
+            return;
+        }
+        program = baseline;
+    }
+    Server server(program);
     if (server.port == 0 || !Settled(server.process.Pid())) {
         state.SkipWithError("the server did not start");
         return;
@@ -156,9 +182,11 @@ void BM_ServerUnderHugeFrameClaims(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerUnderHugeFrameClaims)
-    ->ArgName("peers")
-    ->Arg(3)
-    ->Arg(12)
+    ->ArgNames({"peers", "baseline"})
+    ->Args({3, 0})
+    ->Args({12, 0})
+    ->Args({3, 1})
+    ->Args({12, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
@@ -195,8 +223,9 @@ void BM_ServerUnderByteDrips(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ServerUnderByteDrips)
-    ->ArgName("peers")
-    ->Arg(1500)
+    ->ArgNames({"peers", "baseline"})
+    ->Args({1500, 0})
+    ->Args({1500, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -1,6 +1,7 @@
 #include "core/foundation/BlockPool.h"
 #include "core/foundation/BlockResize.h"
 #include "core/foundation/MappedBlocks.h"
+#include "core/foundation/SharedBlocks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -331,6 +332,16 @@ uint32_t CBlockPool::StandardSizeFor(uint32_t size) noexcept {
         return kSmallBlockSize;
     }
     return size > kLargestBlockSize ? size : std::bit_ceil(size);
+}
+
+void GiveBackSharedBlocks() noexcept {
+    for (int kind = 0; kind < kKinds; ++kind) {
+        while (Batch* batch = Shared(kind).Take(kind)) {
+            uint8_t* blocks[CBlockPool::kBatchBlocks];
+            const uint32_t count = OpenBatch(batch, blocks);
+            std::for_each(blocks, blocks + count, DeleteBlock);
+        }
+    }
 }
 
 uint32_t CBlockPool::GetSharedBlocks(uint32_t size) {

@@ -5,6 +5,7 @@
 #include "core/foundation/FileHandle.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
+#include "core/foundation/SharedBlocks.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/UserNotices.h"
@@ -36,6 +37,8 @@
 #include "core/kernel/TimerThread.h"
 #include "core/kernel/UDPServer.h"
 
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <future>
@@ -50,6 +53,13 @@ constexpr int kServiceLogLevel = 10;
 constexpr int kKernelLogLevel = 100;
 constexpr size_t kMaxLogText = 127;
 constexpr int32_t kShutdownTickMs = 1000;
+// How often a server looks whether links went and their memory can go back to the system.
+constexpr int32_t kLinkMemoryTickMs = 1000;
+
+// The token of the server's tick that gives the memory of links that went back to the system.
+int64_t LinkMemoryToken() {
+    return 0x4C494E4B;  // "LINK"
+}
 
 // The kernel thread reads time through the process clock alone.
 std::chrono::steady_clock::time_point Now() {
@@ -306,6 +316,9 @@ bool CKernelThread::StartServices(std::string& failure) {
     m_listeningPort.store(m_listener->GetPort());
     if (m_processKind == kServerKind && !m_timeServer->Start(failure))
         return false;
+    auto request = NewKernelMessage(kSetTimer);
+    request->PutInt64(LinkMemoryToken()).PutInt32(kLinkMemoryTickMs);
+    m_timer->PostMessage(std::move(request));
     return true;
 }
 
@@ -443,9 +456,17 @@ void CKernelThread::HandleKernelMessage(std::unique_ptr<CMessage> message) {
         case kSetTimer:
             m_timer->PostMessage(std::move(message));
             return;
-        case kTimerTick:
-            m_links->OnClockTick();
+        case kTimerTick: {
+            int64_t token = 0;
+            m.Rewind();
+            m.GetInt64(token);
+            if (token == LinkMemoryToken()) {
+                SettleLinkMemory();
+            } else {
+                m_links->OnClockTick();
+            }
             return;
+        }
         case kHotKeySubscribe:
             m_hooks->HandleSubscription(m);
             return;
@@ -726,6 +747,19 @@ void CKernelThread::StopListening() {
 
 void CKernelThread::ForwardLogItem(std::unique_ptr<CMessage> message) {
     m_links->ForwardToServer(std::move(message));
+}
+
+void CKernelThread::SettleLinkMemory() {
+    const uint64_t gone = m_services.link.limits->GetLinksRemoved();
+    const bool stillGoing = gone != m_linksGoneAtTick;
+    m_linksGoneAtTick = gone;
+    if (stillGoing || gone == m_linksGoneSettled)
+        return;
+    m_linksGoneSettled = gone;
+    // Their threads' stocks of blocks went to the pool's shared lists, their buffers to the C
+    // allocator's free lists: both keep the pages until given back.
+    GiveBackSharedBlocks();
+    malloc_trim(0);
 }
 
 void CKernelThread::RequestTicks() {

@@ -118,6 +118,10 @@ private:
     // the thread does not run).
     void RunOnKernelThread(const std::function<void()>& task);
     void RunTasks();
+    // Gives the memory that links which went have left free back to the system, once links have
+    // stopped going for a tick: a crowd of peers that came and went (or were cut off at the
+    // limits) leaves the process as it found it.
+    void SettleLinkMemory();
 
     // CKernelShutdown::Host
     std::vector<CKernelShutdown::Module> GetActiveModules() override;
@@ -163,6 +167,9 @@ private:
     std::unique_ptr<CRemotePasswordExchange> m_passwordExchange;
 
     std::atomic<uint16_t> m_listeningPort{0};
+    // Links gone at the last tick, and when memory was last given back (kernel thread).
+    uint64_t m_linksGoneAtTick = 0;
+    uint64_t m_linksGoneSettled = 0;
     mutable std::mutex m_failureMutex;
     std::string m_startFailure;  // guarded by m_failureMutex
 

@@ -3,16 +3,56 @@
 CLinkLimits::CLinkLimits(size_t receiveMemory, size_t sendQueue, size_t maxLinks)
     : m_receiveMemory(receiveMemory), m_sendQueue(sendQueue), m_maxLinks(maxLinks) {}
 
-bool CLinkLimits::TakeReceiveRoom(size_t bytes) {
-    size_t taken = m_receiving.load(std::memory_order_relaxed);
-    do {
-        if (bytes > m_receiveMemory || taken > m_receiveMemory - bytes) {
-            return false;
-        }
-    } while (!m_receiving.compare_exchange_weak(taken, taken + bytes, std::memory_order_relaxed));
-    return true;
+CLinkLimits::Room CLinkLimits::TakeReceiveRoom(size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    if (bytes > m_receiveMemory || m_receiving > m_receiveMemory - bytes) {
+        return Room::kRefused;
+    }
+    if (m_receiving + m_held > m_receiveMemory - bytes) {
+        return Room::kWait;
+    }
+    m_receiving += bytes;
+    return Room::kTaken;
 }
 
 void CLinkLimits::GiveBackReceiveRoom(size_t bytes) {
-    m_receiving.fetch_sub(bytes, std::memory_order_relaxed);
+    std::lock_guard lock(m_mutex);
+    m_receiving -= bytes;
+}
+
+void CLinkLimits::HoldReceiveRoom(size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_receiving -= bytes;
+    m_held += bytes;
+}
+
+void CLinkLimits::GiveBackHeldRoom(size_t bytes) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_held -= bytes;
+    }
+    m_heldGivenBack.notify_all();
+}
+
+void CLinkLimits::WaitForHeldRoom(std::chrono::milliseconds most) {
+    std::unique_lock lock(m_mutex);
+    const size_t held = m_held;
+    ++m_waiting;
+    m_heldGivenBack.wait_for(lock, most, [&] { return m_held < held; });
+    --m_waiting;
+}
+
+size_t CLinkLimits::GetReceiveRoomTaken() const {
+    std::lock_guard lock(m_mutex);
+    return m_receiving + m_held;
+}
+
+size_t CLinkLimits::GetHeldRoom() const {
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+size_t CLinkLimits::GetWaiting() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiting;
 }

@@ -5,6 +5,7 @@
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/LinkDelivery.h"
 #include "core/kernel/LinkFrame.h"
+#include "core/kernel/LinkFrameMessage.h"
 #include "core/kernel/LinkLimits.h"
 #include "core/kernel/LinkNotification.h"
 #include "core/kernel/LogItem.h"
@@ -30,6 +31,9 @@ constexpr size_t kReceiveBufferSize = 64 * 1024;
 // The room a payload gets before any of it arrived: a payload up to this size is received into
 // its final block at once; a larger one's room doubles as the bytes come.
 constexpr uint32_t kFirstPayloadStep = CBlockPool::kLargestBlockSize;
+// How often a link waiting for room that received frames still held by the process keep looks
+// whether it is closing meanwhile.
+constexpr auto kHeldRoomLook = std::chrono::milliseconds(100);
 // Frames per system call: two pieces each at most, within the system's limit of pieces.
 constexpr size_t kFramesPerWrite = IOV_MAX / 2;
 // Where the send thread puts the headers of a write's frames, and the payloads up to
@@ -504,16 +508,26 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
     }
     // Beyond the first step the payload's room grows with the bytes that arrived, so that a peer
     // announcing large frames and sending nothing holds little memory. The room of a payload
-    // larger than the receive buffer counts against the memory of all links until the frame is
-    // handed on; a smaller one is not counted, as each link holds one at most and links are few.
+    // larger than the receive buffer counts against the memory of all links until its message
+    // is deleted; a smaller one is not counted, as each link holds one at most and links are few.
     const auto total = static_cast<uint32_t>(length);
-    const bool counted = m_settings.limits && total > kReceiveBufferSize;
+    CLinkFrameMessage* counted = nullptr;
+    if (m_settings.limits && total > kReceiveBufferSize) {
+        auto large = std::make_unique<CLinkFrameMessage>(*message, m_settings.limits);
+        counted = large.get();
+        message = std::move(large);
+    }
+    // A payload beyond the pool's largest block starts beyond it too: in memory mapped for it
+    // alone, which grows by moving its pages and goes back to the system with the message. Begun
+    // in a pool block, the block would stay in this thread's stock, uncounted, once outgrown.
+    const uint32_t firstStep =
+        total > kFirstPayloadStep ? std::min(total, 2 * kFirstPayloadStep) : total;
     uint32_t received = 0;
     uint32_t charged = 0;
     bool whole = true;
     while (whole && received < total) {
-        const uint32_t room = std::min(total, received == 0 ? kFirstPayloadStep : 2 * received);
-        if (counted) {
+        const uint32_t room = std::min(total, received == 0 ? firstStep : 2 * received);
+        if (counted != nullptr) {
             whole = TakeReceiveRoom(room - charged);
             charged = whole ? room : charged;
         }
@@ -525,8 +539,13 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
                 ReadExact(message->GetData() + received, room - received) == ReadResult::kDone;
         received = room;
     }
-    if (charged > 0) {
-        m_settings.limits->GiveBackReceiveRoom(charged);
+    if (counted != nullptr && charged > 0) {
+        if (whole) {
+            m_settings.limits->HoldReceiveRoom(charged);
+            counted->HoldRoom(charged);
+        } else {
+            m_settings.limits->GiveBackReceiveRoom(charged);
+        }
     }
     if (!whole) {
         return nullptr;
@@ -536,12 +555,29 @@ std::unique_ptr<CMessage> CSocketPair::ReadFrame() {
 }
 
 bool CSocketPair::TakeReceiveRoom(uint32_t bytes) {
-    if (m_settings.limits->TakeReceiveRoom(bytes)) {
-        return true;
+    // Room that only frames handed on and not yet deleted hold comes back as the modules handle
+    // them: the link waits for it rather than losing a peer that sends large frames one after
+    // the other, for half the silence the peer allows before it gives the link up.
+    const auto giveUp =
+        std::chrono::steady_clock::now() + m_settings.tick * m_settings.silenceTicks / 2;
+    for (;;) {
+        switch (m_settings.limits->TakeReceiveRoom(bytes)) {
+            case CLinkLimits::Room::kTaken:
+                return true;
+            case CLinkLimits::Room::kWait:
+                if (m_connected.load(std::memory_order_acquire) && !m_closing.load() &&
+                    std::chrono::steady_clock::now() < giveUp) {
+                    m_settings.limits->WaitForHeldRoom(kHeldRoomLook);
+                    continue;
+                }
+                break;
+            case CLinkLimits::Room::kRefused:
+                break;
+        }
+        WriteLog("connectionframerefused", "Frame refused, receive memory full, socket to", 50);
+        FailFrame();
+        return false;
     }
-    WriteLog("connectionframerefused", "Frame refused, receive memory full, socket to", 50);
-    FailFrame();
-    return false;
 }
 
 void CSocketPair::FailFrame() {

@@ -1,4 +1,5 @@
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/SharedBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,29 @@ TEST_P(BlockPoolTest, MemoryHeldStaysWithinTheBounds) {
     EXPECT_LE(CBlockPool::GetSharedBlocks(size), CBlockPool::kSharedBlocks);
     EXPECT_GT(CBlockPool::GetSharedBlocks(size),
               CBlockPool::kSharedBlocks - CBlockPool::kBatchBlocks);
+}
+
+TEST_P(BlockPoolTest, SharedBlocksGoBackToTheAllocatorOnRequestWhileThreadStocksStay) {
+    const uint32_t size = GetParam();
+    Blocks blocks;
+    OnNewThread([&] { blocks = AllocateBlocks(size, 10); });
+    // A thread that ended left its five in the shared list.
+    OnNewThread([&] {
+        for (size_t i = 0; i < 5; ++i) {
+            blocks[i].reset();
+        }
+    });
+    ASSERT_EQ(CBlockPool::GetSharedBlocks(size), 5u);
+    OnNewThread([&] {
+        for (size_t i = 5; i < blocks.size(); ++i) {
+            blocks[i].reset();
+        }
+        GiveBackSharedBlocks();
+        EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 0u);
+        EXPECT_EQ(CBlockPool::GetThreadBlocks(size), 5u);
+    });
+    // The living thread's stock was its own, and went to the shared list when it ended.
+    EXPECT_EQ(CBlockPool::GetSharedBlocks(size), 5u);
 }
 
 TEST_P(BlockPoolTest, AThreadGivesItsStockBackWhenItEnds) {

@@ -630,9 +630,74 @@ TEST_F(ConnectedPairTest, FramesBeingReceivedOverAllLinksShareOneMemoryLimit) {
     ASSERT_TRUE(received);
     EXPECT_EQ(received->GetLength(), kFrame);
     EXPECT_TRUE(first->IsConnected());
+    // Its room stays counted while the message is held, and goes with it.
+    EXPECT_EQ(m_limits->GetReceiveRoomTaken(), kFrame);
+    received.reset();
     EXPECT_EQ(m_limits->GetReceiveRoomTaken(), 0u);
     m_pair->Close(false);
     first->Close(false);
+}
+
+TEST_F(ConnectedPairTest, ALargeFrameWaitsForTheRoomOfFramesStillHeldAndKeepsItsHeader) {
+    constexpr uint32_t kFrame = 600 * 1024;
+    m_limits = std::make_shared<CLinkLimits>(1024 * 1024, 1024 * 1024, 8);
+    SetUp();
+    // A link waits for held room half the silence its peer allows: long enough for a busy
+    // machine.
+    m_settings.silenceTicks = 3000;
+    PeerDescription peer;
+    peer.address = kLoopback;
+    peer.kernel = &m_kernel;
+    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    ASSERT_TRUE(BringUp());
+    CMessage first(0x0102, 0x0304, kOwnPid, kOwnComputer);
+    first.SetSource(0x0021, kPeerPid, kPeerComputer);
+    first.SetOrigin(0x0031, 0x32, 0x33);
+    first.SetRequestTag(0x123456789);
+    first.SetRouting(1, 1, 7, 0x05080000);
+    const Bytes payload(kFrame, 0x42);
+    first.PutBytes(payload.data(), payload.size());
+    CMessage second(0x0103, 0x0304, kOwnPid, kOwnComputer);
+    const Bytes secondPayload(kFrame, 0x43);
+    second.PutBytes(secondPayload.data(), secondPayload.size());
+    WriteBytes(m_peer.Get(), FrameOf(first));
+
+    std::unique_ptr<CMessage> received = m_kernel.WaitFor(0x0102);
+    ASSERT_TRUE(received);
+    EXPECT_TRUE(received->IsFromLink());
+    EXPECT_EQ(received->GetDestinationModule(), 0x0304);
+    EXPECT_EQ(received->GetDestinationProcess(), kOwnPid);
+    EXPECT_EQ(received->GetDestinationComputer(), kOwnComputer);
+    EXPECT_EQ(received->GetSourceModule(), 0x0021);
+    EXPECT_EQ(received->GetSourceProcess(), kPeerPid);
+    EXPECT_EQ(received->GetSourceComputer(), kPeerComputer);
+    EXPECT_EQ(received->GetOriginModule(), 0x0031);
+    EXPECT_EQ(received->GetOriginProcess(), 0x32u);
+    EXPECT_EQ(received->GetOriginComputer(), 0x33);
+    EXPECT_EQ(received->GetRequestTag(), 0x123456789);
+    EXPECT_EQ(received->GetQuery(), 1u);
+    EXPECT_EQ(received->GetEmptyAnswer(), 1u);
+    EXPECT_EQ(received->GetReserved(), 7);
+    EXPECT_EQ(received->GetVersion(), 0x05080000u);
+    EXPECT_EQ(Bytes(received->GetData(), received->GetData() + received->GetLength()), payload);
+    EXPECT_EQ(m_limits->GetHeldRoom(), kFrame);
+
+    // The second frame fits the limit beside no other frame being received, but not beside the
+    // one still held: the link waits for that one rather than closing.
+    std::thread writer([&] { WriteBytes(m_peer.Get(), FrameOf(second)); });
+    EXPECT_TRUE(WaitUntil([&] { return m_limits->GetWaiting() == 1; }, WaitLimit()));
+    EXPECT_EQ(m_kernel.Count(0x0103), 0u);
+    received.reset();
+    std::unique_ptr<CMessage> next = m_kernel.WaitFor(0x0103);
+    writer.join();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Bytes(next->GetData(), next->GetData() + next->GetLength()), secondPayload);
+    // A refused frame would have closed the link.
+    EXPECT_TRUE(m_pair->IsConnected());
+    EXPECT_EQ(m_limits->GetHeldRoom(), kFrame);
+    next.reset();
+    EXPECT_EQ(m_limits->GetReceiveRoomTaken(), 0u);
+    m_pair->Close(false);
 }
 
 }  // namespace
