@@ -2,7 +2,10 @@
 // real data folder: the messages are queued together, as a console that sends them in one go
 // leaves them in the data manager's queue, and the queue is worked off in order, with whatever
 // the module posts to itself going behind them. Timed from the first change taken to the last
-// copy that tells the console of one handed to the kernel; every change must have been told.
+// copy that tells the console of one handed to the kernel; every change must have been told. The
+// same burst runs again beside it, in the same run, with the object store's syncs left out (the
+// system's file layer with every sync a no-op): the unsynced form the stored burst is weighed
+// against.
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
 #include "core/kernel/Message.h"
@@ -13,10 +16,12 @@
 #include "tests/fakes/KernelTestEnvironment.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -27,6 +32,45 @@ constexpr uint32_t kProcess = 100;
 constexpr uint64_t kComputer = 0xA0A0;
 constexpr uint32_t kCompetitors = 200;
 constexpr uint32_t kBurst = 1000;
+
+// While it lives, databases opened take the system's file layer with syncs that do nothing.
+class UnsyncedFiles {
+public:
+    UnsyncedFiles() {
+        s_system = sqlite3_vfs_find(nullptr);
+        s_unsynced = *s_system;
+        s_unsynced.zName = "unsynced";
+        s_unsynced.xOpen = &Open;
+        sqlite3_vfs_register(&s_unsynced, 1);
+    }
+    ~UnsyncedFiles() {
+        sqlite3_vfs_unregister(&s_unsynced);
+        sqlite3_vfs_register(s_system, 1);
+    }
+    UnsyncedFiles(const UnsyncedFiles&) = delete;
+    UnsyncedFiles& operator=(const UnsyncedFiles&) = delete;
+
+private:
+    static int NoSync(sqlite3_file*, int) { return SQLITE_OK; }
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        const int result = s_system->xOpen(s_system, name, file, flags, outFlags);
+        if (result == SQLITE_OK && file->pMethods != nullptr) {
+            std::unique_ptr<sqlite3_io_methods>& methods = s_methods[file->pMethods];
+            if (!methods) {
+                methods = std::make_unique<sqlite3_io_methods>(*file->pMethods);
+                methods->xSync = &NoSync;
+            }
+            file->pMethods = methods.get();
+        }
+        return result;
+    }
+
+    static inline sqlite3_vfs* s_system = nullptr;
+    static inline sqlite3_vfs s_unsynced{};
+    // The system's methods of a kind of file, and the copy without syncs.
+    static inline std::map<const sqlite3_io_methods*, std::unique_ptr<sqlite3_io_methods>>
+        s_methods;
+};
 
 // The data manager on the environment's fresh data folder with its queue: what it posts to
 // itself waits behind the messages queued before.
@@ -117,7 +161,7 @@ struct Server {
     }
 };
 
-void BM_ThousandCompetitorChangesInOneBurst(benchmark::State& state) {
+void Burst(benchmark::State& state) {
     CKernelTestEnvironment environment;
     Server server;
     uint32_t round = 0;
@@ -141,7 +185,20 @@ void BM_ThousandCompetitorChangesInOneBurst(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBurst);
 }
+
+void BM_ThousandCompetitorChangesInOneBurst(benchmark::State& state) {
+    Burst(state);
+}
 BENCHMARK(BM_ThousandCompetitorChangesInOneBurst)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ThousandCompetitorChangesInOneBurstUnsynced(benchmark::State& state) {
+    UnsyncedFiles unsynced;
+    Burst(state);
+}
+BENCHMARK(BM_ThousandCompetitorChangesInOneBurstUnsynced)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
