@@ -13,8 +13,11 @@
 
 namespace {
 
-// The resend history kept; older events are forgotten first.
+// The resend history: what the appliance's memory holds, the events of the last day (as far
+// back as a connection asks it to resend) and at most this many; older events are forgotten
+// first.
 constexpr size_t kMaxLoggedEvents = 200'000;
+constexpr int64_t kHistoryUs = 86'400'000'000;
 
 // Sets an event's UTC and local times.
 void SetEventTimes(SdkEvent& event, int64_t utc, int64_t local) {
@@ -355,6 +358,11 @@ void CSimulatedAppliance::EmitLocked(SdkEvent event, int change, bool log) {
         if (m_log.size() > kMaxLoggedEvents) {
             m_log.pop_front();
         }
+        // kNoTime, the largest time, is never older than the day.
+        const int64_t dayAgo = UtcLocked() - kHistoryUs;
+        while (!m_log.empty() && GetSdkEventTime(m_log.front()) < dayAgo) {
+            m_log.pop_front();
+        }
     }
     PostEvents(simulator::EventsDelivery{0, GetSdkEventKind(event), change, {std::move(event)}});
 }
@@ -376,14 +384,17 @@ void CSimulatedAppliance::SendCanMessages(const std::vector<SdkCanMessage>& fram
                                      static_cast<uint8_t>(identifier & 0xFF),
                                      static_cast<uint8_t>(identifier >> 8)};
             WriteFrameRecord(reply, onboard::kNotLicensedKind, false, sizeof bytes, bytes);
-            EmitLocked(reply, sdk::kChangeAdded, true);
+            EmitLocked(reply, sdk::kChangeAdded, false);
             continue;
         }
+        // Onboard reports stay out of the history: a connection takes none of them resent, and
+        // with five of them to every message sent, the onboard feed of a busy race would push
+        // the passings out of it within seconds.
         EmitLocked(frame, sdk::kChangeAdded, false);
         frame.delivery = SdkCanMessage::kSent;
         EmitLocked(frame, sdk::kChangeChanged, false);
         frame.delivery = SdkCanMessage::kReceived;
-        EmitLocked(frame, sdk::kChangeChanged, true);
+        EmitLocked(frame, sdk::kChangeChanged, false);
 
         SdkCanMessage ack;
         ack.time = now;
@@ -395,7 +406,7 @@ void CSimulatedAppliance::SendCanMessages(const std::vector<SdkCanMessage>& fram
         uint8_t bytes[onboard::kPayloadSize];
         StorePayload(identifier | (sequence << 11), bytes, sizeof bytes);
         WriteFrameRecord(ack, onboard::kAcknowledgementKind, false, 2, bytes);
-        EmitLocked(ack, sdk::kChangeAdded, true);
+        EmitLocked(ack, sdk::kChangeAdded, false);
     }
 }
 

@@ -229,6 +229,45 @@ TEST_F(SimulatedSdkTest, ResendThenLive) {
     EXPECT_THAT(late.Process(), ElementsAre("passing 0 14 resent"));
 }
 
+TEST_F(SimulatedSdkTest, TheResendHistoryHoldsTheLastDayAndNoOnboardReports) {
+    auto appliance = MakeAppliance(R"({
+        "transponders": [{"code": 1234}, {"code": 99, "onboardLicensed": false}],
+        "traffic": [{"at": 5, "passing": {"loop": 1, "transponder": 11}},
+                    {"at": 90000, "passing": {"loop": 1, "transponder": 12}}]})",
+                                   clock);
+    TestServer server(appliance);
+    server.Join();
+    server.OpenEvents(kStartUtc);
+    clock.Advance(5 * kSecond);
+    appliance->RunUntil(appliance->GetUtc());
+    EXPECT_THAT(server.Process(), ElementsAre("passing 1 11"));
+    // An onboard message acknowledged, and one refused.
+    for (const uint32_t transponder : {1234u, 99u}) {
+        SdkCanMessage* frame = server.sdk.CanMessageInsert(server.events);
+        ASSERT_NE(frame, nullptr);
+        frame->transponder = transponder;
+        const uint8_t bytes[8] = {};
+        WriteFrameRecord(*frame, 258, false, 8, bytes);
+        ASSERT_TRUE(server.sdk.EventDataChangesCommit(server.events));
+    }
+    EXPECT_EQ(server.Process().size(), 6u);
+
+    // The passings are resent to a later connection, the onboard reports are not.
+    TestServer late(appliance);
+    late.Join();
+    late.OpenEvents(kStartUtc - 3600 * kSecond);
+    EXPECT_THAT(late.Process(), ElementsAre("passing 0 11 resent"));
+
+    // A day on, the first passing is forgotten.
+    clock.Advance(90000 * kSecond);
+    appliance->RunUntil(appliance->GetUtc());
+    EXPECT_THAT(server.Process(), ElementsAre("passing 1 12"));
+    TestServer later(appliance);
+    later.Join();
+    later.OpenEvents(kStartUtc - 3600 * kSecond);
+    EXPECT_THAT(later.Process(), ElementsAre("passing 0 12 resent"));
+}
+
 TEST_F(SimulatedSdkTest, AScriptedRaceKeepsItsInstantsAcrossTheAppliancesStart) {
     // The race's clock starts 30 s before the appliance does: what the case reports before then
     // is history, the rest comes live at its instant, a late passing with its own time.
