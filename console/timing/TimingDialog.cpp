@@ -4,6 +4,7 @@
 #include "console/app/DialogFactory.h"
 #include "console/controls/RMCompetitorChart.h"
 #include "console/timing/LapViewListCtrl.h"
+#include "console/timing/LapchartFormView.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/ResultFormView.h"
 #include "console/timing/RunControlDialog.h"
@@ -54,6 +55,7 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_manager->SetFrame(m_frame);
     m_frame->GetPassingView().Init(module, comm, m_manager.get());
     m_frame->GetResultView().Init(module, comm, m_manager.get());
+    m_frame->GetLapchartView().Init(module, comm, m_manager.get());
     // The manager owns its components and goes before this window's children do.
     auto runControl = std::make_unique<CRunControlDialog>(this);
     m_runControl = runControl.get();

@@ -17,7 +17,7 @@ constexpr int kFirstViewSize = 400;
 
 }  // namespace
 
-CTimingFrameWnd::CTimingFrameWnd(CMain* /*module*/, CRMComm* comm, QWidget* parent)
+CTimingFrameWnd::CTimingFrameWnd(CMain* /*module*/, CRMComm* /*comm*/, QWidget* parent)
     : QWidget(parent) {
     if (ZProfile* profile = ZProfile::Current()) {
         m_viewType = profile->GetProfileInt(kViewTypeSection, kViewTypeKey, 0);
@@ -49,7 +49,6 @@ CTimingFrameWnd::CTimingFrameWnd(CMain* /*module*/, CRMComm* comm, QWidget* pare
 
     m_passing->LoadState(kSplitterSection, kPassingSplitter, kPassingSize, kMinimumSize);
     m_general->LoadState(kSplitterSection, kGeneralSplitter, kGeneralSize, kMinimumSize);
-    m_lapchartView->Init(comm);
 }
 
 CTimingFrameWnd::~CTimingFrameWnd() {
@@ -76,7 +75,7 @@ void CTimingFrameWnd::ClearIn(TimingManagerModel::Part part) {
     } else if (part == TimingManagerModel::Part::kPassingView) {
         m_passingView->ClearRun();
     } else if (part == TimingManagerModel::Part::kLapchart) {
-        m_lapchartView->ClearView();
+        m_lapchartView->ClearRun();
     }
 }
 

@@ -161,7 +161,7 @@ protected:
     // Whether the lap view the lap chart reads is in time order.
     bool ChartSeesTimeOrder() {
         CRMLapView* view =
-            m_window->GetDialog().GetFrame().GetLapchartView().GetLapchart().GetLapView();
+            m_window->GetDialog().GetFrame().GetLapchartView().GetLapchart()->GetLapView();
         const CRMLapView::SortedRows& rows = view->GetSortedRows();
         return std::is_sorted(rows.begin(), rows.end(),
                               [](const CRMLapViewRow* a, const CRMLapViewRow* b) {

@@ -174,7 +174,7 @@ TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     Open(kRun);
     ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1"});
     CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
-    CRMLapView* lapView = frame.GetLapchartView().GetLapchart().GetLapView();
+    CRMLapView* lapView = frame.GetLapchartView().GetLapchart()->GetLapView();
     ASSERT_NE(lapView, nullptr);
     EXPECT_EQ(lapView->GetRowCount(), 12u);
     EXPECT_EQ(frame.GetResultView().GetResultList().GetItemCount(), 4);
