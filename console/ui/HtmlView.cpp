@@ -116,11 +116,14 @@ bool CHtmlView::ReplaceRows(const CHtmlRowChanges& changes) {
     // Every cell is matched before any is changed.
     for (const CHtmlRowChanges::Row& row : changes.Rows()) {
         const auto table = static_cast<size_t>(row.table);
+        // A row of fewer cells than its table has columns is padded with empty cells, which the
+        // scratch table (of the changed rows only) may not have: those stay as they are.
         if (table >= shown.size() || row.row >= shown[table]->rows() ||
-            row.scratchRow >= read[table]->rows()) {
+            row.scratchRow >= read[table]->rows() ||
+            read[table]->columns() > shown[table]->columns()) {
             return false;
         }
-        for (int column = 0; column < shown[table]->columns(); ++column) {
+        for (int column = 0; column < read[table]->columns(); ++column) {
             const QTextTableCell target = shown[table]->cellAt(row.row, column);
             const QTextTableCell source = read[table]->cellAt(row.scratchRow, column);
             if (!source.isValid() || source.column() != target.column() ||
@@ -136,7 +139,7 @@ bool CHtmlView::ReplaceRows(const CHtmlRowChanges& changes) {
     edit.beginEditBlock();
     for (const CHtmlRowChanges::Row& row : changes.Rows()) {
         const auto table = static_cast<size_t>(row.table);
-        for (int column = 0; column < shown[table]->columns(); ++column) {
+        for (int column = 0; column < read[table]->columns(); ++column) {
             QTextTableCell target = shown[table]->cellAt(row.row, column);
             if (target.column() == column) {
                 CopyCell(read[table]->cellAt(row.scratchRow, column), target);

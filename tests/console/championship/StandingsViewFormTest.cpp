@@ -223,7 +223,14 @@ TEST(StandingsViewRowsTest, APlaceUpReplacesItsRowsAsTheWholePageWouldShowThem) 
     CHtmlRowChanges changes;
     ASSERT_TRUE(changes.Find(before, after, CHtmlView::kMaxReplacedRows));
     EXPECT_EQ(changes.Rows().size(), 2u);
+    // Read whole, the document changes from its start; with the rows replaced, only after them.
+    int firstChange = -1;
+    QObject::connect(view.document(), &QTextDocument::contentsChange,
+                     [&firstChange](int position, int, int) {
+                         firstChange = firstChange < 0 ? position : std::min(firstChange, position);
+                     });
     view.SetPageHtml(after, "standings.html");
+    EXPECT_GT(firstChange, 0);
     CHtmlView whole(nullptr, owner);
     whole.SetPageHtml(after);
     EXPECT_EQ(view.document()->toHtml().toStdString(), whole.document()->toHtml().toStdString());
