@@ -1,0 +1,56 @@
+#include "console/timing/ShortLapRule.h"
+
+#include "core/comm/RMLapViewRow.h"
+#include "core/foundation/Languages.h"
+#include "core/foundation/TimeSpan.h"
+#include "core/model/BaseCompetitor.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kColourMask = 0x7u << CRMLapViewRow::kColourShift;
+
+std::string ShortTime(int64_t time, int decimals) {
+    char buffer[40] = {};
+    FormatTimeSpan(buffer, sizeof buffer, time, 1,
+                   static_cast<unsigned>(std::clamp(decimals, 0, 4)), false);
+    return buffer;
+}
+
+template <typename... Args>
+std::string Format(const char* key, const Args&... args) {
+    const CLanguages* languages = CLanguages::Current();
+    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
+}
+
+}  // namespace
+
+bool ShortLapRule::Qualifies(const CRMLapViewRow& row, int64_t minimumLapTime) {
+    const RMLapRow& fields = row.GetFields();
+    if (minimumLapTime == kNoMinimum || fields.lapTime == RMLapRow::kNoTime ||
+        fields.lapTime >= minimumLapTime) {
+        return false;
+    }
+    if ((fields.flags & CRMLapViewRow::kFlagDeleted) != 0 ||
+        (fields.flags & CRMLapViewRow::kFlagInvalid) == 0) {
+        return false;
+    }
+    if (((fields.flags & kColourMask) >> CRMLapViewRow::kColourShift) == kRedFlag) {
+        return false;
+    }
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    return competitor == nullptr || (competitor->GetHidden() & 0x01) == 0;
+}
+
+std::string ShortLapRule::Question(const CRMLapViewRow& row) {
+    return Format("lgLabel_Passing_Below_MinTime",
+                  "[" + row.GetCompetitorNumber() + "] " + row.GetName());
+}
+
+std::string ShortLapRule::LapTimeText(const CRMLapViewRow& row, int64_t minimumLapTime,
+                                      int decimals) {
+    const int64_t lapTime = row.GetFields().lapTime;
+    return Format("lgLabel_Lap_Time_Is", ShortTime(lapTime, decimals),
+                  ShortTime(minimumLapTime - lapTime, decimals));
+}
