@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev fonts-dejavu-core p7zip-full locales poppler-utils
     libpugixml-dev
     libxml2-utils
+    libasound2-dev
     clang libclang-rt-14-dev
     lld
 )
