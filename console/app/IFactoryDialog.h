@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct PrintJob;
+
 // A dialog of the editing subsystems as the console's dialog helper runs it: shown modally, then
 // asked for the results the helper acts on. A dialog answers only the questions that concern it;
 // the others keep their defaults. User interface thread.
@@ -35,4 +37,8 @@ public:
     virtual void AddRequest(const CompetitorRequest& /*request*/) {}
     virtual void SetRunId(uint32_t /*runId*/) {}
     virtual void AddCompetitorId(uint32_t /*competitorId*/) {}
+
+    // The print preview: prints the job on its printer, or shows its preview when asked; true
+    // when the job was taken.
+    virtual bool Print(const PrintJob& /*job*/, bool /*preview*/) { return false; }
 };

@@ -6,11 +6,13 @@
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/PassingView.h"
+#include "console/timing/PrintSchedulerDialog.h"
 #include "console/timing/ResultFormView.h"
 #include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingManagerModel.h"
+#include "console/timing/TimingPage.h"
 #include "console/ui/ListPrinter.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelTasksControl.h"
@@ -60,6 +62,15 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     auto runControl = std::make_unique<CRunControlDialog>(this);
     m_runControl = runControl.get();
     m_manager->AddComponent(std::move(runControl));
+    // The print scheduler keeps its choices in the timing page's settings, which outlive the
+    // window; started at once, so that it prints while hidden.
+    if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {
+        auto scheduler =
+            std::make_unique<CPrintSchedulerDialog>(timingPage->GetPrintSchedulerSettings(), this);
+        scheduler->InitDialog();
+        m_printScheduler = scheduler.get();
+        m_manager->AddComponent(std::move(scheduler));
+    }
 }
 
 CTimingDialog::~CTimingDialog() {
@@ -240,4 +251,11 @@ void CTimingDialog::LayOut() {
         left = kChartWidth + kChartGap;
     }
     m_frame->setGeometry(left, 0, std::max(0, width() - left), height());
+}
+
+void CTimingDialog::ShowPrintScheduler() {
+    if (m_printScheduler != nullptr) {
+        m_printScheduler->show();
+        m_printScheduler->raise();
+    }
 }

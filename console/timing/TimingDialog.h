@@ -6,6 +6,7 @@
 
 class CFrameLibraryPage;
 class CMain;
+class CPrintSchedulerDialog;
 class CRMComm;
 class CRMCompetitorChart;
 class CRun;
@@ -51,11 +52,15 @@ public:
     // The passing list on paper, and the passing export wizard for the list and the open run.
     void PrintPassings();
     void ExportPassings();
+    // Shows the print scheduler; nothing in a window without the timing page's settings.
+    void ShowPrintScheduler();
 
     CRun* GetRun() const { return m_run; }
     CTimingManager& GetManager() { return *m_manager; }
     // The manager's run control: flags, keys F5 to F10 and the stop of the open run.
     CRunControlDialog& GetRunControl() { return *m_runControl; }
+    // The manager's print scheduler, hidden until asked for; null without the timing page.
+    CPrintSchedulerDialog* GetPrintScheduler() const { return m_printScheduler; }
     CTimingFrameWnd& GetFrame() { return *m_frame; }
     CRMCompetitorChart* GetTrackChart() const { return m_chart; }
 
@@ -73,6 +78,8 @@ private:
     CTimingFrameWnd* m_frame;               // a child window
     CRunControlDialog* m_runControl;        // a component of the manager, hidden
     CRMCompetitorChart* m_chart = nullptr;  // a child window while shown
+    // A component of the manager, hidden; null without the timing page.
+    CPrintSchedulerDialog* m_printScheduler = nullptr;
     CRun* m_run = nullptr;
     bool m_windowGone = false;
 };

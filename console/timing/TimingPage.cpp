@@ -7,6 +7,7 @@
 #include "console/controls/RMRunComboBox.h"
 #include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
+#include "console/timing/PrintSchedulerSettings.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
@@ -53,7 +54,11 @@ std::string Text(const char* key) {
 }  // namespace
 
 CTimingPage::CTimingPage(CMain* module, CRMComm* comm, CDMComm* decoders)
-    : CFrameLibraryPage(Model::kTemplate), m_main(module), m_comm(comm), m_decoders(decoders) {
+    : CFrameLibraryPage(Model::kTemplate),
+      m_main(module),
+      m_comm(comm),
+      m_decoders(decoders),
+      m_printSettings(std::make_unique<CPrintSchedulerSettings>()) {
     m_label = new CZelStatic(this);
     m_label->setGeometry(kMargin, kLabelTop, kColumnWidth, kLabelHeight);
     SetControlId(m_label, Model::kLabelId);
@@ -476,6 +481,9 @@ bool CTimingPage::OnCommand(uint32_t id) {
                 ToggleWindow(&m_incompatible->GetWindow());
             }
             UpdateTasks();
+            return true;
+        case Model::kPrintScheduler:
+            m_container->GetDialog().ShowPrintScheduler();
             return true;
         case Model::kSwitchView:
             m_container->GetDialog().GetFrame().SwitchView();

@@ -6,11 +6,13 @@
 #include "core/model/SettingObserver.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CDMComm;
 class CDMTimelineListBox;
 class CMain;
+class CPrintSchedulerSettings;
 class CRMComm;
 class CRMRunComboBox;
 class CRun;
@@ -75,6 +77,8 @@ public:
     // Null when the monitoring windows are not built.
     IPassingCounterWindow* GetPassingCounter() const { return m_counter; }
     IFramePane* GetIncompatibleTransponders() const { return m_incompatible; }
+    // The print scheduler's choices, kept while the tab exists.
+    CPrintSchedulerSettings& GetPrintSchedulerSettings() { return *m_printSettings; }
 
 protected:
     void OnInitDialog() override;
@@ -110,4 +114,5 @@ private:
     // Owned: their windows are deleted with the page.
     IPassingCounterWindow* m_counter = nullptr;
     IFramePane* m_incompatible = nullptr;
+    std::unique_ptr<CPrintSchedulerSettings> m_printSettings;
 };

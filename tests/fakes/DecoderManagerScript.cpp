@@ -218,3 +218,9 @@ void DecoderManagerScript::RemoveAppliance(int64_t applianceId) {
 void DecoderManagerScript::SystemSetupPicture(const std::vector<uint8_t>& picture) {
     Deliver(VDM_SystemSetupPicture, PayloadBytes(VdmBytes{{}, picture}));
 }
+
+void DecoderManagerScript::IncompatibleTransponders(const std::vector<uint32_t>& codes) {
+    VdmTransponders payload;
+    payload.transponders = codes;
+    Deliver(VDM_IncompatibleTransponders, PayloadBytes(payload));
+}

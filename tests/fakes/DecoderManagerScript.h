@@ -85,6 +85,8 @@ public:
     void ChangeAppliance(const Appliance& appliance);
     void RemoveAppliance(int64_t applianceId);
     void SystemSetupPicture(const std::vector<uint8_t>& picture);
+    // Transponders the appliance finds incompatible with the sport (0x005D).
+    void IncompatibleTransponders(const std::vector<uint32_t>& codes);
 
 private:
     void Deliver(uint16_t id, const Bytes& payload);

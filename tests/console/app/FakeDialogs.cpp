@@ -30,6 +30,10 @@ public:
     }
     void SetRunId(uint32_t runId) override { Note("run", runId); }
     void AddCompetitorId(uint32_t competitorId) override { Note("competitor", competitorId); }
+    bool Print(const PrintJob& job, bool preview) override {
+        m_owner.prints.push_back({m_owner.made[m_index].className, job, preview});
+        return true;
+    }
 
 private:
     void Note(const char* what, uint32_t value) {

@@ -2,6 +2,7 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/IFactoryDialog.h"
+#include "console/app/PrintJob.h"
 #include "core/foundation/Parameters.h"
 
 #include <cstdint>
@@ -52,4 +53,11 @@ public:
     std::vector<size_t> shown;  // indexes into made
     std::vector<IFactoryDialog::CompetitorRequest> requests;
     std::vector<std::string> editorCalls;  // "run 40000001", "competitor 5"
+    // The jobs handed to a dialog's print operation (the print preview's), in order.
+    struct Printed {
+        std::string className;
+        PrintJob job;
+        bool preview = false;
+    };
+    std::vector<Printed> prints;
 };
