@@ -3,12 +3,21 @@
 #include "core/kernel/Message.h"
 
 #include <cstdint>
-#include <thread>
 #include <utility>
 
 namespace {
-constexpr int kSpinsBeforeSleep = 64;
+constexpr int kSpinsBeforeSleep = 256;
 constexpr size_t kCacheLine = 64;
+
+// Tells the processor that this thread only waits for another one's write: it lets the other
+// hardware thread of the core run meanwhile, and keeps this thread on its processor.
+inline void PauseProcessor() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield" ::: "memory");
+#endif
+}
 }  // namespace
 
 CZelMessageQueue::CZelMessageQueue() = default;
@@ -102,10 +111,13 @@ void CZelMessageQueue::TakePosts() {
 
 void CZelMessageQueue::WaitForPost() {
     // A busy producer usually posts again within microseconds: looking a few times before
-    // sleeping spares it the system call that wakes a sleeping owner.
+    // sleeping spares it the system call that wakes a sleeping owner. The looks pause the
+    // processor rather than give it up: on a busy machine every yield sent the thread to the
+    // back of the run queue, dozens of times before each sleep, so that each kernel thread
+    // waited for a processor far longer than it worked, and a passing waited with it.
     for (int i = 0;
          i < kSpinsBeforeSleep && !HasPosts() && m_accepting.load(std::memory_order_acquire); ++i) {
-        std::this_thread::yield();
+        PauseProcessor();
     }
     while (true) {
         const uint32_t signal = m_signal.load(std::memory_order_seq_cst);
