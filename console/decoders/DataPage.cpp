@@ -271,6 +271,10 @@ void CDataPage::OnEventSelected(CBaseEvent* event) {
     m_passings->SetTrack(event);
     m_runs->SetEvent(event);
     m_presenter.OnEventSelected(event);
+    // A run kept through the frame's selection of its own event stays chosen in the combo.
+    if (CRun* run = m_presenter.GetRun()) {
+        m_runs->SelectRun(run);
+    }
 }
 
 bool CDataPage::OnCommand(uint32_t id) {

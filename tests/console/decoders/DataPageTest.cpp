@@ -820,4 +820,27 @@ TEST_F(DataPageWindowTest, ChoosingAnEventInTheComboListsItsRunsAndClearsTheShow
     EXPECT_FALSE(page->Passings().isEnabled());
 }
 
+// The frame handing the page its own event again keeps the run, and the run combo shows it.
+TEST_F(DataPageWindowTest, TheFramesEventHandedAgainKeepsTheRunChosenInTheCombo) {
+    std::unique_ptr<CDataPage> page = CDataPage::Create(nullptr, &m_echo.Comm());
+    CBaseEvent* event = m_echo.Comm().FindEvent(RMCommFixture::kEvent);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(page->Presenter().ChooseEvent(RMCommFixture::kEvent));
+    page->OnEventSelected(event);
+    int entry = -1;
+    for (int i = 0; i < page->RunCombo().GetCount(); ++i) {
+        if (page->RunCombo().GetItemData(i) == kRun) {
+            entry = i;
+        }
+    }
+    ASSERT_GE(entry, 0);
+    page->RunCombo().SetCurSel(entry);
+    page->OnRunComboChanged(entry);
+    ASSERT_EQ(page->Presenter().GetRunId(), kRun);
+    page->OnEventSelected(event);
+    EXPECT_EQ(page->Presenter().GetRunId(), kRun);
+    ASSERT_GE(page->RunCombo().GetCurSel(), 0);
+    EXPECT_EQ(page->RunCombo().GetItemData(page->RunCombo().GetCurSel()), kRun);
+}
+
 }  // namespace
