@@ -57,6 +57,10 @@ void ResultManagerEcho::SetTimingResults(uint32_t runId,
     m_timingResults[runId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows) {
+    m_unrelated[runId] = std::move(rows);
+}
+
 void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
                                      std::vector<resultviews::MergeResultRow> rows) {
     m_mergeRows[mergeId] = std::move(rows);
@@ -289,6 +293,9 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_timingSubscriptions.push_back({viewId, runId, hidden});
         columns = resultviews::TimingResultColumns();
         rows = TimingRowsFor(runId, hidden);
+    } else if (name == "lgView_UnrelatedTx" && m_unrelated.count(runId) != 0) {
+        columns = resultviews::UnrelatedColumns();
+        rows = resultviews::UnrelatedRows(m_unrelated[runId]);
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
         columns = resultviews::RunInfoColumns();
         rows = resultviews::RunInfoRows(m_runInfo[runId]);

@@ -58,6 +58,8 @@ public:
     // competitor of the run is modified, every such subscription gets all its rows again.
     void SetTimingResults(uint32_t runId, std::vector<resultviews::TimingResultRow> rows);
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
+    // The unrelated transponders of a run ("lgView_UnrelatedTx").
+    void SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows);
     // A merge's rows as the server holds them, in the order they were scripted.
     const std::vector<resultviews::MergeResultRow>& MergeRows(uint32_t mergeId) {
         return m_mergeRows[mergeId];
@@ -104,6 +106,7 @@ private:
     std::map<uint32_t, std::vector<resultviews::RunInfoRow>> m_runInfo;
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
     std::map<uint32_t, std::vector<resultviews::TimingResultRow>> m_timingResults;
+    std::map<uint32_t, std::vector<resultviews::UnrelatedRow>> m_unrelated;
     struct ResultSubscription {
         int32_t viewId;
         uint32_t runId;

@@ -107,6 +107,22 @@ Bytes TimingResultRows(const std::vector<TimingResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes UnrelatedColumns() {
+    return ColumnBlock({}, {{9, "lgHeader_Car_Transponders", "Transponder"},
+                            {1, "lgHeader_Passing_Count", "Passings"}});
+}
+
+Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const UnrelatedRow& row : rows) {
+        rowBytes.push_back(
+            Row(row.id, 0,
+                Cat({TransponderCell({row.transponder}, std::to_string(row.transponder)),
+                     IntegerCell(row.passings)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes MergeResultColumns() {
     Column vx{3, "lgHeader_RunNameVx1", "R1. Vx"};
     vx.flags = 0;

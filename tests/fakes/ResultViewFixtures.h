@@ -87,6 +87,16 @@ struct TimingResultRow {
 Bytes TimingResultColumns();
 Bytes TimingResultRows(const std::vector<TimingResultRow>& rows);
 
+// One transponder of a run's unrelated transponders view: its number and how often it passed.
+struct UnrelatedRow {
+    int32_t id;
+    uint32_t transponder;
+    int32_t passings;
+};
+// That view's column block (transponders, passing count), and the payload of its rows.
+Bytes UnrelatedColumns();
+Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows);
+
 // One row of a merge as the store holds it and its merged result view shows it; the row id is
 // the merge row's key.
 struct MergeResultRow {

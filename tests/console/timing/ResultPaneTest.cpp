@@ -11,6 +11,7 @@
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingResultListCtrl.h"
 #include "console/timing/TimingResultMenu.h"
+#include "console/timing/UnrelatedListCtrl.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8TabCtrl.h"
@@ -32,6 +33,7 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,7 @@ protected:
                  {5, 5, "44", "Eva Fink", "Junior", 3, 0, "", "", "", 0, 0, {1005}},
                  {kRemoved, 6, "99", "Gone Away", "Senior", 3, 4, "4:40.000", "8 laps", "99"}});
         }
+        m_echo.SetUnrelated(kRun, {{1, 4711, 3}, {2, 815, 1}});
         CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
         m_manager = std::make_unique<CTimingManager>(nullptr, &m_echo.Comm(), nullptr);
     }
@@ -495,6 +498,22 @@ TEST_F(ResultPaneTest, CompetitorsOpenTheEditorOrTheUnrelatedDialogAndTheirPassi
     list.OnCommand(Menu::kKeyEnter);
     ASSERT_EQ(m_dialogs.MadeOf("CUnrelatedDialog").size(), 1u);
     EXPECT_EQ(m_dialogs.MadeOf("CUnrelatedDialog")[0]->args.id, 1003u);
+}
+
+TEST_F(ResultPaneTest, DoubleClickingAnUnrelatedTransponderOffersItToItsDialog) {
+    Show(kRun);
+    ShowPage(ResultFormTabs::kUnrelated);
+    CUnrelatedListCtrl& list = View().GetUnrelatedList();
+    EXPECT_TRUE(list.isVisible());
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetRowID(0), 2) << "sorted by transponder";
+    list.SetRowSelected(1, true);
+    const QPoint at = list.visualRect(list.model()->index(1, 0)).center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, list.viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &click);
+    ASSERT_EQ(m_dialogs.MadeOf("CUnrelatedDialog").size(), 1u);
+    EXPECT_EQ(m_dialogs.MadeOf("CUnrelatedDialog")[0]->args.id, 4711u);
 }
 
 }  // namespace
