@@ -1,0 +1,33 @@
+#pragma once
+
+#include "console/ui/ZelDialog.h"
+
+#include <QPointer>
+
+// The base of the timing window's question dialogs that pop up while passings wait for an
+// answer: modeless, shown on the first entry and hidden when the queue is empty. While a modal
+// dialog runs, a modeless window would take no input, so the dialog stands as a child of the
+// topmost modal dialog while it is shown and returns to its own parent when that modal dialog
+// closes or when it hides. User interface thread.
+class COperatorQueueDialog : public CZelDialog {
+public:
+    explicit COperatorQueueDialog(unsigned templateId, QWidget* parent = nullptr);
+    ~COperatorQueueDialog() override;
+
+    // Shows the dialog (above the running modal dialog, if any) unless it is shown.
+    void ShowQueue();
+    // Hides the dialog and gives it back to its own parent.
+    void HideQueue();
+    // The modal dialog it stands over; null when none.
+    QWidget* GetModalHost() const { return m_host; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void MoveTo(QWidget* parent);
+    void ReturnHome();
+
+    QPointer<QWidget> m_home;
+    QPointer<QWidget> m_host;
+};
