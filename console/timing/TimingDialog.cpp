@@ -3,6 +3,7 @@
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/controls/RMCompetitorChart.h"
+#include "console/timing/AcceptPassingDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/PassingView.h"
@@ -62,6 +63,8 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     auto runControl = std::make_unique<CRunControlDialog>(this);
     m_runControl = runControl.get();
     m_manager->AddComponent(std::move(runControl));
+    // Pops up by itself when a short lap arrives.
+    m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     // The print scheduler keeps its choices in the timing page's settings, which outlive the
     // window; started at once, so that it prints while hidden.
     if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {

@@ -172,7 +172,9 @@ protected:
 
 TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     Open(kRun);
-    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1"});
+    // The short-lap question, a component before this one, follows the run's lap view (0x8000);
+    // the views come after every component.
+    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1 after 32768"});
     CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
     CRMLapView* lapView = frame.GetLapchartView().GetLapchart()->GetLapView();
     ASSERT_NE(lapView, nullptr);
