@@ -24,6 +24,9 @@ CHtmlView::CHtmlView(QWidget* parent, IHtmlViewOwner& owner)
     : QTextBrowser(parent), m_owner(owner) {
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    // As a web browser does, a table too wide for the window is widened and scrolled, never fitted
+    // by breaking its words (a standings name column came out a letter a line).
+    setWordWrapMode(QTextOption::WordWrap);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { OnLinkClicked(link.toString().toStdString()); });
 }
