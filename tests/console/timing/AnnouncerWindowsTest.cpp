@@ -23,6 +23,7 @@
 #include "platform/ui/ZLog.h"
 #include "platform/ui/ZResources.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -226,7 +227,10 @@ TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack)
 
     CAnnouncerListCtrl& list = page.GetWindow(0)->GetList();
     ASSERT_TRUE(list.IsFullScreen());
-    ASSERT_GT(list.GetItemCount(), 1);
+    // The page's room comes from the full-screen window's size, which a busy machine may lay out
+    // after the first round of events.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return list.GetItemCount() > 1; }))
+        << list.GetItemCount();
     ZListCustomDraw caption;
     caption.item = 0;
     list.GetItemColors(caption);
