@@ -1,5 +1,6 @@
 #include "core/kernel/RemotePassword.h"
 
+#include "core/foundation/HexText.h"
 #include "core/kernel/Message.h"
 
 #include <openssl/crypto.h>
@@ -29,32 +30,6 @@ struct StoredHash {
     std::vector<unsigned char> hash;
 };
 
-std::string ToHex(const unsigned char* data, size_t length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        text.push_back(kDigits[data[i] >> 4]);
-        text.push_back(kDigits[data[i] & 0x0F]);
-    }
-    return text;
-}
-
-std::optional<std::vector<unsigned char>> FromHex(std::string_view text) {
-    if (text.empty() || text.size() % 2 != 0)
-        return std::nullopt;
-    std::vector<unsigned char> bytes(text.size() / 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned value = 0;
-        const char* first = text.data() + 2 * i;
-        auto [end, error] = std::from_chars(first, first + 2, value, 16);
-        if (error != std::errc() || end != first + 2)
-            return std::nullopt;
-        bytes[i] = static_cast<unsigned char>(value);
-    }
-    return bytes;
-}
-
 // Splits "scheme$iterations$salt$hash"; nothing for any other text.
 std::optional<StoredHash> ParseStored(std::string_view stored) {
     std::array<std::string_view, 4> fields;
@@ -74,8 +49,8 @@ std::optional<StoredHash> ParseStored(std::string_view stored) {
         result.iterations < 1 || result.iterations > kMaxIterations) {
         return std::nullopt;
     }
-    auto salt = FromHex(fields[2]);
-    auto hash = FromHex(fields[3]);
+    auto salt = FromHexText(fields[2]);
+    auto hash = FromHexText(fields[3]);
     if (!salt || !hash || hash->size() != kHashBytes)
         return std::nullopt;
     result.salt = std::move(*salt);
@@ -101,7 +76,7 @@ std::string Mac(const unsigned char* key, size_t keyLength, std::string_view cha
         length != kHashBytes) {
         return {};
     }
-    return ToHex(mac.data(), mac.size());
+    return ToHexText(mac.data(), mac.size());
 }
 
 }  // namespace
@@ -118,7 +93,7 @@ std::string HashRemotePassword(std::string_view password) {
         throw std::runtime_error("The remote-access password could not be hashed");
     }
     return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" +
-           ToHex(salt.data(), salt.size()) + "$" + ToHex(hash.data(), hash.size());
+           ToHexText(salt.data(), salt.size()) + "$" + ToHexText(hash.data(), hash.size());
 }
 
 bool IsRemotePasswordHash(std::string_view stored) {
@@ -164,7 +139,8 @@ std::string ProveRemotePassword(std::string_view parameters, std::string_view pa
     if (parameters.empty())
         return password.empty() ? Mac(nullptr, 0, challenge) : std::string();
     // The parameters with any hash of the right size read as a stored value.
-    const auto parsed = ParseStored(std::string(parameters) + "$" + std::string(kHashBytes * 2, '0'));
+    const auto parsed =
+        ParseStored(std::string(parameters) + "$" + std::string(kHashBytes * 2, '0'));
     std::array<unsigned char, kHashBytes> key{};
     if (!parsed || !Derive(password, parsed->salt, parsed->iterations, key.data()))
         return {};

@@ -1,5 +1,7 @@
 #include "core/kernel/SecretSealer.h"
 
+#include "core/foundation/HexText.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -10,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -26,34 +27,6 @@ constexpr size_t kTagBytes = 16;
 constexpr size_t kMaxKeyFileBytes = 256;
 
 using Key = std::array<unsigned char, kKeyBytes>;
-
-std::string ToHex(const unsigned char* data, size_t length) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        text.push_back(kDigits[data[i] >> 4]);
-        text.push_back(kDigits[data[i] & 0x0F]);
-    }
-    return text;
-}
-
-std::optional<std::vector<unsigned char>> FromHex(std::string_view text) {
-    if (text.size() % 2 != 0) {
-        return std::nullopt;
-    }
-    std::vector<unsigned char> bytes(text.size() / 2);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned value = 0;
-        const char* first = text.data() + 2 * i;
-        auto [end, error] = std::from_chars(first, first + 2, value, 16);
-        if (error != std::errc() || end != first + 2) {
-            return std::nullopt;
-        }
-        bytes[i] = static_cast<unsigned char>(value);
-    }
-    return bytes;
-}
 
 struct FdCloser {
     int fd;
@@ -99,7 +72,7 @@ KeyRead ReadKey(const std::string& path, Key& key) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
-    const auto bytes = text.size() == 2 * kKeyBytes ? FromHex(text) : std::nullopt;
+    const auto bytes = text.size() == 2 * kKeyBytes ? FromHexText(text) : std::nullopt;
     if (!bytes) {
         return KeyRead::kUnusable;
     }
@@ -144,7 +117,7 @@ KeyRead MakeKey(const std::string& path, Key& key) {
     {
         FdCloser closer{fd};
         fchmod(fd, 0600);
-        written = WriteAll(fd, ToHex(made.data(), made.size()) + "\n") && fsync(fd) == 0;
+        written = WriteAll(fd, ToHexText(made.data(), made.size()) + "\n") && fsync(fd) == 0;
     }
     const bool linked = written && link(temporary.c_str(), path.c_str()) == 0;
     const int linkError = errno;
@@ -221,8 +194,8 @@ std::optional<std::string> CSecretSealer::Seal(std::string_view secret,
         return std::nullopt;
     }
     total += length;
-    return std::string(kPrefix) + ToHex(nonce.data(), nonce.size()) + ":" +
-           ToHex(sealed.data(), static_cast<size_t>(total) + kTagBytes);
+    return std::string(kPrefix) + ToHexText(nonce.data(), nonce.size()) + ":" +
+           ToHexText(sealed.data(), static_cast<size_t>(total) + kTagBytes);
 }
 
 std::optional<std::string> CSecretSealer::Open(std::string_view sealed,
@@ -235,8 +208,8 @@ std::optional<std::string> CSecretSealer::Open(std::string_view sealed,
     if (colon != kNonceBytes * 2) {
         return std::nullopt;
     }
-    const auto nonce = FromHex(body.substr(0, colon));
-    const auto data = FromHex(body.substr(colon + 1));
+    const auto nonce = FromHexText(body.substr(0, colon));
+    const auto data = FromHexText(body.substr(colon + 1));
     if (!nonce || !data || data->size() < kTagBytes) {
         return std::nullopt;
     }
