@@ -47,17 +47,7 @@ protected:
         m_echo.SetCompetitors(kRun, {{1, "7", "Anna", "Berg", 1001},
                                      {2, "12", "Ben", "Cole", 1002},
                                      {3, "23", "Clara", "Dahl", 1003}});
-        std::vector<RMLapRow> rows;
-        uint32_t id = 1;
-        for (int lap = 1; lap <= 4; ++lap) {
-            for (int car = 1; car <= 3; ++car) {
-                RMLapRow row = LapRow(id++, (lap * 62 + car) * 1'000'000LL, car, 0, 1000 + car);
-                row.lap = static_cast<uint16_t>(lap);
-                row.lapTime = (62 + car) * 1'000'000LL;
-                rows.push_back(row);
-            }
-        }
-        m_echo.SetLapRows(kRun, rows);
+        m_echo.SetLapRows(kRun, LapGrid(3, 4));
         CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
     }
     void TearDown() override {

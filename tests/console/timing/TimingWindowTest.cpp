@@ -113,17 +113,7 @@ protected:
                                       {2, "12", "Ben", "Cole", 1002},
                                       {3, "23", "Clara", "Dahl", 1003},
                                       {4, "31", "David", "Eck", 1004}});
-        std::vector<RMLapRow> rows;
-        uint32_t id = 1;
-        for (int lap = 1; lap <= 3; ++lap) {
-            for (int car = 1; car <= 4; ++car) {
-                RMLapRow row = LapRow(id++, (lap * 62 + car) * 1'000'000LL, car, 0, 1000 + car);
-                row.lap = static_cast<uint16_t>(lap);
-                row.lapTime = (62 + car) * 1'000'000LL;
-                rows.push_back(row);
-            }
-        }
-        m_echo.SetLapRows(runId, rows);
+        m_echo.SetLapRows(runId, LapGrid(4, 3));
         resultviews::RunInfoRow info;
         info.elapsedUs = 190 * 1'000'000LL;
         info.timeToGoUs = 250 * 1'000'000LL;

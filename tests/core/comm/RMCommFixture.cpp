@@ -84,6 +84,21 @@ RMLapRow LapRow(uint32_t id, int64_t passingTime, int32_t competitorId, uint32_t
     return row;
 }
 
+std::vector<RMLapRow> LapGrid(int cars, int laps) {
+    std::vector<RMLapRow> rows;
+    uint32_t id = 1;
+    for (int lap = 1; lap <= laps; ++lap) {
+        for (int car = 1; car <= cars; ++car) {
+            RMLapRow row = LapRow(id++, (lap * 62 + car) * 1'000'000LL, car, 0,
+                                  static_cast<uint32_t>(1000 + car));
+            row.lap = static_cast<uint16_t>(lap);
+            row.lapTime = (62 + car) * 1'000'000LL;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 void RecordingLapObserver::OnSectionResultAdded(CRMLapView*, CRMSectionResult* result) {
     Add("section " + std::to_string(result->uniqueId));
 }

@@ -54,6 +54,11 @@ public:
 RMLapRow LapRow(uint32_t id, int64_t passingTime, int32_t competitorId = -1, uint32_t kind = 0,
                 uint32_t transponder = 1000);
 
+// Every competitor 1..cars completing laps 1..laps, lap by lap: competitor c's lap l is a row of
+// its own (ids from 1 in that order) crossing at (62 l + c) s with a lap time of (62 + c) s, on
+// transponder 1000 + c.
+std::vector<RMLapRow> LapGrid(int cars, int laps);
+
 // What lap-view observers heard, one line per call ("added 3 4", "removed 7" ...).
 class RecordingLapObserver : public CRMLapViewObserver {
 public:
