@@ -60,9 +60,11 @@ protected:
     bool OnCommand(uint32_t id) override;
 
 private:
+    // Before the members made with the frame as their parent: making them sends the frame events
+    // (a child added), which event() answers reading these.
+    bool m_shutdownComplete = false;
+    bool m_shownLogged = false;
     CConsoleApp& m_app;
     QMdiArea* m_mdiArea;
     CZelMenu m_menu;
-    bool m_shutdownComplete = false;
-    bool m_shownLogged = false;
 };
