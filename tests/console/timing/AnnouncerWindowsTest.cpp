@@ -23,7 +23,6 @@
 #include "platform/ui/ZLog.h"
 #include "platform/ui/ZResources.h"
 #include "tests/console/kit/EnglishLanguage.h"
-#include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -227,10 +226,7 @@ TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack)
 
     CAnnouncerListCtrl& list = page.GetWindow(0)->GetList();
     ASSERT_TRUE(list.IsFullScreen());
-    // The page's room comes from the full-screen window's size, which a busy machine may lay out
-    // after the first round of events.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return list.GetItemCount() > 1; }))
-        << list.GetItemCount();
+    ASSERT_GT(list.GetItemCount(), 1);
     ZListCustomDraw caption;
     caption.item = 0;
     list.GetItemColors(caption);
