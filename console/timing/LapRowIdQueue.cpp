@@ -4,7 +4,10 @@
 #include "core/comm/RMLapViewRow.h"
 
 LapRowIdQueue::~LapRowIdQueue() {
-    Follow(nullptr);
+    // Quietly: the listener belongs to an owner that is going too, and may already be gone.
+    if (m_view != nullptr) {
+        DetachLapView(m_view, true);
+    }
 }
 
 void LapRowIdQueue::Follow(CRMLapView* view) {
