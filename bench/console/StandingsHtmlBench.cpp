@@ -62,10 +62,8 @@ void BM_StandingsViewHtml(benchmark::State& state) {
 }
 BENCHMARK(BM_StandingsViewHtml)->Unit(benchmark::kMillisecond);
 
-// The page as published, loaded as the browser showed it before it was given the view form.
-void BM_HtmlViewLoad(benchmark::State& state) {
-    Season season;
-    const std::string page = season.championship.GetStandingsHtml(true, true);
+// Loads the page into a browser of the console's usual size, again and again.
+void LoadRepeatedly(benchmark::State& state, const std::string& page) {
     Owner owner;
     CHtmlView view(nullptr, owner);
     view.resize(1280, 800);
@@ -74,19 +72,18 @@ void BM_HtmlViewLoad(benchmark::State& state) {
         benchmark::DoNotOptimize(view.document());
     }
 }
+
+// The page as published, loaded as the browser showed it before it was given the view form.
+void BM_HtmlViewLoad(benchmark::State& state) {
+    Season season;
+    LoadRepeatedly(state, season.championship.GetStandingsHtml(true, true));
+}
 BENCHMARK(BM_HtmlViewLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The view form, as the console's browser is given it.
 void BM_HtmlViewLoadViewForm(benchmark::State& state) {
     Season season;
-    const std::string page = season.championship.GetStandingsViewHtml(true, true);
-    Owner owner;
-    CHtmlView view(nullptr, owner);
-    view.resize(1280, 800);
-    for (auto _ : state) {
-        view.SetPageHtml(page);
-        benchmark::DoNotOptimize(view.document());
-    }
+    LoadRepeatedly(state, season.championship.GetStandingsViewHtml(true, true));
 }
 BENCHMARK(BM_HtmlViewLoadViewForm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
