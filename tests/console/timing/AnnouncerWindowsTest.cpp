@@ -211,6 +211,10 @@ TEST_F(AnnouncerWindowsTest, FullScreenCoversTheMonitorsAndEscapeBringsThemBack)
     Settle();
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(page, "timing", "announcer-page")));
 
+    // Going full screen makes the next refresh tick turn the page; with paging stopped the first
+    // page stays up however late the test reads it.
+    page.OnHotKey(AnnouncerPaging::kKeyEnter, 0);
+    ASSERT_FALSE(page.GetWindow(0)->GetList().GetPaging().IsPagingOn());
     page.ToggleFullScreen();
     Settle();
     EXPECT_EQ(page.GetFullScreenButton().text().toStdString(), "Exit full screen");
