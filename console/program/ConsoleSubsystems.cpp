@@ -2,10 +2,12 @@
 
 #include "console/championship/ChampionshipDialogs.h"
 #include "console/decoders/DecoderDialogs.h"
+#include "console/events/EventDialogs.h"
 #include "console/timing/TimingDialogs.h"
 
 void RegisterConsoleSubsystems() {
     RegisterDecoderDialogs();
     RegisterChampionshipDialogs();
     RegisterTimingDialogs();
+    RegisterEventDialogs();
 }
