@@ -3,6 +3,7 @@
 #include "console/championship/ChampionshipDialogs.h"
 #include "console/decoders/DecoderDialogs.h"
 #include "console/events/EventDialogs.h"
+#include "console/setup/SetupDialogs.h"
 #include "console/timing/TimingDialogs.h"
 
 void RegisterConsoleSubsystems() {
@@ -10,4 +11,5 @@ void RegisterConsoleSubsystems() {
     RegisterChampionshipDialogs();
     RegisterTimingDialogs();
     RegisterEventDialogs();
+    RegisterSetupDialogs();
 }
