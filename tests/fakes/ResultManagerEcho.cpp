@@ -161,6 +161,19 @@ void ResultManagerEcho::Read(CMessage& message) {
         case DM_DeleteChampionship:
             AnswerChampionship(message);
             break;
+        case DM_AddTrack:
+        case DM_ModifyTrack:
+        case DM_AddTimeline:
+        case DM_ModifyTimeline:
+        case DM_DeleteTimeline:
+        case DM_AddSection:
+        case DM_ModifySection:
+        case DM_DeleteSection:
+        case DM_AddTrackRecord:
+        case DM_ModifyTrackRecord:
+        case DM_DeleteTrackRecord:
+            AnswerTrack(message);
+            break;
         default:
             break;
     }
@@ -386,4 +399,29 @@ void ResultManagerEcho::AnswerChampionship(const CMessage& message) {
     for (ResultManagerEcho* joined : m_joined) {
         joined->Deliver(message.GetId(), put, message.GetRequestTag());
     }
+}
+
+void ResultManagerEcho::AnswerTrack(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    std::vector<uint8_t> payload(data, data + message.GetLength());
+    // Ids are little-endian: a track's leads its record, a child's follows its track's id.
+    const auto putId = [&payload](size_t offset, uint32_t id, size_t bytes) {
+        for (size_t i = 0; i < bytes && offset + i < payload.size(); ++i) {
+            payload[offset + i] = static_cast<uint8_t>(id >> (8 * i));
+        }
+    };
+    uint32_t trackId = 0;
+    for (size_t i = 0; i < 4 && i < payload.size(); ++i) {
+        trackId |= static_cast<uint32_t>(payload[i]) << (8 * i);
+    }
+    if (message.GetId() == DM_AddTrack) {
+        putId(0, m_nextTrackId++, 4);
+    } else if (message.GetId() == DM_AddSection) {
+        putId(4, m_nextSectionId[trackId]++, 1);
+    } else if (message.GetId() == DM_AddTrackRecord) {
+        putId(4, m_nextTrackRecordId++, 4);
+    }
+    Deliver(
+        message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
+        message.GetRequestTag());
 }

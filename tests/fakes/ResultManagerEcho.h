@@ -30,6 +30,9 @@
 //     applied to the script and come back as the data manager's changes;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
 //     modified or deleted one comes back as it went, to this comm and to every joined one.
+//   - a new track takes the next track id, a new section the track's next section id and a new
+//     track record the next record id; every track, timeline, section and track record
+//     message then comes back as the data manager's (a deletion as the id it deleted).
 // Every message is written down in the journal. While held, nothing is read or answered, so that
 // a test sees a window between its commit and the server's answer.
 class ResultManagerEcho : public RMCommFixture {
@@ -100,6 +103,8 @@ private:
     // The client's record message sent back as the data manager sends the record it applied.
     void Bounce(const CMessage& message);
     void AnswerChampionship(const CMessage& message);
+    // A track message sent back, a new record with the id the server gives it.
+    void AnswerTrack(const CMessage& message);
 
     std::map<uint32_t, std::vector<RMLapRow>> m_rows;
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
@@ -120,4 +125,7 @@ private:
     bool m_held = false;
     std::vector<ResultManagerEcho*> m_joined;
     std::shared_ptr<uint32_t> m_nextChampionshipId = std::make_shared<uint32_t>(100);
+    uint32_t m_nextTrackId = 1;
+    uint32_t m_nextTrackRecordId = 1;
+    std::map<uint32_t, uint8_t> m_nextSectionId;  // by track
 };
