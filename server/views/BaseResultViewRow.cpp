@@ -10,6 +10,7 @@
 #include "server/results/SectionResult.h"
 #include "server/views/BaseResultView.h"
 
+#include <bit>
 #include <charconv>
 #include <string>
 
@@ -40,7 +41,25 @@ std::string CBaseResultViewRow::FormatFixed(double value, int decimals) {
 
 void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool speed,
                                               int decimals, uint8_t attribute, const char* text) {
-    if (result == nullptr) {
+    SectionValues values;
+    values.hasResult = result != nullptr;
+    if (result != nullptr) {
+        values.stopped = result->IsStopped();
+        values.marker = result->GetMarker();
+        if (speed) {
+            values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed());
+            values.speedDecimals = static_cast<int8_t>(decimals);
+        } else {
+            values.time = result->GetSectionTime();
+            values.timeDecimals = static_cast<int8_t>(decimals);
+        }
+    }
+    PutSectionValueCell(values, speed, attribute, text);
+}
+
+void CBaseResultViewRow::PutSectionValueCell(const SectionValues& values, bool speed,
+                                             uint8_t attribute, const char* text) {
+    if (!values.hasResult) {
         const char* placeholder = text != nullptr ? text : "";
         if (speed) {
             PutDoubleCell(0.0, kMissingSection, placeholder);
@@ -50,18 +69,19 @@ void CBaseResultViewRow::PutSectionResultCell(const CSectionResult* result, bool
         return;
     }
     if (attribute == kOwnAttribute) {
-        attribute = result->GetMarker();
+        attribute = values.marker;
     }
-    if (text == nullptr && result->IsStopped()) {
+    if (text == nullptr && values.stopped) {
         text = "STOP";
     }
     if (speed) {
+        const double value = std::bit_cast<double>(values.speedBits);
         const std::string made =
-            text != nullptr ? std::string(text) : FormatFixed(result->GetSpeed(), decimals);
-        PutDoubleCell(result->GetSpeed(), attribute, made.c_str());
+            text != nullptr ? std::string(text) : FormatFixed(value, values.speedDecimals);
+        PutDoubleCell(value, attribute, made.c_str());
         return;
     }
-    PutTimeCell(result->GetSectionTime(), attribute, static_cast<uint8_t>(decimals), text);
+    PutTimeCell(values.time, attribute, static_cast<uint8_t>(values.timeDecimals), text);
 }
 
 void CBaseResultViewRow::PutSectionPair(const CBaseSection& section, const CSectionResult* result,
@@ -147,6 +167,67 @@ void CBaseResultViewRow::PutLapSectionCells(const CLapRow* lap, uint8_t speedAtt
         if (const CBaseSection* section = m_view.GetSection(List::kLap, index)) {
             PutSectionPair(*section, lap->GetSectionResult(index), speedAttribute, timeAttribute,
                            nullptr);
+        }
+    }
+}
+
+CBaseResultViewRow::SectionValues CBaseResultViewRow::MakeSectionValues(
+    const CBaseSection* section, const CSectionResult* result) const {
+    SectionValues values;
+    if (section == nullptr) {
+        return values;
+    }
+    values.columns = static_cast<uint8_t>((CBaseResultView::ShowsSpeed(*section) ? 1 : 0) |
+                                          (CBaseResultView::ShowsTime(*section) ? 2 : 0));
+    values.speedDecimals = static_cast<int8_t>(m_view.GetDecimals(kSpeedDecimals));
+    values.timeDecimals = static_cast<int8_t>(m_view.GetDecimals(kSectionDecimals));
+    values.hasResult = result != nullptr;
+    if (result != nullptr) {
+        values.stopped = result->IsStopped();
+        values.marker = result->GetMarker();
+        values.time = result->GetSectionTime();
+        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed());
+    }
+    return values;
+}
+
+void CBaseResultViewRow::GetLapSectionValues(const CLapRow* lap, LapSectionValues& values) const {
+    values.clear();
+    if (lap == nullptr) {
+        return;
+    }
+    using List = CBaseResultView::SectionList;
+    const size_t count = m_view.GetSectionCount(List::kLap);
+    for (size_t index = 0; index < count; ++index) {
+        values.push_back(
+            MakeSectionValues(m_view.GetSection(List::kLap, index), lap->GetSectionResult(index)));
+    }
+}
+
+bool CBaseResultViewRow::HasLapSectionValues(const CLapRow* lap,
+                                             const LapSectionValues& held) const {
+    using List = CBaseResultView::SectionList;
+    const size_t count = lap != nullptr ? m_view.GetSectionCount(List::kLap) : 0;
+    if (held.size() != count) {
+        return false;
+    }
+    for (size_t index = 0; index < count; ++index) {
+        if (!(MakeSectionValues(m_view.GetSection(List::kLap, index),
+                                lap->GetSectionResult(index)) == held[index])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CBaseResultViewRow::PutLapSectionCells(const LapSectionValues& values, uint8_t speedAttribute,
+                                            uint8_t timeAttribute) {
+    for (const SectionValues& section : values) {
+        if ((section.columns & 1) != 0) {
+            PutSectionValueCell(section, true, speedAttribute, nullptr);
+        }
+        if ((section.columns & 2) != 0) {
+            PutSectionValueCell(section, false, timeAttribute, nullptr);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBaseResultView;
 class CBaseSection;
@@ -34,6 +35,30 @@ public:
     // A number with that many decimals, the same under every locale.
     static std::string FormatFixed(double value, int decimals);
 
+    // What one section's cells are written from: the section's columns, the decimals and the
+    // result. A row that keeps these from its last fill can tell whether its section cells would
+    // come out the same.
+    struct SectionValues {
+        // Bit 0: a speed column, bit 1: a time column; 0 where the track has no section.
+        uint8_t columns = 0;
+        bool hasResult = false;
+        bool stopped = false;
+        uint8_t marker = 0;
+        int8_t speedDecimals = 0;
+        int8_t timeDecimals = 0;
+        // The speed's bits: -0.0 and 0.0 are written apart.
+        uint64_t speedBits = 0;
+        int64_t time = 0;
+        bool operator==(const SectionValues&) const = default;
+    };
+    using LapSectionValues = std::vector<SectionValues>;
+    // The values of the lap's result of every section of the lap, and whether `held` has them.
+    void GetLapSectionValues(const CLapRow* lap, LapSectionValues& values) const;
+    bool HasLapSectionValues(const CLapRow* lap, const LapSectionValues& held) const;
+    // PutLapSectionCells from the values.
+    void PutLapSectionCells(const LapSectionValues& values, uint8_t speedAttribute,
+                            uint8_t timeAttribute);
+
     // One section cell, speed or time; a placeholder without a result, "STOP" for a stopped one.
     void PutSectionResultCell(const CSectionResult* result, bool speed, int decimals,
                               uint8_t attribute, const char* text = nullptr);
@@ -54,6 +79,10 @@ protected:
     void Renew(uint32_t rowId, CResultRow* resultRow);
 
 private:
+    SectionValues MakeSectionValues(const CBaseSection* section,
+                                    const CSectionResult* result) const;
+    void PutSectionValueCell(const SectionValues& values, bool speed, uint8_t attribute,
+                             const char* text);
     // The speed cell and then the time cell the section's columns ask for.
     void PutSectionPair(const CBaseSection& section, const CSectionResult* result,
                         uint8_t attribute, const char* text = nullptr);

@@ -81,6 +81,7 @@ bool CDebugLapView::Rebuild() {
     }
     ClearRows();
     for (CResultRow* resultRow : *list) {
+        BeginCompetitor(resultRow->GetCompetitorId());
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
             const CLapRow& lap = laps[index];

@@ -2,12 +2,14 @@
 
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseTrack.h"
+#include "core/model/DefaultTimeDecimals.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/results/ResultTable.h"
 #include "server/results/SectionResult.h"
 #include "server/views/DebugLapView.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace {
@@ -34,36 +36,99 @@ void CDebugLapViewRow::FillCells(CBaseDataCommInterface* /*data*/) {
     }
 }
 
-void CDebugLapViewRow::Fill(CBaseTrack& track, int64_t bestLapTime) {
-    ClearCells();
-    const CResultRow* resultRow = GetResultRow();
-    const CBaseCompetitor* competitor = resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
-    PutDWordCell(static_cast<uint32_t>(m_lap->GetPassingId()));
-    PutStringCell(competitor != nullptr ? competitor->GetNumber() : std::string());
-    PutIntegerCell(static_cast<int32_t>(m_lap->GetLapNumber()));
-    PutIntegerCell(static_cast<int32_t>(m_lap->GetLeaderLaps()));
-    PutTimeCell(m_lap->GetPassingTime());
-    PutTimeCell(m_lap->GetElapsedTime());
-    PutTimeCell(m_lap->GetPhotocellTime());
-    const bool best = bestLapTime != CLapRow::kNoTime && m_lap->GetLapTime() == bestLapTime;
-    PutTimeCell(m_lap->GetLapTime(), best ? kPersonalBest : 0);
-    char id[16];
-    std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(m_lap->GetCompetitorId()));
-    PutStringCell(id);
+CDebugLapViewRow::Values CDebugLapViewRow::MakeValues(int64_t bestLapTime) const {
+    Values values;
+    values.passingId = m_lap->GetPassingId();
+    values.competitorId = m_lap->GetCompetitorId();
+    values.lapNumber = m_lap->GetLapNumber();
+    values.leaderLaps = m_lap->GetLeaderLaps();
+    values.passingTime = m_lap->GetPassingTime();
+    values.elapsedTime = m_lap->GetElapsedTime();
+    values.photocellTime = m_lap->GetPhotocellTime();
+    values.lapTime = m_lap->GetLapTime();
+    values.bestLap = bestLapTime != CLapRow::kNoTime && values.lapTime == bestLapTime;
+    values.timeDecimals = GetDefaultTimeDecimals(1);
+    return values;
+}
+
+bool CDebugLapViewRow::HasTimes(CBaseTrack& track, Times& held, bool take) const {
     CObjectVector<CBaseTimeline>& timelines = track.GetTimelines();
+    const size_t sections = track.GetTrackSections().GetCount();
+    if (take) {
+        held.timelines.clear();
+        held.sections.clear();
+    }
+    size_t timeline = 0;
     for (size_t index = 0; index < timelines.GetCount(); ++index) {
         // The lap keeps its passings by the timeline's order.
-        if (const CBaseTimeline* timeline = timelines.GetAt(index)) {
-            PutTimeCell(m_lap->GetTimelineTime(timeline->GetOrder()));
+        if (const CBaseTimeline* line = timelines.GetAt(index)) {
+            const int64_t time = m_lap->GetTimelineTime(line->GetOrder());
+            if (take) {
+                held.timelines.push_back(time);
+            } else if (timeline >= held.timelines.size() || held.timelines[timeline] != time) {
+                return false;
+            }
+            ++timeline;
         }
     }
-    const size_t sections = track.GetTrackSections().GetCount();
-    for (size_t index = 0; index < sections; ++index) {
-        const CSectionResult* result = m_lap->GetSectionResult(index);
-        PutTimeCell(result != nullptr ? result->GetSectionTime() : CLapRow::kNoTime);
+    if (!take && timeline != held.timelines.size()) {
+        return false;
+    }
+    if (!take && held.sections.size() != sections) {
+        return false;
     }
     for (size_t index = 0; index < sections; ++index) {
         const CSectionResult* result = m_lap->GetSectionResult(index);
-        PutDoubleCell(result != nullptr ? result->GetSpeed() : 0.0);
+        const std::pair<int64_t, uint64_t> section =
+            result != nullptr
+                ? std::pair(result->GetSectionTime(), std::bit_cast<uint64_t>(result->GetSpeed()))
+                : std::pair(CLapRow::kNoTime, std::bit_cast<uint64_t>(0.0));
+        if (take) {
+            held.sections.push_back(section);
+        } else if (held.sections[index] != section) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CDebugLapViewRow::Fill(CBaseTrack& track, int64_t bestLapTime) {
+    const CResultRow* resultRow = GetResultRow();
+    const CBaseCompetitor* competitor = resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
+    const Values values = MakeValues(bestLapTime);
+    static const std::string kNoNumber;
+    const std::string& number = competitor != nullptr ? competitor->GetNumber() : kNoNumber;
+    if (m_valuesHeld && values == m_values && number == m_number &&
+        HasTimes(track, m_times, false)) {
+        return;
+    }
+    m_values = values;
+    m_number = number;
+    HasTimes(track, m_times, true);
+    m_valuesHeld = true;
+    PutCells(m_values, m_number);
+}
+
+void CDebugLapViewRow::PutCells(const Values& values, const std::string& number) {
+    ClearCells();
+    PutDWordCell(static_cast<uint32_t>(values.passingId));
+    PutStringCell(number);
+    PutIntegerCell(static_cast<int32_t>(values.lapNumber));
+    PutIntegerCell(static_cast<int32_t>(values.leaderLaps));
+    PutTimeCell(values.passingTime);
+    PutTimeCell(values.elapsedTime);
+    PutTimeCell(values.photocellTime);
+    PutTimeCell(values.lapTime, values.bestLap ? kPersonalBest : 0);
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(values.competitorId));
+    PutStringCell(id);
+    for (const int64_t time : m_times.timelines) {
+        PutTimeCell(time);
+    }
+    for (const auto& [time, speed] : m_times.sections) {
+        PutTimeCell(time);
+    }
+    for (const auto& [time, speed] : m_times.sections) {
+        PutDoubleCell(std::bit_cast<double>(speed));
     }
 }

@@ -72,6 +72,7 @@ bool CLapsOfCompetitorView::Rebuild() {
             continue;
         }
         SetText(groupKey, GroupTitle(*resultRow));
+        BeginCompetitor(resultRow->GetCompetitorId());
         AddCompetitorRows(*resultRow, groupKey);
         groupKey += 2;
     }

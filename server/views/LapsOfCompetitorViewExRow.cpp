@@ -10,7 +10,9 @@
 #include "server/views/BaseResultView.h"
 #include "server/views/LapsOfCompetitorViewRow.h"
 
+#include <bit>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -50,23 +52,14 @@ void CLapsOfCompetitorViewExRow::Reset(uint32_t rowId, CResultRow* resultRow, Ki
 }
 
 void CLapsOfCompetitorViewExRow::FillCells(CBaseDataCommInterface* /*data*/) {
+    if (FillLap()) {
+        return;
+    }
+    m_valuesHeld = false;
     ClearCells();
     const CResultRow* resultRow = GetResultRow();
     const CBaseCompetitor* competitor = resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
     const std::string empty;
-    if (m_kind == Kind::kLap && m_lap != nullptr && resultRow != nullptr) {
-        PutStringCell(Texts::LapText(*m_lap));
-        PutStringCell(empty);
-        PutStringCell(Texts::TimeText(m_lap->GetLapTime()),
-                      Texts::LapTimeAttribute(*m_lap, *resultRow));
-        PutStringCell(Texts::DiffText(*m_lap, *resultRow));
-        PutStringCell(Texts::GapText(*m_lap, m_previous));
-        PutStringCell(Texts::TimeText(m_lap->GetPassingTime()));
-        PutStringCell(FormatFixed(m_lap->GetSpeed(), kFixedDecimals));
-        PutStringCell(GetRunFlagText(m_lap->GetFlagKind()));
-        PutSectionTexts(m_lap);
-        return;
-    }
     PutStringCell(empty);
     if (m_kind == Kind::kDriverHeader) {
         PutStringCell(competitor != nullptr ? competitor->GetDriverName(m_driver) : empty,
@@ -81,43 +74,114 @@ void CLapsOfCompetitorViewExRow::FillCells(CBaseDataCommInterface* /*data*/) {
     for (int cell = 0; cell < 6; ++cell) {
         PutStringCell(empty);
     }
-    PutSectionTexts(nullptr);
+    GetSectionValues(nullptr, m_sections);
+    PutSectionTexts(m_sections);
 }
 
-void CLapsOfCompetitorViewExRow::PutSectionTexts(const CLapRow* lap) {
+bool CLapsOfCompetitorViewExRow::FillLap() {
+    const CResultRow* resultRow = GetResultRow();
+    if (m_kind != Kind::kLap || m_lap == nullptr || resultRow == nullptr) {
+        return false;
+    }
+    Values values;
+    values.lap = Texts::MakeLapValues(*m_lap, m_previous, resultRow);
+    values.speedBits = std::bit_cast<uint64_t>(m_lap->GetSpeed());
+    values.flagText = GetRunFlagText(m_lap->GetFlagKind());
+    if (m_valuesHeld && values == m_values && HasSectionValues(m_lap, m_sections)) {
+        return true;
+    }
+    m_values = std::move(values);
+    GetSectionValues(m_lap, m_sections);
+    m_valuesHeld = true;
+    const Texts::LapValues& lap = m_values.lap;
+    const std::string empty;
+    ClearCells();
+    PutStringCell(Texts::LapText(lap));
+    PutStringCell(empty);
+    PutStringCell(Texts::TimeText(lap.lapTime, lap.timeDecimals), lap.lapTimeAttribute);
+    PutStringCell(Texts::DiffText(lap));
+    PutStringCell(Texts::GapText(lap));
+    PutStringCell(Texts::TimeText(lap.passingTime, lap.timeDecimals));
+    PutStringCell(FormatFixed(std::bit_cast<double>(m_values.speedBits), kFixedDecimals));
+    PutStringCell(m_values.flagText);
+    PutSectionTexts(m_sections);
+    return true;
+}
+
+CBaseResultViewRow::SectionValues CLapsOfCompetitorViewExRow::MakeSectionValues(
+    size_t index, const CLapRow* lap) const {
     using List = CBaseResultView::SectionList;
     const CBaseResultView& view = GetView();
-    const size_t count = view.GetSectionCount(List::kResult);
+    SectionValues values;
+    const CBaseSection* section = view.GetSection(List::kResult, index);
+    if (section == nullptr) {
+        return values;
+    }
+    values.columns = static_cast<uint8_t>((CBaseResultView::ShowsSpeed(*section) ? 1 : 0) |
+                                          (CBaseResultView::ShowsTime(*section) ? 2 : 0));
+    // A lap keeps its results by the section's place among the sections of the lap.
+    const uint8_t lapIndex = section->GetTrackSectionIndex();
+    const CSectionResult* result = lap != nullptr && lapIndex != CBaseSection::kNoIndex
+                                       ? lap->GetSectionResult(lapIndex)
+                                       : nullptr;
+    values.hasResult = result != nullptr;
+    if (result != nullptr) {
+        values.stopped = result->IsStopped();
+        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed());
+        values.time = result->GetSectionTime();
+        values.speedDecimals = static_cast<int8_t>(view.GetDecimals(kSpeedDecimals));
+        values.timeDecimals = static_cast<int8_t>(view.GetDecimals(kSectionDecimals));
+    }
+    return values;
+}
+
+void CLapsOfCompetitorViewExRow::GetSectionValues(const CLapRow* lap,
+                                                  LapSectionValues& values) const {
+    using List = CBaseResultView::SectionList;
+    const size_t count = GetView().GetSectionCount(List::kResult);
+    values.clear();
     for (size_t index = 0; index < count; ++index) {
-        const CBaseSection* section = view.GetSection(List::kResult, index);
-        if (section == nullptr) {
-            continue;
+        values.push_back(MakeSectionValues(index, lap));
+    }
+}
+
+bool CLapsOfCompetitorViewExRow::HasSectionValues(const CLapRow* lap,
+                                                  const LapSectionValues& held) const {
+    using List = CBaseResultView::SectionList;
+    const size_t count = GetView().GetSectionCount(List::kResult);
+    if (held.size() != count) {
+        return false;
+    }
+    for (size_t index = 0; index < count; ++index) {
+        if (!(MakeSectionValues(index, lap) == held[index])) {
+            return false;
         }
-        // A lap keeps its results by the section's place among the sections of the lap.
-        const uint8_t lapIndex = section->GetTrackSectionIndex();
-        const CSectionResult* result = lap != nullptr && lapIndex != CBaseSection::kNoIndex
-                                           ? lap->GetSectionResult(lapIndex)
-                                           : nullptr;
-        const auto text = [result](bool speed, int decimals) -> std::string {
-            if (result == nullptr) {
+    }
+    return true;
+}
+
+void CLapsOfCompetitorViewExRow::PutSectionTexts(const LapSectionValues& values) {
+    for (const SectionValues& section : values) {
+        const auto text = [&section](bool speed) -> std::string {
+            if (!section.hasResult) {
                 return std::string();
             }
-            if (result->IsStopped()) {
+            if (section.stopped) {
                 return "STOP";
             }
             if (speed) {
-                return FormatFixed(result->GetSpeed(), decimals);
+                return FormatFixed(std::bit_cast<double>(section.speedBits), section.speedDecimals);
             }
             char time[64] = "";
-            FormatTimeSpan(time, sizeof time, result->GetSectionTime(), kShortForm,
-                           static_cast<unsigned>(decimals), false);
+            FormatTimeSpan(time, sizeof time, section.time, kShortForm,
+                           static_cast<unsigned>(section.timeDecimals), false);
             return time;
         };
-        if (CBaseResultView::ShowsSpeed(*section)) {
-            PutStringCell(text(true, view.GetDecimals(kSpeedDecimals)));
+        if ((section.columns & 1) != 0) {
+            PutStringCell(text(true));
         }
-        if (CBaseResultView::ShowsTime(*section)) {
-            PutStringCell(text(false, view.GetDecimals(kSectionDecimals)));
+        if ((section.columns & 2) != 0) {
+            PutStringCell(text(false));
         }
     }
 }

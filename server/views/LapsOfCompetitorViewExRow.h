@@ -1,6 +1,10 @@
 #pragma once
 
 #include "server/views/BaseResultViewRow.h"
+#include "server/views/LapsOfCompetitorViewRow.h"
+
+#include <cstdint>
+#include <string>
 
 #include <cstdint>
 
@@ -30,11 +34,28 @@ public:
     Kind GetKind() const { return m_kind; }
 
 private:
-    // One text per section column: empty, or the lap's section results.
-    void PutSectionTexts(const CLapRow* lap);
+    // What a lap row's cells are written from.
+    struct Values {
+        CLapsOfCompetitorViewRow::LapValues lap;
+        uint64_t speedBits = 0;
+        std::string flagText;
+        bool operator==(const Values&) const = default;
+    };
+    // A lap row from the values; false for any other row.
+    bool FillLap();
+    // The values of the lap's result of every result section, whether `held` has them, and
+    // one text per section column from them.
+    void GetSectionValues(const CLapRow* lap, LapSectionValues& values) const;
+    bool HasSectionValues(const CLapRow* lap, const LapSectionValues& held) const;
+    SectionValues MakeSectionValues(size_t index, const CLapRow* lap) const;
+    void PutSectionTexts(const LapSectionValues& values);
 
     Kind m_kind;
     const CLapRow* m_lap;
     const CLapRow* m_previous;
     uint8_t m_driver;
+    // The values of the last fill, while it was a lap row.
+    bool m_valuesHeld = false;
+    Values m_values;
+    LapSectionValues m_sections;
 };

@@ -40,42 +40,64 @@ void CLapsOfCompetitorViewRow::Reset(uint32_t rowId, const CLapRow& lap, const C
 }
 
 void CLapsOfCompetitorViewRow::FillCells(CBaseDataCommInterface* /*data*/) {
+    const LapValues values = MakeLapValues(*m_lap, m_previous, GetResultRow());
+    if (m_valuesHeld && values == m_values && HasLapSectionValues(m_lap, m_sections)) {
+        return;
+    }
+    m_values = values;
+    GetLapSectionValues(m_lap, m_sections);
+    m_valuesHeld = true;
     ClearCells();
-    const CResultRow* resultRow = GetResultRow();
-    PutStringCell(LapText(*m_lap));
-    PutStringCell(TimeText(m_lap->GetLapTime()),
-                  resultRow != nullptr ? LapTimeAttribute(*m_lap, *resultRow) : 0);
-    PutStringCell(resultRow != nullptr ? DiffText(*m_lap, *resultRow) : std::string());
-    PutStringCell(GapText(*m_lap, m_previous));
-    PutStringCell(TimeText(m_lap->GetPassingTime()));
-    PutLapSectionCells(m_lap, 0, 0);
+    PutStringCell(LapText(m_values));
+    PutStringCell(TimeText(m_values.lapTime, m_values.timeDecimals), m_values.lapTimeAttribute);
+    PutStringCell(DiffText(m_values));
+    PutStringCell(GapText(m_values));
+    PutStringCell(TimeText(m_values.passingTime, m_values.timeDecimals));
+    PutLapSectionCells(m_sections, 0, 0);
 }
 
-std::string CLapsOfCompetitorViewRow::LapText(const CLapRow& lap) {
-    const std::string number = std::to_string(lap.GetLapNumber());
-    return lap.IsPitPassing() ? "p" + number : number;
+CLapsOfCompetitorViewRow::LapValues CLapsOfCompetitorViewRow::MakeLapValues(const CLapRow& lap,
+                                                                            const CLapRow* previous,
+                                                                            const CResultRow* row) {
+    LapValues values;
+    values.lapTime = lap.GetLapTime();
+    values.passingTime = lap.GetPassingTime();
+    values.lapNumber = lap.GetLapNumber();
+    values.pit = lap.IsPitPassing();
+    values.timeDecimals = GetDefaultTimeDecimals(1);
+    if (row != nullptr) {
+        values.lapTimeAttribute = LapTimeAttribute(lap, *row);
+        values.hasDiff =
+            lap.GetLapTime() != CLapRow::kNoTime && row->GetBestLap() != CLapRow::kNoTime;
+        values.diff = values.hasDiff ? lap.GetLapTime() - row->GetBestLap() : 0;
+    }
+    values.hasGap = previous != nullptr && previous->GetLapTime() != CLapRow::kNoTime &&
+                    lap.GetLapTime() != CLapRow::kNoTime;
+    values.gap = values.hasGap ? lap.GetLapTime() - previous->GetLapTime() : 0;
+    return values;
 }
 
-std::string CLapsOfCompetitorViewRow::TimeText(int64_t time) {
+std::string CLapsOfCompetitorViewRow::LapText(const LapValues& values) {
+    const std::string number = std::to_string(values.lapNumber);
+    return values.pit ? "p" + number : number;
+}
+
+std::string CLapsOfCompetitorViewRow::TimeText(int64_t time, int decimals) {
     char text[64] = "";
-    FormatTimeSpan(text, sizeof text, time, kShortForm,
-                   static_cast<unsigned>(GetDefaultTimeDecimals(1)), false);
+    FormatTimeSpan(text, sizeof text, time, kShortForm, static_cast<unsigned>(decimals), false);
     return text;
 }
 
-std::string CLapsOfCompetitorViewRow::DiffText(const CLapRow& lap, const CResultRow& row) {
-    if (lap.GetLapTime() == CLapRow::kNoTime || row.GetBestLap() == CLapRow::kNoTime) {
-        return std::string();
-    }
-    return SignedDiff(lap.GetLapTime() - row.GetBestLap());
+std::string CLapsOfCompetitorViewRow::DiffText(const LapValues& values) {
+    return values.hasDiff ? SignedDiff(values.diff) : std::string();
 }
 
-std::string CLapsOfCompetitorViewRow::GapText(const CLapRow& lap, const CLapRow* previous) {
-    if (previous == nullptr || previous->GetLapTime() == CLapRow::kNoTime ||
-        lap.GetLapTime() == CLapRow::kNoTime) {
-        return std::string();
-    }
-    return SignedDiff(lap.GetLapTime() - previous->GetLapTime());
+std::string CLapsOfCompetitorViewRow::GapText(const LapValues& values) {
+    return values.hasGap ? SignedDiff(values.gap) : std::string();
+}
+
+std::string CLapsOfCompetitorViewRow::TimeText(int64_t time) {
+    return TimeText(time, GetDefaultTimeDecimals(1));
 }
 
 uint8_t CLapsOfCompetitorViewRow::LapTimeAttribute(const CLapRow& lap, const CResultRow& row) {

@@ -70,6 +70,7 @@ bool CLaptimesView::Rebuild() {
         if (!m_filter.Passes(static_cast<uint32_t>(resultRow->GetCompetitorId()))) {
             continue;
         }
+        BeginCompetitor(resultRow->GetCompetitorId());
         const CLapRow* previous = nullptr;
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {

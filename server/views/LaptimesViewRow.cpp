@@ -1,9 +1,12 @@
 #include "server/views/LaptimesViewRow.h"
 
 #include "core/model/BaseCompetitor.h"
+#include "core/model/DefaultTimeDecimals.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
 #include "server/views/LaptimesView.h"
+
+#include <bit>
 
 namespace {
 
@@ -28,37 +31,67 @@ void CLaptimesViewRow::Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* 
     m_previous = previous;
 }
 
-void CLaptimesViewRow::FillCells(CBaseDataCommInterface* data) {
-    ClearCells();
+CLaptimesViewRow::Values CLaptimesViewRow::MakeValues() const {
+    Values values;
     const CResultRow* resultRow = GetResultRow();
-    const int64_t lapTime = m_lap->GetLapTime();
+    values.lapTime = m_lap->GetLapTime();
     const int64_t best = resultRow != nullptr ? resultRow->GetBestLap() : CLapRow::kNoTime;
-    uint8_t lapTimeAttribute = 0;
-    if (best != CLapRow::kNoTime && lapTime == best) {
+    if (best != CLapRow::kNoTime && values.lapTime == best) {
         const bool holdsRunBest = resultRow->GetPosition(CResultRow::kOverallBestLap) == 1;
-        lapTimeAttribute = holdsRunBest ? kRunBest : kPersonalBest;
+        values.lapTimeAttribute = holdsRunBest ? kRunBest : kPersonalBest;
     }
-    const int64_t gap = m_previous != nullptr ? lapTime - m_previous->GetLapTime() : 0;
-    const int64_t diff = best != CLapRow::kNoTime ? lapTime - best : 0;
+    values.gap = m_previous != nullptr ? values.lapTime - m_previous->GetLapTime() : 0;
+    values.diff = best != CLapRow::kNoTime ? values.lapTime - best : 0;
+    values.competitorId = static_cast<uint32_t>(m_lap->GetCompetitorId());
+    values.passingTime = m_lap->GetPassingTime();
+    values.photocellTime = m_lap->GetPhotocellTime();
+    values.leaderLaps = m_lap->GetLeaderLaps();
+    values.lapNumber = m_lap->GetLapNumber();
+    values.speedBits = std::bit_cast<uint64_t>(m_lap->GetSpeed());
+    values.flags = m_lap->GetFlags();
+    values.hits = m_lap->GetHits();
+    values.strength = m_lap->GetStrength();
+    values.noise = m_lap->GetNoise();
+    values.timeDecimals = GetDefaultTimeDecimals(1);
+    return values;
+}
 
-    PutDWordCell(static_cast<uint32_t>(m_lap->GetCompetitorId()));
-    PutTimeCell(m_lap->GetPassingTime());
-    PutTimeCell(m_lap->GetPhotocellTime());
-    PutIntegerCell(static_cast<int32_t>(m_lap->GetLeaderLaps()));
-    PutIntegerCell(static_cast<int32_t>(m_lap->GetLapNumber()),
-                   m_lap->IsPitPassing() ? kPitLap : 0);
-    PutTimeCell(lapTime, lapTimeAttribute);
-    PutDoubleCell(m_lap->GetSpeed());
-    PutDiffCell(gap);
-    PutDiffCell(diff);
-    PutDWordCell(m_lap->GetFlags());
-    PutIntegerCell(m_lap->GetHits());
-    PutIntegerCell(m_lap->GetStrength());
-    PutIntegerCell(m_lap->GetNoise());
-    PutLapSectionCells(m_lap, 0, 0);
-    if (m_laptimesView.HasCompetitorInfo() && resultRow != nullptr &&
-        resultRow->GetCompetitor() != nullptr) {
-        PutCompetitorCells(data, *resultRow->GetCompetitor(), false, CResultRow::kNoDriver, 0,
+void CLaptimesViewRow::FillCells(CBaseDataCommInterface* data) {
+    const CResultRow* resultRow = GetResultRow();
+    const CBaseCompetitor* competitor = m_laptimesView.HasCompetitorInfo() && resultRow != nullptr
+                                            ? resultRow->GetCompetitor()
+                                            : nullptr;
+    const Values values = MakeValues();
+    // The competitor's cells come from its record and the store: such a row is always written.
+    if (competitor == nullptr && m_valuesHeld && values == m_values &&
+        HasLapSectionValues(m_lap, m_sections)) {
+        return;
+    }
+    m_values = values;
+    GetLapSectionValues(m_lap, m_sections);
+    m_valuesHeld = competitor == nullptr;
+    PutCells(m_values);
+    if (competitor != nullptr) {
+        PutCompetitorCells(data, *competitor, false, CResultRow::kNoDriver, 0,
                            GetNamesInUppercase());
     }
+}
+
+void CLaptimesViewRow::PutCells(const Values& values) {
+    ClearCells();
+    PutDWordCell(values.competitorId);
+    PutTimeCell(values.passingTime);
+    PutTimeCell(values.photocellTime);
+    PutIntegerCell(static_cast<int32_t>(values.leaderLaps));
+    PutIntegerCell(static_cast<int32_t>(values.lapNumber),
+                   (values.flags & CLapRow::kFlagPit) != 0 ? kPitLap : 0);
+    PutTimeCell(values.lapTime, values.lapTimeAttribute);
+    PutDoubleCell(std::bit_cast<double>(values.speedBits));
+    PutDiffCell(values.gap);
+    PutDiffCell(values.diff);
+    PutDWordCell(values.flags);
+    PutIntegerCell(values.hits);
+    PutIntegerCell(values.strength);
+    PutIntegerCell(values.noise);
+    PutLapSectionCells(m_sections, 0, 0);
 }

@@ -4,6 +4,8 @@
 #include "core/model/ChangeKinds.h"
 #include "server/views/BaseViewRow.h"
 
+#include <algorithm>
+
 CSnapshotResultView::CSnapshotResultView(CBaseModule* owner, CBaseDataCommInterface* data)
     : CBaseResultView(owner, data) {}
 
@@ -27,20 +29,58 @@ void CSnapshotResultView::BuildFirstRows() {
 
 bool CSnapshotResultView::RebuildRows() {
     const bool rebuilt = Rebuild();
+    CloseCompetitorRows();
+    m_builtRowCount = GetRowCount();
     m_spareRows.clear();
+    m_spareRowsOf.clear();
     m_nextSpare = 0;
+    m_spareEnd = 0;
     return rebuilt;
 }
 
 void CSnapshotResultView::ClearRows() {
+    // The competitors' rows of the last build, unless its rows changed since.
+    CloseCompetitorRows();
+    m_spareRowsOf.clear();
+    if (GetRowCount() == m_builtRowCount) {
+        m_spareRowsOf.swap(m_builtRows);
+        std::sort(m_spareRowsOf.begin(), m_spareRowsOf.end(),
+                  [](const CompetitorRows& a, const CompetitorRows& b) {
+                      return a.competitorId < b.competitorId;
+                  });
+    }
+    m_builtRows.clear();
     m_spareRows = ForgetAllRows();
     m_nextSpare = 0;
+    m_spareEnd = m_spareRows.size();
     Rows().reserve(m_spareRows.size());
     m_nextFreeId = kFirstFreeId;
 }
 
+void CSnapshotResultView::CloseCompetitorRows() {
+    if (!m_builtRows.empty() && m_builtRows.back().end == SIZE_MAX) {
+        m_builtRows.back().end = GetRowCount();
+    }
+}
+
+void CSnapshotResultView::BeginCompetitor(int32_t competitorId) {
+    CloseCompetitorRows();
+    m_builtRows.push_back({competitorId, GetRowCount(), SIZE_MAX});
+    const auto held = std::lower_bound(
+        m_spareRowsOf.begin(), m_spareRowsOf.end(), competitorId,
+        [](const CompetitorRows& rows, int32_t id) { return rows.competitorId < id; });
+    if (held != m_spareRowsOf.end() && held->competitorId == competitorId) {
+        m_nextSpare = held->first;
+        m_spareEnd = std::min(held->end, m_spareRows.size());
+    } else {
+        m_nextSpare = 0;
+        m_spareEnd = 0;
+    }
+}
+
 std::unique_ptr<CBaseViewRow> CSnapshotResultView::TakeSpareRow(const std::type_info& type) {
-    if (m_nextSpare >= m_spareRows.size() || typeid(*m_spareRows[m_nextSpare]) != type) {
+    if (m_nextSpare >= m_spareEnd || m_nextSpare >= m_spareRows.size() ||
+        m_spareRows[m_nextSpare] == nullptr || typeid(*m_spareRows[m_nextSpare]) != type) {
         return nullptr;
     }
     return std::move(m_spareRows[m_nextSpare++]);

@@ -14,6 +14,11 @@ class CResultRow;
 // whole row set then goes to every subscriber. New laps between two recalculations leave it as
 // it is.
 //
+// A recalculation changes few of a long run's laps, so a rebuild gives each competitor back the
+// rows the last build made for it (BeginCompetitor), and a row whose cells would be written from
+// the same values as at its last fill keeps the cells it has: only the rows of the laps that
+// changed are written again.
+//
 // Used on the result manager's thread.
 class CSnapshotResultView : public CBaseResultView {
 public:
@@ -49,15 +54,39 @@ protected:
     // The natural id (a passing id), unless it is -1 or another row of the view already has it;
     // then the next free id counting down from 0xFFFFFFFE.
     uint32_t TakeRowId(int64_t natural);
+    // The rows the rebuild adds next, up to the next call, are the competitor's: AddReusedRow
+    // takes them, in their order, from the rows the last build added for the same competitor,
+    // and makes new ones once those run out. Views that never call it take the last build's
+    // rows in their order.
+    void BeginCompetitor(int32_t competitorId);
 
 private:
+    // The rows a build added for one competitor: [first, end) of its row order.
+    struct CompetitorRows {
+        int32_t competitorId;
+        size_t first;
+        size_t end;
+    };
+
     // Rebuild, then the rows it did not take again go.
     bool RebuildRows();
     // The next spare row when it is of that class, else null.
     std::unique_ptr<CBaseViewRow> TakeSpareRow(const std::type_info& type);
 
+    // The rebuild under way: it has forgotten the rows of the last one.
+    void CloseCompetitorRows();
+
     std::vector<std::unique_ptr<CBaseViewRow>> m_spareRows;
     size_t m_nextSpare = 0;
+    // Where the rows that AddReusedRow may take end.
+    size_t m_spareEnd = 0;
+    // The competitors' rows of the build under way, in build order, and those of the last build
+    // (the spare rows), by competitor id.
+    std::vector<CompetitorRows> m_builtRows;
+    std::vector<CompetitorRows> m_spareRowsOf;
+    // The row count the last build ended with: its competitors' rows hold only while the view
+    // still has that many rows when the next build starts.
+    size_t m_builtRowCount = 0;
     uint32_t m_nextFreeId = kFirstFreeId;
     static constexpr uint32_t kFirstFreeId = 0xFFFFFFFE;
 };
