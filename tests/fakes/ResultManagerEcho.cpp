@@ -61,6 +61,38 @@ void ResultManagerEcho::SetUnrelated(uint32_t runId, std::vector<resultviews::Un
     m_unrelated[runId] = std::move(rows);
 }
 
+void ResultManagerEcho::DeliverUnrelatedAdded(uint32_t runId,
+                                              const std::vector<resultviews::UnrelatedRow>& rows) {
+    std::vector<resultviews::UnrelatedRow>& held = m_unrelated[runId];
+    held.insert(held.end(), rows.begin(), rows.end());
+    const Bytes update = resultviews::UnrelatedRows(rows);
+    for (const ResultSubscription& subscription : m_unrelatedSubscriptions) {
+        if (subscription.runId == runId) {
+            Deliver(RM_ViewRowsAdded, [&](CVxBuffer& b) {
+                b.PutInt32(subscription.viewId);
+                b.PutRawVector(update);
+            });
+        }
+    }
+}
+
+void ResultManagerEcho::DeliverUnrelatedRemoved(
+    uint32_t runId, const std::vector<resultviews::UnrelatedRow>& rows) {
+    std::vector<resultviews::UnrelatedRow>& held = m_unrelated[runId];
+    for (const resultviews::UnrelatedRow& row : rows) {
+        std::erase_if(held, [&row](const resultviews::UnrelatedRow& h) { return h.id == row.id; });
+    }
+    const Bytes update = resultviews::UnrelatedRows(rows);
+    for (const ResultSubscription& subscription : m_unrelatedSubscriptions) {
+        if (subscription.runId == runId) {
+            Deliver(RM_ViewRowsRemoved, [&](CVxBuffer& b) {
+                b.PutInt32(subscription.viewId);
+                b.PutRawVector(update);
+            });
+        }
+    }
+}
+
 void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
                                      std::vector<resultviews::MergeResultRow> rows) {
     m_mergeRows[mergeId] = std::move(rows);
@@ -130,6 +162,18 @@ void ResultManagerEcho::Read(CMessage& message) {
             SendCompetitors(runId);
             break;
         }
+        case DM_OpenEvent: {
+            uint32_t eventId = 0;
+            message.GetUInt32(eventId);
+            SendEventCompetitors(eventId);
+            break;
+        }
+        case DM_AddCompetitor:
+            AddCompetitors(message);
+            break;
+        case DM_DeleteCompetitor:
+            Bounce(message);
+            break;
         case DM_ModifyRun:
         case DM_ModifyMerge:
             Bounce(message);
@@ -219,27 +263,74 @@ void ResultManagerEcho::ApplyChangedRows(CMessage& message) {
     }
 }
 
+namespace {
+
+void PutCompetitors(CVxBuffer& b, const std::vector<ResultManagerEcho::Competitor>& competitors) {
+    b.PutInt32(static_cast<int32_t>(competitors.size()));
+    for (const ResultManagerEcho::Competitor& c : competitors) {
+        CBaseCompetitor record;
+        record.SetId(c.id);
+        record.SetNumber(c.number);
+        record.SetFirstName(c.firstName);
+        record.SetLastName(c.lastName);
+        record.SetRegistration(c.registration.value_or(c.number));
+        record.SetStartPosition(c.startPosition);
+        record.SetGridComment(c.gridComment);
+        record.SetClass(c.className);
+        if (c.transponder != 0) {
+            record.SetTransponders({c.transponder});
+        }
+        record.Serialize(b, false);
+    }
+}
+
+}  // namespace
+
 void ResultManagerEcho::SendCompetitors(uint32_t runId) {
     const std::vector<Competitor>& competitors = m_competitors[runId];
     Deliver(DM_OpenRun, [&](CVxBuffer& b) {
-        b.PutUInt32(runId).PutInt32(static_cast<int32_t>(competitors.size()));
-        for (const Competitor& c : competitors) {
-            CBaseCompetitor record;
-            record.SetId(c.id);
-            record.SetNumber(c.number);
-            record.SetFirstName(c.firstName);
-            record.SetLastName(c.lastName);
-            record.SetRegistration(c.number);
-            record.SetStartPosition(c.startPosition);
-            record.SetGridComment(c.gridComment);
-            record.SetClass(c.className);
-            if (c.transponder != 0) {
-                record.SetTransponders({c.transponder});
-            }
-            record.Serialize(b, false);
-        }
+        b.PutUInt32(runId);
+        PutCompetitors(b, competitors);
         b.PutInt32(0);  // no announcements
     });
+}
+
+void ResultManagerEcho::SendEventCompetitors(uint32_t eventId) {
+    const auto found = m_competitors.find(eventId);
+    if (found == m_competitors.end()) {
+        return;
+    }
+    Deliver(DM_OpenEvent, [&](CVxBuffer& b) {
+        b.PutUInt32(eventId);
+        PutCompetitors(b, found->second);
+    });
+}
+
+void ResultManagerEcho::AddCompetitors(CMessage& message) {
+    uint32_t ownerId = 0;
+    int32_t count = 0;
+    message.GetUInt32(ownerId).GetInt32(count);
+    std::vector<CBaseCompetitor> added;
+    for (int32_t i = 0; i < count && !message.Failed(); ++i) {
+        uint32_t unused = 0;
+        message.GetUInt32(unused);
+        CBaseCompetitor record;
+        record.Serialize(message, true);
+        record.SetId(m_nextCompetitorId++);
+        added.push_back(std::move(record));
+    }
+    if (message.Failed()) {
+        return;
+    }
+    Deliver(
+        DM_AddCompetitor,
+        [&](CVxBuffer& b) {
+            b.PutUInt32(ownerId).PutInt32(static_cast<int32_t>(added.size()));
+            for (CBaseCompetitor& record : added) {
+                record.Serialize(b, false);
+            }
+        },
+        message.GetRequestTag());
 }
 
 void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
@@ -297,6 +388,8 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     if (message.GetId() != RM_ViewSubscribe) {
         std::erase_if(m_timingSubscriptions,
                       [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
+        std::erase_if(m_unrelatedSubscriptions,
+                      [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
         return;
     }
     Bytes columns;
@@ -307,6 +400,7 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         columns = resultviews::TimingResultColumns();
         rows = TimingRowsFor(runId, hidden);
     } else if (name == "lgView_UnrelatedTx" && m_unrelated.count(runId) != 0) {
+        m_unrelatedSubscriptions.push_back({viewId, runId, false});
         columns = resultviews::UnrelatedColumns();
         rows = resultviews::UnrelatedRows(m_unrelated[runId]);
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,18 @@ public:
         uint16_t startPosition = 0;
         std::string gridComment = {};
         std::string className = {};
+        // The registration; the number when none is given.
+        std::optional<std::string> registration = {};
     };
 
     ResultManagerEcho() = default;
 
     // The scripts of a run, used from the next request on.
     void SetLapRows(uint32_t runId, std::vector<RMLapRow> rows);
+    // The competitors of a run, or of an event or group (the competitor database is 0x80000000);
+    // an event's list is served only when it was scripted. New competitors take the next record
+    // id from 1000 and come back as the data manager's additions; deletions come back as they
+    // went.
     void SetCompetitors(uint32_t runId, std::vector<Competitor> competitors);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
@@ -63,6 +70,11 @@ public:
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
     // The unrelated transponders of a run ("lgView_UnrelatedTx").
     void SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows);
+    // Rows added to or removed from the run's unrelated transponders, sent to every subscription
+    // of that view (the script changes with them).
+    void DeliverUnrelatedAdded(uint32_t runId, const std::vector<resultviews::UnrelatedRow>& rows);
+    void DeliverUnrelatedRemoved(uint32_t runId,
+                                 const std::vector<resultviews::UnrelatedRow>& rows);
     // A merge's rows as the server holds them, in the order they were scripted.
     const std::vector<resultviews::MergeResultRow>& MergeRows(uint32_t mergeId) {
         return m_mergeRows[mergeId];
@@ -94,6 +106,8 @@ private:
     void ApplyNewRow(CMessage& message);
     void ApplyChangedRows(CMessage& message);
     void SendCompetitors(uint32_t runId);
+    void SendEventCompetitors(uint32_t eventId);
+    void AddCompetitors(CMessage& message);
     void SendMergeRows(uint32_t mergeId);
     void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);
@@ -118,6 +132,8 @@ private:
         bool hidden;
     };
     std::vector<ResultSubscription> m_timingSubscriptions;
+    std::vector<ResultSubscription> m_unrelatedSubscriptions;
+    uint32_t m_nextCompetitorId = 1000;
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;
     size_t m_read = 0;

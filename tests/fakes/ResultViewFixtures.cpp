@@ -109,7 +109,8 @@ Bytes TimingResultRows(const std::vector<TimingResultRow>& rows) {
 
 Bytes UnrelatedColumns() {
     return ColumnBlock({}, {{9, "lgHeader_Car_Transponders", "Transponder"},
-                            {1, "lgHeader_Passing_Count", "Passings"}});
+                            {1, "lgHeader_Passing_Count", "Passings"},
+                            {3, "lgHeader_Timeline", "Timeline"}});
 }
 
 Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
@@ -118,7 +119,7 @@ Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
         rowBytes.push_back(
             Row(row.id, 0,
                 Cat({TransponderCell({row.transponder}, std::to_string(row.transponder)),
-                     IntegerCell(row.passings)})));
+                     IntegerCell(row.passings), StringCell(row.timeline)})));
     }
     return Update({}, rowBytes);
 }

@@ -92,8 +92,9 @@ struct UnrelatedRow {
     int32_t id;
     uint32_t transponder;
     int32_t passings;
+    std::string timeline = {};
 };
-// That view's column block (transponders, passing count), and the payload of its rows.
+// That view's column block (transponders, passing count, timeline), and the payload of its rows.
 Bytes UnrelatedColumns();
 Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows);
 
