@@ -40,6 +40,11 @@ void ResultManagerEcho::SetLapRows(uint32_t runId, std::vector<RMLapRow> rows) {
     m_rows[runId] = std::move(rows);
 }
 
+void ResultManagerEcho::AddLapRow(uint32_t runId, const RMLapRow& row) {
+    m_rows[runId].push_back(row);
+    DeliverRowAdded(row, runId);
+}
+
 void ResultManagerEcho::SetCompetitors(uint32_t runId, std::vector<Competitor> competitors) {
     m_competitors[runId] = std::move(competitors);
 }
@@ -55,6 +60,11 @@ void ResultManagerEcho::SetResults(uint32_t runId, std::vector<resultviews::Resu
 void ResultManagerEcho::SetTimingResults(uint32_t runId,
                                          std::vector<resultviews::TimingResultRow> rows) {
     m_timingResults[runId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetResultsOfLap(uint32_t runId, int32_t leadLap,
+                                        std::vector<resultviews::ResultRow> rows) {
+    m_resultsOfLap[{runId, leadLap}] = std::move(rows);
 }
 
 void ResultManagerEcho::SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows) {
@@ -399,6 +409,11 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_timingSubscriptions.push_back({viewId, runId, hidden});
         columns = resultviews::TimingResultColumns();
         rows = TimingRowsFor(runId, hidden);
+    } else if (const auto lap = m_resultsOfLap.find(
+                   {runId, static_cast<int32_t>(parameters.GetInt64Value("LeadLap"))});
+               name == "lgView_ResultsOfLap" && lap != m_resultsOfLap.end()) {
+        columns = resultviews::ResultColumns();
+        rows = resultviews::ResultRows(lap->second);
     } else if (name == "lgView_UnrelatedTx" && m_unrelated.count(runId) != 0) {
         m_unrelatedSubscriptions.push_back({viewId, runId, false});
         columns = resultviews::UnrelatedColumns();

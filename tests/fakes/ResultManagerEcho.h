@@ -24,8 +24,9 @@
 //   - a run's or a competitor's modification comes back as the data manager's record;
 //   - the opening of a run's lists gets the run's competitors and no announcements;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
-//     run's scripted columns and rows, one of "lgView_MergeResults" with a merge's the merge's
-//     rows by position; any other view gets nothing;
+//     run's scripted columns and rows, one of "lgView_ResultsOfLap" those of its "LeadLap", one of
+//     "lgView_MergeResults" with a merge's the merge's rows by position; any other view gets
+//     nothing;
 //   - the opening of a merge gets its scripted rows and no announcements; a merge's
 //     modification comes back as the data manager's record; changed and deleted merge rows are
 //     applied to the script and come back as the data manager's changes;
@@ -55,6 +56,8 @@ public:
 
     // The scripts of a run, used from the next request on.
     void SetLapRows(uint32_t runId, std::vector<RMLapRow> rows);
+    // A passing the server timed for the run: held with its rows and sent as a new row.
+    void AddLapRow(uint32_t runId, const RMLapRow& row);
     // The competitors of a run, or of an event or group (the competitor database is 0x80000000);
     // an event's list is served only when it was scripted. New competitors take the next record
     // id from 1000 and come back as the data manager's additions; deletions come back as they
@@ -68,6 +71,8 @@ public:
     // competitor of the run is modified, every such subscription gets all its rows again.
     void SetTimingResults(uint32_t runId, std::vector<resultviews::TimingResultRow> rows);
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
+    // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
+    void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
     // The unrelated transponders of a run ("lgView_UnrelatedTx").
     void SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows);
     // Rows added to or removed from the run's unrelated transponders, sent to every subscription
@@ -126,6 +131,7 @@ private:
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
     std::map<uint32_t, std::vector<resultviews::TimingResultRow>> m_timingResults;
     std::map<uint32_t, std::vector<resultviews::UnrelatedRow>> m_unrelated;
+    std::map<std::pair<uint32_t, int32_t>, std::vector<resultviews::ResultRow>> m_resultsOfLap;
     struct ResultSubscription {
         int32_t viewId;
         uint32_t runId;
