@@ -6,6 +6,7 @@
 #include "core/foundation/ProductPackage.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/kernel/KernelThread.h"
+#include "server/app/SampleTracks.h"
 #include "server/app/ServerFrontEnd.h"
 #include "server/app/ServerInstanceLock.h"
 
@@ -62,9 +63,16 @@ int main(int argc, char** argv) {
     {
         CServerInstanceLock lock;
         switch (lock.Acquire(package)) {
-            case CServerInstanceLock::Result::kAcquired:
+            case CServerInstanceLock::Result::kAcquired: {
+                // Before the file server can list the folder.
+                std::string copied;
+                if (CSampleTracks::Install(package.GetPath(0), package.GetPath(1), copied) !=
+                    CSampleTracks::Result::kKept) {
+                    DebugPrint("%s\r\n", copied.c_str());
+                }
                 result = RunServerFrontEnd(argc, argv, options);
                 break;
+            }
             case CServerInstanceLock::Result::kAlreadyRunning:
                 std::fprintf(stderr, "There's already a server running.\n");
                 result = 1;

@@ -344,3 +344,29 @@ TEST(TrackLayoutTest, SavedFilesLoadBackAndFailuresAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackLayoutTest, TheServersSampleConfigurationsAreInTheWritersOwnForm) {
+    const std::filesystem::path folder = TestLocation("TRAMOX_SAMPLE_TRACKS");
+    struct Case {
+        const char* file;
+        int32_t direction;
+    };
+    const Case cases[] = {{"defaultsetup.xml", CTrackLayout::kClockwise},
+                          {"ccwdefaultsetup.xml", CTrackLayout::kCounterClockwise}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = ReadFile(folder / c.file);
+        CTrackLayout layout(std::string("Tracks\\") + c.file);
+        ASSERT_TRUE(layout.Parse(bytes));
+        EXPECT_EQ(layout.Write(), bytes);
+        EXPECT_EQ(layout.GetDirection(), c.direction);
+        EXPECT_TRUE(std::filesystem::exists(folder / layout.GetPicturePath().substr(7)))
+            << layout.GetPicturePath();
+        EXPECT_GT(layout.GetTimelineCount(), 1u);
+        EXPECT_GT(layout.GetSectionCount(), 0u);
+    }
+}
+
+}  // namespace
