@@ -7,6 +7,7 @@
 
 class C2WayComm;
 class CBaseModule;
+class CCMCommInterface;
 class CData;
 class CDatafeedComm;
 class CDisplayComm;
@@ -43,6 +44,8 @@ struct DialogArgs {
     C2WayComm* twoWayComm = nullptr;
     CDisplayComm* displayComm = nullptr;
     CDatafeedComm* datafeedComm = nullptr;
+    // The camera server's client; null while the console has none.
+    CCMCommInterface* cmComm = nullptr;
     // The store of the data manager's client.
     CData* dataStore = nullptr;
     // The picture at the top of the wizards.

@@ -1,0 +1,3 @@
+#include "core/model/CMCommInterface.h"
+
+CCMCommInterface::~CCMCommInterface() = default;
