@@ -4,6 +4,7 @@
 #include "console/app/DialogFactory.h"
 #include "console/controls/RMCompetitorChart.h"
 #include "console/timing/AcceptPassingDialog.h"
+#include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/PassingView.h"
@@ -65,6 +66,8 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_manager->AddComponent(std::move(runControl));
     // Pops up by itself when a short lap arrives.
     m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
+    // Pops up by itself when a race lap beats its class's track record.
+    m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     // The print scheduler keeps its choices in the timing page's settings, which outlive the
     // window; started at once, so that it prints while hidden.
     if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {

@@ -40,6 +40,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgButton_Copy_Group", "Copy group"},
     {"lgButton_Copy_to_Run", "Copy competitors to a run"},
     {"lgButton_Count_RaceTime_DuringRed", "Stop race clock during red flag"},
+    {"lgButton_Create_Announcement", "Create announcement"},
     {"lgButton_Current_Columns", "Current selected columns"},
     {"lgButton_Default", "Default"},
     {"lgButton_Delete", "Delete"},

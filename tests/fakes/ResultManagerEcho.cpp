@@ -3,10 +3,15 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/VxObject.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BaseMergeRow.h"
 #include "core/model/CompetitorStatusText.h"
+#include "core/model/ModifyEvent.h"
+#include "core/model/ModifyTrackRecord.h"
+#include "core/model/event.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +28,8 @@ std::string Hex(uint32_t value, const char* format) {
 bool IsRecordMessage(uint16_t id) {
     return (id >= RM_LapRows && id <= RM_SectionResults) || id == DM_ModifyRun ||
            id == DM_OpenRun || id == DM_CloseRun || id == DM_ModifyCompetitor ||
-           id == DM_DeleteAnnouncement || (id >= DM_ModifyMerge && id <= DM_CloseMerge);
+           id == DM_AddAnnouncement || id == DM_ModifyAnnouncement || id == DM_DeleteAnnouncement ||
+           (id >= DM_ModifyMerge && id <= DM_CloseMerge);
 }
 
 resultviews::MergeResultRow* FindMergeRow(std::vector<resultviews::MergeResultRow>& rows,
@@ -108,6 +114,27 @@ void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
     m_mergeRows[mergeId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetTrackRecords(uint32_t eventId, const std::vector<TrackRecord>& records) {
+    // The data set's one track.
+    constexpr uint32_t kTrack = 1;
+    if (Cevent* event = Comm().FindEvent(eventId)) {
+        CModifyEvent modified;
+        static_cast<CBaseEvent&>(modified) = *event;
+        modified.SetTrackId(kTrack);
+        Deliver(DM_ModifyEvent, [&modified](CVxBuffer& b) { WriteVxObject(b, modified); });
+    }
+    for (const TrackRecord& r : records) {
+        CModifyTrackRecord record;
+        record.SetId(r.id);
+        record.SetClass(r.className);
+        record.SetLapTime(r.lapTime);
+        Deliver(DM_AddTrackRecord, [&record](CVxBuffer& b) {
+            b.PutUInt32(kTrack);
+            WriteVxObject(b, record);
+        });
+    }
+}
+
 size_t ResultManagerEcho::Answer() {
     if (m_held) {
         return 0;
@@ -186,6 +213,7 @@ void ResultManagerEcho::Read(CMessage& message) {
             break;
         case DM_ModifyRun:
         case DM_ModifyMerge:
+        case DM_ModifyAnnouncement:
             Bounce(message);
             break;
         case DM_ModifyCompetitor: {
@@ -209,6 +237,9 @@ void ResultManagerEcho::Read(CMessage& message) {
         case RM_ViewSubscribe:
         case RM_ViewRelease:
             AnswerView(message);
+            break;
+        case DM_AddAnnouncement:
+            AddAnnouncement(message);
             break;
         case DM_AddChampionship:
         case DM_ModifyChampionship:
@@ -529,6 +560,22 @@ void ResultManagerEcho::AnswerTrack(const CMessage& message) {
         putId(4, m_nextSectionId[trackId]++, 1);
     } else if (message.GetId() == DM_AddTrackRecord) {
         putId(4, m_nextTrackRecordId++, 4);
+    }
+    Deliver(
+        message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
+        message.GetRequestTag());
+}
+
+void ResultManagerEcho::AddAnnouncement(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    std::vector<uint8_t> payload(data, data + message.GetLength());
+    if (payload.size() < 8) {
+        return;
+    }
+    // The owner's id, then the announcement's, little-endian.
+    const uint32_t id = m_nextAnnouncementId++;
+    for (size_t i = 0; i < 4; ++i) {
+        payload[4 + i] = static_cast<uint8_t>(id >> (8 * i));
     }
     Deliver(
         message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },

@@ -30,6 +30,9 @@
 //   - the opening of a merge gets its scripted rows and no announcements; a merge's
 //     modification comes back as the data manager's record; changed and deleted merge rows are
 //     applied to the script and come back as the data manager's changes;
+//   - a track record's modification comes back as the data manager's record; a new
+//     announcement of a run takes the next announcement id and comes back as the data manager's
+//     record, a modified one comes back as it went;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
 //     modified or deleted one comes back as it went, to this comm and to every joined one.
 //   - a new track takes the next track id, a new section the track's next section id and a new
@@ -39,6 +42,11 @@
 // a test sees a window between its commit and the server's answer.
 class ResultManagerEcho : public RMCommFixture {
 public:
+    struct TrackRecord {
+        uint32_t id;
+        std::string className;
+        int64_t lapTime;
+    };
     struct Competitor {
         uint32_t id;
         std::string number;
@@ -80,6 +88,9 @@ public:
     void DeliverUnrelatedAdded(uint32_t runId, const std::vector<resultviews::UnrelatedRow>& rows);
     void DeliverUnrelatedRemoved(uint32_t runId,
                                  const std::vector<resultviews::UnrelatedRow>& rows);
+    // Puts these records on the data set's track and gives the event that track, as the data
+    // manager sends them; the event's runs take the track when they are read next.
+    void SetTrackRecords(uint32_t eventId, const std::vector<TrackRecord>& records);
     // A merge's rows as the server holds them, in the order they were scripted.
     const std::vector<resultviews::MergeResultRow>& MergeRows(uint32_t mergeId) {
         return m_mergeRows[mergeId];
@@ -124,6 +135,7 @@ private:
     void AnswerChampionship(const CMessage& message);
     // A track message sent back, a new record with the id the server gives it.
     void AnswerTrack(const CMessage& message);
+    void AddAnnouncement(const CMessage& message);
 
     std::map<uint32_t, std::vector<RMLapRow>> m_rows;
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
@@ -144,6 +156,7 @@ private:
     std::vector<std::string> m_journal;
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;
+    uint32_t m_nextAnnouncementId = 500;
     bool m_held = false;
     std::vector<ResultManagerEcho*> m_joined;
     std::shared_ptr<uint32_t> m_nextChampionshipId = std::make_shared<uint32_t>(100);
