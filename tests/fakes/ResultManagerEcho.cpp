@@ -73,6 +73,29 @@ void ResultManagerEcho::SetResultsOfLap(uint32_t runId, int32_t leadLap,
     m_resultsOfLap[{runId, leadLap}] = std::move(rows);
 }
 
+void ResultManagerEcho::SetLapTimeResults(uint32_t runId,
+                                          std::vector<resultviews::LapTimeResultRow> rows) {
+    m_lapTimeResults[runId] = std::move(rows);
+    Resend("lgView_Results", runId, resultviews::LapTimeResultRows(m_lapTimeResults[runId]));
+}
+
+void ResultManagerEcho::UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows) {
+    m_runInfo[runId] = std::move(rows);
+    Resend("lgView_RunInfo", runId, resultviews::RunInfoRows(m_runInfo[runId]));
+}
+
+void ResultManagerEcho::Resend(const std::string& name, uint32_t runId, const Bytes& rows) {
+    for (const ViewSubscription& subscription : m_viewSubscriptions) {
+        if (subscription.runId != runId || subscription.name != name) {
+            continue;
+        }
+        Deliver(RM_ViewAllRows, [&](CVxBuffer& b) {
+            b.PutInt32(subscription.viewId);
+            b.PutRawVector(rows);
+        });
+    }
+}
+
 void ResultManagerEcho::SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows) {
     m_unrelated[runId] = std::move(rows);
 }
@@ -431,6 +454,8 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
                       [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
         std::erase_if(m_unrelatedSubscriptions,
                       [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
+        std::erase_if(m_viewSubscriptions,
+                      [viewId](const ViewSubscription& s) { return s.viewId == viewId; });
         return;
     }
     Bytes columns;
@@ -449,7 +474,12 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_unrelatedSubscriptions.push_back({viewId, runId, false});
         columns = resultviews::UnrelatedColumns();
         rows = resultviews::UnrelatedRows(m_unrelated[runId]);
+    } else if (name == "lgView_Results" && m_lapTimeResults.count(runId) != 0) {
+        m_viewSubscriptions.push_back({viewId, runId, name});
+        columns = resultviews::LapTimeResultColumns();
+        rows = resultviews::LapTimeResultRows(m_lapTimeResults[runId]);
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
+        m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::RunInfoColumns();
         rows = resultviews::RunInfoRows(m_runInfo[runId]);
     } else if (name == "lgView_Results" && m_results.count(runId) != 0) {

@@ -81,6 +81,11 @@ public:
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
     // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
     void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
+    // A qualifying's results with lap times as times, in place of SetResults' for that run; every
+    // subscription of them gets all rows again at once, as the server's recalculation sends them.
+    void SetLapTimeResults(uint32_t runId, std::vector<resultviews::LapTimeResultRow> rows);
+    // SetRunInfo, and every subscription of the run's information gets all rows again at once.
+    void UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     // The unrelated transponders of a run ("lgView_UnrelatedTx").
     void SetUnrelated(uint32_t runId, std::vector<resultviews::UnrelatedRow> rows);
     // Rows added to or removed from the run's unrelated transponders, sent to every subscription
@@ -152,6 +157,15 @@ private:
     std::vector<ResultSubscription> m_timingSubscriptions;
     std::vector<ResultSubscription> m_unrelatedSubscriptions;
     uint32_t m_nextCompetitorId = 1000;
+    struct ViewSubscription {
+        int32_t viewId;
+        uint32_t runId;
+        std::string name;
+    };
+    // Of the views whose rows are sent again when their script changes.
+    std::vector<ViewSubscription> m_viewSubscriptions;
+    std::map<uint32_t, std::vector<resultviews::LapTimeResultRow>> m_lapTimeResults;
+    void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;
     size_t m_read = 0;

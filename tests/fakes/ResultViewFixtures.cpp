@@ -27,19 +27,21 @@ Bytes RunInfoColumns() {
                             {3, "lgHeader_BestLapBy", "By"},
                             {0, "lgHeader_Flag", "Flag"},
                             {0, "lgHeader_FlagSpecial", "Special"},
-                            {3, "lgHeader_NotQualifiedDescription", "Not qualified"}});
+                            {3, "lgHeader_NotQualifiedDescription", "Not qualified"},
+                            {1, "lgHeader_Laps", "Laps"}});
 }
 
 Bytes RunInfoRows(const std::vector<RunInfoRow>& rows) {
     std::vector<Bytes> rowBytes;
     int32_t id = 1;
     for (const RunInfoRow& row : rows) {
-        rowBytes.push_back(Row(
-            id++, 0,
-            Cat({TimeCell(row.elapsedUs, ""), DoubleCell(row.trackTemperature, ""),
-                 IntegerCell(row.lapsToGo), TimeCell(row.timeToGoUs, ""),
-                 TimeCell(row.bestLapUs, row.bestLapText), StringCell(row.bestLapBy),
-                 DWordCell(row.flag), DWordCell(row.flagSpecial), StringCell(row.notQualified)})));
+        rowBytes.push_back(
+            Row(id++, 0,
+                Cat({TimeCell(row.elapsedUs, ""), DoubleCell(row.trackTemperature, ""),
+                     IntegerCell(row.lapsToGo), TimeCell(row.timeToGoUs, ""),
+                     TimeCell(row.bestLapUs, row.bestLapText), StringCell(row.bestLapBy),
+                     DWordCell(row.flag), DWordCell(row.flagSpecial), StringCell(row.notQualified),
+                     IntegerCell(row.laps)})));
     }
     return Update({}, rowBytes);
 }
@@ -67,6 +69,26 @@ Bytes ResultRows(const std::vector<ResultRow>& rows) {
                 Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.name),
                      IntegerCell(row.laps), StringCell(row.lastLap), DiffCell(0, row.diff),
                      DiffCell(0, row.gap)})));
+    }
+    return Update({}, rowBytes);
+}
+
+Bytes LapTimeResultColumns() {
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
+                            {1, "lgHeader_Laps", "Laps"},
+                            {4, "lgHeader_BestTm", "Best Tm"},
+                            {4, "lgHeader_LastTm", "Last Tm"}});
+}
+
+Bytes LapTimeResultRows(const std::vector<LapTimeResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const LapTimeResultRow& row : rows) {
+        rowBytes.push_back(Row(row.id, 0,
+                               Cat({IntegerCell(row.position), StringCell(row.number),
+                                    StringCell(row.name), IntegerCell(row.laps),
+                                    TimeCell(row.bestLapUs, ""), TimeCell(row.lastLapUs, "")})));
     }
     return Update({}, rowBytes);
 }

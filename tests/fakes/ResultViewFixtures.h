@@ -40,6 +40,7 @@ struct RunInfoRow {
     std::string bestLapText;
     std::string bestLapBy;
     std::string notQualified;
+    int32_t laps = 0;  // the leader's laps
 };
 // The run information view's column block, and the payload of all its rows.
 Bytes RunInfoColumns();
@@ -62,6 +63,22 @@ struct ResultRow {
 // the payload of all its rows.
 Bytes ResultColumns();
 Bytes ResultRows(const std::vector<ResultRow>& rows);
+
+// One competitor's line of a qualifying's results view with its lap times as times (the row id
+// being the competitor id).
+struct LapTimeResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string name;
+    int32_t laps;
+    int64_t bestLapUs = kNoTime;
+    int64_t lastLapUs = kNoTime;
+};
+// That view's column block (position, number, name, laps, best lap, last lap), and the payload
+// of its rows.
+Bytes LapTimeResultColumns();
+Bytes LapTimeResultRows(const std::vector<LapTimeResultRow>& rows);
 
 // One competitor's line of the timing window's results view, with what its cells are coloured
 // and marked by: the class and the position in it, the marker image, the state code of the total
