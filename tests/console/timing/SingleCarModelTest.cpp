@@ -396,7 +396,6 @@ TEST_F(SingleCarModelTest, TheProgressFollowsTheExpectedLap) {
     EXPECT_DOUBLE_EQ(m_model.GetDisplay().progress, 25);
 
     // The server's lap view emptied: the bar stops.
-    m_echo.DeliverRows(RM_LapRows, {});
     m_echo.Comm().FindLapView(kRun)->ClearRows();
     EXPECT_EQ(m_model.GetCurrentCar(), SingleCarModel::kNoCar);
     EXPECT_FALSE(m_model.WantsProgressStep());
