@@ -174,7 +174,7 @@ private:
     bool m_held = false;
     std::vector<ResultManagerEcho*> m_joined;
     std::shared_ptr<uint32_t> m_nextChampionshipId = std::make_shared<uint32_t>(100);
-    uint32_t m_nextTrackId = 1;
+    uint32_t m_nextTrackId = 100;
     uint32_t m_nextTrackRecordId = 1;
     std::map<uint32_t, uint8_t> m_nextSectionId;  // by track
 };
