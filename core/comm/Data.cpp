@@ -1323,6 +1323,35 @@ auto NoHead() {
 
 }  // namespace
 
+void CData::DiscardPendingModifications(PendingKind kind, uint32_t id) {
+    const auto byId = [id](const auto& record) { return id == kNoRecord || record.GetId() == id; };
+    switch (kind) {
+        case PendingKind::kTrack:
+            m_pendingTracks.DiscardIf(byId);
+            break;
+        case PendingKind::kEvent:
+            m_pendingEvents.DiscardIf(byId);
+            break;
+        case PendingKind::kRun:
+            m_pendingRuns.DiscardIf(byId);
+            break;
+        case PendingKind::kMerge:
+            m_pendingMerges.DiscardIf(byId);
+            break;
+        case PendingKind::kTxTranslation:
+            m_pendingTxTranslations.DiscardIf(byId);
+            break;
+        case PendingKind::kChampionship:
+            m_pendingChampionships.DiscardIf(byId);
+            break;
+        case PendingKind::kField:
+            m_pendingFields.DiscardIf([id](const CModifyField& field) {
+                return id == kNoRecord || static_cast<uint32_t>(field.GetIndex()) == id;
+            });
+            break;
+    }
+}
+
 void CData::DiscardChanges() {
     m_pendingTracks.ClearAll();
     m_pendingEvents.ClearAll();

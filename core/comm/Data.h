@@ -173,6 +173,14 @@ public:
     // Drops everything CommitChanges would send, the held records' pending children included,
     // unsent; the records themselves stay.
     void DiscardChanges();
+    // The kinds of the store's own pending records.
+    enum class PendingKind { kTrack, kEvent, kRun, kMerge, kTxTranslation, kChampionship, kField };
+    // Drops the queued additions, modifications and deletions of one record of the kind, unsent:
+    // the record of the id (a field by its index), or with kNoRecord every record of the kind (a
+    // new record made without a template has no id of its own until the server gives it one).
+    // The other records stay queued as they were, and so do the held records' pending children.
+    // For a dialog's Cancel inside work that other windows have pending.
+    void DiscardPendingModifications(PendingKind kind, uint32_t id);
 
     // CBaseDataCommInterface: a run that changed its started state, or dropped its passings.
     void SetCurrentRun(CBaseRun* run) override;

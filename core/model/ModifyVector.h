@@ -35,6 +35,24 @@ public:
     CObjectVector<TModify>& GetModifications() { return m_modifications; }
     CObjectVector<TModify>& GetDeletions() { return m_deletions; }
 
+    // Deletes the pending objects the predicate picks from the three lists; the others stay
+    // queued in their order. The number of objects deleted.
+    template <typename Pick>
+    size_t DiscardIf(Pick pick) {
+        size_t discarded = 0;
+        for (CObjectVector<TModify>* list : {&m_additions, &m_modifications, &m_deletions}) {
+            for (size_t i = list->GetCount(); i-- > 0;) {
+                TModify* object = list->GetAt(i);
+                if (object != nullptr && pick(*object)) {
+                    list->RemoveAt(i);
+                    delete object;
+                    ++discarded;
+                }
+            }
+        }
+        return discarded;
+    }
+
     // Deletes the pending objects of the additions, then the modifications, then the deletions,
     // and empties the three lists.
     void ClearAll() {

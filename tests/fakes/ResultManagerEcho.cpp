@@ -1,9 +1,11 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/VxObject.h"
+#include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
@@ -30,6 +32,27 @@ bool IsRecordMessage(uint16_t id) {
            id == DM_OpenRun || id == DM_CloseRun || id == DM_ModifyCompetitor ||
            id == DM_AddAnnouncement || id == DM_ModifyAnnouncement || id == DM_DeleteAnnouncement ||
            (id >= DM_ModifyMerge && id <= DM_CloseMerge);
+}
+
+// The messages that carry a committed record, its id first.
+bool IsCommittedRecord(uint16_t id) {
+    switch (id) {
+        case DM_AddTrack:
+        case DM_ModifyTrack:
+        case DM_AddEvent:
+        case DM_ModifyEvent:
+        case DM_AddRun:
+        case DM_ModifyRun:
+        case DM_AddMerge:
+        case DM_ModifyMerge:
+        case DM_AddTxTranslation:
+        case DM_ModifyTxTranslation:
+        case DM_AddChampionship:
+        case DM_ModifyChampionship:
+            return true;
+        default:
+            return false;
+    }
 }
 
 resultviews::MergeResultRow* FindMergeRow(std::vector<resultviews::MergeResultRow>& rows,
@@ -183,6 +206,85 @@ std::vector<std::string> ResultManagerEcho::JournalOf(uint16_t id) const {
     return lines;
 }
 
+void ResultManagerEcho::ScriptAnswer(uint16_t id, Script script) {
+    if (script) {
+        m_scripts[id] = std::move(script);
+    } else {
+        m_scripts.erase(id);
+    }
+}
+
+void ResultManagerEcho::HoldBack(uint16_t id) {
+    m_heldBack[id];
+}
+
+size_t ResultManagerEcho::Release(uint16_t id) {
+    const auto held = m_heldBack.find(id);
+    if (held == m_heldBack.end()) {
+        return 0;
+    }
+    const std::vector<size_t> places = std::move(held->second);
+    m_heldBack.erase(held);
+    const std::vector<CMessage*> sent = Sent();
+    size_t count = 0;
+    for (const size_t place : places) {
+        if (place < sent.size()) {
+            CMessage& message = *sent[place];
+            const uint32_t position = message.GetPosition();
+            message.Rewind();
+            Reply(message);
+            message.SetPosition(position);
+            ++count;
+        }
+    }
+    // What the answers made the comm send is answered as usual.
+    Answer();
+    return count;
+}
+
+std::vector<CMessage*> ResultManagerEcho::MessagesTo(uint16_t module, int32_t id) const {
+    std::vector<CMessage*> messages;
+    for (CMessage* message : Sent()) {
+        if (message->GetDestinationModule() == module && (id < 0 || message->GetId() == id)) {
+            messages.push_back(message);
+        }
+    }
+    return messages;
+}
+
+std::vector<std::pair<std::string, std::string>> ResultManagerEcho::SettingsWritten() const {
+    std::vector<std::pair<std::string, std::string>> settings;
+    for (CMessage* message : Sent()) {
+        if (message->GetId() != DM_SetSetting) {
+            continue;
+        }
+        const uint32_t position = message->GetPosition();
+        message->Rewind();
+        DMSetting setting;
+        if (setting.ReadFrom(*message)) {
+            settings.emplace_back(setting.key, setting.value);
+        }
+        message->SetPosition(position);
+    }
+    return settings;
+}
+
+std::vector<ResultManagerEcho::LogLine> ResultManagerEcho::LogLines() const {
+    std::vector<LogLine> lines;
+    for (const auto& message : m_module.m_sent) {
+        if (message->GetId() != FakeModule::kLogItem) {
+            continue;
+        }
+        const uint32_t position = message->GetPosition();
+        message->Rewind();
+        CLogItem item;
+        ReadVxObject(*message, item);
+        message->SetPosition(position);
+        lines.push_back({item.GetCategory(), item.GetText(), item.GetPriority()});
+    }
+    return lines;
+}
+
 void ResultManagerEcho::Read(CMessage& message) {
     const uint16_t id = message.GetId();
     std::string line = Hex(id, "0x%04X");
@@ -193,6 +295,25 @@ void ResultManagerEcho::Read(CMessage& message) {
         line += " " + Hex(runId, "%08X");
     }
     m_journal.push_back(line);
+    if (IsCommittedRecord(id) && message.GetLength() >= 4) {
+        uint32_t recordId = 0;
+        message.GetUInt32(recordId);
+        message.Rewind();
+        m_commits.push_back({id, recordId, message.GetRequestTag()});
+    }
+    if (const auto held = m_heldBack.find(id); held != m_heldBack.end()) {
+        held->second.push_back(m_read - 1);
+        return;
+    }
+    Reply(message);
+}
+
+void ResultManagerEcho::Reply(CMessage& message) {
+    const uint16_t id = message.GetId();
+    if (const auto script = m_scripts.find(id); script != m_scripts.end()) {
+        script->second(message);
+        return;
+    }
     switch (id) {
         case RM_LapRows: {
             RMRunRequest request;
@@ -281,6 +402,9 @@ void ResultManagerEcho::Read(CMessage& message) {
         case DM_ModifyTrackRecord:
         case DM_DeleteTrackRecord:
             AnswerTrack(message);
+            break;
+        case DM_AddRun:
+            AnswerNewRun(message);
             break;
         default:
             break;
@@ -610,4 +734,19 @@ void ResultManagerEcho::AddAnnouncement(const CMessage& message) {
     Deliver(
         message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
         message.GetRequestTag());
+}
+
+void ResultManagerEcho::AnswerNewRun(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    std::vector<uint8_t> payload(data, data + message.GetLength());
+    if (payload.size() < 4) {
+        return;
+    }
+    // The record's id leads the payload, little-endian.
+    const uint32_t id = m_nextRunId++;
+    for (size_t i = 0; i < 4; ++i) {
+        payload[i] = static_cast<uint8_t>(id >> (8 * i));
+    }
+    Deliver(
+        DM_AddRun, [&payload](CVxBuffer& b) { b.PutRawVector(payload); }, message.GetRequestTag());
 }

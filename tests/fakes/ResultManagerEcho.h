@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,12 +35,16 @@
 //     announcement of a run takes the next announcement id and comes back as the data manager's
 //     record, a modified one comes back as it went;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
-//     modified or deleted one comes back as it went, to this comm and to every joined one.
+//     modified or deleted one comes back as it went, to this comm and to every joined one;
 //   - a new track takes the next track id, a new section the track's next section id and a new
 //     track record the next record id; every track, timeline, section and track record
-//     message then comes back as the data manager's (a deletion as the id it deleted).
-// Every message is written down in the journal. While held, nothing is read or answered, so that
-// a test sees a window between its commit and the server's answer.
+//     message then comes back as the data manager's (a deletion as the id it deleted);
+//   - a new run takes the next run id and comes back as the data manager's record;
+//   - a message of an id with a script is answered by the script alone; one of an id held back
+//     waits, unanswered, until that id is released.
+// Every message is written down in the journal, and every record committed in the commits. While
+// held, nothing is read or answered, so that a test sees a window between its commit and the
+// server's answer.
 class ResultManagerEcho : public RMCommFixture {
 public:
     struct TrackRecord {
@@ -112,6 +117,35 @@ public:
     // championship answers reach both comms, and new records take ids from one counter.
     void Join(ResultManagerEcho& other);
 
+    // Answers the messages of the id with the script instead of the echo's own answer; an empty
+    // script gives back the echo's own.
+    using Script = std::function<void(CMessage& message)>;
+    void ScriptAnswer(uint16_t id, Script script);
+    // Keeps the messages of the id unanswered (they are read and written down) until Release,
+    // which answers those held in the order they came.
+    void HoldBack(uint16_t id);
+    size_t Release(uint16_t id);
+
+    // A record the comm committed: its message id, the record's id as it went (0xFFFFFFFF for a
+    // new one) and the request number of the commit.
+    struct Commit {
+        uint16_t messageId;
+        uint32_t recordId;
+        int64_t requestNumber;
+    };
+    const std::vector<Commit>& Commits() const { return m_commits; }
+    // The messages the comm sent to the module, only those of the id when one is given, in order.
+    std::vector<CMessage*> MessagesTo(uint16_t module, int32_t id = -1) const;
+    // The server settings the comm wrote, key and value, in order.
+    std::vector<std::pair<std::string, std::string>> SettingsWritten() const;
+    // The log lines the comm's module wrote, in order.
+    struct LogLine {
+        std::string category;
+        std::string text;
+        uint8_t level;
+    };
+    std::vector<LogLine> LogLines() const;
+
     // One line per message the comm sent, in order: the id ("0x8001"), then for the messages
     // of a run or merge its id in hex ("0x8001 40000001"), for a view subscription or release
     // the view's name and "UniqueID".
@@ -141,6 +175,9 @@ private:
     // A track message sent back, a new record with the id the server gives it.
     void AnswerTrack(const CMessage& message);
     void AddAnnouncement(const CMessage& message);
+    void AnswerNewRun(const CMessage& message);
+    // Reads the message once it is neither held back nor scripted.
+    void Reply(CMessage& message);
 
     std::map<uint32_t, std::vector<RMLapRow>> m_rows;
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
@@ -177,4 +214,9 @@ private:
     uint32_t m_nextTrackId = 100;
     uint32_t m_nextTrackRecordId = 1;
     std::map<uint32_t, uint8_t> m_nextSectionId;  // by track
+    uint32_t m_nextRunId = 0x40000100;
+    std::map<uint16_t, Script> m_scripts;
+    // The ids held back, with the places in Sent() of the messages waiting for their release.
+    std::map<uint16_t, std::vector<size_t>> m_heldBack;
+    std::vector<Commit> m_commits;
 };

@@ -1,3 +1,4 @@
+#include "core/comm/Data.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
@@ -88,6 +89,38 @@ TEST_F(DiscardChangesTest, DroppedLapRowsAreNotSentByALaterCommit) {
     m_echo.Answer();
     EXPECT_EQ(view->GetRowCount(), 2u);
     EXPECT_EQ(view->FindRow(1)->GetFlags() & 1u, 0u) << "the dropped deletion never went out";
+}
+
+TEST_F(DiscardChangesTest, DroppingOneRecordKeepsTheOthersOfItsKindQueued) {
+    CRMComm& comm = m_echo.Comm();
+    comm.ModifyRun(kRun)->SetRunName("Dropped");
+    comm.ModifyRun(kOtherRun)->SetRunName("Kept");
+    // A second modification of the same record goes too.
+    comm.ModifyRun(kRun)->SetRunName("Dropped again");
+
+    comm.GetStore().DiscardPendingModifications(CData::PendingKind::kRun, kRun);
+    EXPECT_TRUE(comm.GetStore().HasPendingModifications());
+
+    Mark();
+    ASSERT_TRUE(comm.CommitChanges(0, 0));
+    EXPECT_EQ(SentFromHere(), std::vector<uint16_t>{DM_ModifyRun});
+    m_echo.Answer();
+    EXPECT_EQ(comm.FindRun(kOtherRun)->GetRunName(), "Kept");
+    EXPECT_EQ(comm.FindRun(kRun)->GetRunName(), "Run " + std::to_string(kRun));
+}
+
+TEST_F(DiscardChangesTest, DroppingAKindKeepsTheOtherKindsQueued) {
+    CRMComm& comm = m_echo.Comm();
+    comm.ModifyRun(kRun)->SetRunName("Dropped");
+    comm.NewRun()->SetRunName("Dropped new");
+    ASSERT_NE(comm.NewTxTranslation(), nullptr);
+
+    comm.GetStore().DiscardPendingModifications(CData::PendingKind::kRun, CData::kNoRecord);
+
+    Mark();
+    ASSERT_TRUE(comm.CommitChanges(0, 0));
+    EXPECT_EQ(SentFromHere(), std::vector<uint16_t>{DM_AddTxTranslation});
+    EXPECT_FALSE(comm.GetStore().HasPendingModifications());
 }
 
 }  // namespace
