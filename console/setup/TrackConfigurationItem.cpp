@@ -331,25 +331,47 @@ void CTrackConfigurationItem::TrackCreated(uint32_t trackId) {
         }
         return;
     }
-    ApplyToExistingTrack();
-    CopyTrackRecords();
+    // The configuration, the settings and the source's records go out as one commit.
+    bool queued = QueueConfiguration();
+    queued = QueueTrackSettings() || queued;
+    queued = QueueTrackRecords() || queued;
+    if (queued) {
+        m_rmComm.GetStore().CommitChanges(0, 0);
+    }
 }
 
 void CTrackConfigurationItem::ApplyToExistingTrack() {
-    CTrack* track = FindTrack(m_trackId);
-    if (track == nullptr) {
-        return;
+    bool queued = QueueConfiguration();
+    queued = QueueTrackSettings() || queued;
+    if (queued) {
+        m_rmComm.GetStore().CommitChanges(0, 0);
     }
-    if (m_chosen != nullptr && !m_editSettings) {
-        m_chosen->ApplyToTrack(m_rmComm.GetStore(), *track, false);
-    }
-    ApplyTrackSettings();
 }
 
 void CTrackConfigurationItem::ApplyTrackSettings() {
+    if (QueueTrackSettings()) {
+        m_rmComm.GetStore().CommitChanges(0, 0);
+    }
+}
+
+void CTrackConfigurationItem::CopyTrackRecords() {
+    if (QueueTrackRecords()) {
+        m_rmComm.GetStore().CommitChanges(0, 0);
+    }
+}
+
+bool CTrackConfigurationItem::QueueConfiguration() {
+    CTrack* track = FindTrack(m_trackId);
+    if (track == nullptr || m_chosen == nullptr || m_editSettings) {
+        return false;
+    }
+    return m_chosen->ApplyToTrack(m_rmComm.GetStore(), *track, false, false) > 0;
+}
+
+bool CTrackConfigurationItem::QueueTrackSettings() {
     CTrack* track = FindTrack(m_trackId);
     if (track == nullptr) {
-        return;
+        return false;
     }
     CBaseTrack wanted;
     wanted = *track;
@@ -375,23 +397,19 @@ void CTrackConfigurationItem::ApplyTrackSettings() {
         wanted.GetPhotocellTimeout() == track->GetPhotocellTimeout() &&
         wanted.GetLayoutText() == track->GetLayoutText() &&
         wanted.GetLayoutFile() == track->GetLayoutFile()) {
-        return;
+        return false;
     }
-    CData& data = m_rmComm.GetStore();
-    static_cast<CBaseTrack&>(*data.ModifyTrack(*track)) = wanted;
-    data.CommitChanges(0, 0);
+    static_cast<CBaseTrack&>(*m_rmComm.GetStore().ModifyTrack(*track)) = wanted;
+    return true;
 }
 
-void CTrackConfigurationItem::CopyTrackRecords() {
+bool CTrackConfigurationItem::QueueTrackRecords() {
     CTrack* track = FindTrack(m_trackId);
     CTrack* source = FindTrack(m_sourceTrackId);
     if (track == nullptr || source == nullptr || source == track) {
-        return;
+        return false;
     }
     CObjectVector<CBaseTrackRecord>& records = source->GetTrackRecords();
-    if (records.GetCount() == 0) {
-        return;
-    }
     for (size_t i = 0; i < records.GetCount(); ++i) {
         const CBaseTrackRecord& record = *records.GetAt(i);
         CModifyTrackRecord* copy = track->CreateNewTrackRecord();
@@ -400,7 +418,7 @@ void CTrackConfigurationItem::CopyTrackRecords() {
         copy->SetDate(record.GetDate());
         copy->SetComment(record.GetComment());
     }
-    m_rmComm.GetStore().CommitChanges(0, 0);
+    return records.GetCount() > 0;
 }
 
 bool CTrackConfigurationItem::DiscardTrack(int32_t trackId) {

@@ -118,6 +118,10 @@ public:
     void CancelWait() { m_matcher.Cancel(); }
 
 private:
+    // Each queues its part of an action, true when it queued anything; the action commits once.
+    bool QueueConfiguration();
+    bool QueueTrackSettings();
+    bool QueueTrackRecords();
     void FinishLoading();
     void SortLayouts();
     void TrackCreated(uint32_t trackId);

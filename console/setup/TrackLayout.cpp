@@ -457,7 +457,8 @@ bool CTrackLayout::Save(const std::string& path) const {
     return true;
 }
 
-size_t CTrackLayout::ApplyToTrack(CData& data, CTrack& track, bool withTrackValues) const {
+size_t CTrackLayout::ApplyToTrack(CData& data, CTrack& track, bool withTrackValues,
+                                  bool commit) const {
     size_t messages = 0;
     // What the track holds that the layout does not: deleted at the end.
     std::vector<CBaseTimeline*> oldTimelines;
@@ -551,7 +552,7 @@ size_t CTrackLayout::ApplyToTrack(CData& data, CTrack& track, bool withTrackValu
             ++messages;
         }
     }
-    if (messages > 0 && !data.CommitChanges(0, 0)) {
+    if (commit && messages > 0 && !data.CommitChanges(0, 0)) {
         Log("Track configuration " + m_path + " not applied to track " + track.GetName() +
                 ": no server",
             kLevelError);

@@ -82,9 +82,10 @@ public:
     // name (when the layout has one), picture, configuration file and, when the layout has a
     // length, length and unit. Only what differs is sent: modifications of the records that
     // changed, additions of those the track lacks, deletions of those the layout lacks, in one
-    // commit; a layout equal to the track sends nothing. The number of messages sent; 0 also
-    // when nothing could be sent.
-    size_t ApplyToTrack(CData& data, CTrack& track, bool withTrackValues) const;
+    // commit; a layout equal to the track sends nothing. Without `commit` the additions and
+    // modifications stay queued for the caller's commit (deletions still leave at once). The
+    // number of messages sent or queued; 0 also when nothing could be sent.
+    size_t ApplyToTrack(CData& data, CTrack& track, bool withTrackValues, bool commit = true) const;
 
     // Iteration, each list with a cursor of its own; null at the end or for an empty list.
     CModifyTimeline* GetFirstTimeline();
