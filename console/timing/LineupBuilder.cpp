@@ -171,9 +171,9 @@ int LineupBuilder::CellImage(size_t row, int column) const {
     }
     const Entry& entry = m_entries[row];
     if (entry.trackPosition < entry.order) {
-        return kImageBehind;
+        return kImageAhead;
     }
-    return entry.trackPosition > entry.order ? kImageAhead : kImageInPlace;
+    return entry.trackPosition > entry.order ? kImageBehind : kImageInPlace;
 }
 
 uint32_t LineupBuilder::CellBackground(size_t row, int column) const {

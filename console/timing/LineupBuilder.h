@@ -43,9 +43,10 @@ public:
 
     // The columns of the list.
     enum Column { kLineup = 0, kNumber, kName, kTrackPosition, kLaps, kDiff, kColumnCount };
-    // The pictures of the track-position column.
-    static constexpr int kImageAhead = 0;
-    static constexpr int kImageBehind = 1;
+    // The pictures of the track-position column: behind its line-up place (a track position
+    // above the order), ahead of it (below), in place.
+    static constexpr int kImageBehind = 0;
+    static constexpr int kImageAhead = 1;
     static constexpr int kImageInPlace = 2;
     static constexpr int kNoImage = -1;
     // Backgrounds (0x00BBGGRR).

@@ -108,6 +108,8 @@ public:
     void ReadSettings();
     // The lap mode: the lap before the last row's lead lap, without a flag.
     void ShowLapMode();
+    // The dialog closed: the next line-up has no flag unless a new caution comes.
+    void ForgetFlag() { m_flag.Clear(); }
     // Starts the job for the lap typed; false, doing nothing, without a method and a scheme.
     bool MakeLineup(int32_t lap);
     // Marks the passings this job deleted, and still deleted, as not deleted, in one commit;

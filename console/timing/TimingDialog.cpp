@@ -7,6 +7,7 @@
 #include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
+#include "console/timing/LineupDialog.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/PrintSchedulerDialog.h"
 #include "console/timing/ResultFormView.h"
@@ -76,6 +77,10 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
         scheduler->InitDialog();
         m_printScheduler = scheduler.get();
         m_manager->AddComponent(std::move(scheduler));
+    }
+    // The line-up after a caution, last, on oval tracks only.
+    if (m_manager->IsOval()) {
+        m_manager->AddComponent(std::make_unique<CLineupDialog>(this));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "console/app/DialogLib.h"
 #include "console/timing/FlagTimeDialog.h"
 #include "console/timing/LapViewListCtrl.h"
+#include "console/timing/LineupDialog.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingFrameWnd.h"
@@ -53,6 +54,14 @@ void CTimingManager::SendKeyCommand(uint32_t key, int64_t timeUs) {
 void CTimingManager::AddFlag(uint8_t colour, uint8_t kind) {
     for (const std::unique_ptr<CTimingComponent>& component : m_components) {
         component->OnFlagCommand(colour, kind);
+    }
+}
+
+void CTimingManager::ShowLineup() {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        if (auto* lineup = dynamic_cast<CLineupDialog*>(component.get())) {
+            lineup->ShowLapMode();
+        }
     }
 }
 

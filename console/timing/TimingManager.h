@@ -46,6 +46,8 @@ public:
     // A flag button's pair (colour, kind) to every component; the run control gives the open run
     // that flag at the current time.
     void AddFlag(uint8_t colour, uint8_t kind);
+    // The line-up dialog in its lap mode; nothing without it (the track is no oval).
+    void ShowLineup();
     // The flag time dialog on a flag row of the open run, modally.
     void EditFlag(const CRMLapViewRow& row);
     CRun* GetRun() const { return m_run; }

@@ -11,6 +11,7 @@
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
+#include "console/timing/TimingManager.h"
 #include "console/timing/TimingPageModel.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/ZProfile.h"
@@ -484,6 +485,9 @@ bool CTimingPage::OnCommand(uint32_t id) {
             return true;
         case Model::kPrintScheduler:
             m_container->GetDialog().ShowPrintScheduler();
+            return true;
+        case Model::kCreateLineup:
+            m_container->GetDialog().GetManager().ShowLineup();
             return true;
         case Model::kSwitchView:
             m_container->GetDialog().GetFrame().SwitchView();

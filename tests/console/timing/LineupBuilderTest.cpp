@@ -182,9 +182,9 @@ TEST_F(LineupBuilderTest, TrackPositionsCountFromTheLeaderAndRedCountsOnlyLive) 
     };
     const std::vector<Look> looks = {
         {0, LineupBuilder::kImageInPlace, LineupBuilder::kInPlace, LineupBuilder::kWhite},
-        {1, LineupBuilder::kImageAhead, LineupBuilder::kOutOfPlace, LineupBuilder::kLapped},
-        {2, LineupBuilder::kImageBehind, LineupBuilder::kOutOfPlace, LineupBuilder::kWhite},
-        {3, LineupBuilder::kImageBehind, LineupBuilder::kOutOfPlace, LineupBuilder::kWhite},
+        {1, LineupBuilder::kImageBehind, LineupBuilder::kOutOfPlace, LineupBuilder::kLapped},
+        {2, LineupBuilder::kImageAhead, LineupBuilder::kOutOfPlace, LineupBuilder::kWhite},
+        {3, LineupBuilder::kImageAhead, LineupBuilder::kOutOfPlace, LineupBuilder::kWhite},
     };
     for (const Look& l : looks) {
         EXPECT_EQ(m_builder.CellImage(l.row, LineupBuilder::kTrackPosition), l.image) << l.row;
