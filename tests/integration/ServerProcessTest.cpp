@@ -33,9 +33,10 @@ constexpr const char* kStarted = "successfully started on";
 constexpr const char* kReady = "The kernel is ready; connections on port ";
 constexpr const char* kAllStopped = "All modules have stopped, shutting down.";
 // A listing of the whole served folder with request number 7 (number, folder 1, empty path);
-// on a fresh data folder the answer lists nothing: the server's own folders are left out.
+// on a fresh data folder the answer lists the sample Tracks folder first (index 0, no parent,
+// the name "Tracks") and its three files, 4 entries: the server's own folders are left out.
 constexpr const char* kListRequest = "070000000100000000000000";
-constexpr const char* kListAnswer = "0700000000000000";
+constexpr const char* kListAnswer = "070000000400000000000000ffffffff06000000547261636b73";
 // The decoder manager's greeting: client kind 0, protocol word 0x01000005; the answer starts
 // with the value 0 before the host name.
 constexpr const char* kGreeting = "0000000005000001";
