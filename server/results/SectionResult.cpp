@@ -43,7 +43,10 @@ int64_t CSectionResult::GetSectionTime() const {
 
 // Worked out when asked rather than kept: a long run holds over a million section results.
 double CSectionResult::GetSpeed() const {
-    const int64_t sectionTime = GetSectionTime();
+    return GetSpeed(GetSectionTime());
+}
+
+double CSectionResult::GetSpeed(int64_t sectionTime) const {
     if (sectionTime == kNoTime || m_section == nullptr) {
         return 0.0;
     }

@@ -33,7 +33,9 @@ public:
     ~CSectionResult();
     // A recalculation that resumes from a saved point of the run keeps a copy of what the
     // passings after that point may still change, and puts it back.
-    std::unique_ptr<CSectionResult> SaveState() const { return std::unique_ptr<CSectionResult>(new CSectionResult(*this)); }
+    std::unique_ptr<CSectionResult> SaveState() const {
+        return std::unique_ptr<CSectionResult>(new CSectionResult(*this));
+    }
     void RestoreState(const CSectionResult& saved) { *this = saved; }
 
     void SetEntry(const CBasePassing* entry) { m_entry = entry; }
@@ -67,6 +69,9 @@ public:
     int64_t GetElapsedAtExit() const { return m_elapsedAtExit; }
     // Section length units per hour; 0 until completed, and for a time too short to give one.
     double GetSpeed() const;
+    // The same for the section time given, which the caller has from GetSectionTime: a view
+    // that shows both then reads the passings once.
+    double GetSpeed(int64_t sectionTime) const;
     uint8_t GetMarker() const { return m_marker; }
     void SetMarker(uint8_t marker) { m_marker = marker; }
     bool IsStopped() const { return m_stopped != 0; }

@@ -186,7 +186,7 @@ CBaseResultViewRow::SectionValues CBaseResultViewRow::MakeSectionValues(
         values.stopped = result->IsStopped();
         values.marker = result->GetMarker();
         values.time = result->GetSectionTime();
-        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed());
+        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed(values.time));
     }
     return values;
 }

@@ -79,10 +79,9 @@ bool CDebugLapViewRow::HasTimes(CBaseTrack& track, Times& held, bool take) const
     }
     for (size_t index = 0; index < sections; ++index) {
         const CSectionResult* result = m_lap->GetSectionResult(index);
-        const std::pair<int64_t, uint64_t> section =
-            result != nullptr
-                ? std::pair(result->GetSectionTime(), std::bit_cast<uint64_t>(result->GetSpeed()))
-                : std::pair(CLapRow::kNoTime, std::bit_cast<uint64_t>(0.0));
+        const int64_t time = result != nullptr ? result->GetSectionTime() : CLapRow::kNoTime;
+        const std::pair<int64_t, uint64_t> section(
+            time, std::bit_cast<uint64_t>(result != nullptr ? result->GetSpeed(time) : 0.0));
         if (take) {
             held.sections.push_back(section);
         } else if (held.sections[index] != section) {

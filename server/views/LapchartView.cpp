@@ -1,7 +1,7 @@
 #include "server/views/LapchartView.h"
 
-#include "core/model/BaseCompetitor.h"
 #include "core/kernel/Client.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/ChangeKinds.h"
 #include "core/model/CompetitorContainer.h"
 #include "server/results/LapRow.h"
@@ -105,10 +105,26 @@ bool CLapchartView::Rebuild() {
             CollectLaps(*row, laps);
         }
     }
-    std::sort(laps.begin(), laps.end(), [](const CLapRow* a, const CLapRow* b) {
-        return std::make_tuple(a->GetLapNumber(), a->GetElapsedTime(), a->GetPassingId()) <
-               std::make_tuple(b->GetLapNumber(), b->GetElapsedTime(), b->GetPassingId());
+    // Sorted by their keys held beside them: a run's laps lie far apart in memory, and a sort
+    // that read them through the pointers at every comparison would wait on each.
+    struct Keyed {
+        uint32_t lapNumber;
+        int64_t elapsedTime;
+        int32_t passingId;
+        const CLapRow* lap;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(laps.size());
+    for (const CLapRow* lap : laps) {
+        keyed.push_back({lap->GetLapNumber(), lap->GetElapsedTime(), lap->GetPassingId(), lap});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.lapNumber, a.elapsedTime, a.passingId) <
+               std::tie(b.lapNumber, b.elapsedTime, b.passingId);
     });
+    for (size_t index = 0; index < keyed.size(); ++index) {
+        laps[index] = keyed[index].lap;
+    }
     uint32_t rowId = 0;
     std::vector<const CLapRow*> firstGroup;
     for (size_t start = 0; start < laps.size();) {

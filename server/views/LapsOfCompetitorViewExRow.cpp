@@ -127,8 +127,8 @@ CBaseResultViewRow::SectionValues CLapsOfCompetitorViewExRow::MakeSectionValues(
     values.hasResult = result != nullptr;
     if (result != nullptr) {
         values.stopped = result->IsStopped();
-        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed());
         values.time = result->GetSectionTime();
+        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed(values.time));
         values.speedDecimals = static_cast<int8_t>(view.GetDecimals(kSpeedDecimals));
         values.timeDecimals = static_cast<int8_t>(view.GetDecimals(kSectionDecimals));
     }
