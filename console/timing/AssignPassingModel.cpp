@@ -7,6 +7,20 @@
 namespace {
 
 constexpr int64_t kDay = 86'400'000'000;
+constexpr size_t kMaxItemText = 255;
+constexpr uint32_t kMaxDrivers = 255;
+
+std::string Cut(std::string text) {
+    if (text.size() > kMaxItemText) {
+        size_t end = kMaxItemText;
+        // Back to the first byte of a UTF-8 character.
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+            --end;
+        }
+        text.resize(end);
+    }
+    return text;
+}
 
 bool IsPhotocellKind(uint32_t kind) {
     return kind == CRMLapViewRow::kKindPhotocell || kind == CRMLapViewRow::kKindPhotocell2;
@@ -115,6 +129,31 @@ AssignPassingModel::Plan AssignPassingModel::PlanAssignment(
     }
     plan.transponder = *code;
     return plan;
+}
+
+bool AssignPassingModel::UnderManualRoot(bool inRun, std::optional<bool> resultHasManuals,
+                                         bool manual) {
+    if (inRun && resultHasManuals && !manual) {
+        return *resultHasManuals;
+    }
+    return manual;
+}
+
+std::string AssignPassingModel::ItemText(const CBaseCompetitor& competitor) {
+    return Cut(competitor.GetNumber() + " - " +
+               competitor.GetDriverDisplayName(CBaseCompetitor::kEntryName));
+}
+
+std::vector<std::pair<uint32_t, std::string>> AssignPassingModel::DriverItems(
+    const CBaseCompetitor& competitor) {
+    std::vector<std::pair<uint32_t, std::string>> items;
+    const std::vector<std::string>& names = competitor.GetDriverNames();
+    for (uint32_t index = 0; index < names.size() && index < kMaxDrivers; ++index) {
+        if (!names[index].empty()) {
+            items.emplace_back(index, Cut(std::to_string(index + 1) + " - " + names[index]));
+        }
+    }
+    return items;
 }
 
 std::optional<int64_t> AssignPassingModel::NewTimeOfDay(const CRMLapViewRow& row,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CBaseCompetitor;
@@ -76,6 +77,17 @@ public:
                                                     uint32_t last = kMaxNumber);
     static Plan PlanAssignment(const Target& target, const std::unordered_set<uint32_t>& taken,
                                uint32_t lastNumber = kMaxNumber);
+
+    // The competitor tree: whether a competitor's item stands under "Competitors with manual or
+    // photocell" (else under "Competitors in run"). A run competitor with a results row follows
+    // that row's mark of manual passings unless it was just given one; any other follows the
+    // manual flag alone.
+    static bool UnderManualRoot(bool inRun, std::optional<bool> resultHasManuals, bool manual);
+    // "number - name" of a competitor's item, and "n - driver" of each named driver (n from 1)
+    // with its 0-based index; texts of at most 255 bytes.
+    static std::string ItemText(const CBaseCompetitor& competitor);
+    static std::vector<std::pair<uint32_t, std::string>> DriverItems(
+        const CBaseCompetitor& competitor);
 
     // The time of day the passing takes: none when the operator did not change the picker or
     // the picker was disabled; else the day start of the original time plus the edited time

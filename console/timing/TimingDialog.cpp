@@ -5,6 +5,7 @@
 #include "console/controls/RMCompetitorChart.h"
 #include "console/timing/AcceptPassingDialog.h"
 #include "console/timing/AcceptTrackRecordDialog.h"
+#include "console/timing/AssignPassingDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/LineupDialog.h"
@@ -69,6 +70,8 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_manager->AddComponent(std::make_unique<CAcceptPassingDialog>(this));
     // Pops up by itself when a race lap beats its class's track record.
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
+    // Pops up by itself when a manual or photocell passing arrives without competitor (F10).
+    m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
     // The print scheduler keeps its choices in the timing page's settings, which outlive the
     // window; started at once, so that it prints while hidden.
     if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {

@@ -2,6 +2,7 @@
 
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
+#include "console/timing/AssignPassingDialog.h"
 #include "console/timing/FlagTimeDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LineupDialog.h"
@@ -87,6 +88,13 @@ void CTimingManager::ShowPassingListMenu() {
 }
 
 void CTimingManager::AssignPassing(const CRMLapViewRow& row) {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        if (auto* dialog = dynamic_cast<CAssignPassingDialog*>(component.get())) {
+            dialog->AddPassing(row);
+            return;
+        }
+    }
+    // A window without the assignment dialog shows the passing in the list.
     SelectPassing(row.GetId());
 }
 

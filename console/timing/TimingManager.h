@@ -58,10 +58,11 @@ public:
     // menu for its selection at the mouse position (the lap chart's right click does both).
     void SelectPassing(uint32_t passingId);
     void ShowPassingListMenu();
-    // The operator dialogs of a passing. Until the manual passing assignment, the passing
-    // information and the photo dialogs are among the components, these select the passing in
-    // the list.
+    // Puts the passing before the operator in the manual passing assignment, unless it waits
+    // there already.
     void AssignPassing(const CRMLapViewRow& row);
+    // The operator dialogs of a passing. Until the passing information and the photo dialogs
+    // are among the components, these select the passing in the list.
     void ShowPassingInfo(uint32_t passingId, bool show);
     void ShowPassingPhoto(const CRMLapViewRow& row);
 

@@ -1208,6 +1208,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Select_a_Championship", "Select a Championship"},
     {"lgLabel_Select_a_Class", "Select a Class"},
     {"lgLabel_Select_a_Competitor", "Select a competitor"},
+    {"lgLabel_Select_a_Competitor_to_assign",
+     "Select the competitor or driver this passing belongs to"},
     {"lgLabel_Select_a_Printer", "Select a Printer"},
     {"lgLabel_Select_a_Run", "Select a Run"},
     {"lgLabel_Select_a_Run_Merge", "Select a run or merge"},
@@ -1712,6 +1714,9 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Disconnect_From_KTX", "Are you sure you want to disconnect from this server?"},
     {"lgMsgGeneral_Disconnect_RFBasestation",
      "Are you sure you want to disconnect from the selected Quarnet?"},
+    {"lgMsgGeneral_Driver_Index_Too_High",
+     "A passing can carry the driver numbers 1 to 8 only. Give this driver a transponder of its "
+     "own to assign the passing to it."},
     {"lgMsgGeneral_Entry_Timeline_Error",
      "You must select an entry timeline from the entry timeline box."},
     {"lgMsgGeneral_Error_Importing_File",
@@ -1744,6 +1749,9 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Network_Not_Found",
      "%s cannot start: the network interfaces of this computer could not be read."},
     {"lgMsgGeneral_Next_Run_Not_Started", "The run was stopped, but \"%s\" was not started: its passings are not loaded."},
+    {"lgMsgGeneral_No_Free_Manual_Number",
+     "Every transponder number from 10000 up is taken in this run: the passing was not "
+     "assigned."},
     {"lgMsgGeneral_No_Passings_In_Log",
      "The message log holds no passing message: nothing was imported."},
     {"lgMsgGeneral_No_Results_Found", "No results found: nothing was added."},

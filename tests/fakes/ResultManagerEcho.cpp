@@ -519,6 +519,44 @@ void ResultManagerEcho::AddCompetitors(CMessage& message) {
             }
         },
         message.GetRequestTag());
+    for (const CBaseCompetitor& record : added) {
+        m_addedCompetitors[ownerId].emplace_back(record.GetNumber(), record.GetId());
+    }
+    for (const auto& [viewId, runId] : m_combinedSubscriptions) {
+        if (runId == ownerId) {
+            const Bytes rows = CombinedRowsFor(runId);
+            const int32_t view = viewId;
+            Deliver(RM_ViewAllRows, [&](CVxBuffer& b) {
+                b.PutInt32(view);
+                b.PutRawVector(rows);
+            });
+        }
+    }
+}
+
+Bytes ResultManagerEcho::CombinedRowsFor(uint32_t runId) {
+    std::vector<resultviews::CombinedCompetitorRow> rows;
+    std::vector<std::string> inRun;
+    const auto add = [&](const std::string& number, uint32_t owner, uint32_t id) {
+        const auto held =
+            m_combinedRowIds.emplace(number, static_cast<int32_t>(m_combinedRowIds.size() + 1));
+        rows.push_back({held.first->second, number, owner, id});
+        if (owner == runId) {
+            inRun.push_back(number);
+        }
+    };
+    for (const Competitor& c : m_competitors[runId]) {
+        add(c.number, runId, c.id);
+    }
+    for (const auto& [number, id] : m_addedCompetitors[runId]) {
+        add(number, runId, id);
+    }
+    for (const Competitor& c : m_competitors[kEvent]) {
+        if (std::find(inRun.begin(), inRun.end(), c.number) == inRun.end()) {
+            add(c.number, kEvent, c.id);
+        }
+    }
+    return resultviews::CombinedCompetitorRows(rows);
 }
 
 void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
@@ -576,6 +614,9 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     if (message.GetId() != RM_ViewSubscribe) {
         std::erase_if(m_timingSubscriptions,
                       [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
+        std::erase_if(m_combinedSubscriptions, [viewId](const std::pair<int32_t, uint32_t>& s) {
+            return s.first == viewId;
+        });
         std::erase_if(m_unrelatedSubscriptions,
                       [viewId](const ResultSubscription& s) { return s.viewId == viewId; });
         std::erase_if(m_viewSubscriptions,
@@ -594,6 +635,10 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
                name == "lgView_ResultsOfLap" && lap != m_resultsOfLap.end()) {
         columns = resultviews::ResultColumns();
         rows = resultviews::ResultRows(lap->second);
+    } else if (name == "lgView_CombinedCompetitors" && m_competitors.count(runId) != 0) {
+        m_combinedSubscriptions.emplace_back(viewId, runId);
+        columns = resultviews::CombinedCompetitorColumns();
+        rows = CombinedRowsFor(runId);
     } else if (name == "lgView_UnrelatedTx" && m_unrelated.count(runId) != 0) {
         m_unrelatedSubscriptions.push_back({viewId, runId, false});
         columns = resultviews::UnrelatedColumns();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The result manager (module 5) as a real result-manager client sees it, for the headless tests
@@ -24,6 +25,9 @@
 //     come back as changed rows;
 //   - a run's or a competitor's modification comes back as the data manager's record;
 //   - the opening of a run's lists gets the run's competitors and no announcements;
+//   - a subscription of "lgView_CombinedCompetitors" with a run's "UniqueID" gets the run's
+//     competitors and those of its event (kEvent) whose number no run competitor has, and all
+//     its rows again when a competitor is added to the run;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
 //     run's scripted columns and rows, one of "lgView_ResultsOfLap" those of its "LeadLap", one of
 //     "lgView_MergeResults" with a merge's the merge's rows by position; any other view gets
@@ -163,6 +167,7 @@ private:
     void SendCompetitors(uint32_t runId);
     void SendEventCompetitors(uint32_t eventId);
     void AddCompetitors(CMessage& message);
+    Bytes CombinedRowsFor(uint32_t runId);
     void SendMergeRows(uint32_t mergeId);
     void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);
@@ -192,6 +197,12 @@ private:
         bool hidden;
     };
     std::vector<ResultSubscription> m_timingSubscriptions;
+    // The combined competitors views subscribed: view id and run.
+    std::vector<std::pair<int32_t, uint32_t>> m_combinedSubscriptions;
+    // The combined competitors view's row of each number, kept as the server keeps them.
+    std::map<std::string, int32_t> m_combinedRowIds;
+    // The competitors added to each run: number and id.
+    std::map<uint32_t, std::vector<std::pair<std::string, uint32_t>>> m_addedCompetitors;
     std::vector<ResultSubscription> m_unrelatedSubscriptions;
     uint32_t m_nextCompetitorId = 1000;
     struct ViewSubscription {

@@ -51,6 +51,22 @@ void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows) {
     ApplyFull(view, RunInfoRows(rows));
 }
 
+Bytes CombinedCompetitorColumns() {
+    return ColumnBlock({}, {{3, "lgHeader_No", "No"},
+                            {0, "lgHeader_Run_or_Group", "Run/Group"},
+                            {0, "lgHeader_CompetitorID", "CompetitorID"}});
+}
+
+Bytes CombinedCompetitorRows(const std::vector<CombinedCompetitorRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const CombinedCompetitorRow& row : rows) {
+        rowBytes.push_back(
+            Row(row.id, 0,
+                Cat({StringCell(row.number), DWordCell(row.owner), DWordCell(row.competitorId)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes ResultColumns() {
     return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
                             {3, "lgHeader_No", "No"},

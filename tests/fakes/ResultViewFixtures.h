@@ -48,6 +48,19 @@ Bytes RunInfoRows(const std::vector<RunInfoRow>& rows);
 // The run information view's columns, then its rows (none: the columns alone).
 void FillRunInfoView(CVxView& view, const std::vector<RunInfoRow>& rows);
 
+// One line of a run's combined competitors view: a competitor of the run or of its event,
+// by number, with the run or event that holds it.
+struct CombinedCompetitorRow {
+    int32_t id;
+    std::string number;
+    uint32_t owner;
+    uint32_t competitorId;
+};
+// The combined competitors view's column block (number, run or group, competitor id), and the
+// payload of all its rows.
+Bytes CombinedCompetitorColumns();
+Bytes CombinedCompetitorRows(const std::vector<CombinedCompetitorRow>& rows);
+
 // One competitor's line of a run's results view, the row id being the competitor id.
 struct ResultRow {
     int32_t id;

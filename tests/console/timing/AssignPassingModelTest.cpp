@@ -257,4 +257,43 @@ TEST_F(AssignPassingModelTest, ThePickerWritesOnlyAChangedTimeOfAnEditablePassin
     EXPECT_EQ(Model::PickerTime(kTen), kTen);
 }
 
+TEST_F(AssignPassingModelTest, TheTreeShowsCompetitorsUnderTheirRootWithTheirNamedDrivers) {
+    struct Case {
+        bool inRun;
+        std::optional<bool> hasManuals;
+        bool manual;
+        bool underManual;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, true, "the results mark manual passings"},
+        {true, false, false, false, "the results mark none"},
+        {true, false, true, true, "just given one"},
+        {true, std::nullopt, false, false, "no results row"},
+        {true, std::nullopt, true, true, "no results row, just given one"},
+        {false, true, false, false, "of the group: the results do not count"},
+        {false, std::nullopt, true, true, "of the group, just given one"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Model::UnderManualRoot(c.inRun, c.hasManuals, c.manual), c.underManual) << c.why;
+    }
+
+    CBaseCompetitor team;
+    team.SetNumber("21");
+    team.SetFirstName("Team");
+    team.SetLastName("Blue");
+    team.BuildFullName();
+    team.SetDriverNames({"Ann", "", "Cy"});
+    EXPECT_EQ(Model::ItemText(team), "21 - Team Blue");
+    EXPECT_EQ(Model::DriverItems(team),
+              (std::vector<std::pair<uint32_t, std::string>>{{0, "1 - Ann"}, {2, "3 - Cy"}}))
+        << "empty names have no item; the index stays the driver's";
+    // "21 - Team " takes 10 bytes; the two of the last letter would be bytes 255 and 256.
+    team.SetLastName(std::string(244, 'x') + "\xC3\xB6");
+    team.BuildFullName();
+    const std::string text = Model::ItemText(team);
+    EXPECT_EQ(text.size(), 254u) << "cut before the letter, not through it";
+    EXPECT_NE(static_cast<unsigned char>(text.back()), 0xC3u);
+}
+
 }  // namespace
