@@ -8,9 +8,12 @@
 //   recalculation changed, fails here with the case, the step and the view;
 // - a client that has followed every update holds what a client subscribing afresh is given
 //   (every row, every cell's value, attribute and text).
+// At the end a competitor is renumbered and renamed and the server's time decimals change, each
+// followed by a recalculation: cells that show them change while the laps stay as they were.
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/replay/RaceCase.h"
 #include "server/replay/ReplayModule.h"
@@ -78,6 +81,7 @@ std::vector<uint8_t> WholeSet(const CBaseView& view) {
 class LapViewsMirrorTest : public testing::Test {
 protected:
     void SetUp() override { SetDefaultTimeDecimals(3); }
+    void TearDown() override { SetDefaultTimeDecimals(3); }
 };
 
 TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryCase) {
@@ -147,6 +151,24 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
         run.PlayUntil(raceCase.clockEnd);
         run.Recalculate();
         check("the end of the race");
+        // What a recalculation does not change but the cells show: a view that kept a row's
+        // cells for unchanged laps must still write them again for these.
+        if (!raceCase.competitors.empty()) {
+            if (CBaseCompetitor* competitor = run.TableCompetitor(raceCase.competitors[0].id)) {
+                competitor->SetNumber(competitor->GetNumber() + "0");
+                competitor->SetLastName(competitor->GetLastName() + " Renamed");
+                run.Recalculate();
+                check("a competitor renumbered and renamed");
+            }
+        }
+        // A view takes its section decimals from the server's default when it is made, so a
+        // fresh view of a track with sections differs from a kept one there whatever it keeps.
+        if (raceCase.track.sections.empty()) {
+            SetDefaultTimeDecimals(2);
+            run.Recalculate();
+            check("the server's time decimals changed");
+            SetDefaultTimeDecimals(3);
+        }
     }
     for (size_t v = 0; v < std::size(kViews); ++v) {
         EXPECT_GT(rowsCompared[v], 0u) << kViews[v].name;
