@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -279,15 +280,19 @@ void LineupBuilder::OnLapViewGone(CRMLapView* view) {
     }
 }
 
-void LineupBuilder::CollectLastPassing(PassingList& list, const CRMLapViewRow& row,
-                                       bool redCounts) {
+bool LineupBuilder::Counts(const CRMLapViewRow& row, bool redCounts) {
     const CBaseCompetitor* competitor = row.GetCompetitor();
     if (competitor == nullptr || (competitor->GetHidden() & 0x1) != 0 ||
         (row.GetFlags() & CRMLapViewRow::kFlagDeleted) != 0) {
-        return;
+        return false;
     }
     const uint32_t colour = ColourOf(row);
-    if (colour == kYellowNotCounting || (colour == kRed && !redCounts)) {
+    return colour != kYellowNotCounting && (colour != kRed || redCounts);
+}
+
+void LineupBuilder::CollectLastPassing(PassingList& list, const CRMLapViewRow& row,
+                                       bool redCounts) {
+    if (!Counts(row, redCounts)) {
         return;
     }
     auto [found, inserted] = list.rowOf.try_emplace(row.GetCompetitorId(), row.GetId());
@@ -298,17 +303,39 @@ void LineupBuilder::CollectLastPassing(PassingList& list, const CRMLapViewRow& r
     list.rows.Add(row.GetId());
 }
 
+void LineupBuilder::CollectAll(PassingList& list, int32_t upToLeadLaps) const {
+    list.Clear();
+    if (m_lapView == nullptr) {
+        return;
+    }
+    // Where each competitor's last counted passing is, then queued once in the order of those
+    // passings: the walk through a long run's rows costs one lookup a row.
+    const CRMLapView::SortedRows& rows = m_lapView->GetSortedRows();
+    std::unordered_map<int32_t, size_t> lastAt;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CRMLapViewRow& row = *rows[i];
+        if (static_cast<int32_t>(row.GetFields().leadLaps) <= upToLeadLaps && Counts(row, false)) {
+            lastAt[row.GetCompetitorId()] = i;
+        }
+    }
+    std::vector<size_t> places;
+    places.reserve(lastAt.size());
+    for (const auto& [competitor, at] : lastAt) {
+        places.push_back(at);
+    }
+    std::sort(places.begin(), places.end());
+    for (const size_t at : places) {
+        list.rowOf[rows[at]->GetCompetitorId()] = rows[at]->GetId();
+        list.rows.Add(rows[at]->GetId());
+    }
+}
+
 void LineupBuilder::BuildTrackOrder() {
     if (m_lapView == nullptr) {
         return;
     }
     m_entries.clear();
-    m_upToLap.Clear();
-    for (const CRMLapViewRow* row : m_lapView->GetSortedRows()) {
-        if (static_cast<int32_t>(row->GetFields().leadLaps) <= m_lap) {
-            CollectLastPassing(m_upToLap, *row, false);
-        }
-    }
+    CollectAll(m_upToLap, m_lap);
     const std::vector<uint32_t> ids = m_upToLap.rows.GetIds();
     std::vector<const CRMLapViewRow*> rows;
     rows.reserve(ids.size());
@@ -352,10 +379,7 @@ void LineupBuilder::UpdateTrackPositions() {
     if (m_lapView == nullptr) {
         return;
     }
-    m_latest.Clear();
-    for (const CRMLapViewRow* row : m_lapView->GetSortedRows()) {
-        CollectLastPassing(m_latest, *row, false);
-    }
+    CollectAll(m_latest, std::numeric_limits<int32_t>::max());
     NumberTrackPositions();
 }
 

@@ -135,10 +135,14 @@ private:
     void BuildTrackOrder();
     void BuildRaceResult(const CVxView& view);
     void AddEntry(const CRMLapViewRow& row, int32_t order);
-    // Each competitor's latest passing among the rows: not deleted, not under the yellow that
-    // does not count, under the red only when red counts, of a competitor of the run that is
-    // not hidden from the result.
+    // Whether a passing counts as its competitor's latest: not deleted, not under the yellow
+    // that does not count, under the red only when red counts, of a competitor of the run that
+    // is not hidden from the result.
+    static bool Counts(const CRMLapViewRow& row, bool redCounts);
+    // The row, when it counts, replaces its competitor's earlier one at the end of the list.
     static void CollectLastPassing(PassingList& list, const CRMLapViewRow& row, bool redCounts);
+    // The same over every row of the lap view up to those lead laps, red not counting.
+    void CollectAll(PassingList& list, int32_t upToLeadLaps) const;
     void UpdateTrackPositions();
     void NumberTrackPositions();
     void Changed() const;

@@ -8,6 +8,7 @@
 #include "console/controls/RMRunComboBox.h"
 #include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
+#include "console/timing/LineupDialog.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingContainer.h"
@@ -286,6 +287,21 @@ TEST_F(TimingPageTest, OnlyAnOvalSettingOfOneOffersTheLineupAndAChangeRebuildsTh
     EXPECT_TRUE(before.isNull()) << "the old window is gone";
     EXPECT_EQ(OpenId(), kRun);
     EXPECT_TRUE(Page().GetContainer()->GetDialog().GetManager().IsOval());
+
+    // On an oval the window's last component is the line-up dialog; the task shows it for a
+    // chosen lap of a race.
+    m_echo.Comm().FindRun(kRun)->SetType(CBaseRun::kTypeRace);
+    SetOval("0");
+    SetOval("1");
+    CLineupDialog* lineup = nullptr;
+    for (QObject* child : Page().GetContainer()->GetDialog().children()) {
+        lineup = lineup != nullptr ? lineup : dynamic_cast<CLineupDialog*>(child);
+    }
+    ASSERT_NE(lineup, nullptr);
+    EXPECT_FALSE(lineup->isVisible());
+    Page().SendMessage(WM_COMMAND, Model::kCreateLineup);
+    EXPECT_TRUE(lineup->isVisible());
+    EXPECT_EQ(lineup->GetLayout(), CLineupDialog::kLapMode);
 }
 
 TEST_F(TimingPageTest, F12ResetsTheCounterWithoutARunAndOtherKeysNeedOne) {
