@@ -1,6 +1,7 @@
 #include "console/timing/LapchartFormView.h"
 
 #include "console/controls/RMLapchart.h"
+#include "console/timing/SingleCarQualifyingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/ui/ZProfile.h"
@@ -35,9 +36,12 @@ unsigned CLapchartFormView::RegisterTemplate() {
 }
 
 CLapchartFormView::CLapchartFormView(QWidget* parent)
-    : CZelFormView(RegisterTemplate(), parent), m_panelHost(GetDlgItem(kPanelHostId)) {
+    : CZelFormView(RegisterTemplate(), parent),
+      m_panelHost(GetDlgItem(kPanelHostId)),
+      m_panel(new CSingleCarQualifyingDialog(m_panelHost)) {
     setWindowFlags(Qt::Widget);
     m_panelHost->hide();
+    m_panel->hide();
 }
 
 CLapchartFormView::~CLapchartFormView() {
@@ -48,6 +52,7 @@ CLapchartFormView::~CLapchartFormView() {
 
 void CLapchartFormView::Init(CMain* /*module*/, CRMComm* comm, CTimingManager* manager) {
     m_manager = manager;
+    m_panel->Init(comm, manager);
     m_chart = new CRMLapchart(this);
     m_chart->setObjectName("Lapchart");
     SetControlId(m_chart, kChartId);
@@ -67,6 +72,7 @@ void CLapchartFormView::SetRun(CRun* run) {
     if (m_chart != nullptr && run != nullptr) {
         m_chart->SetRun(run->GetId());
     }
+    m_panel->OpenRun(run);
     m_panelShown = run != nullptr && (run->GetFlags() & kSingleCarFlag) != 0;
     m_panelHost->setVisible(m_panelShown);
     LayOut();
@@ -77,6 +83,7 @@ void CLapchartFormView::ClearRun() {
         m_chart->CloseRun();
     }
     m_run = nullptr;
+    m_panel->ClearRun();
     m_panelShown = false;
 }
 

@@ -9,6 +9,7 @@ class CMain;
 class CRMComm;
 class CRMLapchart;
 class CRun;
+class CSingleCarQualifyingDialog;
 class CTimingManager;
 
 // The lap chart pane of the timing window: the open run's lap chart and, above it for a
@@ -31,15 +32,16 @@ public:
 
     // Once, by the timing window: makes the chart (none is owned; the manager may be null).
     void Init(CMain* module, CRMComm* comm, CTimingManager* manager);
-    // Shows the run in the chart, and the panel's host for a single-car qualifying run.
+    // Shows the run in the chart, and the panel for a single-car qualifying run.
     void SetRun(CRun* run);
-    // The chart lets the run go; the host keeps its visibility until the next run.
+    // The chart and the panel let the run go; the host keeps its visibility until the next run.
     void ClearRun();
 
     // The chart; null before Init.
     CRMLapchart* GetLapchart() const { return m_chart; }
-    // The window the single-car panel fills.
+    // The window the single-car panel fills, and the panel.
     QWidget& GetPanelHost() const { return *m_panelHost; }
+    CSingleCarQualifyingDialog& GetPanel() const { return *m_panel; }
     bool IsPanelShown() const { return m_panelShown; }
     CRun* GetRun() const { return m_run; }
 
@@ -56,6 +58,7 @@ private:
     void LayOut();
 
     QWidget* m_panelHost;  // child windows
+    CSingleCarQualifyingDialog* m_panel;
     CRMLapchart* m_chart = nullptr;
     CTimingManager* m_manager = nullptr;
     CRun* m_run = nullptr;

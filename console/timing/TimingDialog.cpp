@@ -6,6 +6,7 @@
 #include "console/timing/AcceptPassingDialog.h"
 #include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/AssignPassingDialog.h"
+#include "console/timing/AutoFinishDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/LineupDialog.h"
@@ -72,6 +73,8 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_manager->AddComponent(std::make_unique<CAcceptTrackRecordDialog>(this));
     // Pops up by itself when a manual or photocell passing arrives without competitor (F10).
     m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
+    // Pops up by itself near the end of a run that finishes by itself.
+    m_manager->AddComponent(std::make_unique<CAutoFinishDialog>(this));
     // The print scheduler keeps its choices in the timing page's settings, which outlive the
     // window; started at once, so that it prints while hidden.
     if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {

@@ -56,13 +56,18 @@ public:
     }
 
 private:
-    // Whether the lap view was subscribed or released, or a table view asked for, by now.
+    // Whether the lap view was subscribed or released by now, and how many table views were
+    // asked for.
     std::string Sent() const {
         const std::vector<uint16_t> ids = m_echo.SentIds();
         std::string text;
         for (uint16_t id : {RM_LapRows, RM_LapViewClose, RM_ViewSubscribe}) {
-            if (std::find(ids.begin(), ids.end(), id) != ids.end()) {
+            const auto count = std::count(ids.begin(), ids.end(), id);
+            if (count != 0) {
                 text += " after " + std::to_string(id);
+            }
+            if (count != 0 && id == RM_ViewSubscribe) {
+                text += " x" + std::to_string(count);
             }
         }
         return text;
@@ -162,9 +167,10 @@ protected:
 
 TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     Open(kRun);
-    // The short-lap question, a component before this one, follows the run's lap view (0x8000);
-    // the views come after every component.
-    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1 after 32768"});
+    // The short-lap question, a component before this one, follows the run's lap view (0x8000),
+    // and the auto-finish prompt the run information (one table view); the window's views come
+    // after every component.
+    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1 after 32768 after 32801 x1"});
     CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
     CRMLapView* lapView = frame.GetLapchartView().GetLapchart()->GetLapView();
     ASSERT_NE(lapView, nullptr);
@@ -172,12 +178,13 @@ TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     EXPECT_EQ(frame.GetResultView().GetResultList().GetItemCount(), 4);
     ASSERT_NE(Window().GetRunInfoView(), nullptr);
     EXPECT_EQ(Window().GetRunInfoView()->GetRowCount(), 1u);
-    // The results views are the result list's and the passing list's (best laps, sorted apart),
-    // the run information the passing view's, which the header shares, asked for after them.
+    // The run information is asked for first by the auto-finish prompt, a component; the passing
+    // view and the header share it. The results views are the result list's and the passing
+    // list's (best laps, sorted apart).
     EXPECT_EQ(m_echo.JournalOf(RM_ViewSubscribe),
-              (std::vector<std::string>{"0x8021 lgView_Results 40000001",
+              (std::vector<std::string>{"0x8021 lgView_RunInfo 40000001",
                                         "0x8021 lgView_Results 40000001",
-                                        "0x8021 lgView_RunInfo 40000001"}));
+                                        "0x8021 lgView_Results 40000001"}));
     EXPECT_EQ(m_echo.JournalOf(DM_OpenRun), std::vector<std::string>{"0x0049 40000001"});
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "window")));
 }
@@ -187,7 +194,7 @@ TEST_F(TimingWindowTest, ClosingLetsTheViewsGoFirstAndReleasesTheLapViewOnce) {
     m_journal.clear();
     Window().CloseRun();
     EXPECT_EQ(m_journal,
-              std::vector<std::string>{"component clear after 32768 after 32772 after 32801"});
+              std::vector<std::string>{"component clear after 32768 after 32772 after 32801 x3"});
     EXPECT_EQ(Count(RM_LapViewClose), 1u);
     EXPECT_EQ(Window().GetRun(), nullptr);
 
