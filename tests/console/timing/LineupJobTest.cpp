@@ -522,4 +522,29 @@ TEST_F(LineupJobTest, EachJobStartsANewUndoListAndAReloadDropsTheIdsHeld) {
     EXPECT_EQ(Commits(), before);
 }
 
+TEST_F(LineupJobTest, RowsTheServerRemovesLeaveTheIdsHeld) {
+    Open();
+    GiveFlag(kRed);
+    ASSERT_TRUE(m_job.MakeLineup(5));
+    m_clock.Advance(LineupJob::kGoBackDelayUs);
+    m_job.Poll();
+    m_echo.Answer();
+    ASSERT_EQ(Sorted(m_job.GetUndoIds()), (std::vector<uint32_t>{26, 27, 28}));
+    const uint32_t flag = m_job.GetFlagId();
+    // The server's full list without the flag and without car 2's lap 6.
+    std::vector<RMLapRow> rows;
+    for (const RMLapRow& row : m_echo.Rows(kRun)) {
+        if (row.rowId != flag && row.rowId != 27) {
+            rows.push_back(row);
+        }
+    }
+    m_echo.DeliverRows(RM_LapRowsUpdate, rows);
+    EXPECT_EQ(m_job.GetFlagId(), 0u);
+    EXPECT_EQ(Sorted(m_job.GetUndoIds()), (std::vector<uint32_t>{26, 28}));
+    // The undo restores what is left, in one commit.
+    const size_t before = Commits();
+    m_job.Undo();
+    EXPECT_EQ(Commits(), before + 1);
+}
+
 }  // namespace

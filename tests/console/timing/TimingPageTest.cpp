@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -302,6 +303,14 @@ TEST_F(TimingPageTest, OnlyAnOvalSettingOfOneOffersTheLineupAndAChangeRebuildsTh
     Page().SendMessage(WM_COMMAND, Model::kCreateLineup);
     EXPECT_TRUE(lineup->isVisible());
     EXPECT_EQ(lineup->GetLayout(), CLineupDialog::kLapMode);
+    // The red flag's key: the flag comes back from the server, and the dialog proposes going
+    // back.
+    constexpr uint32_t kF7 = 118;
+    Page().OnHotKey(kF7, 40'000'000'000);
+    m_echo.Answer();
+    EXPECT_EQ(lineup->GetLayout(), CLineupDialog::kIdle);
+    EXPECT_EQ(dynamic_cast<QLabel*>(lineup->GetDlgItem(CLineupDialog::kFlagTextId))->text(),
+              "Red Flag in lap 0, go back to lap");
 }
 
 TEST_F(TimingPageTest, F12ResetsTheCounterWithoutARunAndOtherKeysNeedOne) {
