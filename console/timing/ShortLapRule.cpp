@@ -28,8 +28,10 @@ std::string Format(const char* key, const Args&... args) {
 
 bool ShortLapRule::Qualifies(const CRMLapViewRow& row, int64_t minimumLapTime) {
     const RMLapRow& fields = row.GetFields();
+    // A passing without a lap (a manual passing not yet assigned comes back with lap time 0 and
+    // marked invalid until the result manager takes it) is no short lap.
     if (minimumLapTime == kNoMinimum || fields.lapTime == RMLapRow::kNoTime ||
-        fields.lapTime >= minimumLapTime) {
+        fields.lapTime <= 0 || fields.lapTime >= minimumLapTime) {
         return false;
     }
     if ((fields.flags & CRMLapViewRow::kFlagDeleted) != 0 ||

@@ -15,10 +15,10 @@ public:
     // The flag state of a lap run under the red flag (row flag bits 16-18).
     static constexpr uint32_t kRedFlag = 4;
 
-    // True for a passing the server marked invalid whose lap is strictly shorter than a set
-    // minimum, when it is not deleted, not of a competitor hidden from the result, and not
-    // run under the red flag. A queued row that stops qualifying (validated or deleted
-    // elsewhere) is not asked about any more.
+    // True for a passing the server marked invalid whose lap (of more than 0) is strictly
+    // shorter than a set minimum, when it is not deleted, not of a competitor hidden from the
+    // result, and not run under the red flag. A queued row that stops qualifying (validated or
+    // deleted elsewhere) is not asked about any more.
     static bool Qualifies(const CRMLapViewRow& row, int64_t minimumLapTime);
 
     // "Passing of [number] name is below the minimum lap time."

@@ -101,6 +101,10 @@ TEST_F(QueueRulesTest, ShortLapsOfferedAreInvalidStrictlyShortAndNeitherDeletedH
         EXPECT_FALSE(ShortLapRule::Qualifies(Row(c.row), ShortLapRule::kNoMinimum))
             << c.why << ": the run has no minimum";
     }
+    // A manual passing not yet assigned: invalid until the server takes it, and no lap yet.
+    Row(8).GetFields().lapTime = 0;
+    EXPECT_FALSE(ShortLapRule::Qualifies(Row(8), kMinimum)) << "no lap";
+    Row(8).GetFields().lapTime = 30 * kSecond;
     EXPECT_EQ(ShortLapRule::Question(Row(1)),
               "Passing of [7] Anna Berg is below the minimum lap time.");
     EXPECT_EQ(ShortLapRule::Question(Row(8)).rfind("Passing of [??] ", 0), 0u);

@@ -1,6 +1,9 @@
 #include "console/app/DialogLib.h"
 #include "console/controls/RMLapchart.h"
 #include "console/controls/RMRunResultListCtrl.h"
+#include "console/timing/AcceptPassingDialog.h"
+#include "console/timing/AcceptTrackRecordDialog.h"
+#include "console/timing/AssignPassingDialog.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/ResultFormView.h"
 #include "console/timing/TimingComponent.h"
@@ -13,12 +16,18 @@
 #include "console/ui/ZelSplitterWnd.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/RMComm.h"
 #include "core/comm/RMLapView.h"
+#include "core/comm/RMLapViewRow.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/model/BaseRun.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
+#include "core/model/Track.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZServices.h"
+#include "platform/ui/ZTypes.h"
 #include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
@@ -28,8 +37,10 @@
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/WaitUntil.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPaintEvent>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +308,99 @@ TEST_F(TimingWindowTest, TheClockRepaintsTheHeaderBandAlone) {
     }
     Window().resize(Window().width(), TimingHeaderModel::kHeight + 3);
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "header")));
+}
+
+template <typename Dialog>
+Dialog& Component(CTimingContainer& window) {
+    // The dialogs have no meta-objects of their own: found by their class.
+    std::vector<Dialog*> found;
+    for (QWidget* child : window.findChildren<QWidget*>()) {
+        if (auto* dialog = dynamic_cast<Dialog*>(child)) {
+            found.push_back(dialog);
+        }
+    }
+    EXPECT_EQ(found.size(), 1u);
+    return *found.front();
+}
+
+void Click(CZelDialog& dialog, int id) {
+    dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(id))->click();
+}
+
+TEST_F(TimingWindowTest, F10AndTheQueuesPopTheirQuestionsUpOverAModalQuestion) {
+    constexpr int64_t kSecond = 1'000'000;
+    // A race on a track whose class A record is 61 s, with a minimum lap time of 50 s.
+    m_echo.SetCompetitors(kRun, {{1, "7", "Anna", "Berg", 1001, 0, "", "A"},
+                                 {2, "12", "Ben", "Cole", 1002, 0, "", "A"}});
+    m_echo.SetTrackRecords(RMCommFixture::kEvent, {{1, "A", 61 * kSecond}});
+    m_echo.Comm().ModifyRun(kRun)->SetMinimumLapTime(50 * kSecond);
+    m_echo.Comm().CommitChanges(0, 0);
+    m_echo.Answer();
+    Open(kRun);
+    auto& shortLaps = Component<CAcceptPassingDialog>(Window());
+    auto& records = Component<CAcceptTrackRecordDialog>(Window());
+    auto& assign = Component<CAssignPassingDialog>(Window());
+    ASSERT_TRUE(m_echo.Comm().FindRun(kRun)->HasFlag(CBaseRun::kFlagStarted));
+
+    // F10: a manual passing at the key's time, which the server adds without competitor.
+    Window().OnKey(121, 40'000 * kSecond);
+    m_echo.Answer();
+    ASSERT_TRUE(assign.isVisible());
+    ASSERT_EQ(assign.GetModel().GetBuffer().GetCount(), 1u);
+    const uint32_t first = assign.GetModel().GetBuffer().GetFront();
+    EXPECT_EQ(m_echo.Comm().FindLapView(kRun)->FindRow(first)->GetPassingTime(), 40'000 * kSecond);
+    EXPECT_FALSE(shortLaps.isVisible());
+    EXPECT_FALSE(records.isVisible());
+
+    // A modal dialog asks the operator something while a short lap, a record lap and a second
+    // manual passing arrive: all three questions stand over it and take their answers.
+    RMLapRow shortLap = LapRow(51, 40'010 * kSecond, 2, 0, 1002);
+    shortLap.lapTime = 45 * kSecond;
+    shortLap.flags |= CRMLapViewRow::kFlagInvalid;
+    RMLapRow record = LapRow(52, 40'020 * kSecond, 1, 0, 1001);
+    record.lapTime = 58 * kSecond;
+    std::vector<RMLapRow> rows = m_echo.Rows(kRun);
+    rows.insert(rows.end(), {shortLap, record});
+    m_echo.SetLapRows(kRun, rows);
+    CZelDialog modal(0, &Window());
+    bool asked = false;
+    m_services.messageBox.whileShown = [&] {
+        m_echo.DeliverRowAdded(shortLap);
+        m_echo.DeliverRowAdded(record);
+        Window().OnKey(121, 40'030 * kSecond);
+        m_echo.Answer();
+        for (CZelDialog* question : std::vector<CZelDialog*>{&shortLaps, &records, &assign}) {
+            EXPECT_TRUE(question->isVisible()) << question->GetTemplateId();
+            EXPECT_EQ(question->parentWidget(), &modal) << question->GetTemplateId();
+        }
+        EXPECT_EQ(assign.GetModel().GetBuffer().GetCount(), 2u);
+        Click(shortLaps, CAcceptPassingDialog::kYesId);
+        Click(records, CAcceptTrackRecordDialog::kNoId);
+        Click(assign, CAssignPassingDialog::kDeleteId);
+        m_echo.Answer();
+        EXPECT_FALSE(shortLaps.isVisible());
+        EXPECT_FALSE(records.isVisible());
+        EXPECT_TRUE(assign.isVisible()) << "the second manual passing waits";
+    };
+    QTimer::singleShot(0, &modal, [&] {
+        asked = ZServices::MessageBox().Show(&modal, "Go on?", "Question", MB_YESNO) == IDYES;
+        modal.EndDialog(IDOK);
+    });
+    modal.DoModal();
+    ASSERT_TRUE(asked);
+    EXPECT_NE(
+        m_echo.Comm().FindLapView(kRun)->FindRow(51)->GetFlags() & CRMLapViewRow::kFlagDeleted, 0u)
+        << "Yes deleted the short lap";
+    EXPECT_NE(
+        m_echo.Comm().FindLapView(kRun)->FindRow(first)->GetFlags() & CRMLapViewRow::kFlagDeleted,
+        0u)
+        << "Delete deleted the first manual passing";
+    EXPECT_EQ(m_echo.Comm().FindTrack(1)->GetTrackRecords().GetAt(0)->GetLapTime(), 61 * kSecond)
+        << "No kept the record";
+    EXPECT_EQ(assign.parentWidget(), &Window().GetDialog()) << "back home after the modal dialog";
+    EXPECT_TRUE(assign.isVisible());
+    assign.reject();
+    EXPECT_FALSE(assign.isVisible());
 }
 
 }  // namespace
