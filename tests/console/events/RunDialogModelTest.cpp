@@ -9,10 +9,9 @@
 #include "core/foundation/VxObject.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyRun.h"
-#include "core/model/ModifyTimeline.h"
 #include "core/model/Run.h"
+#include "tests/console/events/RunStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
-#include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +26,12 @@ constexpr uint32_t kNoId = RunDialogModel::kNoId;
 constexpr uint32_t kEvent = RMCommFixture::kEvent;
 constexpr uint32_t kRun = RMCommFixture::kRun;
 constexpr uint32_t kOtherRun = RMCommFixture::kOtherRun;
-constexpr uint32_t kDefaultRun = 0x40000000;
-constexpr uint32_t kGroup = 0x80000010;
-constexpr uint32_t kTrack = 1;
-constexpr uint32_t kFinishLine = 0x0101;
-constexpr uint32_t kSplit = 0x0A02;
-constexpr uint32_t kPitIn = 0x0503;
+constexpr uint32_t kDefaultRun = RunStore::kDefaultRun;
+constexpr uint32_t kGroup = RunStore::kGroup;
+constexpr uint32_t kTrack = RunStore::kTrack;
+constexpr uint32_t kFinishLine = RunStore::kFinishLine;
+constexpr uint32_t kSplit = RunStore::kSplit;
+constexpr uint32_t kPitIn = RunStore::kPitIn;
 // 2024-05-04 10:30:00 local (the tests run in universal time).
 constexpr int64_t kNowSeconds = 1714818600;
 using Outcome = RunDialogModel::Outcome;
@@ -40,37 +39,6 @@ using Mode = RunDialogModel::Mode;
 
 class RunDialogModelTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_echo.Load();
-        m_echo.m_module.SetMaxLogPriority(255);
-        CModifyEvent group;
-        group.SetId(kGroup);
-        group.SetEventName("Heats");
-        group.SetParentId(kEvent);
-        group.SetTrackId(kTrack);
-        m_echo.Deliver(DM_AddEvent, [&group](CVxBuffer& b) { WriteVxObject(b, group); });
-        // The track's timelines after the finish line the data set gives it.
-        for (const auto& [id, name] : {std::pair{kSplit, "Split 1"}, std::pair{kPitIn, "Pit in"}}) {
-            CModifyTimeline timeline;
-            timeline.SetId(id);
-            timeline.SetName(name);
-            timeline.SetOrder(static_cast<uint8_t>(id & 0xFF));
-            m_echo.Deliver(DM_AddTimeline, [&timeline](CVxBuffer& b) {
-                b.PutUInt32(kTrack);
-                WriteVxObject(b, timeline);
-            });
-        }
-        // The default run holds settings worth copying.
-        CModifyRun defaults;
-        static_cast<CBaseRun&>(defaults) = *Comm().GetDefaultRun();
-        defaults.SetFlags(0x10 | 0x40 | 0x8000);
-        defaults.SetType(1);
-        defaults.SetMinimumLapTime(30'000'000);
-        defaults.SetIgnoredTimelines({kPitIn});
-        m_echo.Deliver(DM_ModifyRun, [&defaults](CVxBuffer& b) { WriteVxObject(b, defaults); });
-        m_echo.ClearSent();
-    }
-
     CRMComm& Comm() { return m_echo.Comm(); }
     bool Pending() { return Comm().GetStore().HasPendingModifications(); }
 
@@ -119,7 +87,7 @@ protected:
 
     EnglishLanguage m_english;
     CManualClock m_clock{kNowSeconds * 1'000'000};
-    ResultManagerEcho m_echo;
+    RunStore m_echo;
 };
 
 struct ModeCase {
