@@ -11,7 +11,11 @@
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/VxObject.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseRun.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/ModifyTimeline.h"
 #include "core/model/Run.h"
 #include "platform/ui/ZDialogTemplate.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -122,6 +126,8 @@ TEST_F(AssignPassingDialogTest, PassingsWithoutCompetitorAreAssignedWithTheRight
     EXPECT_EQ(Button(IDOK)->text(), "&Assign");
     EXPECT_TRUE(m_dialog.Picker().isEnabled());
     EXPECT_EQ(m_dialog.Picker().GetDuration(), kTen + 2 * kSecond);
+    EXPECT_FALSE(Button(CAssignPassingDialog::kInPitsId)->isEnabled())
+        << "the track has no pit lane";
     // The run's competitors and the group's Cleo, with the team's drivers.
     QTreeWidgetItem* runRoot = m_dialog.GetRunRoot();
     ASSERT_NE(runRoot, nullptr);
@@ -225,6 +231,39 @@ TEST_F(AssignPassingDialogTest, RefusalsDeleteCloseAndAnEditedTime) {
         EXPECT_NE(std::find(released.begin(), released.end(), id), released.end())
             << m_echo.Journal()[i];
     }
+}
+
+TEST_F(AssignPassingDialogTest, ThePitLaneMarkIsOfferedOnATrackThatTimesThePitLane) {
+    // The run's track gains the pit lane's start/finish line.
+    CModifyTimeline pitLane;
+    pitLane.SetId(CAssignPassingDialog::kPitTimeline);
+    m_echo.Deliver(DM_AddTimeline, [&pitLane](CVxBuffer& b) {
+        b.PutUInt32(1);
+        WriteVxObject(b, pitLane);
+    });
+    m_echo.SetTrackRecords(kEvent, {});
+    // The run read again takes its event's track.
+    m_echo.Comm().ModifyRun(kRun)->SetType(CBaseRun::kTypeRace);
+    m_echo.Comm().CommitChanges(0, 0);
+    m_echo.Answer();
+    Arrive(Passing(2, kManual));
+    Arrive(Passing(3, kManual));
+    m_echo.Answer();
+    QAbstractButton* inPits = Button(CAssignPassingDialog::kInPitsId);
+    ASSERT_TRUE(inPits->isEnabled());
+    EXPECT_FALSE(inPits->isChecked());
+    inPits->setChecked(true);
+    Choose("7 - Anna Berg");
+    m_dialog.Assign();
+    m_echo.Answer();
+    EXPECT_EQ(Held(2).transponder, 1001u);
+    EXPECT_NE(Held(2).flags & AssignPassingModel::kInPitsFlag, 0u);
+    // The next passing starts unmarked.
+    EXPECT_FALSE(inPits->isChecked());
+    Choose("7 - Anna Berg");
+    m_dialog.Assign();
+    m_echo.Answer();
+    EXPECT_EQ(Held(3).flags & AssignPassingModel::kInPitsFlag, 0u);
 }
 
 }  // namespace
