@@ -208,7 +208,7 @@ double QualificationCodec::ReadDecimal(const std::string& text, char decimalMark
     }
     double value = 0;
     const auto [end, error] =
-        std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::fixed);
+        std::from_chars(plain.data(), plain.data() + plain.size(), value, std::chars_format::general);
     static_cast<void>(end);
     return error == std::errc() && std::isfinite(value) ? value : 0;
 }

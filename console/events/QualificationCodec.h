@@ -82,7 +82,8 @@ public:
     // A decimal number as the page shows it: without decimals when it is whole, else in its
     // shortest general form.
     static std::string FormatDecimal(double value, char decimalMark = '.');
-    // The leading decimal number of the text, 0 when there is none.
+    // The leading decimal number of the text (an exponent too, as a small fraction is shown),
+    // 0 when there is none.
     static double ReadDecimal(const std::string& text, char decimalMark = '.');
     // The leading whole number of the text, 0 when there is none.
     static int64_t ReadWhole(const std::string& text);

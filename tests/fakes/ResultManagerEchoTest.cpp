@@ -1,5 +1,6 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/VxView.h"
@@ -123,6 +124,63 @@ TEST_F(ResultManagerEchoTest, AHeldEchoAnswersOnlyWhenReleased) {
     m_echo.Hold(false);
     EXPECT_GT(m_echo.Answer(), 0u);
     EXPECT_TRUE(view->IsLoaded());
+}
+
+TEST_F(ResultManagerEchoTest, WritesDownCommitsWithTheirRequestNumbersAndGivesNewRunsIds) {
+    CRMComm& comm = m_echo.Comm();
+    comm.ModifyRun(kRun)->SetRunName("Changed");
+    comm.NewRun()->SetRunName("Added");
+    ASSERT_TRUE(comm.CommitChanges(7, 1));
+    const size_t runs = comm.GetRunCount();
+    m_echo.Answer();
+    ASSERT_EQ(m_echo.Commits().size(), 2u);
+    EXPECT_EQ(m_echo.Commits()[0].messageId, DM_AddRun);
+    EXPECT_EQ(m_echo.Commits()[0].recordId, 0xFFFFFFFFu);
+    EXPECT_EQ(m_echo.Commits()[0].requestNumber, (int64_t{1} << 32) | 7);
+    EXPECT_EQ(m_echo.Commits()[1].messageId, DM_ModifyRun);
+    EXPECT_EQ(m_echo.Commits()[1].recordId, kRun);
+    EXPECT_EQ(comm.GetRunCount(), runs + 1) << "the new run came back with an id of its own";
+    EXPECT_EQ(m_echo.MessagesTo(RMCommFixture::kResultManager, DM_ModifyRun).size(), 1u);
+    EXPECT_TRUE(m_echo.MessagesTo(RMCommFixture::kResultManager + 1).empty());
+}
+
+TEST_F(ResultManagerEchoTest, HoldsBackOneKindOfAnswerUntilReleasedAndAnswersByScript) {
+    CRMComm& comm = m_echo.Comm();
+    m_echo.HoldBack(DM_ModifyRun);
+    comm.ModifyRun(kRun)->SetRunName("Later");
+    ASSERT_TRUE(comm.CommitChanges(0, 0));
+    m_echo.Answer();
+    EXPECT_NE(comm.FindRun(kRun)->GetRunName(), "Later");
+    EXPECT_EQ(m_echo.Commits().size(), 1u) << "written down while held back";
+    EXPECT_EQ(m_echo.Release(DM_ModifyRun), 1u);
+    EXPECT_EQ(comm.FindRun(kRun)->GetRunName(), "Later");
+
+    std::vector<uint16_t> scripted;
+    m_echo.ScriptAnswer(DM_ModifyRun,
+                        [&scripted](CMessage& message) { scripted.push_back(message.GetId()); });
+    comm.ModifyRun(kRun)->SetRunName("Never confirmed");
+    ASSERT_TRUE(comm.CommitChanges(0, 0));
+    m_echo.Answer();
+    EXPECT_EQ(scripted, std::vector<uint16_t>{DM_ModifyRun});
+    EXPECT_EQ(comm.FindRun(kRun)->GetRunName(), "Later");
+    m_echo.ScriptAnswer(DM_ModifyRun, {});
+    comm.ModifyRun(kRun)->SetRunName("Confirmed");
+    ASSERT_TRUE(comm.CommitChanges(0, 0));
+    m_echo.Answer();
+    EXPECT_EQ(comm.FindRun(kRun)->GetRunName(), "Confirmed");
+}
+
+TEST_F(ResultManagerEchoTest, ReadsBackTheSettingsAndLogLinesWritten) {
+    m_echo.m_module.SetMaxLogPriority(255);
+    CRMComm& comm = m_echo.Comm();
+    ASSERT_TRUE(comm.SetSetting("TemperatureUnit", "1"));
+    comm.WriteLog("ignoretimeline", "a line", 100, 0);
+    EXPECT_EQ(m_echo.SettingsWritten(),
+              (std::vector<std::pair<std::string, std::string>>{{"TemperatureUnit", "1"}}));
+    ASSERT_EQ(m_echo.LogLines().size(), 1u);
+    EXPECT_EQ(m_echo.LogLines()[0].category, "ignoretimeline");
+    EXPECT_EQ(m_echo.LogLines()[0].text, "a line");
+    EXPECT_EQ(m_echo.LogLines()[0].level, 100);
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"TopSevenFivePercent", {3, "5", "7", 0}, 7005.0, {3, "5", "7", 0}},
         RoundTrip{"MinimumLapTime", {4, "", "", 61'250'000}, 61'250'000.0, {4, "", "", 61'250'000}},
         RoundTrip{"LeaderLapsUp", {5, "50", "", 0}, 50.0, {5, "50", "", 0}},
+        // A small fraction shows in its general form and reads back as it was.
+        RoundTrip{"SmallFraction", {2, "0.00001", "", 0}, 0.00001, {2, "1e-05", "", 0}},
         RoundTrip{"LeaderLapsDown", {6, "62.5", "", 0}, 62.5, {6, "62.5", "", 0}},
         // Whole numbers are read as whole numbers.
         RoundTrip{"MinimumLaps", {7, "30.9", "", 0}, 30.0, {7, "30", "", 0}},
