@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -276,6 +277,24 @@ TEST_F(RunDialogTest, TheDialogHelperOpensTheRealDialogForAStoredRun) {
     operatorActs.stop();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(log.AnyStartsWith("dialog not built"));
+}
+
+TEST_F(RunDialogTest, EnterAndEscapeOnAPageActAsTheDialogsOkAndCancel) {
+    CRunDialog escaped;
+    Open(escaped, kRun, kEvent);
+    auto& finish = *dynamic_cast<CRunFinishPage*>(escaped.GetPage(RunDialogModel::kFinishPage));
+    QTest::keyClick(&finish, Qt::Key_Escape);
+    EXPECT_FALSE(escaped.isVisible());
+    EXPECT_TRUE(Committed().empty());
+
+    CRunDialog entered;
+    Open(entered, kRun, kEvent);
+    auto& general = *dynamic_cast<CRunGeneralPage*>(entered.GetPage(RunDialogModel::kGeneralPage));
+    general.NameEdit().SetWindowTextUtf8("Final");
+    QTest::keyClick(&general.NameEdit(), Qt::Key_Return);
+    EXPECT_FALSE(entered.isVisible());
+    EXPECT_EQ(Committed(), (std::vector<std::string>{"0042 40000001", "0042 40000000"}));
+    EXPECT_EQ(m_store.Comm().FindRun(kRun)->GetRunName(), "Final");
 }
 
 }  // namespace
