@@ -1,5 +1,6 @@
 #include "console/timing/OperatorQueueDialog.h"
 
+#include <QApplication>
 #include <QEvent>
 
 COperatorQueueDialog::COperatorQueueDialog(unsigned templateId, QWidget* parent)
@@ -14,8 +15,13 @@ COperatorQueueDialog::~COperatorQueueDialog() {
 }
 
 void COperatorQueueDialog::ShowQueue() {
-    const std::vector<CZelDialog*>& modal = ModalStack();
-    QWidget* host = modal.empty() ? nullptr : modal.back();
+    // The modal window on top: one of the console's dialogs, or a message box or file dialog,
+    // which run their own modal loops.
+    QWidget* host = QApplication::activeModalWidget();
+    if (host == nullptr) {
+        const std::vector<CZelDialog*>& modal = ModalStack();
+        host = modal.empty() ? nullptr : modal.back();
+    }
     if (host == this) {
         host = nullptr;
     }

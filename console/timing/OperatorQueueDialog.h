@@ -6,9 +6,9 @@
 
 // The base of the timing window's question dialogs that pop up while passings wait for an
 // answer: modeless, shown on the first entry and hidden when the queue is empty. While a modal
-// dialog runs, a modeless window would take no input, so the dialog stands as a child of the
-// topmost modal dialog while it is shown and returns to its own parent when that modal dialog
-// closes or when it hides. User interface thread.
+// dialog or message box runs, a modeless window would take no input, so the dialog stands as a
+// child of the topmost modal window while it is shown and returns to its own parent when that
+// window closes or when it hides. User interface thread.
 class COperatorQueueDialog : public CZelDialog {
 public:
     explicit COperatorQueueDialog(unsigned templateId, QWidget* parent = nullptr);

@@ -19,7 +19,9 @@
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/TrackRecord.h"
+#include "platform/ui/QtMessageBox.h"
 #include "platform/ui/ZDialogTemplate.h"
+#include "platform/ui/ZTypes.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -29,7 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <string>
@@ -130,6 +135,36 @@ TEST_F(OperatorQueueDialogsTest, ShortLapsPopUpOverAModalDialogAndTakeYesAndNo) 
     m_echo.Answer();
     EXPECT_EQ(m_echo.Journal().size(), sent);
     EXPECT_FALSE(dialog.isVisible()) << "nothing left to ask";
+}
+
+TEST_F(OperatorQueueDialogsTest, AShortLapTakesItsAnswerWhileAMessageBoxAsks) {
+    QWidget main;
+    CAcceptPassingDialog dialog(&main);
+    dialog.Init(nullptr, &m_echo.Comm(), nullptr, nullptr);
+    dialog.SetRun(m_echo.Comm().FindRun(kRun));
+    m_echo.Answer();
+    m_echo.SetLapRows(kRun, {Lap(1, 1, 50 * kSecond, CRMLapViewRow::kFlagInvalid),
+                             Lap(2, 2, 55 * kSecond, CRMLapViewRow::kFlagInvalid)});
+    QWidget* box = nullptr;
+    QTimer::singleShot(0, &main, [&] {
+        box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        m_echo.DeliverRowAdded(Lap(2, 2, 55 * kSecond, CRMLapViewRow::kFlagInvalid));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.parentWidget(), box) << "takes input while the box asks";
+        Click(dialog, CAcceptPassingDialog::kYesId);
+        m_echo.Answer();
+        EXPECT_NE(
+            m_echo.Comm().FindLapView(kRun)->FindRow(2)->GetFlags() & CRMLapViewRow::kFlagDeleted,
+            0u);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.parentWidget(), &main) << "home once hidden";
+        // The operator answers the box.
+        dynamic_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+    });
+    QtMessageBox messageBox;
+    EXPECT_EQ(messageBox.Show(&main, "Go on?", "Question", MB_YESNO), IDNO);
+    EXPECT_NE(box, nullptr);
 }
 
 TEST_F(OperatorQueueDialogsTest, AShortLapLeavingTheViewOrValidatedElsewhereHidesTheQuestion) {
