@@ -45,7 +45,16 @@ unsigned CRunDialog::RegisterTemplate() {
 
 CRunDialog::CRunDialog(QWidget* parent) : CZelDialog(RegisterTemplate(), parent) {}
 
-CRunDialog::~CRunDialog() = default;
+CRunDialog::~CRunDialog() {
+    // The pages and the tab control's handler use the model: both go before it does.
+    if (auto* tabs = dynamic_cast<CZelTabCtrl*>(GetDlgItem(kTabId))) {
+        tabs->disconnect(this);
+    }
+    for (auto& [index, page] : m_pages) {
+        delete page;
+    }
+    m_pages.clear();
+}
 
 CRunDialog& CRunDialog::SetData(CRMComm* comm) {
     m_comm = comm;
