@@ -7,9 +7,12 @@
 #include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/AssignPassingDialog.h"
 #include "console/timing/AutoFinishDialog.h"
+#include "console/timing/FinishPhotosDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LapchartFormView.h"
 #include "console/timing/LineupDialog.h"
+#include "console/timing/PassingDialog.h"
+#include "console/timing/PassingPhotosDialog.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/PrintSchedulerDialog.h"
 #include "console/timing/ResultFormView.h"
@@ -75,6 +78,14 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_manager->AddComponent(std::make_unique<CAssignPassingDialog>(this));
     // Pops up by itself near the end of a run that finishes by itself.
     m_manager->AddComponent(std::make_unique<CAutoFinishDialog>(this));
+    // The passing details and the photo windows, hidden until asked for.
+    const auto* pageWithCamera = dynamic_cast<CTimingPage*>(page);
+    CCMCommInterface* camera =
+        pageWithCamera != nullptr ? pageWithCamera->GetCameraComm() : nullptr;
+    m_manager->SetCameraComm(camera);
+    m_manager->AddComponent(std::make_unique<CPassingDialog>(camera, this));
+    m_manager->AddComponent(std::make_unique<CFinishPhotosDialog>(module, comm, camera, this));
+    m_manager->AddComponent(std::make_unique<CPassingPhotosDialog>(comm, camera, this));
     // The print scheduler keeps its choices in the timing page's settings, which outlive the
     // window; started at once, so that it prints while hidden.
     if (auto* timingPage = dynamic_cast<CTimingPage*>(page)) {

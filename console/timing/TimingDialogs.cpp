@@ -15,7 +15,9 @@ void RegisterTimingDialogs() {
     });
     // The administration console's timing tab.
     CDialogFactory::RegisterPage("CreateTimingPage", [](const DialogArgs& args) {
-        return std::make_unique<CTimingPage>(args.main, args.rmComm, args.dmComm);
+        auto page = std::make_unique<CTimingPage>(args.main, args.rmComm, args.dmComm);
+        page->SetCameraComm(args.cmComm);
+        return page;
     });
     // The timing page's passing counter, made hidden and started at once, so that it counts
     // while it is not shown.

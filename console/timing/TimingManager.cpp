@@ -3,15 +3,19 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/timing/AssignPassingDialog.h"
+#include "console/timing/FinishPhotosDialog.h"
 #include "console/timing/FlagTimeDialog.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/LineupDialog.h"
+#include "console/timing/PassingDialog.h"
+#include "console/timing/PassingPhotosDialog.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/CMCommInterface.h"
 #include "core/model/Run.h"
 
 #include <any>
@@ -98,13 +102,60 @@ void CTimingManager::AssignPassing(const CRMLapViewRow& row) {
     SelectPassing(row.GetId());
 }
 
-void CTimingManager::ShowPassingInfo(uint32_t passingId, bool /*show*/) {
+template <typename Component>
+Component* CTimingManager::FindComponent() const {
+    for (const std::unique_ptr<CTimingComponent>& component : m_components) {
+        if (auto* found = dynamic_cast<Component*>(component.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void CTimingManager::ShowPassingInfo(uint32_t passingId, bool show) {
+    if (auto* details = FindComponent<CPassingDialog>()) {
+        details->ShowPassing(passingId);
+        if (show) {
+            details->show();
+            details->raise();
+        }
+    }
     SelectPassing(passingId);
 }
 
 void CTimingManager::ShowPassingPhoto(const CRMLapViewRow& row) {
-    // Without a camera the passing's information stands in for its photo.
-    ShowPassingInfo(row.GetId(), false);
+    const uint32_t id = row.GetId();
+    SelectPassing(id);
+    if (m_camera == nullptr || !m_camera->IsConnected()) {
+        // Without a camera the passing's information stands in for its photo.
+        ShowPassingInfo(id, false);
+        return;
+    }
+    CCameraPhotoDialog* photos = nullptr;
+    if (FinishPhotosModel::IsFinishPassing(row.GetFlags())) {
+        photos = FindComponent<CFinishPhotosDialog>();
+    } else {
+        photos = FindComponent<CPassingPhotosDialog>();
+    }
+    if (photos != nullptr) {
+        photos->ShowPassing(id);
+        photos->show();
+        photos->raise();
+    }
+}
+
+void CTimingManager::ShowFinishPhotos() {
+    if (auto* photos = FindComponent<CFinishPhotosDialog>(); photos != nullptr && m_camera) {
+        photos->show();
+        photos->raise();
+    }
+}
+
+void CTimingManager::ShowPassingPhotos() {
+    if (auto* photos = FindComponent<CPassingPhotosDialog>(); photos != nullptr && m_camera) {
+        photos->show();
+        photos->raise();
+    }
 }
 
 void CTimingManager::NewCompetitor() {

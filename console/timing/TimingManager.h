@@ -6,6 +6,7 @@
 #include <vector>
 
 class CBaseCompetitor;
+class CCMCommInterface;
 class CFrameLibraryPage;
 class CMain;
 class CParameters;
@@ -61,10 +62,19 @@ public:
     // Puts the passing before the operator in the manual passing assignment, unless it waits
     // there already.
     void AssignPassing(const CRMLapViewRow& row);
-    // The operator dialogs of a passing. Until the passing information and the photo dialogs
-    // are among the components, these select the passing in the list.
+    // The passing goes into the passing details window, which is shown when asked; then the
+    // passing is selected in the list.
     void ShowPassingInfo(uint32_t passingId, bool show);
+    // Selects the passing; while the camera server is connected, shows its frames in the finish
+    // photos (a competitor's finish) or the passing photo window, else only loads it into the
+    // passing details.
     void ShowPassingPhoto(const CRMLapViewRow& row);
+    // The photo windows as they stand, when there is a camera client.
+    void ShowFinishPhotos();
+    void ShowPassingPhotos();
+    // The camera server's client; null: none. Not owned.
+    void SetCameraComm(CCMCommInterface* camera) { m_camera = camera; }
+    CCMCommInterface* GetCameraComm() const { return m_camera; }
 
     // The console's editors for the open run; nothing without a run or without the dialog
     // helper.
@@ -92,11 +102,16 @@ public:
     CFrameLibraryPage* GetPage() const { return m_page; }
 
 private:
+    // The first component of the class; null when none.
+    template <typename Component>
+    Component* FindComponent() const;
+
     CMain* m_module;
     CRMComm* m_comm;
     CFrameLibraryPage* m_page;
     std::vector<std::unique_ptr<CTimingComponent>> m_components;
     CTimingFrameWnd* m_frame = nullptr;
+    CCMCommInterface* m_camera = nullptr;
     CRun* m_run = nullptr;
     bool m_oval = false;
 };

@@ -489,6 +489,12 @@ bool CTimingPage::OnCommand(uint32_t id) {
         case Model::kCreateLineup:
             m_container->GetDialog().GetManager().ShowLineup();
             return true;
+        case Model::kFinishPhotos:
+            m_container->GetDialog().GetManager().ShowFinishPhotos();
+            return true;
+        case Model::kPassingPhotos:
+            m_container->GetDialog().GetManager().ShowPassingPhotos();
+            return true;
         case Model::kSwitchView:
             m_container->GetDialog().GetFrame().SwitchView();
             RebuildTimingWindow();

@@ -12,6 +12,7 @@
 class CDMComm;
 class CDMTimelineListBox;
 class CMain;
+class CCMCommInterface;
 class CPrintSchedulerSettings;
 class CRMComm;
 class CRMRunComboBox;
@@ -79,6 +80,10 @@ public:
     IFramePane* GetIncompatibleTransponders() const { return m_incompatible; }
     // The print scheduler's choices, kept while the tab exists.
     CPrintSchedulerSettings& GetPrintSchedulerSettings() { return *m_printSettings; }
+    // The camera server's client the timing window's photo windows use; null: none. Set before
+    // the page starts; not owned.
+    void SetCameraComm(CCMCommInterface* camera) { m_camera = camera; }
+    CCMCommInterface* GetCameraComm() const { return m_camera; }
 
 protected:
     void OnInitDialog() override;
@@ -115,4 +120,5 @@ private:
     IPassingCounterWindow* m_counter = nullptr;
     IFramePane* m_incompatible = nullptr;
     std::unique_ptr<CPrintSchedulerSettings> m_printSettings;
+    CCMCommInterface* m_camera = nullptr;
 };

@@ -91,6 +91,11 @@ void ResultManagerEcho::SetTimingResults(uint32_t runId,
     m_timingResults[runId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetFinishResults(uint32_t runId,
+                                         std::vector<resultviews::FinishResultRow> rows) {
+    m_finishResults[runId] = std::move(rows);
+}
+
 void ResultManagerEcho::SetResultsOfLap(uint32_t runId, int32_t leadLap,
                                         std::vector<resultviews::ResultRow> rows) {
     m_resultsOfLap[{runId, leadLap}] = std::move(rows);
@@ -639,6 +644,9 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_combinedSubscriptions.emplace_back(viewId, runId);
         columns = resultviews::CombinedCompetitorColumns();
         rows = CombinedRowsFor(runId);
+    } else if (name == "lgView_Results" && m_finishResults.count(runId) != 0) {
+        columns = resultviews::FinishResultColumns();
+        rows = resultviews::FinishResultRows(m_finishResults[runId]);
     } else if (name == "lgView_UnrelatedTx" && m_unrelated.count(runId) != 0) {
         m_unrelatedSubscriptions.push_back({viewId, runId, false});
         columns = resultviews::UnrelatedColumns();

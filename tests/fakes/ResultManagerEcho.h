@@ -29,9 +29,9 @@
 //     competitors and those of its event (kEvent) whose number no run competitor has, and all
 //     its rows again when a competitor is added to the run;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
-//     run's scripted columns and rows, one of "lgView_ResultsOfLap" those of its "LeadLap", one of
-//     "lgView_MergeResults" with a merge's the merge's rows by position; any other view gets
-//     nothing;
+//     run's scripted columns and rows (of the timing, the finish or the plain results), one of
+//     "lgView_ResultsOfLap" those of its "LeadLap", one of "lgView_MergeResults" with a merge's
+//     the merge's rows by position; any other view gets nothing;
 //   - the opening of a merge gets its scripted rows and no announcements; a merge's
 //     modification comes back as the data manager's record; changed and deleted merge rows are
 //     applied to the script and come back as the data manager's changes;
@@ -87,6 +87,8 @@ public:
     // any other the rest; each row's status cell tells its competitor's status. When a
     // competitor of the run is modified, every such subscription gets all its rows again.
     void SetTimingResults(uint32_t runId, std::vector<resultviews::TimingResultRow> rows);
+    // The finish photos' results of a run, in place of SetResults' for that run.
+    void SetFinishResults(uint32_t runId, std::vector<resultviews::FinishResultRow> rows);
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
     // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
     void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
@@ -190,6 +192,7 @@ private:
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
     std::map<uint32_t, std::vector<resultviews::TimingResultRow>> m_timingResults;
     std::map<uint32_t, std::vector<resultviews::UnrelatedRow>> m_unrelated;
+    std::map<uint32_t, std::vector<resultviews::FinishResultRow>> m_finishResults;
     std::map<std::pair<uint32_t, int32_t>, std::vector<resultviews::ResultRow>> m_resultsOfLap;
     struct ResultSubscription {
         int32_t viewId;

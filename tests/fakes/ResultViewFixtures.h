@@ -117,6 +117,23 @@ struct TimingResultRow {
 Bytes TimingResultColumns();
 Bytes TimingResultRows(const std::vector<TimingResultRow>& rows);
 
+// One competitor's line of the results view as the finish photos list reads it: position,
+// number, name, total time, whether the competitor finished and the finish correction in
+// microseconds.
+struct FinishResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string name;
+    std::string totalTime;
+    bool finished;
+    int64_t correction = 0;
+};
+// That view's column block (position, number, name, total time, finished, finish correction; the
+// last two hidden), and the payload of its rows.
+Bytes FinishResultColumns();
+Bytes FinishResultRows(const std::vector<FinishResultRow>& rows);
+
 // One transponder of a run's unrelated transponders view: its number and how often it passed.
 struct UnrelatedRow {
     int32_t id;
