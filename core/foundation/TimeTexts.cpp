@@ -67,7 +67,7 @@ Reading Scan(const char* text, std::initializer_list<int> pattern) {
 // ((hours × 60 + minutes) × 60 + seconds) × 1,000,000 + the fraction, or 0 when that overflows.
 int64_t Combine(int64_t hours, int64_t minutes, int64_t seconds, int64_t fraction,
                 int fractionDigits) {
-    static constexpr int64_t kFractionScale[] = {0, 100'000, 10'000, 1'000, 100};
+    static constexpr int64_t kFractionScale[] = {0, 100'000, 10'000, 1'000, 100, 10, 1};
     int64_t total = 0;
     int64_t fractionUs = 0;
     if (__builtin_mul_overflow(hours, 60, &total) ||
@@ -98,6 +98,30 @@ void JoinCut(char* buffer, size_t size, std::string_view first, std::string_view
 
 std::string Narrow(const char16_t* text) {
     return text != nullptr ? WideToUtf8(text) : "";
+}
+
+// ParseTimeText without the leading sign: "H:MM:SS.f", "M:SS.f" or "S.f", as sscanf reads them.
+int64_t ParseUnsignedTimeText(const char* text) {
+    const Reading full = Scan(text, {0, Lit(':'), 2, Lit(':'), 2, Lit('.'), 6});
+    if (full.count == 4) {
+        const int64_t* v = full.values;
+        return Combine(v[0], v[1], v[2], v[3], full.lastDigits);
+    }
+    if (full.count == 3 && full.AtEnd()) {
+        return Combine(full.values[0], full.values[1], full.values[2], 0, 1);
+    }
+    const Reading minutes = Scan(text, {0, Lit(':'), 2, Lit('.'), 6});
+    if (minutes.count == 3) {
+        const int64_t* v = minutes.values;
+        return Combine(0, v[0], v[1], v[2], minutes.lastDigits);
+    }
+    if (minutes.count == 2 && minutes.AtEnd()) {
+        return Combine(0, minutes.values[0], minutes.values[1], 0, 1);
+    }
+    const Reading seconds = Scan(text, {2, Lit('.'), 6});
+    return Combine(0, 0, seconds.count > 0 ? seconds.values[0] : 0,
+                   seconds.count > 1 ? seconds.values[1] : 0,
+                   seconds.count > 1 ? seconds.lastDigits : 1);
 }
 
 }  // namespace
@@ -224,30 +248,21 @@ char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, int compact, 
     return CopyToWideBuffer(buffer, size, text);
 }
 
+// The fraction takes up to six digits, scaled by their count ("1:23.4" is 1:23.400); digits
+// beyond the microsecond are cut. A leading "-" negates the whole time, so that "-1:02.5" is
+// 62.5 seconds before zero rather than minus one minute plus 2.5 seconds.
 int64_t ParseTimeText(const char* text) {
     if (text == nullptr) {
         return 0;
     }
-    const Reading full = Scan(text, {0, Lit(':'), 2, Lit(':'), 2, Lit('.'), 4});
-    if (full.count == 4) {
-        const int64_t* v = full.values;
-        return Combine(v[0], v[1], v[2], v[3], full.lastDigits);
+    const char* first = text;
+    while (IsAsciiSpace(*first)) {
+        ++first;
     }
-    if (full.count == 3 && full.AtEnd()) {
-        return Combine(full.values[0], full.values[1], full.values[2], 0, 1);
+    if (*first == '-' && first[1] >= '0' && first[1] <= '9') {
+        return -ParseUnsignedTimeText(first + 1);
     }
-    const Reading minutes = Scan(text, {0, Lit(':'), 2, Lit('.'), 4});
-    if (minutes.count == 3) {
-        const int64_t* v = minutes.values;
-        return Combine(0, v[0], v[1], v[2], minutes.lastDigits);
-    }
-    if (minutes.count == 2 && minutes.AtEnd()) {
-        return Combine(0, minutes.values[0], minutes.values[1], 0, 1);
-    }
-    const Reading seconds = Scan(text, {2, Lit('.'), 4});
-    return Combine(0, 0, seconds.count > 0 ? seconds.values[0] : 0,
-                   seconds.count > 1 ? seconds.values[1] : 0,
-                   seconds.count > 1 ? seconds.lastDigits : 1);
+    return ParseUnsignedTimeText(text);
 }
 
 int64_t ParseSecondsText(const char* text) {

@@ -37,9 +37,9 @@ char16_t* FormatCurrentTimeW(char16_t* buffer, size_t size, const char16_t* form
 char16_t* FormatTimeW(char16_t* buffer, size_t size, int64_t time, int compact, unsigned decimals,
                       bool totalSeconds);
 
-// Microseconds of "H:MM:SS.ffff", "M:SS.ffff" or "S.ffff" with one to four fraction digits, and
-// of "H:MM:SS" and "M:SS" without a fraction; any other text gives what its leading seconds and
-// fraction give ("12abc" 12 seconds), or 0.
+// Microseconds of "H:MM:SS.f", "M:SS.f" or "S.f", the fraction scaled by its digit count and cut
+// after six, and of "H:MM:SS" and "M:SS" without a fraction; a leading "-" negates the time; any
+// other text gives what its leading seconds and fraction give ("12abc" 12 seconds), or 0.
 int64_t ParseTimeText(const char* text);
 // Microseconds of whole seconds with an optional fraction of up to six digits after a "." (more
 // digits are cut); a minus sign counts for the fraction too. 0 for a text without a number or

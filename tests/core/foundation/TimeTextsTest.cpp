@@ -60,8 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"7", 7'000'000}, ParseCase{"12:345", 12'000'000},
                       ParseCase{"1:02:03x", 1'000'000}, ParseCase{"2:03abc", 2'000'000},
                       ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{".5", 0},
-                      ParseCase{"-1:02.5", -57'500'000},
-                      ParseCase{"99999999999999999999:00:00.0", 0}));
+                      ParseCase{"99999999999999999999:00:00.0", 0},
+                      // The fraction is scaled by its digit count, and cut at the microsecond.
+                      ParseCase{"1:23.4", 83'400'000}, ParseCase{"1:23.45", 83'450'000},
+                      ParseCase{"1:23.456789", 83'456'789}, ParseCase{"1:23.4567891", 83'456'789},
+                      ParseCase{"83.4", 83'400'000}, ParseCase{"1:2x.3", 1'000'000},
+                      // Hours are not limited to two digits.
+                      ParseCase{"100:00:00.0", 100 * kHour},
+                      ParseCase{"123:04:05.6", 123 * kHour + 245'600'000},
+                      // A leading minus negates the whole time.
+                      ParseCase{"-1:00.0", -60'000'000}, ParseCase{"-1:02.5", -62'500'000},
+                      ParseCase{"-0:30.5", -30'500'000}, ParseCase{" -0:01:23.456", -83'456'000},
+                      ParseCase{"-0.5", -500'000}, ParseCase{"-", 0}, ParseCase{"-x", 0}));
 
 struct RoundTripCase {
     int64_t time;
@@ -94,18 +104,15 @@ TEST_P(ParseSecondsTextTest, Reads) {
     EXPECT_EQ(ParseSecondsText(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseSecondsTextTest,
-                         ::testing::Values(ParseCase{"12.5", 12'500'000}, ParseCase{"7", 7'000'000},
-                                           ParseCase{"0.000001", 1},
-                                           ParseCase{"3.1234567", 3'123'456},
-                                           ParseCase{"-1.5", -1'500'000},
-                                           ParseCase{" -0.25", -250'000}, ParseCase{".5", 500'000},
-                                           ParseCase{"abc", 0}, ParseCase{"99999999999999", 0},
-                                           // The fraction would carry the sum past the range.
-                                           ParseCase{"9223372036854.9", 0},
-                                           ParseCase{"-9223372036854.9", 0},
-                                           ParseCase{"9223372036854.775807",
-                                                     9'223'372'036'854'775'807}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseSecondsTextTest,
+    ::testing::Values(ParseCase{"12.5", 12'500'000}, ParseCase{"7", 7'000'000},
+                      ParseCase{"0.000001", 1}, ParseCase{"3.1234567", 3'123'456},
+                      ParseCase{"-1.5", -1'500'000}, ParseCase{" -0.25", -250'000},
+                      ParseCase{".5", 500'000}, ParseCase{"abc", 0}, ParseCase{"99999999999999", 0},
+                      // The fraction would carry the sum past the range.
+                      ParseCase{"9223372036854.9", 0}, ParseCase{"-9223372036854.9", 0},
+                      ParseCase{"9223372036854.775807", 9'223'372'036'854'775'807}));
 
 struct GapCase {
     int64_t gap;
