@@ -55,5 +55,9 @@ constexpr uint16_t RM_ViewRowsRemoved = 0x8027;
 constexpr uint16_t RM_RecalculateAll = 0x8028;
 // Every client is dropped.
 constexpr uint16_t RM_ResetClients = 0x8029;
+// The setup windows' name for the same message: a console asks for it when the columns of the
+// result views change (a section's "time and speed"), and every console's views come back as
+// after a reset of the clients.
+constexpr uint16_t RM_RebuildViews = RM_ResetClients;
 // To itself: a merge's source run was rebuilt (merge id, run id).
 constexpr uint16_t RM_MergeSourceRebuilt = 0x8030;
