@@ -218,6 +218,10 @@ TEST_F(PhotoWindowsTest, TheManagerOpensTheFinishOrThePassingWindowOnlyWithACame
     manager.ShowPassingPhoto(*view->FindRow(2));
     EXPECT_TRUE(passingWindow->isVisible()) << "any other passing";
     EXPECT_EQ(passingWindow->GetModel().GetShownId(), 2u);
+    passingWindow->resize(1040, 620);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return passingWindow->width() == 1040; }));
+    EXPECT_TRUE(
+        Screenshot::IsNotBlank(Screenshot::Write(*passingWindow, "timing", "passing-photo")));
     EXPECT_EQ(finishWindow->GetModel().GetShownId(), 3u);
 
     manager.ShowPassingInfo(4, true);
