@@ -2,6 +2,7 @@
 
 #include "console/app/ConsoleDialogLook.h"
 #include "console/timing/ShortLapRule.h"
+#include "console/ui/ZelStatic.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+// The question's picture.
+constexpr int kQuestionPicture = 14559;
 // The console's lap-time decimals.
 constexpr size_t kLapDecimals = 1;
 
@@ -82,6 +85,9 @@ int64_t CAcceptPassingDialog::MinimumLapTime() const {
 
 void CAcceptPassingDialog::OnInitDialog() {
     COperatorQueueDialog::OnInitDialog();
+    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId))) {
+        picture->SetPngImage(kQuestionPicture);
+    }
     auto* question = dynamic_cast<QLabel*>(GetDlgItem(kQuestionId));
     question->setWordWrap(true);
     ConsoleDialogLook::SetStyleFont(question, &CZelStyleTable::GetBoldFont);

@@ -2,6 +2,7 @@
 
 #include "console/app/ConsoleDialogLook.h"
 #include "console/ui/ZProfile.h"
+#include "console/ui/ZelStatic.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+// The question's picture.
+constexpr int kQuestionPicture = 14559;
 // The console's lap-time decimals.
 constexpr size_t kLapDecimals = 1;
 
@@ -122,6 +125,9 @@ bool CAcceptTrackRecordDialog::IsAnnouncing() const {
 
 void CAcceptTrackRecordDialog::OnInitDialog() {
     COperatorQueueDialog::OnInitDialog();
+    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId))) {
+        picture->SetPngImage(kQuestionPicture);
+    }
     auto* question = dynamic_cast<QLabel*>(GetDlgItem(kQuestionId));
     question->setWordWrap(true);
     ConsoleDialogLook::SetStyleFont(question, &CZelStyleTable::GetBoldFont);
