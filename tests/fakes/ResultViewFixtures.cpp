@@ -147,23 +147,23 @@ Bytes TimingResultRows(const std::vector<TimingResultRow>& rows) {
 
 Bytes FinishResultColumns() {
     constexpr uint8_t kHidden = 0;
-    return ColumnBlock({}, {{0, "lgHeader_Pos", "Pos"},
-                            {3, "lgHeader_No", "No"},
-                            {3, "lgHeader_Name", "Name", 255, 120},
-                            {4, "lgHeader_TotalTm", "Total Tm", 255, 75},
-                            {0, "lgHeader_IsFinished", "Finished", 255, 60, 0, kHidden},
-                            {4, "lgHeader_Finish_Correction", "Finish Correction", 255, 60, 1,
-                             kHidden}});
+    return ColumnBlock(
+        {}, {{0, "lgHeader_Pos", "Pos"},
+             {3, "lgHeader_No", "No"},
+             {3, "lgHeader_Name", "Name", 255, 120},
+             {4, "lgHeader_TotalTm", "Total Tm", 255, 75},
+             {0, "lgHeader_IsFinished", "Finished", 255, 60, 0, kHidden},
+             {4, "lgHeader_Finish_Correction", "Finish Correction", 255, 60, 1, kHidden}});
 }
 
 Bytes FinishResultRows(const std::vector<FinishResultRow>& rows) {
     std::vector<Bytes> rowBytes;
     for (const FinishResultRow& row : rows) {
-        rowBytes.push_back(Row(row.id, 0,
-                               Cat({DWordCell(static_cast<uint32_t>(row.position)),
-                                    StringCell(row.number), StringCell(row.name),
-                                    TimeCell(0, row.totalTime), DWordCell(row.finished ? 1 : 0),
-                                    TimeCell(row.correction, std::to_string(row.correction))})));
+        rowBytes.push_back(Row(
+            row.id, 0,
+            Cat({DWordCell(static_cast<uint32_t>(row.position)), StringCell(row.number),
+                 StringCell(row.name), TimeCell(0, row.totalTime), DWordCell(row.finished ? 1 : 0),
+                 TimeCell(row.correction, std::to_string(row.correction))})));
     }
     return Update({}, rowBytes);
 }
