@@ -21,6 +21,7 @@
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingManagerModel.h"
 #include "console/timing/TimingPage.h"
+#include "console/timing/UnrelatedDialog.h"
 #include "console/ui/ListPrinter.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelTasksControl.h"
@@ -66,7 +67,9 @@ CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* pa
     m_frame->GetPassingView().Init(module, comm, m_manager.get());
     m_frame->GetResultView().Init(module, comm, m_manager.get());
     m_frame->GetLapchartView().Init(module, comm, m_manager.get());
-    // The manager owns its components and goes before this window's children do.
+    // The manager owns its components and goes before this window's children do. The
+    // unrelated-transponder dialog comes first of them.
+    m_manager->AddComponent(std::make_unique<CUnrelatedDialog>(this));
     auto runControl = std::make_unique<CRunControlDialog>(this);
     m_runControl = runControl.get();
     m_manager->AddComponent(std::move(runControl));

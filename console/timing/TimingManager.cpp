@@ -1,6 +1,5 @@
 #include "console/timing/TimingManager.h"
 
-#include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/timing/AssignPassingDialog.h"
 #include "console/timing/FinishPhotosDialog.h"
@@ -12,6 +11,7 @@
 #include "console/timing/PassingView.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingFrameWnd.h"
+#include "console/timing/UnrelatedDialog.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/model/BaseCompetitor.h"
@@ -209,16 +209,13 @@ void CTimingManager::EditCompetitor(const CBaseCompetitor& competitor, bool show
     }
 }
 
+CUnrelatedDialog* CTimingManager::GetUnrelatedDialog() const {
+    return FindComponent<CUnrelatedDialog>();
+}
+
 void CTimingManager::ShowUnrelatedTransponder(uint32_t transponder) {
-    // The dialog is asked for by its class: while it is not built, the request is logged and
-    // goes no further.
-    DialogArgs args;
-    args.main = m_module;
-    args.rmComm = m_comm;
-    args.id = transponder;
-    if (std::unique_ptr<IFactoryDialog> dialog =
-            CDialogFactory::CreateDialog(kUnrelatedDialog, args)) {
-        dialog->DoModal();
+    if (CUnrelatedDialog* dialog = GetUnrelatedDialog()) {
+        dialog->ShowUnrelatedTransponder(transponder);
     }
 }
 

@@ -15,6 +15,7 @@ class CRMLapViewRow;
 class CRun;
 class CTimingComponent;
 class CTimingFrameWnd;
+class CUnrelatedDialog;
 
 // The hub of the timing window: it owns the operator dialogs (each a CTimingComponent), hands
 // them the open run, clears them and passes them the timing keys, always in the order of its
@@ -24,7 +25,6 @@ class CTimingFrameWnd;
 class CTimingManager {
 public:
     static constexpr const char* kOvalSetting = "Enable Oval";
-    static constexpr const char* kUnrelatedDialog = "CUnrelatedDialog";
 
     // None of the references is owned; any may be null in a window without them. The oval mode
     // is read once: it holds when the server's setting is exactly 1.
@@ -37,6 +37,8 @@ public:
     void AddComponent(std::unique_ptr<CTimingComponent> component);
     size_t GetComponentCount() const { return m_components.size(); }
     void SetFrame(CTimingFrameWnd* frame) { m_frame = frame; }
+    // The unrelated-transponder dialog among the components; null for none.
+    CUnrelatedDialog* GetUnrelatedDialog() const;
     CTimingFrameWnd* GetFrame() const { return m_frame; }
 
     // Keeps the run and hands it to every component in list order.

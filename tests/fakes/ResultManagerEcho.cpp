@@ -13,6 +13,7 @@
 #include "core/model/CompetitorStatusText.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyTrackRecord.h"
+#include "core/model/Run.h"
 #include "core/model/event.h"
 
 #include <algorithm>
@@ -655,6 +656,9 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::LapTimeResultColumns();
         rows = resultviews::LapTimeResultRows(m_lapTimeResults[runId]);
+    } else if (name == "lgView_Competitors" && m_competitors.count(runId) != 0) {
+        columns = resultviews::CompetitorViewColumns();
+        rows = resultviews::CompetitorViewRows(CompetitorRows(runId));
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::RunInfoColumns();
@@ -682,6 +686,16 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         b.PutInt32(viewId);
         b.PutRawVector(rows);
     });
+}
+
+std::vector<resultviews::CompetitorViewRow> ResultManagerEcho::CompetitorRows(uint32_t ownerId) {
+    std::vector<resultviews::CompetitorViewRow> rows;
+    for (const Competitor& c : m_competitors[ownerId]) {
+        rows.push_back({static_cast<int32_t>(c.id), c.number, c.className,
+                        c.firstName + " " + c.lastName, c.transponder,
+                        c.registration.value_or(c.number)});
+    }
+    return rows;
 }
 
 Bytes ResultManagerEcho::TimingRowsFor(uint32_t runId, bool hidden) {

@@ -27,7 +27,8 @@
 //   - the opening of a run's lists gets the run's competitors and no announcements;
 //   - a subscription of "lgView_CombinedCompetitors" with a run's "UniqueID" gets the run's
 //     competitors and those of its event (kEvent) whose number no run competitor has, and all
-//     its rows again when a competitor is added to the run;
+//     its rows again when a competitor is added to the run; one of "lgView_Competitors" with a
+//     scripted run's, event's or the database's the competitors of that owner;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
 //     run's scripted columns and rows (of the timing, the finish or the plain results), one of
 //     "lgView_ResultsOfLap" those of its "LeadLap", one of "lgView_MergeResults" with a merge's
@@ -170,6 +171,8 @@ private:
     void SendEventCompetitors(uint32_t eventId);
     void AddCompetitors(CMessage& message);
     Bytes CombinedRowsFor(uint32_t runId);
+    // The scripted competitors of the owner as the competitor views' rows.
+    std::vector<resultviews::CompetitorViewRow> CompetitorRows(uint32_t ownerId);
     void SendMergeRows(uint32_t mergeId);
     void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);

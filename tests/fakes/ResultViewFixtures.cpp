@@ -185,6 +185,28 @@ Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes CompetitorViewColumns() {
+    return ColumnBlock({}, {{3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Class", "Class"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
+                            {9, "lgHeader_Car_Transponders", "Transponders", 255, 90},
+                            {3, "lgHeader_Car_RegNumber", "Registration"}});
+}
+
+Bytes CompetitorViewRows(const std::vector<CompetitorViewRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const CompetitorViewRow& row : rows) {
+        std::vector<Bytes> cells = {
+            StringCell(row.number), StringCell(row.className), StringCell(row.name),
+            TransponderCell(row.transponder != 0 ? std::vector<uint32_t>{row.transponder}
+                                                 : std::vector<uint32_t>{},
+                            row.transponder != 0 ? std::to_string(row.transponder) : ""),
+            StringCell(row.registration)};
+        rowBytes.push_back(Row(row.id, 0, Cat(cells)));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes MergeResultColumns() {
     Column vx{3, "lgHeader_RunNameVx1", "R1. Vx"};
     vx.flags = 0;

@@ -145,6 +145,18 @@ struct UnrelatedRow {
 Bytes UnrelatedColumns();
 Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows);
 
+// One competitor of a run, an event or the database as "lgView_Competitors" shows it.
+struct CompetitorViewRow {
+    int32_t id;
+    std::string number;
+    std::string className;
+    std::string name;
+    uint32_t transponder;
+    std::string registration;
+};
+Bytes CompetitorViewColumns();
+Bytes CompetitorViewRows(const std::vector<CompetitorViewRow>& rows);
+
 // One row of a merge as the store holds it and its merged result view shows it; the row id is
 // the merge row's key.
 struct MergeResultRow {

@@ -11,7 +11,9 @@
 #include "console/timing/TimingManager.h"
 #include "console/timing/TimingResultListCtrl.h"
 #include "console/timing/TimingResultMenu.h"
+#include "console/timing/UnrelatedDialog.h"
 #include "console/timing/UnrelatedListCtrl.h"
+#include "console/timing/UnrelatedQueue.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8TabCtrl.h"
@@ -33,6 +35,7 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -496,12 +499,22 @@ TEST_F(ResultPaneTest, CompetitorsOpenTheEditorOrTheUnrelatedDialogAndTheirPassi
     list.SelectAll(false);
     list.SetRowSelected(rowOf(3), true);
     list.OnCommand(Menu::kKeyEnter);
-    ASSERT_EQ(m_dialogs.MadeOf("CUnrelatedDialog").size(), 1u);
-    EXPECT_EQ(m_dialogs.MadeOf("CUnrelatedDialog")[0]->args.id, 1003u);
+    CUnrelatedDialog* unrelated = m_window->GetDialog().GetManager().GetUnrelatedDialog();
+    ASSERT_NE(unrelated, nullptr);
+    EXPECT_TRUE(unrelated->isVisible());
+    ASSERT_NE(unrelated->GetQueue(), nullptr);
+    EXPECT_EQ(unrelated->GetQueue()->GetCodes(), std::vector<uint32_t>{1003});
+    EXPECT_EQ(
+        dynamic_cast<QLabel*>(unrelated->GetDlgItem(CUnrelatedDialog::kTransponderId))->text(),
+        "1003");
 }
 
 TEST_F(ResultPaneTest, DoubleClickingAnUnrelatedTransponderOffersItToItsDialog) {
+    auto dialog = std::make_unique<CUnrelatedDialog>();
+    CUnrelatedDialog& unrelated = *dialog;
+    m_manager->AddComponent(std::move(dialog));
     Show(kRun);
+    EXPECT_FALSE(unrelated.isVisible()) << "what the run saw before is not asked about";
     ShowPage(ResultFormTabs::kUnrelated);
     CUnrelatedListCtrl& list = View().GetUnrelatedList();
     EXPECT_TRUE(list.isVisible());
@@ -512,8 +525,11 @@ TEST_F(ResultPaneTest, DoubleClickingAnUnrelatedTransponderOffersItToItsDialog) 
     QMouseEvent click(QEvent::MouseButtonDblClick, at, list.viewport()->mapToGlobal(at),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(list.viewport(), &click);
-    ASSERT_EQ(m_dialogs.MadeOf("CUnrelatedDialog").size(), 1u);
-    EXPECT_EQ(m_dialogs.MadeOf("CUnrelatedDialog")[0]->args.id, 4711u);
+    EXPECT_TRUE(unrelated.isVisible());
+    ASSERT_NE(unrelated.GetQueue(), nullptr);
+    EXPECT_EQ(unrelated.GetQueue()->GetCodes(), std::vector<uint32_t>{4711});
+    EXPECT_EQ(dynamic_cast<QLabel*>(unrelated.GetDlgItem(CUnrelatedDialog::kTransponderId))->text(),
+              "4711");
 }
 
 }  // namespace

@@ -178,10 +178,11 @@ protected:
 
 TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     Open(kRun);
-    // The short-lap question, a component before this one, follows the run's lap view (0x8000),
-    // and the auto-finish prompt the run information (one table view); the window's views come
-    // after every component.
-    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1 after 32768 after 32801 x1"});
+    // The components before this one: the unrelated-transponder dialog subscribes the run's
+    // results and unrelated transponders (0x8021), the short-lap question follows the run's lap
+    // view (0x8000), and the auto-finish prompt the run information: three table views; the
+    // window's views come after every component.
+    ASSERT_EQ(m_journal, std::vector<std::string>{"component set 1 after 32768 after 32801 x3"});
     CTimingFrameWnd& frame = Window().GetDialog().GetFrame();
     CRMLapView* lapView = frame.GetLapchartView().GetLapchart()->GetLapView();
     ASSERT_NE(lapView, nullptr);
@@ -189,13 +190,15 @@ TEST_F(TimingWindowTest, AnOpenedRunReachesTheComponentsBeforeTheViews) {
     EXPECT_EQ(frame.GetResultView().GetResultList().GetItemCount(), 4);
     ASSERT_NE(Window().GetRunInfoView(), nullptr);
     EXPECT_EQ(Window().GetRunInfoView()->GetRowCount(), 1u);
-    // The run information is asked for first by the auto-finish prompt, a component; the passing
-    // view and the header share it. The results views are the result list's and the passing
-    // list's (best laps, sorted apart).
+    // The unrelated-transponder dialog's two views come first, then the run information, asked
+    // for by the auto-finish prompt, a component (the passing view and the header share it). The
+    // results views after them are the result list's and the passing list's (best laps, sorted
+    // apart).
     EXPECT_EQ(m_echo.JournalOf(RM_ViewSubscribe),
-              (std::vector<std::string>{"0x8021 lgView_RunInfo 40000001",
-                                        "0x8021 lgView_Results 40000001",
-                                        "0x8021 lgView_Results 40000001"}));
+              (std::vector<std::string>{
+                  "0x8021 lgView_Results 40000001", "0x8021 lgView_UnrelatedTx 40000001",
+                  "0x8021 lgView_RunInfo 40000001", "0x8021 lgView_Results 40000001",
+                  "0x8021 lgView_Results 40000001"}));
     EXPECT_EQ(m_echo.JournalOf(DM_OpenRun), std::vector<std::string>{"0x0049 40000001"});
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Window(), "timing", "window")));
 }
@@ -205,7 +208,7 @@ TEST_F(TimingWindowTest, ClosingLetsTheViewsGoFirstAndReleasesTheLapViewOnce) {
     m_journal.clear();
     Window().CloseRun();
     EXPECT_EQ(m_journal,
-              std::vector<std::string>{"component clear after 32768 after 32772 after 32801 x3"});
+              std::vector<std::string>{"component clear after 32768 after 32772 after 32801 x5"});
     EXPECT_EQ(Count(RM_LapViewClose), 1u);
     EXPECT_EQ(Window().GetRun(), nullptr);
 
