@@ -17,12 +17,13 @@
 #           decoder_connection, decoder_settings, new_round, message_log_import,
 #           championship_upload_answer, record_edit,
 #           championship_page_link, test_transponder, html_row_changes,
-#           monitor_windows, track_layout, photo_export_name, archive_listing, run_dialog_texts
+#           monitor_windows, track_layout, photo_export_name, archive_listing, run_dialog_texts,
+#           track_records_file
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1
