@@ -59,11 +59,11 @@ unsigned CRunTimingPage::RegisterTemplate() {
     page.id = static_cast<int>(kTemplateId);
     page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
     page.controls = {
-        At(-1, Kind::kStatic, "lgLabel_Start_Method:", 10, 14, 80, 10),
+        At(-1, Kind::kStatic, "lgLabel_Start_Method", 10, 14, 80, 10),
         At(kStartMethodId, Kind::kComboBox, "", 95, 12, 180, 14),
-        At(-1, Kind::kStatic, "lgLabel_FirstLap:", 10, 34, 80, 10),
+        At(-1, Kind::kStatic, "lgLabel_FirstLap", 10, 34, 80, 10),
         At(kFirstPassingId, Kind::kComboBox, "", 95, 32, 180, 14),
-        At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime:", 10, 54, 80, 10),
+        At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime", 10, 54, 80, 10),
         {kMinimumLapTimeId, Kind::kCustom, "", ZDialogTemplate::At(95, 52, 50, 14), 0,
          RunPageControls::kDurationClass},
         At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime_Format", 150, 54, 60, 10),
