@@ -2044,6 +2044,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgTitle_Print_Championship", "Print Championship Standings"},
     {"lgTitle_Print_Schedular", "Print Scheduler"},
     {"lgTitle_Publish_Dialog", "Publish Championships"},
+    {"lgTitle_Question", "Question"},
     {"lgTitle_RecalculateMerge", "Recalculate the merged result"},
     {"lgTitle_Replace_Points_Scheme", "Replace Points Scheme"},
     {"lgTitle_Reset_Transponders", "Reset the Transponders"},
