@@ -191,7 +191,9 @@ void CRMLapchartColumn::Draw(ZDC& dc, const ZRect& visible, const ZRect& paint,
         ZRect textRect{band.left + 5, band.top + 5, band.right, band.bottom};
         dc.SelectFont(m_style.GetSingleCarHeaderFont());
         dc.SetTextColor(Style::kSingleCarHeaderText);
-        dc.DrawText(text, textRect, DT_VCENTER | DT_SINGLELINE);
+        // The single-car title is longer than the band is wide: it wraps in the tall band
+        // rather than being cut on one line.
+        dc.DrawText(text, textRect, DT_WORDBREAK);
     } else {
         ZRect textRect{band.left, band.top + 2, band.right, band.bottom};
         dc.SelectFont(m_style.GetHeaderFont());
