@@ -19,6 +19,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/model/BaseSection.h"
+#include "core/model/Section.h"
 #include "core/model/Timeline.h"
 #include "core/model/Track.h"
 #include "platform/ui/ZTypes.h"
@@ -33,6 +34,7 @@
 #include <QAbstractButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -315,6 +317,77 @@ TEST_F(TimelineWindowsTest, AReadOnlyPanelStartsNoDragAndSendsNothing) {
     panel.ApplyOrder();
     EXPECT_TRUE(m_track.SentSinceMark().empty());
     EXPECT_TRUE(m_services.messageBox.shown.empty());
+}
+
+// Split 1 is the exit of sector 1 and the entry of sector 2: sector 1 goes, sector 2 is moved to
+// start/finish in the section dialog, then the timeline is deleted.
+TEST_F(TimelineWindowsTest, ThePanelDeletesATimelineAfterItsSectionsAreHandled) {
+    QWidget window;
+    CDMTimelinesDialog panel(&window);
+    panel.SetLinks(&m_track.Data(), false, &window);
+    panel.SetTrack(&m_track.Track());
+    std::vector<std::string> offered;
+    panel.SetDialogRunners({}, [&](CSectionDialog& dialog) {
+        dialog.show();
+        CUTF8ComboBox& entry = Combo(dialog, CSectionDialog::kEntryId);
+        for (int i = 0; i < entry.count(); ++i) {
+            offered.push_back(entry.itemText(i).toStdString());
+        }
+        entry.setCurrentIndex(0);
+        ClickOk(dialog);
+        return dialog.result();
+    });
+    m_services.messageBox.answers = {IDYES, IDYES, IDNO};
+    panel.GetList(M::kTrackList).SetRowSelected(1, true);
+    panel.DeleteSelectedTrackTimeline();
+    EXPECT_EQ(offered.size(), 4u) << "every timeline but the one that goes";
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), "Split 1   (S1)"), 0);
+    EXPECT_EQ(m_track.SentSinceMark(),
+              (std::vector<uint16_t>{DM_DeleteSection, DM_ModifySection, DM_DeleteTimeline}));
+    m_track.Rm().Answer();
+    panel.OnTimelineRemoved(0x0A01);
+    EXPECT_EQ(Column(panel.GetList(M::kTrackList), M::kName),
+              (std::vector<std::string>{"Start/Finish", "Split 2"}));
+    const CSection* moved = nullptr;
+    auto& sections = m_track.Track().GetSections();
+    for (size_t i = 0; i < sections.GetCount(); ++i) {
+        if (sections.GetAt(i)->GetId() == m_sector2) {
+            moved = static_cast<const CSection*>(sections.GetAt(i));
+        }
+    }
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetEntryTimelineId(), 0x0101u);
+    EXPECT_EQ(sections.GetCount(), 2u);
+}
+
+TEST_F(TimelineWindowsTest, AnAddedTimelineEndsItsListAndTakesItsOrder) {
+    QWidget window;
+    CDMTimelinesDialog panel(&window);
+    panel.SetLinks(&m_track.Data(), false, &window);
+    panel.SetTrack(&m_track.Track());
+    panel.SetDialogRunners(
+        [&](CTimelineDialog& dialog) {
+            dialog.show();
+            SetText(dialog.GetDlgItem(CTimelineDialog::kNameId), "Split 3");
+            SetText(dialog.GetDlgItem(CTimelineDialog::kShortNameId), "S3");
+            SetText(dialog.GetDlgItem(CTimelineDialog::kDistanceId), "100000");
+            ClickOk(dialog);
+            return dialog.result();
+        },
+        {});
+    m_services.menuRunner.choices.push_back(CDMTimelinesDialog::kAdd);
+    CTimelineListCtrl& trackList = panel.GetList(M::kTrackList);
+    emit trackList.customContextMenuRequested(QPoint(5, trackList.viewport()->height() - 5));
+    EXPECT_EQ(m_track.SentSinceMark(), std::vector<uint16_t>{DM_AddTimeline});
+    m_track.Rm().Answer();
+    m_track.Mark();
+    panel.OnTimelineAdded(0x0A03);
+    EXPECT_EQ(Column(trackList, M::kName),
+              (std::vector<std::string>{"Start/Finish", "Split 1", "Split 2", "Split 3"}));
+    // Split 3 takes order 3, the pit timelines move on to 4 and 5.
+    EXPECT_EQ(m_track.SentSinceMark(), std::vector<uint16_t>(3, DM_ModifyTimeline));
+    m_track.Rm().Answer();
+    EXPECT_EQ(Column(trackList, M::kOrder), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
 }  // namespace
