@@ -412,6 +412,12 @@ void ResultManagerEcho::Reply(CMessage& message) {
         case DM_AddRun:
             AnswerNewRun(message);
             break;
+        case DM_AddEvent:
+            AnswerNewRecord(message, m_nextEventId);
+            break;
+        case DM_AddMerge:
+            AnswerNewRecord(message, m_nextMergeId);
+            break;
         default:
             break;
     }
@@ -804,16 +810,21 @@ void ResultManagerEcho::AddAnnouncement(const CMessage& message) {
 }
 
 void ResultManagerEcho::AnswerNewRun(const CMessage& message) {
+    AnswerNewRecord(message, m_nextRunId);
+}
+
+void ResultManagerEcho::AnswerNewRecord(const CMessage& message, uint32_t& nextId) {
     const uint8_t* data = message.GetData();
     std::vector<uint8_t> payload(data, data + message.GetLength());
     if (payload.size() < 4) {
         return;
     }
     // The record's id leads the payload, little-endian.
-    const uint32_t id = m_nextRunId++;
+    const uint32_t id = nextId++;
     for (size_t i = 0; i < 4; ++i) {
         payload[i] = static_cast<uint8_t>(id >> (8 * i));
     }
     Deliver(
-        DM_AddRun, [&payload](CVxBuffer& b) { b.PutRawVector(payload); }, message.GetRequestTag());
+        message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
+        message.GetRequestTag());
 }

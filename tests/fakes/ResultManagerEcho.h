@@ -44,7 +44,9 @@
 //   - a new track takes the next track id, a new section the track's next section id and a new
 //     track record the next record id; every track, timeline, section and track record
 //     message then comes back as the data manager's (a deletion as the id it deleted);
-//   - a new run takes the next run id and comes back as the data manager's record;
+//   - a new run takes the next run id, a new event (a group) the next event id from 0x80000100
+//     and a new merge the next merge id from 0x20000100, and each comes back as the data
+//     manager's record;
 //   - a message of an id with a script is answered by the script alone; one of an id held back
 //     waits, unanswered, until that id is released.
 // Every message is written down in the journal, and every record committed in the commits. While
@@ -186,6 +188,8 @@ private:
     void AnswerTrack(const CMessage& message);
     void AddAnnouncement(const CMessage& message);
     void AnswerNewRun(const CMessage& message);
+    // The new record sent back with the next id of its kind in place of its own.
+    void AnswerNewRecord(const CMessage& message, uint32_t& nextId);
     // Reads the message once it is neither held back nor scripted.
     void Reply(CMessage& message);
 
@@ -232,6 +236,8 @@ private:
     uint32_t m_nextTrackRecordId = 1;
     std::map<uint32_t, uint8_t> m_nextSectionId;  // by track
     uint32_t m_nextRunId = 0x40000100;
+    uint32_t m_nextEventId = 0x80000100;
+    uint32_t m_nextMergeId = 0x20000100;
     std::map<uint16_t, Script> m_scripts;
     // The ids held back, with the places in Sent() of the messages waiting for their release.
     std::map<uint16_t, std::vector<size_t>> m_heldBack;
