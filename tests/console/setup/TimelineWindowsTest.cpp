@@ -390,4 +390,48 @@ TEST_F(TimelineWindowsTest, AnAddedTimelineEndsItsListAndTakesItsOrder) {
     EXPECT_EQ(Column(trackList, M::kOrder), (std::vector<std::string>{"1", "2", "3", "4"}));
 }
 
+TEST_F(TimelineWindowsTest, TheTrackPictureMenuAddsATimelineWhereItWasClicked) {
+    QWidget window;
+    CDMTimelinesDialog panel(&window);
+    panel.SetLinks(&m_track.Data(), false, &window);
+    panel.SetTrack(&m_track.Track());
+    TimelineModel::Input seen;
+    panel.SetDialogRunners(
+        [&](CTimelineDialog& dialog) {
+            seen = dialog.GetInput();
+            return IDCANCEL;
+        },
+        {});
+    // Over no timeline: the two entries; the pit one is chosen.
+    m_services.menuRunner.choices.push_back(CDMTimelinesDialog::kAddPitTimeline);
+    panel.ShowTrackPictureMenu(0x7777, 42.5, 17.25);
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    ASSERT_EQ(m_services.menuRunner.shown[0].size(), 2u);
+    EXPECT_EQ(m_services.menuRunner.shown[0][0].text, "Add Track Timeline");
+    EXPECT_EQ(m_services.menuRunner.shown[0][1].text, "Add Pit Timeline");
+    EXPECT_TRUE(seen.pit);
+    EXPECT_EQ(seen.timelineId, 0u);
+    EXPECT_EQ(seen.order, 2) << "after the pit list's two timelines";
+    EXPECT_DOUBLE_EQ(seen.x, 42.5);
+    EXPECT_DOUBLE_EQ(seen.y, 17.25);
+
+    // Over a pit timeline: the pit list's own menu for it.
+    panel.ShowTrackPictureMenu(0x0601, 1, 1);
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 2u);
+    const auto& menu = m_services.menuRunner.shown[1];
+    ASSERT_EQ(menu.size(), 9u);
+    EXPECT_EQ(menu[5].text, "This is Pit In");
+    EXPECT_TRUE(menu[6].checked) << "Pit out is checked for the pit-out timeline";
+    EXPECT_EQ(panel.GetList(M::kPitList).SelectedRow(), 1);
+
+    // Read-only: both entries disabled, nothing opens.
+    panel.SetLinks(&m_track.Data(), true, &window);
+    seen = {};
+    m_services.menuRunner.choices.push_back(CDMTimelinesDialog::kAddTrackTimeline);
+    panel.ShowTrackPictureMenu(0x7777, 1, 1);
+    EXPECT_FALSE(m_services.menuRunner.shown.back()[0].enabled);
+    EXPECT_FALSE(m_services.menuRunner.shown.back()[1].enabled);
+    EXPECT_EQ(seen.track, nullptr);
+}
+
 }  // namespace
