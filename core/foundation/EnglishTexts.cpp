@@ -1674,6 +1674,9 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Are_You_Sure_Restore_Backup",
      "RESTORE a backup from:\r\n\r\n%s ?\r\n\r\nNote: The program will create a backup of the "
      "current data in the Data Backup directory."},
+    {"lgMsgGeneral_Backup_Cannot_Be_Read", "Cannot read the backup file."},
+    {"lgMsgGeneral_Backup_Version_Newer",
+     "The backup file version is newer than the current version."},
     {"lgMsgGeneral_CannotAddCompetitorToEvent",
      "You cannot add a competitor to an event.\r\n\r\nPlease select a group first."},
     {"lgMsgGeneral_Car_Already_in_Database", "Car with this registration already in database."},
@@ -1786,6 +1789,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Network_Not_Found",
      "%s cannot start: the network interfaces of this computer could not be read."},
     {"lgMsgGeneral_Next_Run_Not_Started", "The run was stopped, but \"%s\" was not started: its passings are not loaded."},
+    {"lgMsgGeneral_No_Archiver",
+     "Backups cannot be created or restored: the 7-Zip program (7z) is not installed."},
     {"lgMsgGeneral_No_Free_Manual_Number",
      "Every transponder number from 10000 up is taken in this run: the passing was not "
      "assigned."},
