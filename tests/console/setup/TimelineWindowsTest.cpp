@@ -24,6 +24,7 @@
 #include "core/model/Track.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -432,6 +433,38 @@ TEST_F(TimelineWindowsTest, TheTrackPictureMenuAddsATimelineWhereItWasClicked) {
     EXPECT_FALSE(m_services.menuRunner.shown.back()[0].enabled);
     EXPECT_FALSE(m_services.menuRunner.shown.back()[1].enabled);
     EXPECT_EQ(seen.track, nullptr);
+}
+
+// The opener of the panel, which hears of every change of the lists' selection.
+class Opener : public CZelDialog {
+public:
+    Opener() : CZelDialog(0) {}
+    int notices = 0;
+
+protected:
+    int64_t OnMessage(uint32_t message, uint64_t wParam, uint64_t lParam) override {
+        if (message == CDMTimelinesDialog::kSelectionMessage) {
+            ++notices;
+        }
+        return CZelDialog::OnMessage(message, wParam, lParam);
+    }
+};
+
+TEST_F(TimelineWindowsTest, TheOpenerHearsOfSelectionChangesAndRemovals) {
+    Opener opener;
+    CDMTimelinesDialog panel(&opener);
+    panel.SetLinks(&m_track.Data(), false, &opener);
+    panel.SetTrack(&m_track.Track());
+    panel.GetList(M::kPitList).SetRowSelected(0, true);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opener.notices == 1; }));
+    EXPECT_TRUE(panel.GetList(M::kPitList).HasSelection());
+    EXPECT_FALSE(panel.GetList(M::kTrackList).HasSelection());
+    m_services.messageBox.answers = {IDYES};
+    panel.DeleteSelectedPitTimeline();
+    m_track.Rm().Answer();
+    panel.OnTimelineRemoved(0x0501);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return opener.notices >= 2; }));
+    EXPECT_EQ(Column(panel.GetList(M::kPitList), M::kName), (std::vector<std::string>{"Pit out"}));
 }
 
 }  // namespace
