@@ -1726,6 +1726,8 @@ constexpr LanguagePair kEnglishTexts[] = {
      "The selected decoder is currently used for %s. \r\nAre you sure you want to select this "
      "decoder?"},
     {"lgMsgGeneral_Delete_Championship", "Are you sure you want to delete %s?"},
+    {"lgMsgGeneral_Delete_Classes_With_Competitors",
+     "Delete the selected class(es)? Their %d competitor(s) are deleted with them."},
     {"lgMsgGeneral_Delete_Device",
      "Are you sure you want to delete %s?\r\n\r\nThe device is removed from the system."},
     {"lgMsgGeneral_Delete_Event",
