@@ -667,6 +667,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "Finnish, French, Galician, German, Greenlandic, Icelandic, Indonesian, Irish, Italian, "
      "Malay, Maltese, Norwegian, Portuguese, Spanish, Swedish and Welsh"},
     {"lgLabel_Colors", "Colors"},
+    {"lgLabel_Comment", "Comment"},
     {"lgLabel_Comment:", "Comment:"},
     {"lgLabel_Competitor", "Competitor"},
     {"lgLabel_Competitor_Columns", "Competitor columns"},
@@ -733,6 +734,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Database", "Database"},
     {"lgLabel_Date", "Date"},
     {"lgLabel_Date:", "Date:"},
+    {"lgLabel_Date_Set", "Date set"},
     {"lgLabel_Date_Set:", "Date set:"},
     {"lgLabel_Decoder", "Decoder"},
     {"lgLabel_Decoder_Info", "Decoder info"},
