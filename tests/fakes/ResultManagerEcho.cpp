@@ -361,6 +361,7 @@ void ResultManagerEcho::Reply(CMessage& message) {
         case DM_DeleteCompetitor:
             Bounce(message);
             break;
+        case DM_ModifyEvent:
         case DM_ModifyRun:
         case DM_ModifyMerge:
         case DM_ModifyAnnouncement:

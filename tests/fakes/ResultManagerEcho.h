@@ -23,7 +23,8 @@
 //   - a new row from the client (a flag, a manual passing) takes the next row id and comes back
 //     as the server's new row; modified rows replace the held ones (keeping their competitor) and
 //     come back as changed rows;
-//   - a run's or a competitor's modification comes back as the data manager's record;
+//   - an event's, a run's or a competitor's modification comes back as the data manager's
+//     record;
 //   - the opening of a run's lists gets the run's competitors and no announcements;
 //   - a subscription of "lgView_CombinedCompetitors" with a run's "UniqueID" gets the run's
 //     competitors and those of its event (kEvent) whose number no run competitor has, and all
