@@ -9,6 +9,7 @@
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/VxBuffer.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/BasePassing.h"
@@ -149,6 +150,8 @@ void CJ6DataConnector::SaveSettings() {
 }
 
 void CJ6DataConnector::ResetState() {
+    // Rows of a run that is no longer followed are not sent; a note on its way finds none.
+    m_waitingRows.clear();
     m_runInfoView = nullptr;
     m_currentRun = nullptr;
     m_lastFlag = 0;
@@ -276,59 +279,106 @@ void CJ6DataConnector::ExportCompetitors(int32_t kind, CVxView& view) {
 }
 
 void CJ6DataConnector::OnboardFeed(int32_t kind, CVxView& view) {
-    const bool advanced = m_onboardFeedAdvanced != 0;
-    for (const CVxViewRow* row : UpdatedRows(kind, view)) {
+    for (CVxViewRow* row : UpdatedRows(kind, view)) {
         const uint32_t transponder = Number(*row, kResultTransponders);
         if (transponder == 0) {
             continue;  // a row without a transponder has no display; the rows after it have
         }
-        const int32_t laps = Integer(*row, kLaps);
-        const int32_t position = Integer(*row, kPosInClass);
-        const int64_t gapBehind = Time(*row, kGapBehind);
-        const int64_t lastLapTime = Time(*row, kLastTm);
-        const int64_t lastPassingTime = Time(*row, kLastPassingTime);
-        const uint32_t timeline = Number(*row, kLastPassingTimeline);
-
-        std::unique_ptr<J6OnboardState>& record = m_onboardState[transponder];
-        const bool fresh = record == nullptr;
-        const bool lapsChanged = fresh || laps != record->laps;
-        const bool positionChanged = fresh || position != record->position;
-        const bool gapChanged = fresh || gapBehind != record->gapBehind;
-        const bool lapTimeChanged = fresh || lastLapTime != record->lastLapTime;
-        const bool passingChanged = IsPassingTimeline(timeline) &&
-                                    (fresh || lastPassingTime != record->lastPassingTime);
-        const bool a = advanced ? positionChanged : lapsChanged;
-        const bool b = advanced ? gapChanged : lapsChanged;
-        const bool lap = lapsChanged || lapTimeChanged || passingChanged;
-        if (!lap && !a && !b) {
+        if (!PostBatchNote()) {
+            FeedRow(*row, transponder);
             continue;
         }
-        if (fresh) {
-            record = std::make_unique<J6OnboardState>();
+        auto copy = std::make_unique<CVxViewRow>(row->GetId());
+        copy->CopyCellTypes(*row);
+        CVxBuffer buffer(256);
+        row->Serialize(buffer, false);
+        buffer.Rewind();
+        int32_t id = 0;
+        buffer.GetInt32(id);
+        copy->Serialize(buffer, true);
+        const auto waiting = std::find_if(
+            m_waitingRows.begin(), m_waitingRows.end(),
+            [transponder](const WaitingRow& entry) { return entry.transponder == transponder; });
+        if (waiting != m_waitingRows.end()) {
+            waiting->row = std::move(copy);
         } else {
-            if (lap || a) {
-                m_sequence256[transponder] = NextSequence(m_sequence256[transponder]);
-            }
-            if (b) {
-                m_sequence257[transponder] = NextSequence(m_sequence257[transponder]);
-            }
+            m_waitingRows.push_back({transponder, std::move(copy)});
         }
-        record->laps = laps;
-        record->position = position;
-        record->gapBehind = gapBehind;
-        record->lastLapTime = lastLapTime;
-        if (passingChanged) {
-            record->lastPassingTime = lastPassingTime;
-        }
+    }
+}
+
+bool CJ6DataConnector::PostBatchNote() {
+    if (m_batchNotePosted) {
+        return true;
+    }
+    if (m_module == nullptr) {
+        return false;
+    }
+    auto note = std::make_unique<CMessage>(kOnboardBatchNote, m_module->GetModuleId(), 0, 0);
+    m_batchNotePosted = m_module->ThreadSendMessage(note);
+    return m_batchNotePosted;
+}
+
+void CJ6DataConnector::EndOnboardBatch() {
+    m_batchNotePosted = false;
+    std::vector<WaitingRow> rows = std::move(m_waitingRows);
+    m_waitingRows.clear();
+    if (m_onboardFeed == 0) {
+        return;  // switched off while the rows waited
+    }
+    for (const WaitingRow& waiting : rows) {
+        FeedRow(*waiting.row, waiting.transponder);
+    }
+}
+
+void CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t transponder) {
+    const bool advanced = m_onboardFeedAdvanced != 0;
+    const int32_t laps = Integer(row, kLaps);
+    const int32_t position = Integer(row, kPosInClass);
+    const int64_t gapBehind = Time(row, kGapBehind);
+    const int64_t lastLapTime = Time(row, kLastTm);
+    const int64_t lastPassingTime = Time(row, kLastPassingTime);
+    const uint32_t timeline = Number(row, kLastPassingTimeline);
+
+    std::unique_ptr<J6OnboardState>& record = m_onboardState[transponder];
+    const bool fresh = record == nullptr;
+    const bool lapsChanged = fresh || laps != record->laps;
+    const bool positionChanged = fresh || position != record->position;
+    const bool gapChanged = fresh || gapBehind != record->gapBehind;
+    const bool lapTimeChanged = fresh || lastLapTime != record->lastLapTime;
+    const bool passingChanged =
+        IsPassingTimeline(timeline) && (fresh || lastPassingTime != record->lastPassingTime);
+    const bool a = advanced ? positionChanged : lapsChanged;
+    const bool b = advanced ? gapChanged : lapsChanged;
+    const bool lap = lapsChanged || lapTimeChanged || passingChanged;
+    if (!lap && !a && !b) {
+        return;
+    }
+    if (fresh) {
+        record = std::make_unique<J6OnboardState>();
+    } else {
         if (lap || a) {
-            SendLapMessage(transponder, *row);
+            m_sequence256[transponder] = NextSequence(m_sequence256[transponder]);
         }
-        if (lap || b) {
-            SendGapMessage(transponder, *row);
+        if (b) {
+            m_sequence257[transponder] = NextSequence(m_sequence257[transponder]);
         }
-        if (lap) {
-            SendPersonalMessage(transponder, *row);
-        }
+    }
+    record->laps = laps;
+    record->position = position;
+    record->gapBehind = gapBehind;
+    record->lastLapTime = lastLapTime;
+    if (passingChanged) {
+        record->lastPassingTime = lastPassingTime;
+    }
+    if (lap || a) {
+        SendLapMessage(transponder, row);
+    }
+    if (lap || b) {
+        SendGapMessage(transponder, row);
+    }
+    if (lap) {
+        SendPersonalMessage(transponder, row);
     }
 }
 

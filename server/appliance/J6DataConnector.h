@@ -35,6 +35,9 @@ public:
     // Timelines whose passings trigger a lap on the onboard displays.
     static constexpr uint32_t kStartFinishTimeline = 257;
     static constexpr uint32_t kPitStartFinishTimeline = 1025;
+    // The module's note to itself that ends a batch of result rows: it comes after every message
+    // that was queued when the first row of the batch arrived.
+    static constexpr uint16_t kOnboardBatchNote = 0x7F01;
 
     // The columns the connector reads, by view.
     enum Column : size_t {
@@ -67,6 +70,13 @@ public:
 
     // CDMCommObserver: lap triggers for the transponder passings of the lap-trigger timelines.
     void OnPassings(const std::vector<CBasePassing>& passings) override;
+
+    // The batch of result rows ends: each car waiting is sent its messages once, from its newest
+    // row. Rows that arrive while the module still works off its queue wait for this, so a car
+    // whose row changed many times meanwhile costs its display one set of messages.
+    void EndOnboardBatch();
+    // The cars whose newest row waits for the end of the batch.
+    size_t GetWaitingOnboardRows() const { return m_waitingRows.size(); }
 
     // Drops the run, the run information view, the flag sent and every transponder's record;
     // the sequence numbers stay.
@@ -113,6 +123,11 @@ private:
     void Attach(CVxView* view);
     void ExportCompetitors(int32_t kind, CVxView& view);
     void OnboardFeed(int32_t kind, CVxView& view);
+    // The messages one row of the results calls for, against what the car's display was sent.
+    void FeedRow(const CVxViewRow& row, uint32_t transponder);
+    // Posts the note that ends the batch, unless one is on its way; false when none can be
+    // posted (then rows are fed at once).
+    bool PostBatchNote();
     // The flag of the run information's first row, when it differs from the last one sent.
     void SendCurrentFlag();
     // Whether the run's timeline of the id counts its passings as onboard passing changes.
@@ -157,4 +172,12 @@ private:
     std::map<uint32_t, uint8_t> m_sequence256;
     std::map<uint32_t, uint8_t> m_sequence257;
     int32_t m_lastFlag = 0;
+    // A car's newest row of the batch, a copy, since the view may change or go before the batch
+    // ends; in the order in which the cars first came.
+    struct WaitingRow {
+        uint32_t transponder = 0;
+        std::unique_ptr<CVxViewRow> row;
+    };
+    std::vector<WaitingRow> m_waitingRows;
+    bool m_batchNotePosted = false;
 };

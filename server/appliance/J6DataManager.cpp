@@ -9,6 +9,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/RecordMessages.h"
 #include "server/appliance/J6DataConnector.h"
+#include "server/appliance/OnboardStatusRelay.h"
 
 #include <cstdio>
 #include <string>
@@ -42,6 +43,7 @@ CJ6DataManager::CJ6DataManager() = default;
 
 CJ6DataManager::~CJ6DataManager() {
     m_connector.reset();
+    m_statusRelay.reset();
     m_clients.reset();
     m_decoderComm.reset();
     if (m_resultComm) {
@@ -67,6 +69,8 @@ void CJ6DataManager::OnStart() {
     AttachComm(m_resultComm.get());
     m_decoderComm = std::make_unique<CDMComm>(this, kDecoderClientKind);
     m_clients = std::make_unique<CClientList>(this);
+    m_statusRelay = std::make_unique<COnboardStatusRelay>(
+        [this](const CMessage& report) { m_clients->SendToClients(report); });
     m_connector =
         std::make_unique<CJ6DataConnector>(m_resultComm.get(), m_decoderComm.get(), this);
     LogSwitch(J6D_OnboardFeedState, m_connector->GetOnboardFeed());
@@ -115,6 +119,15 @@ std::unique_ptr<CMessage> CJ6DataManager::HandleMessage(CMessage& message) {
     if (!m_connector) {
         return nullptr;  // not started
     }
+    if (IsOwnNote(message, CJ6DataConnector::kOnboardBatchNote)) {
+        m_connector->EndOnboardBatch();
+        return nullptr;
+    }
+    if (IsOwnNote(message, kOnboardStatusNote)) {
+        m_statusNotePosted = false;
+        m_statusRelay->Flush();
+        return nullptr;
+    }
     const uint16_t source = message.GetSourceModule();
     if (source == kDecoderManager || source == kResultManager) {
         return FromServerModule(message);
@@ -153,15 +166,33 @@ std::unique_ptr<CMessage> CJ6DataManager::FromServerModule(CMessage& message) {
     }
     using namespace DecoderManagerMessageIds;
     switch (message.GetId()) {
+        // The consoles' onboard windows listen to this module for these reports.
         case VDM_OnboardReply:
+            m_statusRelay->PassReply(message);
+            return nullptr;
         case VDM_OnboardStatus:
+            RelayStatus(message);
+            return nullptr;
         case VDM_GpsPosition:
-            // The consoles' onboard windows listen to this module for these reports.
             m_clients->SendToClients(message);
             return nullptr;
         default:
             m_decoderComm->HandleMessage(message);
             return nullptr;
+    }
+}
+
+bool CJ6DataManager::IsOwnNote(const CMessage& message, uint16_t id) const {
+    return message.GetId() == id && message.GetSourceModule() == kModuleId && !message.IsFromLink();
+}
+
+void CJ6DataManager::RelayStatus(const CMessage& status) {
+    if (!m_statusNotePosted) {
+        auto note = std::make_unique<CMessage>(kOnboardStatusNote, kModuleId, 0, 0);
+        m_statusNotePosted = ThreadSendMessage(note);
+    }
+    if (!m_statusNotePosted || !m_statusRelay->HoldStatus(status)) {
+        m_clients->SendToClients(status);
     }
 }
 

@@ -11,13 +11,16 @@
 class CClientList;
 class CDMComm;
 class CJ6DataConnector;
+class COnboardStatusRelay;
 class CRMComm;
 
 // Module 19, the J6 data manager: it carries the results to the appliance through its data
 // connector, which reads the result manager's views and the decoder manager's passings, and it
 // answers the consoles that switch the connector's competitor export, onboard feed and passing
 // trigger on and off. The consoles' main modules are its clients: every switch change goes to all
-// of them, and so do the onboard reports that the decoder manager publishes.
+// of them, and so do the onboard reports that the decoder manager publishes. What arrives while
+// the module works off its queue is passed on as one batch: each car's newest result row, the
+// last delivery state of each onboard message.
 //
 // Threads: the module's own message thread; the comm clients and the connector run on it.
 class CJ6DataManager : public CBaseModule, public CRMCommObserver {
@@ -28,6 +31,9 @@ public:
     static constexpr uint16_t kConsoleMainModule = 56;
     static constexpr uint16_t kDecoderManager = 3;
     static constexpr uint16_t kResultManager = 5;
+    // The module's note to itself that ends a batch of onboard delivery states: it comes after
+    // every message that was queued when the first state of the batch arrived.
+    static constexpr uint16_t kOnboardStatusNote = 0x7F02;
 
     CJ6DataManager();
     // The connector goes first, then the clients, the decoder-manager client and the
@@ -52,6 +58,10 @@ public:
 
 private:
     std::unique_ptr<CMessage> FromServerModule(CMessage& message);
+    // One of the module's own notes of the id, not a message of another that uses the id.
+    bool IsOwnNote(const CMessage& message, uint16_t id) const;
+    // A delivery state waits for the end of its batch; at once when no note can be posted.
+    void RelayStatus(const CMessage& status);
     // A set message: the switch takes the value, is saved and logged, and every client hears
     // its new state.
     void SetSwitch(CMessage& message);
@@ -62,6 +72,8 @@ private:
     std::unique_ptr<CDMComm> m_decoderComm;
     std::unique_ptr<CClientList> m_clients;
     std::unique_ptr<CJ6DataConnector> m_connector;
+    std::unique_ptr<COnboardStatusRelay> m_statusRelay;
+    bool m_statusNotePosted = false;
 };
 
 // The J6 data manager's registration.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -782,4 +783,96 @@ TEST_F(J6DataConnectorTest, NothingGoesOutWhileTheDecoderManagerIsAbsent) {
     kit.AllRows(kResults, {ResultRow(1, ResultValues())});
     EXPECT_TRUE(kit.SentTo(CJ6DataManager::kDecoderManager).empty());
     EXPECT_EQ(kit.Connector().GetOnboardStateCount(), 1U);
+}
+
+TEST_F(J6DataConnectorTest, RowsOfOneBatchSendEachCarOnceWithItsNewestRow) {
+    // Each update is a message of the result manager of its own; all arrive before the module
+    // works off its queue. Both cars were sent laps 3 with sequence 0 before.
+    struct Update {
+        int32_t rowId;
+        uint32_t transponder;
+        int32_t laps;
+        int64_t gapBehind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Update> updates;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"one car three times: one set of messages, sequences stepped once",
+         {{1, 1001, 4, 1'000'000}, {1, 1001, 5, 2'000'000}, {1, 1001, 6, 3'000'000}},
+         {"256/1001/1", "257/1001/1", "258/1001/1"}},
+        {"two cars: one set each, in the order the cars first came",
+         {{2, 1002, 4, 1'000'000}, {1, 1001, 4, 1'000'000}, {2, 1002, 5, 2'000'000}},
+         {"256/1002/1", "257/1002/1", "258/1002/1", "256/1001/1", "257/1001/1", "258/1001/1"}},
+        {"the newest row is what was sent: nothing",
+         {{1, 1001, 4, 1'000'000}, {1, 1001, 3, ResultValues().gapBehind}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        J6ModuleKit batchKit;
+        batchKit.Start();
+        batchKit.ConnectDecoderManager();
+        batchKit.ConnectResultManager();
+        batchKit.Columns(kResults, kResultColumns);
+        ResultValues first;
+        ResultValues second;
+        second.transponder = 1002;
+        batchKit.AllRows(kResults, {ResultRow(1, first), ResultRow(2, second)});
+        batchKit.Clear();
+
+        batchKit.HoldNotes(true);
+        std::map<uint32_t, ResultValues> newest;
+        for (const Update& update : c.updates) {
+            ResultValues values;
+            values.transponder = update.transponder;
+            values.laps = update.laps;
+            values.gapBehind = update.gapBehind;
+            newest[update.transponder] = values;
+            batchKit.ModifiedRows(kResults, {ResultRow(update.rowId, values)});
+        }
+        // Nothing goes out before the batch ends, and one note ends it.
+        EXPECT_TRUE(batchKit.SentTo(CJ6DataManager::kDecoderManager).empty());
+        EXPECT_EQ(batchKit.WaitingNotes(), 1U);
+        batchKit.EndBatch();
+        EXPECT_EQ(batchKit.Connector().GetWaitingOnboardRows(), 0U);
+
+        std::vector<std::string> sent;
+        for (const CMessage* message : batchKit.SentTo(CJ6DataManager::kDecoderManager)) {
+            ASSERT_EQ(message->GetId(), VDM_OnboardMessage);
+            const OnboardMessage onboard = ReadOnboard(*message);
+            sent.push_back(std::to_string(onboard.kind) + "/" +
+                           std::to_string(onboard.transponder) + "/" +
+                           std::to_string(onboard.sequenceNumber));
+            const ResultValues& values = newest[onboard.transponder];
+            if (onboard.kind == OnboardMessage::kLap) {
+                EXPECT_EQ(onboard.laps, values.laps);
+            } else if (onboard.kind == OnboardMessage::kGap) {
+                EXPECT_EQ(onboard.gaps[1].time, values.gapBehind);
+            }
+        }
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+TEST_F(J6DataConnectorTest, RowsWaitingWhenTheRunChangesAreNotSent) {
+    StartRace();
+    kit.AllRows(kResults, {ResultRow(1, ResultValues())});
+    kit.Clear();
+    kit.HoldNotes(true);
+    ResultValues values;
+    values.laps = 4;
+    kit.ModifiedRows(kResults, {ResultRow(1, values)});
+    ASSERT_EQ(kit.Connector().GetWaitingOnboardRows(), 1U);
+    kit.Module().OnCurrentRun(kit.Module().GetResultComm()->FindRun(J6ModuleKit::kOtherRun));
+    kit.EndBatch();
+    EXPECT_TRUE(Summary().empty());
+
+    // The next batch of the new run is sent as usual.
+    kit.Columns(kResults, kResultColumns);
+    kit.AllRows(kResults, {ResultRow(1, values)});
+    kit.EndBatch();
+    EXPECT_EQ(Summary(), (std::vector<std::string>{"256/1001/0", "257/1001/0", "258/1001/0"}));
 }

@@ -91,6 +91,11 @@ J6ModuleKit::J6ModuleKit(Environment environment)
         }
         return 1u;
     };
+    hooks.threadSendMessage = [this](std::unique_ptr<CMessage> message) {
+        message->SetSource(CJ6DataManager::kModuleId, kServerProcess, kServerComputer);
+        message->SetDestination(CJ6DataManager::kModuleId, kServerProcess, kServerComputer);
+        m_notes.push_back(std::move(message));
+    };
     hooks.kernelGetSetting = [this](const std::string& key, std::string& value,
                                     const std::string&) {
         const auto it = settings.find(key);
@@ -136,7 +141,9 @@ std::unique_ptr<CMessage> J6ModuleKit::FromConsole(uint32_t process, uint16_t id
     message.SetFromLink(true);
     message.PutRawVector(payload);
     message.Rewind();
-    return m_module->HandleMessage(message);
+    std::unique_ptr<CMessage> answer = m_module->HandleMessage(message);
+    DeliverNotes();
+    return answer;
 }
 
 std::unique_ptr<CMessage> J6ModuleKit::FromModule(uint16_t module, uint16_t id,
@@ -146,7 +153,28 @@ std::unique_ptr<CMessage> J6ModuleKit::FromModule(uint16_t module, uint16_t id,
     message.SetFromLink(fromLink);
     message.PutRawVector(payload);
     message.Rewind();
-    return m_module->HandleMessage(message);
+    std::unique_ptr<CMessage> answer = m_module->HandleMessage(message);
+    DeliverNotes();
+    return answer;
+}
+
+void J6ModuleKit::DeliverNotes() {
+    if (m_holdNotes) {
+        return;
+    }
+    EndBatch();
+}
+
+void J6ModuleKit::EndBatch() {
+    // A note may post another: the queue is taken until none is left.
+    while (!m_notes.empty()) {
+        std::vector<std::unique_ptr<CMessage>> notes = std::move(m_notes);
+        m_notes.clear();
+        for (std::unique_ptr<CMessage>& note : notes) {
+            note->Rewind();
+            m_module->HandleMessage(*note);
+        }
+    }
 }
 
 void J6ModuleKit::ConnectDecoderManager() {

@@ -51,6 +51,13 @@ public:
     std::unique_ptr<CMessage> FromModule(uint16_t module, uint16_t id, const Bytes& payload,
                                          bool fromLink = false);
 
+    // The module's notes to itself are taken as a kernel takes them: after the message that
+    // posted them, unless the kit holds them, when they wait for EndBatch; every message handed
+    // to the module until then is of one batch.
+    void HoldNotes(bool hold) { m_holdNotes = hold; }
+    void EndBatch();
+    size_t WaitingNotes() const { return m_notes.size(); }
+
     // Module 3 comes up and answers the greeting of the module's client.
     void ConnectDecoderManager();
     // Module 5 comes up, answers the greeting and loads a data set whose started run kRun, of
@@ -85,6 +92,11 @@ private:
 
     std::unique_ptr<RecordingModule> m_module;
     std::vector<std::unique_ptr<CMessage>> m_sent;
+    std::vector<std::unique_ptr<CMessage>> m_notes;
+    bool m_holdNotes = false;
+
+    // The notes as the module's queue would deliver them, unless they are held.
+    void DeliverNotes();
 };
 
 // The result manager's data set of these tests: a track with the lap counter and the split, its

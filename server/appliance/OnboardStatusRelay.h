@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CMessage;
+
+// The onboard replies and delivery states that module 19 passes on to every console. The
+// appliance reports each onboard message several times as it travels (added, sent, delivered,
+// acknowledged); a console shows only the latest state of a message, so the states of one message
+// (transponder, kind, sequence number) that arrive within one batch wait and go out as the last
+// of them. A reply is the start of a message: it is passed on at once, and a waiting state of the
+// same key (an older message whose sequence number has come round again) goes out before it, so
+// that no state is taken for the newer message's.
+//
+// Threads: the owner's message thread only.
+class COnboardStatusRelay {
+public:
+    using SendFunction = std::function<void(const CMessage&)>;
+
+    explicit COnboardStatusRelay(SendFunction send);
+    ~COnboardStatusRelay();
+    COnboardStatusRelay(const COnboardStatusRelay&) = delete;
+    COnboardStatusRelay& operator=(const COnboardStatusRelay&) = delete;
+
+    // A delivery state: it waits for the end of the batch in place of a waiting state of the same
+    // message. False, and nothing kept, for a state too short to name its message (the caller
+    // passes it on as it came).
+    bool HoldStatus(const CMessage& status);
+    // A reply: a waiting state of its message goes first, then the reply itself. A reply too
+    // short to name its message is passed on as it came.
+    void PassReply(const CMessage& reply);
+    // The batch ends: the waiting states go out in the order in which their messages were first
+    // reported.
+    void Flush();
+    // Drops the waiting states unsent.
+    void Clear();
+    size_t GetWaitingCount() const { return m_waiting.size(); }
+
+private:
+    struct Key {
+        uint32_t transponder = 0;
+        uint16_t kind = 0;
+        uint8_t sequence = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Waiting {
+        Key key;
+        std::unique_ptr<CMessage> status;
+    };
+    static bool ReadStatusKey(const CMessage& status, Key& key);
+    static bool ReadReplyKey(const CMessage& reply, Key& key);
+
+    SendFunction m_send;
+    std::vector<Waiting> m_waiting;
+};
