@@ -13,6 +13,7 @@
 #include "core/comm/Data.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
+#include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/ModifyTrackRecord.h"
 #include "core/model/Track.h"
@@ -235,6 +236,37 @@ TEST_F(TrackRecordsDialogTest, ImportsAndExportsThroughTheFileDialogs) {
     EXPECT_EQ(m_services.messageBox.shown.size(), 3u);
     Close();
     EXPECT_EQ(TrackRecordMessages(), m_sentBefore);
+}
+
+TEST_F(TrackRecordsDialogTest, TheClassBoxOffersEachClassOfTheDatabaseOnce) {
+    constexpr uint32_t kDatabase = 0x80000000;
+    // The competitor database, open since the store was loaded, gets five competitors.
+    int number = 1;
+    for (const char* className : {"Senior", "Junior", "Senior", "", "Cup"}) {
+        CModifyCompetitor* competitor = m_rm.Comm().NewCompetitor(kDatabase);
+        ASSERT_NE(competitor, nullptr);
+        competitor->SetNumber(std::to_string(number++));
+        competitor->SetClass(className);
+    }
+    m_rm.Comm().GetStore().CommitChanges(0, 0);
+    m_rm.Answer();
+    ASSERT_EQ(m_rm.Comm().GetCompetitorCount(kDatabase), 5u);
+    CTrackRecordsDialog dialog;
+    dialog.SetContext(&m_rm.Comm(), kTrack);
+    dialog.show();
+    dialog.InitDialog();
+    std::vector<std::string> offered;
+    for (int i = 0; i < dialog.ClassBox().GetCount(); ++i) {
+        std::string text;
+        dialog.ClassBox().GetLBTextUtf8(i, text);
+        offered.push_back(text);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"Cup", "Junior", "Senior"}));
+    // A class no competitor has may be typed too.
+    dialog.List().selectRow(0);
+    dialog.ClassBox().lineEdit()->setText("Historic");
+    dialog.StoreClass();
+    EXPECT_EQ(dialog.Records()->GetAt(0)->className, "Historic");
 }
 
 }  // namespace
