@@ -2197,6 +2197,11 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"razavLabel_Use", "Use"},
     {"razavMenu_Advanced_Print_Results", "Advanced print results"},
     {"razavMenu_Garage", "Garage"},
+    {"razavMessageWarning_CompetitorAlreadyDeletedCannotEdit",
+     "Some next competitor(s) cannot be edited, because they were deleted in another console"},
+    {"razavMessageWarning_CompetitorAlreadyDeletedCannotSave",
+     "The changes to this competitor cannot be saved, because it was deleted in another console"},
+    {"razavTitle_CompetitorAlreadyDeleted", "Competitor already deleted"},
 };
 
 }  // namespace
