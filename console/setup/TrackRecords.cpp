@@ -55,7 +55,9 @@ size_t CTrackRecords::Commit() {
     if (track == nullptr) {
         return 0;
     }
-    std::erase_if(m_entries, [](const Entry& entry) { return entry.lapTime == 0; });
+    // Without a lap time there is no record; without a class no competitor could match it.
+    std::erase_if(m_entries,
+                  [](const Entry& entry) { return entry.lapTime == 0 || entry.className.empty(); });
     std::set<std::string> classes;
     for (const Entry& entry : m_entries) {
         classes.insert(entry.className);

@@ -14,7 +14,8 @@ class CTrack;
 // The track records editor's private copy of one track's records, one entry per competitor
 // class, kept sorted by the class's bytes. Nothing reaches the server until Commit, which sends
 // only what differs from the track: deletions of the classes no entry has, then the
-// modifications and additions in one commit; an entry without lap time is dropped unsent.
+// modifications and additions in one commit; an entry without lap time or class is dropped
+// unsent.
 //
 // A class has one record: adding a second entry of a class, or giving an entry the class of
 // another, is refused. Dates are local-time microseconds since 1970, as every time of this
@@ -45,7 +46,7 @@ public:
     // Takes one entry per record of the track (none when the track is missing), sorted.
     void LoadFromTrack();
     // Writes the entries back to the track; the number of records sent. Entries with lap time 0
-    // leave the list first. Nothing is sent for a missing track.
+    // or without class leave the list first. Nothing is sent for a missing track.
     size_t Commit();
 
     // Appends an entry without class or lap time, dated now; null (nothing added) while an entry

@@ -154,6 +154,15 @@ TEST_F(TrackRecordsTest, CloseSendsOnlyWhatChanged) {
          0,
          1,
          {{"GT3", 83'456'000}, {"Cup", 90'000'000}}},
+        {"no class",
+         [](CTrackRecords& l) {
+             Entry* added = l.AddNew();
+             added->lapTime = 70'000'000;
+         },
+         0,
+         0,
+         0,
+         {{"GT3", 83'456'000}, {"Cup", 90'000'000}, {"F4", 95'500'000}}},
         {"renamed",
          [](CTrackRecords& l) {
              ASSERT_TRUE(l.SetClass(0, "Cup 2026"));
