@@ -240,7 +240,7 @@ TEST_F(TrackRecordsDialogTest, ImportsAndExportsThroughTheFileDialogs) {
 
 TEST_F(TrackRecordsDialogTest, TheClassBoxOffersEachClassOfTheDatabaseOnce) {
     constexpr uint32_t kDatabase = 0x80000000;
-    // The competitor database, open since the store was loaded, gets five competitors.
+    // The competitor database, open since the store was loaded, gets six competitors.
     int number = 1;
     for (const char* className : {"Senior", "Junior", "Senior", "", "Cup"}) {
         CModifyCompetitor* competitor = m_rm.Comm().NewCompetitor(kDatabase);
@@ -248,9 +248,14 @@ TEST_F(TrackRecordsDialogTest, TheClassBoxOffersEachClassOfTheDatabaseOnce) {
         competitor->SetNumber(std::to_string(number++));
         competitor->SetClass(className);
     }
+    // A hidden competitor's class is not offered.
+    CModifyCompetitor* hidden = m_rm.Comm().NewCompetitor(kDatabase);
+    hidden->SetNumber("99");
+    hidden->SetClass("Retired");
+    hidden->SetHidden(1);
     m_rm.Comm().GetStore().CommitChanges(0, 0);
     m_rm.Answer();
-    ASSERT_EQ(m_rm.Comm().GetCompetitorCount(kDatabase), 5u);
+    ASSERT_EQ(m_rm.Comm().GetCompetitorCount(kDatabase), 6u);
     CTrackRecordsDialog dialog;
     dialog.SetContext(&m_rm.Comm(), kTrack);
     dialog.show();
