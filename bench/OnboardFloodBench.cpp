@@ -1,0 +1,310 @@
+// What the consoles of a busy race receive from module 19, the J6 data manager, through the real
+// timing server: 100 cars of the simulated appliance crossing the line 500 times a second for ten
+// seconds, the operator's race console and 20 more consoles on raw links that only read (and
+// keep their links alive). Every console's main module is module 19's client, so each receives
+// its onboard replies and delivery states. Reported: module 19's bytes and frames per console per
+// second beside every other module's (the passings and results the consoles asked for nothing
+// of still reach them as broadcasts), the server's peak resident memory, how long SIGTERM takes
+// and its exit status, and whether the operator's console received a lap row of every passing.
+// When TRAMOX_BASELINE_SERVER names another build's server program, the race runs against it
+// too (the benchmark's baseline argument 1), in the same run.
+#include "bench/ConsoleLapRows.h"
+#include "core/kernel/KernelMessageIds.h"
+#include "core/kernel/LinkFrame.h"
+#include "core/kernel/Message.h"
+#include "tests/integration/HeldPort.h"
+#include "tests/integration/LinkChurn.h"
+#include "tests/integration/ProcessFigures.h"
+#include "tests/integration/RaceSession.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kLead = 8.0;
+constexpr double kRaceSeconds = 10.0;
+constexpr int kCompetitors = 100;
+// Every car laps in 200 ms: 500 passings a second.
+constexpr int kLapMs = 200;
+constexpr uint16_t kJ6DataManager = 19;
+constexpr uint16_t kConsoleMainModule = 56;
+constexpr uint16_t kOnboardReply = 0x0252;
+constexpr uint16_t kOnboardStatus = 0x0253;
+// The computer and product of the raw consoles' handshake.
+constexpr uint64_t kComputer = 0x0000605040302010;
+constexpr uint8_t kProductNumber = 22;
+
+int64_t NowUtc() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+RaceCaseText Race(int* passings) {
+    RaceCaseText race("onboard-flood-bench");
+    race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
+        .Run(R"({"flags": ["startOnFlag"]})");
+    *passings = 0;
+    for (int i = 0; i < kCompetitors; ++i) {
+        const auto transponder = static_cast<uint32_t>(1000 + i);
+        race.Competitor(static_cast<uint32_t>(i + 1), std::to_string(i + 1), transponder);
+        for (int atMs = 500 + i * 2; atMs < kRaceSeconds * 1000; atMs += kLapMs) {
+            race.Passing(kLead + atMs / 1000.0, transponder);
+            ++*passings;
+        }
+    }
+    return race;
+}
+
+// A console on a raw link that reads every frame, counts module 19's and the others' bytes while
+// counting is on, and sends a keep-alive now and then so that the server keeps its link.
+class ReadingConsole {
+public:
+    ReadingConsole(uint16_t port, uint32_t processId)
+        : m_socket(GreetedConnection(port, processId, std::chrono::seconds(10))) {
+        if (m_socket.IsValid()) {
+            timeval timeout{0, 100'000};
+            setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+            Describe(processId);
+            m_reader = std::thread(&ReadingConsole::Read, this);
+        }
+    }
+    ~ReadingConsole() {
+        m_going.store(false);
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+    }
+    ReadingConsole(const ReadingConsole&) = delete;
+    ReadingConsole& operator=(const ReadingConsole&) = delete;
+
+    bool IsValid() const { return m_socket.IsValid(); }
+    void Count(bool on) { m_counting.store(on); }
+    // Whether the server closed the link (or it failed) before the console was done.
+    bool Dropped() const { return m_dropped.load(); }
+
+    std::atomic<int64_t> m19Bytes{0};
+    std::atomic<int64_t> m19Frames{0};
+    std::atomic<int64_t> otherBytes{0};
+    // Module 19's onboard replies and delivery states among its frames.
+    std::atomic<int64_t> replies{0};
+    std::atomic<int64_t> states{0};
+
+private:
+    // Fills the buffer; false when the link ended or the console is done.
+    bool Receive(uint8_t* data, size_t size) {
+        while (size > 0) {
+            KeepAlive();
+            const ssize_t got = recv(m_socket.Get(), data, size, 0);
+            if (got > 0) {
+                data += got;
+                size -= static_cast<size_t>(got);
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+                if (!m_going.load()) {
+                    return false;
+                }
+                continue;
+            }
+            m_dropped.store(m_going.load());
+            return false;
+        }
+        return true;
+    }
+
+    // The process describes itself as a console does: one process whose main module runs.
+    void Describe(uint32_t processId) {
+        CMessage description(KernelMessageId::kPeerDescription, 0, 0, 0);
+        description.SetSource(0, processId, kComputer);
+        description.PutInt64(static_cast<int64_t>(kComputer))
+            .PutUInt32(htonl(INADDR_LOOPBACK))
+            .PutUInt32(1);
+        description.PutUInt32(processId).PutUInt8(kProductNumber).PutUInt32(1);
+        description.PutUInt16(kConsoleMainModule).PutString("Main Module").PutInt32(0).PutInt32(1);
+        description.PutInt32(0);
+        std::vector<uint8_t> frame(kLinkFrameHeaderSize);
+        EncodeLinkFrameHeader(description, frame.data());
+        frame.insert(frame.end(), description.GetData(),
+                     description.GetData() + description.GetLength());
+        send(m_socket.Get(), frame.data(), frame.size(), MSG_NOSIGNAL);
+    }
+
+    void KeepAlive() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastKeepAlive < std::chrono::seconds(3)) {
+            return;
+        }
+        m_lastKeepAlive = now;
+        CMessage keepAlive(KernelMessageId::kKeepAlive, 0, 0, 0);
+        uint8_t header[kLinkFrameHeaderSize];
+        EncodeLinkFrameHeader(keepAlive, header);
+        send(m_socket.Get(), header, sizeof header, MSG_NOSIGNAL);
+    }
+
+    void Read() {
+        std::vector<uint8_t> payload;
+        uint8_t header[kLinkFrameHeaderSize];
+        while (m_going.load() && Receive(header, sizeof header)) {
+            int32_t length = 0;
+            const std::unique_ptr<CMessage> frame = DecodeLinkFrameHeader(header, length);
+            if (!frame || length < 0 || length > kMaxLinkPayload) {
+                m_dropped.store(true);
+                return;
+            }
+            payload.resize(static_cast<size_t>(length));
+            if (length > 0 && !Receive(payload.data(), payload.size())) {
+                return;
+            }
+            if (!m_counting.load()) {
+                continue;
+            }
+            const int64_t bytes = static_cast<int64_t>(kLinkFrameHeaderSize) + length;
+            if (frame->GetSourceModule() == kJ6DataManager) {
+                m19Bytes.fetch_add(bytes);
+                m19Frames.fetch_add(1);
+                replies.fetch_add(frame->GetId() == kOnboardReply ? 1 : 0);
+                states.fetch_add(frame->GetId() == kOnboardStatus ? 1 : 0);
+            } else {
+                otherBytes.fetch_add(bytes);
+            }
+        }
+    }
+
+    CFileHandle m_socket;
+    std::atomic<bool> m_going{true};
+    std::atomic<bool> m_counting{false};
+    std::atomic<bool> m_dropped{false};
+    std::chrono::steady_clock::time_point m_lastKeepAlive = std::chrono::steady_clock::now();
+    std::thread m_reader;
+};
+
+// Args: baseline (0 this build's server, 1 TRAMOX_BASELINE_SERVER's), raw consoles.
+void BM_OnboardFloodAtConsoles(benchmark::State& state) {
+    const int consoles = static_cast<int>(state.range(1));
+    std::string baseline;
+    if (state.range(0) != 0) {
+        const char* program = std::getenv("TRAMOX_BASELINE_SERVER");
+        if (program == nullptr || *program == '\0') {
+            state.SkipWithError("TRAMOX_BASELINE_SERVER names no server program");
+            return;
+        }
+        baseline = program;
+    }
+    for (auto _ : state) {
+        TempDir serverData;
+        TempDir consoleData;
+        HeldPort discovery(HeldPort::Kind::kSharedUdp);
+        RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
+        if (!baseline.empty()) {
+            session.SetServerProgram(baseline);
+        }
+        int passings = 0;
+        const RaceCaseText race = Race(&passings);
+        const int64_t startUtc = (NowUtc() / 1'000'000 + 1) * 1'000'000;
+        session.WriteScenario(race.Json(), startUtc, {{1, 257}});
+        std::string why;
+        const bool ready =
+            session.StartServer(why) && session.StartConsole(why) &&
+            session.Tell("setup " + session.CaseFile() + " " + std::to_string(startUtc), why) &&
+            session.Tell("start", why) &&
+            session.Tell("flag " + std::to_string(RaceCaseText::Us(kLead)) + " 1 0", why) &&
+            session.Tell("appliance 1:257:0", why);
+        const int64_t raceStart = startUtc + static_cast<int64_t>(kLead * 1e6);
+        if (!ready || NowUtc() >= raceStart) {
+            state.SkipWithError(ready ? "the race was not set up before its start" : why.c_str());
+            return;
+        }
+        std::vector<std::unique_ptr<ReadingConsole>> readers;
+        for (int i = 0; i < consoles; ++i) {
+            readers.push_back(
+                std::make_unique<ReadingConsole>(session.Port(), static_cast<uint32_t>(7001 + i)));
+            if (!readers.back()->IsValid()) {
+                state.SkipWithError("a raw console was not greeted");
+                return;
+            }
+        }
+        const pid_t server = session.Server().Pid();
+        while (NowUtc() < raceStart) {
+            std::this_thread::sleep_for(std::chrono::microseconds(raceStart - NowUtc()));
+        }
+        for (auto& reader : readers) {
+            reader->Count(true);
+        }
+        const int64_t countStart = NowUtc();
+        const int64_t end = raceStart + static_cast<int64_t>((kRaceSeconds + 1) * 1e6);
+        long peakRssKb = 0;
+        while (NowUtc() < end) {
+            peakRssKb = std::max(peakRssKb, StatusFigure(server, "VmRSS"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        for (auto& reader : readers) {
+            reader->Count(false);
+        }
+        const double countedSeconds = (NowUtc() - countStart) / 1e6;
+        peakRssKb = std::max(peakRssKb, StatusFigure(server, "VmHWM"));
+        int dropped = 0;
+        for (auto& reader : readers) {
+            dropped += reader->Dropped() ? 1 : 0;
+        }
+        const auto askedToStop = std::chrono::steady_clock::now();
+        const std::optional<int> status = session.StopServer(SIGTERM);
+        const double stopSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - askedToStop).count();
+        int64_t m19Bytes = 0;
+        int64_t m19Frames = 0;
+        int64_t otherBytes = 0;
+        int64_t replies = 0;
+        int64_t states = 0;
+        for (auto& reader : readers) {
+            m19Bytes += reader->m19Bytes.load();
+            m19Frames += reader->m19Frames.load();
+            otherBytes += reader->otherBytes.load();
+            replies += reader->replies.load();
+            states += reader->states.load();
+        }
+        readers.clear();
+        const ConsoleLapRows received =
+            ConsoleLapRows::Read(session.Console().Process().Transcript(), startUtc);
+        const double perConsoleSecond = std::max(1, consoles) * countedSeconds;
+        state.counters["m19_kB_per_console_s"] = m19Bytes / 1024.0 / perConsoleSecond;
+        state.counters["m19_frames_per_console_s"] = m19Frames / perConsoleSecond;
+        state.counters["replies_per_console_s"] = replies / perConsoleSecond;
+        state.counters["states_per_console_s"] = states / perConsoleSecond;
+        state.counters["other_kB_per_console_s"] = otherBytes / 1024.0 / perConsoleSecond;
+        state.counters["passings"] = passings;
+        state.counters["lap_rows"] = static_cast<double>(received.rowLatencies.size());
+        state.counters["rss_peak_MB"] = peakRssKb / 1024.0;
+        state.counters["sigterm_s"] = stopSeconds;
+        // The exit code, 128 plus a signal's number, or -1 when it still ran after the wait.
+        state.counters["exit_status"] = status ? *status : -1;
+        state.counters["links_dropped"] = dropped;
+        state.SetIterationTime(kRaceSeconds);
+    }
+}
+BENCHMARK(BM_OnboardFloodAtConsoles)
+    ->ArgNames({"baseline", "consoles"})
+    ->Args({0, 20})
+    ->Args({1, 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
+
+}  // namespace
