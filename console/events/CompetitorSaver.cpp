@@ -7,6 +7,7 @@
 #include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ModifyCompetitor.h"
+#include "core/model/ModifyMergeRow.h"
 #include "core/model/Run.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZTypes.h"
@@ -31,10 +32,18 @@ CompetitorSaver::CompetitorSaver(CRMComm& comm, IMessageBox& box) : m_comm(comm)
 CompetitorSaver::Result CompetitorSaver::SaveEntry(CompetitorEditRequest& request,
                                                    const CompetitorEntry& entry,
                                                    const Options& options, Usage usage) {
+    if (request.mode == CompetitorEditRequest::kEditMergeRow) {
+        CModifyMergeRow* row = m_comm.ModifyMergeRow(request.ownerId, request.competitorId);
+        if (row == nullptr) {
+            return Gone();
+        }
+        StoreFields(*row, request, entry, usage);
+        return Commit();
+    }
     CModifyCompetitor* record = nullptr;
     if (request.IsNew()) {
         record = m_comm.NewCompetitor(request.ownerId);
-    } else if (request.mode != CompetitorEditRequest::kEditMergeRow) {
+    } else {
         const CBaseCompetitor* stored =
             m_comm.FindCompetitor(request.ownerId, request.competitorId);
         record = stored != nullptr ? m_comm.ModifyCompetitor(request.ownerId, request.competitorId)
@@ -45,12 +54,20 @@ CompetitorSaver::Result CompetitorSaver::SaveEntry(CompetitorEditRequest& reques
         }
     }
     if (record == nullptr) {
-        m_box.Show(nullptr, Text("razavMessageWarning_CompetitorAlreadyDeletedCannotSave"),
-                   Text("razavTitle_CompetitorAlreadyDeleted"), MB_OK | MB_ICONWARNING);
-        return Result::kGone;
+        return Gone();
     }
     StoreFields(*record, request, entry, usage);
     ApplyOptions(request, *record, options);
+    return Commit();
+}
+
+CompetitorSaver::Result CompetitorSaver::Gone() {
+    m_box.Show(nullptr, Text("razavMessageWarning_CompetitorAlreadyDeletedCannotSave"),
+               Text("razavTitle_CompetitorAlreadyDeleted"), MB_OK | MB_ICONWARNING);
+    return Result::kGone;
+}
+
+CompetitorSaver::Result CompetitorSaver::Commit() {
     if (!m_comm.CommitChanges(0, 0)) {
         // Left queued, the records would go out with some other window's commit.
         m_comm.DiscardChanges();
@@ -59,7 +76,7 @@ CompetitorSaver::Result CompetitorSaver::SaveEntry(CompetitorEditRequest& reques
     return Result::kSaved;
 }
 
-void CompetitorSaver::StoreFields(CModifyCompetitor& record, CompetitorEditRequest& request,
+void CompetitorSaver::StoreFields(CBaseCompetitor& record, CompetitorEditRequest& request,
                                   const CompetitorEntry& entry, Usage usage) {
     record.SetNumber(entry.number);
     record.SetClass(entry.className);
@@ -94,7 +111,7 @@ std::array<uint32_t, 3> CompetitorSaver::Deduplicate(std::array<uint32_t, 3> cod
     return codes;
 }
 
-void CompetitorSaver::StoreTransponders(CModifyCompetitor& record, const CompetitorEntry& entry,
+void CompetitorSaver::StoreTransponders(CBaseCompetitor& record, const CompetitorEntry& entry,
                                         Usage usage) {
     std::array<uint32_t, 3> read{};
     for (size_t i = 0; i < read.size(); ++i) {
@@ -103,7 +120,8 @@ void CompetitorSaver::StoreTransponders(CModifyCompetitor& record, const Competi
     const uint32_t main = read[static_cast<size_t>(
         entry.mainIndex >= 0 && entry.mainIndex < 3 ? entry.mainIndex : 0)];
     const std::array<uint32_t, 3> codes = Deduplicate(read);
-    record.ClearTransponders();
+    record.SetTransponders({});
+    record.SetSelectedTransponderIndex(0);
     for (size_t i = 0; i < codes.size(); ++i) {
         record.SetTransponderAt(i, codes[i]);
     }
@@ -215,8 +233,10 @@ void CompetitorSaver::AddToGroup(uint32_t groupId, const CModifyCompetitor& reco
 
 std::vector<uint32_t> CompetitorSaver::UnfinishedRunsOf(uint32_t groupId) {
     std::vector<uint32_t> runs;
+    // The default run is the template of new runs, no run of the group's.
+    const CRun* defaults = m_comm.GetDefaultRun();
     for (CRun* run = m_comm.GetFirstRun(); run != nullptr; run = m_comm.GetNextRun()) {
-        if (run->GetEventId() == groupId && !run->IsFinished() &&
+        if (run->GetEventId() == groupId && !run->IsFinished() && run != defaults &&
             run->GetId() != CompetitorEditRequest::kNew) {
             runs.push_back(run->GetId());
         }

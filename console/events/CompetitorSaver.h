@@ -45,9 +45,10 @@ public:
     Result SaveEntry(CompetitorEditRequest& request, const CompetitorEntry& entry,
                      const Options& options, Usage usage);
 
-    void StoreFields(CModifyCompetitor& record, CompetitorEditRequest& request,
+    // Into a competitor's record, or a merge row's.
+    void StoreFields(CBaseCompetitor& record, CompetitorEditRequest& request,
                      const CompetitorEntry& entry, Usage usage);
-    void StoreTransponders(CModifyCompetitor& record, const CompetitorEntry& entry, Usage usage);
+    void StoreTransponders(CBaseCompetitor& record, const CompetitorEntry& entry, Usage usage);
     // The three fields' codes without repeats: a second equal to the first or third goes, a third
     // equal to the first goes, and a lone third moves up to second place.
     static std::array<uint32_t, 3> Deduplicate(std::array<uint32_t, 3> codes);
@@ -61,12 +62,14 @@ public:
     // nothing changed, nothing sent.
     void AddToGroup(uint32_t groupId, const CModifyCompetitor& record);
 
-    // The runs of the group that are not finished, in the store's order.
+    // The runs of the group that are not finished, in the store's order; not the default run.
     std::vector<uint32_t> UnfinishedRunsOf(uint32_t groupId);
     // The group of a run; 0 when the run is not found.
     uint32_t GroupOfRun(uint32_t runId);
 
 private:
+    Result Gone();
+    Result Commit();
     void NewCopy(uint32_t ownerId, const CModifyCompetitor& record);
     void ModifyCopy(uint32_t ownerId, const CBaseCompetitor& held, const CModifyCompetitor& record);
 

@@ -6,9 +6,11 @@
 #include "console/events/CompetitorEntry.h"
 #include "console/events/CompetitorSaver.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/RMComm.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ModifyCompetitor.h"
+#include "core/model/Run.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/events/CompetitorStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -263,8 +265,12 @@ TEST_F(CompetitorSaverTest, EachModeAndBoxSpreadsItsCopiesToUnfinishedListsInOne
         EXPECT_EQ(ListsWith(c.entry.carRegistration, c.entry.firstName), c.lists);
         EXPECT_TRUE(m_box.shown.empty());
     }
-    // The finished run never changed.
+    // The finished run never changed, and the default run holds no competitors.
     EXPECT_EQ(ListsWith("R12", "Ben"), "finished");
+    const uint32_t defaults = m_store.Comm().GetDefaultRun()->GetId();
+    EXPECT_EQ(m_saver.UnfinishedRunsOf(CompetitorStore::kGroup),
+              (std::vector<uint32_t>{CompetitorStore::kRun, CompetitorStore::kLaterRun}));
+    EXPECT_EQ(m_store.Comm().GetCompetitorCount(defaults), 0u);
 }
 
 TEST_F(CompetitorSaverTest, CompletingAPlaceholderShowsIt) {
