@@ -116,6 +116,12 @@ public:
     // saved point.
     size_t GetLastRecalculatedPassings() const { return m_lastRecalculatedPassings; }
     size_t GetResumedRecalculationCount() const { return m_resumedRecalculations; }
+    // How many notices of kind 0 the results observers have had: the views that rebuild at one
+    // notice all see the table as it stands then.
+    uint64_t GetReloadNoticeCount() const { return m_reloadNotices; }
+    // What the views keep with the table and share between them; the table only holds it, and
+    // it goes with the table.
+    std::shared_ptr<void>& ViewData() { return m_viewData; }
     void ResetResults(bool resize);
     void ClearResults();
     void UpdateTimedRowStates();
@@ -375,6 +381,8 @@ private:
     bool m_resumable = false;
     size_t m_lastRecalculatedPassings = 0;
     size_t m_resumedRecalculations = 0;
+    uint64_t m_reloadNotices = 0;
+    std::shared_ptr<void> m_viewData;
 
     // ---- Flags, race clock and automatic finish (ResultTableFlags.cpp) ----
     // Flag rows come from the flag records of the run's passing stream. The current flag is the

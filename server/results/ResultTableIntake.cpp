@@ -817,6 +817,9 @@ void CResultTable::NotifyChangedRows(int32_t kind) {
     if (m_changedRows.empty() && !m_flagAdvanced && kind != kChangeReloaded) {
         return;
     }
+    if (kind == kChangeReloaded) {
+        ++m_reloadNotices;
+    }
     CResultsSubject::Notify(kind, 0);
     ClearChangedRows();
     m_flagAdvanced = false;

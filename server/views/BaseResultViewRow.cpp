@@ -172,7 +172,7 @@ void CBaseResultViewRow::PutLapSectionCells(const CLapRow* lap, uint8_t speedAtt
 }
 
 CBaseResultViewRow::SectionValues CBaseResultViewRow::MakeSectionValues(
-    const CBaseSection* section, const CSectionResult* result) const {
+    const CBaseSection* section, const CLapValuesMemo::Section& result) const {
     SectionValues values;
     if (section == nullptr) {
         return values;
@@ -181,14 +181,19 @@ CBaseResultViewRow::SectionValues CBaseResultViewRow::MakeSectionValues(
                                           (CBaseResultView::ShowsTime(*section) ? 2 : 0));
     values.speedDecimals = static_cast<int8_t>(m_view.GetDecimals(kSpeedDecimals));
     values.timeDecimals = static_cast<int8_t>(m_view.GetDecimals(kSectionDecimals));
-    values.hasResult = result != nullptr;
-    if (result != nullptr) {
-        values.stopped = result->IsStopped();
-        values.marker = result->GetMarker();
-        values.time = result->GetSectionTime();
-        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed(values.time));
+    values.hasResult = result.hasResult;
+    if (result.hasResult) {
+        values.stopped = result.stopped;
+        values.marker = result.marker;
+        values.time = result.time;
+        values.speedBits = result.speedBits;
     }
     return values;
+}
+
+CLapValuesMemo::Section CBaseResultViewRow::LapSection(const CLapRow& lap, size_t index) const {
+    return m_lapMemo != nullptr ? m_lapMemo->GetSection(m_lapMemoPlace, index)
+                                : CLapValuesMemo::MakeSection(lap.GetSectionResult(index));
 }
 
 void CBaseResultViewRow::GetLapSectionValues(const CLapRow* lap, LapSectionValues& values) const {
@@ -200,7 +205,7 @@ void CBaseResultViewRow::GetLapSectionValues(const CLapRow* lap, LapSectionValue
     const size_t count = m_view.GetSectionCount(List::kLap);
     for (size_t index = 0; index < count; ++index) {
         values.push_back(
-            MakeSectionValues(m_view.GetSection(List::kLap, index), lap->GetSectionResult(index)));
+            MakeSectionValues(m_view.GetSection(List::kLap, index), LapSection(*lap, index)));
     }
 }
 
@@ -212,8 +217,8 @@ bool CBaseResultViewRow::HasLapSectionValues(const CLapRow* lap,
         return false;
     }
     for (size_t index = 0; index < count; ++index) {
-        if (!(MakeSectionValues(m_view.GetSection(List::kLap, index),
-                                lap->GetSectionResult(index)) == held[index])) {
+        if (!(MakeSectionValues(m_view.GetSection(List::kLap, index), LapSection(*lap, index)) ==
+              held[index])) {
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/views/BaseViewRow.h"
+#include "server/views/LapValuesMemo.h"
 
 #include <cstdint>
 #include <string>
@@ -55,6 +56,12 @@ public:
     // The values of the lap's result of every section of the lap, and whether `held` has them.
     void GetLapSectionValues(const CLapRow* lap, LapSectionValues& values) const;
     bool HasLapSectionValues(const CLapRow* lap, const LapSectionValues& held) const;
+    // The memo of the laps of the row's competitor and the place of the row's lap there, which
+    // the two calls above then read instead of the lap's section results; null for none.
+    void SetLapMemo(const CLapValuesMemo::Laps* laps, size_t lap) {
+        m_lapMemo = laps;
+        m_lapMemoPlace = lap;
+    }
     // PutLapSectionCells from the values.
     void PutLapSectionCells(const LapSectionValues& values, uint8_t speedAttribute,
                             uint8_t timeAttribute);
@@ -80,7 +87,9 @@ protected:
 
 private:
     SectionValues MakeSectionValues(const CBaseSection* section,
-                                    const CSectionResult* result) const;
+                                    const CLapValuesMemo::Section& result) const;
+    // The lap's section result at the index, from the memo when there is one.
+    CLapValuesMemo::Section LapSection(const CLapRow& lap, size_t index) const;
     void PutSectionValueCell(const SectionValues& values, bool speed, uint8_t attribute,
                              const char* text);
     // The speed cell and then the time cell the section's columns ask for.
@@ -95,4 +104,8 @@ private:
 
     CBaseResultView& m_view;
     CResultRow* m_resultRow;
+
+protected:
+    const CLapValuesMemo::Laps* m_lapMemo = nullptr;
+    size_t m_lapMemoPlace = 0;
 };

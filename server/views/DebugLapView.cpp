@@ -82,11 +82,14 @@ bool CDebugLapView::Rebuild() {
     ClearRows();
     for (CResultRow* resultRow : *list) {
         BeginCompetitor(resultRow->GetCompetitorId());
+        const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
             const CLapRow& lap = laps[index];
-            AddReusedRow<CDebugLapViewRow>(*this, TakeRowId(lap.GetPassingId()), lap)
-                .Fill(*track, resultRow->GetBestLap());
+            CDebugLapViewRow& row =
+                AddReusedRow<CDebugLapViewRow>(*this, TakeRowId(lap.GetPassingId()), lap);
+            row.SetLapMemo(memo, index);
+            row.Fill(*track, resultRow->GetBestLap());
         }
     }
     return true;

@@ -9,6 +9,7 @@
 #include "server/results/SectionResult.h"
 #include "server/views/DebugLapView.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -52,36 +53,44 @@ CDebugLapViewRow::Values CDebugLapViewRow::MakeValues(int64_t bestLapTime) const
 }
 
 bool CDebugLapViewRow::HasTimes(CBaseTrack& track, Times& held, bool take) const {
-    CObjectVector<CBaseTimeline>& timelines = track.GetTimelines();
-    const size_t sections = track.GetTrackSections().GetCount();
     if (take) {
         held.timelines.clear();
         held.sections.clear();
     }
-    size_t timeline = 0;
-    for (size_t index = 0; index < timelines.GetCount(); ++index) {
-        // The lap keeps its passings by the timeline's order.
-        if (const CBaseTimeline* line = timelines.GetAt(index)) {
-            const int64_t time = m_lap->GetTimelineTime(line->GetOrder());
-            if (take) {
-                held.timelines.push_back(time);
-            } else if (timeline >= held.timelines.size() || held.timelines[timeline] != time) {
-                return false;
+    // The lap keeps its passings by the timeline's order.
+    std::vector<int64_t> read;
+    const int64_t* times = nullptr;
+    size_t timelineCount = 0;
+    if (m_lapMemo != nullptr) {
+        times = m_lapMemo->GetTimelineTimes(m_lapMemoPlace);
+        timelineCount = m_lapMemo->GetTimelineCount();
+    } else {
+        CObjectVector<CBaseTimeline>& timelines = track.GetTimelines();
+        for (size_t index = 0; index < timelines.GetCount(); ++index) {
+            if (const CBaseTimeline* line = timelines.GetAt(index)) {
+                read.push_back(m_lap->GetTimelineTime(line->GetOrder()));
             }
-            ++timeline;
         }
+        times = read.data();
+        timelineCount = read.size();
     }
-    if (!take && timeline != held.timelines.size()) {
+    if (take) {
+        held.timelines.assign(times, times + timelineCount);
+    } else if (held.timelines.size() != timelineCount ||
+               !std::equal(times, times + timelineCount, held.timelines.begin())) {
         return false;
     }
+    const size_t sections = track.GetTrackSections().GetCount();
     if (!take && held.sections.size() != sections) {
         return false;
     }
     for (size_t index = 0; index < sections; ++index) {
-        const CSectionResult* result = m_lap->GetSectionResult(index);
-        const int64_t time = result != nullptr ? result->GetSectionTime() : CLapRow::kNoTime;
-        const std::pair<int64_t, uint64_t> section(
-            time, std::bit_cast<uint64_t>(result != nullptr ? result->GetSpeed(time) : 0.0));
+        const CLapValuesMemo::Section result =
+            m_lapMemo != nullptr ? m_lapMemo->GetSection(m_lapMemoPlace, index)
+                                 : CLapValuesMemo::MakeSection(m_lap->GetSectionResult(index));
+        const std::pair<int64_t, uint64_t> section =
+            result.hasResult ? std::pair(result.time, result.speedBits)
+                             : std::pair(CLapRow::kNoTime, std::bit_cast<uint64_t>(0.0));
         if (take) {
             held.sections.push_back(section);
         } else if (held.sections[index] != section) {

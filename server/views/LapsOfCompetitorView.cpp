@@ -80,6 +80,7 @@ bool CLapsOfCompetitorView::Rebuild() {
 }
 
 void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
+    const CLapValuesMemo::Laps* memo = GetLapMemo(resultRow);
     const CLapRow* previous = nullptr;
     const CLapRowStore& laps = resultRow.GetLapRows();
     for (size_t index = 0; index < laps.size(); ++index) {
@@ -87,9 +88,10 @@ void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t gr
         if (!IsListed(lap)) {
             continue;
         }
-        AddReusedRow<CLapsOfCompetitorViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous,
-                                               groupKey)
-            .FillCells(GetData());
+        CLapsOfCompetitorViewRow& row = AddReusedRow<CLapsOfCompetitorViewRow>(
+            *this, TakeRowId(lap.GetPassingId()), lap, previous, groupKey);
+        row.SetLapMemo(memo, index);
+        row.FillCells(GetData());
         previous = &lap;
     }
 }

@@ -57,11 +57,15 @@ bool CLapsOfCompetitorViewEx::DefineColumns() {
 
 void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
     using Kind = CLapsOfCompetitorViewExRow::Kind;
-    const auto add = [&](Kind kind, const CLapRow* lap, const CLapRow* previous, uint8_t driver) {
+    const CLapValuesMemo::Laps* memo = GetLapMemo(resultRow);
+    // `place`: the lap's place among the competitor's lap rows, for a lap row.
+    const auto add = [&](Kind kind, const CLapRow* lap, const CLapRow* previous, uint8_t driver,
+                         size_t place = 0) {
         const auto rowId = static_cast<uint32_t>(GetRowCount());
-        AddReusedRow<CLapsOfCompetitorViewExRow>(*this, rowId, &resultRow, kind, groupKey, lap,
-                                                 previous, driver)
-            .FillCells(GetData());
+        CLapsOfCompetitorViewExRow& row = AddReusedRow<CLapsOfCompetitorViewExRow>(
+            *this, rowId, &resultRow, kind, groupKey, lap, previous, driver);
+        row.SetLapMemo(kind == Kind::kLap ? memo : nullptr, place);
+        row.FillCells(GetData());
     };
     uint8_t driver = kNoDriver;
     const CLapRow* fastest = nullptr;
@@ -90,7 +94,7 @@ void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t 
         if (fastest == nullptr || lap.GetLapTime() < fastest->GetLapTime()) {
             fastest = &lap;
         }
-        add(Kind::kLap, &lap, previous, driver);
+        add(Kind::kLap, &lap, previous, driver, index);
         previous = &lap;
     }
     if (hasLaps) {

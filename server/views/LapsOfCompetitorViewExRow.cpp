@@ -121,14 +121,17 @@ CBaseResultViewRow::SectionValues CLapsOfCompetitorViewExRow::MakeSectionValues(
                                           (CBaseResultView::ShowsTime(*section) ? 2 : 0));
     // A lap keeps its results by the section's place among the sections of the lap.
     const uint8_t lapIndex = section->GetTrackSectionIndex();
-    const CSectionResult* result = lap != nullptr && lapIndex != CBaseSection::kNoIndex
-                                       ? lap->GetSectionResult(lapIndex)
-                                       : nullptr;
-    values.hasResult = result != nullptr;
-    if (result != nullptr) {
-        values.stopped = result->IsStopped();
-        values.time = result->GetSectionTime();
-        values.speedBits = std::bit_cast<uint64_t>(result->GetSpeed(values.time));
+    CLapValuesMemo::Section result;
+    if (lap != nullptr && lapIndex != CBaseSection::kNoIndex) {
+        result = m_lapMemo != nullptr
+                     ? m_lapMemo->GetSection(m_lapMemoPlace, lapIndex)
+                     : CLapValuesMemo::MakeSection(lap->GetSectionResult(lapIndex));
+    }
+    values.hasResult = result.hasResult;
+    if (result.hasResult) {
+        values.stopped = result.stopped;
+        values.time = result.time;
+        values.speedBits = result.speedBits;
         values.speedDecimals = static_cast<int8_t>(view.GetDecimals(kSpeedDecimals));
         values.timeDecimals = static_cast<int8_t>(view.GetDecimals(kSectionDecimals));
     }

@@ -71,6 +71,7 @@ bool CLaptimesView::Rebuild() {
             continue;
         }
         BeginCompetitor(resultRow->GetCompetitorId());
+        const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
         const CLapRow* previous = nullptr;
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
@@ -78,8 +79,10 @@ bool CLaptimesView::Rebuild() {
             if (!IsListed(lap)) {
                 continue;
             }
-            AddReusedRow<CLaptimesViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous)
-                .FillCells(GetData());
+            CLaptimesViewRow& row =
+                AddReusedRow<CLaptimesViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous);
+            row.SetLapMemo(memo, index);
+            row.FillCells(GetData());
             previous = &lap;
         }
     }

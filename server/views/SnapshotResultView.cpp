@@ -2,6 +2,7 @@
 
 #include "core/kernel/Message.h"
 #include "core/model/ChangeKinds.h"
+#include "server/results/ResultTable.h"
 #include "server/views/BaseViewRow.h"
 
 #include <algorithm>
@@ -11,14 +12,27 @@ CSnapshotResultView::CSnapshotResultView(CBaseModule* owner, CBaseDataCommInterf
 
 CSnapshotResultView::~CSnapshotResultView() = default;
 
-void CSnapshotResultView::OnResultsChanged(int32_t code, CResultsSubject* /*subject*/,
+void CSnapshotResultView::OnResultsChanged(int32_t code, CResultsSubject* subject,
                                            int64_t /*requestNumber*/) {
     if (code != kChangeReloaded || IsLoading()) {
         return;
     }
-    if (RebuildRows()) {
+    CResultTable* table = GetTable();
+    m_atTableNotice = table != nullptr && subject == static_cast<CResultsSubject*>(table) &&
+                      table->GetReloadNoticeCount() != 0;
+    const bool rebuilt = RebuildRows();
+    m_atTableNotice = false;
+    if (rebuilt) {
         SendToSubscribers(MakeUpdateMessage(kKindAll, GetRowOrder(), nullptr));
     }
+}
+
+const CLapValuesMemo::Laps* CSnapshotResultView::GetLapMemo(const CResultRow& row) {
+    if (!m_atTableNotice) {
+        return nullptr;
+    }
+    CResultTable& table = *GetTable();
+    return &CLapValuesMemo::Of(table).GetLaps(row, table.GetTrack(), table.GetReloadNoticeCount());
 }
 
 void CSnapshotResultView::BuildFirstRows() {

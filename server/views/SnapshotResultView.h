@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/views/BaseResultView.h"
+#include "server/views/LapValuesMemo.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,9 @@ protected:
     // and makes new ones once those run out. Views that never call it take the last build's
     // rows in their order.
     void BeginCompetitor(int32_t competitorId);
+    // The competitor's laps as read at the table's current notice of kind 0, shared with the
+    // other views of the table; null outside such a notice (the rows then read the laps).
+    const CLapValuesMemo::Laps* GetLapMemo(const CResultRow& row);
 
 private:
     // The rows a build added for one competitor: [first, end) of its row order.
@@ -87,6 +91,8 @@ private:
     // The row count the last build ended with: its competitors' rows hold only while the view
     // still has that many rows when the next build starts.
     size_t m_builtRowCount = 0;
+    // The rebuild runs at a notice of kind 0 from the table.
+    bool m_atTableNotice = false;
     uint32_t m_nextFreeId = kFirstFreeId;
     static constexpr uint32_t kFirstFreeId = 0xFFFFFFFE;
 };
