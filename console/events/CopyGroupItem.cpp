@@ -82,6 +82,12 @@ void CCopyGroupItem::AddGroup(uint32_t groupId) {
     m_queue.push_back(groupId);
 }
 
+void CCopyGroupItem::ClearGroups() {
+    if (m_phase == Phase::kIdle) {
+        m_queue.clear();
+    }
+}
+
 void CCopyGroupItem::Start() {
     if (m_comm == nullptr || m_phase != Phase::kIdle) {
         return;

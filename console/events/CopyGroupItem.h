@@ -51,6 +51,8 @@ public:
     std::vector<uint32_t> SourceGroups() const;
     // A source group to copy, in the order added.
     void AddGroup(uint32_t groupId);
+    // Forgets the groups added, before Start (the operator went back to choose again).
+    void ClearGroups();
     // Sends the first group; the rest follow as the server confirms.
     void Start();
 

@@ -2,6 +2,8 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
+#include "console/events/CopyGroupWizardDialog.h"
+#include "console/events/GroupWizardDialog.h"
 #include "console/events/RunDialog.h"
 
 #include <memory>
@@ -16,5 +18,20 @@ void RegisterEventDialogs() {
             .SetGroupID(args.eventId)
             .SetTrackID(args.trackId);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The group wizard, for an event; the dialog helper runs it again while its last page
+    // asks for another group.
+    CDialogFactory::RegisterDialog("CGroupWizardDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CGroupWizardDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetEventId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The copy group wizard, for the event the groups are copied into.
+    CDialogFactory::RegisterDialog("CCopyGroupWizardDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CCopyGroupWizardDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetEventId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
 }
