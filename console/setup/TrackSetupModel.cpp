@@ -1,0 +1,224 @@
+#include "console/setup/TrackSetupModel.h"
+
+#include "console/decoders/TrackOverviewModel.h"
+#include "core/comm/Data.h"
+#include "core/comm/WFComm.h"
+#include "core/foundation/Languages.h"
+#include "core/model/ModifyTimeline.h"
+#include "core/model/ModifyTrack.h"
+#include "core/model/Timeline.h"
+#include "core/model/Track.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZServices.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string Text(const char* key) {
+    return CLanguages::CurrentText(key);
+}
+
+// The server's working folder, where the track pictures live.
+constexpr uint32_t kWorkingFolder = 1;
+
+// The key's text with the value in place of its "%s".
+std::string Formatted(const char* key, const std::string& value) {
+    const CLanguages* languages = CLanguages::Current();
+    return languages != nullptr ? languages->FormatText(key, value) : key;
+}
+
+}  // namespace
+
+TrackSetupModel::TrackSetupModel(CData& data, CWFComm* fileComm, CTrack* track, bool readOnly)
+    : m_data(data), m_fileComm(fileComm), m_track(track), m_readOnly(readOnly) {}
+
+TrackSetupModel::~TrackSetupModel() = default;
+
+bool TrackSetupModel::IsTaskEnabled(uint32_t command) const {
+    if (m_track == nullptr) {
+        return false;
+    }
+    switch (command) {
+        case kSaveFile:
+            return true;
+        // Viewing a timeline or section opens its dialog, read-only when the dialog is.
+        case kEditTrackTimeline:
+            return m_trackTimelineSelected;
+        case kEditPitTimeline:
+            return m_pitTimelineSelected;
+        case kEditSection:
+            return m_sectionSelected;
+        case kDeleteTrackTimeline:
+            return !m_readOnly && m_trackTimelineSelected;
+        case kDeletePitTimeline:
+            return !m_readOnly && m_pitTimelineSelected;
+        case kDeleteSection:
+            return !m_readOnly && m_sectionSelected;
+        case kLoadPicture:
+            return !m_readOnly && !IsUploading();
+        case kEditSettings:
+        case kLoadStandard:
+        case kLoadFile:
+        case kAddTrackTimeline:
+        case kAddPitTimeline:
+        case kAddSection:
+            return !m_readOnly;
+        default:
+            return false;
+    }
+}
+
+std::string TrackSetupModel::Title() const {
+    std::string name = m_track != nullptr ? m_track->GetName() : std::string();
+    std::string doubled;
+    for (const char c : name) {
+        doubled += c;
+        if (c == '&') {
+            doubled += '&';
+        }
+    }
+    return Text("lgLabel_Advanced_Setup_For") + " " + doubled;
+}
+
+std::string TrackSetupModel::Subtitle() const {
+    if (m_track == nullptr) {
+        return {};
+    }
+    char number[64];
+    std::snprintf(number, sizeof number, "%0.5lf ", m_track->GetLength());
+    const bool miles = (m_track->GetFlags() & CBaseTrack::kMiles) != 0;
+    return Text("lgLabel_Length") + ": " + number + Text(miles ? "lgCombo_Miles" : "lgCombo_Km");
+}
+
+ZSize TrackSetupModel::StoredPictureSize(ZSize picture) {
+    if (picture.cy <= kMaxPictureHeight || picture.cy <= 0) {
+        return picture;
+    }
+    const int64_t width = static_cast<int64_t>(picture.cx) * kMaxPictureHeight / picture.cy;
+    return {static_cast<int>(std::max<int64_t>(width, 1)), kMaxPictureHeight};
+}
+
+std::string TrackSetupModel::PictureName(uint32_t trackId) {
+    return "Tracks\\background" + std::to_string(static_cast<int32_t>(trackId)) + ".jpg";
+}
+
+std::string TrackSetupModel::ConfigurationFileName(const std::string& chosen) {
+    if (chosen.find(".xml") != std::string::npos) {
+        return chosen;
+    }
+    return chosen + ".xml";
+}
+
+TrackSetupModel::UploadResult TrackSetupModel::UploadPicture(const std::vector<uint8_t>& jpeg) {
+    if (m_track == nullptr || m_readOnly) {
+        return UploadResult::kRefused;
+    }
+    if (IsUploading()) {
+        return UploadResult::kBusy;
+    }
+    if (jpeg.size() > kMaxFileSize) {
+        Show(Text("lgMsgGeneral_Track_Picture_Too_Large"));
+        return UploadResult::kTooLarge;
+    }
+    const std::string name = PictureName(m_track->GetId());
+    const int32_t request =
+        m_fileComm != nullptr ? m_fileComm->PutFile(kWorkingFolder, name, this, 0, 1, jpeg) : -1;
+    if (request < 0) {
+        Show(Formatted("lgMsgGeneral_Track_Picture_Not_Stored",
+                       Text("lgMsgGeneral_Track_Picture_No_Server")));
+        return UploadResult::kNoServer;
+    }
+    m_upload = request;
+    m_uploadName = name;
+    return UploadResult::kSent;
+}
+
+void TrackSetupModel::OnFileStored(int32_t request, int32_t success, const std::string& text) {
+    if (request != m_upload) {
+        return;
+    }
+    m_upload = -1;
+    const std::string name = std::move(m_uploadName);
+    m_uploadName.clear();
+    if (success != 1) {
+        Show(Formatted("lgMsgGeneral_Track_Picture_Not_Stored", text));
+        return;
+    }
+    if (m_track == nullptr) {
+        return;
+    }
+    CModifyTrack* modify = m_data.ModifyTrack(*m_track);
+    modify->SetLayoutText(name);
+    m_queued = true;
+    if (m_pictureStored) {
+        m_pictureStored(name);
+    }
+}
+
+void TrackSetupModel::OnUploadTimedOut() {
+    if (!IsUploading()) {
+        return;
+    }
+    if (m_fileComm != nullptr) {
+        m_fileComm->CancelRequests(this);
+    }
+    m_upload = -1;
+    m_uploadName.clear();
+    Show(Formatted("lgMsgGeneral_Track_Picture_Not_Stored",
+                   Text("lgMsgGeneral_Track_Picture_No_Answer")));
+}
+
+bool TrackSetupModel::OnIconMoved(uint32_t timelineId, double xPercent, double yPercent,
+                                  ZSize picture) {
+    if (m_track == nullptr || m_readOnly) {
+        return false;
+    }
+    CTimeline* timeline = m_track->FindTimeline(timelineId);
+    if (timeline == nullptr) {
+        return false;
+    }
+    xPercent = std::clamp(xPercent, 0.0, 100.0);
+    yPercent = std::clamp(yPercent, 0.0, 100.0);
+    std::pair<double, double> before{timeline->GetXPos(), timeline->GetYPos()};
+    if (const auto queued = m_queuedPositions.find(timelineId); queued != m_queuedPositions.end()) {
+        before = queued->second;
+    }
+    // Compared on the picture's pixels: an icon put back where it was drawn has not moved, even
+    // when its stored percentage lies between two pixels.
+    const ZRect was = TrackOverviewModel::MarkerRect(picture, before.first, before.second);
+    const ZRect now = TrackOverviewModel::MarkerRect(picture, xPercent, yPercent);
+    if (was.left == now.left && was.top == now.top) {
+        return false;
+    }
+    CModifyTimeline* modify = m_track->CreateModifyTimeline(*timeline);
+    modify->SetXPos(xPercent);
+    modify->SetYPos(yPercent);
+    m_queuedPositions[timelineId] = {xPercent, yPercent};
+    m_queued = true;
+    return true;
+}
+
+bool TrackSetupModel::Commit() {
+    if (!m_queued) {
+        return false;
+    }
+    m_queued = false;
+    m_queuedPositions.clear();
+    return m_data.CommitChanges(0, 0);
+}
+
+void TrackSetupModel::Discard() {
+    if (m_track != nullptr) {
+        m_data.DiscardPendingModifications(CData::PendingKind::kTrack, m_track->GetId());
+        m_track->DiscardChanges();
+    }
+    m_queued = false;
+    m_queuedPositions.clear();
+}
+
+void TrackSetupModel::Show(const std::string& text) const {
+    ZServices::MessageBox().Show(m_owner, text, Text("lgTitle_Track_Picture"),
+                                 MB_OK | MB_ICONERROR);
+}
