@@ -9,6 +9,8 @@
 // When TRAMOX_BASELINE_SERVER names another build's server program, the race runs against it
 // too (the benchmark's baseline argument 1), in the same run.
 #include "bench/ConsoleLapRows.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/kernel/KernelMessageIds.h"
 #include "core/kernel/LinkFrame.h"
 #include "core/kernel/Message.h"
@@ -77,12 +79,15 @@ RaceCaseText Race(int* passings) {
 // counting is on, and sends a keep-alive now and then so that the server keeps its link.
 class ReadingConsole {
 public:
-    ReadingConsole(uint16_t port, uint32_t processId)
+    ReadingConsole(uint16_t port, uint32_t processId, bool greetDataManager)
         : m_socket(GreetedConnection(port, processId, std::chrono::seconds(10))) {
         if (m_socket.IsValid()) {
             timeval timeout{0, 100'000};
             setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
             Describe(processId);
+            if (greetDataManager) {
+                GreetDataManager(processId);
+            }
             m_reader = std::thread(&ReadingConsole::Read, this);
         }
     }
@@ -140,10 +145,22 @@ private:
         description.PutUInt32(processId).PutUInt8(kProductNumber).PutUInt32(1);
         description.PutUInt16(kConsoleMainModule).PutString("Main Module").PutInt32(0).PutInt32(1);
         description.PutInt32(0);
+        SendFrame(description);
+    }
+
+    // The console's data greeting: the data manager sends it the data set and then every change
+    // and live passing, as it does to any console.
+    void GreetDataManager(uint32_t processId) {
+        CMessage greeting(DM_Connected, kDataManagerModule, 0, 0);
+        greeting.SetSource(kConsoleMainModule, processId, kComputer);
+        DMGreeting{1, kDataManagerProtocol}.WriteTo(greeting);
+        SendFrame(greeting);
+    }
+
+    void SendFrame(const CMessage& message) {
         std::vector<uint8_t> frame(kLinkFrameHeaderSize);
-        EncodeLinkFrameHeader(description, frame.data());
-        frame.insert(frame.end(), description.GetData(),
-                     description.GetData() + description.GetLength());
+        EncodeLinkFrameHeader(message, frame.data());
+        frame.insert(frame.end(), message.GetData(), message.GetData() + message.GetLength());
         send(m_socket.Get(), frame.data(), frame.size(), MSG_NOSIGNAL);
     }
 
@@ -196,9 +213,11 @@ private:
     std::thread m_reader;
 };
 
-// Args: baseline (0 this build's server, 1 TRAMOX_BASELINE_SERVER's), raw consoles.
+// Args: baseline (0 this build's server, 1 TRAMOX_BASELINE_SERVER's), raw consoles, whether
+// they greet the data manager (1) and so receive its live passings beside module 19's frames.
 void BM_OnboardFloodAtConsoles(benchmark::State& state) {
     const int consoles = static_cast<int>(state.range(1));
+    const bool greet = state.range(2) != 0;
     std::string baseline;
     if (state.range(0) != 0) {
         const char* program = std::getenv("TRAMOX_BASELINE_SERVER");
@@ -234,8 +253,8 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
         }
         std::vector<std::unique_ptr<ReadingConsole>> readers;
         for (int i = 0; i < consoles; ++i) {
-            readers.push_back(
-                std::make_unique<ReadingConsole>(session.Port(), static_cast<uint32_t>(7001 + i)));
+            readers.push_back(std::make_unique<ReadingConsole>(
+                session.Port(), static_cast<uint32_t>(7001 + i), greet));
             if (!readers.back()->IsValid()) {
                 state.SkipWithError("a raw console was not greeted");
                 return;
@@ -300,9 +319,11 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OnboardFloodAtConsoles)
-    ->ArgNames({"baseline", "consoles"})
-    ->Args({0, 20})
-    ->Args({1, 20})
+    ->ArgNames({"baseline", "consoles", "greet"})
+    ->Args({0, 20, 0})
+    ->Args({1, 20, 0})
+    ->Args({0, 20, 1})
+    ->Args({1, 20, 1})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
