@@ -113,15 +113,41 @@ bool CLapchartView::Rebuild() {
         int32_t passingId;
         const CLapRow* lap;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(laps.size());
-    for (const CLapRow* lap : laps) {
-        keyed.push_back({lap->GetLapNumber(), lap->GetElapsedTime(), lap->GetPassingId(), lap});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    const auto earlier = [](const Keyed& a, const Keyed& b) {
         return std::tie(a.lapNumber, a.elapsedTime, a.passingId) <
                std::tie(b.lapNumber, b.elapsedTime, b.passingId);
-    });
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(laps.size());
+    uint32_t lastLap = 0;
+    for (const CLapRow* lap : laps) {
+        keyed.push_back({lap->GetLapNumber(), lap->GetElapsedTime(), lap->GetPassingId(), lap});
+        lastLap = std::max(lastLap, lap->GetLapNumber());
+    }
+    if (lastLap <= 4 * keyed.size() + 16) {
+        // Put in order of lap number by counting, then each lap number's laps by elapsed time
+        // and passing id. No two laps have the same keys (a passing is one competitor's), so the
+        // order is the one a single sort of them all gives.
+        std::vector<size_t> first(static_cast<size_t>(lastLap) + 2, 0);
+        for (const Keyed& entry : keyed) {
+            ++first[entry.lapNumber + 1];
+        }
+        for (size_t lap = 1; lap < first.size(); ++lap) {
+            first[lap] += first[lap - 1];
+        }
+        std::vector<Keyed> byLap(keyed.size());
+        std::vector<size_t> next(first.begin(), first.end() - 1);
+        for (const Keyed& entry : keyed) {
+            byLap[next[entry.lapNumber]++] = entry;
+        }
+        for (size_t lap = 0; lap + 1 < first.size(); ++lap) {
+            std::sort(byLap.begin() + static_cast<std::ptrdiff_t>(first[lap]),
+                      byLap.begin() + static_cast<std::ptrdiff_t>(first[lap + 1]), earlier);
+        }
+        keyed.swap(byLap);
+    } else {
+        std::sort(keyed.begin(), keyed.end(), earlier);
+    }
     for (size_t index = 0; index < keyed.size(); ++index) {
         laps[index] = keyed[index].lap;
     }
@@ -129,12 +155,12 @@ bool CLapchartView::Rebuild() {
     std::vector<const CLapRow*> firstGroup;
     for (size_t start = 0; start < laps.size();) {
         size_t end = start;
-        while (end < laps.size() && laps[end]->GetLapNumber() == laps[start]->GetLapNumber()) {
+        while (end < laps.size() && keyed[end].lapNumber == keyed[start].lapNumber) {
             ++end;
         }
         std::vector<const CLapRow*> group(laps.begin() + static_cast<std::ptrdiff_t>(start),
                                           laps.begin() + static_cast<std::ptrdiff_t>(end));
-        const auto lapNumber = static_cast<uint16_t>(laps[start]->GetLapNumber());
+        const auto lapNumber = static_cast<uint16_t>(keyed[start].lapNumber);
         if (rowId == 0) {
             firstGroup = group;
         }
