@@ -9,7 +9,7 @@
 class CMessage;
 
 // The onboard replies and delivery states that module 19 passes on to every console. The
-// appliance reports each onboard message several times as it travels (added, sent, delivered,
+// appliance reports each onboard message several times as it travels (queued, sent, received,
 // acknowledged); a console shows only the latest state of a message, so the states of one message
 // (transponder, kind, sequence number) that arrive within one batch wait and go out as the last
 // of them. A reply is the start of a message: it is passed on at once, and a waiting state of the

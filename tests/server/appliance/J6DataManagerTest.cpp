@@ -205,7 +205,7 @@ TEST_F(J6DataManagerTest, TheDecoderManagersOnboardReportsReachEveryClientUnchan
 
 TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheLast) {
     using namespace DecoderManagerMessageIds;
-    // A reply and states 0, 1, 3 and 500 of one message, all queued before the module works
+    // A reply and states 0, 1, 3 and 99 of one message, all queued before the module works
     // them off; a position report in between goes out at once.
     const auto status = [](uint16_t state) {
         return WireBytes().U32(1234).U16(256).U16(state).U8(3).I64(1'700'000'000).Get();
@@ -217,7 +217,7 @@ TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheLast)
         kit.FromModule(3, VDM_OnboardStatus, status(state));
     }
     kit.FromModule(3, VDM_GpsPosition, WireBytes().U32(1234).Get());
-    kit.FromModule(3, VDM_OnboardStatus, status(500));
+    kit.FromModule(3, VDM_OnboardStatus, status(99));
     EXPECT_TRUE(Receivers(kit, VDM_OnboardStatus).empty());
     EXPECT_EQ(Receivers(kit, VDM_GpsPosition), (std::vector<uint32_t>{kConsoleA, kConsoleB}));
     EXPECT_EQ(kit.WaitingNotes(), 1U);
@@ -226,7 +226,7 @@ TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheLast)
               (std::vector<uint16_t>{VDM_OnboardReply, VDM_OnboardReply, VDM_GpsPosition,
                                      VDM_GpsPosition, VDM_OnboardStatus, VDM_OnboardStatus}));
     EXPECT_EQ(Payloads(kit, VDM_OnboardReply), (std::vector<Bytes>{reply, reply}));
-    EXPECT_EQ(Payloads(kit, VDM_OnboardStatus), (std::vector<Bytes>{status(500), status(500)}));
+    EXPECT_EQ(Payloads(kit, VDM_OnboardStatus), (std::vector<Bytes>{status(99), status(99)}));
 }
 
 TEST_F(J6DataManagerTest, ServerModuleMessagesOverALinkAreRefused) {
