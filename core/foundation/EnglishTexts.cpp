@@ -1889,6 +1889,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "The time-out must be a whole number of seconds from 0 to 1000."},
     {"lgMsgGeneral_Select_a_Layout", "Select a layout."},
     {"lgMsgGeneral_Server_Not_Started", "The %s server could not be started: %s"},
+    {"lgMsgGeneral_Specify_Section_Length", "Please specify the length of %s"},
     {"lgMsgGeneral_Stop_Timing_Of_Run", "Are you sure you want to Stop Dozeze of \"%s\"?"},
     {"lgMsgGeneral_Switch_To_Event", "Do the remote clients also need to switch to this event?"},
     {"lgMsgGeneral_Timeline_Distance_Error",
