@@ -392,6 +392,12 @@ void ResultManagerEcho::Reply(CMessage& message) {
         case DM_AddAnnouncement:
             AddAnnouncement(message);
             break;
+        case DM_AddTxTranslation:
+        case DM_ModifyTxTranslation:
+        case DM_DeleteTxTranslation:
+            // A translation is keyed by its code, so it comes back as it went.
+            Bounce(message);
+            break;
         case DM_AddChampionship:
         case DM_ModifyChampionship:
         case DM_DeleteChampionship:

@@ -40,6 +40,7 @@
 //   - a track record's modification comes back as the data manager's record; a new
 //     announcement of a run takes the next announcement id and comes back as the data manager's
 //     record, a modified one comes back as it went;
+//   - a translation's addition, modification and deletion come back as they went;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
 //     modified or deleted one comes back as it went, to this comm and to every joined one;
 //   - a new track takes the next track id, a new section the track's next section id and a new
