@@ -155,7 +155,8 @@ void BM_ConsoleBackupAndRestore(benchmark::State& state) {
         state.counters["pack_s"] = packSeconds;
         state.counters["restore_s"] = restoreSeconds;
         state.counters["list_and_check_ms"] = listMs;
-        state.counters["longest_tick_ms"] = std::max(createTick, restoreTick);
+        state.counters["create_longest_tick_ms"] = createTick;
+        state.counters["restore_longest_tick_ms"] = restoreTick;
         state.counters["ticks"] = static_cast<double>(ticks);
         state.counters["create_peak_MB"] = static_cast<double>(createPeakKb) / 1024.0;
         state.counters["restore_peak_MB"] = static_cast<double>(StatusKb("VmHWM:")) / 1024.0;
