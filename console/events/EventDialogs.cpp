@@ -2,10 +2,15 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
+#include "console/events/ClassDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
+#include "console/events/GroupDialog.h"
 #include "console/events/GroupWizardDialog.h"
 #include "console/events/RunDialog.h"
 
+#include "platform/ui/ZImageList.h"
+
+#include <any>
 #include <memory>
 
 void RegisterEventDialogs() {
@@ -33,5 +38,23 @@ void RegisterEventDialogs() {
         wizard->SetData(args.rmComm);
         wizard->SetEventId(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // A group's name and description.
+    CDialogFactory::RegisterDialog("CGroupDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CGroupDialog>();
+        dialog->SetData(args.rmComm);
+        dialog->SetEventID(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // A class of an event, a run or the competitor database: the class name, whether it is
+    // new, the container and the class list's images.
+    CDialogFactory::RegisterDialog("CClassDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CClassDialog>();
+        dialog->SetData(args.rmComm);
+        dialog->SetClass(args.text, args.flag != 0);
+        dialog->SetContainer(args.id);
+        const ZImageList* const* images = std::any_cast<const ZImageList*>(&args.passThrough);
+        dialog->SetImages(images != nullptr ? *images : nullptr);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
 }

@@ -15,12 +15,12 @@ unsigned CGroupGeneralPage::RegisterTemplate() {
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {
-        At(-1, Kind::kGroupBox, "lgLabel_General", 5, 2, 360, 150),
+        At(-1, Kind::kGroupBox, "lgLabel_General", 5, 2, 360, 60),
         At(-1, Kind::kStatic, "lgLabel_Group_Name", 15, 18, 80, 10),
         At(kNameId, Kind::kEdit, "", 100, 16, 255, 13),
         At(-1, Kind::kStatic, "lgLabel_Group_Description", 15, 38, 80, 10),
-        At(kDescriptionId, Kind::kEdit, "", 100, 36, 255, 104),
-        At(kNoteId, Kind::kStatic, "lgLabel_Group_Note", 5, 160, 360, 20),
+        At(kDescriptionId, Kind::kEdit, "", 100, 36, 255, 13),
+        At(kNoteId, Kind::kStatic, "lgLabel_Group_Note", 5, 70, 360, 20),
     };
     ZResources::Instance().RegisterDialog(std::move(page));
     return kTemplateId;
