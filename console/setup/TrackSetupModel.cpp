@@ -1,6 +1,7 @@
 #include "console/setup/TrackSetupModel.h"
 
 #include "console/decoders/TrackOverviewModel.h"
+#include "console/setup/TrackLayout.h"
 #include "core/comm/Data.h"
 #include "core/comm/WFComm.h"
 #include "core/foundation/Languages.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -198,6 +200,44 @@ bool TrackSetupModel::OnIconMoved(uint32_t timelineId, double xPercent, double y
     m_queuedPositions[timelineId] = {xPercent, yPercent};
     m_queued = true;
     return true;
+}
+
+TrackSetupModel::LoadResult TrackSetupModel::LoadConfiguration(const std::string& path) {
+    if (m_track == nullptr || m_readOnly) {
+        return LoadResult::kRefused;
+    }
+    CTrackLayout layout;
+    if (!layout.Load(path)) {
+        ZServices::MessageBox().Show(m_owner,
+                                     Formatted("lgMsgGeneral_Track_Configuration_Unreadable", path),
+                                     Text("lgTitle_Apply_Layout"), MB_OK | MB_ICONERROR);
+        return LoadResult::kUnreadable;
+    }
+    if (ZServices::MessageBox().Show(m_owner, Text("lgMsgGeneral_Apply_New_Layout"),
+                                     Text("lgTitle_Apply_Layout"),
+                                     MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return LoadResult::kDeclined;
+    }
+    layout.ApplyToTrack(m_data, *m_track, true);
+    // The apply committed whatever this dialog had queued with it.
+    m_queued = false;
+    m_queuedPositions.clear();
+    return LoadResult::kApplied;
+}
+
+std::string TrackSetupModel::SaveConfiguration(const std::string& chosen) {
+    if (m_track == nullptr) {
+        return {};
+    }
+    const std::string path = ConfigurationFileName(chosen);
+    const std::unique_ptr<CTrackLayout> layout = CTrackLayout::CTrackLayoutFromTrack(*m_track);
+    if (!layout->Save(path)) {
+        ZServices::MessageBox().Show(
+            m_owner, Formatted("lgMsgGeneral_Track_Configuration_Not_Saved", path),
+            Text("lgTitle_Save_Track_Configuration"), MB_OK | MB_ICONERROR);
+        return {};
+    }
+    return path;
 }
 
 bool TrackSetupModel::Commit() {

@@ -95,6 +95,14 @@ public:
     // false when nothing was queued (read-only, no such timeline, or the icon did not move).
     bool OnIconMoved(uint32_t timelineId, double xPercent, double yPercent, ZSize picture);
 
+    // Applies the configuration file to the track with its track values, after the operator
+    // agreed; a file that cannot be read as a configuration is reported and changes nothing.
+    enum class LoadResult { kApplied, kDeclined, kUnreadable, kRefused };
+    LoadResult LoadConfiguration(const std::string& path);
+    // Writes the track's configuration to the chosen path (".xml" appended when missing); a
+    // failure is reported. The written path, empty on failure.
+    std::string SaveConfiguration(const std::string& chosen);
+
     // Close: sends everything queued in one commit; false when nothing was queued.
     bool Commit();
     // Cancel: drops what this dialog queued for the track, unsent.

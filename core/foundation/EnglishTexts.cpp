@@ -1903,6 +1903,10 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Timeline_Warning",
      "The first timeline on the track is not a Start/Finish timeline.\r\nAre you sure this is "
      "correct?"},
+    {"lgMsgGeneral_Track_Configuration_Not_Saved",
+     "The track configuration could not be written to this file:\r\n%s"},
+    {"lgMsgGeneral_Track_Configuration_Unreadable",
+     "This file could not be read as a track configuration:\r\n%s"},
     {"lgMsgGeneral_Track_Configurations_Not_Received",
      "These track configurations could not be fetched from the server:\r\n%s"},
     {"lgMsgGeneral_Track_Picture_No_Answer", "The server did not answer in time."},

@@ -34,6 +34,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -318,6 +319,54 @@ TEST_F(TrackSetupModelTest, ReadOnlyQueuesAndSendsNothing) {
     EXPECT_FALSE(model->Commit());
     EXPECT_EQ(Sent(), before);
     EXPECT_TRUE(m_fileModule.Sent().empty());
+}
+
+TEST_F(TrackSetupModelTest, ConfigurationSavedAndLoadedBack) {
+    TempDir dir;
+    auto model = Model();
+    const std::string written = model->SaveConfiguration((dir.Path() / "Oval").string());
+    EXPECT_EQ(written, (dir.Path() / "Oval.xml").string());
+    ASSERT_TRUE(std::filesystem::exists(written));
+    // A failed write is reported, not passed over.
+    EXPECT_EQ(model->SaveConfiguration((dir.Path() / "missing" / "a.xml").string()), "");
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    m_services.messageBox.shown.clear();
+
+    // The track changes: one timeline goes.
+    Track().DeleteTimeline(*Track().FindTimeline(0x0A03));
+    m_rm.Answer();
+    ASSERT_EQ(Track().GetTimelines().GetCount(), 2u);
+
+    // Declined: nothing sent.
+    size_t before = Sent();
+    m_services.messageBox.answers.push_back(IDNO);
+    EXPECT_EQ(model->LoadConfiguration(written), TrackSetupModel::LoadResult::kDeclined);
+    EXPECT_EQ(Sent(), before);
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Apply New Track Layout");
+
+    // Unreadable: reported, nothing asked or sent.
+    const std::string bad = (dir.Path() / "bad.xml").string();
+    std::ofstream(bad) << "<Track><Timeline";
+    m_services.messageBox.shown.clear();
+    EXPECT_EQ(model->LoadConfiguration(bad), TrackSetupModel::LoadResult::kUnreadable);
+    EXPECT_EQ(Sent(), before);
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_NE(m_services.messageBox.shown[0].text.find(bad), std::string::npos);
+
+    // Read-only: refused before anything is read or asked.
+    m_services.messageBox.shown.clear();
+    EXPECT_EQ(Model(true)->LoadConfiguration(written), TrackSetupModel::LoadResult::kRefused);
+    EXPECT_TRUE(m_services.messageBox.shown.empty());
+    // Saving still works read-only.
+    EXPECT_FALSE(Model(true)->SaveConfiguration((dir.Path() / "copy.xml").string()).empty());
+
+    // Applied: the timeline is back.
+    m_services.messageBox.answers.push_back(IDYES);
+    EXPECT_EQ(model->LoadConfiguration(written), TrackSetupModel::LoadResult::kApplied);
+    m_rm.Answer();
+    EXPECT_EQ(Track().GetTimelines().GetCount(), 3u);
+    EXPECT_NE(Track().FindTimeline(0x0A03), nullptr);
 }
 
 TEST_F(TrackSetupModelTest, HeaderTexts) {
