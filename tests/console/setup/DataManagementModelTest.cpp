@@ -470,6 +470,38 @@ TEST_F(DataManagementModelTest, OlderFileGoesThroughTheCodePage) {
     EXPECT_EQ(server.calls.back(), "restore " + model->StagingPath() + " 1 1250");
 }
 
+// An older archive unpacks like a current one but sends the chosen code page.
+TEST_F(DataManagementModelTest, OlderArchiveSendsItsCodePage) {
+    const fs::path file = dir.Path() / "Season.PWF";
+    WriteFile(file, "archive");
+    archiver.onRun = [&](const std::string& dest) {
+        WriteFile(fs::path(dest) / "Data/RestoreBackup/Objects.data", "cyrillic objects");
+    };
+    auto model = Make(Model::Mode::kRestore);
+    model->SetFile(file.string());
+    model->Next();
+    EXPECT_EQ(model->GetKind(), Model::Kind::kOlderArchive);
+    ASSERT_EQ(model->GetPage(), Model::Page::kCodePage);
+    model->SelectCodePage(1251);
+    model->Next();
+    model->Next();
+    ASSERT_EQ(archiver.calls, std::vector<std::string>{"extract " + file.string()});
+    EndRun(*model);
+    EXPECT_EQ(server.calls, std::vector<std::string>{"check " + model->StagingPath() + " 1251"});
+}
+
+TEST_F(DataManagementModelTest, CreateModeKeepsItsFileInTheProfile) {
+    profile.WriteProfileString(Model::kProfileSection, "LastRestoreBackupFile", "/old/restore.tjb");
+    auto model = Make(Model::Mode::kCreate);
+    model->SetFile("/media/Stick/Race");
+    model->Close();
+    EXPECT_EQ(profile.GetProfileString(Model::kProfileSection, "LastCreateBackupFile"),
+              "/media/Stick/Race.tjb");
+    EXPECT_EQ(profile.GetProfileString(Model::kProfileSection, "LastRestoreBackupFile"),
+              "/old/restore.tjb");
+    EXPECT_EQ(profile.GetProfileInt(Model::kProfileSection, "RestoreEvents", 7), 7);
+}
+
 TEST_F(DataManagementModelTest, DamagedOlderFileSendsNothing) {
     const fs::path file = dir.Path() / "Old.backup";
     WriteFile(file, "not zlib at all");
