@@ -2,6 +2,7 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
+#include "console/events/CarDriverDialog.h"
 #include "console/events/ClassDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
 #include "console/events/GroupDialog.h"
@@ -55,6 +56,12 @@ void RegisterEventDialogs() {
         dialog->SetContainer(args.id);
         const ZImageList* const* images = std::any_cast<const ZImageList*>(&args.passThrough);
         dialog->SetImages(images != nullptr ? *images : nullptr);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The competitor editor, made once by the dialog helper and kept: requests queue on it.
+    CDialogFactory::RegisterDialog("CCarDriverDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CCarDriverDialog>();
+        dialog->SetData(args.rmComm);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
 }
