@@ -2,6 +2,7 @@
 
 #include "console/decoders/TrackOverviewModel.h"
 #include "console/setup/TrackLayout.h"
+#include "console/setup/TrackPicture.h"
 #include "core/comm/Data.h"
 #include "core/comm/WFComm.h"
 #include "core/foundation/Languages.h"
@@ -135,6 +136,23 @@ TrackSetupModel::UploadResult TrackSetupModel::UploadPicture(const std::vector<u
     m_upload = request;
     m_uploadName = name;
     return UploadResult::kSent;
+}
+
+TrackSetupModel::UploadResult TrackSetupModel::UploadPicture(const TrackPicture& picture) {
+    if (m_track == nullptr || m_readOnly) {
+        return UploadResult::kRefused;
+    }
+    switch (picture.status) {
+        case TrackPicture::Status::kReady:
+            return UploadPicture(picture.jpeg);
+        case TrackPicture::Status::kTooLarge:
+            Show(Text("lgMsgGeneral_Track_Picture_Too_Large"));
+            return UploadResult::kTooLarge;
+        case TrackPicture::Status::kUnreadable:
+        default:
+            Show(Text("lgMsgGeneral_Track_Picture_Unreadable"));
+            return UploadResult::kUnreadable;
+    }
 }
 
 void TrackSetupModel::OnFileStored(int32_t request, int32_t success, const std::string& text) {

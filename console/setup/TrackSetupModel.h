@@ -14,6 +14,7 @@ class CData;
 class CTrack;
 class CWFComm;
 class QWidget;
+class TrackPicture;
 
 // The rules of the track setup dialog: which tasks are open, the track picture's upload and the
 // timeline icons' positions. The picture's name changes only when the file server has stored the
@@ -48,7 +49,7 @@ public:
     // How long an upload waits for the file server's answer.
     static constexpr unsigned kUploadTimeoutMs = 30000;
 
-    enum class UploadResult { kSent, kTooLarge, kBusy, kNoServer, kRefused };
+    enum class UploadResult { kSent, kTooLarge, kUnreadable, kBusy, kNoServer, kRefused };
 
     TrackSetupModel(CData& data, CWFComm* fileComm, CTrack* track, bool readOnly);
     ~TrackSetupModel() override;
@@ -79,6 +80,9 @@ public:
     // Sends the encoded picture to the file server under PictureName; the track takes the name
     // when the server reports it stored. A refusal is shown to the operator.
     UploadResult UploadPicture(const std::vector<uint8_t>& jpeg);
+    // The picture the operator chose, as read: one that could not be read or is too large is
+    // refused with a message and nothing is sent.
+    UploadResult UploadPicture(const TrackPicture& picture);
     bool IsUploading() const { return m_upload >= 0; }
     // The picture name the upload in flight will give the track.
     const std::string& UploadName() const { return m_uploadName; }

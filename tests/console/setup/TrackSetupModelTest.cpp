@@ -182,6 +182,43 @@ TEST_F(TrackSetupModelTest, UploadWithoutServerIsReportedAndChangesNothing) {
     EXPECT_FALSE(model->Commit());
 }
 
+TEST_F(TrackSetupModelTest, PicturesThatCannotBeUsedAreRefusedWithAMessage) {
+    OffscreenApplication::Get();
+    struct Case {
+        const char* name;
+        TrackPicture picture;
+        TrackSetupModel::UploadResult result;
+        const char* text;
+    };
+    TrackPicture tooLarge;
+    tooLarge.status = TrackPicture::Status::kTooLarge;
+    const Case cases[] = {
+        {"unreadable", TrackPicture::FromBytes({1, 2, 3}),
+         TrackSetupModel::UploadResult::kUnreadable, "The file could not be read as a picture."},
+        {"too large", tooLarge, TrackSetupModel::UploadResult::kTooLarge,
+         "The picture is too large: the server takes files of at most 64 MiB."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_services.messageBox.shown.clear();
+        auto model = Model();
+        EXPECT_EQ(model->UploadPicture(c.picture), c.result);
+        ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+        EXPECT_EQ(m_services.messageBox.shown[0].text, c.text);
+        EXPECT_EQ(m_services.messageBox.shown[0].caption, "Track Picture");
+        EXPECT_TRUE(m_fileModule.Sent().empty());
+        EXPECT_FALSE(model->IsUploading());
+    }
+    // A ready picture goes as encoded.
+    auto model = Model();
+    TrackPicture ready;
+    ready.status = TrackPicture::Status::kReady;
+    ready.jpeg = {0xFF, 0xD8, 0xFF, 0xD9};
+    EXPECT_EQ(model->UploadPicture(ready), TrackSetupModel::UploadResult::kSent);
+    ASSERT_EQ(Puts(m_fileModule).size(), 1u);
+    EXPECT_EQ(Puts(m_fileModule)[0].content, ready.jpeg);
+}
+
 TEST_F(TrackSetupModelTest, SecondUploadWaitsForTheFirst) {
     auto model = Model();
     EXPECT_EQ(model->UploadPicture({1}), TrackSetupModel::UploadResult::kSent);
