@@ -21,6 +21,7 @@
 #include "console/ui/ZelStatic.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/ManualClock.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyRun.h"
@@ -28,6 +29,7 @@
 #include "core/model/event.h"
 #include "tests/console/events/RunStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -174,6 +176,41 @@ TEST_F(GroupWizardTest, CancelSendsNothingAndDropsTheDefaultRunTypeQueued) {
     EXPECT_TRUE(m_store.Commits().empty());
 }
 
+TEST_F(GroupWizardTest, AnOverdueGroupMayBeGivenUpAndWhatWasNotCreatedIsNamed) {
+    CManualClock clock(1'000'000);
+    CGroupWizardDialog wizard;
+    wizard.SetData(&m_store.Comm());
+    wizard.SetEventId(kEvent);
+    wizard.show();
+    dynamic_cast<CGroupGeneralPage*>(wizard.GetPage(0))->NameEdit().SetWindowTextUtf8("Juniors");
+    wizard.OnNext();
+    dynamic_cast<CGroupRunPage*>(wizard.GetPage(1))->NameEdit().SetWindowTextUtf8("Heat 1");
+    m_store.HoldBack(DM_AddEvent);
+    wizard.OnNext();
+    m_store.Answer();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 2);
+    auto& finish = *dynamic_cast<CGroupFinishPage*>(wizard.GetPage(2));
+    EXPECT_TRUE(finish.GetDlgItem(CGroupFinishPage::kWaitId)->isVisible());
+    // Escape does nothing while Cancel is not offered.
+    wizard.reject();
+    EXPECT_TRUE(wizard.isVisible());
+    clock.Advance(10'000'000);
+    EXPECT_TRUE(finish.CanCancel());
+    EXPECT_FALSE(finish.CanGoNext());
+    wizard.reject();
+    EXPECT_FALSE(wizard.isVisible());
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].text,
+              "The server did not confirm these records; they were not created:\r\n\r\n"
+              "Juniors\r\nHeat 1");
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Records not created");
+    // The group the server adds after all gets no runs.
+    m_store.Release(DM_AddEvent);
+    m_store.Answer();
+    ASSERT_NE(m_store.Comm().FindEvent(kFirstNewGroup), nullptr);
+    EXPECT_TRUE(RunsOf(kFirstNewGroup).empty());
+}
+
 TEST_F(GroupWizardTest, TheCopyGroupWizardCopiesTheTickedGroups) {
     CModifyEvent spring;
     spring.SetId(kSpringCup);
@@ -211,7 +248,8 @@ TEST_F(GroupWizardTest, TheCopyGroupWizardCopiesTheTickedGroups) {
     EXPECT_FALSE(select.ResetBox().isEnabled());
     select.CompetitorsBox().setChecked(true);
     EXPECT_TRUE(select.ResetBox().isEnabled());
-    QApplication::processEvents();
+    // The wizard's tick enables Next for the ticked group.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return wizard.NextButton().isEnabled(); }));
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(wizard, "events", "copy-group-select")));
 
     m_store.Hold(true);
