@@ -24,9 +24,11 @@
 #include "core/foundation/ManualClock.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/ModifyEvent.h"
+#include "core/model/ModifyMerge.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "core/model/event.h"
+#include "platform/ui/ZTypes.h"
 #include "tests/console/events/RunStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
@@ -268,6 +270,50 @@ TEST_F(GroupWizardTest, TheCopyGroupWizardCopiesTheTickedGroups) {
     EXPECT_EQ(copy->GetEventName(), "Heats");
     EXPECT_EQ(copy->GetParentId(), kSpringCup);
     EXPECT_TRUE(m_services.messageBox.shown.empty());
+}
+
+TEST_F(GroupWizardTest, TheCopyGroupWizardReportsTheMergesNotCopiedWhenFinished) {
+    CModifyEvent spring;
+    spring.SetId(kSpringCup);
+    spring.SetEventName("Spring cup");
+    spring.SetParentId(0xFFFFFFFF);
+    m_store.Deliver(DM_AddEvent, [&spring](CVxBuffer& b) { WriteVxObject(b, spring); });
+    // A merge of the group over another merge's result cannot be rebuilt over copies.
+    CModifyMerge merge;
+    merge.SetId(0x20000001);
+    merge.SetName("Season");
+    merge.SetEventId(RunStore::kGroup);
+    merge.SetType(2);
+    merge.GetParameters().SetString("XML", "<MERGE><RESULTS id=\"20000099\"/><COLLECTOR/></MERGE>");
+    m_store.Deliver(DM_AddMerge, [&merge](CVxBuffer& b) { WriteVxObject(b, merge); });
+
+    CCopyGroupWizardDialog wizard;
+    wizard.SetData(&m_store.Comm());
+    wizard.SetEventId(kSpringCup);
+    wizard.show();
+    auto& general = *dynamic_cast<CCopyGroupGeneralPage*>(wizard.GetPage(0));
+    for (int i = 0; i < general.Events().GetCount(); ++i) {
+        if (general.Events().GetItemData(i) == kEvent) {
+            general.Events().SetCurSel(i);
+        }
+    }
+    wizard.OnNext();
+    auto& select = *dynamic_cast<CCopyGroupSelectPage*>(wizard.GetPage(1));
+    ASSERT_EQ(select.Groups().topLevelItemCount(), 1);
+    select.Groups().topLevelItem(0)->setCheckState(0, Qt::Checked);
+    select.MergesBox().setChecked(true);
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 2);
+    m_store.Answer();
+    wizard.OnNext();
+    EXPECT_FALSE(wizard.isVisible());
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].text,
+              "The following merges are not copied because they consists of one ore more runs "
+              "that are in a different group.\r\n\r\nSeason\r\n");
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Copy Merge Error");
+    EXPECT_EQ(m_services.messageBox.shown[0].style, unsigned{MB_OK | MB_ICONINFORMATION});
+    EXPECT_TRUE(m_store.JournalOf(DM_AddMerge).empty());
 }
 
 TEST_F(GroupWizardTest, BothWizardsOpenByName) {
