@@ -103,6 +103,8 @@ std::string TranslationModel::Message(Outcome outcome, const std::string& codeTe
 }
 
 bool TranslationModel::TakeDecoderCode(uint32_t transponder, std::string& codeText) {
+    // The kind bits are no part of the code a translation is keyed by.
+    transponder &= kLargestCode;
     if (transponder < kSmallestDecoderCode) {
         return false;
     }

@@ -55,7 +55,8 @@ public:
     // The message of a refusal with its title key, empty for none.
     static std::string Message(Outcome outcome, const std::string& codeText);
 
-    // The transponder field after a decoder passing: numbers below the smallest decoder code are
+    // The transponder field after a decoder passing: the number without its kind bits; those
+    // below the smallest decoder code are
     // ignored, and a field that holds a valid code stays. Returns whether the field changed.
     static bool TakeDecoderCode(uint32_t transponder, std::string& codeText);
 

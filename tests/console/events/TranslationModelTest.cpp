@@ -142,10 +142,15 @@ TEST_F(TranslationModelTest, ADecoderPassingFillsAnEmptyOrInvalidField) {
         std::string after;
     };
     const Case cases[] = {
-        {5000, "", false, ""},           {9999, "", false, ""},
-        {10000, "", true, "10000"},      {123456, "", true, "123456"},
-        {123456, "abc", true, "123456"}, {123456, "0", true, "123456"},
+        {5000, "", false, ""},
+        {9999, "", false, ""},
+        {10000, "", true, "10000"},
+        {123456, "", true, "123456"},
+        {123456, "abc", true, "123456"},
+        {123456, "0", true, "123456"},
         {123456, "777", false, "777"},  // a valid code typed stays
+        {0x20000000, "", false, ""},    // kind bits alone are no code
+        {0x2001E240, "", true, "123456"},
     };
     for (const Case& c : cases) {
         std::string field = c.field;
