@@ -669,6 +669,18 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::LapTimeResultColumns();
         rows = resultviews::LapTimeResultRows(m_lapTimeResults[runId]);
+    } else if (name == "lgView_CompetitorClass" && m_competitors.count(runId) != 0) {
+        // One row per class of the scripted competitors, in the order of the names.
+        std::map<std::string, int32_t> counts;
+        for (const Competitor& c : m_competitors[runId]) {
+            ++counts[c.className];
+        }
+        std::vector<resultviews::ClassRow> classes;
+        for (const auto& [className, count] : counts) {
+            classes.push_back({static_cast<int32_t>(classes.size() + 1), className, count});
+        }
+        columns = resultviews::ClassColumns();
+        rows = resultviews::ClassRows(classes);
     } else if (name == "lgView_Competitors" && m_competitors.count(runId) != 0) {
         columns = resultviews::CompetitorViewColumns();
         rows = resultviews::CompetitorViewRows(CompetitorRows(runId));

@@ -29,7 +29,8 @@
 //   - a subscription of "lgView_CombinedCompetitors" with a run's "UniqueID" gets the run's
 //     competitors and those of its event (kEvent) whose number no run competitor has, and all
 //     its rows again when a competitor is added to the run; one of "lgView_Competitors" with a
-//     scripted run's, event's or the database's the competitors of that owner;
+//     scripted run's, event's or the database's the competitors of that owner, and one of
+//     "lgView_CompetitorClass" their classes with their counts;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
 //     run's scripted columns and rows (of the timing, the finish or the plain results), one of
 //     "lgView_ResultsOfLap" those of its "LeadLap", one of "lgView_MergeResults" with a merge's

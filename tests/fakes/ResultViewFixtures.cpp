@@ -185,6 +185,19 @@ Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes ClassColumns() {
+    return ColumnBlock(
+        {}, {{3, "lgHeader_Class", "Class", 255, 150}, {1, "lgHeader_Count", "Count", 255, 50}});
+}
+
+Bytes ClassRows(const std::vector<ClassRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const ClassRow& row : rows) {
+        rowBytes.push_back(Row(row.id, 0, Cat({StringCell(row.name), IntegerCell(row.count)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes CompetitorViewColumns() {
     return ColumnBlock({}, {{3, "lgHeader_No", "No"},
                             {3, "lgHeader_Class", "Class"},

@@ -145,6 +145,15 @@ struct UnrelatedRow {
 Bytes UnrelatedColumns();
 Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows);
 
+// One class of a record's competitors as "lgView_CompetitorClass" shows it.
+struct ClassRow {
+    int32_t id;
+    std::string name;
+    int32_t count;
+};
+Bytes ClassColumns();
+Bytes ClassRows(const std::vector<ClassRow>& rows);
+
 // One competitor of a run, an event or the database as "lgView_Competitors" shows it.
 struct CompetitorViewRow {
     int32_t id;
