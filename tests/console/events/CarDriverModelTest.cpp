@@ -8,6 +8,8 @@
 #include "core/comm/RMComm.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/Merge.h"
+#include "core/model/MergeRowsObserver.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/events/CompetitorStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -296,6 +298,38 @@ TEST_F(CarDriverModelTest, TheStoredBoxesAreReadWhenItOpensAndWrittenWhenItClose
     EXPECT_FALSE(m_model.Options().addToRuns);
     EXPECT_FALSE(m_model.AutoDriverRegistration());
     m_model.Cancel();
+}
+
+TEST_F(CarDriverModelTest, AMergeRowIsShownAndSavedWithoutCopies) {
+    constexpr uint32_t kMerge = 0x20000001;
+    m_store.SetMergeRows(kMerge, {{11, 1, "7", "Anna", "Berg", 50.0, "25"},
+                                  {12, 2, "12", "Ben", "Cole", 40.0, "20"}});
+    CMergeRowsObserver rows;
+    rows.Attach(m_store.Comm().FindMerge(kMerge));
+    m_store.Answer();
+    m_model.AddRequest(0, kMerge, 12, {});
+    ASSERT_TRUE(m_model.Open());
+    EXPECT_EQ(m_model.GetLayout().title, "Change Competitor Settings");
+    EXPECT_FALSE(m_model.GetLayout().showUpdateDatabase);
+    EXPECT_FALSE(m_model.GetLayout().autoGenerateShown);
+    CompetitorEntry entry = m_model.FillEntry();
+    EXPECT_EQ(entry.number, "12");
+    EXPECT_EQ(entry.firstName, "Ben");
+    entry.firstName = "Benny";
+    const size_t sent = m_store.Sent().size();
+    EXPECT_EQ(m_model.Ok(entry), Outcome::kClosedOk);
+    m_store.Answer();
+    std::vector<uint16_t> ids;
+    const std::vector<CMessage*> messages = m_store.Sent();
+    for (size_t i = sent; i < messages.size(); ++i) {
+        ids.push_back(messages[i]->GetId());
+    }
+    // The row alone went: no competitor anywhere was touched.
+    EXPECT_EQ(ids, (std::vector<uint16_t>{DM_ModifyMergeRow}));
+    const CBaseMergeRow* row = m_store.Comm().FindMerge(kMerge)->FindRow(12);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetFirstName(), "Benny");
+    rows.Detach(m_store.Comm().FindMerge(kMerge));
 }
 
 }  // namespace
