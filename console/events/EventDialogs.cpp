@@ -8,6 +8,7 @@
 #include "console/events/GroupDialog.h"
 #include "console/events/GroupWizardDialog.h"
 #include "console/events/RunDialog.h"
+#include "console/events/TotaltimePenaltyDialog.h"
 
 #include "platform/ui/ZImageList.h"
 
@@ -57,6 +58,11 @@ void RegisterEventDialogs() {
         const ZImageList* const* images = std::any_cast<const ZImageList*>(&args.passThrough);
         dialog->SetImages(images != nullptr ? *images : nullptr);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // One total-time penalty (or credit) for the selected competitors of a run.
+    CDialogFactory::RegisterDialog("CTotaltimePenaltyDialog", [](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(
+            std::make_unique<CTotaltimePenaltyDialog>(args.rmComm, args.id, args.competitorIds));
     });
     // The competitor editor, made once by the dialog helper and kept: requests queue on it.
     CDialogFactory::RegisterDialog("CCarDriverDialog", [](const DialogArgs& args) {
