@@ -1,0 +1,47 @@
+#pragma once
+
+#include "console/controls/RMListCtrl.h"
+#include "console/events/ClassListModel.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The competitor database window's class list: the database's classes; selecting classes filters
+// the window's competitor list once the selection has rested for 100 ms, and competitors dragged
+// from that list onto a class take it (in one commit). Drags from anywhere else are refused.
+// User interface thread.
+class CDBClassListCtrl : public CRMListCtrl {
+public:
+    static constexpr uint32_t kSelectionTimer = 0xCAFE;
+    static constexpr unsigned kSelectionDelayMs = 100;
+    static constexpr uint32_t kDatabase = 0x80000000;
+
+    explicit CDBClassListCtrl(QWidget* parent = nullptr);
+
+    // The comm object, the window's competitor list (the only accepted drag source) and what the
+    // window does with the classes selected (none of them owned).
+    void SetData(CRMComm* comm, CRMListCtrl* competitorList,
+                 std::function<void(const std::vector<std::string>&)> filterByClasses);
+    // The database's classes, in a view instance that may be shared.
+    void OpenClasses();
+
+    std::string GetClassAt(int row) const;
+    std::vector<std::string> GetSelectedClasses() const;
+    const ClassListModel& GetModel() const { return m_model; }
+
+    bool OnDragOver(QWidget* source, int x, int y) override;
+    void OnDragEnd(QWidget* source) override;
+
+protected:
+    void OnTimer(uint32_t id) override;
+
+private:
+    void SelectionChanged();
+
+    CRMComm* m_comm = nullptr;
+    CRMListCtrl* m_competitors = nullptr;
+    std::function<void(const std::vector<std::string>&)> m_filterByClasses;
+    ClassListModel m_model;
+};

@@ -1,0 +1,113 @@
+// The competitor database window's class list offscreen over a scripted result manager: quick
+// selections refilter once after they rest, competitors dragged from the window's competitor
+// list take the class of the row they are dropped on, and drags from elsewhere are refused.
+#include "console/events/DBClassListCtrl.h"
+#include "console/ui/ZelStyleTable.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/foundation/Parameters.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/CompetitorsObserver.h"
+#include "core/model/event.h"
+#include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/EventWait.h"
+#include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/fakes/ResultManagerEcho.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kDatabase = CDBClassListCtrl::kDatabase;
+using Names = std::vector<std::string>;
+
+class DBClassListCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+        m_echo.Load();
+        m_echo.SetCompetitors(kDatabase, {{1, "1", "Al", "A", 1001, 0, {}, "Junior"},
+                                          {2, "2", "Bo", "B", 1002, 0, {}, "Junior"},
+                                          {3, "3", "Cy", "C", 1003, 0, {}, "Senior"},
+                                          {4, "4", "Di", "D", 1004, 0, {}, "Veteran"}});
+        m_lists.Attach(m_echo.Comm().FindEvent(kDatabase));
+        m_competitors.SetDataSource(nullptr, &m_echo.Comm());
+        m_competitors.ShowColumn(std::string("lgHeader_No"));
+        m_competitors.ShowColumn(std::string("lgHeader_Class"));
+        CParameters parameters;
+        parameters.SetUInt("UniqueID", kDatabase);
+        m_competitors.OpenView("lgView_Competitors", true, parameters, 0);
+        m_classes.SetData(&m_echo.Comm(), &m_competitors,
+                          [this](const Names& names) { m_filtered.push_back(names); });
+        m_classes.OpenClasses();
+        for (QWidget* list :
+             {static_cast<QWidget*>(&m_classes), static_cast<QWidget*>(&m_competitors)}) {
+            list->resize(260, 160);
+            list->show();
+        }
+        m_echo.Answer();
+        QApplication::processEvents();
+        ASSERT_EQ(m_classes.GetItemCount(), 3);
+        ASSERT_EQ(m_competitors.GetItemCount(), 4);
+    }
+    void TearDown() override { CZelStyleTable::SetCurrent(nullptr); }
+    int RowOf(const std::string& className) {
+        for (int row = 0; row < m_classes.GetItemCount(); ++row) {
+            if (m_classes.GetClassAt(row) == className) {
+                return row;
+            }
+        }
+        return -1;
+    }
+
+    QApplication& m_application = OffscreenApplication::Get();
+    EnglishLanguage m_english;
+    FakeServices m_services;
+    CZelStyleTable m_styles;
+    ResultManagerEcho m_echo;
+    CCompetitorsObserver m_lists;
+    CRMListCtrl m_competitors;
+    CDBClassListCtrl m_classes;
+    std::vector<Names> m_filtered;
+};
+
+TEST_F(DBClassListCtrlTest, QuickSelectionsRefilterOnceAfterTheyRest) {
+    m_classes.SetRowSelected(RowOf("Junior"), true);
+    m_classes.SetRowSelected(RowOf("Senior"), true);
+    m_classes.SetRowSelected(RowOf("Junior"), false);
+    EXPECT_TRUE(m_filtered.empty()) << "nothing before the selection rests";
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !m_filtered.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return !m_classes.GetModel().IsWaiting(); }));
+    EXPECT_EQ(m_filtered, std::vector<Names>{Names{"Senior"}});
+}
+
+TEST_F(DBClassListCtrlTest, CompetitorsDroppedOnAClassTakeIt) {
+    // From anywhere but the competitor list: refused.
+    QWidget elsewhere;
+    EXPECT_FALSE(m_classes.OnDragOver(&elsewhere, 0, 0));
+    m_competitors.SetRowSelected(0, true);
+    m_competitors.SetRowSelected(1, true);
+    const int veteran = RowOf("Veteran");
+    const QPoint at = m_classes.viewport()->mapToGlobal(
+        m_classes.visualRect(m_classes.model()->index(veteran, 0)).center());
+    m_classes.OnDragOver(&m_competitors, at.x(), at.y());
+    ASSERT_EQ(m_classes.GetDropHighlight(), veteran);
+    ASSERT_EQ(m_competitors.GetSelectedRows().size(), 2u);
+    m_classes.OnDragEnd(&m_competitors);
+    EXPECT_TRUE(m_competitors.GetSelectedRows().empty());
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.JournalOf(DM_ModifyCompetitor).size(), 1u) << "one commit";
+    size_t veterans = 0;
+    for (uint32_t id = 1; id <= 4; ++id) {
+        veterans += m_echo.Comm().FindCompetitor(kDatabase, id)->GetClass() == "Veteran" ? 1 : 0;
+    }
+    EXPECT_EQ(veterans, 3u);
+}
+
+}  // namespace
