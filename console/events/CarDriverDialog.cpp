@@ -18,8 +18,11 @@
 #include "platform/ui/ZTypes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
 #include <QFont>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -35,6 +38,9 @@ constexpr int kWidth = 340;
 constexpr int kHeight = 330;
 constexpr int kCompetitorFields = 3;
 constexpr int kTransponderRowTop = 116;
+const QColor kRequiredColour(222, 50, 50);
+// A field showing a translation's short number.
+const QColor kTranslatedColour(169, 14, 10);
 
 // The operator's message box as the console has it when a question is asked.
 class ServicesMessageBox : public IMessageBox {
@@ -226,6 +232,14 @@ void CCarDriverDialog::OnInitDialog() {
          {kTitleId, kRequiredId, kToDoId, kCarRegistrationId, kDriverRegistrationId}) {
         ConsoleDialogLook::SetStyleFont(GetDlgItem(id), &CZelStyleTable::GetBoldFont);
     }
+    // What must be filled in is labelled in red.
+    for (const int id :
+         {kNumberId - 100, kCarRegistrationLabelId, kDriverRegistrationLabelId, kRequiredId}) {
+        QWidget* label = GetDlgItem(id);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kRequiredColour);
+        label->setPalette(palette);
+    }
     for (int n = 0; n < 3; ++n) {
         connect(dynamic_cast<QLineEdit*>(GetDlgItem(kTransponderId + n)), &QLineEdit::textChanged,
                 this, [this, n] { OnTransponderChanged(n); });
@@ -386,6 +400,11 @@ void CCarDriverDialog::OnTransponderChanged(int field) {
     QFont font = edit->font();
     font.setBold(translated);
     edit->setFont(font);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, translated
+                                         ? kTranslatedColour
+                                         : QApplication::palette(edit).color(QPalette::Text));
+    edit->setPalette(palette);
     const auto filled = [this](int n) {
         return !dynamic_cast<CUTF8Edit*>(GetDlgItem(kTransponderId + n))
                     ->GetWindowTextUtf8()

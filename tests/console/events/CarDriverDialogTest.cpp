@@ -27,6 +27,8 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
@@ -149,6 +151,12 @@ TEST_F(CarDriverDialogTest, MainTransponderAndTeamModes) {
         Edit(dialog, C::kTransponderId + 1).SetWindowTextUtf8("4242");
         EXPECT_EQ(Edit(dialog, C::kTransponderId + 1).GetWindowTextUtf8(), "S7");
         EXPECT_TRUE(Edit(dialog, C::kTransponderId + 1).font().bold());
+        EXPECT_EQ(Edit(dialog, C::kTransponderId + 1).palette().color(QPalette::Text),
+                  QColor(169, 14, 10));
+        EXPECT_NE(Edit(dialog, C::kTransponderId).palette().color(QPalette::Text),
+                  QColor(169, 14, 10));
+        EXPECT_EQ(dialog.GetDlgItem(C::kRequiredId)->palette().color(QPalette::WindowText),
+                  QColor(222, 50, 50));
         EXPECT_EQ(dynamic_cast<CUTF8Static*>(dialog.GetDlgItem(C::kTransponderInfoId + 1))
                       ->GetWindowTextUtf8(),
                   "4242");
