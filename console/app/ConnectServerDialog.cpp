@@ -4,6 +4,7 @@
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZProfile.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/TextFunctions.h"
@@ -24,11 +25,6 @@ constexpr uint32_t kBackground = 0xF0F0F0;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-std::string Format(const char* key, const std::string& first, const std::string& second = {}) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages ? languages->FormatText(key, first, second) : key;
 }
 
 }  // namespace
@@ -68,8 +64,8 @@ CConnectServerDialog::CConnectServerDialog(CKernelObserver& kernel, uint16_t por
     m_status->hide();
     setAutoFillBackground(true);
     QPalette look = palette();
-    look.setColor(QPalette::Window, QColor(GetRValue(kBackground), GetGValue(kBackground),
-                                           GetBValue(kBackground)));
+    look.setColor(QPalette::Window,
+                  QColor(GetRValue(kBackground), GetGValue(kBackground), GetBValue(kBackground)));
     setPalette(look);
     // The black frame around the strip.
     auto* frame = new QFrame(this);
@@ -147,7 +143,7 @@ void CConnectServerDialog::OnConnect() {
         std::string canonical;
         if (!ResolveHostName(m_hosts.HostToResolve(text), canonical, address)) {
             DebugPrint("The host \"%s\" could not be resolved.\r\n", text.c_str());
-            ZServices::MessageBox().Show(this, Format("lgMsgGeneral_Host_Not_Found", text),
+            ZServices::MessageBox().Show(this, CurrentFormat("lgMsgGeneral_Host_Not_Found", text),
                                          Text("lgTitle_Unable_To_Connect_To_Server"),
                                          MB_OK | MB_ICONERROR);
             return;
@@ -155,14 +151,15 @@ void CConnectServerDialog::OnConnect() {
     }
     m_button->setEnabled(false);
     m_hostBox->hide();
-    m_status->SetWindowTextUtf8(Format("lgLabel_Connecting_To_Host", text));
+    m_status->SetWindowTextUtf8(CurrentFormat("lgLabel_Connecting_To_Host", text));
     m_status->show();
     m_kernel.OpenConnection(address, m_port);
 }
 
 void CConnectServerDialog::OnHostSelChange() {
     std::string text;
-    if (m_hostBox->GetLBTextUtf8(m_hostBox->GetCurSel(), text) < 0 || !m_hosts.IsRefreshText(text)) {
+    if (m_hostBox->GetLBTextUtf8(m_hostBox->GetCurSel(), text) < 0 ||
+        !m_hosts.IsRefreshText(text)) {
         return;
     }
     RefreshHosts();
@@ -187,9 +184,10 @@ void CConnectServerDialog::OnConnected(const IConsoleLaunchpad::Server& server) 
         if (!ResolveHostName(server.host, canonical, address)) {
             address = server.address;
         }
-        text = Format("lgLabel_Connected_To_Local_Host", FormatIpAddress(address));
+        text = CurrentFormat("lgLabel_Connected_To_Local_Host", FormatIpAddress(address));
     } else {
-        text = Format("lgLabel_Connected_to_Host", server.host, FormatIpAddress(server.address));
+        text = CurrentFormat("lgLabel_Connected_to_Host", server.host,
+                             FormatIpAddress(server.address));
     }
     m_status->SetWindowTextUtf8(text);
     m_button->SetWindowTextUtf8(Text("lgLabel_Disconnect_From_Host"));
@@ -224,8 +222,7 @@ void CConnectServerDialog::OnConnectionLost(const std::string& reason) {
         if (!reason.empty()) {
             text += "\r\n\r\n" + reason;
         }
-        ZServices::MessageBox().Show(this, text,
-                                     Text("lgTitle_Unable_To_Connect_To_Server"),
+        ZServices::MessageBox().Show(this, text, Text("lgTitle_Unable_To_Connect_To_Server"),
                                      MB_OK | MB_ICONERROR);
     }
 }

@@ -3,6 +3,7 @@
 #include "console/app/IResultPageView.h"
 #include "console/ui/ZelMenu.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseDataCommInterface.h"
@@ -26,11 +27,6 @@ namespace {
 int Ask(const std::string& textKey, const std::string& captionKey, unsigned style) {
     return ZServices::MessageBox().Show(nullptr, CLanguages::CurrentText(textKey),
                                         CLanguages::CurrentText(captionKey), style);
-}
-
-std::string Format(const char* key, const std::string& name) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages != nullptr ? languages->FormatText(key, name) : std::string(key);
 }
 
 }  // namespace
@@ -304,7 +300,7 @@ void ResultPageModel::ClearPoints() {
         return;
     }
     const std::string name = run != nullptr ? run->GetRunName() : merge->GetName();
-    if (ZServices::MessageBox().Show(nullptr, Format("lgMsgGeneral_Clear_Points", name),
+    if (ZServices::MessageBox().Show(nullptr, CurrentFormat("lgMsgGeneral_Clear_Points", name),
                                      CLanguages::CurrentText("lgTitle_Confirm_Clear_Points"),
                                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
         return;
@@ -406,9 +402,9 @@ void ResultPageModel::StartingGrid() {
         return;
     }
     CZelMenu menu;
-    menu.AppendItem(Format(hasResults ? "lgMenu_Results_of_is_Starting_Grid_For"
-                                      : "lgMenu_Starting_Grid_For_Is_Based_On",
-                           name),
+    menu.AppendItem(CurrentFormat(hasResults ? "lgMenu_Results_of_is_Starting_Grid_For"
+                                             : "lgMenu_Starting_Grid_For_Is_Based_On",
+                                  name),
                     hasResults ? MF_STRING : MF_STRING | MF_GRAYED, kGridTitleItem);
     menu.AppendItem({}, MF_SEPARATOR, 0);
     for (size_t index = 0; index < candidates.size(); ++index) {

@@ -3,6 +3,7 @@
 #include "console/championship/PointsCallback.h"
 #include "console/championship/PointsScheme.h"
 #include "core/comm/WFComm.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/kernel/VxLogWriter.h"
@@ -27,11 +28,6 @@ bool IsSchemeEntry(const FileListEntry& entry) {
     return entry.folder == 0 && entry.depth == 0 &&
            (entry.name.find(".txt") != std::string::npos ||
             entry.name.find(".xml") != std::string::npos);
-}
-
-std::string Format(const char* key, const std::string& argument) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages != nullptr ? languages->FormatText(key, argument) : std::string(key);
 }
 
 }  // namespace
@@ -118,7 +114,7 @@ void CPointsSchemeList::OnFileStored(int32_t request, int32_t success, const std
     m_log.WriteLog(kCategory, "Points scheme " + path + " not saved: " + text, kLevelError, 0);
     if (scheme != nullptr && text.rfind(kAlreadyExists, 0) == 0) {
         if (ZServices::MessageBox().Show(nullptr,
-                                         Format("lgMsgGeneral_Replace_Points_Scheme", text),
+                                         CurrentFormat("lgMsgGeneral_Replace_Points_Scheme", text),
                                          CLanguages::CurrentText("lgTitle_Replace_Points_Scheme"),
                                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
             Put(path, scheme->WriteXml(), true);

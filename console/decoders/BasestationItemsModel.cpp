@@ -4,6 +4,7 @@
 #include "console/decoders/VekImages.h"
 #include "core/comm/CommMessages.h"
 #include "core/comm/DMComm.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/model/ConversionHelper.h"
 #include "core/model/DMDecoder.h"
@@ -22,11 +23,6 @@ constexpr int kProblemMark = 4;
 
 bool IsConnected(const CDMDecoder& decoder) {
     return decoder.GetConnectionState() != 0;
-}
-
-std::string Format(const char* key, const std::string& argument) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages != nullptr ? languages->FormatText(key, argument) : std::string(key);
 }
 
 }  // namespace
@@ -167,13 +163,13 @@ std::vector<ZMenuItem> BasestationItemsModel::ContextMenu(int key) const {
     if (!IsConnected(*decoder)) {
         // Reopening the port is a port change, which the server's decoder manager does not carry
         // out: shown, never sent.
-        ZMenuItem reconnect =
-            ZMenuItem::Command(kReconnect, Format("lgMenu_Reconnect_Device", decoder->GetName()));
+        ZMenuItem reconnect = ZMenuItem::Command(
+            kReconnect, CurrentFormat("lgMenu_Reconnect_Device", decoder->GetName()));
         reconnect.enabled = false;
         items.push_back(reconnect);
     }
-    items.push_back(
-        ZMenuItem::Command(kDisconnect, Format("lgMenu_Disconnect_Device", decoder->GetName())));
+    items.push_back(ZMenuItem::Command(
+        kDisconnect, CurrentFormat("lgMenu_Disconnect_Device", decoder->GetName())));
     return items;
 }
 

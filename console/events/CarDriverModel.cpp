@@ -3,6 +3,7 @@
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/TransponderUsage.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseMerge.h"
@@ -33,12 +34,6 @@ constexpr uint32_t kCompetitorFields = 3;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 bool ReadBox(const char* key) {
@@ -80,7 +75,7 @@ void CarDriverModel::AddRequest(int kind, uint32_t ownerId, uint32_t competitorI
     if (m_current) {
         const bool newCompetitor = m_queue.front().IsNew();
         m_layout.nextShown = newCompetitor || m_queue.size() >= 2;
-        m_layout.toDo = Format("lgLabel_ToDo", static_cast<int>(m_queue.size() - 1));
+        m_layout.toDo = CurrentFormat("lgLabel_ToDo", static_cast<int>(m_queue.size() - 1));
     }
 }
 
@@ -164,9 +159,10 @@ bool CarDriverModel::LoadNextEntry() {
         if (PrepareEntry(m_queue.front())) {
             m_current = true;
             const Request& request = m_queue.front();
-            m_layout.toDo = m_queue.size() == 1
-                                ? std::string()
-                                : Format("lgLabel_ToDo", static_cast<int>(m_queue.size() - 1));
+            m_layout.toDo =
+                m_queue.size() == 1
+                    ? std::string()
+                    : CurrentFormat("lgLabel_ToDo", static_cast<int>(m_queue.size() - 1));
             m_layout.newPicture = request.IsNew();
             m_layout.nextShown = request.IsNew() || m_queue.size() >= 2;
             m_layout.autoGenerateShown = request.EntersRegistrations();
@@ -220,38 +216,40 @@ bool CarDriverModel::PrepareEntry(CompetitorEditRequest& request) {
                 layout.showUpdateDatabase = layout.showUpdateRuns = true;
                 layout.updateDatabaseText = Text("lgButton_Update_to_Database");
                 layout.updateRunsText =
-                    Format("lgButton_Update_to_Run", GroupName(request.ownerId));
+                    CurrentFormat("lgButton_Update_to_Run", GroupName(request.ownerId));
             }
             break;
         case Request::kEditInRun: {
             layout.title = Text("lgLabel_Modify_Competitor");
             layout.showUpdateDatabase = layout.showUpdateGroup = true;
             layout.updateDatabaseText = Text("lgButton_Update_to_Database");
-            layout.updateGroupText =
-                Format("lgButton_Update_to_Group", GroupName(m_saver.GroupOfRun(request.ownerId)));
+            layout.updateGroupText = CurrentFormat("lgButton_Update_to_Group",
+                                                   GroupName(m_saver.GroupOfRun(request.ownerId)));
             break;
         }
         case Request::kNewInEvent:
             if (request.OwnerIsDatabase()) {
-                layout.title = Format("lgLabel_Create_New_Event_Competitor",
-                                      Text("lgLabel_Competitor_Database"));
+                layout.title = CurrentFormat("lgLabel_Create_New_Event_Competitor",
+                                             Text("lgLabel_Competitor_Database"));
             } else {
                 const Cevent* group = m_comm.FindEvent(request.ownerId);
-                layout.title = Format("lgLabel_Create_New_Event_Competitor",
-                                      group != nullptr ? group->GetEventName() : std::string());
+                layout.title =
+                    CurrentFormat("lgLabel_Create_New_Event_Competitor",
+                                  group != nullptr ? group->GetEventName() : std::string());
                 layout.showAddToDatabase = layout.showAddToRuns = true;
                 layout.addToDatabaseText = Text("lgButton_Add_to_Database");
-                layout.addToRunsText = Format("lgButton_Add_to_Run", GroupName(request.ownerId));
+                layout.addToRunsText =
+                    CurrentFormat("lgButton_Add_to_Run", GroupName(request.ownerId));
             }
             break;
         default: {  // completing or new in a run
             const CRun* run = m_comm.FindRun(request.ownerId);
-            layout.title = Format("lgLabel_Create_New_Run_Competitor",
-                                  run != nullptr ? run->GetRunName() : std::string());
+            layout.title = CurrentFormat("lgLabel_Create_New_Run_Competitor",
+                                         run != nullptr ? run->GetRunName() : std::string());
             layout.showAddToDatabase = true;
             layout.addToDatabaseText = Text("lgButton_Add_to_Database");
-            layout.addToGroupText =
-                Format("lgButton_Add_to_Group", GroupName(m_saver.GroupOfRun(request.ownerId)));
+            layout.addToGroupText = CurrentFormat("lgButton_Add_to_Group",
+                                                  GroupName(m_saver.GroupOfRun(request.ownerId)));
             break;
         }
     }

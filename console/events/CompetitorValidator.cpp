@@ -5,6 +5,7 @@
 #include "core/comm/RMComm.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/Crc16.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
 #include "platform/ui/IMessageBox.h"
@@ -22,12 +23,6 @@ constexpr uint32_t kOwnName = 0xFF;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 }  // namespace
@@ -75,9 +70,9 @@ bool CompetitorValidator::ValidateEntry(const CompetitorEditRequest& request,
         case kGiveUp:
             return false;
         default:
-            return m_box.Show(nullptr, Format("lgMsGeneral_Transponder_In_Use_By_Question", holder),
-                              Text("lgTitle_Transponder_Warning"),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES;
+            return m_box.Show(
+                       nullptr, CurrentFormat("lgMsGeneral_Transponder_In_Use_By_Question", holder),
+                       Text("lgTitle_Transponder_Warning"), MB_YESNO | MB_ICONQUESTION) == IDYES;
     }
 }
 
@@ -121,7 +116,7 @@ bool CompetitorValidator::CheckRegistrations(const CompetitorEditRequest& reques
 int64_t CompetitorValidator::ReadTransponder(const std::string& text, bool ask) {
     const uint32_t code = DriverIdRows::ReadCode(m_comm, text);
     if (ask && !text.empty() && code < kLowestValidCode &&
-        m_box.Show(nullptr, Format("lgMsgWarning_Invalid_Transponder_Specified", text),
+        m_box.Show(nullptr, CurrentFormat("lgMsgWarning_Invalid_Transponder_Specified", text),
                    Text("lgTitle_Invalid_Transponder"), MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return -1;
     }

@@ -2,6 +2,7 @@
 
 #include "console/timing/IQuestionPrompt.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/TransponderCodes.h"
@@ -20,12 +21,6 @@ constexpr uint32_t kOwnName = 0xFF;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 std::string Cut(std::string text) {
@@ -215,6 +210,6 @@ std::string CompetitorTransfer::Caption(bool run) {
 }
 
 std::string CompetitorTransfer::CancelledText() const {
-    return Format("lgMsgGeneral_Transfer_Cancelled",
-                  static_cast<int>(m_summary.added + m_summary.updated));
+    return CurrentFormat("lgMsgGeneral_Transfer_Cancelled",
+                         static_cast<int>(m_summary.added + m_summary.updated));
 }

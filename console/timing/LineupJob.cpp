@@ -4,6 +4,7 @@
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/foundation/Clock.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseRun.h"
@@ -19,12 +20,6 @@ constexpr uint32_t kEventMask = 0x7;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages != nullptr ? languages->FormatText(key, args...) : std::string(key);
 }
 
 int64_t Now() {
@@ -116,7 +111,7 @@ std::string LineupJob::SchemeText(uint32_t settings) {
 }
 
 std::string LineupJob::ListCaption(int32_t lap) {
-    return Format("lgLabel_LineUp_Result_Lap", lap) + ":";
+    return CurrentFormat("lgLabel_LineUp_Result_Lap", lap) + ":";
 }
 
 CParameters LineupJob::ResultsOfLapParameters(uint32_t runId, int32_t lap) {
@@ -191,13 +186,13 @@ void LineupJob::OnCautionFlag(const CRMLapViewRow& flag) {
     if ((m_settings & kMethodBack) != 0) {
         prompt.lap = n > 0 ? n - 1 : 0;
         prompt.flagText = colour == kYellow ? Text("lgLabel_Make_Lineup_For_Lap")
-                                            : Format("lgLabel_Back_to_Lap", flagName, n);
+                                            : CurrentFormat("lgLabel_Back_to_Lap", flagName, n);
         prompt.lowest = n - 2;
         prompt.highest = n;
     } else if ((m_settings & kMethodRaceUp) != 0) {
         if (colour == kYellow) {
             prompt.lap = n + 1;
-            prompt.flagText = Format("lgLabel_Race_to_Lap", flagName, n + 1);
+            prompt.flagText = CurrentFormat("lgLabel_Race_to_Lap", flagName, n + 1);
             prompt.lowest = n - 2;
             prompt.highest = n + 2;
             m_oneMoreLap = true;
@@ -206,7 +201,7 @@ void LineupJob::OnCautionFlag(const CRMLapViewRow& flag) {
             prompt.lap = n;
             prompt.lowest = n - 2;
             prompt.highest = n + 1;
-            prompt.flagText = Format("lgLabel_Wait_For_Leader", flagName);
+            prompt.flagText = CurrentFormat("lgLabel_Wait_For_Leader", flagName);
             m_oneMoreLap = false;
         }
     }

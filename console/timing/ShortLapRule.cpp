@@ -1,6 +1,7 @@
 #include "console/timing/ShortLapRule.h"
 
 #include "core/comm/RMLapViewRow.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/model/BaseCompetitor.h"
@@ -16,12 +17,6 @@ std::string ShortTime(int64_t time, int decimals) {
     FormatTimeSpan(buffer, sizeof buffer, time, 1,
                    static_cast<unsigned>(std::clamp(decimals, 0, 4)), false);
     return buffer;
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 }  // namespace
@@ -46,13 +41,13 @@ bool ShortLapRule::Qualifies(const CRMLapViewRow& row, int64_t minimumLapTime) {
 }
 
 std::string ShortLapRule::Question(const CRMLapViewRow& row) {
-    return Format("lgLabel_Passing_Below_MinTime",
-                  "[" + row.GetCompetitorNumber() + "] " + row.GetName());
+    return CurrentFormat("lgLabel_Passing_Below_MinTime",
+                         "[" + row.GetCompetitorNumber() + "] " + row.GetName());
 }
 
 std::string ShortLapRule::LapTimeText(const CRMLapViewRow& row, int64_t minimumLapTime,
                                       int decimals) {
     const int64_t lapTime = row.GetFields().lapTime;
-    return Format("lgLabel_Lap_Time_Is", ShortTime(lapTime, decimals),
-                  ShortTime(minimumLapTime - lapTime, decimals));
+    return CurrentFormat("lgLabel_Lap_Time_Is", ShortTime(lapTime, decimals),
+                         ShortTime(minimumLapTime - lapTime, decimals));
 }

@@ -1,6 +1,7 @@
 #include "console/timing/TrackRecordRule.h"
 
 #include "core/comm/RMLapViewRow.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TimeSpan.h"
 #include "core/model/BaseCompetitor.h"
@@ -21,12 +22,6 @@ std::string ShortTime(int64_t time, int decimals) {
 std::string Text(const char* key) {
     const CLanguages* languages = CLanguages::Current();
     return languages == nullptr ? std::string(key) : languages->GetText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 std::string Who(const CRMLapViewRow& row) {
@@ -72,16 +67,16 @@ std::string TrackRecordRule::ClassOf(const CRMLapViewRow& row) {
 }
 
 std::string TrackRecordRule::Question(const CRMLapViewRow& row) {
-    return Format("lgLabel_Track_Record_Detected", ClassOf(row), Who(row));
+    return CurrentFormat("lgLabel_Track_Record_Detected", ClassOf(row), Who(row));
 }
 
 std::string TrackRecordRule::LapTimeText(const CRMLapViewRow& row, int decimals) {
-    return Format("lgLabel_Track_Record_Is", ShortTime(row.GetFields().lapTime, decimals));
+    return CurrentFormat("lgLabel_Track_Record_Is", ShortTime(row.GetFields().lapTime, decimals));
 }
 
 std::string TrackRecordRule::AnnouncementText(const CRMLapViewRow& row) {
-    return Format("lgLabel_Track_Record_Announcement", ShortTime(row.GetFields().lapTime, 3),
-                  ClassOf(row), row.GetName());
+    return CurrentFormat("lgLabel_Track_Record_Announcement", ShortTime(row.GetFields().lapTime, 3),
+                         ClassOf(row), row.GetName());
 }
 
 uint32_t TrackRecordRule::FindAnnouncement(const std::string& className) const {

@@ -7,6 +7,7 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/Crc16.h"
+#include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/TransponderCodes.h"
@@ -30,12 +31,6 @@ constexpr uint32_t kRegistrationTries = 1000;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-template <typename... Args>
-std::string Format(const char* key, const Args&... args) {
-    const CLanguages* languages = CLanguages::Current();
-    return languages == nullptr ? std::string(key) : languages->FormatText(key, args...);
 }
 
 std::string CodeText(uint32_t code, size_t size) {
@@ -256,7 +251,7 @@ bool UnrelatedQueue::CreateCompetitor(uint32_t code, const std::string& number, 
         return false;
     }
     if (Utf8Length(number) > kMaxNumber) {
-        Tell(Format("lgMsgGeneral_Number_Too_Long", number, static_cast<int>(kMaxNumber)));
+        Tell(CurrentFormat("lgMsgGeneral_Number_Too_Long", number, static_cast<int>(kMaxNumber)));
         return false;
     }
     if (!ConfirmNumber(number)) {
@@ -403,7 +398,7 @@ bool UnrelatedQueue::ConfirmNumber(const std::string& number) {
         return true;
     }
     const std::string text =
-        Format("lgMsGeneral_Number_In_Use_By_Question", number, name, className);
+        CurrentFormat("lgMsGeneral_Number_In_Use_By_Question", number, name, className);
     return m_messageBox.Show(m_owner, text, Text("lgTitle_Number_Warning"),
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
