@@ -233,6 +233,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgCombo_Points_of_Last_Round", "Points of last event"},
     {"lgCombo_Points_of_Last_Run", "Points of last run"},
     {"lgCombo_Practice", "Practice"},
+    {"lgCombo_Printout_and_Dorvik", "For the printout and the online results"},
     {"lgCombo_QualifiedBestTimePerc", "Maximum percentage of the best lap time"},
     {"lgCombo_QualifiedLapPercDown", "Minimum percentage of the leader total laps (Round down)"},
     {"lgCombo_QualifiedLapPercUp", "Minimum percentage of the leader total laps (Round up)"},
@@ -1706,6 +1707,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_AlreadyInThisRun", "is already in this run."},
     {"lgMsgGeneral_AlreadyInThisRunUpdate",
      "is already in this run.\r\n\r\nUpdate the information?"},
+    {"lgMsgGeneral_Announcement_Too_Long",
+     "An announcement holds at most 100 characters. Please shorten the text."},
     {"lgMsgGeneral_Apply_New_Layout",
      "Are you sure you want to apply the new track layout?\r\n\r\nThis may affect historical "
      "results!"},
