@@ -2,9 +2,11 @@
 
 #include "console/app/ConsoleDialogLook.h"
 #include "console/app/HeaderDialogTemplate.h"
+#include "console/controls/RecordStripImages.h"
 #include "console/events/CarDriverModel.h"
 #include "console/events/DriverIDDialog.h"
 #include "console/ui/UTF8ComboBox.h"
+#include "console/ui/UTF8ComboBoxEx.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelStyleTable.h"
@@ -20,6 +22,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QFont>
 #include <QLineEdit>
 #include <QPalette>
@@ -27,6 +30,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -60,9 +64,20 @@ std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
 }
 
+// The class box: an editable combo box whose classes carry their pictures.
+constexpr char kClassBoxClass[] = "CCarDriverClassBox";
+// The strip of the eight class pictures.
+constexpr int kClassPictures = 10088;
+// The shortest text limit of an additional field; a definition may allow longer texts.
+constexpr int kAdditionalLimit = 50;
+
 }  // namespace
 
 unsigned CCarDriverDialog::RegisterTemplate() {
+    CZelDialog::RegisterControlClass(kClassBoxClass,
+                                     [](const ZDialogTemplate::Control&, QWidget* parent) {
+                                         return new CUTF8ComboBoxEx(parent);
+                                     });
     ZDialogTemplate dialog =
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Competitor_Settings",
                                    kWidth, kHeight, kPictureId, kTitleId, kSubtitleId);
@@ -77,7 +92,8 @@ unsigned CCarDriverDialog::RegisterTemplate() {
     add(kNumberId - 100, Kind::kStatic, "lgLabel_Number", kLeftLabel, 44, 60, 9);
     add(kNumberId, Kind::kEdit, "", kLeftField, 42, 90, 13);
     add(kClassId - 100, Kind::kStatic, "lgLabel_Class", kRightLabel, 44, 60, 9);
-    add(kClassId, Kind::kComboBox, "", kRightField, 42, 95, 13);
+    add(kClassId, Kind::kCustom, "", kRightField, 42, 95, 13);
+    dialog.controls.back().className = kClassBoxClass;
     add(kCarRegistrationLabelId, Kind::kStatic, "", kLeftLabel, 60, 60, 9);
     add(kCarRegistrationId, Kind::kEdit, "", kLeftField, 58, 90, 13);
     add(kAutoCarId, Kind::kCheckBox, "lgButton_Auto_Generate", kRightLabel, 59, 90, 11);
@@ -156,6 +172,28 @@ int CCarDriverDialog::DoModal() {
     return CZelDialog::DoModal();
 }
 
+void CCarDriverDialog::FillChoices() {
+    // Kept as typed: refilling a combo box would otherwise replace the text on screen.
+    const QSignalBlocker quiet(GetDlgItem(kClassId));
+    auto* classes = dynamic_cast<CUTF8ComboBoxEx*>(GetDlgItem(kClassId));
+    const QString typed = classes->currentText();
+    classes->clear();
+    for (const std::string& name : m_model->GetClasses()) {
+        classes->InsertItemUtf8(-1, name, m_comm->LookupNameIndex(name), 0, 0);
+    }
+    classes->setEditText(typed);
+    for (int pair = 0; pair < 4; ++pair) {
+        auto* combo = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kAdditionalId + 2 * pair));
+        const QSignalBlocker still(combo);
+        const QString shown = combo->currentText();
+        combo->clear();
+        for (const std::string& value : m_model->GetSuggestions(static_cast<size_t>(pair))) {
+            combo->AddStringUtf8(value);
+        }
+        combo->setEditText(shown);
+    }
+}
+
 bool CCarDriverDialog::Begin() {
     InitDialog();
     if (!m_model || !m_model->Open()) {
@@ -174,20 +212,18 @@ bool CCarDriverDialog::Begin() {
         const std::string name = field != nullptr ? field->GetFieldName() : std::string();
         dynamic_cast<CUTF8Static*>(GetDlgItem(kAdditionalLabelId + static_cast<int>(i)))
             ->SetWindowTextUtf8(name.empty() ? name : name + ":");
-        GetDlgItem(kAdditionalId + static_cast<int>(i))->setEnabled(!name.empty());
-    }
-    auto* classes = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kClassId));
-    classes->clear();
-    for (const std::string& name : m_model->GetClasses()) {
-        classes->AddStringUtf8(name);
-    }
-    for (int pair = 0; pair < 4; ++pair) {
-        auto* combo = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kAdditionalId + 2 * pair));
-        combo->clear();
-        for (const std::string& value : m_model->GetSuggestions(static_cast<size_t>(pair))) {
-            combo->AddStringUtf8(value);
+        QWidget* control = GetDlgItem(kAdditionalId + static_cast<int>(i));
+        control->setEnabled(!name.empty());
+        const int limit = field != nullptr
+                              ? std::max(static_cast<int>(field->GetSize2()), kAdditionalLimit)
+                              : kAdditionalLimit;
+        if (auto* combo = dynamic_cast<QComboBox*>(control); combo != nullptr) {
+            combo->lineEdit()->setMaxLength(limit);
+        } else {
+            dynamic_cast<QLineEdit*>(control)->setMaxLength(limit);
         }
     }
+    FillChoices();
     const CompetitorSaver::Options& options = m_model->Options();
     const std::pair<int, bool> boxes[] = {{kAddToDatabaseId, options.addToDatabase},
                                           {kAddToGroupId, options.addToGroup},
@@ -218,9 +254,10 @@ void CCarDriverDialog::OnInitDialog() {
     for (int n = 0; n < 2; ++n) {
         dynamic_cast<QLineEdit*>(GetDlgItem(kTransponderId + n))->setMaxLength(9);
     }
-    auto* classes = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kClassId));
+    auto* classes = dynamic_cast<CUTF8ComboBoxEx*>(GetDlgItem(kClassId));
     classes->setEditable(true);
     classes->lineEdit()->setMaxLength(30);
+    classes->SetImageList(RecordStripImages::Load(kClassPictures));
     for (int pair = 0; pair < 4; ++pair) {
         dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kAdditionalId + 2 * pair))->setEditable(true);
     }
@@ -303,8 +340,8 @@ void CCarDriverDialog::Show(const CompetitorEntry& entry) {
     };
     edit(kNumberId, entry.number);
     auto* classes = dynamic_cast<CUTF8ComboBox*>(GetDlgItem(kClassId));
-    const int found =
-        classes->findText(QString::fromStdString(entry.className), Qt::MatchFixedString);
+    const int found = classes->findText(QString::fromStdString(entry.className),
+                                        Qt::MatchFixedString | Qt::MatchCaseSensitive);
     classes->setCurrentIndex(found);
     if (found < 0) {
         classes->SetWindowTextUtf8(entry.className);
@@ -497,9 +534,11 @@ void CCarDriverDialog::OnNext() {
                 ->SetWindowTextUtf8(entry.carRegistration);
             dynamic_cast<CUTF8Edit*>(GetDlgItem(kDriverRegistrationId))
                 ->SetWindowTextUtf8(entry.driverRegistration);
+            FillChoices();
             Focus(focus);
             return;
         case CarDriverModel::Outcome::kNext: {
+            FillChoices();
             ApplyLayout();
             Show(m_model->FillEntry());
             auto* number = dynamic_cast<QLineEdit*>(GetDlgItem(kNumberId));

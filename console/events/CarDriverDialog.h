@@ -86,6 +86,9 @@ protected:
 private:
     static unsigned RegisterTemplate();
     void Show(const CompetitorEntry& entry);
+    // The class box and the suggestions of additional fields 1, 3, 5 and 7 from the model's
+    // choices, the texts on screen kept.
+    void FillChoices();
     void ApplyLayout();
     void OnTransponderChanged(int field);
     void OnNumberChanged();

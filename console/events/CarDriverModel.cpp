@@ -5,6 +5,7 @@
 #include "core/comm/TransponderUsage.h"
 #include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
+#include "core/foundation/TextFunctions.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseMerge.h"
 #include "core/model/BaseMergeRow.h"
@@ -340,6 +341,26 @@ void CarDriverModel::FillChoiceLists() {
     }
 }
 
+void CarDriverModel::KeepChoices(const CompetitorEditRequest& request,
+                                 const CompetitorEntry& entry) {
+    // A class typed once is offered first for the next competitors; a class differing only in
+    // case is a class of its own on the server, so it is offered too.
+    if (request.mode != Request::kEditMergeRow && !entry.className.empty() &&
+        std::find(m_classes.begin(), m_classes.end(), entry.className) == m_classes.end()) {
+        m_classes.insert(m_classes.begin(), entry.className);
+    }
+    for (size_t pair = 0; pair < 4; ++pair) {
+        const std::string& typed = entry.additional[2 * pair];
+        std::vector<std::string>& offered = m_suggestions[pair];
+        if (!typed.empty() &&
+            std::none_of(offered.begin(), offered.end(), [&typed](const std::string& value) {
+                return CompareNoCase(value, typed) == 0;
+            })) {
+            offered.push_back(typed);
+        }
+    }
+}
+
 CarDriverModel::Outcome CarDriverModel::Save(CompetitorEntry& entry, CompetitorEntry::Field* focus,
                                              bool keepSingleNew) {
     if (!m_current) {
@@ -351,8 +372,11 @@ CarDriverModel::Outcome CarDriverModel::Save(CompetitorEntry& entry, CompetitorE
     if (!m_validator.ValidateEntry(request, entry, focus)) {
         return Outcome::kStay;
     }
-    if (m_saver.SaveEntry(request, entry, m_options, m_usage) ==
-        CompetitorSaver::Result::kNotSent) {
+    const CompetitorSaver::Result saved = m_saver.SaveEntry(request, entry, m_options, m_usage);
+    if (saved != CompetitorSaver::Result::kGone) {
+        KeepChoices(request, entry);
+    }
+    if (saved == CompetitorSaver::Result::kNotSent) {
         // Reported as saved, the operator would leave the competitor behind.
         m_box.Show(nullptr, Text("lgMsgGeneral_Competitor_Not_Saved"),
                    Text("lgTitle_Competitor_Settings"), MB_OK | MB_ICONWARNING);

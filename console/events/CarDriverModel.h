@@ -86,7 +86,7 @@ public:
 
     // The choices of the class box and of additional fields 1, 3, 5 and 7: distinct non-empty
     // texts of the visible competitors of the database and the first request's list, in byte
-    // order.
+    // order when the editor opens; what is saved while it stays open is added (KeepChoices).
     const std::vector<std::string>& GetClasses() const { return m_classes; }
     const std::vector<std::string>& GetSuggestions(size_t pair) const {
         return m_suggestions[pair];
@@ -101,6 +101,9 @@ private:
     void Drop();
     std::string GroupName(uint32_t groupId) const;
     Outcome Save(CompetitorEntry& entry, CompetitorEntry::Field* focus, bool keepSingleNew);
+    // A saved entry's new class goes first in the class choices (not from a merge row), and its
+    // typed additional values 1, 3, 5 and 7 are appended to their suggestions when new.
+    void KeepChoices(const CompetitorEditRequest& request, const CompetitorEntry& entry);
 
     CRMComm& m_comm;
     IMessageBox& m_box;

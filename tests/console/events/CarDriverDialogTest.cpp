@@ -9,6 +9,7 @@
 #include "console/events/CarDriverModel.h"
 #include "console/events/DriverIDDialog.h"
 #include "console/events/EventDialogs.h"
+#include "console/ui/UTF8ComboBoxEx.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelStyleTable.h"
@@ -99,13 +100,22 @@ TEST_F(CarDriverDialogTest, TheHelpersRequestsAreGoneThroughWithNextIncludingOne
                 break;
             case 1:
                 EXPECT_TRUE(dialog->GetDlgItem(C::kAutoCarId)->isVisible());
+                dynamic_cast<CUTF8ComboBoxEx*>(dialog->GetDlgItem(C::kClassId))
+                    ->SetWindowTextUtf8("Cup");
                 Edit(*dialog, C::kNumberId).SetWindowTextUtf8("62");
                 Edit(*dialog, C::kFirstNameId).SetWindowTextUtf8("Ida");
                 Click(*dialog, C::kNextId);
                 break;
-            case 2:
+            case 2: {
+                // The class typed for the last one is offered first, with its picture.
+                auto& classes = *dynamic_cast<CUTF8ComboBoxEx*>(dialog->GetDlgItem(C::kClassId));
+                EXPECT_EQ(classes.GetImageList().GetImageCount(), 8);
+                ASSERT_GT(classes.count(), 0);
+                EXPECT_EQ(classes.itemText(0).toStdString(), "Cup");
+                EXPECT_EQ(classes.GetItemImage(0), m_store.Comm().LookupNameIndex("Cup"));
                 Click(*dialog, C::kNextId);
                 break;
+            } break;
             default:
                 Edit(*dialog, C::kNumberId).SetWindowTextUtf8("55");
                 Edit(*dialog, C::kFirstNameId).SetWindowTextUtf8("Nils");

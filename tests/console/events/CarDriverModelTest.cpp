@@ -1,8 +1,9 @@
 // The competitor editor's request queue and buttons apart from its window, over a scripted
 // result manager: requests in order with Next, a request queued while the editor shows one, the
 // enabled transponder fields and registration boxes per request, gone competitors told once, the
-// single new competitor kept for the next, a refused save keeping everything, the lists opened
-// once before they are read, and the stored boxes.
+// single new competitor kept for the next, saved classes and values offered while it stays open,
+// a refused save keeping everything, the lists opened once before they are read, and the stored
+// boxes.
 #include "console/events/CarDriverModel.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
@@ -207,6 +208,54 @@ TEST_F(CarDriverModelTest, NextOnASingleNewCompetitorKeepsItForTheNextWithTheLas
         }
         EXPECT_TRUE(found);
     }
+}
+
+TEST_F(CarDriverModelTest, SavedClassesGoFirstAndTypedValuesJoinTheSuggestions) {
+    m_model.AddRequest(4, CompetitorStore::kGroup, kNew, {});
+    ASSERT_TRUE(m_model.Open());
+    ASSERT_TRUE(m_model.GetClasses().empty());
+    using Texts = std::vector<std::string>;
+    struct Case {
+        const char* className;
+        const char* value1;
+        const char* value3;
+        Texts classes;
+        Texts suggestions1;
+        Texts suggestions3;
+    };
+    const Case cases[] = {
+        {"GT", "Team A", "", {"GT"}, {"Team A"}, {}},
+        // A class differs from another even in case; a suggestion does not.
+        {"gt", "team a", "Blue", {"gt", "GT"}, {"Team A"}, {"Blue"}},
+        {"GT", "Team B", "blue", {"gt", "GT"}, {"Team A", "Team B"}, {"Blue"}},
+        {"Cup", "", "", {"Cup", "gt", "GT"}, {"Team A", "Team B"}, {"Blue"}},
+    };
+    int number = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        CompetitorEntry entry = m_model.FillEntry();
+        entry.number = std::to_string(++number);
+        entry.className = c.className;
+        entry.firstName = "Ida";
+        entry.additional[0] = c.value1;
+        entry.additional[2] = c.value3;
+        ASSERT_EQ(m_model.Next(entry), Outcome::kNext);
+        EXPECT_EQ(m_model.GetClasses(), c.classes);
+        EXPECT_EQ(m_model.GetSuggestions(0), c.suggestions1);
+        EXPECT_EQ(m_model.GetSuggestions(1), c.suggestions3);
+        EXPECT_TRUE(m_model.GetSuggestions(2).empty());
+    }
+
+    // A refused save keeps nothing of what was typed.
+    m_model.AutoCarRegistration() = false;
+    CompetitorEntry refused = m_model.FillEntry();
+    refused.number = "60";
+    refused.className = "Historic";
+    refused.additional[0] = "Team C";
+    EXPECT_EQ(m_model.Next(refused), Outcome::kStay);
+    EXPECT_EQ(m_model.GetClasses(), (Texts{"Cup", "gt", "GT"}));
+    EXPECT_EQ(m_model.GetSuggestions(0), (Texts{"Team A", "Team B"}));
+    m_model.Cancel();
 }
 
 TEST_F(CarDriverModelTest, ARefusedSaveKeepsTheRequestAndTheFieldsAsTyped) {
