@@ -9,6 +9,7 @@
 #include "console/events/GroupWizardDialog.h"
 #include "console/events/RunDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
+#include "console/events/TranslationDialog.h"
 
 #include "platform/ui/ZImageList.h"
 
@@ -63,6 +64,13 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterDialog("CTotaltimePenaltyDialog", [](const DialogArgs& args) {
         return std::unique_ptr<IFactoryDialog>(
             std::make_unique<CTotaltimePenaltyDialog>(args.rmComm, args.id, args.competitorIds));
+    });
+    // A transponder translation: new ones (no id) one after the other, or the one of a code.
+    CDialogFactory::RegisterDialog("CTranslationDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CTranslationDialog>();
+        dialog->SetData(args.rmComm);
+        dialog->SetTranslationID(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
     // The competitor editor, made once by the dialog helper and kept: requests queue on it.
     CDialogFactory::RegisterDialog("CCarDriverDialog", [](const DialogArgs& args) {
