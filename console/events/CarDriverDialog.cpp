@@ -131,8 +131,9 @@ unsigned CCarDriverDialog::RegisterTemplate() {
     const int boxes[6] = {kAddToDatabaseId,  kAddToGroupId,  kAddToRunsId,
                           kUpdateDatabaseId, kUpdateGroupId, kUpdateRunsId};
     for (int i = 0; i < 6; ++i) {
+        // The left column reaches to the right one: its texts carry a group's name.
         add(boxes[i], Kind::kCheckBox, "", i < 3 ? kLeftLabel : kRightLabel, 254 + (i % 3) * 12,
-            160, 11);
+            i < 3 ? kRightLabel - kLeftLabel - 2 : 160, 11);
     }
     add(kRequiredId, Kind::kStatic, "lgLabel_Required", kLeftLabel, kHeight - 17, 60, 9);
     add(kToDoId, Kind::kStatic, "", kLeftField, kHeight - 17, 80, 9);

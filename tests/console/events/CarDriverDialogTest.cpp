@@ -14,9 +14,12 @@
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DataManagerPayloads.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/VxObject.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseField.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/events/CompetitorStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -29,6 +32,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
@@ -138,6 +143,56 @@ TEST_F(CarDriverDialogTest, TheHelpersRequestsAreGoneThroughWithNextIncludingOne
     EXPECT_EQ(completed->GetNumber(), "62");
     EXPECT_FALSE(completed->GetRegistration().empty());
     EXPECT_EQ(m_store.Comm().GetCompetitorCount(CompetitorStore::kRun), 5u);
+}
+
+TEST_F(CarDriverDialogTest, AdditionalFieldsFollowTheFieldDefinitions) {
+    constexpr uint32_t kCompetitorFields = 3;
+    struct Definition {
+        const char* name;
+        uint8_t length;
+    };
+    const Definition definitions[] = {{"Sponsor", 80}, {"Make", 20}, {"", 60}};
+    // The data set brings definitions of its own; these follow them.
+    const int first = static_cast<int>(m_store.Comm().GetFieldCount(kCompetitorFields));
+    ASSERT_LE(first, 4);
+    for (const Definition& definition : definitions) {
+        m_store.Deliver(DM_AddField, [&definition](CVxBuffer& buffer) {
+            DMFieldPosition position;
+            position.kind = kCompetitorFields;
+            position.WriteTo(buffer, false);
+            CBaseField field;
+            field.SetFieldName(definition.name);
+            field.SetSize2(definition.length);
+            WriteVxObject(buffer, field);
+        });
+    }
+    ASSERT_EQ(m_store.Comm().GetFieldCount(kCompetitorFields), static_cast<size_t>(first) + 3);
+    CCarDriverDialog dialog;
+    dialog.SetData(&m_store.Comm());
+    dialog.AddRequest({4, CompetitorStore::kGroup, CompetitorEditRequest::kNew, {}});
+    dialog.show();
+    ASSERT_TRUE(dialog.Begin());
+    const auto control = [&dialog, first](int field) {
+        return dialog.GetDlgItem(C::kAdditionalId + first + field);
+    };
+    const auto limit = [&control](int field) {
+        if (auto* combo = dynamic_cast<QComboBox*>(control(field))) {
+            return combo->lineEdit()->maxLength();
+        }
+        return dynamic_cast<QLineEdit*>(control(field))->maxLength();
+    };
+    // A definition's length counts from 50 up; one without a name leaves its field unusable.
+    EXPECT_EQ(limit(0), 80);
+    EXPECT_EQ(limit(1), 50);
+    EXPECT_EQ(limit(2), 60);
+    auto* label = dynamic_cast<CUTF8Static*>(dialog.GetDlgItem(C::kAdditionalLabelId + first));
+    EXPECT_EQ(label->GetWindowTextUtf8(), "Sponsor:");
+    EXPECT_TRUE(control(1)->isEnabled());
+    EXPECT_FALSE(control(2)->isEnabled());
+    EXPECT_TRUE(control(3)->isEnabled());
+    EXPECT_TRUE(
+        Screenshot::IsNotBlank(Screenshot::Write(dialog, "events", "competitor-editor-new")));
+    Click(dialog, IDCANCEL);
 }
 
 TEST_F(CarDriverDialogTest, MainTransponderAndTeamModes) {
