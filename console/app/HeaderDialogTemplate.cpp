@@ -12,9 +12,11 @@ ZDialogTemplate HeaderDialogTemplate::Make(int id, std::string caption, int widt
     dialog.controls = {
         {kBandId, Kind::kStatic, "", ZDialogTemplate::At(0, 0, width, 34)},
         {kSeparatorId, Kind::kStatic, "", ZDialogTemplate::At(0, 34, width, 1), SS_ETCHEDHORZ},
-        {iconId, Kind::kCustom, "", ZDialogTemplate::At(6, 6, 24, 22), 0, "CZelStatic"},
-        {titleId, Kind::kStatic, "", ZDialogTemplate::At(36, 6, width - 42, 10)},
-        {subtitleId, Kind::kStatic, "", ZDialogTemplate::At(36, 18, width - 42, 14)},
+        // The header pictures are drawn 48 pixels square: the slot holds one whole at the
+        // console's dialog font, and the texts start to the right of it.
+        {iconId, Kind::kCustom, "", ZDialogTemplate::At(5, 2, 35, 30), 0, "CZelStatic"},
+        {titleId, Kind::kStatic, "", ZDialogTemplate::At(42, 5, width - 48, 10)},
+        {subtitleId, Kind::kStatic, "", ZDialogTemplate::At(45, 15, width - 51, 17)},
         {IDOK, Kind::kDefaultButton, "lgButton_OK",
          ZDialogTemplate::At(width - 118, height - 20, 54, 14)},
         {IDCANCEL, Kind::kButton, "lgButton_Cancel",
