@@ -239,8 +239,14 @@ protected:
         m_registrationPage = m_resultPage = nullptr;
         m_early.clear();
         m_pagesChanged.clear();
+        m_groupWizard.reset();
         m_console = std::make_unique<ConsoleUnderTest>(m_consoleData.Path(), m_session.Port(),
                                                        m_discovery.Port());
+        // The race's event has no groups, so the registration page may open the group wizard
+        // when it is shown. The operator here cancels it; the console made its dialogs above,
+        // so the stand-in takes the wizard's place from now on.
+        m_groupWizard = std::make_unique<StandInWizard>("CGroupWizardDialog");
+        m_groupWizard->whileShown = [] { CZelDialog::CancelAllModalDialogs(); };
         const Clock::time_point started = Clock::now();
         std::string why;
         ASSERT_TRUE(m_console->Start("127.0.0.1", why)) << why;
@@ -426,6 +432,7 @@ protected:
     RaceSession m_session{m_serverData.Path(), m_raceConsoleData.Path(), m_discovery.Port()};
     LiveRace m_race{m_session};
     std::unique_ptr<ConsoleUnderTest> m_console;
+    std::unique_ptr<StandInWizard> m_groupWizard;
     std::unique_ptr<RaceResultsWindow> m_results;
     // The replay's account of the race and the count of changes it played.
     std::optional<ReplayedRace> m_replayed;
