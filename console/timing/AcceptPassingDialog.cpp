@@ -1,8 +1,6 @@
 #include "console/timing/AcceptPassingDialog.h"
 
-#include "console/app/ConsoleDialogLook.h"
 #include "console/timing/ShortLapRule.h"
-#include "console/ui/ZelStatic.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
@@ -11,24 +9,6 @@
 #include "platform/ui/ZResources.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-
-namespace {
-
-// The question's picture.
-constexpr int kQuestionPicture = 14559;
-// The console's lap-time decimals.
-constexpr size_t kLapDecimals = 1;
-
-void SetLabel(QWidget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<QLabel*>(widget)) {
-        // Line breaks of the texts are "\r\n".
-        label->setText(
-            QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
-}
-
-}  // namespace
 
 unsigned CAcceptPassingDialog::RegisterTemplate() {
     using Kind = ZDialogTemplate::Kind;
@@ -85,13 +65,7 @@ int64_t CAcceptPassingDialog::MinimumLapTime() const {
 
 void CAcceptPassingDialog::OnInitDialog() {
     COperatorQueueDialog::OnInitDialog();
-    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId))) {
-        picture->SetPngImage(kQuestionPicture);
-    }
-    auto* question = dynamic_cast<QLabel*>(GetDlgItem(kQuestionId));
-    question->setWordWrap(true);
-    ConsoleDialogLook::SetStyleFont(question, &CZelStyleTable::GetBoldFont);
-    dynamic_cast<QLabel*>(GetDlgItem(kLapTimeId))->setWordWrap(true);
+    InitQuestion(kPictureId, kQuestionId, kLapTimeId);
     connect(dynamic_cast<QAbstractButton*>(GetDlgItem(kYesId)), &QAbstractButton::clicked, this,
             [this] { Yes(); });
     connect(dynamic_cast<QAbstractButton*>(GetDlgItem(kNoId)), &QAbstractButton::clicked, this,
@@ -128,9 +102,8 @@ void CAcceptPassingDialog::Refresh() {
         return;
     }
     InitDialog();
-    SetLabel(GetDlgItem(kQuestionId), ShortLapRule::Question(*row));
-    SetLabel(
-        GetDlgItem(kLapTimeId),
+    ShowQuestion(
+        kQuestionId, ShortLapRule::Question(*row), kLapTimeId,
         ShortLapRule::LapTimeText(*row, MinimumLapTime(), GetDefaultTimeDecimals(kLapDecimals)));
     ShowQueue();
 }

@@ -1,8 +1,6 @@
 #include "console/timing/AcceptTrackRecordDialog.h"
 
-#include "console/app/ConsoleDialogLook.h"
 #include "console/ui/ZProfile.h"
-#include "console/ui/ZelStatic.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapView.h"
 #include "core/comm/RMLapViewRow.h"
@@ -19,24 +17,6 @@
 #include "platform/ui/ZResources.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-
-namespace {
-
-// The question's picture.
-constexpr int kQuestionPicture = 14559;
-// The console's lap-time decimals.
-constexpr size_t kLapDecimals = 1;
-
-void SetLabel(QWidget* widget, const std::string& text) {
-    if (auto* label = dynamic_cast<QLabel*>(widget)) {
-        // Line breaks of the texts are "\r\n".
-        label->setText(
-            QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
-}
-
-}  // namespace
 
 unsigned CAcceptTrackRecordDialog::RegisterTemplate() {
     using Kind = ZDialogTemplate::Kind;
@@ -125,13 +105,7 @@ bool CAcceptTrackRecordDialog::IsAnnouncing() const {
 
 void CAcceptTrackRecordDialog::OnInitDialog() {
     COperatorQueueDialog::OnInitDialog();
-    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId))) {
-        picture->SetPngImage(kQuestionPicture);
-    }
-    auto* question = dynamic_cast<QLabel*>(GetDlgItem(kQuestionId));
-    question->setWordWrap(true);
-    ConsoleDialogLook::SetStyleFont(question, &CZelStyleTable::GetBoldFont);
-    dynamic_cast<QLabel*>(GetDlgItem(kLapTimeId))->setWordWrap(true);
+    InitQuestion(kPictureId, kQuestionId, kLapTimeId);
     ZProfile* profile = ZProfile::Current();
     dynamic_cast<QAbstractButton*>(GetDlgItem(kAnnounceId))
         ->setChecked(profile == nullptr ||
@@ -226,8 +200,7 @@ void CAcceptTrackRecordDialog::Refresh() {
     InitDialog();
     setWindowTitle(
         QString::fromStdString(CLanguages::CurrentText("lgTitle_Track_Record_Detected")));
-    SetLabel(GetDlgItem(kQuestionId), TrackRecordRule::Question(*row));
-    SetLabel(GetDlgItem(kLapTimeId),
-             TrackRecordRule::LapTimeText(*row, GetDefaultTimeDecimals(kLapDecimals)));
+    ShowQuestion(kQuestionId, TrackRecordRule::Question(*row), kLapTimeId,
+                 TrackRecordRule::LapTimeText(*row, GetDefaultTimeDecimals(kLapDecimals)));
     ShowQueue();
 }

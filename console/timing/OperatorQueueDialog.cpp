@@ -1,7 +1,12 @@
 #include "console/timing/OperatorQueueDialog.h"
 
+#include "console/app/ConsoleDialogLook.h"
+#include "console/ui/ZelStatic.h"
+#include "console/ui/ZelStyleTable.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 
 COperatorQueueDialog::COperatorQueueDialog(unsigned templateId, QWidget* parent)
     : CZelDialog(templateId, parent), m_home(parent) {
@@ -72,4 +77,34 @@ void COperatorQueueDialog::ReturnHome() {
     const QPoint at = pos();
     setParent(m_home, windowFlags());
     move(at);
+}
+
+namespace {
+
+// The picture of every operator question.
+constexpr int kQuestionPicture = 14559;
+
+void SetLabel(QWidget* widget, const std::string& text) {
+    if (auto* label = dynamic_cast<QLabel*>(widget)) {
+        label->setText(
+            QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+}
+
+}  // namespace
+
+void COperatorQueueDialog::InitQuestion(int pictureId, int questionId, int lapTimeId) {
+    if (auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(pictureId))) {
+        picture->SetPngImage(kQuestionPicture);
+    }
+    auto* question = dynamic_cast<QLabel*>(GetDlgItem(questionId));
+    question->setWordWrap(true);
+    ConsoleDialogLook::SetStyleFont(question, &CZelStyleTable::GetBoldFont);
+    dynamic_cast<QLabel*>(GetDlgItem(lapTimeId))->setWordWrap(true);
+}
+
+void COperatorQueueDialog::ShowQuestion(int questionId, const std::string& question, int lapTimeId,
+                                        const std::string& lapTime) {
+    SetLabel(GetDlgItem(questionId), question);
+    SetLabel(GetDlgItem(lapTimeId), lapTime);
 }
