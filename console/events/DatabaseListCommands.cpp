@@ -4,6 +4,7 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/ModifyCompetitor.h"
 #include "core/model/event.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZTypes.h"
@@ -66,6 +67,36 @@ CompetitorTransfer::Summary DatabaseListCommands::AddToTarget(
                         MB_OK | MB_ICONINFORMATION);
     }
     return transfer.GetSummary();
+}
+
+size_t DatabaseListCommands::DeleteCompetitors(CRMComm& comm,
+                                               const std::vector<uint32_t>& competitorIds) {
+    size_t deleted = 0;
+    for (const uint32_t id : competitorIds) {
+        if (comm.FindCompetitor(kDatabase, id) != nullptr) {
+            comm.DeleteCompetitor(kDatabase, id);
+            ++deleted;
+        }
+    }
+    if (deleted > 0) {
+        comm.CommitChanges(0, 0);
+    }
+    return deleted;
+}
+
+size_t DatabaseListCommands::ResetTransponders(CRMComm& comm,
+                                               const std::vector<uint32_t>& competitorIds) {
+    size_t changed = 0;
+    for (const uint32_t id : competitorIds) {
+        if (CModifyCompetitor* modify = comm.ModifyCompetitor(kDatabase, id)) {
+            modify->ClearTransponders();
+            ++changed;
+        }
+    }
+    if (changed > 0) {
+        comm.CommitChanges(0, 0);
+    }
+    return changed;
 }
 
 void DatabaseListCommands::PrintParameters(CParameters& parameters,

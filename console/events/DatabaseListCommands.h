@@ -29,6 +29,12 @@ public:
                                                    const std::vector<uint32_t>& competitorIds,
                                                    IQuestionPrompt& prompt, IMessageBox& messageBox,
                                                    QWidget* owner);
+    // Deletes the database competitors of the ids in one commit; how many were queued.
+    static size_t DeleteCompetitors(CRMComm& comm, const std::vector<uint32_t>& competitorIds);
+    // Empties the transponder lists of the database competitors of the ids (the main transponder
+    // back to the first) in one commit, changing nothing else; competitors that are gone are
+    // skipped. How many were changed.
+    static size_t ResetTransponders(CRMComm& comm, const std::vector<uint32_t>& competitorIds);
     // "UniqueID" the database, and "FilterCompetitors" with the ids ("7,12") of the selected rows
     // or, without a selection, of every row when the list shows fewer than the database holds;
     // left out when empty.

@@ -121,6 +121,28 @@ TEST_F(DatabaseListCommandsTest, WithoutATargetNothingIsAddedAndTheOperatorIsTol
               "Cancelled. The 0 competitor(s) added or updated before it are kept.");
 }
 
+TEST_F(DatabaseListCommandsTest, DeleteAndResetSendOneCommitAndSkipTheVanished) {
+    const size_t modified = m_echo.JournalOf(DM_ModifyCompetitor).size();
+    EXPECT_EQ(DatabaseListCommands::ResetTransponders(m_echo.Comm(), {21, 99, 23}), 2u);
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.JournalOf(DM_ModifyCompetitor).size() - modified, 1u) << "one commit";
+    EXPECT_TRUE(m_echo.Comm().FindCompetitor(kDatabase, 21)->GetTransponders().empty());
+    EXPECT_TRUE(m_echo.Comm().FindCompetitor(kDatabase, 23)->GetTransponders().empty());
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kDatabase, 23)->GetLastName(), "Dahl")
+        << "nothing else changes";
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kDatabase, 22)->GetTransponders(),
+              std::vector<uint32_t>{1002});
+
+    const size_t sent = m_echo.Sent().size();
+    EXPECT_EQ(DatabaseListCommands::DeleteCompetitors(m_echo.Comm(), {99}), 0u);
+    EXPECT_EQ(m_echo.Sent().size(), sent) << "nothing to delete: nothing sent";
+    const size_t deleted = m_echo.JournalOf(DM_DeleteCompetitor).size();
+    EXPECT_EQ(DatabaseListCommands::DeleteCompetitors(m_echo.Comm(), {21, 22}), 2u);
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.JournalOf(DM_DeleteCompetitor).size() - deleted, 1u) << "one commit";
+    EXPECT_EQ(m_echo.Comm().GetCompetitorCount(kDatabase), 1u);
+}
+
 TEST_F(DatabaseListCommandsTest, PrintNamesTheCompetitorsOnlyForPartOfTheDatabase) {
     struct Case {
         std::vector<uint32_t> selected;
