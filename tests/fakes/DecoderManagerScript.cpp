@@ -224,3 +224,11 @@ void DecoderManagerScript::IncompatibleTransponders(const std::vector<uint32_t>&
     payload.transponders = codes;
     Deliver(VDM_IncompatibleTransponders, PayloadBytes(payload));
 }
+
+void DecoderManagerScript::TranspondersWritten(int32_t result) {
+    Deliver(VDM_TranspondersWritten, WireBytes().I32(result).Get());
+}
+
+void DecoderManagerScript::LoseServer() {
+    m_comm.OnServerConnection(kDecoderManagerModule, kProcess, kComputer, false);
+}

@@ -87,6 +87,10 @@ public:
     void SystemSetupPicture(const std::vector<uint8_t>& picture);
     // Transponders the appliance finds incompatible with the sport (0x005D).
     void IncompatibleTransponders(const std::vector<uint32_t>& codes);
+    // The answer to a write of transponder numbers to the appliance (0x0140): 1 written, 0 not.
+    void TranspondersWritten(int32_t result);
+    // The kernel link to the server went: the client forgets the server and tells its observers.
+    void LoseServer();
 
 private:
     void Deliver(uint16_t id, const Bytes& payload);
