@@ -61,8 +61,9 @@ std::string AnnouncerSettingsFile::PathFor(int32_t monitorNumber) {
     const CPackage* package = CPackage::Current();
     const std::string root = package != nullptr ? package->GetPath(1) : std::string();
     // Without a data folder there is no file, rather than one in whatever folder is current.
-    return root.empty() ? std::string()
-                        : JoinPath(root, "Config/Announcer" + std::to_string(monitorNumber) + ".xml");
+    return root.empty()
+               ? std::string()
+               : JoinPath(root, "Config/Announcer" + std::to_string(monitorNumber) + ".xml");
 }
 
 uint8_t AnnouncerSettingsFile::ClampTemplate(int64_t value) {
