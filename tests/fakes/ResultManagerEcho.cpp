@@ -360,6 +360,7 @@ void ResultManagerEcho::Reply(CMessage& message) {
             break;
         case DM_DeleteCompetitor:
             Bounce(message);
+            BounceToJoined(message);
             break;
         case DM_ModifyEvent:
         case DM_ModifyRun:
@@ -369,6 +370,7 @@ void ResultManagerEcho::Reply(CMessage& message) {
             break;
         case DM_ModifyCompetitor: {
             Bounce(message);
+            BounceToJoined(message);
             uint32_t runId = 0;
             message.GetUInt32(runId);
             ResendTimingResults(runId);
@@ -523,21 +525,22 @@ void ResultManagerEcho::AddCompetitors(CMessage& message) {
         message.GetUInt32(unused);
         CBaseCompetitor record;
         record.Serialize(message, true);
-        record.SetId(m_nextCompetitorId++);
+        record.SetId((*m_nextCompetitorId)++);
         added.push_back(std::move(record));
     }
     if (message.Failed()) {
         return;
     }
-    Deliver(
-        DM_AddCompetitor,
-        [&](CVxBuffer& b) {
-            b.PutUInt32(ownerId).PutInt32(static_cast<int32_t>(added.size()));
-            for (CBaseCompetitor& record : added) {
-                record.Serialize(b, false);
-            }
-        },
-        message.GetRequestTag());
+    const auto put = [&](CVxBuffer& b) {
+        b.PutUInt32(ownerId).PutInt32(static_cast<int32_t>(added.size()));
+        for (CBaseCompetitor& record : added) {
+            record.Serialize(b, false);
+        }
+    };
+    Deliver(DM_AddCompetitor, put, message.GetRequestTag());
+    for (ResultManagerEcho* joined : m_joined) {
+        joined->Deliver(DM_AddCompetitor, put, message.GetRequestTag());
+    }
     for (const CBaseCompetitor& record : added) {
         m_addedCompetitors[ownerId].emplace_back(record.GetNumber(), record.GetId());
     }
@@ -764,10 +767,21 @@ void ResultManagerEcho::Bounce(const CMessage& message) {
         message.GetRequestTag());
 }
 
+void ResultManagerEcho::BounceToJoined(const CMessage& message) {
+    const uint8_t* data = message.GetData();
+    const std::vector<uint8_t> payload(data, data + message.GetLength());
+    for (ResultManagerEcho* joined : m_joined) {
+        joined->Deliver(
+            message.GetId(), [&payload](CVxBuffer& b) { b.PutRawVector(payload); },
+            message.GetRequestTag());
+    }
+}
+
 void ResultManagerEcho::Join(ResultManagerEcho& other) {
     m_joined.push_back(&other);
     other.m_joined.push_back(this);
     other.m_nextChampionshipId = m_nextChampionshipId;
+    other.m_nextCompetitorId = m_nextCompetitorId;
 }
 
 void ResultManagerEcho::AnswerChampionship(const CMessage& message) {

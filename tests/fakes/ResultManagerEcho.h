@@ -125,8 +125,9 @@ public:
     // Forgets what the comm sent since the last call, unread and unanswered: it was lost on the
     // way, as with a link that went.
     void Drop() { m_read = Sent().size(); }
-    // Makes the two one server for championships, as two consoles see it: each one's
-    // championship answers reach both comms, and new records take ids from one counter.
+    // Makes the two one server for championships and competitors, as two consoles see it: each
+    // one's championship answers and competitor additions, modifications and deletions reach
+    // both comms, and new records take ids from one counter.
     void Join(ResultManagerEcho& other);
 
     // Answers the messages of the id with the script instead of the echo's own answer; an empty
@@ -186,6 +187,8 @@ private:
     void ResendTimingResults(uint32_t runId);
     // The client's record message sent back as the data manager sends the record it applied.
     void Bounce(const CMessage& message);
+    // The same message delivered to the joined comms.
+    void BounceToJoined(const CMessage& message);
     void AnswerChampionship(const CMessage& message);
     // A track message sent back, a new record with the id the server gives it.
     void AnswerTrack(const CMessage& message);
@@ -217,7 +220,7 @@ private:
     // The competitors added to each run: number and id.
     std::map<uint32_t, std::vector<std::pair<std::string, uint32_t>>> m_addedCompetitors;
     std::vector<ResultSubscription> m_unrelatedSubscriptions;
-    uint32_t m_nextCompetitorId = 1000;
+    std::shared_ptr<uint32_t> m_nextCompetitorId = std::make_shared<uint32_t>(1000);
     struct ViewSubscription {
         int32_t viewId;
         uint32_t runId;
