@@ -38,6 +38,7 @@ public:
     void Attach(CWFComm* fileComm, CDMComm* comm, CTracksSubject* tracks, bool editable);
     void SetTrack(CBaseTrack* track) { m_model.SetTrack(track); }
     void LoadPictureFile(const std::string& name) { m_model.LoadPictureFile(name); }
+    void ShowPicture(const std::string& name) { m_model.ShowPicture(name); }
     void AddTimeline(const CBaseTimeline& timeline) { m_model.AddTimeline(timeline); }
     bool GetItemPosition(uint32_t timelineId, double& xPercent, double& yPercent) const {
         return m_model.GetItemPosition(timelineId, xPercent, yPercent);

@@ -159,6 +159,10 @@ void TrackOverviewModel::LoadPictureFile(const std::string& name) {
     m_view.Repaint();
 }
 
+void TrackOverviewModel::ShowPicture(const std::string& name) {
+    RequestPicture(name);
+}
+
 void TrackOverviewModel::AddTimeline(const CBaseTimeline& timeline) {
     m_items.push_back({timeline, {}, {}});
     Layout();
@@ -280,7 +284,13 @@ TrackOverviewModel::Action TrackOverviewModel::LeftButtonUp(ZPoint point) {
     if (m_dragged) {
         const uint32_t id = *m_dragged;
         m_dragged.reset();
-        if (FindItem(id) != nullptr) {
+        if (Item* item = FindItemById(id)) {
+            // The marker stays where it was dropped when the picture is laid out again before
+            // the parent's change reaches the record (a new picture, a resize).
+            if (m_picture.cx > 0 && m_picture.cy > 0) {
+                item->timeline.SetXPos(item->marker.left * 100.0 / m_picture.cx);
+                item->timeline.SetYPos(item->marker.top * 100.0 / m_picture.cy);
+            }
             m_view.PostToParent(kDragEndedMessage, id);
         }
         return {};

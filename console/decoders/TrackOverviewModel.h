@@ -90,6 +90,9 @@ public:
     void SetTrack(CBaseTrack* track);
     // Shows no track: fetches the picture file for timelines added one by one.
     void LoadPictureFile(const std::string& name);
+    // Fetches and shows that picture for the track shown, keeping its markers: a picture the
+    // track takes once its changes are committed.
+    void ShowPicture(const std::string& name);
     void AddTimeline(const CBaseTimeline& timeline);
 
     // A picture's displayed size: at most 500 pixels high, the width scaled with it.

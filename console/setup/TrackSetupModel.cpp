@@ -74,15 +74,9 @@ bool TrackSetupModel::IsTaskEnabled(uint32_t command) const {
 }
 
 std::string TrackSetupModel::Title() const {
-    std::string name = m_track != nullptr ? m_track->GetName() : std::string();
-    std::string doubled;
-    for (const char c : name) {
-        doubled += c;
-        if (c == '&') {
-            doubled += '&';
-        }
-    }
-    return Text("lgLabel_Advanced_Setup_For") + " " + doubled;
+    // The header's labels show their text as it stands: an "&" needs no doubling.
+    const std::string name = m_track != nullptr ? m_track->GetName() : std::string();
+    return Text("lgLabel_Advanced_Setup_For") + " " + name;
 }
 
 std::string TrackSetupModel::Subtitle() const {
@@ -164,16 +158,16 @@ void TrackSetupModel::OnFileStored(int32_t request, int32_t success, const std::
     m_uploadName.clear();
     if (success != 1) {
         Show(Formatted("lgMsgGeneral_Track_Picture_Not_Stored", text));
-        return;
+    } else if (m_track != nullptr) {
+        CModifyTrack* modify = m_data.ModifyTrack(*m_track);
+        modify->SetLayoutText(name);
+        m_queued = true;
+        if (m_pictureStored) {
+            m_pictureStored(name);
+        }
     }
-    if (m_track == nullptr) {
-        return;
-    }
-    CModifyTrack* modify = m_data.ModifyTrack(*m_track);
-    modify->SetLayoutText(name);
-    m_queued = true;
-    if (m_pictureStored) {
-        m_pictureStored(name);
+    if (m_uploadEnded) {
+        m_uploadEnded();
     }
 }
 
@@ -188,6 +182,9 @@ void TrackSetupModel::OnUploadTimedOut() {
     m_uploadName.clear();
     Show(Formatted("lgMsgGeneral_Track_Picture_Not_Stored",
                    Text("lgMsgGeneral_Track_Picture_No_Answer")));
+    if (m_uploadEnded) {
+        m_uploadEnded();
+    }
 }
 
 bool TrackSetupModel::OnIconMoved(uint32_t timelineId, double xPercent, double yPercent,

@@ -65,7 +65,7 @@ public:
     void SetSectionSelected(bool selected) { m_sectionSelected = selected; }
     bool IsTaskEnabled(uint32_t command) const;
 
-    // The header texts: "Track setup for Club" ("&" doubled) and "Length: 4.20000 km".
+    // The header texts: "Track setup for Club & Co" and "Length: 4.20000 km".
     std::string Title() const;
     std::string Subtitle() const;
 
@@ -93,6 +93,10 @@ public:
     void SetPictureStoredHandler(std::function<void(const std::string&)> handler) {
         m_pictureStored = std::move(handler);
     }
+    // Called whenever an upload ends, stored or not (the dialog opens the picture task again).
+    void SetUploadEndedHandler(std::function<void()> handler) {
+        m_uploadEnded = std::move(handler);
+    }
 
     // The overview reported a dragged icon at this picture-based position (percent of the
     // picture of this size). The position is clamped to 0-100 and queued for the timeline;
@@ -107,6 +111,8 @@ public:
     // failure is reported. The written path, empty on failure.
     std::string SaveConfiguration(const std::string& chosen);
 
+    // Whether Close has anything to commit.
+    bool HasQueued() const { return m_queued; }
     // Close: sends everything queued in one commit; false when nothing was queued.
     bool Commit();
     // Cancel: drops what this dialog queued for the track, unsent.
@@ -132,4 +138,5 @@ private:
     int32_t m_upload = -1;
     std::string m_uploadName;
     std::function<void(const std::string&)> m_pictureStored;
+    std::function<void()> m_uploadEnded;
 };

@@ -408,7 +408,7 @@ TEST_F(TrackSetupModelTest, ConfigurationSavedAndLoadedBack) {
 
 TEST_F(TrackSetupModelTest, HeaderTexts) {
     auto model = Model();
-    EXPECT_EQ(model->Title(), "Track setup for Club && Co");
+    EXPECT_EQ(model->Title(), "Track setup for Club & Co");
     EXPECT_EQ(model->Subtitle(), "Length: 4.20000 km");
     CModifyTrack* miles = Data().ModifyTrack(Track());
     miles->SetFlags(CBaseTrack::kMiles);
