@@ -584,6 +584,14 @@ std::vector<CKTXAppliance*> CDMComm::GetAppliances() {
     return appliances;
 }
 
+std::vector<CIOTerminal*> CDMComm::GetIOTerminalList() {
+    std::vector<CIOTerminal*> terminals;
+    for (CIOTerminal* t = m_terminals.GetFirst(); t != nullptr; t = m_terminals.GetNext()) {
+        terminals.push_back(t);
+    }
+    return terminals;
+}
+
 CKTXAppliance* CDMComm::ReadApplianceRecord(CMessage& message, bool& added) {
     int64_t id = 0;
     message.GetInt64(id);

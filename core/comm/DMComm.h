@@ -101,6 +101,8 @@ public:
     std::vector<CKTXAppliance*> GetAppliances();
     CIOTerminal* FindIOTerminal(int32_t id) const { return m_terminals.Lookup(id); }
     size_t GetIOTerminalCount() const { return m_terminals.GetCount(); }
+    // The I/O terminals in ascending id order.
+    std::vector<CIOTerminal*> GetIOTerminalList();
     const std::vector<std::unique_ptr<CBasePassing>>& GetHistoricalPassings() const {
         return m_historical;
     }

@@ -84,12 +84,22 @@ int CJ6DataComm::HandleMessage(CMessage& message) {
         case J6D_OnboardFeedState:
             message.GetInt32(m_onboardFeed);
             break;
-        case J6D_CompetitorExportState:
-            message.GetInt32(m_competitorExport);
+        case J6D_CompetitorExportState: {
+            int32_t state = 0;
+            if (!message.GetInt32(state).Failed()) {
+                m_competitorExport = state;
+                m_competitorExportReported = true;
+            }
             break;
-        case J6D_PassingTriggerState:
-            message.GetInt32(m_passingTrigger);
+        }
+        case J6D_PassingTriggerState: {
+            int32_t state = 0;
+            if (!message.GetInt32(state).Failed()) {
+                m_passingTrigger = state;
+                m_passingTriggerReported = true;
+            }
             break;
+        }
         case J6D_OnboardMessage: {
             int64_t key = 0;
             uint16_t kind = 0;

@@ -67,6 +67,10 @@ public:
     int32_t GetOnboardFeed() const { return m_onboardFeed; }
     int32_t GetCompetitorExport() const { return m_competitorExport; }
     int32_t GetPassingTrigger() const { return m_passingTrigger; }
+    // Whether the server has reported the switch since this client was made: until then its
+    // state above is a placeholder that must not be sent back as the operator's choice.
+    bool IsCompetitorExportReported() const { return m_competitorExportReported; }
+    bool IsPassingTriggerReported() const { return m_passingTriggerReported; }
     uint32_t GetServerProcess() const { return m_process; }
     uint64_t GetServerComputer() const { return m_computer; }
 
@@ -78,6 +82,8 @@ private:
     int32_t m_onboardFeed = 1;
     int32_t m_competitorExport = 0;
     int32_t m_passingTrigger = 0;
+    bool m_competitorExportReported = false;
+    bool m_passingTriggerReported = false;
     uint32_t m_process = 0xFFFFFFFF;
     uint64_t m_computer = 0x7FFFFFFFFFFFFFFF;
     CObserverList<CJ6DataObserver> m_observers;

@@ -232,3 +232,32 @@ void DecoderManagerScript::TranspondersWritten(int32_t result) {
 void DecoderManagerScript::LoseServer() {
     m_comm.OnServerConnection(kDecoderManagerModule, kProcess, kComputer, false);
 }
+
+void DecoderManagerScript::IOEvents(const VdmIOEvents& events) {
+    Deliver(VDM_GetIOEvents, PayloadBytes(events));
+}
+
+Bytes DecoderManagerScript::IOTerminalBytes(const IOTerminal& terminal) {
+    return WireBytes().I32(terminal.id).Text(terminal.name).Text(terminal.description).Get();
+}
+
+void DecoderManagerScript::IOTerminals(const std::vector<IOTerminal>& terminals) {
+    WireBytes bytes;
+    bytes.U32(static_cast<uint32_t>(terminals.size()));
+    for (const IOTerminal& terminal : terminals) {
+        bytes.Append(IOTerminalBytes(terminal));
+    }
+    Deliver(VDM_GetIOTerminals, bytes.Get());
+}
+
+void DecoderManagerScript::AddIOTerminal(const IOTerminal& terminal) {
+    Deliver(VDM_IOTerminalAdded, IOTerminalBytes(terminal));
+}
+
+void DecoderManagerScript::ChangeIOTerminal(const IOTerminal& terminal) {
+    Deliver(VDM_IOTerminalChanged, IOTerminalBytes(terminal));
+}
+
+void DecoderManagerScript::RemoveIOTerminal(int32_t terminalId) {
+    Deliver(VDM_IOTerminalRemoved, WireBytes().I32(terminalId).Get());
+}

@@ -91,12 +91,25 @@ public:
     void TranspondersWritten(int32_t result);
     // The kernel link to the server went: the client forgets the server and tells its observers.
     void LoseServer();
+    // The answer to the I/O events request: terminal, restrict flag and the eight channels.
+    void IOEvents(const VdmIOEvents& events);
+    struct IOTerminal {
+        int32_t id = 0;
+        std::string name;
+        std::string description = {};
+    };
+    // The I/O terminal list replaced, one terminal added, renamed or removed.
+    void IOTerminals(const std::vector<IOTerminal>& terminals);
+    void AddIOTerminal(const IOTerminal& terminal);
+    void ChangeIOTerminal(const IOTerminal& terminal);
+    void RemoveIOTerminal(int32_t terminalId);
 
 private:
     void Deliver(uint16_t id, const Bytes& payload);
     static Bytes PortBytes(const Port& port);
     static Bytes DecoderBytes(const Decoder& decoder);
     static Bytes ApplianceBytes(const Appliance& appliance);
+    static Bytes IOTerminalBytes(const IOTerminal& terminal);
 
     FakeModule m_module;
     CDMComm m_comm{&m_module, 0};

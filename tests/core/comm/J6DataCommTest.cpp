@@ -74,6 +74,21 @@ TEST_F(J6DataCommTest, AConsoleLearnsTheThreeStatesWhenTheLinkComesUp) {
     EXPECT_EQ(module.Sent()[0]->GetId(), J6D_SetPassingTrigger);
 }
 
+TEST_F(J6DataCommTest, ASwitchCountsAsReportedOnlyOnceItsWholeStateArrived) {
+    comm.OnServerConnection(kModule19, 4, kRemoteComputer, true);
+    EXPECT_FALSE(comm.IsCompetitorExportReported());
+    EXPECT_FALSE(comm.IsPassingTriggerReported());
+    Deliver(J6D_CompetitorExportState, WireBytes().U16(1).Get());
+    EXPECT_FALSE(comm.IsCompetitorExportReported()) << "a short report";
+    EXPECT_EQ(comm.GetCompetitorExport(), 0);
+    Deliver(J6D_CompetitorExportState, WireBytes().I32(1).Get());
+    EXPECT_TRUE(comm.IsCompetitorExportReported());
+    EXPECT_EQ(comm.GetCompetitorExport(), 1);
+    EXPECT_FALSE(comm.IsPassingTriggerReported());
+    Deliver(J6D_PassingTriggerState, WireBytes().I32(0).Get());
+    EXPECT_TRUE(comm.IsPassingTriggerReported());
+}
+
 TEST_F(J6DataCommTest, ReportsReachTheObservers) {
     OnboardMessage lap(0x0000000200000001, OnboardMessage::kLap);
     lap.transponder = 4711;
