@@ -18,6 +18,8 @@
 #include "core/model/Run.h"
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <utility>
 
 using namespace DecoderManagerMessageIds;
@@ -79,6 +81,23 @@ constexpr uint8_t kNotTransponderBits = 0x1C;
 // The timeline flag of lap counters, whose passings count as onboard passing changes.
 constexpr uint8_t kLapCounterTimeline = 0x02;
 constexpr uint8_t kLastSequence = 7;
+// A message number that was never sent.
+constexpr int64_t kNeverSent = std::numeric_limits<int64_t>::min();
+
+int64_t SteadyMicroseconds() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Whether the number, last sent at the time, may be taken for a new message now; otherwise when
+// it may.
+std::optional<int64_t> NumberFreesAt(int64_t lastSentUs, int64_t nowUs) {
+    if (lastSentUs == kNeverSent || nowUs - lastSentUs >= CJ6DataConnector::kValidityUs) {
+        return std::nullopt;
+    }
+    return lastSentUs + CJ6DataConnector::kValidityUs;
+}
 
 // The decimal number a text begins with, leading blanks skipped; 0 without digits. Digits beyond
 // what 32 bits hold keep the largest value rather than wrap onto another transponder.
@@ -120,7 +139,10 @@ uint8_t NextSequence(uint8_t sequence) {
 }  // namespace
 
 CJ6DataConnector::CJ6DataConnector(CRMComm* resultComm, CDMComm* decoderComm, CBaseModule* module)
-    : m_resultComm(resultComm), m_decoderComm(decoderComm), m_module(module) {
+    : m_resultComm(resultComm),
+      m_decoderComm(decoderComm),
+      m_module(module),
+      m_clock(SteadyMicroseconds) {
     m_columns.fill(-1);
     AttachComm(m_decoderComm);
     if (m_module != nullptr) {
@@ -152,6 +174,7 @@ void CJ6DataConnector::SaveSettings() {
 void CJ6DataConnector::ResetState() {
     // Rows of a run that is no longer followed are not sent; a note on its way finds none.
     m_waitingRows.clear();
+    m_pacedRows.clear();
     m_runInfoView = nullptr;
     m_currentRun = nullptr;
     m_lastFlag = 0;
@@ -285,17 +308,10 @@ void CJ6DataConnector::OnboardFeed(int32_t kind, CVxView& view) {
             continue;  // a row without a transponder has no display; the rows after it have
         }
         if (!PostBatchNote()) {
-            FeedRow(*row, transponder);
+            OfferRow(*row, transponder);
             continue;
         }
-        auto copy = std::make_unique<CVxViewRow>(row->GetId());
-        copy->CopyCellTypes(*row);
-        CVxBuffer buffer(256);
-        row->Serialize(buffer, false);
-        buffer.Rewind();
-        int32_t id = 0;
-        buffer.GetInt32(id);
-        copy->Serialize(buffer, true);
+        std::unique_ptr<CVxViewRow> copy = CopyRow(*row);
         const auto waiting = std::find_if(
             m_waitingRows.begin(), m_waitingRows.end(),
             [transponder](const WaitingRow& entry) { return entry.transponder == transponder; });
@@ -327,11 +343,63 @@ void CJ6DataConnector::EndOnboardBatch() {
         return;  // switched off while the rows waited
     }
     for (const WaitingRow& waiting : rows) {
-        FeedRow(*waiting.row, waiting.transponder);
+        OfferRow(*waiting.row, waiting.transponder);
     }
 }
 
-void CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t transponder) {
+std::unique_ptr<CVxViewRow> CJ6DataConnector::CopyRow(CVxViewRow& row) {
+    auto copy = std::make_unique<CVxViewRow>(row.GetId());
+    copy->CopyCellTypes(row);
+    CVxBuffer buffer(256);
+    row.Serialize(buffer, false);
+    buffer.Rewind();
+    int32_t id = 0;
+    buffer.GetInt32(id);
+    copy->Serialize(buffer, true);
+    return copy;
+}
+
+void CJ6DataConnector::OfferRow(CVxViewRow& row, uint32_t transponder) {
+    const auto paced = std::find_if(
+        m_pacedRows.begin(), m_pacedRows.end(),
+        [transponder](const PacedRow& entry) { return entry.transponder == transponder; });
+    if (paced != m_pacedRows.end()) {
+        paced->row = CopyRow(row);  // the newest row goes when the number frees
+        return;
+    }
+    if (const std::optional<int64_t> due = FeedRow(row, transponder)) {
+        m_pacedRows.push_back({transponder, CopyRow(row), *due});
+    }
+}
+
+void CJ6DataConnector::SendDueRows() {
+    if (m_onboardFeed == 0) {
+        m_pacedRows.clear();  // switched off while the rows waited
+        return;
+    }
+    const int64_t now = m_clock();
+    std::vector<PacedRow> due;
+    for (auto it = m_pacedRows.begin(); it != m_pacedRows.end();) {
+        if (it->dueUs <= now) {
+            due.push_back(std::move(*it));
+            it = m_pacedRows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (PacedRow& entry : due) {
+        if (const std::optional<int64_t> later = FeedRow(*entry.row, entry.transponder)) {
+            entry.dueUs = *later;
+            m_pacedRows.push_back(std::move(entry));
+        }
+    }
+}
+
+void CJ6DataConnector::SetClock(Clock clock) {
+    m_clock = clock ? std::move(clock) : Clock(SteadyMicroseconds);
+}
+
+std::optional<int64_t> CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t transponder) {
     const bool advanced = m_onboardFeedAdvanced != 0;
     const int32_t laps = Integer(row, kLaps);
     const int32_t position = Integer(row, kPosInClass);
@@ -352,7 +420,33 @@ void CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t transponder) {
     const bool b = advanced ? gapChanged : lapsChanged;
     const bool lap = lapsChanged || lapTimeChanged || passingChanged;
     if (!lap && !a && !b) {
-        return;
+        return std::nullopt;
+    }
+    const int64_t now = m_clock();
+    auto times = m_numberTimes.find(transponder);
+    if (times == m_numberTimes.end()) {
+        NumberTimes never;
+        never.lap.fill(kNeverSent);
+        never.gap.fill(kNeverSent);
+        times = m_numberTimes.emplace(transponder, never).first;
+    }
+    // A first row keeps the numbers as they stand; every later message takes the next one,
+    // which must be free.
+    if (!fresh) {
+        std::optional<int64_t> frees;
+        if (lap || a) {
+            frees =
+                NumberFreesAt(times->second.lap[NextSequence(GetSequence256(transponder))], now);
+        }
+        if (b) {
+            if (const std::optional<int64_t> gapFrees = NumberFreesAt(
+                    times->second.gap[NextSequence(GetSequence257(transponder))], now)) {
+                frees = std::max(frees.value_or(*gapFrees), *gapFrees);
+            }
+        }
+        if (frees) {
+            return frees;
+        }
     }
     if (fresh) {
         record = std::make_unique<J6OnboardState>();
@@ -372,14 +466,17 @@ void CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t transponder) {
         record->lastPassingTime = lastPassingTime;
     }
     if (lap || a) {
+        times->second.lap[GetSequence256(transponder)] = now;
         SendLapMessage(transponder, row);
     }
     if (lap || b) {
+        times->second.gap[GetSequence257(transponder)] = now;
         SendGapMessage(transponder, row);
     }
     if (lap) {
         SendPersonalMessage(transponder, row);
     }
+    return std::nullopt;
 }
 
 bool CJ6DataConnector::IsPassingTimeline(uint32_t timelineId) const {

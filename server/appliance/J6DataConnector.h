@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,18 @@ public:
     // The cars whose newest row waits for the end of the batch.
     size_t GetWaitingOnboardRows() const { return m_waitingRows.size(); }
 
+    // A display's message numbers run from 0 to 7 per counter, and the appliance may hold a
+    // message for its validity: a number is taken again only once the last message sent under it
+    // has expired, so that no state or acknowledgement can be matched to the wrong message. A car
+    // whose next number is not free waits with its newest row, which goes once the number frees.
+    // The module calls this from its timer.
+    void SendDueRows();
+    // The cars waiting for a free message number.
+    size_t GetPacedOnboardRows() const { return m_pacedRows.size(); }
+    // Monotonic microseconds; the steady clock unless a test sets its own.
+    using Clock = std::function<int64_t()>;
+    void SetClock(Clock clock);
+
     // Drops the run, the run information view, the flag sent and every transponder's record;
     // the sequence numbers stay.
     void ResetState();
@@ -124,7 +138,13 @@ private:
     void ExportCompetitors(int32_t kind, CVxView& view);
     void OnboardFeed(int32_t kind, CVxView& view);
     // The messages one row of the results calls for, against what the car's display was sent.
-    void FeedRow(const CVxViewRow& row, uint32_t transponder);
+    // Nothing is sent and nothing remembered when a message number the row needs is not free
+    // yet: then the time at which it frees.
+    std::optional<int64_t> FeedRow(const CVxViewRow& row, uint32_t transponder);
+    // A row of a car that may have to wait for a message number; the newest waits in place of
+    // an older one.
+    void OfferRow(CVxViewRow& row, uint32_t transponder);
+    static std::unique_ptr<CVxViewRow> CopyRow(CVxViewRow& row);
     // Posts the note that ends the batch, unless one is on its way; false when none can be
     // posted (then rows are fed at once).
     bool PostBatchNote();
@@ -180,4 +200,19 @@ private:
     };
     std::vector<WaitingRow> m_waitingRows;
     bool m_batchNotePosted = false;
+    // When each message number of a car's display was last sent, per counter (lap and personal
+    // messages, gap messages); they outlive run changes, as the numbers do.
+    struct NumberTimes {
+        std::array<int64_t, 8> lap;
+        std::array<int64_t, 8> gap;
+    };
+    std::map<uint32_t, NumberTimes> m_numberTimes;
+    // Cars waiting for a free number, with their newest row and when the number frees.
+    struct PacedRow {
+        uint32_t transponder = 0;
+        std::unique_ptr<CVxViewRow> row;
+        int64_t dueUs = 0;
+    };
+    std::vector<PacedRow> m_pacedRows;
+    Clock m_clock;
 };

@@ -75,6 +75,13 @@ void CJ6DataManager::OnStart() {
         std::make_unique<CJ6DataConnector>(m_resultComm.get(), m_decoderComm.get(), this);
     LogSwitch(J6D_OnboardFeedState, m_connector->GetOnboardFeed());
     LogSwitch(J6D_CompetitorExportState, m_connector->GetExportCompetitors());
+    SendRequest30(kTimerMs);
+}
+
+void CJ6DataManager::OnTimer() {
+    if (m_connector) {
+        m_connector->SendDueRows();
+    }
 }
 
 void CJ6DataManager::OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,

@@ -20,7 +20,8 @@ class CRMComm;
 // trigger on and off. The consoles' main modules are its clients: every switch change goes to all
 // of them, and so do the onboard reports that the decoder manager publishes. What arrives while
 // the module works off its queue is passed on as one batch: each car's newest result row, the
-// last delivery state of each onboard message.
+// last delivery state of each onboard message. A car's display is sent a new message only under a
+// number that no message the appliance may still hold carries.
 //
 // Threads: the module's own message thread; the comm clients and the connector run on it.
 class CJ6DataManager : public CBaseModule, public CRMCommObserver {
@@ -34,6 +35,8 @@ public:
     // The module's note to itself that ends a batch of onboard delivery states: it comes after
     // every message that was queued when the first state of the batch arrived.
     static constexpr uint16_t kOnboardStatusNote = 0x7F02;
+    // How often the module looks for cars whose onboard message number has freed.
+    static constexpr int32_t kTimerMs = 250;
 
     CJ6DataManager();
     // The connector goes first, then the clients, the decoder-manager client and the
@@ -45,6 +48,8 @@ public:
     void OnStart() override;
     void OnModuleInfo(uint16_t moduleId, uint32_t processId, ComputerId computerId,
                       uint32_t active) override;
+    // Cars waiting for a free onboard message number get their newest row sent once it frees.
+    void OnTimer() override;
 
     // CRMCommObserver
     void OnDisconnected() override;

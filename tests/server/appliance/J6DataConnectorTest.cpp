@@ -5,6 +5,7 @@
 
 #include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/DecoderManagerPayloads.h"
+#include "core/comm/J6DataMessageIds.h"
 #include "core/comm/OnboardMessage.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/ResultManagerMessageIds.h"
@@ -359,6 +360,8 @@ TEST_F(J6DataConnectorTest, SequenceNumbersWrapFromSevenToZero) {
     kit.AllRows(kResults, {ResultRow(1, values)});
     std::vector<int> sequences;
     for (int lap = 0; lap < 9; ++lap) {
+        // Laps of 3 s: a number comes round again after 24 s, when its message has expired.
+        kit.nowUs += 3'000'000;
         ++values.laps;
         values.gapBehind += 1000;
         kit.Clear();
@@ -875,4 +878,137 @@ TEST_F(J6DataConnectorTest, RowsWaitingWhenTheRunChangesAreNotSent) {
     kit.AllRows(kResults, {ResultRow(1, values)});
     kit.EndBatch();
     EXPECT_EQ(Summary(), (std::vector<std::string>{"256/1001/0", "257/1001/0", "258/1001/0"}));
+}
+
+namespace {
+
+// A car's display sent its first row under numbers 0 at the kit's start, then seven more
+// changes within 0.7 s; what the test does next happens that many microseconds after the start.
+struct PacedStep {
+    int64_t atUs;
+    // The row's change, or none: then the module's timer looks for freed numbers.
+    void (*change)(ResultValues&);
+    std::vector<std::string> sent;
+};
+
+void NextLap(ResultValues& v) {
+    ++v.laps;
+    v.gapBehind += 1000;
+}
+
+J6ModuleKit& WarmedUp(J6ModuleKit& run, ResultValues& values, void (*warmUp)(ResultValues&)) {
+    run.Start();
+    run.ConnectDecoderManager();
+    run.ConnectResultManager();
+    run.Columns(kResults, kResultColumns);
+    run.AllRows(kResults, {ResultRow(1, values)});
+    for (int i = 0; i < 7; ++i) {
+        run.nowUs += 100'000;
+        warmUp(values);
+        run.ModifiedRows(kResults, {ResultRow(1, values)});
+    }
+    return run;
+}
+
+}  // namespace
+
+TEST_F(J6DataConnectorTest, ANumberIsTakenAgainOnlyWhenItsMessageHasExpired) {
+    struct Case {
+        const char* name;
+        // Seven changes after the first row; laps take numbers 1 to 7 of both counters, lap
+        // times only of the lap counter (the gap message goes again under 0).
+        void (*warmUp)(ResultValues&);
+        std::vector<PacedStep> steps;
+    };
+    const Case cases[] = {
+        {"the next lap waits for number 0 and goes with the newest row when it frees",
+         NextLap,
+         {{1'000'000, NextLap, {}},
+          {2'000'000, NextLap, {}},
+          {19'999'999, nullptr, {}},
+          {20'000'000, nullptr, {"256/1001/0", "257/1001/0", "258/1001/0"}},
+          {20'100'000, nullptr, {}}}},
+        {"a change of position alone needs a lap number and waits",
+         NextLap,
+         {{1'000'000, [](ResultValues& v) { v.position = 1; }, {}},
+          {20'000'000, nullptr, {"256/1001/0"}}}},
+        {"a row back to what the display shows by the time the number frees sends nothing",
+         NextLap,
+         {{1'000'000, [](ResultValues& v) { v.position = 1; }, {}},
+          {2'000'000, [](ResultValues& v) { v.position = 2; }, {}},
+          {20'000'000, nullptr, {}}}},
+        {"the counters are apart: a free gap number goes at once while a lap number waits",
+         [](ResultValues& v) { v.lastLap += 1000; },
+         {{1'000'000, [](ResultValues& v) { v.gapBehind = 1; }, {"257/1001/1"}},
+          {2'000'000, [](ResultValues& v) { v.position = 1; }, {}},
+          {20'000'000, nullptr, {"256/1001/0"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        J6ModuleKit run;
+        ResultValues values;
+        const int64_t start = run.nowUs;
+        WarmedUp(run, values, c.warmUp);
+        ASSERT_EQ(run.Connector().GetSequence256(1001), 7);
+        ASSERT_EQ(run.Connector().GetPacedOnboardRows(), 0U);
+        for (const PacedStep& step : c.steps) {
+            SCOPED_TRACE(step.atUs);
+            run.nowUs = start + step.atUs;
+            run.Clear();
+            if (step.change != nullptr) {
+                step.change(values);
+                run.ModifiedRows(kResults, {ResultRow(1, values)});
+            } else {
+                run.Module().OnTimer();
+            }
+            std::vector<std::string> sent;
+            for (const CMessage* message : run.SentTo(CJ6DataManager::kDecoderManager)) {
+                const OnboardMessage m = ReadOnboard(*message);
+                sent.push_back(std::to_string(m.kind) + "/" + std::to_string(m.transponder) + "/" +
+                               std::to_string(m.sequenceNumber));
+                // What goes is the newest row, not the one that first waited.
+                if (m.kind == OnboardMessage::kLap) {
+                    EXPECT_EQ(m.laps, values.laps);
+                    EXPECT_EQ(m.position, values.position);
+                }
+            }
+            EXPECT_EQ(sent, step.sent);
+        }
+        EXPECT_EQ(run.Connector().GetPacedOnboardRows(), 0U);
+    }
+}
+
+TEST_F(J6DataConnectorTest, RowsWaitingForANumberGoWithTheRunOrTheFeed) {
+    struct Case {
+        const char* name;
+        void (*drop)(J6ModuleKit&);
+    };
+    const Case cases[] = {
+        {"the run changes",
+         [](J6ModuleKit& run) {
+             run.Module().OnCurrentRun(
+                 run.Module().GetResultComm()->FindRun(J6ModuleKit::kOtherRun));
+         }},
+        {"the feed is switched off",
+         [](J6ModuleKit& run) {
+             run.ConsoleLink(5, true);
+             run.FromConsole(5, J6DataMessageIds::J6D_SetOnboardFeed, Bytes{0, 0, 0, 0});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        J6ModuleKit run;
+        ResultValues values;
+        const int64_t start = run.nowUs;
+        WarmedUp(run, values, NextLap);
+        NextLap(values);
+        run.ModifiedRows(kResults, {ResultRow(1, values)});
+        ASSERT_EQ(run.Connector().GetPacedOnboardRows(), 1U);
+        c.drop(run);
+        run.Clear();
+        run.nowUs = start + 20'000'000;
+        run.Module().OnTimer();
+        EXPECT_TRUE(run.SentIdsTo(CJ6DataManager::kDecoderManager).empty());
+        EXPECT_EQ(run.Connector().GetPacedOnboardRows(), 0U);
+    }
 }

@@ -120,6 +120,7 @@ J6ModuleKit::~J6ModuleKit() {
 
 void J6ModuleKit::Start() {
     m_module->OnStart();
+    m_module->GetConnector()->SetClock([this] { return nowUs; });
 }
 
 CJ6DataManager& J6ModuleKit::Module() {

@@ -84,6 +84,8 @@ public:
     bool Logged(const std::string& text) const;
 
     std::map<std::string, std::string> settings;
+    // The connector's clock, in microseconds; it moves only when a test moves it.
+    int64_t nowUs = 1'000'000'000;
 
 private:
     class RecordingModule;
