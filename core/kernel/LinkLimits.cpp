@@ -3,12 +3,21 @@
 CLinkLimits::CLinkLimits(size_t receiveMemory, size_t sendQueue, size_t maxLinks)
     : m_receiveMemory(receiveMemory), m_sendQueue(sendQueue), m_maxLinks(maxLinks) {}
 
+size_t CLinkLimits::FrameMemory() const {
+    const size_t links = GetLinks();
+    if (m_linkMemory != 0 && links > m_receiveMemory / m_linkMemory) {
+        return 0;
+    }
+    return m_receiveMemory - links * m_linkMemory;
+}
+
 CLinkLimits::Room CLinkLimits::TakeReceiveRoom(size_t bytes) {
     std::lock_guard lock(m_mutex);
-    if (bytes > m_receiveMemory || m_receiving > m_receiveMemory - bytes) {
+    const size_t frames = FrameMemory();
+    if (bytes > frames || m_receiving > frames - bytes) {
         return Room::kRefused;
     }
-    if (m_receiving + m_held > m_receiveMemory - bytes) {
+    if (m_receiving + m_held > frames - bytes) {
         return Room::kWait;
     }
     m_receiving += bytes;

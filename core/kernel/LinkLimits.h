@@ -16,7 +16,9 @@
 // only until it is handed on: a module may still hold the frames it was given while the links
 // receive the next ones, and both are memory of the process. Room a link asks for that only the
 // frames still held keep it from is waited for; only room that frames being received would pass
-// the limit with is refused.
+// the limit with is refused. Each link's own memory (its receive buffer, its send stage and what
+// its two threads' stacks take) counts against the same total, so that the links and their frames
+// together stay within it however many links there are.
 //
 // Any thread: the links count themselves and their frames from their own threads, the listener
 // asks from its thread, messages give their room back on the thread that deletes them. The limits
@@ -26,6 +28,9 @@ public:
     static constexpr size_t kDefaultReceiveMemory = size_t{256} * 1024 * 1024;
     static constexpr size_t kDefaultSendQueue = size_t{256} * 1024 * 1024;
     static constexpr size_t kDefaultMaxLinks = 512;
+    // What one link holds of its own: a 64 KiB receive buffer, a 64 KiB send stage, and the
+    // stacks of its receive and send threads as far as they are used.
+    static constexpr size_t kDefaultLinkMemory = size_t{192} * 1024;
 
     // Keys in the kernel configuration file; the memory limits are in megabytes.
     static constexpr const char* kReceiveMemoryKey = "LinkReceiveMemoryMB";
@@ -52,6 +57,8 @@ public:
     void SetReceiveMemory(size_t bytes) { m_receiveMemory = bytes; }
     void SetSendQueue(size_t bytes) { m_sendQueue = bytes; }
     void SetMaxLinks(size_t links) { m_maxLinks = links; }
+    size_t GetLinkMemory() const { return m_linkMemory; }
+    void SetLinkMemory(size_t bytes) { m_linkMemory = bytes; }
 
     // Takes room for bytes of a frame being received.
     Room TakeReceiveRoom(size_t bytes);
@@ -63,7 +70,8 @@ public:
     void GiveBackHeldRoom(size_t bytes);
     // Waits until held room is given back, or at most the time given.
     void WaitForHeldRoom(std::chrono::milliseconds most);
-    // Room taken by frames being received and frames held together.
+    // Room taken by frames being received and frames held together (the links' own memory not
+    // included).
     size_t GetReceiveRoomTaken() const;
     size_t GetHeldRoom() const;
     // Links waiting for held room now.
@@ -86,6 +94,9 @@ private:
     size_t m_receiveMemory = kDefaultReceiveMemory;
     size_t m_sendQueue = kDefaultSendQueue;
     size_t m_maxLinks = kDefaultMaxLinks;
+    size_t m_linkMemory = kDefaultLinkMemory;
+    // The receive memory left to frames beside the links' own.
+    size_t FrameMemory() const;
     // Only frames larger than a link's receive buffer are counted: few, so a lock costs nothing.
     mutable std::mutex m_mutex;
     std::condition_variable m_heldGivenBack;
