@@ -6,6 +6,9 @@
 // second beside every other module's (the passings and results the consoles asked for nothing
 // of still reach them as broadcasts), the server's peak resident memory, how long SIGTERM takes
 // and its exit status, and whether the operator's console received a lap row of every passing.
+// Module 19's bytes are also given from the middle of the race on: a display's first
+// messages go at once, later ones only under message numbers that have freed, so the second
+// half shows what a long race costs.
 // When TRAMOX_BASELINE_SERVER names another build's server program, the race runs against it
 // too (the benchmark's baseline argument 1), in the same run.
 #include "bench/ConsoleLapRows.h"
@@ -102,11 +105,14 @@ public:
 
     bool IsValid() const { return m_socket.IsValid(); }
     void Count(bool on) { m_counting.store(on); }
+    // From now on module 19's bytes count for the second half too.
+    void CountLate() { m_late.store(true); }
     // Whether the server closed the link (or it failed) before the console was done.
     bool Dropped() const { return m_dropped.load(); }
 
     std::atomic<int64_t> m19Bytes{0};
     std::atomic<int64_t> m19Frames{0};
+    std::atomic<int64_t> m19LateBytes{0};
     std::atomic<int64_t> otherBytes{0};
     // Module 19's onboard replies and delivery states among its frames.
     std::atomic<int64_t> replies{0};
@@ -196,6 +202,7 @@ private:
             const int64_t bytes = static_cast<int64_t>(kLinkFrameHeaderSize) + length;
             if (frame->GetSourceModule() == kJ6DataManager) {
                 m19Bytes.fetch_add(bytes);
+                m19LateBytes.fetch_add(m_late.load() ? bytes : 0);
                 m19Frames.fetch_add(1);
                 replies.fetch_add(frame->GetId() == kOnboardReply ? 1 : 0);
                 states.fetch_add(frame->GetId() == kOnboardStatus ? 1 : 0);
@@ -208,6 +215,7 @@ private:
     CFileHandle m_socket;
     std::atomic<bool> m_going{true};
     std::atomic<bool> m_counting{false};
+    std::atomic<bool> m_late{false};
     std::atomic<bool> m_dropped{false};
     std::chrono::steady_clock::time_point m_lastKeepAlive = std::chrono::steady_clock::now();
     std::thread m_reader;
@@ -269,8 +277,16 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
         }
         const int64_t countStart = NowUtc();
         const int64_t end = raceStart + static_cast<int64_t>((kRaceSeconds + 1) * 1e6);
+        const int64_t secondHalf = raceStart + static_cast<int64_t>(kRaceSeconds / 2 * 1e6);
+        bool late = false;
         long peakRssKb = 0;
         while (NowUtc() < end) {
+            if (!late && NowUtc() >= secondHalf) {
+                late = true;
+                for (auto& reader : readers) {
+                    reader->CountLate();
+                }
+            }
             peakRssKb = std::max(peakRssKb, StatusFigure(server, "VmRSS"));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -278,6 +294,7 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
             reader->Count(false);
         }
         const double countedSeconds = (NowUtc() - countStart) / 1e6;
+        const double lateSeconds = (NowUtc() - secondHalf) / 1e6;
         peakRssKb = std::max(peakRssKb, StatusFigure(server, "VmHWM"));
         int dropped = 0;
         for (auto& reader : readers) {
@@ -289,12 +306,14 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - askedToStop).count();
         int64_t m19Bytes = 0;
         int64_t m19Frames = 0;
+        int64_t m19LateBytes = 0;
         int64_t otherBytes = 0;
         int64_t replies = 0;
         int64_t states = 0;
         for (auto& reader : readers) {
             m19Bytes += reader->m19Bytes.load();
             m19Frames += reader->m19Frames.load();
+            m19LateBytes += reader->m19LateBytes.load();
             otherBytes += reader->otherBytes.load();
             replies += reader->replies.load();
             states += reader->states.load();
@@ -305,6 +324,8 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
         const double perConsoleSecond = std::max(1, consoles) * countedSeconds;
         state.counters["m19_kB_per_console_s"] = m19Bytes / 1024.0 / perConsoleSecond;
         state.counters["m19_frames_per_console_s"] = m19Frames / perConsoleSecond;
+        state.counters["m19_kB_per_console_s_2nd_half"] =
+            m19LateBytes / 1024.0 / (std::max(1, consoles) * lateSeconds);
         state.counters["replies_per_console_s"] = replies / perConsoleSecond;
         state.counters["states_per_console_s"] = states / perConsoleSecond;
         state.counters["other_kB_per_console_s"] = otherBytes / 1024.0 / perConsoleSecond;
