@@ -7,6 +7,8 @@
 #include "console/events/CopyGroupWizardDialog.h"
 #include "console/events/GroupDialog.h"
 #include "console/events/GroupWizardDialog.h"
+#include "console/events/PenaltiesDialog.h"
+#include "console/events/PenaltyDialog.h"
 #include "console/events/RunDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
 #include "console/events/TranslationDialog.h"
@@ -70,6 +72,19 @@ void RegisterEventDialogs() {
         auto dialog = std::make_unique<CTranslationDialog>();
         dialog->SetData(args.rmComm);
         dialog->SetTranslationID(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The penalties and corrections of a run.
+    CDialogFactory::RegisterDialog("CPenaltiesDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CPenaltiesDialog>();
+        dialog->SetData(args.rmComm);
+        dialog->SetRunId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The correction editor, made once by the dialog helper and kept: competitors queue on it.
+    CDialogFactory::RegisterDialog("CPenaltyDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CPenaltyDialog>();
+        dialog->SetData(args.rmComm);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
     // The competitor editor, made once by the dialog helper and kept: requests queue on it.

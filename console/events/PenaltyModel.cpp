@@ -1,6 +1,9 @@
 #include "console/events/PenaltyModel.h"
 
 #include "core/comm/RMComm.h"
+#include "core/comm/VxView.h"
+#include "core/comm/VxViewCell.h"
+#include "core/comm/VxViewRow.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/Run.h"
@@ -14,6 +17,37 @@ void PenaltyModel::AddCompetitorId(uint32_t id) {
     if (std::find(m_queue.begin(), m_queue.end(), id) == m_queue.end()) {
         m_queue.push_back(id);
     }
+}
+
+PenaltyModel::Columns PenaltyModel::FindColumns(const CVxView& view) {
+    Columns columns;
+    columns.totalTime = view.FindColumnIndex("lgHeader_TotalTm");
+    columns.laps = view.FindColumnIndex("lgHeader_Laps");
+    columns.bestLap = view.FindColumnIndex("lgHeader_BestTm");
+    columns.position = view.FindColumnIndex("lgHeader_Pos");
+    return columns;
+}
+
+bool PenaltyModel::ReadRow(const CVxView& view, const Columns& columns, uint32_t competitorId,
+                           ResultRow& row) {
+    const CVxViewRow* found = view.FindRow(static_cast<int32_t>(competitorId));
+    if (found == nullptr) {
+        return false;
+    }
+    row = ResultRow();
+    if (const CVxViewCell* cell = found->GetCell(columns.totalTime)) {
+        row.totalTime = cell->GetInt64();
+    }
+    if (const CVxViewCell* cell = found->GetCell(columns.laps)) {
+        row.laps = cell->GetInteger();
+    }
+    if (const CVxViewCell* cell = found->GetCell(columns.bestLap)) {
+        row.bestLap = cell->GetInt64();
+    }
+    if (const CVxViewCell* cell = found->GetCell(columns.position)) {
+        row.position = cell->GetInteger();
+    }
+    return true;
 }
 
 const PenaltyModel::Shown& PenaltyModel::Load(const ResultRow* row) {

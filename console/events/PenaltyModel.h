@@ -7,6 +7,7 @@
 #include <vector>
 
 class CRMComm;
+class CVxView;
 
 // The correction dialog's rules apart from its window: the queue of competitors corrected one
 // after the other, what the dialog shows for the head of the queue from its results row, and the
@@ -22,6 +23,19 @@ public:
         int64_t bestLap = PenaltyRules::kNoTime;
         int position = -1;
     };
+
+    // Where the results view keeps the cells the dialog reads; -1 for a column it does not have.
+    struct Columns {
+        int32_t totalTime = -1;
+        int32_t laps = -1;
+        int32_t bestLap = -1;
+        int32_t position = -1;
+    };
+    static Columns FindColumns(const CVxView& view);
+    // The cells of the competitor's row (the row id being the competitor id); false when the view
+    // has no row of it. A column the view lacks leaves the cell's "none" value.
+    static bool ReadRow(const CVxView& view, const Columns& columns, uint32_t competitorId,
+                        ResultRow& row);
 
     // What the dialog shows for the head of the queue.
     struct Shown {

@@ -108,6 +108,12 @@ void ResultManagerEcho::SetLapTimeResults(uint32_t runId,
     Resend("lgView_Results", runId, resultviews::LapTimeResultRows(m_lapTimeResults[runId]));
 }
 
+void ResultManagerEcho::SetCorrectionResults(uint32_t runId,
+                                             std::vector<resultviews::CorrectionResultRow> rows) {
+    m_correctionResults[runId] = std::move(rows);
+    Resend("lgView_Results", runId, resultviews::CorrectionResultRows(m_correctionResults[runId]));
+}
+
 void ResultManagerEcho::UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows) {
     m_runInfo[runId] = std::move(rows);
     Resend("lgView_RunInfo", runId, resultviews::RunInfoRows(m_runInfo[runId]));
@@ -672,6 +678,10 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::LapTimeResultColumns();
         rows = resultviews::LapTimeResultRows(m_lapTimeResults[runId]);
+    } else if (name == "lgView_Results" && m_correctionResults.count(runId) != 0) {
+        m_viewSubscriptions.push_back({viewId, runId, name});
+        columns = resultviews::CorrectionResultColumns();
+        rows = resultviews::CorrectionResultRows(m_correctionResults[runId]);
     } else if (name == "lgView_CompetitorClass" && m_competitors.count(runId) != 0) {
         // One row per class of the scripted competitors, in the order of the names.
         std::map<std::string, int32_t> counts;

@@ -101,6 +101,9 @@ public:
     // A qualifying's results with lap times as times, in place of SetResults' for that run; every
     // subscription of them gets all rows again at once, as the server's recalculation sends them.
     void SetLapTimeResults(uint32_t runId, std::vector<resultviews::LapTimeResultRow> rows);
+    // A run's results as the correction editor reads them ("lgView_Results"); set again, they go
+    // to the views subscribed as all rows.
+    void SetCorrectionResults(uint32_t runId, std::vector<resultviews::CorrectionResultRow> rows);
     // SetRunInfo, and every subscription of the run's information gets all rows again at once.
     void UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     // The unrelated transponders of a run ("lgView_UnrelatedTx").
@@ -229,6 +232,7 @@ private:
     // Of the views whose rows are sent again when their script changes.
     std::vector<ViewSubscription> m_viewSubscriptions;
     std::map<uint32_t, std::vector<resultviews::LapTimeResultRow>> m_lapTimeResults;
+    std::map<uint32_t, std::vector<resultviews::CorrectionResultRow>> m_correctionResults;
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;

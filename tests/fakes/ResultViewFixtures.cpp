@@ -109,6 +109,26 @@ Bytes LapTimeResultRows(const std::vector<LapTimeResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes CorrectionResultColumns() {
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Name", "Name", 255, 120},
+                            {1, "lgHeader_Laps", "Laps"},
+                            {4, "lgHeader_TotalTm", "Total Tm"},
+                            {4, "lgHeader_BestTm", "Best Tm"}});
+}
+
+Bytes CorrectionResultRows(const std::vector<CorrectionResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const CorrectionResultRow& row : rows) {
+        rowBytes.push_back(Row(row.id, 0,
+                               Cat({IntegerCell(row.position), StringCell(row.number),
+                                    StringCell(row.name), IntegerCell(row.laps),
+                                    TimeCell(row.totalTimeUs, ""), TimeCell(row.bestLapUs, "")})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes TimingResultColumns() {
     // Shown until the operator chooses: as the server's results view shows them.
     constexpr uint8_t kHidden = 0;

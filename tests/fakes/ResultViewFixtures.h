@@ -77,6 +77,22 @@ struct ResultRow {
 Bytes ResultColumns();
 Bytes ResultRows(const std::vector<ResultRow>& rows);
 
+// One competitor's line of a run's results view as the correction editor reads it: position,
+// laps, total time and best lap (the row id being the competitor id).
+struct CorrectionResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string name;
+    int32_t laps;
+    int64_t totalTimeUs = kNoTime;
+    int64_t bestLapUs = kNoTime;
+};
+// That view's column block (position, number, name, laps, total time, best lap), and the payload
+// of its rows.
+Bytes CorrectionResultColumns();
+Bytes CorrectionResultRows(const std::vector<CorrectionResultRow>& rows);
+
 // One competitor's line of a qualifying's results view with its lap times as times (the row id
 // being the competitor id).
 struct LapTimeResultRow {
