@@ -67,6 +67,7 @@ public:
     int32_t GetSourceTrack() const { return m_sourceTrackId; }
     int32_t GetDirection() const { return m_direction; }
     bool IsDisplayChanged() const { return m_displayChanged; }
+    bool IsMiles() const { return m_miles; }
     const std::string& GetName() const { return m_name; }
 
     // Asks the file server for the configurations: the one file of the path, or (empty path)

@@ -6,6 +6,7 @@
 #include "console/setup/DMTimelinesDialog.h"
 #include "console/setup/SectionListCtrl.h"
 #include "console/setup/TimelineListCtrl.h"
+#include "console/setup/TimelineWizardDialog.h"
 #include "console/setup/TrackPicture.h"
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelPng.h"
@@ -42,7 +43,7 @@ constexpr int kLabelHeight = 18;
 // The overview's size until its picture has arrived.
 constexpr ZSize kNoPicture{525, 300};
 
-// The Part's pictures are kept in the server's working folder's Tracks folder.
+// Track pictures and configuration files are kept in the working folder's Tracks folder.
 std::string TracksFolder() {
     const CPackage* package = CPackage::Current();
     return JoinPath(package != nullptr ? package->GetPath(1) : std::string(), "Tracks");
@@ -107,6 +108,12 @@ CTrackSetupDialog::CTrackSetupDialog(CRMComm& comm, CWFComm* fileComm, CTrack* t
     m_timelines = new CDMTimelinesDialog(this);
     SetControlId(m_timelines, kPanelId);
     m_model.SetOwner(this);
+    m_runWizard = [this](bool editSettings) {
+        CTimelineWizardDialog wizard(m_fileComm, m_comm, editSettings,
+                                     static_cast<int32_t>(m_track->GetId()),
+                                     CTrackConfigurationItem::kNoTrack, this);
+        wizard.DoModal();
+    };
 }
 
 CTrackSetupDialog::~CTrackSetupDialog() {

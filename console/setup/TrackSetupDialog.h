@@ -61,7 +61,7 @@ public:
     CZelTasksControl& Tasks() const { return *m_tasks; }
 
     // How the track wizard is run for the track: its settings alone, or a standard
-    // configuration. The track wizard by default; tests stand in for it.
+    // configuration. The track wizard, modal, by default; tests stand in for it.
     using WizardRunner = std::function<void(bool editSettings)>;
     void SetWizardRunner(WizardRunner runner) { m_runWizard = std::move(runner); }
 

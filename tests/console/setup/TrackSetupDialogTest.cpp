@@ -223,6 +223,13 @@ TEST_F(TrackSetupDialogTest, ADraggedMarkerAndANewPictureAreCommittedTogetherOnC
     EXPECT_TRUE(Enabled(dialog, M::kEditSection));
     EXPECT_TRUE(Enabled(dialog, M::kDeleteSection));
 
+    // The settings and the standard configurations open the track wizard.
+    std::vector<bool> wizards;
+    dialog.SetWizardRunner([&](bool editSettings) { wizards.push_back(editSettings); });
+    dialog.OnCommand(M::kEditSettings);
+    dialog.OnCommand(M::kLoadStandard);
+    EXPECT_EQ(wizards, (std::vector<bool>{true, false}));
+
     // One marker dragged: queued, nothing sent yet.
     const size_t before = Sent();
     Drag(dialog, kSplit, QPoint(-120, 90));
@@ -315,6 +322,10 @@ TEST_F(TrackSetupDialogTest, ReadOnlyStartsNothingThatChangesTheTrackButSavesToA
         dialog.OnCommand(task);
     }
     EXPECT_TRUE(m_services.fileDialog.asked.empty());
+    bool wizard = false;
+    dialog.SetWizardRunner([&](bool) { wizard = true; });
+    dialog.OnCommand(M::kEditSettings);
+    EXPECT_FALSE(wizard);
     dialog.Timelines().GetList(TimelineOrderModel::kPitList).selectRow(0);
     EXPECT_TRUE(ProcessEventsUntil([&] { return Enabled(dialog, M::kEditPitTimeline); }));
     EXPECT_FALSE(Enabled(dialog, M::kDeletePitTimeline));
