@@ -349,4 +349,24 @@ TEST_F(TrackSetupDialogTest, ReadOnlyStartsNothingThatChangesTheTrackButSavesToA
     EXPECT_EQ(Track().GetTimelines().GetCount(), 3u);
 }
 
+TEST_F(TrackSetupDialogTest, WithoutATrackNoTaskDoesAnything) {
+    CTrackSetupDialog dialog(m_rm.Comm(), &m_wf, nullptr, false);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    bool wizard = false;
+    dialog.SetWizardRunner([&](bool) { wizard = true; });
+    const size_t before = Sent();
+    for (uint32_t task = M::kFirstTask; task <= M::kLastTask; ++task) {
+        EXPECT_FALSE(Enabled(dialog, task)) << task;
+        dialog.OnCommand(task);
+    }
+    dialog.OnMessage(TrackOverviewModel::kDragEndedMessage, kSplit, 0);
+    dialog.OnMessage(TrackOverviewModel::kRightClickMessage, static_cast<uint64_t>(-1), 0);
+    EXPECT_FALSE(wizard);
+    EXPECT_TRUE(m_services.fileDialog.asked.empty());
+    EXPECT_TRUE(m_services.menuRunner.shown.empty());
+    dialog.accept();
+    EXPECT_EQ(SentSince(before), std::vector<uint16_t>{});
+}
+
 }  // namespace
