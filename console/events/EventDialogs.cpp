@@ -5,11 +5,14 @@
 #include "console/events/CarDriverDialog.h"
 #include "console/events/ClassDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
+#include "console/events/EventFormView.h"
 #include "console/events/GroupDialog.h"
 #include "console/events/GroupWizardDialog.h"
 #include "console/events/PenaltiesDialog.h"
 #include "console/events/PenaltyDialog.h"
+#include "console/events/RegistrationView.h"
 #include "console/events/RunDialog.h"
+#include "console/events/RunMergeView.h"
 #include "console/events/TotaltimePenaltyDialog.h"
 #include "console/events/TranslationDialog.h"
 
@@ -92,5 +95,15 @@ void RegisterEventDialogs() {
         auto dialog = std::make_unique<CCarDriverDialog>();
         dialog->SetData(args.rmComm);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The panes of the registration and result pages' frames; the frame calls their Init.
+    CDialogFactory::RegisterPane("CEventFormView", [](const DialogArgs&) {
+        return std::unique_ptr<IFramePane>(std::make_unique<CEventFormView>());
+    });
+    CDialogFactory::RegisterPane("CRegistrationView", [](const DialogArgs&) {
+        return std::unique_ptr<IFramePane>(std::make_unique<CRegistrationView>());
+    });
+    CDialogFactory::RegisterPane("CRunMergeView", [](const DialogArgs&) {
+        return std::unique_ptr<IFramePane>(std::make_unique<CRunMergeView>());
     });
 }

@@ -79,6 +79,11 @@ void ResultManagerEcho::SetCompetitors(uint32_t runId, std::vector<Competitor> c
     m_competitors[runId] = std::move(competitors);
 }
 
+void ResultManagerEcho::UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors) {
+    SetCompetitors(ownerId, std::move(competitors));
+    Resend("lgView_Competitors", ownerId, resultviews::CompetitorViewRows(CompetitorRows(ownerId)));
+}
+
 void ResultManagerEcho::SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows) {
     m_runInfo[runId] = std::move(rows);
 }
@@ -695,6 +700,7 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         columns = resultviews::ClassColumns();
         rows = resultviews::ClassRows(classes);
     } else if (name == "lgView_Competitors" && m_competitors.count(runId) != 0) {
+        m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::CompetitorViewColumns();
         rows = resultviews::CompetitorViewRows(CompetitorRows(runId));
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {

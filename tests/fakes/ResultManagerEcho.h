@@ -86,6 +86,9 @@ public:
     // id from 1000 and come back as the data manager's additions; deletions come back as they
     // went.
     void SetCompetitors(uint32_t runId, std::vector<Competitor> competitors);
+    // SetCompetitors, and every subscription of the owner's competitor view
+    // ("lgView_Competitors") gets all its rows again at once.
+    void UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
     // The timing window's richer results of a run, in place of SetResults' for that run. A

@@ -137,7 +137,7 @@ Bytes TimingResultColumns() {
                             {0, "lgHeader_Marker", "Marker", 255, 30, 1, kHidden},
                             {3, "lgHeader_No", "No"},
                             {3, "lgHeader_Name", "Name", 255, 120},
-                            {3, "lgHeader_Class", "Class"},
+                            {3, "lgHeader_Class", "Class", 255, 75},
                             {1, "lgHeader_Laps", "Laps"},
                             {4, "lgHeader_TotalTm", "Total Tm", 255, 75},
                             {6, "lgHeader_Diff", "Diff"},
@@ -220,10 +220,10 @@ Bytes ClassRows(const std::vector<ClassRow>& rows) {
 
 Bytes CompetitorViewColumns() {
     return ColumnBlock({}, {{3, "lgHeader_No", "No"},
-                            {3, "lgHeader_Class", "Class"},
+                            {3, "lgHeader_Class", "Class", 255, 75},
                             {3, "lgHeader_Name", "Name", 255, 120},
                             {9, "lgHeader_Car_Transponders", "Transponders", 255, 90},
-                            {3, "lgHeader_Car_RegNumber", "Registration"}});
+                            {3, "lgHeader_Car_RegNumber", "Registration", 255, 75}});
 }
 
 Bytes CompetitorViewRows(const std::vector<CompetitorViewRow>& rows) {
