@@ -2,6 +2,7 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
+#include "console/events/AnnouncementsDialog.h"
 #include "console/events/CarDriverDialog.h"
 #include "console/events/ClassDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
@@ -83,6 +84,11 @@ void RegisterEventDialogs() {
         dialog->SetData(args.rmComm);
         dialog->SetRunId(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The announcements of a run or merge.
+    CDialogFactory::RegisterDialog("CAnnouncementsDialog", [](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(
+            std::make_unique<CAnnouncementsDialog>(args.main, args.rmComm, args.id));
     });
     // The correction editor, made once by the dialog helper and kept: competitors queue on it.
     CDialogFactory::RegisterDialog("CPenaltyDialog", [](const DialogArgs& args) {

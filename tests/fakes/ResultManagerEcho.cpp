@@ -119,6 +119,11 @@ void ResultManagerEcho::SetCorrectionResults(uint32_t runId,
     Resend("lgView_Results", runId, resultviews::CorrectionResultRows(m_correctionResults[runId]));
 }
 
+void ResultManagerEcho::SetAnnouncementRows(uint32_t ownerId,
+                                            std::vector<resultviews::AnnouncementRow> rows) {
+    m_announcementRows[ownerId] = std::move(rows);
+}
+
 void ResultManagerEcho::UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows) {
     m_runInfo[runId] = std::move(rows);
     Resend("lgView_RunInfo", runId, resultviews::RunInfoRows(m_runInfo[runId]));
@@ -377,6 +382,7 @@ void ResultManagerEcho::Reply(CMessage& message) {
         case DM_ModifyRun:
         case DM_ModifyMerge:
         case DM_ModifyAnnouncement:
+        case DM_DeleteAnnouncement:
             Bounce(message);
             break;
         case DM_ModifyCompetitor: {
@@ -687,6 +693,9 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::CorrectionResultColumns();
         rows = resultviews::CorrectionResultRows(m_correctionResults[runId]);
+    } else if (name == "lgView_Announcements" && m_announcementRows.count(runId) != 0) {
+        columns = resultviews::AnnouncementColumns();
+        rows = resultviews::AnnouncementRows(m_announcementRows[runId]);
     } else if (name == "lgView_CompetitorClass" && m_competitors.count(runId) != 0) {
         // One row per class of the scripted competitors, in the order of the names.
         std::map<std::string, int32_t> counts;

@@ -40,7 +40,8 @@
 //     applied to the script and come back as the data manager's changes;
 //   - a track record's modification comes back as the data manager's record; a new
 //     announcement of a run takes the next announcement id and comes back as the data manager's
-//     record, a modified one comes back as it went;
+//     record, a modified or deleted one comes back as it went; a subscription of
+//     "lgView_Announcements" with a run's or merge's "UniqueID" gets its scripted rows;
 //   - a translation's addition, modification and deletion come back as they went;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
 //     modified or deleted one comes back as it went, to this comm and to every joined one;
@@ -107,6 +108,8 @@ public:
     // A run's results as the correction editor reads them ("lgView_Results"); set again, they go
     // to the views subscribed as all rows.
     void SetCorrectionResults(uint32_t runId, std::vector<resultviews::CorrectionResultRow> rows);
+    // The announcements view of a run or merge ("lgView_Announcements").
+    void SetAnnouncementRows(uint32_t ownerId, std::vector<resultviews::AnnouncementRow> rows);
     // SetRunInfo, and every subscription of the run's information gets all rows again at once.
     void UpdateRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     // The unrelated transponders of a run ("lgView_UnrelatedTx").
@@ -236,6 +239,7 @@ private:
     std::vector<ViewSubscription> m_viewSubscriptions;
     std::map<uint32_t, std::vector<resultviews::LapTimeResultRow>> m_lapTimeResults;
     std::map<uint32_t, std::vector<resultviews::CorrectionResultRow>> m_correctionResults;
+    std::map<uint32_t, std::vector<resultviews::AnnouncementRow>> m_announcementRows;
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::vector<std::string> m_journal;

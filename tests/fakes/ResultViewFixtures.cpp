@@ -109,6 +109,22 @@ Bytes LapTimeResultRows(const std::vector<LapTimeResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes AnnouncementColumns() {
+    return ColumnBlock({}, {{4, "lgHeader_Time", "Time", 255, 70},
+                            {3, "lgHeader_Type", "Type", 255, 190, 0},
+                            {3, "lgHeader_Text", "Text", 255, 320, 0}});
+}
+
+Bytes AnnouncementRows(const std::vector<AnnouncementRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const AnnouncementRow& row : rows) {
+        rowBytes.push_back(Row(
+            row.id, 0,
+            Cat({TimeCell(row.timeUs, row.timeText), StringCell(row.type), StringCell(row.text)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes CorrectionResultColumns() {
     return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
                             {3, "lgHeader_No", "No"},

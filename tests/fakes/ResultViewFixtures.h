@@ -93,6 +93,18 @@ struct CorrectionResultRow {
 Bytes CorrectionResultColumns();
 Bytes CorrectionResultRows(const std::vector<CorrectionResultRow>& rows);
 
+// One line of a run's or merge's announcements view, the row id being the announcement's key.
+struct AnnouncementRow {
+    int32_t id;
+    int64_t timeUs;
+    std::string timeText;
+    std::string type;
+    std::string text;
+};
+// That view's column block (time, type, text), and the payload of its rows.
+Bytes AnnouncementColumns();
+Bytes AnnouncementRows(const std::vector<AnnouncementRow>& rows);
+
 // One competitor's line of a qualifying's results view with its lap times as times (the row id
 // being the competitor id).
 struct LapTimeResultRow {
