@@ -19,8 +19,9 @@ class CRMComm;
 // answers the consoles that switch the connector's competitor export, onboard feed and passing
 // trigger on and off. The consoles' main modules are its clients: every switch change goes to all
 // of them, and so do the onboard reports that the decoder manager publishes. What arrives while
-// the module works off its queue is passed on as one batch: each car's newest result row, the
-// last delivery state of each onboard message. A car's display is sent a new message only under a
+// the module works off its queue is passed on as one batch: each car's newest result row, and of
+// each onboard message's delivery states those that a console's onboard window keeps something
+// of. A car's display is sent a new message only under a
 // number that no message the appliance may still hold carries.
 //
 // Threads: the module's own message thread; the comm clients and the connector run on it.

@@ -10,12 +10,21 @@ COnboardStatusRelay::COnboardStatusRelay(SendFunction send) : m_send(std::move(s
 
 COnboardStatusRelay::~COnboardStatusRelay() = default;
 
-bool COnboardStatusRelay::ReadStatusKey(const CMessage& status, Key& key) {
+namespace {
+
+// The states from which a console's onboard window keeps something beyond showing them: sent (the
+// time, for the round trip), received, failed, acknowledged.
+bool IsKept(uint16_t state) {
+    return state == 0 || state == 1 || state == 2 || state == 99;
+}
+
+}  // namespace
+
+bool COnboardStatusRelay::ReadStatusKey(const CMessage& status, Key& key, uint16_t& state) {
     // Transponder, kind, state, sequence number, time.
     CMessage copy(status.GetId(), 0, 0, 0);
     copy.CopyFrom(status);
     copy.Rewind();
-    uint16_t state = 0;
     copy.GetUInt32(key.transponder).GetUInt16(key.kind).GetUInt16(state).GetUInt8(key.sequence);
     return !copy.Failed();
 }
@@ -35,31 +44,33 @@ bool COnboardStatusRelay::ReadReplyKey(const CMessage& reply, Key& key) {
 
 bool COnboardStatusRelay::HoldStatus(const CMessage& status) {
     Key key;
-    if (!ReadStatusKey(status, key)) {
+    uint16_t state = 0;
+    if (!ReadStatusKey(status, key, state)) {
         return false;
     }
     auto copy = std::make_unique<CMessage>(status.GetId(), 0, 0, 0);
     copy->CopyFrom(status);
-    const auto waiting = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                      [&key](const Waiting& entry) { return entry.key == key; });
-    if (waiting != m_waiting.end()) {
-        waiting->status = std::move(copy);
-    } else {
-        m_waiting.push_back({key, std::move(copy)});
-    }
+    std::erase_if(m_waiting, [&key, state](const Waiting& entry) {
+        return entry.key == key && (entry.state == state || !IsKept(entry.state));
+    });
+    m_waiting.push_back({key, state, std::move(copy)});
     return true;
 }
 
 void COnboardStatusRelay::PassReply(const CMessage& reply) {
     Key key;
     if (ReadReplyKey(reply, key)) {
-        const auto waiting =
-            std::find_if(m_waiting.begin(), m_waiting.end(),
-                         [&key](const Waiting& entry) { return entry.key == key; });
-        if (waiting != m_waiting.end()) {
-            const std::unique_ptr<CMessage> older = std::move(waiting->status);
-            m_waiting.erase(waiting);
-            m_send(*older);
+        std::vector<Waiting> older;
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if (it->key == key) {
+                older.push_back(std::move(*it));
+                it = m_waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Waiting& entry : older) {
+            m_send(*entry.status);
         }
     }
     m_send(reply);

@@ -203,7 +203,7 @@ TEST_F(J6DataManagerTest, TheDecoderManagersOnboardReportsReachEveryClientUnchan
     EXPECT_TRUE(kit.SentTo(J6ModuleKit::kConsoleModule).empty());
 }
 
-TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheLast) {
+TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheWindowNeedsThem) {
     using namespace DecoderManagerMessageIds;
     // A reply and states 0, 1, 3 and 99 of one message, all queued before the module works
     // them off; a position report in between goes out at once.
@@ -222,11 +222,16 @@ TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheLast)
     EXPECT_EQ(Receivers(kit, VDM_GpsPosition), (std::vector<uint32_t>{kConsoleA, kConsoleB}));
     EXPECT_EQ(kit.WaitingNotes(), 1U);
     kit.EndBatch();
-    EXPECT_EQ(kit.SentIdsTo(J6ModuleKit::kConsoleModule),
-              (std::vector<uint16_t>{VDM_OnboardReply, VDM_OnboardReply, VDM_GpsPosition,
-                                     VDM_GpsPosition, VDM_OnboardStatus, VDM_OnboardStatus}));
+    // State 3 only shows until the next; 0, 1 and 99 each leave something in a console's window.
+    EXPECT_EQ(
+        kit.SentIdsTo(J6ModuleKit::kConsoleModule),
+        (std::vector<uint16_t>{VDM_OnboardReply, VDM_OnboardReply, VDM_GpsPosition, VDM_GpsPosition,
+                               VDM_OnboardStatus, VDM_OnboardStatus, VDM_OnboardStatus,
+                               VDM_OnboardStatus, VDM_OnboardStatus, VDM_OnboardStatus}));
     EXPECT_EQ(Payloads(kit, VDM_OnboardReply), (std::vector<Bytes>{reply, reply}));
-    EXPECT_EQ(Payloads(kit, VDM_OnboardStatus), (std::vector<Bytes>{status(99), status(99)}));
+    EXPECT_EQ(
+        Payloads(kit, VDM_OnboardStatus),
+        (std::vector<Bytes>{status(0), status(0), status(1), status(1), status(99), status(99)}));
 }
 
 TEST_F(J6DataManagerTest, ServerModuleMessagesOverALinkAreRefused) {

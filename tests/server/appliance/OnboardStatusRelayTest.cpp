@@ -89,38 +89,48 @@ std::string Describe(const CMessage& sent) {
 
 }  // namespace
 
-TEST(OnboardStatusRelayTest, StatesOfOneMessageInABatchGoOutAsTheLast) {
+TEST(OnboardStatusRelayTest, StatesOfOneMessageInABatchGoOutAsTheOnboardWindowNeedsThem) {
     struct Case {
         const char* name;
         std::vector<Event> events;
         std::vector<std::string> sent;
     };
     const Case cases[] = {
-        {"a message's reply and states 0, 1, 3: the reply, then state 3",
+        // The window keeps the time of state 0 for the round trip, and from state 1 that the
+        // transponder receives the feed: neither is replaced by another state.
+        {"a message's reply and states 0, 1, 3: the reply, then all three",
          {Reply(1001, 256, 3), Status(1001, 256, 3, 0), Status(1001, 256, 3, 1),
           Status(1001, 256, 3, 3), kEnd},
-         {"R 1001/256/3", "S 1001/256/3=3"}},
-        {"a message's whole life in one batch: the reply, then the acknowledgement",
+         {"R 1001/256/3", "S 1001/256/3=0", "S 1001/256/3=1", "S 1001/256/3=3"}},
+        {"a message's whole life in one batch: state 3, which only shows, gives way to 99",
          {Reply(1001, 257, 6), Status(1001, 257, 6, 0), Status(1001, 257, 6, 1),
           Status(1001, 257, 6, 3), Status(1001, 257, 6, 99), kEnd},
-         {"R 1001/257/6", "S 1001/257/6=99"}},
+         {"R 1001/257/6", "S 1001/257/6=0", "S 1001/257/6=1", "S 1001/257/6=99"}},
+        {"a state that came again goes once, where it came last",
+         {Status(1001, 256, 3, 0), Status(1001, 256, 3, 1), Status(1001, 256, 3, 2),
+          Status(1001, 256, 3, 1), Status(1001, 256, 3, 0), kEnd},
+         {"S 1001/256/3=2", "S 1001/256/3=1", "S 1001/256/3=0"}},
+        {"states that only show give way to any later state",
+         {Status(1001, 256, 3, 3), Status(1001, 256, 3, 5), Status(1001, 256, 3, 99), kEnd},
+         {"S 1001/256/3=99"}},
         {"states of separate batches all go out",
          {Status(1001, 256, 3, 0), kEnd, Status(1001, 256, 3, 1), kEnd},
          {"S 1001/256/3=0", "S 1001/256/3=1"}},
         {"an older message's state does not replace the newer one's",
          {Reply(1001, 256, 3), Status(1001, 256, 3, 0), Reply(1001, 256, 4),
-          Status(1001, 256, 4, 0), Status(1001, 256, 3, 3), Status(1001, 256, 4, 1), kEnd},
-         {"R 1001/256/3", "R 1001/256/4", "S 1001/256/3=3", "S 1001/256/4=1"}},
-        {"a reply whose sequence number came round again goes after the older state",
-         {Status(1001, 256, 3, 1), Reply(1001, 256, 3), Status(1001, 256, 3, 0), kEnd},
-         {"S 1001/256/3=1", "R 1001/256/3", "S 1001/256/3=0"}},
+          Status(1001, 256, 4, 3), Status(1001, 256, 3, 0), Status(1001, 256, 4, 1), kEnd},
+         {"R 1001/256/3", "R 1001/256/4", "S 1001/256/3=0", "S 1001/256/4=1"}},
+        {"a reply whose sequence number came round again goes after the older states",
+         {Status(1001, 256, 3, 0), Status(1001, 256, 3, 1), Reply(1001, 256, 3),
+          Status(1001, 256, 3, 0), kEnd},
+         {"S 1001/256/3=0", "S 1001/256/3=1", "R 1001/256/3", "S 1001/256/3=0"}},
         {"a reply of another message leaves a waiting state waiting",
          {Status(1001, 256, 3, 1), Reply(1001, 257, 3), Reply(1002, 256, 3), kEnd},
          {"R 1001/257/3", "R 1002/256/3", "S 1001/256/3=1"}},
         {"kinds and transponders are messages of their own",
-         {Status(1001, 256, 3, 1), Status(1001, 257, 3, 1), Status(1002, 256, 3, 1),
-          Status(1001, 258, 3, 1), Status(1001, 256, 3, 3), kEnd},
-         {"S 1001/256/3=3", "S 1001/257/3=1", "S 1002/256/3=1", "S 1001/258/3=1"}},
+         {Status(1001, 256, 3, 3), Status(1001, 257, 3, 3), Status(1002, 256, 3, 3),
+          Status(1001, 258, 3, 3), Status(1001, 256, 3, 1), kEnd},
+         {"S 1001/257/3=3", "S 1002/256/3=3", "S 1001/258/3=3", "S 1001/256/3=1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
