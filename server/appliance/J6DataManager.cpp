@@ -194,6 +194,9 @@ bool CJ6DataManager::IsOwnNote(const CMessage& message, uint16_t id) const {
 }
 
 void CJ6DataManager::RelayStatus(const CMessage& status) {
+    if (!COnboardStatusRelay::IsForConsoles(status)) {
+        return;
+    }
     if (!m_statusNotePosted) {
         auto note = std::make_unique<CMessage>(kOnboardStatusNote, kModuleId, 0, 0);
         m_statusNotePosted = ThreadSendMessage(note);

@@ -66,7 +66,8 @@ private:
     std::unique_ptr<CMessage> FromServerModule(CMessage& message);
     // One of the module's own notes of the id, not a message of another that uses the id.
     bool IsOwnNote(const CMessage& message, uint16_t id) const;
-    // A delivery state waits for the end of its batch; at once when no note can be posted.
+    // A delivery state of an onboard message waits for the end of its batch; at once when no note
+    // can be posted. Those of other messages (the displays' lap triggers) go to no console.
     void RelayStatus(const CMessage& status);
     // A set message: the switch takes the value, is saved and logged, and every client hears
     // its new state.

@@ -42,6 +42,16 @@ bool COnboardStatusRelay::ReadReplyKey(const CMessage& reply, Key& key) {
     return true;
 }
 
+bool COnboardStatusRelay::IsForConsoles(const CMessage& status) {
+    Key key;
+    uint16_t state = 0;
+    if (!ReadStatusKey(status, key, state)) {
+        return true;
+    }
+    return key.kind == OnboardMessage::kLap || key.kind == OnboardMessage::kGap ||
+           key.kind == OnboardMessage::kPersonal;
+}
+
 bool COnboardStatusRelay::HoldStatus(const CMessage& status) {
     Key key;
     uint16_t state = 0;

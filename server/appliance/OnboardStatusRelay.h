@@ -35,6 +35,11 @@ public:
     // same message that it makes needless. False, and nothing kept, for a state too short to name
     // its message (the caller passes it on as it came).
     bool HoldStatus(const CMessage& status);
+    // Whether the state is one of a lap, gap or personal message, which the consoles' onboard
+    // windows follow, or too short to tell. The appliance also acknowledges the lap triggers sent
+    // to the displays at every passing: a window would take such an acknowledgement for that of
+    // the onboard message under the same number, and no console shows them otherwise.
+    static bool IsForConsoles(const CMessage& status);
     // A reply: the waiting states of its message go first, then the reply itself. A reply too
     // short to name its message is passed on as it came.
     void PassReply(const CMessage& reply);

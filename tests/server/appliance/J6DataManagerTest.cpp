@@ -234,6 +234,26 @@ TEST_F(J6DataManagerTest, TheStatesOfOneMessageInABatchReachTheClientsAsTheWindo
         (std::vector<Bytes>{status(0), status(0), status(1), status(1), status(99), status(99)}));
 }
 
+TEST_F(J6DataManagerTest, OnlyStatesOfLapGapAndPersonalMessagesReachTheClients) {
+    using namespace DecoderManagerMessageIds;
+    struct Case {
+        uint16_t kind;
+        bool relayed;
+    };
+    // The appliance acknowledges the lap trigger (307) of every passing too; a console would
+    // take that for the acknowledgement of its onboard message under number 0.
+    const Case cases[] = {{256, true}, {257, true}, {258, true}, {307, false}, {500, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        kit.Clear();
+        const Bytes status = WireBytes().U32(1234).U16(c.kind).U16(99).U8(0).I64(5).Get();
+        kit.FromModule(3, VDM_OnboardStatus, status);
+        const std::vector<Bytes> expected =
+            c.relayed ? std::vector<Bytes>{status, status} : std::vector<Bytes>{};
+        EXPECT_EQ(Payloads(kit, VDM_OnboardStatus), expected);
+    }
+}
+
 TEST_F(J6DataManagerTest, ServerModuleMessagesOverALinkAreRefused) {
     using namespace DecoderManagerMessageIds;
     kit.FromModule(3, VDM_OnboardStatus, WireBytes().U32(1).Get(), true);
