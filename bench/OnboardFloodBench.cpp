@@ -32,6 +32,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -117,6 +118,8 @@ public:
     // Module 19's onboard replies and delivery states among its frames.
     std::atomic<int64_t> replies{0};
     std::atomic<int64_t> states{0};
+    // The states by their code: 0, 1, 3, 99, any other.
+    std::array<std::atomic<int64_t>, 5> statesByCode{};
 
 private:
     // Fills the buffer; false when the link ended or the console is done.
@@ -205,7 +208,17 @@ private:
                 m19LateBytes.fetch_add(m_late.load() ? bytes : 0);
                 m19Frames.fetch_add(1);
                 replies.fetch_add(frame->GetId() == kOnboardReply ? 1 : 0);
-                states.fetch_add(frame->GetId() == kOnboardStatus ? 1 : 0);
+                if (frame->GetId() == kOnboardStatus) {
+                    states.fetch_add(1);
+                    // Transponder (4 bytes), kind (2), then the state.
+                    const int code = length >= 8 ? payload[6] | payload[7] << 8 : -1;
+                    const size_t slot = code == 0    ? 0
+                                        : code == 1  ? 1
+                                        : code == 3  ? 2
+                                        : code == 99 ? 3
+                                                     : 4;
+                    statesByCode[slot].fetch_add(1);
+                }
             } else {
                 otherBytes.fetch_add(bytes);
             }
@@ -310,6 +323,7 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
         int64_t otherBytes = 0;
         int64_t replies = 0;
         int64_t states = 0;
+        std::array<int64_t, 5> statesByCode{};
         for (auto& reader : readers) {
             m19Bytes += reader->m19Bytes.load();
             m19Frames += reader->m19Frames.load();
@@ -317,6 +331,9 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
             otherBytes += reader->otherBytes.load();
             replies += reader->replies.load();
             states += reader->states.load();
+            for (size_t i = 0; i < statesByCode.size(); ++i) {
+                statesByCode[i] += reader->statesByCode[i].load();
+            }
         }
         readers.clear();
         const ConsoleLapRows received =
@@ -328,6 +345,11 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
             m19LateBytes / 1024.0 / (std::max(1, consoles) * lateSeconds);
         state.counters["replies_per_console_s"] = replies / perConsoleSecond;
         state.counters["states_per_console_s"] = states / perConsoleSecond;
+        const char* const codeNames[] = {"states_0", "states_1", "states_3", "states_99",
+                                         "states_other"};
+        for (size_t i = 0; i < statesByCode.size(); ++i) {
+            state.counters[codeNames[i]] = statesByCode[i] / perConsoleSecond;
+        }
         state.counters["other_kB_per_console_s"] = otherBytes / 1024.0 / perConsoleSecond;
         state.counters["passings"] = passings;
         state.counters["lap_rows"] = static_cast<double>(received.rowLatencies.size());
