@@ -90,13 +90,17 @@ int64_t SteadyMicroseconds() {
         .count();
 }
 
-// Whether the number, last sent at the time, may be taken for a new message now; otherwise when
-// it may.
-std::optional<int64_t> NumberFreesAt(int64_t lastSentUs, int64_t nowUs) {
-    if (lastSentUs == kNeverSent || nowUs - lastSentUs >= CJ6DataConnector::kValidityUs) {
-        return std::nullopt;
+// Whether a counter may take the number for a new message now, given when a message was last
+// sent under it and when the counter last took a number; otherwise when it may.
+std::optional<int64_t> NumberFreesAt(int64_t lastSentUs, int64_t lastTakenUs, int64_t nowUs) {
+    int64_t frees = nowUs;
+    if (lastSentUs != kNeverSent) {
+        frees = std::max(frees, lastSentUs + CJ6DataConnector::kValidityUs);
     }
-    return lastSentUs + CJ6DataConnector::kValidityUs;
+    if (lastTakenUs != kNeverSent) {
+        frees = std::max(frees, lastTakenUs + CJ6DataConnector::kNumberSpacingUs);
+    }
+    return frees > nowUs ? std::optional<int64_t>(frees) : std::nullopt;
 }
 
 // The decimal number a text begins with, leading blanks skipped; 0 without digits. Digits beyond
@@ -428,19 +432,22 @@ std::optional<int64_t> CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t
         NumberTimes never;
         never.lap.fill(kNeverSent);
         never.gap.fill(kNeverSent);
+        never.lapTaken = kNeverSent;
+        never.gapTaken = kNeverSent;
         times = m_numberTimes.emplace(transponder, never).first;
     }
     // A first row keeps the numbers as they stand; every later message takes the next one,
     // which must be free.
     if (!fresh) {
         std::optional<int64_t> frees;
+        const NumberTimes& used = times->second;
         if (lap || a) {
-            frees =
-                NumberFreesAt(times->second.lap[NextSequence(GetSequence256(transponder))], now);
+            frees = NumberFreesAt(used.lap[NextSequence(GetSequence256(transponder))],
+                                  used.lapTaken, now);
         }
         if (b) {
             if (const std::optional<int64_t> gapFrees = NumberFreesAt(
-                    times->second.gap[NextSequence(GetSequence257(transponder))], now)) {
+                    used.gap[NextSequence(GetSequence257(transponder))], used.gapTaken, now)) {
                 frees = std::max(frees.value_or(*gapFrees), *gapFrees);
             }
         }
@@ -453,9 +460,11 @@ std::optional<int64_t> CJ6DataConnector::FeedRow(const CVxViewRow& row, uint32_t
     } else {
         if (lap || a) {
             m_sequence256[transponder] = NextSequence(m_sequence256[transponder]);
+            times->second.lapTaken = now;
         }
         if (b) {
             m_sequence257[transponder] = NextSequence(m_sequence257[transponder]);
+            times->second.gapTaken = now;
         }
     }
     record->laps = laps;

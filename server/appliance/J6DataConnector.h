@@ -34,6 +34,9 @@ class CJ6DataConnector : public CVxViewObserver, public CDMCommObserver {
 public:
     // How long the appliance keeps an onboard message, in microseconds.
     static constexpr int64_t kValidityUs = 20'000'000;
+    // The least time between two numbers taken by one counter of a display: the eight numbers
+    // in one validity.
+    static constexpr int64_t kNumberSpacingUs = kValidityUs / 8;
     // Timelines whose passings trigger a lap on the onboard displays.
     static constexpr uint32_t kStartFinishTimeline = 257;
     static constexpr uint32_t kPitStartFinishTimeline = 1025;
@@ -82,7 +85,9 @@ public:
 
     // A display's message numbers run from 0 to 7 per counter, and the appliance may hold a
     // message for its validity: a number is taken again only once the last message sent under it
-    // has expired, so that no state or acknowledgement can be matched to the wrong message. A car
+    // has expired, so that no state or acknowledgement can be matched to the wrong message. So
+    // that a display is not left without news for most of a validity after a burst of changes,
+    // a counter also takes its numbers no faster than the eight of them fit in one validity. A car
     // whose next number is not free waits with its newest row, which goes once the number frees.
     // The module calls this from its timer.
     void SendDueRows();
@@ -200,11 +205,14 @@ private:
     };
     std::vector<WaitingRow> m_waitingRows;
     bool m_batchNotePosted = false;
-    // When each message number of a car's display was last sent, per counter (lap and personal
-    // messages, gap messages); they outlive run changes, as the numbers do.
+    // When each message number of a car's display was last sent, and when each counter last
+    // took a new number, per counter (lap and personal messages, gap messages); they outlive run
+    // changes, as the numbers do.
     struct NumberTimes {
         std::array<int64_t, 8> lap;
         std::array<int64_t, 8> gap;
+        int64_t lapTaken;
+        int64_t gapTaken;
     };
     std::map<uint32_t, NumberTimes> m_numberTimes;
     // Cars waiting for a free number, with their newest row and when the number frees.

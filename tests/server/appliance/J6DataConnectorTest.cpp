@@ -155,6 +155,9 @@ protected:
     }
     // Sends the row as a full view and returns what went out.
     OnboardMessage SendRow(const ResultValues& values, uint16_t kind) {
+        // Rows as a real race sends them: far enough apart that the display's counters have
+        // their next numbers free.
+        kit.nowUs += CJ6DataConnector::kNumberSpacingUs;
         kit.Clear();
         kit.AllRows(kResults, {ResultRow(1, values)});
         return Only(kind);
@@ -882,8 +885,8 @@ TEST_F(J6DataConnectorTest, RowsWaitingWhenTheRunChangesAreNotSent) {
 
 namespace {
 
-// A car's display sent its first row under numbers 0 at the kit's start, then seven more
-// changes within 0.7 s; what the test does next happens that many microseconds after the start.
+// What happens to the car's row that many microseconds after its display was sent its first row
+// (all three messages under numbers 0).
 struct PacedStep {
     int64_t atUs;
     // The row's change, or none: then the module's timer looks for freed numbers.
@@ -895,62 +898,106 @@ void NextLap(ResultValues& v) {
     ++v.laps;
     v.gapBehind += 1000;
 }
+void NewLapTime(ResultValues& v) {
+    v.lastLap += 1000;
+}
+void NewGapBehind(ResultValues& v) {
+    v.gapBehind += 1000;
+}
+void NewPosition(ResultValues& v) {
+    v.position = v.position == 1 ? 2 : 1;
+}
 
-J6ModuleKit& WarmedUp(J6ModuleKit& run, ResultValues& values, void (*warmUp)(ResultValues&)) {
+void StartFeed(J6ModuleKit& run, const ResultValues& values) {
     run.Start();
     run.ConnectDecoderManager();
     run.ConnectResultManager();
     run.Columns(kResults, kResultColumns);
     run.AllRows(kResults, {ResultRow(1, values)});
-    for (int i = 0; i < 7; ++i) {
-        run.nowUs += 100'000;
-        warmUp(values);
-        run.ModifiedRows(kResults, {ResultRow(1, values)});
-    }
-    return run;
 }
 
 }  // namespace
 
+TEST_F(J6DataConnectorTest, ACounterTakesANewNumberEveryTwoAndAHalfSecondsAtMost) {
+    const std::vector<PacedStep> steps = {
+        {1'000'000, NextLap, {"256/1001/1", "257/1001/1", "258/1001/1"}},
+        // Within 2.5 s of number 1: the row waits, and a newer one takes its place.
+        {2'000'000, NextLap, {}},
+        {3'000'000, NextLap, {}},
+        {3'499'999, nullptr, {}},
+        {3'500'000, nullptr, {"256/1001/2", "257/1001/2", "258/1001/2"}},
+        {3'600'000, nullptr, {}},
+    };
+    J6ModuleKit run;
+    ResultValues values;
+    const int64_t start = run.nowUs;
+    StartFeed(run, values);
+    for (const PacedStep& step : steps) {
+        SCOPED_TRACE(step.atUs);
+        run.nowUs = start + step.atUs;
+        run.Clear();
+        if (step.change != nullptr) {
+            step.change(values);
+            run.ModifiedRows(kResults, {ResultRow(1, values)});
+        } else {
+            run.Module().OnTimer();
+        }
+        std::vector<std::string> sent;
+        for (const CMessage* message : run.SentTo(CJ6DataManager::kDecoderManager)) {
+            const OnboardMessage m = ReadOnboard(*message);
+            sent.push_back(std::to_string(m.kind) + "/" + std::to_string(m.transponder) + "/" +
+                           std::to_string(m.sequenceNumber));
+            // What goes is the newest row, not the one that first waited.
+            if (m.kind == OnboardMessage::kLap) {
+                EXPECT_EQ(m.laps, values.laps);
+            }
+        }
+        EXPECT_EQ(sent, step.sent);
+    }
+    EXPECT_EQ(run.Connector().GetPacedOnboardRows(), 0U);
+}
+
 TEST_F(J6DataConnectorTest, ANumberIsTakenAgainOnlyWhenItsMessageHasExpired) {
     struct Case {
         const char* name;
-        // Seven changes after the first row; laps take numbers 1 to 7 of both counters, lap
-        // times only of the lap counter (the gap message goes again under 0).
-        void (*warmUp)(ResultValues&);
         std::vector<PacedStep> steps;
     };
+    // Gap numbers 1 to 7 taken 2.5 s apart, from 2.5 s to 17.5 s.
+    std::vector<PacedStep> gaps;
+    for (int i = 1; i <= 7; ++i) {
+        gaps.push_back({i * 2'500'000, NewGapBehind, {"257/1001/" + std::to_string(i)}});
+    }
+    const auto with = [&gaps](std::vector<PacedStep> before, std::vector<PacedStep> after) {
+        before.insert(before.end(), gaps.begin(), gaps.end());
+        before.insert(before.end(), after.begin(), after.end());
+        return before;
+    };
     const Case cases[] = {
-        {"the next lap waits for number 0 and goes with the newest row when it frees",
-         NextLap,
-         {{1'000'000, NextLap, {}},
-          {2'000'000, NextLap, {}},
-          {19'999'999, nullptr, {}},
-          {20'000'000, nullptr, {"256/1001/0", "257/1001/0", "258/1001/0"}},
-          {20'100'000, nullptr, {}}}},
-        {"a change of position alone needs a lap number and waits",
-         NextLap,
-         {{1'000'000, [](ResultValues& v) { v.position = 1; }, {}},
-          {20'000'000, nullptr, {"256/1001/0"}}}},
-        {"a row back to what the display shows by the time the number frees sends nothing",
-         NextLap,
-         {{1'000'000, [](ResultValues& v) { v.position = 1; }, {}},
-          {2'000'000, [](ResultValues& v) { v.position = 2; }, {}},
-          {20'000'000, nullptr, {}}}},
-        {"the counters are apart: a free gap number goes at once while a lap number waits",
-         [](ResultValues& v) { v.lastLap += 1000; },
-         {{1'000'000, [](ResultValues& v) { v.gapBehind = 1; }, {"257/1001/1"}},
-          {2'000'000, [](ResultValues& v) { v.position = 1; }, {}},
-          {20'000'000, nullptr, {"256/1001/0"}}}},
+        {"number 0, last sent at the start, is free 20 s after it",
+         with({}, {{20'000'000, NewGapBehind, {"257/1001/0"}}})},
+        // A new lap time sends the gap message again under its number without taking one.
+        {"number 0, sent again at 1 s, waits until 21 s",
+         with({{1'000'000, NewLapTime, {"256/1001/1", "257/1001/0", "258/1001/1"}}},
+              {{20'000'000, NewGapBehind, {}},
+               {20'999'999, nullptr, {}},
+               {21'000'000, nullptr, {"257/1001/0"}}})},
+        {"the counters are apart: a position waits for its own counter alone",
+         {{1'000'000, NewLapTime, {"256/1001/1", "257/1001/0", "258/1001/1"}},
+          {2'000'000, NewGapBehind, {"257/1001/1"}},
+          {2'000'000, NewPosition, {}},
+          {3'500'000, nullptr, {"256/1001/2"}}}},
+        {"a row back to what the display shows by the time a number frees sends nothing",
+         {{1'000'000, NewPosition, {"256/1001/1"}},
+          {2'000'000, NewPosition, {}},
+          {3'000'000, NewPosition, {}},
+          {3'500'000, nullptr, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         J6ModuleKit run;
         ResultValues values;
         const int64_t start = run.nowUs;
-        WarmedUp(run, values, c.warmUp);
-        ASSERT_EQ(run.Connector().GetSequence256(1001), 7);
-        ASSERT_EQ(run.Connector().GetPacedOnboardRows(), 0U);
+        StartFeed(run, values);
         for (const PacedStep& step : c.steps) {
             SCOPED_TRACE(step.atUs);
             run.nowUs = start + step.atUs;
@@ -966,10 +1013,8 @@ TEST_F(J6DataConnectorTest, ANumberIsTakenAgainOnlyWhenItsMessageHasExpired) {
                 const OnboardMessage m = ReadOnboard(*message);
                 sent.push_back(std::to_string(m.kind) + "/" + std::to_string(m.transponder) + "/" +
                                std::to_string(m.sequenceNumber));
-                // What goes is the newest row, not the one that first waited.
-                if (m.kind == OnboardMessage::kLap) {
-                    EXPECT_EQ(m.laps, values.laps);
-                    EXPECT_EQ(m.position, values.position);
+                if (m.kind == OnboardMessage::kGap) {
+                    EXPECT_EQ(m.gaps[1].time, values.gapBehind);
                 }
             }
             EXPECT_EQ(sent, step.sent);
@@ -1000,7 +1045,9 @@ TEST_F(J6DataConnectorTest, RowsWaitingForANumberGoWithTheRunOrTheFeed) {
         J6ModuleKit run;
         ResultValues values;
         const int64_t start = run.nowUs;
-        WarmedUp(run, values, NextLap);
+        StartFeed(run, values);
+        NextLap(values);
+        run.ModifiedRows(kResults, {ResultRow(1, values)});
         NextLap(values);
         run.ModifiedRows(kResults, {ResultRow(1, values)});
         ASSERT_EQ(run.Connector().GetPacedOnboardRows(), 1U);
