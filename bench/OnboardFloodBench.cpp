@@ -6,9 +6,9 @@
 // second beside every other module's (the passings and results the consoles asked for nothing
 // of still reach them as broadcasts), the server's peak resident memory, how long SIGTERM takes
 // and its exit status, and whether the operator's console received a lap row of every passing.
-// Module 19's bytes are also given from the middle of the race on: a display's first
-// messages go at once, later ones only under message numbers that have freed, so the second
-// half shows what a long race costs.
+// Module 19's bytes are also given from the middle of the race on, where every display's first
+// messages have gone and each takes a new message number at most every 2.5 s: what a long race
+// costs.
 // When TRAMOX_BASELINE_SERVER names another build's server program, the race runs against it
 // too (the benchmark's baseline argument 1), in the same run.
 #include "bench/ConsoleLapRows.h"
