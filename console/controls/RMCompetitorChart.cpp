@@ -151,8 +151,17 @@ void CRMCompetitorChart::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*
     CCompetitorContainer& competitors = *m_run->GetCompetitors();
     if (kind == kChangeAdded || kind == kChangeModified) {
         CObjectVector<CBaseCompetitor>& changed = competitors.GetChanged();
+        // A whole list can arrive at once: the new tiles are sorted in once, not one by one.
+        bool added = false;
         for (size_t i = 0; i < changed.GetCount(); ++i) {
-            m_model.AddCompetitor(changed.GetAt(i), true);
+            CBaseCompetitor* competitor = changed.GetAt(i);
+            const bool had = competitor != nullptr && m_model.FindTile(competitor->GetId());
+            m_model.AddCompetitor(competitor, false);
+            added = added || (competitor != nullptr && !had &&
+                              m_model.FindTile(competitor->GetId()) != nullptr);
+        }
+        if (added) {
+            m_model.SortTiles();
         }
     } else if (kind == kChangeRemoved) {
         CObjectVector<CBaseCompetitor>& removed = competitors.GetRemoved();
@@ -287,7 +296,8 @@ void CRMCompetitorChart::ShowTooltip(const QPoint& point) {
     }
     QString text = QString::fromUtf8(m_hovered->GetTooltipText());
     text.replace("\r\n", "\n");
-    const QString title = QString::fromStdString(CLanguages::CurrentText("lgLabel_Competitor_Info"));
+    const QString title =
+        QString::fromStdString(CLanguages::CurrentText("lgLabel_Competitor_Info"));
     QToolTip::showText(viewport()->mapToGlobal(point), title + "\n\n" + text, viewport(), {}, 5000);
 }
 
@@ -316,8 +326,8 @@ void CRMCompetitorChart::mouseReleaseEvent(QMouseEvent* event) {
 void CRMCompetitorChart::ChooseSortMethod(const QPoint& point) {
     CZelMenu menu;
     for (const auto& entry : kSortEntries) {
-        const bool current = entry.command - kSortCommand ==
-                             static_cast<uint32_t>(m_model.GetSortMethod());
+        const bool current =
+            entry.command - kSortCommand == static_cast<uint32_t>(m_model.GetSortMethod());
         menu.AppendItem(CLanguages::CurrentText(entry.key), current ? MF_CHECKED : MF_STRING,
                         entry.command);
     }
