@@ -2,25 +2,38 @@
 // have been shown in the administration window (made through the main module's page factories,
 // added, told of the data, each page brought to the front in turn), beside filling the same
 // store without pages: 5 events, 20 groups, 100 runs, 10 merges and 1,000 competitors, and ten
-// times that.
+// times that. Then the two pages of a 2,000-competitor group and its run shown with the real
+// panes (event tree, registration view, run and merge view) beside the same with stand-in panes.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryDialog.h"
 #include "console/app/FrameLibraryPage.h"
 #include "console/app/Main.h"
+#include "console/app/RegistrationPage.h"
+#include "console/app/ResultPage.h"
 #include "console/app/ResultPageModel.h"
+#include "console/events/EventDialogs.h"
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/VxObject.h"
 #include "core/model/BaseRun.h"
+#include "core/model/ModifyEvent.h"
+#include "core/model/ModifyRun.h"
+#include "core/model/Run.h"
 #include "tests/console/app/AdministrationWindow.h"
+#include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
 #include "tests/console/kit/EventWait.h"
+#include "tests/fakes/ResultManagerEcho.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,10 +75,9 @@ void Fill(PageStore& store, int scale) {
                        merge % 2 == 0 ? ResultPageModel::kMergeCalculated : 0);
     }
     for (int event = 0; event < events; ++event) {
-        store.OpenEvent(
-            kFirstEvent + static_cast<uint32_t>(event),
-            kFirstCompetitor + static_cast<uint32_t>(event * competitorsPerEvent),
-            competitorsPerEvent);
+        store.OpenEvent(kFirstEvent + static_cast<uint32_t>(event),
+                        kFirstCompetitor + static_cast<uint32_t>(event * competitorsPerEvent),
+                        competitorsPerEvent);
     }
     store.ClearSent();
 }
@@ -132,5 +144,98 @@ void BM_BothPagesShownFromDataReady(benchmark::State& state) {
     CDialogFactory::UnregisterPage(CMain::kResultPage);
 }
 BENCHMARK(BM_BothPagesShownFromDataReady)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A group of 2,000 competitors holding a run of the same 2,000, at a scripted server.
+constexpr uint32_t kBigGroup = 0x80000010;
+constexpr int kGroupCompetitors = 2000;
+
+void LoadBigGroup(ResultManagerEcho& echo) {
+    echo.Load();
+    CModifyEvent group;
+    group.SetId(kBigGroup);
+    group.SetEventName("Open class");
+    group.SetParentId(RMCommFixture::kEvent);
+    echo.Deliver(DM_AddEvent, [&group](CVxBuffer& b) { WriteVxObject(b, group); });
+    CModifyRun run;
+    static_cast<CBaseRun&>(run) = *echo.Comm().FindRun(RMCommFixture::kRun);
+    run.SetEventId(kBigGroup);
+    echo.Deliver(DM_ModifyRun, [&run](CVxBuffer& b) { WriteVxObject(b, run); });
+    std::vector<ResultManagerEcho::Competitor> competitors;
+    for (int i = 0; i < kGroupCompetitors; ++i) {
+        const auto id = static_cast<uint32_t>(i + 1);
+        competitors.push_back({id,
+                               std::to_string(id),
+                               "Rider",
+                               std::to_string(i),
+                               5000 + id,
+                               static_cast<uint16_t>(i + 1),
+                               {},
+                               i % 2 == 0 ? "Junior" : "Senior"});
+    }
+    echo.SetCompetitors(kBigGroup, competitors);
+    echo.SetCompetitors(RMCommFixture::kRun, competitors);
+}
+
+// Both pages made from the data; the registration page shows the group and the result page its
+// run, each answered by the server until it has nothing more to send. Argument 1: the real
+// panes; 0: stand-in panes that show nothing.
+void BM_GroupPagesShown(benchmark::State& state) {
+    const bool realPanes = state.range(0) != 0;
+    CMain::RegisterPages();
+    AdministrationWindow administration(1400, 800);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto echo = std::make_unique<ResultManagerEcho>();
+        LoadBigGroup(*echo);
+        std::optional<FakeFramePanes> standIns;
+        if (realPanes) {
+            RegisterEventDialogs();
+        } else {
+            standIns.emplace();
+        }
+        CFrameLibraryChildWnd& window = administration.Open(echo->Comm());
+        state.ResumeTiming();
+
+        DialogArgs args;
+        args.rmComm = &echo->Comm();
+        args.module = &echo->m_module;
+        CFrameLibraryPage* pages[2] = {};
+        int index = 0;
+        for (const char* factory : {CMain::kRegistrationPage, CMain::kResultPage}) {
+            std::unique_ptr<CFrameLibraryPage> page = CDialogFactory::CreatePage(factory, args);
+            pages[index++] = page.get();
+            window.AddPage(std::move(page));
+        }
+        window.OnDataReady();
+        window.show();
+        const auto settle = [&echo] {
+            while (echo->Answer() > 0) {
+            }
+            ProcessEventsUntil([] { return true; });
+        };
+        const bool first = ProcessEventsUntil([&pages] { return pages[0]->isVisible(); });
+        pages[0]->SendMessage(CRegistrationPage::kTreeSelectionMessage, kBigGroup);
+        settle();
+        window.GetFrameDialog()->SelectPage(1);
+        const bool second = ProcessEventsUntil([&pages] { return pages[1]->isVisible(); });
+        pages[1]->SendMessage(CResultPage::kSelectItemMessage, RMCommFixture::kRun);
+        settle();
+        if (!first || !second) {
+            state.SkipWithError("a page was not shown");
+        }
+
+        state.PauseTiming();
+        administration.Close();
+        standIns.reset();
+        echo.reset();
+        state.ResumeTiming();
+    }
+    for (const char* pane : {"CEventFormView", "CRegistrationView", "CRunMergeView"}) {
+        CDialogFactory::UnregisterPane(pane);
+    }
+    CDialogFactory::UnregisterPage(CMain::kRegistrationPage);
+    CDialogFactory::UnregisterPage(CMain::kResultPage);
+}
+BENCHMARK(BM_GroupPagesShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
