@@ -55,6 +55,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgButton_Delete_Run", "Delete Run"},
     {"lgButton_Delete_Section", "Delete selected section"},
     {"lgButton_Delete_Timeline", "Delete selected timeline"},
+    {"lgButton_Delete_Track", "Delete track"},
     {"lgButton_Deselect_All", "&Deselect all"},
     {"lgButton_Diagnostics", "Diagnostics"},
     {"lgButton_Direction_Clock_Wise", "Track driving direction is clockwise"},
@@ -72,6 +73,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgButton_Edit_Section", "Edit selected section"},
     {"lgButton_Edit_Timeline", "Edit selected timeline"},
     {"lgButton_Edit_Track_Settings", "Edit track settings"},
+    {"lgButton_Edit_a_Track", "Edit track"},
     {"lgButton_Enable_Oval_Features", "Enable Oval Features"},
     {"lgButton_Enable_Sand_Bagging", "Enable Sandbagging"},
     {"lgButton_Enter", "Enter"},
@@ -2374,6 +2376,9 @@ constexpr LanguagePair kEnglishTexts[] = {
      "Some next competitor(s) cannot be edited, because they were deleted in another console"},
     {"razavMessageWarning_CompetitorAlreadyDeletedCannotSave",
      "The changes to this competitor cannot be saved, because it was deleted in another console"},
+    {"razavMsgGeneral_Change_Track_Configuration_Warning",
+     "It is not possible to change all parts of this track configuration because run results have "
+     "been created for this track. Some parts of the user interface will not be enabled."},
     {"razavTitle_CompetitorAlreadyDeleted", "Competitor already deleted"},
 };
 
