@@ -53,6 +53,10 @@ unsigned CRunDefaultsPage::RegisterTemplate() {
 CRunDefaultsPage::CRunDefaultsPage(RunDefaultsPageModel& model, QWidget* parent)
     : SettingsPage(RegisterTemplate(), parent), m_model(model) {}
 
+CRunDefaultsPage::~CRunDefaultsPage() {
+    m_model.SetChangeHandler({});
+}
+
 void CRunDefaultsPage::OnInitDialog() {
     SettingsPage::OnInitDialog();
     auto& combo = Item<CUTF8ComboBox>(kClassifiedId);

@@ -13,6 +13,7 @@ public:
     enum ControlId : int { kListId = 1000, kEditId, kClassifiedId };
 
     CRunDefaultsPage(RunDefaultsPageModel& model, QWidget* parent);
+    ~CRunDefaultsPage() override;
 
     void ShowValues() override;
     // Refills the summary's value column.

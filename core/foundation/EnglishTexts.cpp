@@ -1353,7 +1353,6 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Show_Strength", "Show Strength"},
     {"lgLabel_Show_StrengthNoise", "Show Strength vs. Noise"},
     {"lgLabel_Show_Track_Chart", "Show track chart"},
-    {"lgLabel_Show_on_Dorvik", "Show on Dorvik"},
     {"lgLabel_Simulation", "Simulation"},
     {"lgLabel_Simulator_Description", "A simulated race on a simulated track."},
     {"lgLabel_Simulator_Options", "Track Simulator options"},

@@ -7,10 +7,13 @@
 
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
+#include "console/app/DialogLib.h"
+#include "console/app/IFactoryDialog.h"
 #include "console/setup/GeneralPage.h"
 #include "console/setup/GeneralSettingsModel.h"
 #include "console/setup/IOEventsPage.h"
 #include "console/setup/J6Page.h"
+#include "console/setup/RunDefaultsPage.h"
 #include "console/setup/SettingsPage.h"
 #include "console/setup/SetupDialogs.h"
 #include "console/setup/StartingGridPage.h"
@@ -26,6 +29,7 @@
 #include "core/comm/J6DataComm.h"
 #include "core/comm/J6DataMessageIds.h"
 #include "core/comm/RMComm.h"
+#include "core/model/BaseRun.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -40,6 +44,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -313,6 +318,45 @@ TEST_F(GeneralSettingsDialogTest, WithoutTheApplianceTheIOPageSaysSo) {
     EXPECT_FALSE(device.isEnabled());
     EXPECT_EQ(device.GetWindowTextUtf8(), "Pit lane");
     EXPECT_EQ(device.itemText(0).toStdString(), "Unknown name (7)");
+}
+
+// The run dialog as the dialog helper opens it on the default run: it records the run it was
+// given and commits a change to it, as the operator's OK there does.
+class RunDialogStandIn : public IFactoryDialog {
+public:
+    RunDialogStandIn(SettingsServer& server, uint32_t runId, std::vector<uint32_t>& opened)
+        : m_server(server), m_runId(runId), m_opened(opened) {}
+    int DoModal() override {
+        m_opened.push_back(m_runId);
+        m_server.ModifyDefaultRun(CBaseRun::kFlagStartStaggered, 75'000'000, 2);
+        return 1;
+    }
+
+private:
+    SettingsServer& m_server;
+    uint32_t m_runId;
+    std::vector<uint32_t>& m_opened;
+};
+
+TEST_F(GeneralSettingsDialogTest, EditOpensTheRunDialogOnTheDefaultRunAndTheSummaryFollows) {
+    std::vector<uint32_t> opened;
+    CDialogFactory::RegisterDialog("CRunDialog", [this, &opened](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(
+            std::make_unique<RunDialogStandIn>(m_server, args.id, opened));
+    });
+    CDialogLib::Create(nullptr, &m_server.Comm(), nullptr, &m_dm.Comm(), &m_j6);
+    Open();
+    m_dialog->OnCommand(G::kFirstCommand + G::kRunDefaults);
+    auto& list = Control<QTableWidget>(G::kRunDefaults, CRunDefaultsPage::kListId);
+    EXPECT_EQ(list.item(1, 1)->text().toStdString(), "Start on First Passing");
+    Control<QPushButton>(G::kRunDefaults, CRunDefaultsPage::kEditId).click();
+    EXPECT_EQ(opened, (std::vector<uint32_t>{0x40000000}));
+    EXPECT_EQ(list.item(1, 1)->text().toStdString(), "Staggered Start");
+    EXPECT_EQ(list.item(4, 1)->text().toStdString(), "0:01:15");
+    EXPECT_EQ(list.item(7, 1)->text().toStdString(), "Auto finish on laps");
+    EXPECT_TRUE(list.item(0, 0)->font().bold());
+    CDialogLib::Destroy();
+    CDialogFactory::UnregisterDialog("CRunDialog");
 }
 
 TEST_F(GeneralSettingsDialogTest, TheDialogHelperOpensTheRegisteredDialog) {
