@@ -1,13 +1,19 @@
 // The penalties list of a run with 300 corrected competitors receiving 300 competitor
-// modifications in one burst (300 commits answered at once), each notification refilling the
-// list as the window does: the burst's time, the list thread's time per notification and the
-// refills done; beside a plain sort of the same 300 rows by competitor id.
+// modifications in one burst (300 commits answered at once). The window (CPenaltiesDialog, shown
+// offscreen) marks itself stale on each notification and fills itself once on the next turn of
+// the event loop: the burst's time until the list shows the new rows, the user interface
+// thread's time per notification and the fills done. Beside it, in the same run: the rows
+// refilled on every notification (the list before it coalesced), the burst with nothing
+// refilling (the comm and the scripted server alone), and a plain sort of the same 300 rows.
+#include "console/events/PenaltiesDialog.h"
 #include "console/events/PenaltiesListModel.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/Run.h"
 #include "tests/fakes/ResultManagerEcho.h"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +29,8 @@ constexpr uint32_t kRun = RMCommFixture::kRun;
 constexpr int kCompetitors = 300;
 constexpr int64_t kSecond = 1'000'000;
 
-// Refills the rows on every addition, modification and removal, as the list window does.
+// Refills the rows on every addition, modification and removal, as the list did before it
+// coalesced.
 class RefillingList : public CCompetitorsObserver {
 public:
     explicit RefillingList(CRMComm& comm) : m_comm(comm) {}
@@ -77,8 +84,10 @@ void BM_PenaltiesListBurst(benchmark::State& state) {
     comm.CommitChanges(0, 0);
     store->Answer();
     int64_t penalty = 1;
-    double perNotificationUs = 0;
+    std::chrono::steady_clock::duration refilling{};
+    int64_t allRefills = 0;
     int refills = 0;
+    std::chrono::steady_clock::duration bursts{};
     for (auto _ : state) {
         state.PauseTiming();
         for (uint32_t id = 1; id <= kCompetitors; ++id) {
@@ -87,11 +96,13 @@ void BM_PenaltiesListBurst(benchmark::State& state) {
         }
         list.Reset();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         store->Answer();
+        bursts += std::chrono::steady_clock::now() - start;
         state.PauseTiming();
         refills = list.m_refills;
-        perNotificationUs =
-            std::chrono::duration<double, std::micro>(list.m_spent).count() / std::max(refills, 1);
+        allRefills += refills;
+        refilling += list.m_spent;
         penalty = penalty % 20 + 1;
         state.ResumeTiming();
     }
@@ -99,10 +110,72 @@ void BM_PenaltiesListBurst(benchmark::State& state) {
         state.SkipWithError("the list lost rows");
     }
     state.counters["refills"] = refills;
-    state.counters["ui_us_per_notification"] = perNotificationUs;
+    state.counters["us_per_refill"] = std::chrono::duration<double, std::micro>(refilling).count() /
+                                      static_cast<double>(std::max<int64_t>(allRefills, 1));
+    // The burst's whole time on the user interface thread, comm included, per notification.
+    state.counters["ui_us_per_notification"] =
+        std::chrono::duration<double, std::micro>(bursts).count() /
+        static_cast<double>(std::max<int64_t>(state.iterations(), 1)) / kCompetitors;
     list.Detach(comm.FindRun(kRun));
 }
 BENCHMARK(BM_PenaltiesListBurst)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The window itself: each burst's notifications mark it stale, and the event loop's next turn
+// fills it once.
+void BM_PenaltiesWindowBurst(benchmark::State& state) {
+    std::unique_ptr<ResultManagerEcho> store = MakeStore();
+    CRMComm& comm = store->Comm();
+    CPenaltiesDialog window;
+    window.SetData(&comm);
+    window.SetRunId(kRun);
+    // Following the run's competitors opens its lists.
+    if (!window.Begin()) {
+        state.SkipWithError("the run is not known");
+        return;
+    }
+    store->Answer();
+    for (uint32_t id = 1; id <= kCompetitors; ++id) {
+        comm.ModifyCompetitor(kRun, id)->SetCorrectionTotalTime(5 * kSecond);
+    }
+    comm.CommitChanges(0, 0);
+    store->Answer();
+    window.show();
+    while (window.IsRefillPending()) {
+        QCoreApplication::processEvents();
+    }
+    int64_t penalty = 1;
+    int fills = 0;
+    std::chrono::steady_clock::duration bursts{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (uint32_t id = 1; id <= kCompetitors; ++id) {
+            comm.ModifyCompetitor(kRun, id)->SetCorrectionLaps(static_cast<int16_t>(penalty));
+            comm.CommitChanges(0, 0);
+        }
+        const int before = window.RefillCount();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        store->Answer();
+        QCoreApplication::processEvents();
+        while (window.IsRefillPending()) {
+            QCoreApplication::processEvents();
+        }
+        bursts += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        fills = window.RefillCount() - before;
+        penalty = penalty % 20 + 1;
+        state.ResumeTiming();
+    }
+    if (window.Rows().size() != static_cast<size_t>(kCompetitors)) {
+        state.SkipWithError("the list lost rows");
+    }
+    state.counters["refills"] = fills;
+    state.counters["ui_us_per_notification"] =
+        std::chrono::duration<double, std::micro>(bursts).count() /
+        static_cast<double>(std::max<int64_t>(state.iterations(), 1)) / kCompetitors;
+    window.End();
+}
+BENCHMARK(BM_PenaltiesWindowBurst)->Unit(benchmark::kMillisecond);
 
 // The same 300 rows sorted by competitor id once, the least a refill does.
 void BM_PlainSortOfTheRows(benchmark::State& state) {
