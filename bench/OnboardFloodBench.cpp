@@ -8,7 +8,9 @@
 // and its exit status, and whether the operator's console received a lap row of every passing.
 // Module 19's bytes are also given from the middle of the race on, where every display's first
 // messages have gone and each takes a new message number at most every 2.5 s: what a long race
-// costs.
+// costs. The same race at a pace where a display's message numbers never wait (every car lapping
+// in 5 s, spread evenly over the lap: 20 passings a second) shows the onboard traffic beside the
+// passings that a console receives at any real rate.
 // When TRAMOX_BASELINE_SERVER names another build's server program, the race runs against it
 // too (the benchmark's baseline argument 1), in the same run.
 #include "bench/ConsoleLapRows.h"
@@ -47,8 +49,6 @@ namespace {
 constexpr double kLead = 8.0;
 constexpr double kRaceSeconds = 10.0;
 constexpr int kCompetitors = 100;
-// Every car laps in 200 ms: 500 passings a second.
-constexpr int kLapMs = 200;
 constexpr uint16_t kJ6DataManager = 19;
 constexpr uint16_t kConsoleMainModule = 56;
 constexpr uint16_t kOnboardReply = 0x0252;
@@ -63,7 +63,8 @@ int64_t NowUtc() {
         .count();
 }
 
-RaceCaseText Race(int* passings) {
+// Every car laps in lapMs, the cars spread evenly over the lap: 200 ms make 500 passings a second.
+RaceCaseText Race(int lapMs, int* passings) {
     RaceCaseText race("onboard-flood-bench");
     race.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
         .Run(R"({"flags": ["startOnFlag"]})");
@@ -71,7 +72,8 @@ RaceCaseText Race(int* passings) {
     for (int i = 0; i < kCompetitors; ++i) {
         const auto transponder = static_cast<uint32_t>(1000 + i);
         race.Competitor(static_cast<uint32_t>(i + 1), std::to_string(i + 1), transponder);
-        for (int atMs = 500 + i * 2; atMs < kRaceSeconds * 1000; atMs += kLapMs) {
+        for (int atMs = 500 + i * (lapMs / kCompetitors); atMs < kRaceSeconds * 1000;
+             atMs += lapMs) {
             race.Passing(kLead + atMs / 1000.0, transponder);
             ++*passings;
         }
@@ -235,10 +237,12 @@ private:
 };
 
 // Args: baseline (0 this build's server, 1 TRAMOX_BASELINE_SERVER's), raw consoles, whether
-// they greet the data manager (1) and so receive its live passings beside module 19's frames.
+// they greet the data manager (1) and so receive its live passings beside module 19's frames,
+// every car's lap in milliseconds.
 void BM_OnboardFloodAtConsoles(benchmark::State& state) {
     const int consoles = static_cast<int>(state.range(1));
     const bool greet = state.range(2) != 0;
+    const int lapMs = static_cast<int>(state.range(3));
     std::string baseline;
     if (state.range(0) != 0) {
         const char* program = std::getenv("TRAMOX_BASELINE_SERVER");
@@ -257,7 +261,7 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
             session.SetServerProgram(baseline);
         }
         int passings = 0;
-        const RaceCaseText race = Race(&passings);
+        const RaceCaseText race = Race(lapMs, &passings);
         const int64_t startUtc = (NowUtc() / 1'000'000 + 1) * 1'000'000;
         session.WriteScenario(race.Json(), startUtc, {{1, 257}});
         std::string why;
@@ -362,11 +366,13 @@ void BM_OnboardFloodAtConsoles(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OnboardFloodAtConsoles)
-    ->ArgNames({"baseline", "consoles", "greet"})
-    ->Args({0, 20, 0})
-    ->Args({1, 20, 0})
-    ->Args({0, 20, 1})
-    ->Args({1, 20, 1})
+    ->ArgNames({"baseline", "consoles", "greet", "lap_ms"})
+    ->Args({0, 20, 0, 200})
+    ->Args({1, 20, 0, 200})
+    ->Args({0, 20, 1, 200})
+    ->Args({1, 20, 1, 200})
+    ->Args({0, 20, 1, 5000})
+    ->Args({1, 20, 1, 5000})
     ->UseManualTime()
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
