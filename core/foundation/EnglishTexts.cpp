@@ -1880,6 +1880,15 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Error_Importing_File",
      "There was an error while importing the file.\r\n\r\nError: No valid column separator found, "
      "make sure a tab or comma delimited file is selected."},
+    {"lgMsgGeneral_Event_Date_Out_Of_Range",
+     "The dates of an event must lie between 1970 and 2037."},
+    {"lgMsgGeneral_Event_End_Before_Begin",
+     "The end date lies before the begin date.\r\n\r\nPlease choose an end date on or after the "
+     "begin date."},
+    {"lgMsgGeneral_Event_Not_Confirmed",
+     "The server has not confirmed the event \"%s\". The wizard no longer waits for it; if it "
+     "arrives later, it appears in the list of events."},
+    {"lgMsgGeneral_Event_Track_Created", "The track \"%s\" was created for it and remains."},
     {"lgMsgGeneral_Exit_Timeline_Error",
      "You must select an exit timeline from the exit timeline box."},
     {"lgMsgGeneral_Exported_Translations_Not_Successfull", "Failed to export club transponders."},
