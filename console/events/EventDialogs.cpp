@@ -75,6 +75,7 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterDialog("CTranslationDialog", [](const DialogArgs& args) {
         auto dialog = std::make_unique<CTranslationDialog>();
         dialog->SetData(args.rmComm);
+        dialog->SetDecoders(args.dmComm);
         dialog->SetTranslationID(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });

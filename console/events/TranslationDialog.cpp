@@ -4,12 +4,16 @@
 #include "console/app/HeaderDialogTemplate.h"
 #include "console/events/TranslationModel.h"
 #include "console/ui/UTF8Edit.h"
+#include "console/ui/ZProfile.h"
+#include "core/comm/DMComm.h"
 #include "core/foundation/Languages.h"
+#include "core/model/BasePassing.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 #include <utility>
 
@@ -31,13 +35,38 @@ unsigned CTranslationDialog::RegisterTemplate() {
     dialog.controls.push_back(At(-1, Kind::kStatic, "lgLabel_ShortNr:", 14, 74, 80, 10));
     dialog.controls.push_back(At(kShortNumberId, Kind::kEdit, "", 100, 72, 60, 13));
     dialog.controls.push_back(At(kNextId, Kind::kButton, "lgButton_Next", 6, 100, 54, 14));
+    dialog.controls.push_back(At(kReadFromDecoderId, Kind::kCheckBox, "", 100, 100, 10, 10));
     ZResources::Instance().RegisterDialog(std::move(dialog));
     return kTemplateId;
 }
 
 CTranslationDialog::CTranslationDialog(QWidget* parent) : CZelDialog(RegisterTemplate(), parent) {}
 
-CTranslationDialog::~CTranslationDialog() = default;
+CTranslationDialog::~CTranslationDialog() {
+    CDMCommObserver::DetachComm(m_decoders);
+    if (m_started) {
+        if (ZProfile* profile = ZProfile::Current()) {
+            profile->WriteProfileInt(kProfileSection, kProfileEntry,
+                                     ReadFromDecoderBox().isChecked() ? 1 : 0);
+        }
+    }
+}
+
+QAbstractButton& CTranslationDialog::ReadFromDecoderBox() const {
+    return *dynamic_cast<QAbstractButton*>(GetDlgItem(kReadFromDecoderId));
+}
+
+void CTranslationDialog::OnPassings(const std::vector<CBasePassing>& passings) {
+    const QAbstractButton& box = ReadFromDecoderBox();
+    if (passings.empty() || !box.isEnabled() || !box.isChecked()) {
+        return;
+    }
+    std::string code = CodeEdit().GetWindowTextUtf8();
+    if (TranslationModel::TakeDecoderCode(passings.front().GetTransponderCode(), code)) {
+        CodeEdit().SetWindowTextUtf8(code);
+        ShortNumberEdit().setFocus();
+    }
+}
 
 int CTranslationDialog::DoModal() {
     return CZelDialog::DoModal();
@@ -67,6 +96,21 @@ void CTranslationDialog::OnInitDialog() {
         QObject::connect(next, &QAbstractButton::clicked, this, [this] { OnNext(); });
     }
     NextButton().setVisible(adding);
+    // Next is the default while adding one translation after the other, OK while editing.
+    if (auto* next = dynamic_cast<QPushButton*>(GetDlgItem(kNextId))) {
+        next->setDefault(adding);
+    }
+    if (auto* ok = dynamic_cast<QPushButton*>(GetDlgItem(IDOK))) {
+        ok->setDefault(!adding);
+    }
+    m_started = true;
+    QAbstractButton& box = ReadFromDecoderBox();
+    ZProfile* profile = ZProfile::Current();
+    box.setChecked(profile != nullptr &&
+                   profile->GetProfileInt(kProfileSection, kProfileEntry, 0) != 0);
+    box.setEnabled(adding);
+    box.hide();
+    CDMCommObserver::AttachComm(m_decoders);
     if (m_comm == nullptr) {
         return;
     }

@@ -1,7 +1,8 @@
 // The transponder translation dialog offscreen over the scripted result manager: opened by name
 // for new translations, Next stores one and empties the fields, a taken short number is refused
 // with its message while the values stay; opened on a translation, a change to a code that has a
-// translation already is refused and nothing is sent. Writes its screenshot.
+// translation already is refused and nothing is sent. With the profile's decoder input on, a
+// decoder passing fills an empty code while adding. Writes its screenshot.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/events/EventDialogs.h"
@@ -10,12 +11,15 @@
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/model/BasePassing.h"
 #include "core/model/BaseTxTranslation.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TestProfile.h"
+#include "tests/fakes/DecoderManagerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QAbstractButton>
@@ -25,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,6 +119,63 @@ TEST_F(TranslationDialogTest, AnEditToATakenCodeIsRefusedAndNothingIsSent) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(m_echo.Comm().FindTxTranslation(1234567), nullptr);
     EXPECT_EQ(m_echo.Comm().FindTxTranslation(5000000)->GetText(), "12");
+}
+
+TEST_F(TranslationDialogTest, ADecoderPassingFillsTheCodeWhenTheProfileSaysSo) {
+    TestProfile profile;
+    DecoderManagerScript decoders;
+    decoders.Connect({}, {});
+    const auto pass = [&decoders](uint32_t code) {
+        CBasePassing passing(1);
+        passing.SetTransponderCode(code);
+        decoders.Passings({passing});
+    };
+    struct Case {
+        int profileValue;
+        uint32_t editedId;  // none: adding
+        std::string typed;
+        uint32_t passed;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {1, DialogArgs::kNoId, "", 5000, ""},
+        {1, DialogArgs::kNoId, "", 123456, TranslationModel::CodeText(123456)},
+        {1, DialogArgs::kNoId, "xyz", 123456, TranslationModel::CodeText(123456)},
+        {1, DialogArgs::kNoId, "3000000", 123456, "3000000"},
+        {0, DialogArgs::kNoId, "", 123456, ""},
+        {1, 1234567, "1234567", 123456, "1234567"},
+    };
+    for (const Case& c : cases) {
+        profile.Profile().WriteProfileInt(CTranslationDialog::kProfileSection,
+                                          CTranslationDialog::kProfileEntry, c.profileValue);
+        RegisterEventDialogs();
+        DialogArgs args;
+        args.rmComm = &m_echo.Comm();
+        args.dmComm = &decoders.Comm();
+        args.id = c.editedId;
+        std::unique_ptr<IFactoryDialog> made =
+            CDialogFactory::CreateDialog("CTranslationDialog", args);
+        auto* dialog = dynamic_cast<CTranslationDialog*>(made.get());
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        EXPECT_FALSE(dialog->ReadFromDecoderBox().isVisible());
+        dialog->CodeEdit().SetWindowTextUtf8(c.typed);
+        pass(c.passed);
+        EXPECT_EQ(dialog->CodeEdit().GetWindowTextUtf8(), c.expected)
+            << c.profileValue << " " << c.typed << " " << c.passed;
+    }
+    // The box's state goes back to the profile when the dialog goes.
+    profile.Profile().WriteProfileInt(CTranslationDialog::kProfileSection,
+                                      CTranslationDialog::kProfileEntry, 1);
+    {
+        CTranslationDialog dialog;
+        dialog.SetData(&m_echo.Comm());
+        dialog.show();
+        dialog.ReadFromDecoderBox().setChecked(false);
+    }
+    EXPECT_EQ(profile.Profile().GetProfileInt(CTranslationDialog::kProfileSection,
+                                              CTranslationDialog::kProfileEntry, 7),
+              0);
 }
 
 }  // namespace
