@@ -1,7 +1,7 @@
 #include "console/events/CopyGroupFinishPage.h"
 
 #include "console/events/CopyGroupItem.h"
-#include "console/events/EventWizardDialog.h"
+#include "console/events/WizardFrameDialog.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZResources.h"
@@ -11,7 +11,7 @@
 #include <utility>
 
 unsigned CCopyGroupFinishPage::RegisterTemplate() {
-    ZDialogTemplate page = CEventWizardDialog::PageTemplate(kTemplateId);
+    ZDialogTemplate page = CWizardFrameDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {

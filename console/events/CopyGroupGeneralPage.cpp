@@ -2,7 +2,7 @@
 
 #include "console/controls/RMEventComboBox.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/EventWizardDialog.h"
+#include "console/events/WizardFrameDialog.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
@@ -20,7 +20,7 @@ unsigned CCopyGroupGeneralPage::RegisterTemplate() {
         kEventComboClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             return new CRMEventComboBox(parent);
         });
-    ZDialogTemplate page = CEventWizardDialog::PageTemplate(kTemplateId);
+    ZDialogTemplate page = CWizardFrameDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {

@@ -1,7 +1,7 @@
 #include "console/events/CopyGroupSelectPage.h"
 
 #include "console/events/CopyGroupItem.h"
-#include "console/events/EventWizardDialog.h"
+#include "console/events/WizardFrameDialog.h"
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
@@ -33,7 +33,7 @@ unsigned CCopyGroupSelectPage::RegisterTemplate() {
             list->setColumnWidth(0, 250);
             return list;
         });
-    ZDialogTemplate page = CEventWizardDialog::PageTemplate(kTemplateId);
+    ZDialogTemplate page = CWizardFrameDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {

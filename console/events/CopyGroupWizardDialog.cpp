@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-CCopyGroupWizardDialog::CCopyGroupWizardDialog(QWidget* parent) : CEventWizardDialog(parent) {}
+CCopyGroupWizardDialog::CCopyGroupWizardDialog(QWidget* parent) : CWizardFrameDialog(parent) {}
 
 // The pages go with the frame's window, before the item they point to.
 CCopyGroupWizardDialog::~CCopyGroupWizardDialog() = default;
@@ -44,5 +44,5 @@ void CCopyGroupWizardDialog::OnCancel() {
                                      CLanguages::CurrentText("lgTitle_Records_Not_Created"),
                                      MB_OK | MB_ICONWARNING);
     }
-    CEventWizardDialog::OnCancel();
+    CWizardFrameDialog::OnCancel();
 }

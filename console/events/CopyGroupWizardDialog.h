@@ -2,13 +2,13 @@
 
 #include "console/app/IFactoryDialog.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/EventWizardDialog.h"
+#include "console/events/WizardFrameDialog.h"
 
 // The copy group wizard: groups of another event, with their runs and optionally their
 // competitors and merges, copied into an event. Pages: the source event, the groups and
 // options, and the last page that copies. On the last page Cancel is offered only once the
 // server is overdue, and then names what was not created.
-class CCopyGroupWizardDialog : public CEventWizardDialog, public IFactoryDialog {
+class CCopyGroupWizardDialog : public CWizardFrameDialog, public IFactoryDialog {
 public:
     static constexpr int kPictureId = 11163;
 

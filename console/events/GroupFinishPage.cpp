@@ -1,7 +1,7 @@
 #include "console/events/GroupFinishPage.h"
 
-#include "console/events/EventWizardDialog.h"
 #include "console/events/GroupItem.h"
+#include "console/events/WizardFrameDialog.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
 
@@ -12,7 +12,7 @@
 #include <utility>
 
 unsigned CGroupFinishPage::RegisterTemplate() {
-    ZDialogTemplate page = CEventWizardDialog::PageTemplate(kTemplateId);
+    ZDialogTemplate page = CWizardFrameDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {

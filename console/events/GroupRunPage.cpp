@@ -1,8 +1,8 @@
 #include "console/events/GroupRunPage.h"
 
-#include "console/events/EventWizardDialog.h"
 #include "console/events/GroupItem.h"
 #include "console/events/RunDialog.h"
+#include "console/events/WizardFrameDialog.h"
 #include "console/ui/UTF8Edit.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/UsesTwelveHourClock.h"
@@ -70,7 +70,7 @@ void RegisterControls() {
 
 unsigned CGroupRunPage::RegisterTemplate() {
     RegisterControls();
-    ZDialogTemplate page = CEventWizardDialog::PageTemplate(kTemplateId);
+    ZDialogTemplate page = CWizardFrameDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
     page.controls = {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-CGroupWizardDialog::CGroupWizardDialog(QWidget* parent) : CEventWizardDialog(parent) {}
+CGroupWizardDialog::CGroupWizardDialog(QWidget* parent) : CWizardFrameDialog(parent) {}
 
 // The pages go with the frame's window, before the item they point to.
 CGroupWizardDialog::~CGroupWizardDialog() = default;
@@ -46,5 +46,5 @@ void CGroupWizardDialog::OnCancel() {
     } else {
         m_item.Cancel();
     }
-    CEventWizardDialog::OnCancel();
+    CWizardFrameDialog::OnCancel();
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "console/app/IFactoryDialog.h"
-#include "console/events/EventWizardDialog.h"
 #include "console/events/GroupItem.h"
+#include "console/events/WizardFrameDialog.h"
 
 // The group wizard: a group of an event with its runs. Pages: name and description, the runs,
 // and the last page that creates them. Cancel before the last page sends nothing and drops what
 // the run dialog queued for the default run; on the last page it is offered only once the server
 // is overdue, and then names what was not created.
-class CGroupWizardDialog : public CEventWizardDialog, public IFactoryDialog {
+class CGroupWizardDialog : public CWizardFrameDialog, public IFactoryDialog {
 public:
     static constexpr int kPictureId = 11171;
 

@@ -10,13 +10,13 @@ class CRMComm;
 // What the event administration's wizard frames share: the store, the caption from a language
 // key, the header picture and the record-image bitmap the pages build their tree images from.
 // A frame holds its own context object and adds its pages in AddPages.
-class CEventWizardDialog : public CZelWizardDialog {
+class CWizardFrameDialog : public CZelWizardDialog {
 public:
     // The size of a page's area, in dialog units.
     static constexpr int kPageWidth = 370;
     static constexpr int kPageHeight = 208;
 
-    explicit CEventWizardDialog(QWidget* parent = nullptr);
+    explicit CWizardFrameDialog(QWidget* parent = nullptr);
 
     // Not owned; it outlives the frame.
     void SetData(CRMComm* comm) { m_comm = comm; }
