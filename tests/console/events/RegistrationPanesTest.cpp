@@ -17,9 +17,11 @@
 #include "console/events/EventFormView.h"
 #include "console/events/EventRunCompetitorListCtrl.h"
 #include "console/events/EventTreeCtrl.h"
+#include "console/events/QuestionDialog.h"
 #include "console/events/RegistrationHeaderCtrl.h"
 #include "console/events/RegistrationView.h"
 #include "console/events/RunMergeView.h"
+#include "console/timing/IQuestionPrompt.h"
 #include "console/timing/MergeResultDialog.h"
 #include "console/timing/RunResultDialog.h"
 #include "console/ui/UTF8Button.h"
@@ -27,8 +29,10 @@
 #include "console/ui/UTF8Static.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/VxView.h"
+#include "core/foundation/Parameters.h"
 #include "core/foundation/VxObject.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/CompetitorsObserver.h"
 #include "core/model/Merge.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyMerge.h"
@@ -45,6 +49,8 @@
 #include "tests/console/kit/Screenshot.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
+#include <QAbstractButton>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -307,6 +313,62 @@ TEST_F(RegistrationPanesTest, DeletingFromTheListRenumbersTheRunsGrid) {
     list.SelectAll(false);
     EXPECT_FALSE(list.BuildMenu()[2].enabled);
     EXPECT_TRUE(list.BuildMenu()[0].enabled);
+}
+
+TEST_F(RegistrationPanesTest, DatabaseCompetitorsDroppedOnTheListJoinTheRunBehindItsGrid) {
+    constexpr uint32_t kDatabase = 0x80000000;
+    m_echo.SetCompetitors(kDatabase, {{21, "7", "Anna", "Berg", 1001},
+                                      {22, "60", "Gina", "Holt", 1060},
+                                      {23, "61", "Hugo", "Ims", 1061}});
+    CCompetitorsObserver database;
+    database.Attach(m_echo.Comm().FindEvent(kDatabase));
+    // The competitor database list the operator drags from.
+    CRMListCtrl source;
+    source.SetDataSource(nullptr, &m_echo.Comm());
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", kDatabase);
+    source.OpenView("lgView_Competitors", false, parameters, 0);
+    source.ShowColumn(std::string("lgHeader_No"));
+    CRegistrationView view;
+    view.Init(nullptr, &m_echo.Comm());
+    view.SetSelection(kRun, "");
+    m_echo.Answer();
+    ASSERT_EQ(source.GetItemCount(), 3);
+    ASSERT_EQ(m_echo.Comm().GetCompetitorCount(kDatabase), 3u);
+    CEventRunCompetitorListCtrl& list = view.GetList();
+
+    // Its own rows dropped back on it add nothing.
+    list.SelectAll(true);
+    const size_t sent = m_echo.Sent().size();
+    list.OnDragEnd(&list);
+    EXPECT_EQ(m_echo.Sent().size(), sent);
+
+    // Anna is in the run already: Yes to all updates her; Gina and Hugo join behind place 5.
+    for (int row = 0; row < source.GetItemCount(); ++row) {
+        source.SetRowSelected(row, true);
+    }
+    m_services.messageBox.answers.clear();
+    int asked = 0;
+    QTimer::singleShot(0, [&asked] {
+        for (CZelDialog* dialog : CZelDialog::ModalStack()) {
+            if (dynamic_cast<CQuestionDialog*>(dialog) != nullptr) {
+                ++asked;
+                dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(CQuestionDialog::kYesToAllId))
+                    ->click();
+            }
+        }
+    });
+    list.OnDragEnd(&source);
+    m_echo.Answer();
+    EXPECT_EQ(asked, 1) << "Anna is in the run already";
+    const CBaseCompetitor* gina = m_echo.Comm().FindCompetitorByText(kRun, "60");
+    const CBaseCompetitor* hugo = m_echo.Comm().FindCompetitorByText(kRun, "61");
+    ASSERT_NE(gina, nullptr);
+    ASSERT_NE(hugo, nullptr);
+    EXPECT_EQ(gina->GetStartPosition(), 6);
+    EXPECT_EQ(hugo->GetStartPosition(), 7);
+    EXPECT_EQ(m_echo.Comm().FindCompetitorByText(kRun, "7")->GetStartPosition(), 2)
+        << "the updated competitor keeps her place";
 }
 
 // Both pages in the administration window with the real panes.
