@@ -18,6 +18,7 @@
 #include "console/events/EventRunCompetitorListCtrl.h"
 #include "console/events/EventTreeCtrl.h"
 #include "console/events/QuestionDialog.h"
+#include "console/events/RegistrationCommands.h"
 #include "console/events/RegistrationHeaderCtrl.h"
 #include "console/events/RegistrationView.h"
 #include "console/events/RunMergeView.h"
@@ -27,6 +28,8 @@
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
+#include "console/ui/ZListItem.h"
+#include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
@@ -313,6 +316,48 @@ TEST_F(RegistrationPanesTest, DeletingFromTheListRenumbersTheRunsGrid) {
     list.SelectAll(false);
     EXPECT_FALSE(list.BuildMenu()[2].enabled);
     EXPECT_TRUE(list.BuildMenu()[0].enabled);
+}
+
+TEST_F(RegistrationPanesTest, IconViewShowsNumberAndNameAndUnregisteredCompetitorsStandOut) {
+    CZelStyleTable styles;
+    styles.LoadDefaults();
+    CZelStyleTable::SetCurrent(&styles);
+    CRegistrationView view;
+    view.Init(nullptr, &m_echo.Comm());
+    view.resize(700, 500);
+    view.SetSelection(kRun, "");
+    m_echo.Answer();
+    CEventRunCompetitorListCtrl& list = view.GetList();
+    ASSERT_EQ(Rows(list), 5u);
+    int eva = -1;
+    int anna = -1;
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        eva = list.GetRowID(row) == 5 ? row : eva;
+        anna = list.GetRowID(row) == 1 ? row : anna;
+    }
+    ASSERT_GE(eva, 0);
+    ASSERT_GE(anna, 0);
+    // Eva has no registration: her row is drawn in the dark red of style 0x302.
+    EXPECT_EQ(list.GetCellColors(eva, 1).text, styles.GetStyle(0x10000302));
+    EXPECT_EQ(list.GetCellColors(anna, 1).text, styles.GetStyle(0x10000301));
+    EXPECT_NE(styles.GetStyle(0x10000302), styles.GetStyle(0x10000301));
+
+    // The view menu switches to icons: number and name with the class picture.
+    m_services.menuRunner.choices = {CRegistrationView::kIconViewCommand};
+    view.ShowViewMenu();
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    EXPECT_TRUE(m_services.menuRunner.shown[0][1].checked) << "details was the view";
+    EXPECT_TRUE(view.IsIconView());
+    ZListItem item;
+    item.item = anna;
+    item.subItem = 0;
+    list.FillItem(item);
+    EXPECT_EQ(item.text, RegistrationCommands::IconText(m_echo.Comm(), kRun, 1));
+    EXPECT_EQ(item.text.rfind("7 ", 0), 0u) << item.text;
+    EXPECT_EQ(item.image, m_echo.Comm().LookupNameIndex("Junior"));
+    view.SetIconView(false);
+    EXPECT_FALSE(view.IsIconView());
+    CZelStyleTable::SetCurrent(nullptr);
 }
 
 TEST_F(RegistrationPanesTest, DatabaseCompetitorsDroppedOnTheListJoinTheRunBehindItsGrid) {
