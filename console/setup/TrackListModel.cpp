@@ -49,11 +49,11 @@ bool IsRunOn(CRMComm& comm, CRun& run, uint32_t trackId) {
 const std::vector<TrackListModel::ColumnSpec>& TrackListModel::Columns() {
     static const std::vector<ColumnSpec> columns = {
         {kName, "lgHeader_Name", 130, false},
-        {kVenue, "lgHeader_Venue", 70, false},
-        {kLength, "lgHeader_Length", 50, true},
-        {kUnits, "lgLabel_Units", 60, false},
-        {kPhotocellTimeout, "lgHeader_Photo_TimeOut", 70, true},
-        {kPhotocellSeparation, "lgHeader_Photo_Sep", 70, true},
+        {kVenue, "lgHeader_Venue", 80, false},
+        {kLength, "lgHeader_Length", 60, true},
+        {kUnits, "lgLabel_Units", 50, false},
+        {kPhotocellTimeout, "lgHeader_Photo_TimeOut", 115, true},
+        {kPhotocellSeparation, "lgHeader_Photo_Sep", 180, true},
     };
     return columns;
 }

@@ -35,8 +35,8 @@ public:
     struct ColumnSpec {
         int id;
         const char* key;  // the column's internal name and its caption's key
-        int width;
-        bool right;  // right-aligned
+        int width;        // pixels, wide enough for the caption in the console's font
+        bool right;       // right-aligned
     };
     static const std::vector<ColumnSpec>& Columns();
 
