@@ -4,18 +4,24 @@
 // is shown cleared and never receives the previous competitor's values.
 #include "console/events/PenaltyModel.h"
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/VxView.h"
+#include "core/comm/VxViewObserver.h"
+#include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
+#include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/fakes/ResultViewFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,6 +166,52 @@ TEST_F(PenaltyModelTest, AQueuedCompetitorWithoutARowIsNeverGivenThePreviousValu
     m_model.AddCompetitorId(9);
     m_model.Load(&row);
     EXPECT_EQ(m_model.Save(first), Saved::kGone);
+}
+
+// The results view's cells as the dialog reads them: by column key wherever the view puts them,
+// the row found by competitor id, and a column the view lacks left at its "none".
+TEST(PenaltyModelRowTest, ReadsTheCompetitorsCellsByColumnKey) {
+    // A view keeps rows only while someone watches it.
+    struct Watching : CVxViewObserver {
+        void OnViewRowsChanged(int32_t /*kind*/, CVxView* /*view*/) override {}
+    } watching;
+    CVxView full("lgView_Results", 1, true, CParameters(), 0);
+    watching.AttachView(&full);
+    ApplyColumns(full, resultviews::CorrectionResultColumns());
+    ApplyFull(full, resultviews::CorrectionResultRows(
+                        {{7, 2, "12", "Anna", 20, kTenMinutes, 60 * kSecond},
+                         {9, 1, "5", "Cleo", 21, 590 * kSecond, kNoTime}}));
+    CVxView lapTimes("lgView_Results", 2, true, CParameters(), 0);
+    watching.AttachView(&lapTimes);
+    ApplyColumns(lapTimes, resultviews::LapTimeResultColumns());
+    ApplyFull(lapTimes, resultviews::LapTimeResultRows({{7, 3, "12", "Anna", 19, 61 * kSecond}}));
+    struct Case {
+        const CVxView* view;
+        uint32_t competitor;
+        bool found;
+        int64_t totalTime;
+        int laps;
+        int64_t bestLap;
+        int position;
+    };
+    const std::vector<Case> cases = {
+        {&full, 7, true, kTenMinutes, 20, 60 * kSecond, 2},
+        {&full, 9, true, 590 * kSecond, 21, kNoTime, 1},
+        {&full, 8, false, kNoTime, PenaltyRules::kNoLaps, kNoTime, -1},
+        // No total-time column: the total time stays "no time".
+        {&lapTimes, 7, true, kNoTime, 19, 61 * kSecond, 3},
+    };
+    for (const Case& c : cases) {
+        PenaltyModel::ResultRow row;
+        EXPECT_EQ(
+            PenaltyModel::ReadRow(*c.view, PenaltyModel::FindColumns(*c.view), c.competitor, row),
+            c.found)
+            << c.competitor;
+        EXPECT_EQ(row.totalTime, c.totalTime) << c.competitor;
+        EXPECT_EQ(row.laps, c.laps) << c.competitor;
+        EXPECT_EQ(row.bestLap, c.bestLap) << c.competitor;
+        EXPECT_EQ(row.position, c.position) << c.competitor;
+    }
 }
 
 }  // namespace
