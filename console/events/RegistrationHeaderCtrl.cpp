@@ -37,6 +37,11 @@ void CRegistrationHeaderCtrl::SetComm(CRMComm* comm) {
 }
 
 void CRegistrationHeaderCtrl::SetOwner(uint32_t id) {
+    if (id == m_owner && m_view != nullptr) {
+        // The same owner keeps its view rather than fetching its rows again.
+        Repaint();
+        return;
+    }
     m_owner = id;
     ReleaseView();
     if (m_comm != nullptr && id != Model::kNoOwner) {

@@ -107,11 +107,16 @@ void CRegistrationView::Init(CMain* module, CRMComm* comm) {
 }
 
 void CRegistrationView::SetSelection(uint32_t id, const std::string& classFilter) {
-    CCompetitorsObserver::DetachFromAll();
+    // The page tells the same owner again when the tree follows its choice: the owner's lists stay
+    // open instead of being closed and fetched from the server once more.
+    const bool sameOwner = id == m_owner && id != kNoOwner;
+    if (!sameOwner) {
+        CCompetitorsObserver::DetachFromAll();
+    }
     m_owner = id;
     if (id == kNoOwner) {
         m_classes->DetachView();
-    } else if (m_comm != nullptr) {
+    } else if (m_comm != nullptr && !sameOwner) {
         // Keeps the owner's competitor list mirrored for the list's commands and drops.
         if (IsRunId(id)) {
             if (CRun* run = m_comm->FindRun(id)) {

@@ -246,6 +246,13 @@ TEST_F(RegistrationPanesTest, TheRegistrationViewListsSearchesAndFollowsItsRun) 
     EXPECT_EQ(header.GetOwner(), kRun);
     EXPECT_EQ(header.GetCount(), 5);
 
+    // The page telling the same run again fetches nothing again.
+    const size_t subscriptions = m_echo.JournalOf(0x8021).size();
+    view.SetSelection(kRun, "");
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.JournalOf(0x8021).size(), subscriptions);
+    EXPECT_EQ(header.GetCount(), 5);
+
     // A renamed run repaints the header; another run does not.
     int repaints = header.GetRepaintRequests();
     Rename(kRun, "Heat 1 (wet)");
