@@ -440,9 +440,8 @@ void CDMComm::ReadHistoricalPassings(CMessage& message) {
     }
     m_historical = std::move(read);
     m_chosen.clear();
-    if (!m_historical.empty()) {
-        Notify([](CDMCommObserver& o) { o.OnHistoricalPassings(); });
-    }
+    // An empty list is told too: a window listing the held-back passings must lose its rows.
+    Notify([](CDMCommObserver& o) { o.OnHistoricalPassings(); });
 }
 
 void CDMComm::ReadTwoWayPassings(CMessage& message) {
@@ -951,8 +950,11 @@ void CDMComm::CommitChanges() {
     if (!m_chosen.empty()) {
         VdmPairs restore;
         for (const auto& passing : m_chosen) {
-            restore.pairs.push_back({passing->GetDecoderId() & 0x00FFFFFF,
-                                     passing->GetDecoderPassingId()});
+            // The server keeps passings without transponder in a store of their own; the first
+            // word picks the store.
+            const uint32_t transponder = passing->GetTransponder();
+            const bool none = transponder == 0 || transponder == CBasePassing::kNoTransponder;
+            restore.pairs.push_back({none ? 0u : 1u, passing->GetDecoderPassingId()});
         }
         if (SendPayload(VDM_RestorePassings, restore)) {
             m_chosen.clear();

@@ -156,8 +156,9 @@ struct VdmIOEvents : CPayload<VdmIOEvents> {
     }
 };
 
-// A pair of 32-bit values: (transponder, value) of VDM_WriteTransponders, (selector, decoder
-// passing id) of VDM_RestorePassings.
+// A pair of 32-bit values: (transponder, value) of VDM_WriteTransponders, (store word, decoder
+// passing id) of VDM_RestorePassings, the store word being 0 for a passing without transponder
+// and 1 for any other.
 struct VdmPair {
     uint32_t first = 0;
     uint32_t second = 0;

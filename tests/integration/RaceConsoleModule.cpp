@@ -794,7 +794,10 @@ void CRaceConsoleModule::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*
 }
 
 void CRaceConsoleModule::OnHistoricalPassings() {
-    m_historicalArrived = true;
+    // An empty report says only that nothing is held; the restore waits for the held passings.
+    if (!m_dm->GetHistoricalPassings().empty()) {
+        m_historicalArrived = true;
+    }
     m_sink("historical " + std::to_string(m_dm->GetHistoricalPassings().size()));
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace DecoderManagerMessageIds;
@@ -309,6 +310,7 @@ TEST_F(DMCommTest, ChosenHistoricalPassingsAndTwoWayRequestsGoOutInOrder) {
     for (uint32_t id : {10u, 11u}) {
         CBasePassing passing(id);
         passing.SetDecoderId(0x12345678);
+        passing.SetTransponderCode(4000 + id);
         passing.SetDecoderPassingId(500 + id);
         CVxBuffer buffer(128);
         passing.Serialize(buffer, false);
@@ -325,7 +327,8 @@ TEST_F(DMCommTest, ChosenHistoricalPassingsAndTwoWayRequestsGoOutInOrder) {
     comm.CommitChanges();
     ASSERT_EQ(SentIds(module),
               (std::vector<uint16_t>{VDM_RestorePassings, VDM_TwoWayMessageRequest}));
-    EXPECT_EQ(Content(*module.Sent()[0]), WireBytes().U32(1).U32(0x345678).U32(511).Get());
+    // The first word picks the server's store: 1 for a passing with a transponder.
+    EXPECT_EQ(Content(*module.Sent()[0]), WireBytes().U32(1).U32(1).U32(511).Get());
     EXPECT_EQ(Content(*module.Sent()[1]),
               WireBytes().U32(4).U32(0).U32(0).U16(0).U32(1).U8(0xAB).U8(0).I64(0).Get());
     EXPECT_TRUE(comm.GetChosenPassings().empty());
@@ -336,7 +339,10 @@ TEST_F(DMCommTest, ChosenHistoricalPassingsAndTwoWayRequestsGoOutInOrder) {
     EXPECT_TRUE(module.Sent().empty());
 }
 
-TEST_F(DMCommTest, AnEmptyHistoricalListEmptiesBothListsSilently) {
+// An empty list is reported like any other: a window that lists the held-back passings keeps
+// rows of the previous list, and would go on offering passings the server no longer holds if it
+// were not told that the list emptied.
+TEST_F(DMCommTest, AnEmptyHistoricalListEmptiesBothListsAndIsReported) {
     Connect();
     Bytes batch = WireBytes().U32(1).Append(PassingBytes(1, 2, 3)).Get();
     Deliver(VDM_HistoricalPassings, batch);
@@ -345,7 +351,31 @@ TEST_F(DMCommTest, AnEmptyHistoricalListEmptiesBothListsSilently) {
     Deliver(VDM_HistoricalPassings, WireBytes().U32(0).Get());
     EXPECT_TRUE(comm.GetHistoricalPassings().empty());
     EXPECT_TRUE(comm.GetChosenPassings().empty());
-    EXPECT_TRUE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines, (Lines{"historical"}));
+}
+
+TEST_F(DMCommTest, APassingWithoutTransponderIsRestoredFromTheOtherStore) {
+    Connect();
+    Bytes batch = WireBytes().U32(3).Get();
+    const std::pair<uint32_t, uint32_t> passings[] = {
+        {0, 701}, {CBasePassing::kNoTransponder, 702}, {0x20000000 | 55, 703}};
+    for (const auto& [transponder, decoderPassingId] : passings) {
+        CBasePassing passing(decoderPassingId);
+        passing.SetTransponderCode(transponder);
+        passing.SetDecoderPassingId(decoderPassingId);
+        CVxBuffer buffer(128);
+        passing.Serialize(buffer, false);
+        const Bytes bytes = Content(buffer);
+        batch.insert(batch.end(), bytes.begin(), bytes.end());
+    }
+    Deliver(VDM_HistoricalPassings, batch);
+    while (!comm.GetHistoricalPassings().empty()) {
+        comm.ChooseHistoricalPassing(comm.GetHistoricalPassings().front().get());
+    }
+    comm.CommitChanges();
+    ASSERT_EQ(SentIds(module), (std::vector<uint16_t>{VDM_RestorePassings}));
+    EXPECT_EQ(Content(*module.Sent()[0]),
+              WireBytes().U32(3).U32(0).U32(701).U32(0).U32(702).U32(1).U32(703).Get());
 }
 
 TEST_F(DMCommTest, APassingBatchIsDeliveredWholeWithItsTimesOfDay) {
