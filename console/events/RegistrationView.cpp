@@ -126,6 +126,10 @@ void CRegistrationView::SetSelection(uint32_t id, const std::string& classFilter
             CCompetitorsObserver::Attach(event);
         }
         m_classes->SetEventID(id);
+        // The new record's view clears the class list's columns: the class and its count are
+        // shown again (at once, or when the view's columns arrive).
+        m_classes->ShowColumn(std::string("lgHeader_Class"));
+        m_classes->ShowColumn(std::string("lgHeader_Count"));
     }
     ShowAll();
     m_list->setEnabled(id != kNoOwner);

@@ -483,6 +483,8 @@ TEST_F(PagesWithPanesTest, TheRegistrationPageShowsTheChosenRunsCompetitors) {
     EXPECT_EQ(view->GetHeader().GetCount(), 5);
     // The run's classes below the list.
     EXPECT_TRUE(ProcessEventsUntil([&] { return view->GetClassList().GetItemCount() == 2; }));
+    EXPECT_GT(view->GetClassList().Columns().GetShownCount(), 0)
+        << "the classes are drawn after the page chose a group first";
     const std::string path = Screenshot::Write(*m_window, "events", "registration");
     ASSERT_FALSE(path.empty());
     EXPECT_TRUE(Screenshot::IsNotBlank(path));
