@@ -16,6 +16,7 @@
 #include "console/events/RunMergeView.h"
 #include "console/events/TotaltimePenaltyDialog.h"
 #include "console/events/TranslationDialog.h"
+#include "console/events/TranslationsDialog.h"
 
 #include "platform/ui/ZImageList.h"
 
@@ -95,6 +96,12 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterDialog("CPenaltyDialog", [](const DialogArgs& args) {
         auto dialog = std::make_unique<CPenaltyDialog>();
         dialog->SetData(args.rmComm);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The club transponders: the list of translations, their files and the timing appliance.
+    CDialogFactory::RegisterDialog("CTranslationsDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CTranslationsDialog>();
+        dialog->SetData(args.main, args.rmComm, args.dmComm);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
     // The competitor editor, made once by the dialog helper and kept: requests queue on it.

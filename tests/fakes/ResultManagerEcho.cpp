@@ -4,12 +4,14 @@
 #include "core/comm/DataManagerPayloads.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
+#include "core/foundation/TransponderCodes.h"
 #include "core/foundation/VxObject.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseMergeRow.h"
+#include "core/model/BaseTxTranslation.h"
 #include "core/model/CompetitorStatusText.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyTrackRecord.h"
@@ -416,6 +418,7 @@ void ResultManagerEcho::Reply(CMessage& message) {
         case DM_DeleteTxTranslation:
             // A translation is keyed by its code, so it comes back as it went.
             Bounce(message);
+            Resend("lgView_TxTranslations", 0, TxTranslationRows());
             break;
         case DM_AddChampionship:
         case DM_ModifyChampionship:
@@ -712,6 +715,10 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::CompetitorViewColumns();
         rows = resultviews::CompetitorViewRows(CompetitorRows(runId));
+    } else if (name == "lgView_TxTranslations") {
+        m_viewSubscriptions.push_back({viewId, 0, name});
+        columns = resultviews::TxTranslationColumns();
+        rows = TxTranslationRows();
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::RunInfoColumns();
@@ -749,6 +756,17 @@ std::vector<resultviews::CompetitorViewRow> ResultManagerEcho::CompetitorRows(ui
                         c.registration.value_or(c.number)});
     }
     return rows;
+}
+
+Bytes ResultManagerEcho::TxTranslationRows() {
+    std::vector<resultviews::TxTranslationRow> rows;
+    for (CBaseTxTranslation* t = Comm().GetFirstTxTranslation(); t != nullptr;
+         t = Comm().GetNextTxTranslation()) {
+        char code[21] = {};
+        FormatTransponderCode(code, sizeof code, t->GetId());
+        rows.push_back({t->GetId(), t->GetText(), code});
+    }
+    return resultviews::TxTranslationRows(rows);
 }
 
 Bytes ResultManagerEcho::TimingRowsFor(uint32_t runId, bool hidden) {

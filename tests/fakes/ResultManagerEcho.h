@@ -42,7 +42,8 @@
 //     announcement of a run takes the next announcement id and comes back as the data manager's
 //     record, a modified or deleted one comes back as it went; a subscription of
 //     "lgView_Announcements" with a run's or merge's "UniqueID" gets its scripted rows;
-//   - a translation's addition, modification and deletion come back as they went;
+//   - a translation's addition, modification and deletion come back as they went, and every
+//     subscription of "lgView_TxTranslations" gets all the store's translations again;
 //   - a new championship takes the next record id and comes back as the data manager's record, a
 //     modified or deleted one comes back as it went, to this comm and to every joined one;
 //   - a new track takes the next track id, a new section the track's next section id and a new
@@ -191,6 +192,8 @@ private:
     void SendMergeRows(uint32_t mergeId);
     void ApplyMergeRows(CMessage& message);
     void AnswerView(CMessage& message);
+    // The store's translations as "lgView_TxTranslations" sends them.
+    Bytes TxTranslationRows();
     // The timing results of the run as the subscription sees them.
     Bytes TimingRowsFor(uint32_t runId, bool hidden);
     void ResendTimingResults(uint32_t runId);

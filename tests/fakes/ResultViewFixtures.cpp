@@ -221,6 +221,22 @@ Bytes UnrelatedRows(const std::vector<UnrelatedRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes TxTranslationColumns() {
+    return ColumnBlock({}, {{3, "lgHeader_ShortNr", "Short No", 255, 60},
+                            {0, "lgHeader_TransponderNr", "Transponder", 255, 110},
+                            {3, "lgHeader_TransponderNrFormatted", "Transponder No.", 255, 110}});
+}
+
+Bytes TxTranslationRows(const std::vector<TxTranslationRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const TxTranslationRow& row : rows) {
+        rowBytes.push_back(Row(static_cast<int32_t>(row.code), 0,
+                               Cat({StringCell(row.shortNumber), DWordCell(row.code),
+                                    StringCell(row.codeText)})));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes ClassColumns() {
     return ColumnBlock(
         {}, {{3, "lgHeader_Class", "Class", 255, 150}, {1, "lgHeader_Count", "Count", 255, 50}});

@@ -210,6 +210,16 @@ struct MergeResultRow {
 Bytes MergeResultColumns();
 Bytes MergeResultRows(const std::vector<MergeResultRow>& rows);
 
+// A transponder translation as "lgView_TxTranslations" shows it, the row id being the code.
+struct TxTranslationRow {
+    uint32_t code;
+    std::string shortNumber;
+    std::string codeText;
+};
+// The translations view's column block (short number, code, formatted code) and its rows.
+Bytes TxTranslationColumns();
+Bytes TxTranslationRows(const std::vector<TxTranslationRow>& rows);
+
 // A competitor line of the sequencer view: a cell per timeline order number 0 .. count - 1.
 struct SequencerRow {
     int32_t id;
