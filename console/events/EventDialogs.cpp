@@ -5,6 +5,7 @@
 #include "console/events/AnnouncementsDialog.h"
 #include "console/events/CarDriverDialog.h"
 #include "console/events/ClassDialog.h"
+#include "console/events/CopyCompetitorsDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
 #include "console/events/EventFormView.h"
 #include "console/events/GroupDialog.h"
@@ -96,6 +97,15 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterDialog("CPenaltyDialog", [](const DialogArgs& args) {
         auto dialog = std::make_unique<CPenaltyDialog>();
         dialog->SetData(args.rmComm);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The copy of a run's or merge's result rows into another run of the event: the event, the
+    // source, its result view's name and the rows marked from the start.
+    CDialogFactory::RegisterDialog("CCopyCompetitorsDialog", [](const DialogArgs& args) {
+        auto dialog = std::make_unique<CCopyCompetitorsDialog>();
+        dialog->SetContext(args.main, args.rmComm);
+        dialog->SetSource(args.eventId, args.id, args.text, "");
+        dialog->SetPreselected(args.competitorIds);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
     // The club transponders: the list of translations, their files and the timing appliance.

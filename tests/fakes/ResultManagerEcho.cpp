@@ -94,6 +94,10 @@ void ResultManagerEcho::SetResults(uint32_t runId, std::vector<resultviews::Resu
     m_results[runId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetResultFlags(uint32_t runId, std::map<int32_t, int32_t> flagsById) {
+    m_resultFlags[runId] = std::move(flagsById);
+}
+
 void ResultManagerEcho::SetTimingResults(uint32_t runId,
                                          std::vector<resultviews::TimingResultRow> rows) {
     m_timingResults[runId] = std::move(rows);
@@ -725,7 +729,7 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         rows = resultviews::RunInfoRows(m_runInfo[runId]);
     } else if (name == "lgView_Results" && m_results.count(runId) != 0) {
         columns = resultviews::ResultColumns();
-        rows = resultviews::ResultRows(m_results[runId]);
+        rows = resultviews::ResultRows(m_results[runId], m_resultFlags[runId]);
     } else if (name == "lgView_MergeResults" && m_mergeRows.count(runId) != 0) {
         std::vector<resultviews::MergeResultRow> ordered = m_mergeRows[runId];
         std::stable_sort(

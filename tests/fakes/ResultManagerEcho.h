@@ -93,6 +93,8 @@ public:
     void UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
+    // The row flag words of some of those rows (1 marks a qualified competitor).
+    void SetResultFlags(uint32_t runId, std::map<int32_t, int32_t> flagsById);
     // The timing window's richer results of a run, in place of SetResults' for that run. A
     // subscription with "ShowHidden" 1 gets the rows of the competitors hidden from the results,
     // any other the rest; each row's status cell tells its competitor's status. When a
@@ -215,6 +217,7 @@ private:
     std::map<uint32_t, std::vector<Competitor>> m_competitors;
     std::map<uint32_t, std::vector<resultviews::RunInfoRow>> m_runInfo;
     std::map<uint32_t, std::vector<resultviews::ResultRow>> m_results;
+    std::map<uint32_t, std::map<int32_t, int32_t>> m_resultFlags;
     std::map<uint32_t, std::vector<resultviews::TimingResultRow>> m_timingResults;
     std::map<uint32_t, std::vector<resultviews::UnrelatedRow>> m_unrelated;
     std::map<uint32_t, std::vector<resultviews::FinishResultRow>> m_finishResults;

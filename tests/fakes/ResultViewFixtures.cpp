@@ -78,10 +78,15 @@ Bytes ResultColumns() {
 }
 
 Bytes ResultRows(const std::vector<ResultRow>& rows) {
+    return ResultRows(rows, {});
+}
+
+Bytes ResultRows(const std::vector<ResultRow>& rows, const std::map<int32_t, int32_t>& flagsById) {
     std::vector<Bytes> rowBytes;
     for (const ResultRow& row : rows) {
+        const auto flags = flagsById.find(row.id);
         rowBytes.push_back(
-            Row(row.id, 0,
+            Row(row.id, flags != flagsById.end() ? flags->second : 0,
                 Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.name),
                      IntegerCell(row.laps), StringCell(row.lastLap), DiffCell(0, row.diff),
                      DiffCell(0, row.gap)})));
@@ -230,9 +235,9 @@ Bytes TxTranslationColumns() {
 Bytes TxTranslationRows(const std::vector<TxTranslationRow>& rows) {
     std::vector<Bytes> rowBytes;
     for (const TxTranslationRow& row : rows) {
-        rowBytes.push_back(Row(static_cast<int32_t>(row.code), 0,
-                               Cat({StringCell(row.shortNumber), DWordCell(row.code),
-                                    StringCell(row.codeText)})));
+        rowBytes.push_back(
+            Row(static_cast<int32_t>(row.code), 0,
+                Cat({StringCell(row.shortNumber), DWordCell(row.code), StringCell(row.codeText)})));
     }
     return Update({}, rowBytes);
 }

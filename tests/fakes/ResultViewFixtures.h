@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct ResultRow {
 // the payload of all its rows.
 Bytes ResultColumns();
 Bytes ResultRows(const std::vector<ResultRow>& rows);
+// The same rows with the server's row flag word of the ids given (1 marks a qualified
+// competitor); the others have 0.
+Bytes ResultRows(const std::vector<ResultRow>& rows, const std::map<int32_t, int32_t>& flagsById);
 
 // One competitor's line of a run's results view as the correction editor reads it: position,
 // laps, total time and best lap (the row id being the competitor id).
