@@ -142,7 +142,7 @@ void CRegistrationPage::OnInitDialog() {
     if (std::unique_ptr<ICompetitorDatabaseWindow> database =
             CDialogFactory::CreatePaneOf<ICompetitorDatabaseWindow>(kDatabaseWindow, args)) {
         m_database = database.release();
-        m_database->GetWindow().setParent(this);
+        m_database->GetWindow().setParent(this, m_database->GetWindow().windowFlags());
         m_database->GetWindow().hide();
         m_database->Init(m_module, m_comm);
     }

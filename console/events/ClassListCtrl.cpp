@@ -1,6 +1,8 @@
 #include "console/events/ClassListCtrl.h"
 
 #include "console/app/DialogLib.h"
+#include "console/controls/ResultListKeys.h"
+#include "console/events/ClassListMenu.h"
 #include "console/events/ClassListModel.h"
 #include "console/ui/ZListItem.h"
 #include "core/comm/RMComm.h"
@@ -9,9 +11,15 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZMenuItem.h"
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cstdlib>
 
@@ -30,8 +38,10 @@ std::string CellText(const CVxView* view, const CVxViewRow* row, const char* key
 
 CClassListCtrl::CClassListCtrl(QWidget* parent) : CRMListCtrl(parent) {}
 
-void CClassListCtrl::SetData(CRMComm* comm) {
+void CClassListCtrl::SetData(CRMComm* comm, const ZImageList* classImages) {
     m_comm = comm;
+    m_images = classImages;
+    SetImageList(classImages);
     SetDataSource(nullptr, comm);
     m_emptyListText = CLanguages::CurrentText("lgHeader_No_Classes_Available");
     ShowColumn(std::string(kClassColumn));
@@ -88,15 +98,15 @@ bool CClassListCtrl::FillItem(ZListItem& item) const {
 bool CClassListCtrl::OnCommand(uint32_t command) {
     CDialogLib* lib = CDialogLib::Get();
     const std::vector<std::string> selected = GetSelectedClasses();
-    switch (command) {
+    switch (ClassListMenu::ForKey(command)) {
         case kNewClass:
             if (lib != nullptr && m_recordId != kNoRecord) {
-                lib->ShowClassDialog(std::string(), true, m_recordId, nullptr);
+                lib->ShowClassDialog(std::string(), true, m_recordId, m_images);
             }
             return true;
         case kModifyClass:
             if (lib != nullptr && m_recordId != kNoRecord && !selected.empty()) {
-                lib->ShowClassDialog(selected.front(), false, m_recordId, nullptr);
+                lib->ShowClassDialog(selected.front(), false, m_recordId, m_images);
             }
             return true;
         case kSelectAll:
@@ -122,4 +132,41 @@ bool CClassListCtrl::OnCommand(uint32_t command) {
         default:
             return false;
     }
+}
+
+void CClassListCtrl::ShowContextMenu(const QPoint& screenPoint) {
+    const std::vector<std::string> selected = GetSelectedClasses();
+    std::vector<ZMenuItem> items;
+    for (const ClassListMenu::Item& entry :
+         ClassListMenu::Build(false, m_recordId, selected.size(),
+                              selected.empty() ? std::string() : selected.front())) {
+        ZMenuItem item = ZMenuItem::Command(entry.command, entry.text);
+        item.enabled = entry.enabled;
+        items.push_back(std::move(item));
+    }
+    ZPoint at{screenPoint.x(), screenPoint.y()};
+    GetContextMenuPoint(at);
+    if (const uint32_t command = ZServices::MenuRunner().TrackPopupMenu(this, items, at)) {
+        OnCommand(command);
+    }
+}
+
+void CClassListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (const uint32_t command = ResultListKeyCommand(*event)) {
+        OnCommand(command);
+        event->accept();
+        return;
+    }
+    CRMListCtrl::keyPressEvent(event);
+}
+
+void CClassListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    OnCommand(kModifyClass);
+}
+
+void CClassListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    ShowContextMenu(keyboard ? QPoint(-1, -1) : event->globalPos());
+    event->accept();
 }

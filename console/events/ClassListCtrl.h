@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class ZImageList;
+
 // The registration view's class list: the classes of the selected event, group or run, each as
 // "Junior (5)". New and modify open the class editor through the console's dialog helper; delete
 // deletes the classes' competitors after a question that says how many. User interface thread.
@@ -20,7 +22,9 @@ public:
 
     explicit CClassListCtrl(QWidget* parent = nullptr);
 
-    void SetData(CRMComm* comm);
+    // The class pictures are shared with the registration view (not owned) and handed to the
+    // class editor.
+    void SetData(CRMComm* comm, const ZImageList* classImages = nullptr);
     // Shows the classes of the event, group or run.
     void SetEventID(uint32_t recordId);
     uint32_t GetEventID() const { return m_recordId; }
@@ -28,11 +32,20 @@ public:
 
     std::string GetClassAt(int row) const;
     std::vector<std::string> GetSelectedClasses() const;
-    bool OnCommand(uint32_t command);
+    // Runs a command of the menu or the keys; false for one the list does not know.
+    bool OnCommand(uint32_t command) override;
+    // The context menu at the screen point ((-1, -1): by the first selected row).
+    void ShowContextMenu(const QPoint& screenPoint);
 
     bool FillItem(ZListItem& item) const override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     CRMComm* m_comm = nullptr;
+    const ZImageList* m_images = nullptr;
     uint32_t m_recordId = kNoRecord;
 };

@@ -1,13 +1,26 @@
 #include "console/events/DBClassListCtrl.h"
 
+#include "console/app/DialogLib.h"
+#include "console/controls/ResultListKeys.h"
+#include "console/events/ClassListMenu.h"
+#include "console/ui/ZListItem.h"
+#include "core/comm/RMComm.h"
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "platform/ui/IMenuRunner.h"
+#include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZMenuItem.h"
+#include "platform/ui/ZServices.h"
+#include "platform/ui/ZTypes.h"
 
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CRMListCtrl(parent) {
     SetDropEnabled(true);
@@ -27,6 +40,11 @@ void CDBClassListCtrl::SetData(
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { SelectionChanged(); });
     }
+}
+
+void CDBClassListCtrl::SetImages(const ZImageList* classImages) {
+    m_images = classImages;
+    SetImageList(classImages);
 }
 
 void CDBClassListCtrl::OpenClasses() {
@@ -63,6 +81,94 @@ void CDBClassListCtrl::SelectionChanged() {
     // A run of changes is applied once, when it has rested.
     m_model.SelectionChanged(CClock::Current().GetCounterTimeUs());
     SetTimer(kSelectionTimer, kSelectionDelayMs);
+    if (m_selectionChanged) {
+        m_selectionChanged();
+    }
+}
+
+bool CDBClassListCtrl::FillItem(ZListItem& item) const {
+    const bool filled = CRMListCtrl::FillItem(item);
+    if (item.subItem == 0 && m_comm != nullptr) {
+        item.image = m_comm->LookupNameIndex(GetClassAt(item.item));
+    }
+    return filled;
+}
+
+bool CDBClassListCtrl::OnCommand(uint32_t command) {
+    CDialogLib* lib = CDialogLib::Get();
+    const std::vector<std::string> selected = GetSelectedClasses();
+    switch (ClassListMenu::ForKey(command)) {
+        case ClassListMenu::kNewClass:
+            if (lib != nullptr) {
+                lib->ShowClassDialog(std::string(), true, kDatabase, m_images);
+            }
+            return true;
+        case ClassListMenu::kModifyClass:
+            if (lib != nullptr && !selected.empty()) {
+                lib->ShowClassDialog(selected.front(), false, kDatabase, m_images);
+            }
+            return true;
+        case ClassListMenu::kSelectAll:
+            SelectAll(true);
+            return true;
+        case ClassListMenu::kDeleteClasses: {
+            if (selected.empty() || m_comm == nullptr) {
+                return true;
+            }
+            // A class is its competitors: the question says how many go.
+            const size_t count = ClassListModel::CompetitorsOf(*m_comm, kDatabase, selected).size();
+            if (ZServices::MessageBox().Show(
+                    this, ClassListModel::DeleteQuestion(count),
+                    CLanguages::CurrentText("lgTitle_Confirm_Class_Delete"),
+                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                return true;
+            }
+            SelectAll(false);
+            ClassListModel::DeleteClasses(*m_comm, kDatabase, selected);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void CDBClassListCtrl::ShowContextMenu(const QPoint& screenPoint) {
+    // A menu asked for counts as a change of the selection: a search gives way to the classes.
+    SelectionChanged();
+    const std::vector<std::string> selected = GetSelectedClasses();
+    std::vector<ZMenuItem> items;
+    for (const ClassListMenu::Item& entry :
+         ClassListMenu::Build(true, kDatabase, selected.size(),
+                              selected.empty() ? std::string() : selected.front())) {
+        ZMenuItem item = ZMenuItem::Command(entry.command, entry.text);
+        item.enabled = entry.enabled;
+        items.push_back(std::move(item));
+    }
+    ZPoint at{screenPoint.x(), screenPoint.y()};
+    GetContextMenuPoint(at);
+    if (const uint32_t command = ZServices::MenuRunner().TrackPopupMenu(this, items, at)) {
+        OnCommand(command);
+    }
+}
+
+void CDBClassListCtrl::keyPressEvent(QKeyEvent* event) {
+    if (const uint32_t command = ResultListKeyCommand(*event)) {
+        OnCommand(command);
+        event->accept();
+        return;
+    }
+    CRMListCtrl::keyPressEvent(event);
+}
+
+void CDBClassListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    OnCommand(ClassListMenu::kModifyClass);
+}
+
+void CDBClassListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    ShowContextMenu(keyboard ? QPoint(-1, -1) : event->globalPos());
+    event->accept();
 }
 
 void CDBClassListCtrl::OnTimer(uint32_t id) {

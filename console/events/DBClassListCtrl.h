@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class ZImageList;
+
 // The competitor database window's class list: the database's classes; selecting classes filters
 // the window's competitor list once the selection has rested for 100 ms, and competitors dragged
 // from that list onto a class take it (in one commit). Drags from anywhere else are refused.
@@ -24,6 +26,14 @@ public:
     // window does with the classes selected (none of them owned).
     void SetData(CRMComm* comm, CRMListCtrl* competitorList,
                  std::function<void(const std::vector<std::string>&)> filterByClasses);
+    // The class pictures (shared with the competitor list; not owned), also handed to the class
+    // editor.
+    void SetImages(const ZImageList* classImages);
+    // Told at once of every change of the selection (before the filter waits for it to rest):
+    // the window's search gives way to the classes the operator selects.
+    void SetSelectionChangedHandler(std::function<void()> handler) {
+        m_selectionChanged = std::move(handler);
+    }
     // The database's classes, in a view instance that may be shared.
     void OpenClasses();
 
@@ -31,11 +41,21 @@ public:
     std::vector<std::string> GetSelectedClasses() const;
     const ClassListModel& GetModel() const { return m_model; }
 
+    // Runs a command of the menu or the keys (new, modify, delete, select all); false for one
+    // the list does not know.
+    bool OnCommand(uint32_t command) override;
+    // The context menu at the screen point ((-1, -1): by the first selected row).
+    void ShowContextMenu(const QPoint& screenPoint);
+
+    bool FillItem(ZListItem& item) const override;
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
 
 protected:
     void OnTimer(uint32_t id) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void SelectionChanged();
@@ -43,5 +63,7 @@ private:
     CRMComm* m_comm = nullptr;
     CRMListCtrl* m_competitors = nullptr;
     std::function<void(const std::vector<std::string>&)> m_filterByClasses;
+    std::function<void()> m_selectionChanged;
+    const ZImageList* m_images = nullptr;
     ClassListModel m_model;
 };

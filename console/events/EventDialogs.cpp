@@ -5,6 +5,7 @@
 #include "console/events/AnnouncementsDialog.h"
 #include "console/events/CarDriverDialog.h"
 #include "console/events/ClassDialog.h"
+#include "console/events/CompetitorDatabaseDialog.h"
 #include "console/events/CopyCompetitorsDialog.h"
 #include "console/events/CopyGroupWizardDialog.h"
 #include "console/events/EventFormView.h"
@@ -130,4 +131,10 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterPane("CRunMergeView", [](const DialogArgs&) {
         return std::unique_ptr<IFramePane>(std::make_unique<CRunMergeView>());
     });
+    // The registration page's competitor database window, made hidden; the page gives it the
+    // module and the connection and shows it.
+    CDialogFactory::RegisterPane("CCompetitorDatabaseDialog",
+                                 [](const DialogArgs&) -> std::unique_ptr<IFramePane> {
+                                     return std::make_unique<CCompetitorDatabaseDialog>();
+                                 });
 }

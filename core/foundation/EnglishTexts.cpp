@@ -1276,6 +1276,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Schedule_Runs_Special", "Modify the start time of the runs"},
     {"lgLabel_Screen_Settings", "Screen settings"},
     {"lgLabel_Search_Text", "Enter your search terms here..."},
+    {"lgLabel_Search_for", "Search for"},
     {"lgLabel_Searching", "Searching"},
     {"lgLabel_Searching_For_Device", "Searching for a %s"},
     {"lgLabel_Season", "Season"},

@@ -1,6 +1,9 @@
 // The competitor database window's class list offscreen over a scripted result manager: quick
 // selections refilter once after they rest, competitors dragged from the window's competitor
-// list take the class of the row they are dropped on, and drags from elsewhere are refused.
+// list take the class of the row they are dropped on, and drags from elsewhere are refused; the
+// menu and the keys reach the class editor through the console's dialog helper.
+#include "console/app/DialogLib.h"
+#include "console/events/ClassListMenu.h"
 #include "console/events/DBClassListCtrl.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
@@ -8,6 +11,8 @@
 #include "core/model/BaseCompetitor.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/event.h"
+#include "platform/ui/ZTypes.h"
+#include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
@@ -17,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -43,8 +49,10 @@ protected:
         CParameters parameters;
         parameters.SetUInt("UniqueID", kDatabase);
         m_competitors.OpenView("lgView_Competitors", true, parameters, 0);
+        CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
         m_classes.SetData(&m_echo.Comm(), &m_competitors,
                           [this](const Names& names) { m_filtered.push_back(names); });
+        m_classes.SetSelectionChangedHandler([this] { ++m_changes; });
         m_classes.OpenClasses();
         for (QWidget* list :
              {static_cast<QWidget*>(&m_classes), static_cast<QWidget*>(&m_competitors)}) {
@@ -56,7 +64,10 @@ protected:
         ASSERT_EQ(m_classes.GetItemCount(), 3);
         ASSERT_EQ(m_competitors.GetItemCount(), 4);
     }
-    void TearDown() override { CZelStyleTable::SetCurrent(nullptr); }
+    void TearDown() override {
+        CDialogLib::Destroy();
+        CZelStyleTable::SetCurrent(nullptr);
+    }
     int RowOf(const std::string& className) {
         for (int row = 0; row < m_classes.GetItemCount(); ++row) {
             if (m_classes.GetClassAt(row) == className) {
@@ -69,12 +80,14 @@ protected:
     QApplication& m_application = OffscreenApplication::Get();
     EnglishLanguage m_english;
     FakeServices m_services;
+    FakeDialogs m_dialogs;
     CZelStyleTable m_styles;
     ResultManagerEcho m_echo;
     CCompetitorsObserver m_lists;
     CRMListCtrl m_competitors;
     CDBClassListCtrl m_classes;
     std::vector<Names> m_filtered;
+    int m_changes = 0;
 };
 
 TEST_F(DBClassListCtrlTest, QuickSelectionsRefilterOnceAfterTheyRest) {
@@ -108,6 +121,37 @@ TEST_F(DBClassListCtrlTest, CompetitorsDroppedOnAClassTakeIt) {
         veterans += m_echo.Comm().FindCompetitor(kDatabase, id)->GetClass() == "Veteran" ? 1 : 0;
     }
     EXPECT_EQ(veterans, 3u);
+}
+
+TEST_F(DBClassListCtrlTest, TheMenuAndTheKeysReachTheClassEditor) {
+    // Insert: a new class of the database.
+    m_classes.setFocus();
+    QTest::keyClick(&m_classes, Qt::Key_Insert);
+    std::vector<const FakeDialogs::Made*> made = m_dialogs.MadeOf("CClassDialog");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->args.flag, 1);
+    EXPECT_EQ(made[0]->args.id, kDatabase);
+
+    // The menu of one class names it; it counts as a change of the selection.
+    m_classes.SetRowSelected(RowOf("Senior"), true);
+    const int changes = m_changes;
+    m_services.menuRunner.choices = {ClassListMenu::kModifyClass};
+    m_classes.ShowContextMenu({-1, -1});
+    EXPECT_GT(m_changes, changes);
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    ASSERT_EQ(m_services.menuRunner.shown[0].size(), 3u);
+    EXPECT_EQ(m_services.menuRunner.shown[0][1].text, "&Modify Senior\t(Enter)");
+    made = m_dialogs.MadeOf("CClassDialog");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->args.text, "Senior");
+    EXPECT_EQ(made[1]->args.flag, 0);
+
+    // Delete: the question says how many go; No keeps them.
+    m_services.messageBox.answers = {IDNO};
+    QTest::keyClick(&m_classes, Qt::Key_Delete);
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_NE(m_services.messageBox.shown[0].text.find('1'), std::string::npos);
+    EXPECT_EQ(m_echo.Comm().GetCompetitorCount(kDatabase), 4u);
 }
 
 }  // namespace
