@@ -3,6 +3,7 @@
 #include "console/app/DialogLib.h"
 #include "console/controls/ResultListKeys.h"
 #include "console/events/ClassListMenu.h"
+#include "console/events/EventMenuPictures.h"
 #include "console/ui/ZListItem.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxView.h"
@@ -140,9 +141,8 @@ void CDBClassListCtrl::ShowContextMenu(const QPoint& screenPoint) {
     for (const ClassListMenu::Item& entry :
          ClassListMenu::Build(true, kDatabase, selected.size(),
                               selected.empty() ? std::string() : selected.front())) {
-        ZMenuItem item = ZMenuItem::Command(entry.command, entry.text);
-        item.enabled = entry.enabled;
-        items.push_back(std::move(item));
+        items.push_back(
+            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
     }
     ZPoint at{screenPoint.x(), screenPoint.y()};
     GetContextMenuPoint(at);

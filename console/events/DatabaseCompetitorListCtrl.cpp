@@ -5,6 +5,7 @@
 #include "console/controls/ResultListKeys.h"
 #include "console/events/DatabaseListCommands.h"
 #include "console/events/DatabaseListMenu.h"
+#include "console/events/EventMenuPictures.h"
 #include "console/events/QuestionDialog.h"
 #include "console/ui/ZListCustomDraw.h"
 #include "console/ui/ZListItem.h"
@@ -332,12 +333,8 @@ void CDatabaseCompetitorListCtrl::ShowContextMenu(const QPoint& screenPoint) {
     std::vector<ZMenuItem> items;
     for (const DatabaseListMenu::Item& entry : DatabaseListMenu::Build(
              selected.size(), m_target, DatabaseListMenu::Label(selected.size(), single))) {
-        ZMenuItem item;
-        item.command = entry.command;
-        item.separator = entry.command == 0;
-        item.text = entry.text;
-        item.enabled = entry.enabled;
-        items.push_back(std::move(item));
+        items.push_back(
+            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
     }
     ZPoint at{screenPoint.x(), screenPoint.y()};
     GetContextMenuPoint(at);

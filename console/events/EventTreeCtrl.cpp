@@ -1,5 +1,7 @@
 #include "console/events/EventTreeCtrl.h"
 
+#include "console/events/EventMenuPictures.h"
+
 #include "console/app/DialogLib.h"
 #include "console/controls/RMListCtrl.h"
 #include "console/events/QuestionDialog.h"
@@ -84,12 +86,8 @@ void CEventTreeCtrl::ShowContextMenu(const QPoint& at) {
     }
     std::vector<ZMenuItem> items;
     for (const EventTreeMenu::Item& entry : EventTreeMenu::Build(*m_comm, GetMenuSelection())) {
-        ZMenuItem item;
-        item.command = entry.command;
-        item.separator = entry.command == 0;
-        item.text = entry.text;
-        item.enabled = entry.enabled;
-        items.push_back(std::move(item));
+        items.push_back(
+            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
     }
     if (items.empty()) {
         return;

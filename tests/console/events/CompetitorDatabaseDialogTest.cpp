@@ -179,6 +179,7 @@ TEST_F(CompetitorDatabaseDialogTest, TasksMenuAndKeysReachTheDialogHelper) {
     list.ShowContextMenu({5, 5});
     ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
     EXPECT_EQ(m_services.menuRunner.shown[0][1].text, "&Edit Competitors\t(Enter)");
+    EXPECT_EQ(m_services.menuRunner.shown[0][1].pictures.size(), 1u) << "the menu's picture";
     ASSERT_EQ(m_dialogs.requests.size(), 3u);
     EXPECT_EQ(m_dialogs.ShownClasses().back(), "CCarDriverDialog");
 

@@ -141,6 +141,7 @@ TEST_F(DBClassListCtrlTest, TheMenuAndTheKeysReachTheClassEditor) {
     ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
     ASSERT_EQ(m_services.menuRunner.shown[0].size(), 3u);
     EXPECT_EQ(m_services.menuRunner.shown[0][1].text, "&Modify Senior\t(Enter)");
+    EXPECT_EQ(m_services.menuRunner.shown[0][1].pictures.size(), 1u) << "the menu's picture";
     made = m_dialogs.MadeOf("CClassDialog");
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[1]->args.text, "Senior");
