@@ -4,6 +4,7 @@
 #include "console/events/ClassListCtrl.h"
 #include "console/events/EventRunCompetitorListCtrl.h"
 #include "console/events/RegistrationHeaderCtrl.h"
+#include "console/events/StartPositions.h"
 #include "console/timing/RunResultTabs.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
@@ -92,6 +93,10 @@ CRegistrationView::CRegistrationView(QWidget* parent)
 
 CRegistrationView::~CRegistrationView() {
     CCompetitorsObserver::DetachFromAll();
+    // Places still owed go with the page: a later comm object at the same address claims nothing.
+    if (m_comm != nullptr) {
+        StartPositions::ReleaseAll(*m_comm);
+    }
 }
 
 void CRegistrationView::Init(CMain* module, CRMComm* comm) {

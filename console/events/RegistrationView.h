@@ -33,7 +33,7 @@ public:
     static constexpr uint32_t kListViewCommand = 10001;
 
     explicit CRegistrationView(QWidget* parent = nullptr);
-    // Saves the competitor list's columns.
+    // Saves the competitor list's columns; the start places this console still owed are forgotten.
     ~CRegistrationView() override;
 
     QWidget& GetWindow() override { return *this; }

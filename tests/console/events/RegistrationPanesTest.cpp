@@ -22,6 +22,7 @@
 #include "console/events/RegistrationHeaderCtrl.h"
 #include "console/events/RegistrationView.h"
 #include "console/events/RunMergeView.h"
+#include "console/events/StartPositions.h"
 #include "console/timing/IQuestionPrompt.h"
 #include "console/timing/MergeResultDialog.h"
 #include "console/timing/RunResultDialog.h"
@@ -283,6 +284,14 @@ TEST_F(RegistrationPanesTest, TheRegistrationViewListsSearchesAndFollowsItsRun) 
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_TRUE(prints[0]->parameters.HasKey("FilterCompetitors"));
     EXPECT_EQ(prints[0]->parameters.GetStringValue("FilterCompetitors"), "");
+
+    // Start places still owed go with the view.
+    {
+        CRegistrationView other;
+        other.Init(nullptr, &m_echo.Comm());
+        StartPositions::Claim(m_echo.Comm(), kRun);
+    }
+    EXPECT_FALSE(StartPositions::IsClaimed(m_echo.Comm(), kRun));
 
     // No selection: the panel is empty and the list disabled.
     view.SetSelection(kNone, "");
