@@ -20,8 +20,8 @@ public:
     static constexpr int kTitleId = 15303;
     static constexpr int kSubtitleId = 15304;
     enum ControlId : int { kTypeId = 1001, kTextId = 1002 };
-    static constexpr int kNewPicture = 15201;
-    static constexpr int kModifyPicture = 15202;
+    static constexpr int kNewPicture = 11159;
+    static constexpr int kModifyPicture = 11157;
 
     explicit CAnnouncementDialog(QWidget* parent = nullptr);
     ~CAnnouncementDialog() override;

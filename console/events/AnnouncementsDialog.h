@@ -26,7 +26,7 @@ public:
     static constexpr uint32_t kModifyCommand = 34001;
     static constexpr uint32_t kDeleteCommand = 34002;
     static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
-    static constexpr int kPicture = 15202;
+    static constexpr int kPicture = 11157;
 
     // The comm object and the main module are not owned; they outlive the dialog.
     CAnnouncementsDialog(CMain* main, CRMComm* comm, uint32_t ownerId, QWidget* parent = nullptr);

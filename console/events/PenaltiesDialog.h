@@ -30,7 +30,7 @@ public:
     static constexpr uint32_t kModifyCommand = 34000;
     static constexpr uint32_t kDeleteCommand = 34001;
     static constexpr uint32_t kFirstAddCommand = 34003;
-    static constexpr int kPicture = 15202;
+    static constexpr int kPicture = 15365;
 
     explicit CPenaltiesDialog(QWidget* parent = nullptr);
     ~CPenaltiesDialog() override;

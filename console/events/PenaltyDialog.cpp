@@ -169,7 +169,7 @@ void CPenaltyDialog::OnInitDialog() {
     Edit(kLapsCorrectedId).setMaxLength(kLapsLimit);
     Edit(kPointsCurrentId).setMaxLength(kPointsLimit);
     Edit(kPointsCorrectedId).setMaxLength(kPointsLimit);
-    ConsoleDialogLook::SetHeader(*this, HeaderDialogTemplate::kBandId, kPictureId, kClockPicture,
+    ConsoleDialogLook::SetHeader(*this, HeaderDialogTemplate::kBandId, kPictureId, kPicture,
                                  kTitleId, Text("lgTitle_Correction"), kSubtitleId,
                                  Text("lgLabel_Penalty_Info"));
     for (const int id : {kTotalCorrectedId, kBestCorrectedId}) {

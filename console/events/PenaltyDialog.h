@@ -45,8 +45,8 @@ public:
         kCommentId,
         kNextId,
     };
-    // The clock of the run settings, as the total-time penalty shows it.
-    static constexpr int kClockPicture = 15202;
+    // The stopwatch with its correction sign.
+    static constexpr int kPicture = 15365;
     static constexpr int kLapsLimit = 4;
     static constexpr int kPointsLimit = 6;
 

@@ -51,7 +51,7 @@ CZelDateTimeCtrl& CTotaltimePenaltyDialog::PenaltyPicker() const {
 
 void CTotaltimePenaltyDialog::OnInitDialog() {
     CZelDialog::OnInitDialog();
-    ConsoleDialogLook::SetHeader(*this, HeaderDialogTemplate::kBandId, kPictureId, kClockPicture,
+    ConsoleDialogLook::SetHeader(*this, HeaderDialogTemplate::kBandId, kPictureId, kPicture,
                                  kTitleId, CLanguages::CurrentText("lgTitle_TotaltimePenalty"),
                                  kSubtitleId, "");
     CZelDateTimeCtrl& picker = PenaltyPicker();

@@ -19,8 +19,8 @@ public:
     static constexpr int kTitleId = 15293;
     static constexpr int kSubtitleId = 15294;
     enum ControlId : int { kPenaltyId = 1001 };
-    // The clock of the run settings.
-    static constexpr int kClockPicture = 15202;
+    // The stopwatch with its correction sign, as the correction windows show it.
+    static constexpr int kPicture = 15365;
 
     CTotaltimePenaltyDialog(CRMComm* comm, uint32_t runId, std::vector<uint32_t> competitorIds,
                             QWidget* parent = nullptr);

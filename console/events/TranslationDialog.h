@@ -30,8 +30,8 @@ public:
     // Whether a new translation takes its code from the next decoder passing.
     static constexpr const char* kProfileSection = "Translation";
     static constexpr const char* kProfileEntry = "ReadFromDecoder";
-    static constexpr int kNewPicture = 15201;
-    static constexpr int kModifyPicture = 15202;
+    static constexpr int kNewPicture = 15316;
+    static constexpr int kModifyPicture = 15315;
     static constexpr int kCodeLimit = 8;
     static constexpr int kShortNumberLimit = 5;
 
