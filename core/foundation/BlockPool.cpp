@@ -76,6 +76,100 @@ bool IsMapped(uint32_t size) noexcept {
     return CBlockPool::kRecycles && size > CBlockPool::kLargestBlockSize;
 }
 
+// Mapped blocks freed, kept for the next block of the same mapped size, newest last. The lock
+// is held while a block is entered or taken, never while one is mapped or unmapped.
+class CKeptMappedBlocks {
+public:
+    // A kept block that maps exactly `bytes`, or null.
+    uint8_t* Take(size_t bytes) noexcept {
+        std::lock_guard lock(m_mutex);
+        for (uint32_t index = m_count; index-- > 0;) {
+            if (m_kept[index].bytes == bytes) {
+                uint8_t* block = m_kept[index].block;
+                m_bytes -= bytes;
+                std::copy(m_kept + index + 1, m_kept + m_count, m_kept + index);
+                --m_count;
+                return block;
+            }
+        }
+        return nullptr;
+    }
+
+    // Keeps the block, giving the oldest kept ones back to the system to make room; a block
+    // beyond the bound on its own goes back itself.
+    void Keep(uint8_t* block, size_t bytes) noexcept {
+        Kept gone[CBlockPool::kKeptMappedBlocks + 1];
+        uint32_t goneCount = 0;
+        if (bytes > CBlockPool::kKeptMappedBytes) {
+            gone[goneCount++] = {block, bytes};
+        } else {
+            std::lock_guard lock(m_mutex);
+            uint32_t oldest = 0;
+            while (m_count - oldest >= CBlockPool::kKeptMappedBlocks ||
+                   m_bytes + bytes > CBlockPool::kKeptMappedBytes) {
+                m_bytes -= m_kept[oldest].bytes;
+                gone[goneCount++] = m_kept[oldest++];
+            }
+            std::copy(m_kept + oldest, m_kept + m_count, m_kept);
+            m_count -= oldest;
+            m_kept[m_count++] = {block, bytes};
+            m_bytes += bytes;
+        }
+        for (uint32_t index = 0; index < goneCount; ++index) {
+            CMappedBlocks::Unmap(gone[index].block, gone[index].bytes);
+        }
+    }
+
+    void GiveBack() noexcept {
+        Kept gone[CBlockPool::kKeptMappedBlocks];
+        uint32_t goneCount = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            goneCount = m_count;
+            std::copy(m_kept, m_kept + m_count, gone);
+            m_count = 0;
+            m_bytes = 0;
+        }
+        for (uint32_t index = 0; index < goneCount; ++index) {
+            CMappedBlocks::Unmap(gone[index].block, gone[index].bytes);
+        }
+    }
+
+    uint32_t GetBlocks() {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+
+    uint64_t GetBytes() {
+        std::lock_guard lock(m_mutex);
+        return m_bytes;
+    }
+
+private:
+    struct Kept {
+        uint8_t* block = nullptr;
+        size_t bytes = 0;
+    };
+
+    std::mutex m_mutex;
+    Kept m_kept[CBlockPool::kKeptMappedBlocks];  // guarded by m_mutex, oldest first
+    uint32_t m_count = 0;                        // guarded by m_mutex
+    uint64_t m_bytes = 0;                        // guarded by m_mutex
+};
+
+// Never destroyed, as the shared lists.
+CKeptMappedBlocks& KeptMapped() {
+    static CKeptMappedBlocks* const kept = new CKeptMappedBlocks;
+    return *kept;
+}
+
+uint8_t* MapBlock(uint32_t size) noexcept {
+    if (uint8_t* block = KeptMapped().Take(CMappedBlocks::MappedBytes(size))) {
+        return block;
+    }
+    return CMappedBlocks::Map(size);
+}
+
 // Makes the first of the blocks the batch of them all.
 Batch* MakeBatch(uint8_t* const* blocks, uint32_t count) noexcept {
     assert(count > 0 && count <= CBlockPool::kBatchBlocks);
@@ -258,7 +352,7 @@ void Spill(ThreadStock& stock, int kind) noexcept {
 uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
-        return IsMapped(size) ? CMappedBlocks::Map(size) : NewBlock(size);
+        return IsMapped(size) ? MapBlock(size) : NewBlock(size);
     }
     ThreadStock& stock = t_stocks.stocks[kind];
     if (stock.count == 0 && OpenStock(stock, kind)) {
@@ -281,7 +375,7 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
         if (IsMapped(size)) {
-            CMappedBlocks::Unmap(block, size);
+            KeptMapped().Keep(block, CMappedBlocks::MappedBytes(size));
         } else {
             DeleteBlock(block);
         }
@@ -303,8 +397,8 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
 bool ResizeBlock(CBlockPool::Block& block, uint32_t size, uint32_t keep) noexcept {
     const CBlockPool::Release release = block.get_deleter();
     const bool mapped = IsMapped(release.size) && IsMapped(size);
-    const bool allocated = !IsMapped(release.size) && !IsMapped(size) &&
-                           KindOf(release.size) < 0 && KindOf(size) < 0;
+    const bool allocated =
+        !IsMapped(release.size) && !IsMapped(size) && KindOf(release.size) < 0 && KindOf(size) < 0;
     if (block && release.owned && (mapped || allocated)) {
         auto* resized =
             mapped ? CMappedBlocks::Remap(block.get(), release.size, size)
@@ -335,6 +429,7 @@ uint32_t CBlockPool::StandardSizeFor(uint32_t size) noexcept {
 }
 
 void GiveBackSharedBlocks() noexcept {
+    KeptMapped().GiveBack();
     for (int kind = 0; kind < kKinds; ++kind) {
         while (Batch* batch = Shared(kind).Take(kind)) {
             uint8_t* blocks[CBlockPool::kBatchBlocks];
@@ -347,6 +442,14 @@ void GiveBackSharedBlocks() noexcept {
 uint32_t CBlockPool::GetSharedBlocks(uint32_t size) {
     const int kind = KindOf(size);
     return kind < 0 ? 0 : Shared(kind).GetBlocks();
+}
+
+uint32_t CBlockPool::GetKeptMappedBlocks() {
+    return KeptMapped().GetBlocks();
+}
+
+uint64_t CBlockPool::GetKeptMappedBytes() {
+    return KeptMapped().GetBytes();
 }
 
 uint32_t CBlockPool::GetThreadBlocks(uint32_t size) {

@@ -18,7 +18,12 @@
 // kSharedBlocks; the shared lists of the sizes from kLargeBlockSize up hold kSharedLargeBytes
 // together at most. Blocks beyond go back to the general allocator. A thread's stocks go to the
 // shared lists when the thread ends. Blocks of any other size come from the general allocator
-// directly.
+// directly, except those beyond the largest standard size: they are mapped from the system (see
+// CMappedBlocks), and up to kKeptMappedBlocks of them, kKeptMappedBytes together, are kept when
+// freed for the next block of the same mapped size. A view sends its whole row set of megabytes
+// at every recalculation; with the block of the last one kept, the next is written into pages
+// already faulted in, instead of pages the system maps, clears and faults in for each message
+// and unmaps once it has gone out.
 //
 // Builds checked by the address sanitizer recycle nothing: the sanitizer must see every block's
 // release to find uses after it.
@@ -34,6 +39,8 @@ public:
     static constexpr uint32_t kThreadBytes = 256 * 1024;
     static constexpr uint32_t kLargeBlockSize = 2 * kBlockSize;
     static constexpr uint64_t kSharedLargeBytes = 64 * 1024 * 1024;
+    static constexpr uint32_t kKeptMappedBlocks = 4;
+    static constexpr uint64_t kKeptMappedBytes = 32 * 1024 * 1024;
 #ifdef TRAMOX_BLOCK_POOL_OFF
     static constexpr bool kRecycles = false;
 #else
@@ -68,4 +75,7 @@ public:
     // thread's own stock. Any thread.
     static uint32_t GetSharedBlocks(uint32_t size);
     static uint32_t GetThreadBlocks(uint32_t size);
+    // Mapped blocks freed and kept for reuse, and the bytes they map. Any thread.
+    static uint32_t GetKeptMappedBlocks();
+    static uint64_t GetKeptMappedBytes();
 };

@@ -1,8 +1,10 @@
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/MappedBlocks.h"
 #include "core/foundation/SharedBlocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -190,6 +192,98 @@ TEST(BlockPoolOtherSizesTest, BlocksOfOtherSizesBypassThePool) {
             }
         }
     });
+}
+
+// Blocks beyond the largest standard size are mapped; freed, they wait for the next block of the
+// same mapped size. Each test starts with none kept.
+class KeptMappedBlocksTest : public ::testing::Test {
+protected:
+    // Just over the largest standard size: two huge pages mapped.
+    static constexpr uint32_t kMapped = CBlockPool::kLargestBlockSize + 1;
+
+    void SetUp() override {
+        if (!CBlockPool::kRecycles) {
+            GTEST_SKIP() << "blocks are not recycled in this build";
+        }
+        GiveBackSharedBlocks();
+    }
+    void TearDown() override { GiveBackSharedBlocks(); }
+};
+
+TEST_F(KeptMappedBlocksTest, AFreedBlockIsTakenAgainForAnySizeOfTheSameMappedBytes) {
+    CBlockPool::Block block = CBlockPool::Allocate(kMapped);
+    ASSERT_NE(block, nullptr);
+    std::memset(block.get(), 0x5A, kMapped);
+    const uint8_t* address = block.get();
+    // Freed on another thread, as a message's payload is once it has gone out.
+    OnNewThread([&] { block.reset(); });
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 1u);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBytes(), CMappedBlocks::MappedBytes(kMapped));
+
+    // A size mapping more bytes does not take it.
+    CBlockPool::Block larger = CBlockPool::Allocate(kMapped + CMappedBlocks::kHugePageSize);
+    ASSERT_NE(larger, nullptr);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 1u);
+
+    // The kept pages are written whole again by the next holder.
+    const uint32_t sameBytes = static_cast<uint32_t>(CMappedBlocks::MappedBytes(kMapped));
+    CBlockPool::Block again = CBlockPool::Allocate(sameBytes);
+    ASSERT_EQ(again.get(), address);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
+    std::memset(again.get(), 0xA5, sameBytes);
+    EXPECT_EQ(again[sameBytes - 1], 0xA5);
+}
+
+TEST_F(KeptMappedBlocksTest, BlocksKeptStayWithinTheBoundsTheOldestGoingFirst) {
+    struct Case {
+        const char* name;
+        uint32_t size;
+        uint32_t count;
+    };
+    const uint64_t oneHuge = CMappedBlocks::kHugePageSize;
+    const Case cases[] = {
+        // More blocks than may be kept, each small.
+        {"count", kMapped, CBlockPool::kKeptMappedBlocks + 3},
+        // Fewer blocks, but more bytes than may be kept.
+        {"bytes", static_cast<uint32_t>(CBlockPool::kKeptMappedBytes / 3 + 1), 4},
+        // A block beyond the bytes on its own is not kept at all.
+        {"alone", static_cast<uint32_t>(CBlockPool::kKeptMappedBytes + oneHuge), 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        GiveBackSharedBlocks();
+        Blocks blocks = AllocateBlocks(test.size, test.count);
+        std::vector<const uint8_t*> addresses;
+        for (CBlockPool::Block& block : blocks) {
+            ASSERT_NE(block, nullptr);
+            addresses.push_back(block.get());
+            block.reset();
+            ASSERT_LE(CBlockPool::GetKeptMappedBlocks(), CBlockPool::kKeptMappedBlocks);
+            ASSERT_LE(CBlockPool::GetKeptMappedBytes(), CBlockPool::kKeptMappedBytes);
+        }
+        const uint64_t bytes = CMappedBlocks::MappedBytes(test.size);
+        const uint64_t fit =
+            std::min<uint64_t>(CBlockPool::kKeptMappedBlocks, CBlockPool::kKeptMappedBytes / bytes);
+        const uint64_t kept = std::min<uint64_t>(fit, test.count);
+        EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), kept);
+        EXPECT_EQ(CBlockPool::GetKeptMappedBytes(), kept * bytes);
+        // The newest are the ones kept: taken again newest first.
+        for (uint64_t i = 0; i < kept; ++i) {
+            CBlockPool::Block block = CBlockPool::Allocate(test.size);
+            EXPECT_EQ(block.get(), addresses[addresses.size() - 1 - i]);
+            blocks[i] = std::move(block);
+        }
+        EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
+    }
+}
+
+TEST_F(KeptMappedBlocksTest, KeptBlocksGoBackToTheSystemOnRequest) {
+    Blocks blocks = AllocateBlocks(kMapped, 3);
+    blocks.clear();
+    ASSERT_EQ(CBlockPool::GetKeptMappedBlocks(), 3u);
+    GiveBackSharedBlocks();
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBytes(), 0u);
 }
 
 }  // namespace
