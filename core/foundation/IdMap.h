@@ -39,6 +39,24 @@ public:
         slot = {id, value};
     }
 
+    // Enters the value under the id, as Set, and gives the value the id held before (kEmpty
+    // when none): one probe where Find and Set would take two.
+    Value Exchange(uint32_t id, Value value) {
+        if (value == kEmpty) {
+            return Find(id);
+        }
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            Resize(std::max(kFirstSize, m_slots.size() * 2));
+        }
+        Slot& slot = m_slots[Probe(id)];
+        const Value held = slot.value;
+        if (held == kEmpty) {
+            ++m_count;
+        }
+        slot = {id, value};
+        return held;
+    }
+
     // Takes the id out when it holds this very value; a newer value of the id stays.
     void Erase(uint32_t id, Value value) {
         if (m_count == 0) {

@@ -136,6 +136,7 @@ void CBaseView::AddCompetitorColumnGroup(bool extended) {
 
 CBaseViewRow* CBaseView::AddRow(std::unique_ptr<CBaseViewRow> row) {
     CBaseViewRow* added = row.get();
+    ++m_rowEdits;
     m_rowsById.Set(added->GetRowId(), added);
     m_rows.push_back(std::move(row));
     return added;
@@ -173,6 +174,7 @@ std::unique_ptr<CBaseViewRow> CBaseView::DetachRow(CBaseViewRow* row) {
     if (row == nullptr) {
         return nullptr;
     }
+    ++m_rowEdits;
     // A row replaced in the id map by a newer one of its id leaves the newer entry alone.
     m_rowsById.Erase(row->GetRowId(), row);
     const auto held = std::find_if(m_rows.begin(), m_rows.end(),
@@ -186,15 +188,36 @@ std::unique_ptr<CBaseViewRow> CBaseView::DetachRow(CBaseViewRow* row) {
 }
 
 void CBaseView::DeleteAllRows() {
+    ++m_rowEdits;
     m_rowsById.Clear();
     m_rows.clear();
 }
 
 std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::ForgetAllRows() {
+    ++m_rowEdits;
     m_rowsById.Clear();
     std::vector<std::unique_ptr<CBaseViewRow>> rows;
     rows.swap(m_rows);
     return rows;
+}
+
+std::vector<std::unique_ptr<CBaseViewRow>> CBaseView::TakeRowOrder() {
+    std::vector<std::unique_ptr<CBaseViewRow>> rows;
+    rows.swap(m_rows);
+    return rows;
+}
+
+CBaseViewRow* CBaseView::AppendEnteredRow(std::unique_ptr<CBaseViewRow> row) {
+    m_rows.push_back(std::move(row));
+    return m_rows.back().get();
+}
+
+CBaseViewRow* CBaseView::EnterRowId(uint32_t id, CBaseViewRow* row) {
+    return m_rowsById.Exchange(id, row);
+}
+
+void CBaseView::ForgetRowId(uint32_t id, CBaseViewRow* row) {
+    m_rowsById.Erase(id, row);
 }
 
 std::vector<CBaseViewRow*> CBaseView::GetRowOrder() const {

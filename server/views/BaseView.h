@@ -158,12 +158,27 @@ protected:
     void SortRowsByPosition();
     void Send(std::unique_ptr<CMessage> message);
 
+    // For views that build their rows again and again (CSnapshotResultView): the rows leave the
+    // order while the id map still holds them, so that a row added again under the id it had
+    // is not entered again.
+    std::vector<std::unique_ptr<CBaseViewRow>> TakeRowOrder();
+    // Appends the row to the order only: the id map holds it under its id already.
+    CBaseViewRow* AppendEnteredRow(std::unique_ptr<CBaseViewRow> row);
+    // Enters the row under the id; the row the id held before, or null.
+    CBaseViewRow* EnterRowId(uint32_t id, CBaseViewRow* row);
+    // Takes the id out of the map when it holds this very row.
+    void ForgetRowId(uint32_t id, CBaseViewRow* row);
+    // Counts the changes of the rows made through the public functions above: a view that finds
+    // it as it left it after a build knows that nothing else changed its rows since.
+    uint64_t GetRowEdits() const { return m_rowEdits; }
+
 private:
     CBaseModule* m_owner;
     CBaseDataCommInterface* m_data;
     CParameters m_parameters;
     std::vector<std::unique_ptr<CBaseViewRow>> m_rows;
     CRowIdMap m_rowsById;
+    uint64_t m_rowEdits = 0;
     std::map<uint32_t, std::string> m_texts;
     std::string m_name = "Uninitialized";
     std::vector<CClient> m_subscribers;

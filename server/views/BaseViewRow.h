@@ -59,6 +59,9 @@ public:
     void WriteTo(CVxBuffer& buffer) const;
 
     uint32_t GetRowId() const { return m_rowId; }
+    // The build of a rebuilt view the row was last added in, 0 for none (CSnapshotResultView).
+    uint32_t GetBuildMark() const { return m_buildMark; }
+    void SetBuildMark(uint32_t mark) { m_buildMark = mark; }
     int16_t GetPosition() const { return m_position; }
     void SetPosition(int16_t position) { m_position = position; }
     uint32_t GetCaptionKey() const { return m_captionKey; }
@@ -129,6 +132,7 @@ private:
     static int ResolveDecimals(uint8_t decimals);
 
     uint32_t m_rowId;
+    uint32_t m_buildMark = 0;
     int16_t m_position = -1;
     uint32_t m_captionKey = 0;
     bool m_namesInUppercase = false;

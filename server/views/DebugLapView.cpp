@@ -27,7 +27,10 @@ std::string TimelineKey(CBaseTimeline& timeline) {
 }  // namespace
 
 CDebugLapView::CDebugLapView(CBaseModule* owner, CBaseDataCommInterface* data)
-    : CSnapshotResultView(owner, data) {}
+    : CSnapshotResultView(owner, data) {
+    // Every row comes from AddReusedRow or AddReusedRowWithNaturalId.
+    KeepRowIdsBetweenBuilds();
+}
 
 CDebugLapView::~CDebugLapView() = default;
 
@@ -87,7 +90,7 @@ bool CDebugLapView::Rebuild() {
         for (size_t index = 0; index < laps.size(); ++index) {
             const CLapRow& lap = laps[index];
             CDebugLapViewRow& row =
-                AddReusedRow<CDebugLapViewRow>(*this, TakeRowId(lap.GetPassingId()), lap);
+                AddReusedRowWithNaturalId<CDebugLapViewRow>(*this, lap.GetPassingId(), lap);
             row.SetLapMemo(memo, index);
             row.Fill(*track, resultRow->GetBestLap());
         }

@@ -15,7 +15,10 @@ constexpr uint8_t kText = CBaseViewRow::kTypeString;
 }  // namespace
 
 CLapsOfCompetitorView::CLapsOfCompetitorView(CBaseModule* owner, CBaseDataCommInterface* data)
-    : CSnapshotResultView(owner, data) {}
+    : CSnapshotResultView(owner, data) {
+    // Every row comes from AddReusedRow or AddReusedRowWithNaturalId.
+    KeepRowIdsBetweenBuilds();
+}
 
 CLapsOfCompetitorView::~CLapsOfCompetitorView() = default;
 
@@ -88,8 +91,8 @@ void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t gr
         if (!IsListed(lap)) {
             continue;
         }
-        CLapsOfCompetitorViewRow& row = AddReusedRow<CLapsOfCompetitorViewRow>(
-            *this, TakeRowId(lap.GetPassingId()), lap, previous, groupKey);
+        CLapsOfCompetitorViewRow& row = AddReusedRowWithNaturalId<CLapsOfCompetitorViewRow>(
+            *this, lap.GetPassingId(), lap, previous, groupKey);
         row.SetLapMemo(memo, index);
         row.FillCells(GetData());
         previous = &lap;

@@ -18,7 +18,10 @@ constexpr uint8_t kDiff = CBaseViewRow::kTypeDiff;
 }  // namespace
 
 CLaptimesView::CLaptimesView(CBaseModule* owner, CBaseDataCommInterface* data)
-    : CSnapshotResultView(owner, data) {}
+    : CSnapshotResultView(owner, data) {
+    // Every row comes from AddReusedRow or AddReusedRowWithNaturalId.
+    KeepRowIdsBetweenBuilds();
+}
 
 CLaptimesView::~CLaptimesView() = default;
 
@@ -79,8 +82,8 @@ bool CLaptimesView::Rebuild() {
             if (!IsListed(lap)) {
                 continue;
             }
-            CLaptimesViewRow& row =
-                AddReusedRow<CLaptimesViewRow>(*this, TakeRowId(lap.GetPassingId()), lap, previous);
+            CLaptimesViewRow& row = AddReusedRowWithNaturalId<CLaptimesViewRow>(
+                *this, lap.GetPassingId(), lap, previous);
             row.SetLapMemo(memo, index);
             row.FillCells(GetData());
             previous = &lap;

@@ -45,14 +45,27 @@ bool CSnapshotResultView::RebuildRows() {
     const bool rebuilt = Rebuild();
     CloseCompetitorRows();
     m_builtRowCount = GetRowCount();
-    m_spareRows.clear();
+    DropSpareRows();
     m_spareRowsOf.clear();
     m_nextSpare = 0;
     m_spareEnd = 0;
+    m_rowEditsAtBuild = GetRowEdits();
     return rebuilt;
 }
 
+void CSnapshotResultView::DropSpareRows() {
+    if (m_idsKept) {
+        for (const std::unique_ptr<CBaseViewRow>& row : m_spareRows) {
+            if (row != nullptr && HoldsEntry(*row)) {
+                ForgetRowId(row->GetRowId(), row.get());
+            }
+        }
+    }
+    m_spareRows.clear();
+}
+
 void CSnapshotResultView::ClearRows() {
+    DropSpareRows();
     // The competitors' rows of the last build, unless its rows changed since.
     CloseCompetitorRows();
     m_spareRowsOf.clear();
@@ -64,7 +77,9 @@ void CSnapshotResultView::ClearRows() {
                   });
     }
     m_builtRows.clear();
-    m_spareRows = ForgetAllRows();
+    ++m_build;
+    m_idsKept = m_keepsRowIds && m_build > 1 && GetRowEdits() == m_rowEditsAtBuild;
+    m_spareRows = m_idsKept ? TakeRowOrder() : ForgetAllRows();
     m_nextSpare = 0;
     m_spareEnd = m_spareRows.size();
     Rows().reserve(m_spareRows.size());
@@ -100,13 +115,50 @@ std::unique_ptr<CBaseViewRow> CSnapshotResultView::TakeSpareRow(const std::type_
     return std::move(m_spareRows[m_nextSpare++]);
 }
 
+bool CSnapshotResultView::IsIdTaken(uint32_t id) const {
+    const CBaseViewRow* held = FindRow(id);
+    // With the last build's entries kept, a row of it not added again yet holds no id.
+    return held != nullptr && (!m_idsKept || held->GetBuildMark() == m_build);
+}
+
 uint32_t CSnapshotResultView::TakeRowId(int64_t natural) {
     const auto id = static_cast<uint32_t>(natural);
-    if (natural != -1 && id != 0xFFFFFFFF && FindRow(id) == nullptr) {
+    if (natural != -1 && id != 0xFFFFFFFF && !IsIdTaken(id)) {
         return id;
     }
-    while (m_nextFreeId > 0 && FindRow(m_nextFreeId) != nullptr) {
+    while (m_nextFreeId > 0 && IsIdTaken(m_nextFreeId)) {
         --m_nextFreeId;
     }
     return m_nextFreeId--;
+}
+
+bool CSnapshotResultView::HoldsEntry(const CBaseViewRow& row) const {
+    return m_idsKept && row.GetBuildMark() + 1 == m_build;
+}
+
+uint32_t CSnapshotResultView::NaturalRowId(const CBaseViewRow* spare, int64_t natural) {
+    // Entered under its id still, so no row of this build took the id: it is free.
+    const auto id = static_cast<uint32_t>(natural);
+    if (spare != nullptr && natural != -1 && id != 0xFFFFFFFF && spare->GetRowId() == id &&
+        HoldsEntry(*spare)) {
+        return id;
+    }
+    return TakeRowId(natural);
+}
+
+CBaseViewRow* CSnapshotResultView::AddBuiltRow(std::unique_ptr<CBaseViewRow> row, bool spare,
+                                               uint32_t previousId) {
+    CBaseViewRow* added = row.get();
+    const bool heldEntry = spare && HoldsEntry(*added);
+    if (!heldEntry || previousId != added->GetRowId()) {
+        if (heldEntry) {
+            ForgetRowId(previousId, added);
+        }
+        CBaseViewRow* displaced = EnterRowId(added->GetRowId(), added);
+        if (displaced != nullptr && displaced != added) {
+            displaced->SetBuildMark(kEntryLost);
+        }
+    }
+    added->SetBuildMark(m_build);
+    return AppendEnteredRow(std::move(row));
 }

@@ -35,6 +35,9 @@ public:
 protected:
     // The first rows, once the table has loaded: called at the end of DefineColumns.
     void BuildFirstRows();
+    // Rebuild, then the rows it did not take again go: what a notice of kind 0 does, before the
+    // rows are sent.
+    bool RebuildRows();
     // The rows replaced by a rebuild leave the view; row ids given out count again. They are
     // kept, in their order, for AddReusedRow until the rebuild ends, and then deleted.
     void ClearRows();
@@ -44,17 +47,23 @@ protected:
     // deletes only the rows it has more or fewer than the last.
     template <typename TRow, typename TView, typename... Args>
     TRow& AddReusedRow(TView& view, uint32_t rowId, const Args&... args) {
+        return PlaceRow<TRow>(view, TakeSpareRow(typeid(TRow)), rowId, args...);
+    }
+    // As AddReusedRow, under the id TakeRowId(natural) gives. A row the last build left that
+    // had its natural id then, and still has it now, takes it back without looking it up.
+    template <typename TRow, typename TView, typename... Args>
+    TRow& AddReusedRowWithNaturalId(TView& view, int64_t natural, const Args&... args) {
         std::unique_ptr<CBaseViewRow> row = TakeSpareRow(typeid(TRow));
-        if (row != nullptr) {
-            static_cast<TRow&>(*row).Reset(rowId, args...);
-        } else {
-            row = std::make_unique<TRow>(rowId, view, args...);
-        }
-        return static_cast<TRow&>(*AddRow(std::move(row)));
+        const uint32_t rowId = NaturalRowId(row.get(), natural);
+        return PlaceRow<TRow>(view, std::move(row), rowId, args...);
     }
     // The natural id (a passing id), unless it is -1 or another row of the view already has it;
     // then the next free id counting down from 0xFFFFFFFE.
     uint32_t TakeRowId(int64_t natural);
+    // For views that add every row through AddReusedRow or AddReusedRowWithNaturalId: the id
+    // map keeps the rows of a build for the next one, which enters only the rows whose id
+    // changed, instead of emptying the map and entering thousands of rows again.
+    void KeepRowIdsBetweenBuilds() { m_keepsRowIds = true; }
     // The rows the rebuild adds next, up to the next call, are the competitor's: AddReusedRow
     // takes them, in their order, from the rows the last build added for the same competitor,
     // and makes new ones once those run out. Views that never call it take the last build's
@@ -65,6 +74,34 @@ protected:
     const CLapValuesMemo::Laps* GetLapMemo(const CResultRow& row);
 
 private:
+    // A row the last build added whose id has gone to another row since.
+    static constexpr uint32_t kEntryLost = 0xFFFFFFFF;
+
+    template <typename TRow, typename TView, typename... Args>
+    TRow& PlaceRow(TView& view, std::unique_ptr<CBaseViewRow> row, uint32_t rowId,
+                   const Args&... args) {
+        const bool spare = row != nullptr;
+        const uint32_t previousId = spare ? static_cast<TRow&>(*row).GetRowId() : 0;
+        if (spare) {
+            static_cast<TRow&>(*row).Reset(rowId, args...);
+        } else {
+            row = std::make_unique<TRow>(rowId, view, args...);
+        }
+        return static_cast<TRow&>(*AddBuiltRow(std::move(row), spare, previousId));
+    }
+    // Appends the row to the order and enters its id, unless the row the last build left is
+    // still entered under it; a row whose entry it takes loses its claim on it.
+    CBaseViewRow* AddBuiltRow(std::unique_ptr<CBaseViewRow> row, bool spare, uint32_t previousId);
+    // The spare row's id when the last build gave it `natural` and it is entered under it still,
+    // else TakeRowId(natural).
+    uint32_t NaturalRowId(const CBaseViewRow* spare, int64_t natural);
+    // The row, left by the last build, is entered under its id still.
+    bool HoldsEntry(const CBaseViewRow& row) const;
+    // Another row of the build under way has the id.
+    bool IsIdTaken(uint32_t id) const;
+    // The spare rows go, and the id map's entries of them.
+    void DropSpareRows();
+
     // The rows a build added for one competitor: [first, end) of its row order.
     struct CompetitorRows {
         int32_t competitorId;
@@ -72,8 +109,6 @@ private:
         size_t end;
     };
 
-    // Rebuild, then the rows it did not take again go.
-    bool RebuildRows();
     // The next spare row when it is of that class, else null.
     std::unique_ptr<CBaseViewRow> TakeSpareRow(const std::type_info& type);
 
@@ -93,6 +128,14 @@ private:
     size_t m_builtRowCount = 0;
     // The rebuild runs at a notice of kind 0 from the table.
     bool m_atTableNotice = false;
+    bool m_keepsRowIds = false;
+    // The build under way keeps the last build's entries in the id map (m_keepsRowIds, and
+    // nothing else changed the rows since).
+    bool m_idsKept = false;
+    // Counts the builds; a row holds the number of the build that last added it.
+    uint32_t m_build = 0;
+    // The view's row edits when the last build ended.
+    uint64_t m_rowEditsAtBuild = 0;
     uint32_t m_nextFreeId = kFirstFreeId;
     static constexpr uint32_t kFirstFreeId = 0xFFFFFFFE;
 };
