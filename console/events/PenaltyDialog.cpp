@@ -80,7 +80,8 @@ unsigned CPenaltyDialog::RegisterTemplate() {
             At(kBestDifferenceId, Kind::kStatic, "", kDifferenceX, 94, 80, 10),
             At(-1, Kind::kStatic, "lgLabel_Points:", kLabelX, 114, 84, 10),
             At(kPointsCurrentId, Kind::kEdit, "", kCurrentX, 112, 84, 13),
-            At(kPointsCorrectedId, Kind::kEdit, "", kCorrectedX, 112, 84, 13),
+            At(kPointsCorrectedId, Kind::kEdit, "", kCorrectedX, 112, 74, 13),
+            spin(kPointsSpinId, kCorrectedX + 74, 112),
             At(kPointsDifferenceId, Kind::kStatic, "", kDifferenceX, 114, 80, 10),
             At(kPositionBoxId, Kind::kCheckBox, "lgLabel_Correct_Position", kLabelX, 133, 170, 11),
             At(kPositionId, Kind::kEdit, "", kCorrectedX, 132, 74, 13),
@@ -194,7 +195,11 @@ void CPenaltyDialog::OnInitDialog() {
             Edit(editId).SetWindowTextUtf8(std::to_string(value));
         });
     };
+    if (auto* points = dynamic_cast<QSpinBox*>(GetDlgItem(kPointsSpinId))) {
+        points->setRange(-kPointsSpinLimit, kPointsSpinLimit);
+    }
     arrows(kLapsSpinId, kLapsCorrectedId);
+    arrows(kPointsSpinId, kPointsCorrectedId);
     arrows(kPositionSpinId, kPositionId);
     connect(&PositionBox(), &QAbstractButton::toggled, this, [this] { UpdatePositionControls(); });
     connect(&NextButton(), &QAbstractButton::clicked, this, [this] { OnNext(); });
@@ -286,7 +291,7 @@ void CPenaltyDialog::Show(const PenaltyModel::Shown& shown) {
     for (const int id : {kLapsCorrectedId, kPointsCorrectedId, kCommentId}) {
         Edit(id).setEnabled(loaded);
     }
-    for (const int id : {kLapsSpinId}) {
+    for (const int id : {kLapsSpinId, kPointsSpinId}) {
         GetDlgItem(id)->setEnabled(loaded);
     }
     {

@@ -38,6 +38,7 @@ public:
         kBestDifferenceId,
         kPointsCurrentId,
         kPointsCorrectedId,
+        kPointsSpinId,
         kPointsDifferenceId,
         kPositionBoxId,
         kPositionId,

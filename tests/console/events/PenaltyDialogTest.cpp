@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -202,11 +203,19 @@ TEST_F(PenaltyDialogTest, ThePositionIsCorrectedInAStoppedRunOnly) {
     EXPECT_FALSE(m_dialog->PositionBox().isChecked());
     EXPECT_FALSE(m_dialog->Edit(Dialog::kPositionId).isEnabled());
     EXPECT_EQ(Text(Dialog::kPositionId), "1");
+    // The points arrows step from the number shown and write into the edit.
+    auto* points = dynamic_cast<QSpinBox*>(m_dialog->GetDlgItem(Dialog::kPointsSpinId));
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->minimum(), -9999);
+    points->stepDown();
+    EXPECT_EQ(Text(Dialog::kPointsCorrectedId), "-1");
+    EXPECT_EQ(LabelText(Dialog::kPointsDifferenceId), "(-1)");
     m_dialog->PositionBox().click();
     EXPECT_TRUE(m_dialog->Edit(Dialog::kPositionId).isEnabled());
     m_dialog->Edit(Dialog::kPositionId).SetWindowTextUtf8("2");
     Click(IDOK);
     EXPECT_EQ(Competitor(3).GetCorrectionPosition(), 2);
+    EXPECT_EQ(Competitor(3).GetCorrectionPoints(), -1.0);
     m_dialog->Close();
 
     SetRunFlags(0x4 | 0x2);
