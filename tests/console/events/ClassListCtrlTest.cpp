@@ -1,13 +1,17 @@
 // The registration view's class list offscreen over a scripted result manager: "Junior (5)",
 // letter case telling classes apart, and deleting a class with its competitors after a question
-// that says how many.
+// that says how many; its menu and keys reach the class editor through the console's dialog
+// helper.
+#include "console/app/DialogLib.h"
 #include "console/events/ClassListCtrl.h"
+#include "console/events/ClassListMenu.h"
 #include "console/ui/ZListItem.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/model/CompetitorsObserver.h"
 #include "core/model/Run.h"
 #include "platform/ui/ZTypes.h"
+#include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -39,6 +44,7 @@ protected:
         competitors.push_back({7, "7", "S", "Senior", 1007, 0, {}, "Senior"});
         m_echo.SetCompetitors(kRun, competitors);
         m_lists.Attach(m_echo.Comm().FindRun(kRun));
+        CDialogLib::Create(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
         m_list.SetData(&m_echo.Comm());
         m_list.SetEventID(kRun);
         m_list.resize(240, 160);
@@ -46,7 +52,10 @@ protected:
         m_echo.Answer();
         QApplication::processEvents();
     }
-    void TearDown() override { CZelStyleTable::SetCurrent(nullptr); }
+    void TearDown() override {
+        CDialogLib::Destroy();
+        CZelStyleTable::SetCurrent(nullptr);
+    }
 
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
@@ -62,6 +71,7 @@ protected:
     QApplication& m_application = OffscreenApplication::Get();
     EnglishLanguage m_english;
     FakeServices m_services;
+    FakeDialogs m_dialogs;
     CZelStyleTable m_styles;
     ResultManagerEcho m_echo;
     CCompetitorsObserver m_lists;
@@ -94,6 +104,28 @@ TEST_F(ClassListCtrlTest, AClassShowsItsCountAndGoesWithItsCompetitors) {
     EXPECT_NE(m_echo.Comm().FindCompetitor(kRun, 6), nullptr);
     m_list.DetachView();
     EXPECT_EQ(m_list.GetEventID(), CClassListCtrl::kNoRecord);
+}
+
+TEST_F(ClassListCtrlTest, TheMenuAndTheKeysReachTheClassEditor) {
+    // A run's classes: no new class in the menu; modify names the class.
+    m_list.SetRowSelected(0, true);
+    m_services.menuRunner.choices = {ClassListMenu::kModifyClass};
+    m_list.ShowContextMenu({-1, -1});
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 1u);
+    ASSERT_EQ(m_services.menuRunner.shown[0].size(), 2u);
+    EXPECT_EQ(m_services.menuRunner.shown[0][0].text, "&Modify Junior\t(Enter)");
+    std::vector<const FakeDialogs::Made*> made = m_dialogs.MadeOf("CClassDialog");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->args.text, "Junior");
+    EXPECT_EQ(made[0]->args.id, kRun);
+    // Insert: a new class of the run; Ctrl+A selects every class.
+    m_list.setFocus();
+    QTest::keyClick(&m_list, Qt::Key_Insert);
+    made = m_dialogs.MadeOf("CClassDialog");
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[1]->args.flag, 1);
+    QTest::keyClick(&m_list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m_list.GetSelectedClasses().size(), 3u);
 }
 
 }  // namespace
