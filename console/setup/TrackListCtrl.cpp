@@ -51,6 +51,9 @@ void CTrackListCtrl::Init(CRMComm& comm) {
         }
     });
     QObject::connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_model) {
+            return;  // the rows are going with the control
+        }
         int selected = TrackListModel::kNoRow;
         for (int row = 0; row < static_cast<int>(m_model->GetCount()); ++row) {
             if (IsRowSelected(row)) {
@@ -90,6 +93,7 @@ void CTrackListCtrl::Release() {
         SaveColumnSet(TrackListModel::kColumnSet);
         m_model->Detach();
         m_model.reset();
+        // The view lets its rows go without asking the model.
         SetItemCount(0);
     }
 }

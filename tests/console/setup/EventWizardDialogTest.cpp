@@ -1,8 +1,9 @@
 // The event wizard on screen, offscreen, against the result manager stand-in, with the track
 // wizard stood in for: a new event on an empty store through every page with a new track (the
 // dates refused while the end lies before the begin), a copy of a previous event's track chosen
-// under its year with the wait for the server given up, and the details of an existing event
-// edited with OK; with the screenshots of the details and track pages.
+// under its year with the wait for the server given up, an existing track chosen in the list,
+// and the details of an existing event edited with OK; with the screenshots of the details and
+// track pages.
 #include "console/setup/EventAdvancedTrackPage.h"
 #include "console/setup/EventFinishPage.h"
 #include "console/setup/EventGeneralPage.h"
@@ -280,6 +281,47 @@ TEST_F(EventWizardDialogTest, EditingAnEventsDetailsIsOnePageWithOk) {
     EXPECT_EQ(event->GetFlags() & CEventItem::kFlagActive, CEventItem::kFlagActive);
     EXPECT_EQ(event->GetStartDate(), 1'748'736'000u);
     EXPECT_EQ(event->GetEndDate(), 1'748'822'400u);
+}
+
+TEST_F(EventWizardDialogTest, AnExistingTrackChosenInTheList) {
+    m_rm.Load();
+    PutTrack(kTrack, "Club");
+    PutTrack(22, "Ring");
+    CEventWizardDialog wizard(nullptr, m_rm.Comm(), CEventItem::kNewEvent);
+    bool trackWizard = false;
+    wizard.SetTrackWizardRunner([&](int32_t) {
+        trackWizard = true;
+        return -1;
+    });
+    wizard.show();
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 1);
+    auto& simple = *dynamic_cast<CEventSimpleTrackPage*>(wizard.GetPage(1));
+    // A cancelled track wizard keeps the page.
+    wizard.OnNext();
+    EXPECT_TRUE(trackWizard);
+    EXPECT_EQ(wizard.GetCurrentIndex(), 1);
+    simple.Choice(CEventSimpleTrackPage::kExistingId).click();
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 2);
+
+    auto& advanced = *dynamic_cast<CEventAdvancedTrackPage*>(wizard.GetPage(2));
+    ASSERT_EQ(advanced.List().GetItemCount(), 2);
+    EXPECT_FALSE(advanced.CanGoNext());
+    wizard.OnNext();
+    EXPECT_EQ(wizard.GetCurrentIndex(), 2) << "no track chosen";
+    advanced.List().selectRow(1);
+    EXPECT_TRUE(advanced.CanGoNext());
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 3);
+    m_rm.Answer();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wizard.NextButton().isEnabled(); }));
+    wizard.OnNext();
+    EXPECT_EQ(wizard.result(), IDOK);
+    const Cevent* event = EventNamed("New event");
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetTrackId(), 22u);
+    EXPECT_EQ(event->GetDetailLine(3), "3");
 }
 
 }  // namespace
