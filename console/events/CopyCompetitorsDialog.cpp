@@ -327,6 +327,11 @@ void CCopyCompetitorsDialog::OnOK() {
     switch (outcome.result) {
         case CopyCompetitorsModel::Result::kStayOpen:
             return;
+        case CopyCompetitorsModel::Result::kNotReady:
+            ZServices::MessageBox().Show(this, Text("lgMsgError_Add_Comp_This_Run"),
+                                         Text("lgTitle_Copy_Competitors"),
+                                         MB_OK | MB_ICONINFORMATION);
+            return;
         case CopyCompetitorsModel::Result::kCancelled:
             ZServices::MessageBox().Show(this, outcome.message,
                                          Text("lgMsgError_Add_Comp_This_Run"),

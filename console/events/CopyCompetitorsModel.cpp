@@ -164,15 +164,27 @@ void CopyCompetitorsModel::Choose(const Target* target) {
         return;
     }
     CRun* run = m_comm.FindRun(target->id);
-    if (run == nullptr) {
+    if (run == nullptr || run->GetId() == m_chosenRun) {
         return;
     }
     if (CRun* last = m_chosenRun != 0 ? m_comm.FindRun(m_chosenRun) : nullptr;
         last != nullptr && m_chosenRun != m_sourceId) {
         CCompetitorsObserver::Detach(last);
     }
-    CCompetitorsObserver::Attach(run);
     m_chosenRun = run->GetId();
+    m_chosenLoaded = false;
+    // A list that is open already is told at once.
+    CCompetitorsObserver::Attach(run);
+}
+
+void CopyCompetitorsModel::OnCompetitorsChanged(int32_t /*kind*/, CCompetitorsSubject* subject,
+                                                int64_t /*requestNumber*/) {
+    // A list that was open is told as reloaded at once; a new one's reply comes as additions,
+    // even when the run has no competitors.
+    const CRun* chosen = m_chosenRun != 0 ? m_comm.FindRun(m_chosenRun) : nullptr;
+    if (chosen != nullptr && subject == static_cast<const CCompetitorsSubject*>(chosen)) {
+        m_chosenLoaded = true;
+    }
 }
 
 const CBaseCompetitor* CopyCompetitorsModel::SourceCompetitor(uint32_t id) const {
@@ -189,7 +201,15 @@ CopyCompetitorsModel::Outcome CopyCompetitorsModel::Copy(
     const Target* target, bool resetTransponders, IQuestionPrompt& prompt,
     const CompetitorTransfer::Reporter& reporter) {
     Outcome outcome;
-    if (target == nullptr || target->group || m_comm.FindRun(target->id) == nullptr) {
+    CRun* run = target != nullptr && !target->group ? m_comm.FindRun(target->id) : nullptr;
+    if (run == nullptr) {
+        return outcome;
+    }
+    // Without the run's competitors neither duplicates nor conflicts could be found, and no
+    // competitor could be made: the list is asked for and the operator tries again.
+    Choose(target);
+    if (!m_chosenLoaded || run->GetCompetitors() == nullptr) {
+        outcome.result = Result::kNotReady;
         return outcome;
     }
     CompetitorTransfer transfer(m_comm, prompt, reporter);

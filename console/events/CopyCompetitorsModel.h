@@ -50,6 +50,7 @@ public:
 
     enum class Result {
         kStayOpen,   // no run chosen: nothing happened
+        kNotReady,   // the run's competitors have not come yet: nothing happened, try again
         kDone,       // the copy went; the window closes
         kCancelled,  // the operator cancelled: what came before was kept; the window closes
     };
@@ -88,10 +89,15 @@ public:
     uint32_t ChosenRun() const { return m_chosenRun; }
 
     // Copies the marked competitors into the target run, asking before a duplicate is updated;
+    // a run whose competitor list is not held yet is asked for and nothing is copied;
     // transponder conflicts go to the reporter. With `resetTransponders` new competitors get no
     // transponders and duplicates keep theirs.
     Outcome Copy(const Target* target, bool resetTransponders, IQuestionPrompt& prompt,
                  const CompetitorTransfer::Reporter& reporter);
+
+    // CCompetitorsObserver: the chosen run's competitors have come.
+    void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
+                              int64_t requestNumber) override;
 
 private:
     const CBaseCompetitor* SourceCompetitor(uint32_t id) const;
@@ -103,4 +109,5 @@ private:
     std::map<uint32_t, bool> m_marks;
     int m_currentTask = kNoTask;
     uint32_t m_chosenRun = 0;
+    bool m_chosenLoaded = false;
 };

@@ -2,7 +2,8 @@
 // selection tasks and clicks, the target list of the event's groups and runs, and the copy of the
 // marked competitors into a run with the operator's answers scripted: duplicates updated or
 // kept, transponder conflicts reported, the transponder reset, a group chosen as the target, and
-// Cancel after two copies.
+// Cancel after two copies; a merge's rows as the source, into a run whose competitors are asked
+// for first.
 #include "console/events/CopyCompetitorsModel.h"
 #include "console/timing/IQuestionPrompt.h"
 #include "core/comm/DataManagerMessageIds.h"
@@ -280,6 +281,40 @@ TEST_F(CopyCompetitorsModelTest, YesToAllAndNoToAllAnswerTheRestOfTheSeries) {
         EXPECT_EQ(InFinal("44")->GetLastName(), c.eva);
         EXPECT_NE(InFinal("7"), nullptr) << "No to all goes on with the others";
     }
+}
+
+TEST_F(CopyCompetitorsModelTest, AMergesRowsAreCopiedAsNewCompetitors) {
+    constexpr uint32_t kMerge = 0x20000001;
+    ASSERT_NE(Comm().FindMerge(kMerge), nullptr);
+    m_echo.SetMergeRows(kMerge, {{31, 1, "7", "Anna", "Berg", 20.0, ""},
+                                 {32, 2, "88", "Hugo", "Ilm", 18.0, ""},
+                                 {33, 3, "89", "Ida", "Jung", 16.0, ""}});
+    Model merged(Comm(), kEvent, kMerge);
+    m_echo.Answer();
+    ASSERT_NE(Comm().FindMerge(kMerge)->FindRow(32), nullptr) << "the source's rows are kept";
+    merged.SetRows({{31, 1}, {32, 1}, {33, 0}});
+    merged.RunTask(Model::kSelectQualified);
+    const Model::Target target = FinalTarget();
+    // The final's competitors are not held yet: they are asked for, nothing is copied.
+    EXPECT_EQ(merged.Copy(&target, false, m_answers, {}).result, Result::kNotReady);
+    m_echo.Answer();
+    const std::vector<std::string> opened = m_echo.JournalOf(DM_OpenRun);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("40000002"), std::string::npos);
+    const Model::Outcome outcome = merged.Copy(&target, false, m_answers, {});
+    m_echo.Answer();
+    EXPECT_EQ(outcome.result, Result::kDone);
+    EXPECT_EQ(outcome.summary.added, 2u);
+    const CBaseCompetitor* hugo = nullptr;
+    for (CBaseCompetitor* c = Comm().GetFirstCompetitor(kFinal); c != nullptr;
+         c = Comm().GetNextCompetitor(kFinal)) {
+        if (c->GetNumber() == "88") {
+            hugo = c;
+        }
+        EXPECT_NE(c->GetNumber(), "89") << "not marked";
+    }
+    ASSERT_NE(hugo, nullptr);
+    EXPECT_EQ(hugo->GetLastName(), "Ilm");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // decoder-manager client; a write to the appliance disables it until the answer, ten seconds
 // without one (manual clock) or the connection going, each with its message; short numbers that
 // are no numbers are reported; imports report bad lines and damaged files; an export adds
-// ".txt" and reports a file it cannot write; delete sends the deletions. Writes its screenshot.
+// ".txt" and reports a file it cannot write; delete sends the deletions; new, edit, double click
+// and the list's menu open the translation editor. Writes its screenshot.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/events/ApplianceTranslations.h"
@@ -15,6 +16,7 @@
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ModifyTxTranslation.h"
 #include "platform/ui/ZTypes.h"
+#include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
@@ -24,6 +26,9 @@
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
+
+#include <QAbstractItemModel>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +231,56 @@ TEST_F(TranslationsDialogTest, DeleteSendsTheSelectedTranslationsDeletions) {
         EXPECT_EQ(Comm().FindTxTranslation(code), nullptr);
     }
     EXPECT_TRUE(ProcessEventsUntil([&dialog] { return dialog.List().GetItemCount() == 2; }));
+}
+
+TEST_F(TranslationsDialogTest, NewEditDoubleClickAndTheMenuOpenTheEditor) {
+    // Made directly: the stand-ins take the editor's name while they live.
+    Dialog dialog;
+    dialog.SetData(nullptr, &Comm(), &m_server.Comm());
+    dialog.show();
+    m_echo.Answer();
+    ASSERT_TRUE(ProcessEventsUntil([&dialog] { return dialog.List().GetItemCount() == 4; }));
+    FakeDialogs editors;
+    auto openedIds = [&editors] {
+        std::vector<uint32_t> ids;
+        for (const FakeDialogs::Made* made : editors.MadeOf("CTranslationDialog")) {
+            ids.push_back(made->args.id);
+        }
+        return ids;
+    };
+    dialog.OnCommand(Dialog::kEdit);
+    EXPECT_TRUE(openedIds().empty()) << "nothing selected";
+    dialog.OnCommand(Dialog::kNew);
+    dialog.List().SetRowSelected(2, true);
+    dialog.OnCommand(Dialog::kEdit);
+    emit dialog.List().doubleClicked(dialog.List().model()->index(2, 0));
+    EXPECT_EQ(openedIds(), (std::vector<uint32_t>{DialogArgs::kNoId, 1234567, 1234567}));
+
+    // The menu: Modify only for one row, Delete for any; the choice is carried out.
+    m_services.menuRunner.choices = {Dialog::kModifyMenu};
+    emit dialog.List().customContextMenuRequested(QPoint(5, 5));
+    dialog.List().SetRowSelected(3, true);
+    m_services.menuRunner.choices = {Dialog::kDeleteMenu};
+    emit dialog.List().customContextMenuRequested(QPoint(5, 5));
+    m_echo.Answer();
+    ASSERT_EQ(m_services.menuRunner.shown.size(), 2u);
+    struct Expected {
+        bool modify;
+        bool remove;
+    };
+    const Expected expected[] = {{true, true}, {false, true}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<ZMenuItem>& items = m_services.menuRunner.shown[i];
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(items[0].text, "&Add Club Transponder");
+        EXPECT_TRUE(items[0].enabled);
+        EXPECT_EQ(items[1].enabled, expected[i].modify);
+        EXPECT_EQ(items[2].enabled, expected[i].remove);
+    }
+    EXPECT_EQ(openedIds().size(), 4u);
+    EXPECT_EQ(Comm().FindTxTranslation(1234567), nullptr);
+    EXPECT_EQ(Comm().FindTxTranslation(16384), nullptr);
 }
 
 }  // namespace
