@@ -5,6 +5,7 @@
 #include "console/controls/RMListCtrl.h"
 #include "console/events/AnnouncementDialog.h"
 #include "console/events/AnnouncementModel.h"
+#include "console/events/EventMenuPictures.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
@@ -130,12 +131,13 @@ int CAnnouncementsDialog::FirstSelectedKey() const {
 void CAnnouncementsDialog::ShowMenu(const QPoint& at) {
     const bool owner = m_ownerId != kNoOwner;
     const bool selected = owner && FirstSelectedKey() >= 0;
-    ZMenuItem add = ZMenuItem::Command(kAddCommand, Text("lgMenu_Add_Announcement"));
-    add.enabled = owner;
-    ZMenuItem modify = ZMenuItem::Command(kModifyCommand, Text("lgMenu_Modify_Announcement"));
-    modify.enabled = selected;
-    ZMenuItem remove = ZMenuItem::Command(kDeleteCommand, Text("lgMenu_Delete_Announcement"));
-    remove.enabled = selected;
+    // The administration menus' pictures: 0 add, 1 modify, 2 delete.
+    const ZMenuItem add =
+        EventMenuPictures::Item(kAddCommand, Text("lgMenu_Add_Announcement"), 0, owner);
+    const ZMenuItem modify =
+        EventMenuPictures::Item(kModifyCommand, Text("lgMenu_Modify_Announcement"), 1, selected);
+    const ZMenuItem remove =
+        EventMenuPictures::Item(kDeleteCommand, Text("lgMenu_Delete_Announcement"), 2, selected);
     const QPoint global = List().viewport()->mapToGlobal(at);
     RunMenuCommand(ZServices::MenuRunner().TrackPopupMenu(this, {add, modify, remove},
                                                           ZPoint{global.x(), global.y()}));

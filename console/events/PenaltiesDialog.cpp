@@ -3,6 +3,7 @@
 #include "console/app/ConsoleDialogLook.h"
 #include "console/app/HeaderDialogTemplate.h"
 #include "console/controls/IResultListDialogs.h"
+#include "console/events/EventMenuPictures.h"
 #include "console/ui/ZListItem.h"
 #include "console/ui/ZelListCtrl.h"
 #include "core/comm/RMComm.h"
@@ -39,6 +40,9 @@ constexpr std::array<ColumnLook, PenaltiesListModel::kColumns> kColumnLooks = {{
     {120, CUTF8ListCtrl::LVCFMT_RIGHT},
 }};
 constexpr char kListClass[] = "CPenaltiesListCtrl";
+// The administration menus' pictures of modify and delete.
+constexpr int kModifyImage = 1;
+constexpr int kDeleteImage = 2;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
@@ -221,10 +225,10 @@ void CPenaltiesDialog::ShowMenu(const QPoint& at) {
             ZMenuItem::Command(kFirstAddCommand + static_cast<uint32_t>(i), m_addMenu[i].text));
     }
     const bool selected = !List().GetSelectedRows().empty();
-    ZMenuItem modify = ZMenuItem::Command(kModifyCommand, Text("lgMenu_Modify_Penalty"));
-    modify.enabled = selected;
-    ZMenuItem remove = ZMenuItem::Command(kDeleteCommand, Text("lgMenu_Delete_Penalty"));
-    remove.enabled = selected;
+    const ZMenuItem modify = EventMenuPictures::Item(kModifyCommand, Text("lgMenu_Modify_Penalty"),
+                                                     kModifyImage, selected);
+    const ZMenuItem remove = EventMenuPictures::Item(kDeleteCommand, Text("lgMenu_Delete_Penalty"),
+                                                     kDeleteImage, selected);
     const QPoint global = List().viewport()->mapToGlobal(at);
     RunMenuCommand(ZServices::MenuRunner().TrackPopupMenu(this, {add, modify, remove},
                                                           ZPoint{global.x(), global.y()}));

@@ -143,6 +143,9 @@ TEST_F(AnnouncementsDialogTest, ShowsTheRunsAnnouncementsUnderItsName) {
     const std::vector<ZMenuItem>& menu = Menu(0);
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_TRUE(menu[0].enabled);
+    for (const ZMenuItem& item : menu) {
+        EXPECT_FALSE(item.pictures.empty()) << item.text;
+    }
     EXPECT_FALSE(menu[1].enabled) << "no row selected";
     EXPECT_FALSE(menu[2].enabled);
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(*m_dialog, "events", "announcements")));

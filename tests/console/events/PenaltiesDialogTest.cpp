@@ -170,6 +170,8 @@ TEST_F(PenaltiesDialogTest, TheMenuAddsForAnyCompetitorAndModifiesEachSelectedOn
     EXPECT_EQ(menu[0].items[1].text.substr(0, 4), "7   ");
     EXPECT_EQ(menu[0].items[2].text.substr(0, 6), "12a   ");
     EXPECT_EQ(menu[0].items[3].text.substr(0, 5), "30   ");
+    EXPECT_FALSE(menu[1].pictures.empty()) << "modify and delete carry their pictures";
+    EXPECT_FALSE(menu[2].pictures.empty());
     EXPECT_FALSE(menu[1].enabled) << "no row selected";
     EXPECT_FALSE(menu[2].enabled);
     ASSERT_EQ(m_dialogs.prepared.size(), 1u);
