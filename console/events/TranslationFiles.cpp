@@ -120,7 +120,7 @@ TranslationFiles::Reading TranslationFiles::ReadText(std::string_view bytes, con
         start = last ? bytes.size() + 1 : lf + 1;
         std::string lastLine;
         if (last) {
-            // The piece after the last LF is read as if the file had one more CR, less its first
+            // The bytes after the last LF are read as if the file had one more CR, less its first
             // CR: a last line without an end is read whole, one ending in CR alone as well.
             lastLine.assign(line).append(1, '\r');
             lastLine.erase(lastLine.find('\r'), 1);
