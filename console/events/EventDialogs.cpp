@@ -16,6 +16,7 @@
 #include "console/events/RegistrationView.h"
 #include "console/events/RunDialog.h"
 #include "console/events/RunMergeView.h"
+#include "console/events/RunScheduleDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
 #include "console/events/TranslationDialog.h"
 #include "console/events/TranslationsDialog.h"
@@ -119,6 +120,21 @@ void RegisterEventDialogs() {
     CDialogFactory::RegisterDialog("CCarDriverDialog", [](const DialogArgs& args) {
         auto dialog = std::make_unique<CCarDriverDialog>();
         dialog->SetData(args.rmComm);
+        return std::unique_ptr<IFactoryDialog>(std::move(dialog));
+    });
+    // The run schedule of an event, with the registration page's task images.
+    CDialogFactory::RegisterDialog("CRunScheduleDialog", [](const DialogArgs& args) {
+        using Images = CZelTasksControl::ImageList;
+        const Images* images = nullptr;
+        if (Images* const* mutableImages = std::any_cast<Images*>(&args.passThrough)) {
+            images = *mutableImages;
+        } else if (const Images* const* constImages =
+                       std::any_cast<const Images*>(&args.passThrough)) {
+            images = *constImages;
+        }
+        auto dialog = std::make_unique<CRunScheduleDialog>();
+        dialog->SetData(args.main, args.rmComm, images);
+        dialog->SetEventID(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(dialog));
     });
     // The panes of the registration and result pages' frames; the frame calls their Init.
