@@ -59,7 +59,7 @@ const std::vector<RestorePassingsModel::Period>& RestorePassingsModel::Periods()
 const std::vector<RestorePassingsModel::ColumnSpec>& RestorePassingsModel::Columns() {
     static const std::vector<ColumnSpec> columns = {
         {"lgHeader_Passing_Time", 95, false},
-        {"lgHeader_Date", 70, false},
+        {"lgHeader_Date", 80, false},
         {"lgHeader_Car_Transponders", 79, true},
         {"lgHeader_ID", 60, true},
         {"lgHeader_Hits", 35, true},

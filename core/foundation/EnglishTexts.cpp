@@ -1254,6 +1254,10 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Required", "*Required"},
     {"lgLabel_RequiredForDisplayingTheSpeed", "Required for displaying the Speed"},
     {"lgLabel_Reset_Decoder", "Are you sure you want to reset %s?"},
+    {"lgLabel_Restore_Passings_Instructions",
+     "To restore the passings:\r\n\r\n1. Start the run where you want to restore the passings "
+     "in.\r\n2. Select the passings to restore from the list below.\r\n3. Click on the Restore "
+     "button, and the passings will be restored."},
     {"lgLabel_Restore_a_Backup", "Restore a backup"},
     {"lgLabel_Restore_a_Backup_Special", "Restore backup data from a backup file"},
     {"lgLabel_Restored_Passings", "View restored passings"},
@@ -1319,6 +1323,8 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_Select_Layout", "Select the layout"},
     {"lgLabel_Select_Layout:", "Select the layout:"},
     {"lgLabel_Select_New_Time", "Left mouse click to apply new time, release space bar to cancel"},
+    {"lgLabel_Select_Passings_to_Restore", "Select passings to restore"},
+    {"lgLabel_Select_Passings_to_Restore:", "Select passings to restore:"},
     {"lgLabel_Select_Source_Run_Group", "Select a group or run"},
     {"lgLabel_Select_The_Columns_To_Display", "Select the columns you want to display"},
     {"lgLabel_Select_a_Car", "Select a Car"},
