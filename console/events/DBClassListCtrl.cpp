@@ -5,6 +5,7 @@
 #include "console/events/ClassListMenu.h"
 #include "console/events/EventMenuPictures.h"
 #include "console/ui/ZListItem.h"
+#include "console/ui/ZelDragSource.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewCell.h"
@@ -186,6 +187,8 @@ void CDBClassListCtrl::OnTimer(uint32_t id) {
 
 bool CDBClassListCtrl::OnDragOver(QWidget* source, int x, int y) {
     if (source == nullptr || source != m_competitors) {
+        // Only the window's own competitors take a class here.
+        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
         return false;
     }
     return CRMListCtrl::OnDragOver(source, x, y);

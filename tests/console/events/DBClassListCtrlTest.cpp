@@ -5,6 +5,7 @@
 #include "console/app/DialogLib.h"
 #include "console/events/ClassListMenu.h"
 #include "console/events/DBClassListCtrl.h"
+#include "console/ui/ZelDragSource.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
@@ -22,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QTest>
 
 #include <string>
@@ -101,9 +104,16 @@ TEST_F(DBClassListCtrlTest, QuickSelectionsRefilterOnceAfterTheyRest) {
 }
 
 TEST_F(DBClassListCtrlTest, CompetitorsDroppedOnAClassTakeIt) {
-    // From anywhere but the competitor list: refused.
+    // From anywhere but the competitor list: refused, with the no-entry cursor.
     QWidget elsewhere;
-    EXPECT_FALSE(m_classes.OnDragOver(&elsewhere, 0, 0));
+    {
+        ZelDragSource drag(elsewhere);
+        drag.Begin(QImage(), QPoint(0, 0));
+        EXPECT_FALSE(m_classes.OnDragOver(&elsewhere, 0, 0));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+        drag.Cancel();
+    }
     m_competitors.SetRowSelected(0, true);
     m_competitors.SetRowSelected(1, true);
     const int veteran = RowOf("Veteran");
