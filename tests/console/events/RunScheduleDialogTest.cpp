@@ -2,8 +2,8 @@
 // registration page makes it: the event's runs under their date headings, a click on a run
 // opening the start time dialog (answered as the operator would) whose rescheduling moves the
 // rest of the day, Close sending the edits in one commit, Esc sending nothing, Print sending them
-// first, and a run deleted on another console dropped with the operator told. Writes its
-// screenshot.
+// first, and a run deleted on another console dropped with the operator told. Writes the
+// screenshots of the editor and of the start time dialog.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/events/EventDialogs.h"
@@ -125,6 +125,11 @@ protected:
                 return;
             }
             answered = true;
+            if (!m_settingsShot) {
+                m_settingsShot = true;
+                EXPECT_TRUE(Screenshot::IsNotBlank(
+                    Screenshot::Write(*settings, "events", "run-schedule-start-time")));
+            }
             EXPECT_EQ(dynamic_cast<CUTF8Static*>(
                           settings->GetDlgItem(CRunScheduleSettingsDialog::kCaptionId))
                           ->GetWindowTextUtf8(),
@@ -162,6 +167,7 @@ protected:
     std::unique_ptr<IFactoryDialog> m_made;
     CRunScheduleDialog* m_dialog = nullptr;
     size_t m_sentBefore = 0;
+    bool m_settingsShot = false;
 };
 
 TEST_F(RunScheduleDialogTest, ReschedulesTheRestOfTheDayAndClosesWithOneCommit) {
