@@ -14,6 +14,7 @@
 #include "core/foundation/ManualClock.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/foundation/VxObject.h"
+#include "core/model/BaseTrackRecord.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/ModifyTrackRecord.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,11 +151,14 @@ protected:
 };
 
 TEST_F(EventItemTest, TheEventFollowsItsTrackAndIsSentActive) {
-    // The source track of a previous event, with two track records.
-    for (const char* className : {"A", "B"}) {
+    // The source track of a previous event, with two track records set on their own days.
+    const std::map<std::string, int64_t> recordDates = {{"A", 1'717'200'000'000'000},
+                                                        {"B", 1'748'736'000'000'000}};
+    for (const auto& [className, date] : recordDates) {
         CModifyTrackRecord* record = m_rm.Comm().FindTrack(kTrack)->CreateNewTrackRecord();
         record->SetClass(className);
         record->SetLapTime(61'500'000);
+        record->SetDate(date);
     }
     m_rm.Comm().GetStore().CommitChanges(0, 0);
     m_rm.Answer();
@@ -219,9 +224,13 @@ TEST_F(EventItemTest, TheEventFollowsItsTrackAndIsSentActive) {
         EXPECT_EQ(event->GetEndDate(), 1'780'086'400u);
         EXPECT_EQ(event->GetDescription(), "Spring");
         if (c.source != -1) {
-            EXPECT_EQ(
-                m_rm.Comm().FindTrack(static_cast<uint32_t>(track))->GetTrackRecords().GetCount(),
-                2u);
+            // The records come with the track, their dates as they were set.
+            auto& records = m_rm.Comm().FindTrack(static_cast<uint32_t>(track))->GetTrackRecords();
+            std::map<std::string, int64_t> copied;
+            for (size_t i = 0; i < records.GetCount(); ++i) {
+                copied[records.GetAt(i)->GetClass()] = records.GetAt(i)->GetDate();
+            }
+            EXPECT_EQ(copied, recordDates);
         }
     }
 }
