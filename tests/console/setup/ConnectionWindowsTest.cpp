@@ -3,6 +3,8 @@
 // refusal without an active run, the dialog showing itself; the connection-lost dialog showing
 // and hiding with the lost decoders while a modal dialog keeps the keyboard; with screenshots.
 #include "console/decoders/DMDecoderListBox.h"
+#include "console/decoders/DMDecoderListCtrl.h"
+#include "console/setup/ConnectDecodersDialog.h"
 #include "console/setup/ReconnectDecoderDialog.h"
 #include "console/setup/RestoreDialog.h"
 #include "console/setup/RestorePassingsListCtrl.h"
@@ -13,6 +15,7 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestEnglishTexts.h"
+#include "tests/console/kit/TestProfile.h"
 #include "tests/core/comm/CommTestKit.h"
 #include "tests/core/comm/RMCommFixture.h"
 #include "tests/fakes/DecoderManagerScript.h"
@@ -83,6 +86,7 @@ protected:
     }
 
     TestEnglishTexts m_texts;
+    TestProfile m_profile;
     CZelStyleTable m_styles;
     FakeServices m_services;
     Script m_dm;
@@ -229,6 +233,32 @@ TEST_F(ReconnectDialogTest, ShowsWhileDecodersAreLostAndNeverTakesTheModalDialog
     m_dm.ChangeDecoder(Decoder(1, true));
     dialog.Poll();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ConnectionWindowsTest, TheConnectDialogListsFoundDecodersAndNeverAsksForASearch) {
+    Script::Decoder found = Decoder(3, false);
+    found.values.linkId = kNoPort;
+    ConnectDecoders({found, Decoder(4, true)});
+    CConnectDecodersDialog dialog(m_dm.Comm());
+    dialog.show();
+    EXPECT_EQ(dialog.List().GetItemCount(), 1);
+    QWidget* refresh = dialog.GetDlgItem(CConnectDecodersDialog::kRefreshId);
+    ASSERT_NE(refresh, nullptr);
+    EXPECT_FALSE(refresh->isHidden());
+    EXPECT_FALSE(refresh->isEnabled());
+    m_dm.ClearSent();
+    dynamic_cast<QAbstractButton*>(refresh)->click();
+    EXPECT_TRUE(m_dm.SentIds().empty());
+    dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(CConnectDecodersDialog::kNotInListId))
+        ->click();
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Decoder Not In List");
+    // Enter only hides it; it shows again later.
+    dialog.accept();
+    EXPECT_FALSE(dialog.isVisible());
+    dialog.show();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(dialog, "setup", "connect-decoders")));
 }
 
 }  // namespace
