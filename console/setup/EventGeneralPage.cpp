@@ -17,7 +17,9 @@
 #include <QFont>
 #include <QTime>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
