@@ -5,6 +5,7 @@
 #include "console/decoders/DMDecoderListBox.h"
 #include "console/decoders/DMDecoderListCtrl.h"
 #include "console/setup/ConnectDecodersDialog.h"
+#include "console/setup/RFCoverageMapView.h"
 #include "console/setup/ReconnectDecoderDialog.h"
 #include "console/setup/RestoreDialog.h"
 #include "console/setup/RestorePassingsListCtrl.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,36 @@ TEST_F(ConnectionWindowsTest, TheConnectDialogListsFoundDecodersAndNeverAsksForA
     dialog.show();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(dialog, "setup", "connect-decoders")));
+}
+
+TEST_F(ConnectionWindowsTest, TheCoverageMapDrawsTheReportedTransponders) {
+    CRFCoverageMapView view(&m_dm.Module());
+    m_dm.Module().SetMaxLogPriority(255);
+    view.resize(640, 420);
+    view.show();
+    auto count = [](double degrees) {
+        return static_cast<uint32_t>(static_cast<int32_t>(std::lround(degrees * 1e7)));
+    };
+    // A car going round a small loop south of the equator and west of Greenwich, heard weaker on
+    // the far side, and two others standing.
+    for (int i = 0; i < 60; ++i) {
+        const double angle = i * 6.0 * 3.14159265 / 180.0;
+        view.OnTransponderPosition(501, count(-33.8570 + 0.0006 * std::sin(angle)),
+                                   count(-70.6500 + 0.0009 * std::cos(angle)),
+                                   -95 - static_cast<int>(40 * (1 + std::cos(angle))), "501");
+    }
+    view.OnTransponderPosition(502, count(-33.8566), count(-70.6510), -100, "Car \"7\": A");
+    view.OnTransponderPosition(503, count(-33.8575), count(-70.6492), -200, "12");
+    view.OnTransponderPosition(504, count(95.0), count(10.0), -100, "off");
+    EXPECT_EQ(view.Model().GetCars().size(), 3u);
+    EXPECT_EQ(view.Model().GetDots().size(), 60u);
+    ASSERT_FALSE(commtest::LogTexts(m_dm.Module()).empty());
+    const std::string shot = Screenshot::Write(view, "setup", "coverage-map");
+    EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+    dynamic_cast<QAbstractButton*>(view.GetDlgItem(CRFCoverageMapView::kToggleId))->click();
+    EXPECT_TRUE(view.Model().GetDots().empty());
+    dynamic_cast<QAbstractButton*>(view.GetDlgItem(CRFCoverageMapView::kClearId))->click();
+    EXPECT_TRUE(view.Model().GetCars().empty());
 }
 
 }  // namespace
