@@ -9,9 +9,16 @@
 #include "console/setup/ReconnectDecoderDialog.h"
 #include "console/setup/RestoreDialog.h"
 #include "console/setup/RestorePassingsListCtrl.h"
+#include "console/setup/TrackOverviewView.h"
 #include "console/ui/ZelStyleTable.h"
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DecoderManagerMessageIds.h"
+#include "core/comm/RMComm.h"
+#include "core/foundation/VxObject.h"
 #include "core/model/BasePassing.h"
+#include "core/model/ModifyEvent.h"
+#include "core/model/ModifyTrack.h"
+#include "core/model/event.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
@@ -291,6 +298,32 @@ TEST_F(ConnectionWindowsTest, TheCoverageMapDrawsTheReportedTransponders) {
     EXPECT_TRUE(view.Model().GetDots().empty());
     dynamic_cast<QAbstractButton*>(view.GetDlgItem(CRFCoverageMapView::kClearId))->click();
     EXPECT_TRUE(view.Model().GetCars().empty());
+}
+
+TEST_F(ConnectionWindowsTest, TheTrackOverviewShowsTheEventsTrackUnderItsName) {
+    RMCommFixture rm;
+    rm.Load();
+    CModifyTrack track;
+    track.SetId(44);
+    track.SetName("Harbour circuit");
+    rm.Deliver(DM_AddTrack, [&](CVxBuffer& b) { WriteVxObject(b, track); });
+    CModifyEvent event;
+    event.SetId(RMCommFixture::kEvent);
+    event.SetEventName("Club race");
+    event.SetParentId(0xFFFFFFFF);
+    event.SetTrackId(44);
+    rm.Deliver(DM_ModifyEvent, [&](CVxBuffer& b) { WriteVxObject(b, event); });
+
+    CTrackOverviewView view;
+    view.Init(nullptr, &m_dm.Comm(), &rm.Comm());
+    EXPECT_EQ(view.GetHeading(), "Graphical overview of ");
+    view.SetEvent(rm.Comm().FindEvent(RMCommFixture::kEvent));
+    EXPECT_EQ(view.GetHeading(), "Graphical overview of Harbour circuit");
+    ASSERT_NE(view.Overview().Model().GetTrack(), nullptr);
+    EXPECT_EQ(view.Overview().Model().GetTrack()->GetId(), 44u);
+    view.SetEvent(nullptr);
+    EXPECT_EQ(view.GetHeading(), "Graphical overview of ");
+    EXPECT_EQ(view.Overview().Model().GetTrack(), nullptr);
 }
 
 }  // namespace
