@@ -1,0 +1,55 @@
+#include "console/setup/PluginSetupView.h"
+
+#include "console/timing/LoopTriggerMessageDialog.h"
+#include "console/timing/SystemMessageDialog.h"
+#include "console/ui/ZelTabCtrl.h"
+#include "core/foundation/Languages.h"
+
+namespace {
+
+constexpr int kRightMargin = 12;
+constexpr int kBottomMargin = 4;
+
+}  // namespace
+
+CPluginSetupView::CPluginSetupView(CDMComm* decoders, CBaseDataCommInterface* store,
+                                   QWidget* parent)
+    : QWidget(parent) {
+    m_tabs = new CZelTabCtrl(this);
+    m_tabs->InsertItemUtf8(kSystemMessages, CLanguages::CurrentText("lgLabel_System_Messages"));
+    m_tabs->InsertItemUtf8(kTrackSensors, CLanguages::CurrentText("lgLabel_Track_Sensors"));
+    m_messages = new CSystemMessageDialog(decoders, this);
+    m_sensors = new CLoopTriggerMessageDialog(decoders, store, this);
+    m_messages->InitDialog();
+    m_sensors->InitDialog();
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { ShowPage(index); });
+    ShowPage(kSystemMessages);
+}
+
+CPluginSetupView::~CPluginSetupView() = default;
+
+void CPluginSetupView::SetEvent(CBaseEvent* event) {
+    m_sensors->SetEvent(event);
+}
+
+void CPluginSetupView::AddLogItem(const CLogItem& item) {
+    m_messages->AddLogItem(item);
+}
+
+void CPluginSetupView::ShowPage(int page) {
+    if (m_tabs->currentIndex() != page) {
+        m_tabs->setCurrentIndex(page);
+    }
+    m_messages->setVisible(page == kSystemMessages);
+    m_sensors->setVisible(page == kTrackSensors);
+}
+
+void CPluginSetupView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = std::max(0, width() - kRightMargin);
+    const int tabHeight = m_tabs->sizeHint().height();
+    m_tabs->setGeometry(0, 0, w, tabHeight);
+    const QRect page(0, tabHeight, w, std::max(0, height() - kBottomMargin - tabHeight));
+    m_messages->setGeometry(page);
+    m_sensors->setGeometry(page);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class CBaseEvent;
+class CBaseModule;
+class CDMComm;
+class CJ6DataComm;
+class CLogItem;
+class CPluginSetupView;
+class CRMComm;
+class CTimelineView;
+class CTrackTabView;
+class CWFComm;
+class CZelSplitterWnd;
+
+// The right-hand side of the Setup tab: the track views at the top left, the timeline view
+// below them and the live windows on the right, between two splitters whose first panes' sizes
+// and collapsed states are kept in the console profile. It hands the tab's current event to the
+// views. User interface thread.
+class CSetupFrameWnd : public QWidget {
+public:
+    static constexpr const char* kSplitterSection = "General";
+    static constexpr const char* kSetupSplitter = "SetupSplitter";
+    static constexpr const char* kTimelineSplitter = "TimelineSplitter";
+    static constexpr int kSetupSize = 500;
+    static constexpr int kTimelineSize = 350;
+    static constexpr int kOuterCursor = 14591;
+    static constexpr int kInnerCursor = 14594;
+
+    // None is owned; any may be null.
+    CSetupFrameWnd(CBaseModule* main, CWFComm* fileComm, CRMComm* store, CDMComm* decoders,
+                   CJ6DataComm* data, QWidget* parent = nullptr);
+    ~CSetupFrameWnd() override;
+
+    void SetEvent(CBaseEvent* event);
+    // The views have nothing to do on a refresh of the event's track.
+    void Refresh() {}
+    void AddLogItem(const CLogItem& item);
+
+    CZelSplitterWnd& OuterSplitter() const { return *m_outer; }
+    CZelSplitterWnd& InnerSplitter() const { return *m_inner; }
+    CTrackTabView& TrackViews() const { return *m_trackViews; }
+    CTimelineView& Timelines() const { return *m_timelines; }
+    CPluginSetupView& Plugins() const { return *m_plugins; }
+
+private:
+    CZelSplitterWnd* m_outer = nullptr;
+    CZelSplitterWnd* m_inner = nullptr;
+    CTrackTabView* m_trackViews = nullptr;
+    CTimelineView* m_timelines = nullptr;
+    CPluginSetupView* m_plugins = nullptr;
+};
