@@ -2,22 +2,25 @@
 
 #include <QWidget>
 
-class CBaseDataCommInterface;
 class CBaseEvent;
 class CDMComm;
 class CLogItem;
 class CLoopTriggerMessageDialog;
+class CRMComm;
 class CSystemMessageDialog;
+class CTimelinePassingDialog;
+class CTimelineSequencerDialog;
 class CZelTabCtrl;
 
-// The setup frame's live windows on tabs: the decoders' system messages and the track sensors'
-// triggers. The chosen tab's page fills the view under the tab row. User interface thread.
+// The setup frame's live windows on tabs: the decoders' passings, the timeline sequencer, the
+// decoders' system messages and the track sensors' triggers. The chosen tab's page fills the view
+// under the tab row. User interface thread.
 class CPluginSetupView : public QWidget {
 public:
-    enum Page : int { kSystemMessages = 0, kTrackSensors = 1 };
+    enum Page : int { kPassings = 0, kSequencer = 1, kSystemMessages = 2, kTrackSensors = 3 };
 
     // Neither is owned.
-    CPluginSetupView(CDMComm* decoders, CBaseDataCommInterface* store, QWidget* parent = nullptr);
+    CPluginSetupView(CDMComm* decoders, CRMComm* store, QWidget* parent = nullptr);
     ~CPluginSetupView() override;
 
     void SetEvent(CBaseEvent* event);
@@ -25,6 +28,8 @@ public:
     void AddLogItem(const CLogItem& item);
     void ShowPage(int page);
     CZelTabCtrl& Tabs() const { return *m_tabs; }
+    CTimelinePassingDialog& Passings() const { return *m_passings; }
+    CTimelineSequencerDialog& Sequencer() const { return *m_sequencer; }
     CSystemMessageDialog& SystemMessages() const { return *m_messages; }
     CLoopTriggerMessageDialog& TrackSensors() const { return *m_sensors; }
 
@@ -33,6 +38,8 @@ protected:
 
 private:
     CZelTabCtrl* m_tabs = nullptr;
+    CTimelinePassingDialog* m_passings = nullptr;
+    CTimelineSequencerDialog* m_sequencer = nullptr;
     CSystemMessageDialog* m_messages = nullptr;
     CLoopTriggerMessageDialog* m_sensors = nullptr;
 };

@@ -37,8 +37,7 @@ CSetupFrameWnd::CSetupFrameWnd(CBaseModule* main, CWFComm* fileComm, CRMComm* st
     m_timelines = new CTimelineView(m_inner);
     m_timelines->Init(decoders, store);
     m_inner->addWidget(m_timelines);
-    m_plugins =
-        new CPluginSetupView(decoders, store != nullptr ? store->GetDataStore() : nullptr, m_outer);
+    m_plugins = new CPluginSetupView(decoders, store, m_outer);
     m_outer->addWidget(m_plugins);
     for (QWidget* view : {static_cast<QWidget*>(m_trackViews), static_cast<QWidget*>(m_timelines),
                           static_cast<QWidget*>(m_plugins)}) {

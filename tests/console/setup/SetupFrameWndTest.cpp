@@ -3,7 +3,10 @@
 // when the frame goes, the event's track reaches the views, and Manual Sync is shown disabled;
 // with its screenshot.
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/setup/PluginSetupView.h"
 #include "console/setup/SetupFrameWnd.h"
+#include "console/setup/TimelinePassingDialog.h"
+#include "console/setup/TimelineSequencerDialog.h"
 #include "console/setup/TimelineView.h"
 #include "console/setup/TrackOverviewView.h"
 #include "console/setup/TrackTabView.h"
@@ -125,6 +128,11 @@ TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent)
     EXPECT_EQ(m_profile.Profile().GetProfileInt("general", "showdetails", 0), 1);
     frame->TrackViews().ShowPage(1);
     EXPECT_EQ(frame->TrackViews().GetShownPage(), 1);
+    // The pages cannot be closed: Escape and Enter leave them shown.
+    frame->Plugins().ShowPage(CPluginSetupView::kSequencer);
+    frame->Plugins().Sequencer().reject();
+    frame->Plugins().Sequencer().accept();
+    EXPECT_TRUE(frame->Plugins().Sequencer().isVisible());
     frame->SetEvent(nullptr);
     EXPECT_EQ(frame->TrackViews().Overview().GetHeading(), "Graphical overview of ");
 }
