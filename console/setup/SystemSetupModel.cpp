@@ -1,0 +1,92 @@
+#include "console/setup/SystemSetupModel.h"
+
+#include "core/comm/RMComm.h"
+#include "core/model/event.h"
+
+#include <algorithm>
+
+int SystemSetupModel::CountEvents(CRMComm& comm) {
+    int count = 0;
+    for (Cevent* event = comm.GetFirstEvent(); event != nullptr; event = comm.GetNextEvent()) {
+        if (event->GetParentId() == CBaseEvent::kNoId && !event->IsDeleted() &&
+            event->GetId() != CBaseEvent::kCompetitorDatabaseId) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void SystemSetupModel::Start(int64_t nowUs) {
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    m_wizardPending = true;
+    m_wizardDueUs = nowUs + kWizardDelayUs;
+    m_pollDueUs = nowUs + kDecoderPollUs;
+}
+
+void SystemSetupModel::Stop() {
+    if (!m_running) {
+        return;
+    }
+    m_running = false;
+    m_wizardPending = false;
+    m_wizardDueUs = kNothingDue;
+    m_pollDueUs = kNothingDue;
+    m_host.CloseModelessDialogs();
+}
+
+int64_t SystemSetupModel::NextDueUs() const {
+    if (!m_running) {
+        return kNothingDue;
+    }
+    return m_wizardPending ? std::min(m_wizardDueUs, m_pollDueUs) : m_pollDueUs;
+}
+
+void SystemSetupModel::Tick(int64_t nowUs) {
+    if (!m_running) {
+        return;
+    }
+    if (nowUs >= m_pollDueUs) {
+        // The next poll is a full period after this one, however late this tick came.
+        m_pollDueUs = nowUs + kDecoderPollUs;
+        m_host.PollDecoderTasks();
+    }
+    if (m_wizardPending && nowUs >= m_wizardDueUs) {
+        m_wizardPending = false;
+        m_wizardDueUs = kNothingDue;
+        if (m_host.CountEvents() < 2) {
+            m_host.OpenEventWizard();
+        }
+    }
+}
+
+bool SystemSetupModel::OnBackupEnded() {
+    m_backupRunning = false;
+    const bool again = m_closeWaiting;
+    m_closeWaiting = false;
+    return again;
+}
+
+SystemSetupModel::CloseStep SystemSetupModel::CanClose(ICloseHost& host) {
+    if (m_backupRunning) {
+        m_closeWaiting = true;
+        return CloseStep::kWaitForBackup;
+    }
+    if (!host.IsArchiverAvailable()) {
+        return CloseStep::kClose;
+    }
+    switch (host.AskBackupBeforeClose()) {
+        case Answer::kNo:
+            return CloseStep::kClose;
+        case Answer::kCancel:
+            return CloseStep::kStay;
+        case Answer::kYes:
+            break;
+    }
+    m_backupRunning = true;
+    const BackupOutcome outcome = host.RunBackup();
+    m_backupRunning = false;
+    return outcome == BackupOutcome::kCancelled ? CloseStep::kStay : CloseStep::kClose;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+class CRMComm;
+
+// The Setup tab's rules that need no window: when the event wizard opens by itself, when the
+// decoder tasks are polled, what stops with the page, and the backup question before the program
+// closes. The page owns one of these per connection; it asks `NextDueUs` when to wake and calls
+// `Tick` with the process clock, so that tests can move the time by hand. Qt-free.
+class SystemSetupModel {
+public:
+    // The wizard waits a little after the data is ready so that the main window is shown first.
+    static constexpr int64_t kWizardDelayUs = 2'000'000;
+    static constexpr int64_t kDecoderPollUs = 1'000'000;
+    static constexpr int64_t kNothingDue = std::numeric_limits<int64_t>::max();
+
+    // What the page does for the model: count the events, open windows, poll and close them.
+    class IHost {
+    public:
+        virtual ~IHost() = default;
+        virtual int CountEvents() = 0;
+        virtual void OpenEventWizard() = 0;
+        virtual void PollDecoderTasks() = 0;
+        // The connect-decoders, connection-lost and restore-passings dialogs.
+        virtual void CloseModelessDialogs() = 0;
+    };
+
+    // The operator's answer to the backup question.
+    enum class Answer { kYes, kNo, kCancel };
+    // How the backup wizard run for the close ended: created; failed (the wizard showed why);
+    // or the operator cancelled it.
+    enum class BackupOutcome { kCreated, kFailed, kCancelled };
+    // What the page does with a close request.
+    enum class CloseStep {
+        kClose,          // the program may close
+        kStay,           // the operator chose to stay
+        kWaitForBackup,  // a backup is running: close again once `OnBackupEnded` says so
+    };
+
+    // The questions and the backup wizard of the close.
+    class ICloseHost {
+    public:
+        virtual ~ICloseHost() = default;
+        virtual bool IsArchiverAvailable() = 0;
+        virtual Answer AskBackupBeforeClose() = 0;
+        // Runs the backup wizard in create mode to its end.
+        virtual BackupOutcome RunBackup() = 0;
+    };
+
+    explicit SystemSetupModel(IHost& host) : m_host(host) {}
+
+    // The top-level events other than the competitor database; groups and deleted events are not
+    // counted.
+    static int CountEvents(CRMComm& comm);
+
+    // The data of a connection is ready: the decoder poll starts, and the wizard check is due
+    // kWizardDelayUs later, once for the connection; a second call while running changes nothing.
+    void Start(int64_t nowUs);
+    // The page goes (server lost, program closing): no timer is left and the modeless dialogs
+    // close. A later `Start` is a new connection, whose wizard check is due again.
+    void Stop();
+    bool IsRunning() const { return m_running; }
+    // Whether a timer of the page should run at all, and when the model next has work.
+    bool HasTimers() const { return m_running; }
+    int64_t NextDueUs() const;
+    // Does what is due at `nowUs`; a late tick polls once, not once per missed second.
+    void Tick(int64_t nowUs);
+
+    // A backup started from the File menu is running until `OnBackupEnded`.
+    void OnBackupStarted() { m_backupRunning = true; }
+    // True when a close waited for the backup: the page asks to close again.
+    bool OnBackupEnded();
+    bool IsBackupRunning() const { return m_backupRunning; }
+
+    // The close request. A remote console has no page, hence no question. Without an archiver a
+    // backup cannot be made, so the program closes without asking. A failed backup does not keep
+    // the program open: the wizard has shown the failure.
+    CloseStep CanClose(ICloseHost& host);
+
+private:
+    IHost& m_host;
+    bool m_running = false;
+    bool m_wizardPending = false;
+    bool m_backupRunning = false;
+    bool m_closeWaiting = false;
+    int64_t m_wizardDueUs = kNothingDue;
+    int64_t m_pollDueUs = kNothingDue;
+};
