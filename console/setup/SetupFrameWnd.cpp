@@ -1,5 +1,6 @@
 #include "console/setup/SetupFrameWnd.h"
 
+#include "console/decoders/DMTimelineListBox.h"
 #include "console/setup/PluginSetupView.h"
 #include "console/setup/TimelineView.h"
 #include "console/setup/TrackTabView.h"
@@ -58,4 +59,12 @@ void CSetupFrameWnd::SetEvent(CBaseEvent* event) {
 
 void CSetupFrameWnd::AddLogItem(const CLogItem& item) {
     m_plugins->AddLogItem(item);
+}
+
+int64_t CSetupFrameWnd::GetSelectedDecoder() const {
+    return m_timelines->Timelines().GetSelectedDecoderId();
+}
+
+int64_t CSetupFrameWnd::GetSelectedTimeline() const {
+    return m_timelines->Timelines().GetSelectedTimelineId();
 }

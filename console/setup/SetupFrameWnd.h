@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <cstdint>
+
 class CBaseEvent;
 class CBaseModule;
 class CDMComm;
@@ -37,6 +39,10 @@ public:
     // The views have nothing to do on a refresh of the event's track.
     void Refresh() {}
     void AddLogItem(const CLogItem& item);
+    // The decoder of the timeline list box's selected line while the decoder comm holds it, and
+    // the selected timeline while the track holds it; -1 otherwise.
+    int64_t GetSelectedDecoder() const;
+    int64_t GetSelectedTimeline() const;
 
     CZelSplitterWnd& OuterSplitter() const { return *m_outer; }
     CZelSplitterWnd& InnerSplitter() const { return *m_inner; }

@@ -122,6 +122,9 @@ TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent)
     sync.click();
     EXPECT_TRUE(m_dm.SentIds().empty());
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(*frame, "setup", "frame")));
+    // Nothing is selected in the timeline list box.
+    EXPECT_EQ(frame->GetSelectedDecoder(), -1);
+    EXPECT_EQ(frame->GetSelectedTimeline(), -1);
 
     // The details choice is the profile's.
     frame->Timelines().SetShowDetails(true);
