@@ -4,6 +4,58 @@
 #include "core/model/event.h"
 
 #include <algorithm>
+#include <cstddef>
+
+SystemSetupModel::SystemSetupModel(IHost& host) : m_host(host) {
+    // Before any event is known only what needs none is offered.
+    for (const int task :
+         {kNewEvent, kManageTracks, kConnectDecoder, kShowPassings, kRestoredPassings}) {
+        SetTask(task, true);
+    }
+}
+
+void SystemSetupModel::SetTask(int task, bool enabled) {
+    m_tasks[static_cast<size_t>(task - kNewEvent)] = enabled;
+}
+
+bool SystemSetupModel::IsTaskEnabled(int task) const {
+    switch (task) {
+        case kNewEvent:
+        case kEditEvent:
+        case kDeleteEvent:
+        case kConnectDecoder:
+        case kDecoderSettings:
+        case kDisconnectDecoder:
+        case kManageTracks:
+        case kEditTrackSetup:
+        case kCheckSystem:
+        case kRestoredPassings:
+        case kTrackRecords:
+        case kShowPassings:
+            return m_tasks[static_cast<size_t>(task - kNewEvent)];
+        default:
+            return false;
+    }
+}
+
+void SystemSetupModel::OnCurrentEvent(bool hasEvent, bool trackExists) {
+    for (const int task : {kEditEvent, kDeleteEvent, kTrackRecords}) {
+        SetTask(task, hasEvent);
+    }
+    const bool track = hasEvent && trackExists;
+    for (const int task : {kEditTrackSetup, kConnectDecoder, kDecoderSettings, kShowPassings,
+                           kDisconnectDecoder, kCheckSystem}) {
+        SetTask(task, track);
+    }
+}
+
+void SystemSetupModel::OnDecoderSelection(int32_t decoderId) {
+    const bool selected = decoderId != kNoDecoder;
+    SetTask(kConnectDecoder, !selected);
+    for (const int task : {kDecoderSettings, kShowPassings, kDisconnectDecoder}) {
+        SetTask(task, selected);
+    }
+}
 
 int SystemSetupModel::CountEvents(CRMComm& comm) {
     int count = 0;

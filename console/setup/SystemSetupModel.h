@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -49,7 +50,33 @@ public:
         virtual BackupOutcome RunBackup() = 0;
     };
 
-    explicit SystemSetupModel(IHost& host) : m_host(host) {}
+    // The task pane's commands.
+    enum Task : int {
+        kNewEvent = 10000,
+        kEditEvent = 10001,
+        kDeleteEvent = 10002,
+        kConnectDecoder = 10003,
+        kDecoderSettings = 10004,
+        kDisconnectDecoder = 10005,
+        kManageTracks = 10006,
+        kEditTrackSetup = 10007,
+        kCheckSystem = 10008,
+        kRestoredPassings = 10010,
+        kTrackRecords = 10011,
+        kShowPassings = 10013,
+    };
+    static constexpr int32_t kNoDecoder = -1;
+
+    explicit SystemSetupModel(IHost& host);
+
+    // The tasks as the pane shows them; a command not in the pane is never enabled.
+    bool IsTaskEnabled(int task) const;
+    // The frame's current event changed: the event's tasks follow whether there is one, the
+    // track's and decoders' tasks whether its track exists.
+    void OnCurrentEvent(bool hasEvent, bool trackExists);
+    // The once-a-second look at the timeline list's selected decoder (kNoDecoder for none):
+    // connecting is offered with no decoder selected, the selected decoder's tasks with one.
+    void OnDecoderSelection(int32_t decoderId);
 
     // The top-level events other than the competitor database; groups and deleted events are not
     // counted.
@@ -80,7 +107,11 @@ public:
     CloseStep CanClose(ICloseHost& host);
 
 private:
+    void SetTask(int task, bool enabled);
+
     IHost& m_host;
+    static constexpr size_t kTaskCount = 14;  // 10000 ... 10013
+    bool m_tasks[kTaskCount] = {};
     bool m_running = false;
     bool m_wizardPending = false;
     bool m_backupRunning = false;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,76 @@ TEST_F(SystemSetupTimersTest, NothingRunsAfterThePageGoesAndTheNextConnectionSta
     RunUntil(again + 4 * SystemSetupModel::kDecoderPollUs);
     EXPECT_EQ(m_host.polls, 1 + 4);
     EXPECT_EQ(m_host.wizards, 1);
+}
+
+TEST(SystemSetupTasksTest, TheTasksFollowTheEventItsTrackAndTheSelectedDecoder) {
+    using M = SystemSetupModel;
+    const std::vector<int> all = {M::kNewEvent,         M::kEditEvent,       M::kDeleteEvent,
+                                  M::kConnectDecoder,   M::kDecoderSettings, M::kDisconnectDecoder,
+                                  M::kManageTracks,     M::kEditTrackSetup,  M::kCheckSystem,
+                                  M::kRestoredPassings, M::kTrackRecords,    M::kShowPassings};
+    struct Case {
+        const char* name;
+        std::function<void(SystemSetupModel&)> steps;
+        std::vector<int> enabled;
+    };
+    const std::vector<Case> cases = {
+        {"before any event",
+         [](SystemSetupModel&) {},
+         {M::kNewEvent, M::kConnectDecoder, M::kManageTracks, M::kRestoredPassings,
+          M::kShowPassings}},
+        {"no current event",
+         [](SystemSetupModel& m) { m.OnCurrentEvent(false, true); },
+         {M::kNewEvent, M::kManageTracks, M::kRestoredPassings}},
+        {"an event whose track is missing",
+         [](SystemSetupModel& m) { m.OnCurrentEvent(true, false); },
+         {M::kNewEvent, M::kEditEvent, M::kDeleteEvent, M::kManageTracks, M::kRestoredPassings,
+          M::kTrackRecords}},
+        {"an event with its track", [](SystemSetupModel& m) { m.OnCurrentEvent(true, true); }, all},
+        {"then the poll finds no decoder selected",
+         [](SystemSetupModel& m) {
+             m.OnCurrentEvent(true, true);
+             m.OnDecoderSelection(M::kNoDecoder);
+         },
+         {M::kNewEvent, M::kEditEvent, M::kDeleteEvent, M::kConnectDecoder, M::kManageTracks,
+          M::kEditTrackSetup, M::kCheckSystem, M::kRestoredPassings, M::kTrackRecords}},
+        {"then a decoder is selected",
+         [](SystemSetupModel& m) {
+             m.OnCurrentEvent(true, true);
+             m.OnDecoderSelection(M::kNoDecoder);
+             m.OnDecoderSelection(7);
+         },
+         {M::kNewEvent, M::kEditEvent, M::kDeleteEvent, M::kDecoderSettings, M::kDisconnectDecoder,
+          M::kManageTracks, M::kEditTrackSetup, M::kCheckSystem, M::kRestoredPassings,
+          M::kTrackRecords, M::kShowPassings}},
+        {"the event goes while a decoder is selected",
+         [](SystemSetupModel& m) {
+             m.OnCurrentEvent(true, true);
+             m.OnDecoderSelection(7);
+             m.OnCurrentEvent(false, false);
+         },
+         {M::kNewEvent, M::kManageTracks, M::kRestoredPassings}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        SystemSetupModel model(host);
+        c.steps(model);
+        std::vector<int> enabled;
+        for (const int task : all) {
+            if (model.IsTaskEnabled(task)) {
+                enabled.push_back(task);
+            }
+        }
+        std::vector<int> expected = c.enabled;
+        std::sort(expected.begin(), expected.end());
+        std::sort(enabled.begin(), enabled.end());
+        EXPECT_EQ(enabled, expected);
+        // Commands the pane does not hold are never enabled.
+        for (const int other : {9999, 10009, 10012, 10014, 10015, 10016}) {
+            EXPECT_FALSE(model.IsTaskEnabled(other)) << other;
+        }
+    }
 }
 
 // Answers the close question and plays the backup wizard's end.
