@@ -3,6 +3,7 @@
 #include "console/setup/RestorePassingsModel.h"
 #include "console/ui/ZListCustomDraw.h"
 #include "console/ui/ZListItem.h"
+#include "console/ui/ZelPng.h"
 #include "core/foundation/Languages.h"
 
 #include <QAbstractItemView>
@@ -28,6 +29,13 @@ CRestorePassingsListCtrl::CRestorePassingsListCtrl(QWidget* parent) : CZelListCt
 
 void CRestorePassingsListCtrl::Init(const RestorePassingsModel* model) {
     m_model = model;
+    // The strip's magenta is transparent.
+    CZelPng strip;
+    if (strip.LoadResource(kRowImages)) {
+        m_images = ZImageList::FromStrip(strip.Render(strip.GetWidth(), strip.GetHeight()), 16, 16,
+                                         RGB(255, 0, 255));
+    }
+    SetImageList(&m_images);
     const auto& columns = RestorePassingsModel::Columns();
     for (size_t i = 0; i < columns.size(); ++i) {
         AddColumn(static_cast<int>(i), CLanguages::CurrentText(columns[i].key), columns[i].key, {},
@@ -53,6 +61,7 @@ bool CRestorePassingsListCtrl::FillItem(ZListItem& item) const {
     }
     const int column = GetHeaderItemData(item.subItem);
     item.text = m_model->CellText(static_cast<size_t>(item.item), column, kDecimals);
+    item.image = m_model->CellPicture(static_cast<size_t>(item.item), column);
     return true;
 }
 

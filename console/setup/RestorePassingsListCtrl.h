@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ui/ZelListCtrl.h"
+#include "platform/ui/ZImageList.h"
 
 class RestorePassingsModel;
 
@@ -9,6 +10,9 @@ class RestorePassingsModel;
 // signal. User interface thread.
 class CRestorePassingsListCtrl : public CZelListCtrl {
 public:
+    // The row pictures: stopwatch, light bulb, cross and battery among them.
+    static constexpr int kRowImages = 14527;
+
     explicit CRestorePassingsListCtrl(QWidget* parent = nullptr);
 
     // Not owned; it outlives the list. Adds the columns.
@@ -22,4 +26,5 @@ public:
 
 private:
     const RestorePassingsModel* m_model = nullptr;
+    ZImageList m_images{16, 16};
 };

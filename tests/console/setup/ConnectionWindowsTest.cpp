@@ -134,6 +134,9 @@ TEST_F(RestoreDialogTest, HeldBackPassingsAreListedAndTheChosenOnesRestored) {
     EXPECT_EQ(list.GetItemText(2, 3), "7003");
     EXPECT_EQ(list.GetSelectedRows().size(), 3u);
     EXPECT_TRUE(m_dialog.GetDlgItem(IDOK)->isEnabled());
+    // The light bulb of a special kind, the cross of a passing with bit 0 set.
+    EXPECT_EQ(list.GetItemImage(1, 3), RestorePassingsModel::kBulb);
+    EXPECT_EQ(list.GetItemImage(2, 3), RestorePassingsModel::kCross);
     const std::string shot = Screenshot::Write(m_dialog, "setup", "restore-passings");
     EXPECT_TRUE(Screenshot::IsNotBlank(shot));
 
