@@ -1,5 +1,7 @@
 #include "console/events/DatabaseListCommands.h"
 
+#include "console/events/StartPositions.h"
+
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
@@ -61,7 +63,8 @@ CompetitorTransfer::Summary DatabaseListCommands::AddToTarget(
             break;
         }
     }
-    transfer.Commit();
+    // The new competitors of a run get their start places from this console when they arrive.
+    StartPositions::CommitAdditions(comm, targetId, transfer.GetSummary().added);
     if (transfer.IsCancelled()) {
         messageBox.Show(owner, transfer.CancelledText(), Text("lgMsgError_Add_Comp"),
                         MB_OK | MB_ICONINFORMATION);

@@ -24,7 +24,8 @@ public:
 
     // Adds the database competitors of the ids, in that order, to the target by the transfer
     // rules, in one commit. Without a target the operator is told to choose a group first; a
-    // target that is gone takes nothing.
+    // target that is gone takes nothing. New competitors of a run are claimed for their start
+    // places (StartPositions), which this console completes when they arrive.
     static CompetitorTransfer::Summary AddToTarget(CRMComm& comm, uint32_t targetId,
                                                    const std::vector<uint32_t>& competitorIds,
                                                    IQuestionPrompt& prompt, IMessageBox& messageBox,

@@ -1,5 +1,7 @@
 #include "console/events/EventTreeDrop.h"
 
+#include "console/events/StartPositions.h"
+
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseCompetitor.h"
@@ -157,7 +159,8 @@ CompetitorTransfer::Summary EventTreeDrop::DropCompetitors(
             m_comm.DeleteCompetitor(sourceId, id);
         }
     }
-    transfer.Commit();
+    // The new competitors of a run get their start places from this console when they arrive.
+    StartPositions::CommitAdditions(m_comm, targetId, transfer.GetSummary().added);
     if (cancelledText != nullptr && transfer.IsCancelled()) {
         *cancelledText = transfer.CancelledText();
     }

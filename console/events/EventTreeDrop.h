@@ -45,7 +45,9 @@ public:
     std::vector<MenuItem> CompetitorMenu(uint32_t sourceId) const;
     // Copies or moves the source's competitors of the ids, in that order, into the target by the
     // transfer rules, and commits once; a moved competitor leaves the source once it was added
-    // or updated. The series' summary; nothing is done for a target that is gone.
+    // or updated. The series' summary; nothing is done for a target that is gone. New
+    // competitors of a run are claimed for their start places (StartPositions), which this
+    // console completes when they arrive.
     CompetitorTransfer::Summary DropCompetitors(uint32_t sourceId,
                                                 const std::vector<uint32_t>& competitorIds,
                                                 uint32_t targetId, uint32_t choice,

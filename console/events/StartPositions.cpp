@@ -113,6 +113,18 @@ void StartPositions::ReleaseAll(const CRMComm& comm) {
     Claims().erase(&comm);
 }
 
+bool StartPositions::CommitAdditions(CRMComm& comm, uint32_t ownerId, size_t added) {
+    const bool claim = added > 0 && comm.FindRun(ownerId) != nullptr && !IsClaimed(comm, ownerId);
+    if (claim) {
+        Claim(comm, ownerId);
+    }
+    const bool sent = comm.CommitChanges(0, 0);
+    if (claim && !sent) {
+        Release(comm, ownerId);
+    }
+    return sent;
+}
+
 bool StartPositions::OnCompetitorsArrived(CRMComm& comm, uint32_t runId) {
     if (!IsClaimed(comm, runId)) {
         return false;

@@ -44,6 +44,10 @@ public:
     static void Release(const CRMComm& comm, uint32_t runId);
     // Forgets every claim of the comm (it goes away).
     static void ReleaseAll(const CRMComm& comm);
+    // Commits the comm's queued changes, which add `added` new competitors to the owner. A run
+    // is claimed before the commit, since the additions may come back before it returns; a claim
+    // made here is given back when the commit sent nothing. What the commit returned.
+    static bool CommitAdditions(CRMComm& comm, uint32_t ownerId, size_t added);
     // The run's competitor list changed: when this console claimed the run and competitors
     // without a place have arrived, their places are queued and committed at once, and the claim
     // is settled. True when something was sent.
