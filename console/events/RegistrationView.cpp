@@ -102,8 +102,8 @@ CRegistrationView::~CRegistrationView() {
 void CRegistrationView::Init(CMain* module, CRMComm* comm) {
     m_comm = comm;
     m_classImages = RecordStripImages::Load(kClassPictures);
-    m_classes->SetData(comm);
-    m_classes->SetImageList(&m_classImages);
+    // The class editor opened from the class list's menu shows the same pictures.
+    m_classes->SetData(comm, &m_classImages);
     m_header->SetComm(comm);
     m_showAll->SetWindowTextUtf8(Text("lgButton_ShowAll"));
     m_search->SetCueBannerUtf8(Text("lgLabel_Search_Text"));

@@ -43,6 +43,7 @@
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "core/model/event.h"
+#include "platform/ui/ZImageList.h"
 #include "platform/ui/ZWnd.h"
 #include "tests/console/app/AdministrationWindow.h"
 #include "tests/console/app/FakeDialogs.h"
@@ -60,6 +61,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <utility>
@@ -284,6 +286,17 @@ TEST_F(RegistrationPanesTest, TheRegistrationViewListsSearchesAndFollowsItsRun) 
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_TRUE(prints[0]->parameters.HasKey("FilterCompetitors"));
     EXPECT_EQ(prints[0]->parameters.GetStringValue("FilterCompetitors"), "");
+
+    // The class editor opened from the class list shows the view's class pictures.
+    CClassListCtrl& classes = view.GetClassList();
+    ASSERT_TRUE(ProcessEventsUntil([&classes] { return classes.GetItemCount() > 0; }));
+    classes.SetRowSelected(0, true);
+    classes.OnCommand(CClassListCtrl::kModifyClass);
+    const auto editors = m_dialogs.MadeOf("CClassDialog");
+    ASSERT_EQ(editors.size(), 1u);
+    const auto* pictures = std::any_cast<const ZImageList*>(&editors[0]->args.passThrough);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_NE(*pictures, nullptr);
 
     // Start places still owed go with the view.
     {
