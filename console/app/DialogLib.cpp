@@ -1,6 +1,7 @@
 #include "console/app/DialogLib.h"
 
 #include "console/app/DialogFactory.h"
+#include "console/app/EventDeletion.h"
 #include "console/ui/ZelMenu.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
@@ -323,71 +324,21 @@ int CDialogLib::CopyGroupWizard(uint32_t eventId) {
     return ShowOn("CCopyGroupWizardDialog", eventId);
 }
 
-bool CDialogLib::IsUnderCurrentRun(uint32_t id) {
-    CRun* current = m_rmComm->GetCurrentRun();
-    if (current == nullptr) {
-        return false;
-    }
-    // A chain longer than the events held loops: as broken as one with a missing link.
-    size_t steps = m_rmComm->GetEventCount() + 1;
-    for (uint32_t walk = current->GetEventId(); walk != kNoId; --steps) {
-        if (walk == id || steps == 0) {
-            return true;
-        }
-        Cevent* link = m_rmComm->FindEvent(walk);
-        if (link == nullptr) {
-            return true;
-        }
-        walk = link->GetParentId();
-    }
-    return false;
-}
-
 void CDialogLib::DeleteEventOrGroup(uint32_t id) {
-    Cevent* record = m_rmComm->FindEvent(id);
-    if (record == nullptr) {
+    const EventDeletion::Plan plan = EventDeletion::Prepare(*m_rmComm, id);
+    if (plan.verdict == EventDeletion::Verdict::kNotFound) {
         return;
     }
-    const bool isEvent = record->GetParentId() == kNoId;
-    if (IsUnderCurrentRun(id)) {
-        Ask(CLanguages::CurrentText(isEvent ? "lgMsgGeneral_Unable_to_Delete_Event"
-                                            : "lgMsgGeneral_Unable_to_Delete_Group"),
-            CLanguages::CurrentText("lgTitle_Unable_to_Delete"), MB_OK | MB_ICONWARNING);
+    if (plan.verdict == EventDeletion::Verdict::kRefused) {
+        Ask(EventDeletion::RefusalText(plan), EventDeletion::RefusalCaption(),
+            MB_OK | MB_ICONWARNING);
         return;
     }
-    const CLanguages* languages = CLanguages::Current();
-    const char* textKey = isEvent ? "lgMsgGeneral_Delete_Event" : "lgMsgGeneral_Delete_Group";
-    const std::string name = record->GetEventName();
-    const std::string text =
-        languages != nullptr ? languages->FormatText(textKey, name) : std::string(textKey);
-    if (Ask(text,
-            CLanguages::CurrentText(isEvent ? "lgTitle_Confirm_Event_Delete"
-                                            : "lgTitle_Confirm_Group_Delete"),
+    if (Ask(EventDeletion::QuestionText(plan), EventDeletion::QuestionCaption(plan),
             kConfirmDelete) != IDYES) {
         return;
     }
-    // The store may have changed while the operator was asked.
-    record = m_rmComm->FindEvent(id);
-    if (record == nullptr) {
-        return;
-    }
-    const uint32_t trackId = record->GetTrackId();
-    bool trackInUse = false;
-    for (Cevent* other = m_rmComm->GetFirstEvent(); other != nullptr;
-         other = m_rmComm->GetNextEvent()) {
-        if (other != record && other->GetTrackId() == trackId && !other->IsDeleted()) {
-            trackInUse = true;
-        }
-    }
-    if (CModifyEvent* change = m_rmComm->ModifyEvent(id)) {
-        change->SetFlags(static_cast<uint8_t>(change->GetFlags() | kDeletedFlag));
-    }
-    if (!trackInUse && m_rmComm->FindTrack(trackId) != nullptr) {
-        if (CModifyTrack* change = m_rmComm->ModifyTrack(trackId)) {
-            change->SetFlags(static_cast<uint8_t>(change->GetFlags() | kDeletedFlag));
-        }
-    }
-    m_rmComm->CommitChanges(0, 0);
+    EventDeletion::Apply(*m_rmComm, id);
 }
 
 // Merges.

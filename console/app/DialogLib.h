@@ -163,8 +163,6 @@ private:
     // Shows the starting-grid wizard on the id; the id it worked on after OK, else kNoId.
     uint32_t RunStartingGridWizard(uint32_t id, const std::any& gridSource);
     void StartingGridEditorLoop(uint32_t id);
-    // Whether the running run lies under the record (or its chain of groups is broken).
-    bool IsUnderCurrentRun(uint32_t id);
     int Ask(const std::string& text, const std::string& caption, unsigned style);
 
     CMain* m_main;

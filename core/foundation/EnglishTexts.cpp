@@ -1884,10 +1884,17 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Delete_Event",
      "Are you sure you want to delete %s?\r\n\r\nWarning: This will also delete all Groups in this "
      "Event!"},
+    {"lgMsgGeneral_Delete_Event_And_Track",
+     "Are you sure you want to delete %s?\r\n\r\nWarning: This will also delete all Groups in this "
+     "Event, and the track %s with its timelines, sections and track records, since no other "
+     "event uses it!"},
     {"lgMsgGeneral_Delete_Event_from_Championship",
      "Are you sure you want to delete the results of the selected event?"},
     {"lgMsgGeneral_Delete_Group",
      "Delete %s?\r\n\r\nWarning: This also delete all runs in this group!"},
+    {"lgMsgGeneral_Delete_Group_And_Track",
+     "Delete %s?\r\n\r\nWarning: This also delete all runs in this group, and the track %s with "
+     "its timelines, sections and track records, since no other event uses it!"},
     {"lgMsgGeneral_Delete_Merge", "Are you sure you want to delete %s?"},
     {"lgMsgGeneral_Delete_Run", "Are you sure you want to delete %s?"},
     {"lgMsgGeneral_Delete_Section",

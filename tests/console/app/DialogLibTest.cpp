@@ -173,7 +173,8 @@ TEST_F(DialogLibTest, DeletingAnEventOrGroupFollowsTheRunningRunAndTheTrack) {
          "Unable to Delete Group", refuse, {}},
         {"last event on its track", kNightRace, IDYES,
          "Are you sure you want to delete Night Race?\r\n\r\nWarning: This will also delete all "
-         "Groups in this Event!",
+         "Groups in this Event, and the track Oval with its timelines, sections and track "
+         "records, since no other event uses it!",
          "Confirm Event Delete", confirm,
          {{DM_ModifyTrack, 2, 0x1}, {DM_ModifyEvent, kNightRace, 0x1}}},
         {"event sharing its track", kClubDay, IDYES,
@@ -185,7 +186,8 @@ TEST_F(DialogLibTest, DeletingAnEventOrGroupFollowsTheRunningRunAndTheTrack) {
          "Confirm group delete", confirm, {{DM_ModifyEvent, kSeniors, 0x1}}},
         {"declined", kNightRace, IDNO,
          "Are you sure you want to delete Night Race?\r\n\r\nWarning: This will also delete all "
-         "Groups in this Event!",
+         "Groups in this Event, and the track Oval with its timelines, sections and track "
+         "records, since no other event uses it!",
          "Confirm Event Delete", confirm, {}},
         {"unknown id", 0x80000042, IDYES, nullptr, nullptr, 0, {}},
     };
@@ -226,6 +228,27 @@ TEST_F(DialogLibTest, ARunningRunWhoseGroupChainIsBrokenRefusesEveryDeletion) {
     ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
     EXPECT_EQ(m_services.messageBox.shown[0].caption, "Confirm group delete");
     EXPECT_EQ(Commits(), (std::vector<Committed>{{DM_ModifyEvent, kJuniors, 0x1}}));
+}
+
+TEST_F(DialogLibTest, TheQuestionNamesTheTrackOnlyWhenTheLastRecordOnItGoes) {
+    AdminServerScript::Data data = RaceDay();
+    data.tracks.push_back({3, "Kart"});
+    // A group whose track no other record uses, and a deleted event on it that does not count.
+    constexpr uint32_t kKartGroup = 0x80000007;
+    constexpr uint32_t kGoneEvent = 0x80000008;
+    data.events.push_back({kKartGroup, "Karts", kCup, 3});
+    data.events.push_back({kGoneEvent, "Gone", AdminServerScript::kNoParent, 3, 0x1});
+    Load(data);
+    m_services.messageBox.answers = {IDYES};
+    Lib().DeleteEventOrGroup(kKartGroup);
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown[0].text,
+              "Delete Karts?\r\n\r\nWarning: This also delete all runs in this group, and the "
+              "track Kart with its timelines, sections and track records, since no other event "
+              "uses it!");
+    EXPECT_EQ(m_services.messageBox.shown[0].caption, "Confirm group delete");
+    EXPECT_EQ(Commits(), (std::vector<Committed>{{DM_ModifyTrack, 3, 0x1},
+                                                 {DM_ModifyEvent, kKartGroup, 0x1}}));
 }
 
 TEST_F(DialogLibTest, DeletingAMergeWarnsOfItsResults) {
