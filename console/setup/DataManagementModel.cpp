@@ -244,6 +244,7 @@ void CDataManagementModel::End(Outcome outcome) {
 
 void CDataManagementModel::Fail(const std::string& textKey, std::vector<std::string> args) {
     m_notices.push_back(Notice{{}, textKey, std::move(args)});
+    m_failed = true;
     if (m_step != Step::kHandedOver)
         EmptyStaging();
     m_step = Step::kNone;

@@ -100,6 +100,9 @@ public:
     Step GetStep() const { return m_step; }
     Kind GetKind() const { return m_kind; }
     Outcome GetOutcome() const { return m_outcome; }
+    // Whether the run ended through a failure the operator was told of, as against the
+    // operator's own Cancel: the close of the program goes on after a failed backup.
+    bool HasFailed() const { return m_failed; }
     int GetProgress() const { return m_progress; }
     int32_t GetCodePageSent() const { return m_codePage; }
     bool CanGoBack() const;
@@ -145,6 +148,7 @@ private:
     Kind m_kind = Kind::kNone;
     CLegacyBackupReader::Kind m_olderKind = CLegacyBackupReader::Kind::kTqf;
     Outcome m_outcome = Outcome::kNone;
+    bool m_failed = false;
     std::string m_file;
     std::string m_lastCreateFile;
     std::string m_lastRestoreFile;

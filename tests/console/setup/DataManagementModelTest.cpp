@@ -224,6 +224,7 @@ TEST_F(DataManagementModelTest, CreateBackupPacksTheStagingFolderAndTheConsoleFo
     EXPECT_EQ(model->GetPage(), Model::Page::kRunning);
     EndRun(*model);
     EXPECT_EQ(model->GetOutcome(), Model::Outcome::kOk);
+    EXPECT_FALSE(model->HasFailed());
     EXPECT_EQ(profile.GetProfileInt("General", "LastBackup", 0), static_cast<int>(kNow));
     EXPECT_TRUE(fs::is_empty(work / "Data/RestoreBackup"));
     EXPECT_TRUE(model->TakeNotices().empty());
@@ -276,6 +277,7 @@ TEST_F(DataManagementModelTest, FailedBackups) {
         EXPECT_EQ(model->GetPage(), Model::Page::kEnded) << c.name;
         EXPECT_EQ(model->GetOutcome(), c.done ? Model::Outcome::kOk : Model::Outcome::kCancel)
             << c.name;
+        EXPECT_EQ(model->HasFailed(), !c.done) << c.name;
         EXPECT_EQ(profile.GetProfileInt("General", "LastBackup", 0),
                   c.done ? static_cast<int>(kNow) : 77)
             << c.name;
