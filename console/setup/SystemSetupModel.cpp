@@ -1,6 +1,7 @@
 #include "console/setup/SystemSetupModel.h"
 
 #include "core/comm/RMComm.h"
+#include "core/model/ModifyEvent.h"
 #include "core/model/event.h"
 
 #include <algorithm>
@@ -141,4 +142,33 @@ SystemSetupModel::CloseStep SystemSetupModel::CanClose(ICloseHost& host) {
     const BackupOutcome outcome = host.RunBackup();
     m_backupRunning = false;
     return outcome == BackupOutcome::kCancelled ? CloseStep::kStay : CloseStep::kClose;
+}
+
+int SystemSetupModel::ChosenEntry(const std::vector<int64_t>& itemData, int index) {
+    if (index < 0) {
+        return -1;
+    }
+    for (size_t entry = static_cast<size_t>(index); entry < itemData.size(); ++entry) {
+        if (itemData[entry] != kNotAnEvent) {
+            return static_cast<int>(entry);
+        }
+    }
+    return -1;
+}
+
+bool SystemSetupModel::SwitchEvent(CRMComm& comm, uint32_t currentId, uint32_t chosenId,
+                                   const std::function<Answer()>& ask) {
+    if (chosenId == currentId || comm.FindEvent(chosenId) == nullptr) {
+        return false;
+    }
+    if (ask() == Answer::kCancel) {
+        return false;
+    }
+    CModifyEvent* change = comm.ModifyEvent(chosenId);
+    if (change == nullptr) {
+        return false;
+    }
+    change->SetFlags(static_cast<uint8_t>(change->GetFlags() | kActiveFlag));
+    comm.CommitChanges(0, 0);
+    return true;
 }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <vector>
 
 class CRMComm;
 
@@ -100,6 +102,18 @@ public:
     // True when a close waited for the backup: the page asks to close again.
     bool OnBackupEnded();
     bool IsBackupRunning() const { return m_backupRunning; }
+
+    // The event selector's entry that a selection change means: entries that are not events
+    // (their item data kNotAnEvent) pass the choice one entry down; -1 when none is left.
+    static constexpr int64_t kNotAnEvent = -1;
+    static int ChosenEntry(const std::vector<int64_t>& itemData, int index);
+    // Makes `chosenId` the active event on every console: nothing for an id the store does not
+    // hold or the current event's; otherwise the operator is asked whether the remote clients
+    // switch too (Cancel changes nothing; Yes and No both switch), then the active flag is set
+    // and committed. True when it was, so that the page makes it the frame's current event.
+    static constexpr uint8_t kActiveFlag = 0x2;
+    static bool SwitchEvent(CRMComm& comm, uint32_t currentId, uint32_t chosenId,
+                            const std::function<Answer()>& ask);
 
     // The close request. A remote console has no page, hence no question. Without an archiver a
     // backup cannot be made, so the program closes without asking. A failed backup does not keep

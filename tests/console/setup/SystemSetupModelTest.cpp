@@ -93,6 +93,66 @@ TEST_F(SystemSetupEventCountTest, TheCountFollowsTheStore) {
     EXPECT_EQ(SystemSetupModel::CountEvents(m_rm.Comm()), 1);
 }
 
+TEST(SystemSetupSwitchTest, TheChoiceSkipsEntriesThatAreNotEvents) {
+    const int64_t header = SystemSetupModel::kNotAnEvent;
+    const std::vector<int64_t> entries = {header, 0x80000001, header, header, 0x80000002, header};
+    struct Case {
+        int index;
+        int chosen;
+    };
+    for (const Case c :
+         {Case{0, 1}, Case{1, 1}, Case{2, 4}, Case{4, 4}, Case{5, -1}, Case{6, -1}, Case{-1, -1}}) {
+        EXPECT_EQ(SystemSetupModel::ChosenEntry(entries, c.index), c.chosen) << c.index;
+    }
+}
+
+TEST_F(SystemSetupEventCountTest, SwitchingMakesTheChosenEventActiveUnlessCancelled) {
+    using Answer = SystemSetupModel::Answer;
+    constexpr uint32_t kOther = 0x80000040;
+    struct Case {
+        const char* name;
+        uint32_t chosen;
+        Answer answer;
+        bool asked;
+        bool switched;
+    };
+    const std::vector<Case> cases = {
+        {"Yes", kOther, Answer::kYes, true, true},
+        // The question only decides about the remote clients: both answers switch here.
+        {"No", kOther, Answer::kNo, true, true},
+        {"Cancel", kOther, Answer::kCancel, true, false},
+        {"the current event", kFixtureEvent, Answer::kYes, false, false},
+        {"an id the store does not hold", 0x80000077, Answer::kYes, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultManagerEcho rm;
+        rm.Load();
+        CModifyEvent other;
+        other.SetId(kOther);
+        other.SetEventName("Other");
+        other.SetParentId(kNoParent);
+        rm.Deliver(DM_AddEvent, [&](CVxBuffer& b) { WriteVxObject(b, other); });
+        const size_t mark = rm.Commits().size();
+        bool asked = false;
+        EXPECT_EQ(SystemSetupModel::SwitchEvent(rm.Comm(), kFixtureEvent, c.chosen,
+                                                [&] {
+                                                    asked = true;
+                                                    return c.answer;
+                                                }),
+                  c.switched);
+        EXPECT_EQ(asked, c.asked);
+        rm.Answer();
+        ASSERT_EQ(rm.Commits().size(), mark + (c.switched ? 1u : 0u));
+        if (c.switched) {
+            EXPECT_EQ(rm.Commits().back().messageId, DM_ModifyEvent);
+            EXPECT_NE(rm.Comm().FindEvent(kOther)->GetFlags() & SystemSetupModel::kActiveFlag, 0);
+        } else {
+            EXPECT_EQ(rm.Comm().FindEvent(kOther)->GetFlags() & SystemSetupModel::kActiveFlag, 0);
+        }
+    }
+}
+
 // Records what the model asked of the page.
 class RecordingHost : public SystemSetupModel::IHost {
 public:
