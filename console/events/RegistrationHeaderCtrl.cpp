@@ -36,7 +36,7 @@ void CRegistrationHeaderCtrl::SetComm(CRMComm* comm) {
     }
 }
 
-void CRegistrationHeaderCtrl::SetOwner(uint32_t id) {
+void CRegistrationHeaderCtrl::SetOwner(uint32_t id, CVxView* ownerView) {
     if (id == m_owner && m_view != nullptr) {
         // The same owner keeps its view rather than fetching its rows again.
         Repaint();
@@ -45,9 +45,14 @@ void CRegistrationHeaderCtrl::SetOwner(uint32_t id) {
     m_owner = id;
     ReleaseView();
     if (m_comm != nullptr && id != Model::kNoOwner) {
-        CParameters parameters;
-        parameters.SetUInt("UniqueID", id);
-        m_view = m_comm->GetView(Model::kCompetitorsView, false, parameters, 0);
+        if (ownerView != nullptr) {
+            // Watched, not opened: the view stays open while either control watches it.
+            m_view = ownerView;
+        } else {
+            CParameters parameters;
+            parameters.SetUInt("UniqueID", id);
+            m_view = m_comm->GetView(Model::kCompetitorsView, false, parameters, 0);
+        }
         AttachView(m_view);
     }
     Repaint();

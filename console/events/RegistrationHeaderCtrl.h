@@ -30,8 +30,10 @@ public:
 
     // Once: the comm object, and the store's events and runs observed.
     void SetComm(CRMComm* comm);
-    // Shows a group (or event) or run; RegistrationHeaderModel::kNoOwner shows nothing.
-    void SetOwner(uint32_t id);
+    // Shows a group (or event) or run; RegistrationHeaderModel::kNoOwner shows nothing. With
+    // `ownerView`, a view of all the owner's competitors that another control holds open, the
+    // panel counts that view's rows instead of fetching the same rows once more.
+    void SetOwner(uint32_t id, CVxView* ownerView = nullptr);
 
     uint32_t GetOwner() const { return m_owner; }
     CVxView* GetCompetitorView() const { return m_view; }

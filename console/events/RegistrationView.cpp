@@ -139,7 +139,9 @@ void CRegistrationView::SetSelection(uint32_t id, const std::string& classFilter
     ShowAll();
     m_list->setEnabled(id != kNoOwner);
     m_list->SetOwner(id, classFilter);
-    m_header->SetOwner(id);
+    // Without a class filter the list's view holds every competitor of the owner: the header
+    // counts its rows rather than fetching the same rows into a view of its own.
+    m_header->SetOwner(id, classFilter.empty() ? m_list->GetView() : nullptr);
 }
 
 void CRegistrationView::OnCompetitorsChanged(int32_t /*kind*/, CCompetitorsSubject* /*subject*/,

@@ -313,6 +313,52 @@ TEST_F(RegistrationPanesTest, TheRegistrationViewListsSearchesAndFollowsItsRun) 
     EXPECT_EQ(Rows(list), 0u);
 }
 
+TEST_F(RegistrationPanesTest, TheHeaderCountsTheListsViewUnlessAClassIsChosen) {
+    CRegistrationView view;
+    view.Init(nullptr, &m_echo.Comm());
+    view.resize(700, 500);
+    const auto competitorViews = [this] {
+        size_t count = 0;
+        for (const std::string& line : m_echo.JournalOf(0x8021)) {
+            count += line.find("lgView_Competitors") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    // All of the run's competitors: one view, listed and counted.
+    view.SetSelection(kRun, "");
+    m_echo.Answer();
+    CRegistrationHeaderCtrl& header = view.GetHeader();
+    CEventRunCompetitorListCtrl& list = view.GetList();
+    EXPECT_EQ(competitorViews(), 1u);
+    EXPECT_EQ(header.GetCompetitorView(), list.GetView());
+    EXPECT_EQ(header.GetCount(), 5);
+
+    // A class chosen for the same run: the list takes a view of its own, the header keeps
+    // counting the one it has, which stays open and follows the server.
+    view.SetSelection(kRun, "Junior");
+    m_echo.Answer();
+    EXPECT_EQ(competitorViews(), 2u);
+    ASSERT_NE(header.GetCompetitorView(), nullptr);
+    EXPECT_NE(header.GetCompetitorView(), list.GetView());
+    std::vector<ResultManagerEcho::Competitor> more = RunCompetitors();
+    more.push_back({6, "51", "Finn", "Graf", 1006, 6, {}, "Junior"});
+    m_echo.UpdateCompetitors(kRun, more);
+    EXPECT_EQ(header.GetCount(), 6);
+
+    // Another owner with a class chosen: the list's view is not the whole owner, so the header
+    // opens one of its own.
+    view.SetSelection(kGroup, "Senior");
+    m_echo.Answer();
+    EXPECT_EQ(competitorViews(), 4u);
+    EXPECT_NE(header.GetCompetitorView(), list.GetView());
+    EXPECT_EQ(header.GetCount(), 5);
+
+    // Nothing shown: the header lets go of its view.
+    view.SetSelection(kNone, "");
+    EXPECT_EQ(header.GetCompetitorView(), nullptr);
+    EXPECT_EQ(header.GetCount(), -1);
+}
+
 TEST_F(RegistrationPanesTest, DeletingFromTheListRenumbersTheRunsGrid) {
     CRegistrationView view;
     view.Init(nullptr, &m_echo.Comm());
