@@ -1,6 +1,8 @@
 #include "console/setup/SystemSetupModel.h"
 
+#include "core/comm/DMComm.h"
 #include "core/comm/RMComm.h"
+#include "core/model/DMDecoder.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/event.h"
 
@@ -170,5 +172,23 @@ bool SystemSetupModel::SwitchEvent(CRMComm& comm, uint32_t currentId, uint32_t c
     }
     change->SetFlags(static_cast<uint8_t>(change->GetFlags() | kActiveFlag));
     comm.CommitChanges(0, 0);
+    return true;
+}
+
+bool SystemSetupModel::DisconnectDecoder(CDMComm& comm, int32_t decoderId,
+                                         const std::function<bool()>& ask) {
+    if (decoderId == kNoDecoder || comm.FindDecoder(static_cast<uint32_t>(decoderId)) == nullptr) {
+        return false;
+    }
+    if (!ask()) {
+        return false;
+    }
+    // Looked up again: the decoder may have gone while the operator was asked.
+    const CDMDecoder* decoder = comm.FindDecoder(static_cast<uint32_t>(decoderId));
+    if (decoder != nullptr && decoder->GetPort() != -1 &&
+        comm.FindPort(static_cast<uint32_t>(decoder->GetPort())) != nullptr) {
+        comm.ClosePort(static_cast<uint32_t>(decoder->GetPort()));
+    }
+    comm.CommitChanges();
     return true;
 }

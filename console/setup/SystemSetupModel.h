@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+class CDMComm;
 class CRMComm;
 
 // The Setup tab's rules that need no window: when the event wizard opens by itself, when the
@@ -114,6 +115,12 @@ public:
     static constexpr uint8_t kActiveFlag = 0x2;
     static bool SwitchEvent(CRMComm& comm, uint32_t currentId, uint32_t chosenId,
                             const std::function<Answer()>& ask);
+
+    // "Disconnect decoder": for a decoder the decoder comm holds, asks first (No changes
+    // nothing), then closes the decoder's port when it is held and commits. True when the
+    // operator agreed.
+    static bool DisconnectDecoder(CDMComm& comm, int32_t decoderId,
+                                  const std::function<bool()>& ask);
 
     // The close request. A remote console has no page, hence no question. Without an archiver a
     // backup cannot be made, so the program closes without asking. A failed backup does not keep

@@ -1,6 +1,7 @@
 #include "console/setup/SystemSetupModel.h"
 
 #include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/DecoderManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Clock.h"
 #include "core/foundation/ManualClock.h"
@@ -10,6 +11,7 @@
 #include "core/model/ModifyEvent.h"
 #include "core/model/event.h"
 #include "tests/core/comm/RMCommFixture.h"
+#include "tests/fakes/DecoderManagerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +151,47 @@ TEST_F(SystemSetupEventCountTest, SwitchingMakesTheChosenEventActiveUnlessCancel
             EXPECT_NE(rm.Comm().FindEvent(kOther)->GetFlags() & SystemSetupModel::kActiveFlag, 0);
         } else {
             EXPECT_EQ(rm.Comm().FindEvent(kOther)->GetFlags() & SystemSetupModel::kActiveFlag, 0);
+        }
+    }
+}
+
+TEST(SystemSetupDisconnectTest, TheDecodersPortClosesOnlyAfterYes) {
+    struct Case {
+        const char* name;
+        int32_t decoder;
+        bool yes;
+        bool asked;
+        std::vector<uint16_t> sent;
+    };
+    constexpr int32_t kOnPort = 5;
+    constexpr int32_t kPortGone = 6;
+    const std::vector<Case> cases = {
+        {"Yes", kOnPort, true, true, {DecoderManagerMessageIds::VDM_ClosePort}},
+        {"No", kOnPort, false, true, {}},
+        {"no decoder selected", SystemSetupModel::kNoDecoder, true, false, {}},
+        {"a decoder not held", 99, true, false, {}},
+        {"its port is not held", kPortGone, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecoderManagerScript server;
+        DecoderManagerScript::Decoder onPort{kOnPort, {}};
+        onPort.values.linkId = 12;
+        DecoderManagerScript::Decoder portGone{kPortGone, {}};
+        portGone.values.linkId = 13;
+        server.Connect({{12, "10.0.0.5"}}, {onPort, portGone});
+        bool asked = false;
+        EXPECT_EQ(SystemSetupModel::DisconnectDecoder(server.Comm(), c.decoder,
+                                                      [&] {
+                                                          asked = true;
+                                                          return c.yes;
+                                                      }),
+                  c.asked && c.yes);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(server.SentIds(), c.sent);
+        if (!c.sent.empty()) {
+            Bytes port = server.LastSent(DecoderManagerMessageIds::VDM_ClosePort);
+            EXPECT_EQ(port, (Bytes{12, 0, 0, 0}));
         }
     }
 }
