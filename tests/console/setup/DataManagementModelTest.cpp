@@ -283,10 +283,12 @@ TEST_F(DataManagementModelTest, FailedBackups) {
             << c.name;
         const auto notices = model->TakeNotices();
         EXPECT_EQ(notices.size(), c.done ? 0u : 1u) << c.name;
-        if (!c.done)
+        if (!c.done && !notices.empty()) {
             EXPECT_EQ(notices[0].textKey, "lgMsgGeneral_Unable_To_Create_Backup_File");
-        if (c.archiverStatus == kArchiveWarning)
+        }
+        if (c.archiverStatus == kArchiveWarning) {
             EXPECT_TRUE(Logged("with warnings"));
+        }
         EXPECT_TRUE(fs::is_empty(work / "Data/RestoreBackup")) << c.name;
     }
 }
