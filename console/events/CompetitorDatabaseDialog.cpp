@@ -25,6 +25,7 @@
 #include <QPushButton>
 
 #include <any>
+#include <optional>
 
 namespace {
 
@@ -142,7 +143,12 @@ void CCompetitorDatabaseDialog::Init(CMain* module, CRMComm* comm) {
         m_taskImages.push_back(*tasks.GetImage(index));
     }
     Competitors().SetData(module, comm, &m_classImages);
-    Competitors().SetRowsChangedHandler([this] { UpdateCountLabel(); });
+    Competitors().SetRowsChangedHandler([this] {
+        if (m_filterPending) {
+            ReapplyFilter();
+        }
+        UpdateCountLabel();
+    });
     Classes().SetData(comm, &Competitors(),
                       [this](const std::vector<std::string>& names) { FilterByClasses(names); });
     Classes().SetImages(&m_classImages);
@@ -202,15 +208,37 @@ void CCompetitorDatabaseDialog::OpenViews() {
     }
     CParameters parameters;
     parameters.SetUInt("UniqueID", kDatabase);
-    // The list filters its view: an instance of its own.
+    // The list filters its view: an instance of its own, which comes without the search or the
+    // classes the window still shows; they are set again once its columns are there.
+    m_filterPending = true;
     Competitors().OpenView("lgView_Competitors", true, parameters, 0);
     Classes().OpenClasses();
     m_viewsOpen = true;
+    ReapplyFilter();
 }
 
 void CCompetitorDatabaseDialog::CloseViews() {
     Competitors().DetachView();
     m_viewsOpen = false;
+    m_filterPending = false;
+}
+
+void CCompetitorDatabaseDialog::ReapplyFilter() {
+    CVxView* view = Competitors().GetView();
+    if (!m_filterPending || view == nullptr || view->GetColumnCount() == 0) {
+        return;
+    }
+    m_filterPending = false;
+    std::vector<std::string> columns;
+    for (size_t i = 0; i < view->GetColumnCount(); ++i) {
+        columns.push_back(view->GetColumn(i)->GetKey());
+    }
+    const std::optional<DatabaseFilterModel::Filter> filter = m_model.Reapply(columns);
+    if (!filter || filter->keys.empty()) {
+        return;
+    }
+    // Neither the search box nor the class selection is touched: they are the operator's.
+    Competitors().SetFilter(filter->keys, filter->values, filter->mode, filter->substring);
 }
 
 void CCompetitorDatabaseDialog::Search() {

@@ -80,6 +80,8 @@ public:
     void Search();
     void ShowAll();
     void UpdateCountLabel();
+    // The search or the classes in force again over a view opened anew.
+    void ReapplyFilter();
     // The view menu at the cursor.
     void SwitchView();
 
@@ -103,6 +105,8 @@ private:
     CMain* m_module = nullptr;
     CRMComm* m_comm = nullptr;
     bool m_viewsOpen = false;
+    // Set when the views are opened: the new competitor view arrives without the filter.
+    bool m_filterPending = false;
     bool m_started = false;
     DatabaseFilterModel m_model;
     ZImageList m_classImages;

@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 CDBClassListCtrl::CDBClassListCtrl(QWidget* parent) : CRMListCtrl(parent) {
     SetDropEnabled(true);
@@ -52,13 +53,41 @@ void CDBClassListCtrl::SetImages(const ZImageList* classImages) {
 void CDBClassListCtrl::OpenClasses() {
     CParameters parameters;
     parameters.SetUInt("UniqueID", kDatabase);
+    m_reselect = GetSelectedClasses();
+    m_reopening = true;
     OpenView("lgView_CompetitorClass", false, parameters, 0);
+    // A view opened again comes without the list's columns.
+    ShowColumn(std::string("lgHeader_Class"));
+    ShowColumn(std::string("lgHeader_Count"));
     SetSortColumn("lgHeader_Class", true);
     // The view's model may be new: follow its selection.
     if (selectionModel() != nullptr) {
         disconnect(selectionModel(), nullptr, this, nullptr);
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { SelectionChanged(); });
+    }
+    m_reopening = false;
+    Reselect();
+}
+
+void CDBClassListCtrl::OnViewRowsChanged(int32_t kind, CVxView* view) {
+    CRMListCtrl::OnViewRowsChanged(kind, view);
+    if (!m_reopening && view != nullptr && view == GetView()) {
+        Reselect();
+    }
+}
+
+void CDBClassListCtrl::Reselect() {
+    if (m_reselect.empty() || GetItemCount() == 0) {
+        return;
+    }
+    const std::vector<std::string> classes = std::move(m_reselect);
+    m_reselect.clear();
+    // Selected as the operator selects them: the window filters by them again.
+    for (int row = 0; row < GetItemCount(); ++row) {
+        if (std::find(classes.begin(), classes.end(), GetClassAt(row)) != classes.end()) {
+            SetRowSelected(row, true);
+        }
     }
 }
 
@@ -80,6 +109,9 @@ std::vector<std::string> CDBClassListCtrl::GetSelectedClasses() const {
 }
 
 void CDBClassListCtrl::SelectionChanged() {
+    if (m_reopening) {
+        return;
+    }
     // A run of changes is applied once, when it has rested.
     m_model.SelectionChanged(CClock::Current().GetCounterTimeUs());
     SetTimer(kSelectionTimer, kSelectionDelayMs);

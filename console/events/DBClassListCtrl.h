@@ -34,7 +34,8 @@ public:
     void SetSelectionChangedHandler(std::function<void()> handler) {
         m_selectionChanged = std::move(handler);
     }
-    // The database's classes, in a view instance that may be shared.
+    // The database's classes, in a view instance that may be shared. Opened again (the
+    // connection came back), the list selects the classes it had selected once they are there.
     void OpenClasses();
 
     std::string GetClassAt(int row) const;
@@ -49,6 +50,7 @@ public:
 
     bool FillItem(ZListItem& item) const override;
     bool OnDragOver(QWidget* source, int x, int y) override;
+    void OnViewRowsChanged(int32_t kind, CVxView* view) override;
     void OnDragEnd(QWidget* source) override;
 
 protected:
@@ -59,6 +61,8 @@ protected:
 
 private:
     void SelectionChanged();
+    // Selects the classes remembered over the reopening once the rows are there.
+    void Reselect();
 
     CRMComm* m_comm = nullptr;
     CRMListCtrl* m_competitors = nullptr;
@@ -66,4 +70,7 @@ private:
     std::function<void()> m_selectionChanged;
     const ZImageList* m_images = nullptr;
     ClassListModel m_model;
+    // While the view is opened again its emptying is not the operator's deselection.
+    bool m_reopening = false;
+    std::vector<std::string> m_reselect;
 };

@@ -2,14 +2,34 @@
 
 #include "core/foundation/Languages.h"
 
-DatabaseFilterModel::Filter DatabaseFilterModel::Search(const std::string& text,
-                                                        const std::vector<std::string>& columns) {
-    Filter filter;
+namespace {
+
+DatabaseFilterModel::Filter SearchFilter(const std::string& text,
+                                         const std::vector<std::string>& columns) {
+    DatabaseFilterModel::Filter filter;
     filter.substring = true;
     if (!text.empty()) {
         filter.keys = columns;
         filter.values.assign(columns.size(), text);
     }
+    return filter;
+}
+
+DatabaseFilterModel::Filter ClassFilter(const std::vector<std::string>& classes) {
+    DatabaseFilterModel::Filter filter;
+    if (!classes.empty()) {
+        filter.keys.assign(classes.size(), DatabaseFilterModel::kClassColumn);
+        filter.values = classes;
+    }
+    return filter;
+}
+
+}  // namespace
+
+DatabaseFilterModel::Filter DatabaseFilterModel::Search(const std::string& text,
+                                                        const std::vector<std::string>& columns) {
+    Filter filter = SearchFilter(text, columns);
+    m_searchText = text;
     m_state = text.empty() ? State::kAll : State::kSearch;
     // Set after the classes were deselected, so that their timer leaves the result standing.
     m_searchActive = true;
@@ -29,16 +49,25 @@ std::optional<DatabaseFilterModel::Filter> DatabaseFilterModel::FilterByClasses(
     if (dragging || m_searchActive) {
         return std::nullopt;
     }
-    Filter filter;
-    m_currentClass.clear();
-    if (!classes.empty()) {
-        filter.keys.assign(classes.size(), kClassColumn);
-        filter.values = classes;
-        m_currentClass = classes.front();
-    }
+    Filter filter = ClassFilter(classes);
+    m_currentClass = classes.empty() ? std::string() : classes.front();
+    m_classes = classes;
     m_state = classes.empty() ? State::kAll : State::kClasses;
     m_searchActive = false;
     return filter;
+}
+
+std::optional<DatabaseFilterModel::Filter> DatabaseFilterModel::Reapply(
+    const std::vector<std::string>& columns) const {
+    switch (m_state) {
+        case State::kSearch:
+            return SearchFilter(m_searchText, columns);
+        case State::kClasses:
+            return ClassFilter(m_classes);
+        case State::kAll:
+            break;
+    }
+    return std::nullopt;
 }
 
 std::string DatabaseFilterModel::CountText(size_t all, size_t shown) {

@@ -40,6 +40,11 @@ public:
     // is in force or competitors are being dragged.
     std::optional<Filter> FilterByClasses(const std::vector<std::string>& classes, bool dragging);
 
+    // The filter in force again, for a view opened anew (after the connection came back): the
+    // search's text over the new view's columns, or the classes last chosen; none when the list
+    // shows everyone. The state and the operator's choices stay as they are.
+    std::optional<Filter> Reapply(const std::vector<std::string>& columns) const;
+
     State GetState() const { return m_state; }
     bool IsSearchActive() const { return m_searchActive; }
     // The class a new competitor gets: the first selected; empty without one.
@@ -52,4 +57,6 @@ private:
     State m_state = State::kAll;
     bool m_searchActive = false;
     std::string m_currentClass;
+    std::string m_searchText;
+    std::vector<std::string> m_classes;
 };

@@ -1,7 +1,7 @@
 // The competitor database window offscreen over a scripted result manager: the search and the
-// class filter with the count they show, Show All, Enter and Close, the tasks and the competitor
-// list's menu and keys reaching the console's dialog helper, and the view switch. Writes
-// events-competitor-database.png.
+// class filter with the count they show, Show All, the filter set again over the views opened anew
+// when the server comes back, Enter and Close, the tasks and the competitor list's menu and keys
+// reaching the console's dialog helper, and the view switch. Writes events-competitor-database.png.
 #include "console/app/DialogLib.h"
 #include "console/events/CompetitorDatabaseDialog.h"
 #include "console/events/DBClassListCtrl.h"
@@ -135,6 +135,45 @@ TEST_F(CompetitorDatabaseDialogTest, SearchAndClassesFilterTheCompetitors) {
     dynamic_cast<QPushButton*>(m_window.GetDlgItem(Window::kShowAllId))->click();
     EXPECT_EQ(Shown(), 5u);
     EXPECT_EQ(m_window.SearchBox().GetWindowTextUtf8(), "ab");
+    EXPECT_EQ(m_window.Classes().GetSelectedRows().size(), 2u);
+}
+
+TEST_F(CompetitorDatabaseDialogTest, TheFilterStandsAgainWhenTheServerComesBack) {
+    // The server lost and back: the window's views closed, then opened anew once its data is
+    // ready, as the registration page does.
+    const auto reconnect = [this] {
+        m_window.CloseViews();
+        m_window.Refresh();
+        m_echo.Answer();
+        QApplication::processEvents();
+        return Rested();
+    };
+
+    // A search: the new view shows its result, and the box keeps its text.
+    m_window.SearchBox().SetWindowTextUtf8("ab");
+    ASSERT_TRUE(Rested());
+    ASSERT_EQ(Shown(), 2u);
+    ASSERT_TRUE(reconnect());
+    EXPECT_EQ(Shown(), 2u) << "Abel and Crabb again, not every competitor";
+    EXPECT_EQ(m_window.SearchBox().GetWindowTextUtf8(), "ab");
+    EXPECT_EQ(CountText(), "You currently have 5 competitors in your database (2 of 5 shown)");
+
+    // Classes chosen: the new view shows their competitors, and they stay selected.
+    SelectClass("B");
+    SelectClass("C");
+    ASSERT_TRUE(Rested());
+    ASSERT_EQ(Shown(), 3u);
+    ASSERT_TRUE(reconnect());
+    EXPECT_EQ(Shown(), 3u) << "Crabb, Fox and Vos again";
+    EXPECT_EQ(m_window.Classes().GetSelectedRows().size(), 2u);
+    EXPECT_EQ(m_window.Competitors().GetCurrentClass(), "B");
+    EXPECT_EQ(CountText(), "You currently have 5 competitors in your database (3 of 5 shown)");
+
+    // After Show All the list shows everyone, before and after, with the classes still chosen.
+    dynamic_cast<QPushButton*>(m_window.GetDlgItem(Window::kShowAllId))->click();
+    ASSERT_EQ(Shown(), 5u);
+    ASSERT_TRUE(reconnect());
+    EXPECT_EQ(Shown(), 5u);
     EXPECT_EQ(m_window.Classes().GetSelectedRows().size(), 2u);
 }
 

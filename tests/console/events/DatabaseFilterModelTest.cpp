@@ -1,6 +1,7 @@
 // The competitor database window's filter states, applied to the database's competitor view as
 // the scripted result manager serves it: a search in any column and any letter case, classes
-// matched exactly, Show All, and a search that the class list's own deselection leaves standing.
+// matched exactly, Show All, and a search that the class list's own deselection leaves standing,
+// and the filter in force set again over a view opened anew.
 #include "console/events/DatabaseFilterModel.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxColumn.h"
@@ -107,6 +108,39 @@ TEST_F(DatabaseFilterModelTest, TheListShowsAllClassesOrASearch) {
     Apply(*none);
     EXPECT_EQ(Shown(), 5u);
     EXPECT_EQ(m_model.GetCurrentClass(), "");
+}
+
+TEST_F(DatabaseFilterModelTest, AViewOpenedAnewGetsTheFilterInForce) {
+    // Nothing chosen yet: no filter to set again.
+    EXPECT_FALSE(m_model.Reapply(Columns()).has_value());
+
+    // A search, then a fresh view: the same result over its columns, the state unchanged.
+    m_model.ClassSelectionChanged();
+    Apply(m_model.Search("ab", Columns()));
+    ASSERT_EQ(Shown(), 2u);
+    m_view->ClearFilter();
+    std::optional<DatabaseFilterModel::Filter> again = m_model.Reapply(Columns());
+    ASSERT_TRUE(again.has_value());
+    Apply(*again);
+    EXPECT_EQ(Shown(), 2u);
+    EXPECT_EQ(m_model.GetState(), State::kSearch);
+    EXPECT_TRUE(m_model.IsSearchActive());
+
+    // Classes: the classes last chosen, exactly.
+    m_model.ClassSelectionChanged();
+    ASSERT_TRUE(m_model.FilterByClasses({"a", "C"}, false).has_value());
+    m_view->ClearFilter();
+    again = m_model.Reapply(Columns());
+    ASSERT_TRUE(again.has_value());
+    Apply(*again);
+    EXPECT_EQ(Shown(), 2u) << "Berg and Vos";
+    EXPECT_EQ(m_model.GetCurrentClass(), "a");
+
+    // Show All, or an empty search: everyone, nothing to set again.
+    m_model.ShowAll();
+    EXPECT_FALSE(m_model.Reapply(Columns()).has_value());
+    Apply(m_model.Search("", Columns()));
+    EXPECT_FALSE(m_model.Reapply(Columns()).has_value());
 }
 
 }  // namespace
