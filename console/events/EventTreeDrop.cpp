@@ -144,6 +144,13 @@ CompetitorTransfer::Summary EventTreeDrop::DropCompetitors(
             }
         }
     }
+    // A run's grid is read before the moves are queued: it is what the operator saw.
+    const bool fromRun = choice == kMoveHere && IsRunId(sourceId);
+    std::vector<StartPositions::Entry> grid;
+    if (fromRun) {
+        grid = StartPositions::Read(m_comm, sourceId);
+    }
+    std::vector<uint32_t> moved;
     for (const uint32_t id : competitorIds) {
         const CBaseCompetitor* held = m_comm.FindCompetitor(sourceId, id);
         if (held == nullptr) {
@@ -157,7 +164,12 @@ CompetitorTransfer::Summary EventTreeDrop::DropCompetitors(
         if (choice == kMoveHere && (outcome == CompetitorTransfer::Outcome::kAdded ||
                                     outcome == CompetitorTransfer::Outcome::kUpdated)) {
             m_comm.DeleteCompetitor(sourceId, id);
+            moved.push_back(id);
         }
+    }
+    // The competitors left behind close the gaps, in the same commit, as after a deletion.
+    if (fromRun && !moved.empty()) {
+        StartPositions::Queue(m_comm, sourceId, StartPositions::AfterDelete(grid, moved));
     }
     // The new competitors of a run get their start places from this console when they arrive.
     StartPositions::CommitAdditions(m_comm, targetId, transfer.GetSummary().added);

@@ -1,6 +1,7 @@
 // The event tree's drops over a scripted result manager: runs and merges dragged onto groups,
 // runs and merges of other groups and the top-level event, copied or moved; competitors dropped
-// from a run onto a group by the transfer rules, with the operator's answers scripted.
+// from a run onto a group by the transfer rules, with the operator's answers scripted, and a move
+// closing the gaps it leaves on the source run's grid.
 #include "console/events/EventTreeDrop.h"
 #include "console/timing/IQuestionPrompt.h"
 #include "core/comm/DataManagerMessageIds.h"
@@ -229,6 +230,36 @@ TEST_F(EventTreeDropTest, CompetitorsFollowTheTransferRulesInOneCommit) {
     m_echo.Answer();
     EXPECT_EQ(m_echo.Comm().FindCompetitorByText(kFinals, "7")->GetLastName(), "Berg");
     EXPECT_EQ(m_echo.Comm().FindCompetitorByText(kFinals, "23")->GetLastName(), "Dahlberg");
+}
+
+TEST_F(EventTreeDropTest, AMoveClosesTheGapsItLeavesOnTheSourceGrid) {
+    // The heat's grid: Anna 1, Ben 2, Clara 3, David 4. Ben and Clara move to the final.
+    m_echo.SetCompetitors(kHeat, {{1, "7", "Anna", "Berg", 1001, 1},
+                                  {2, "12", "Ben", "Cole", 1002, 2},
+                                  {3, "23", "Clara", "Dahl", 1003, 3},
+                                  {4, "31", "David", "Eck", 1004, 4}});
+    m_lists.Detach(m_echo.Comm().FindRun(kHeat));
+    m_echo.Answer();
+    m_lists.Attach(m_echo.Comm().FindRun(kHeat));
+    m_echo.Answer();
+    ASSERT_EQ(m_echo.Comm().FindCompetitor(kHeat, 4)->GetStartPosition(), 4);
+    Mark();
+    const CompetitorTransfer::Summary summary =
+        m_drop.DropCompetitors(kHeat, {2, 3}, kFinal, Drop::kMoveHere, m_answers, {});
+    EXPECT_EQ(summary.added, 2u);
+    EXPECT_EQ(m_answers.asked, 0);
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 2), nullptr);
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 3), nullptr);
+    // Anna keeps her place, David closes up behind her.
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 1)->GetStartPosition(), 1);
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 4)->GetStartPosition(), 2);
+
+    // A copy leaves the source's grid as it was.
+    Mark();
+    EXPECT_EQ(m_drop.DropCompetitors(kHeat, {4}, kFinal, Drop::kCopyHere, m_answers, {}).added, 1u);
+    const std::vector<uint16_t> sent = IdsSinceMark();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), DM_ModifyCompetitor), 0);
 }
 
 TEST_F(EventTreeDropTest, FiveHundredCompetitorsAreOneCommit) {
