@@ -34,7 +34,8 @@ CQuestionDialog::CQuestionDialog(QWidget* parent) : CZelDialog(RegisterTemplate(
         {IDYES, kYes}, {kYesToAllId, kYesToAll}, {IDNO, kNo}, {kNoToAllId, kNoToAll}};
     for (const auto& [id, result] : answers) {
         if (auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(id))) {
-            connect(button, &QAbstractButton::clicked, this, [this, result] { Answer(result); });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, answer = result] { Answer(answer); });
         }
     }
 }
