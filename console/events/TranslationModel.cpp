@@ -33,7 +33,10 @@ uint32_t TranslationModel::ReadCode(const std::string& text) {
     for (char& c : upper) {
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    return ParseTransponderCode(upper.c_str());
+    // A number past the code range (a negative one wraps there) would carry kind bits: it is no
+    // code, and the refusal must not name a transponder the operator never typed.
+    const uint32_t code = ParseTransponderCode(upper.c_str());
+    return code <= kLargestCode ? code : 0;
 }
 
 std::string TranslationModel::CodeText(uint32_t code) {

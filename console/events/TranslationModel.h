@@ -47,7 +47,8 @@ public:
     // The fields at opening: empty while adding, else the code's text and the short number.
     const Fields& Opening() const { return m_opening; }
 
-    // The typed code: upper case, a letter form or a decimal number (0 when neither).
+    // The typed code: upper case, a letter form or a decimal number (0 when neither, or when the
+    // number lies outside 0 to kLargestCode).
     static uint32_t ReadCode(const std::string& text);
     static std::string CodeText(uint32_t code);
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -88,6 +89,32 @@ TEST_F(TranslationModelTest, RefusalsSayWhichTransponder) {
     EXPECT_EQ(TranslationModel::Message(Outcome::kCodeTaken, "1234567"),
               "Transponder [1234567] is already used in a Translation.");
     EXPECT_EQ(TranslationModel::Message(Outcome::kNoShortNumber, "1"), "");
+}
+
+TEST_F(TranslationModelTest, TypedNumbersOutsideTheCodeRangeReadAsNoCode) {
+    struct Case {
+        const char* text;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {"536870911", TranslationModel::kLargestCode},
+        {"536870912", 0},
+        {"4000000000", 0},
+        {"-1", 0},
+        {"-9", 0},
+        {"-9~9", 0},
+        {"1234567", 1234567},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TranslationModel::ReadCode(c.text), c.code) << c.text;
+    }
+    // The refusal names no transponder built from the wrapped number.
+    TranslationModel model(Comm(), TranslationModel::kAdding);
+    EXPECT_EQ(model.Apply({"-9", "99"}), Outcome::kCodeTaken);
+    EXPECT_EQ(TranslationModel::Message(Outcome::kCodeTaken, TranslationModel::CodeText(
+                                                                 TranslationModel::ReadCode("-9"))),
+              "Transponder [0] is already used in a Translation.");
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(TranslationModelTest, AnEditKeepingTheCodeChangesTheShortNumberInPlace) {
