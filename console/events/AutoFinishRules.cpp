@@ -28,14 +28,16 @@ constexpr Offer kOffers[] = {
     {{AutoFinishRules::kSingleCompetitorQualifying, "lgCombo_SingleCarQualify"}, kQualifyType},
 };
 
+// Named rule by rule, so a method no rule has (a stored run's unknown value) enables no control,
+// as Save writes no finish for it.
 bool UsesTime(int method) {
-    return method != AutoFinishRules::kNone && method != AutoFinishRules::kLaps &&
-           method != AutoFinishRules::kIndividualOnLaps;
+    return method == AutoFinishRules::kTime || method == AutoFinishRules::kTimeAndLaps ||
+           method == AutoFinishRules::kTimeOrLaps || method == AutoFinishRules::kIndividualOnTime;
 }
 
 bool UsesLaps(int method) {
-    return method != AutoFinishRules::kNone && method != AutoFinishRules::kTime &&
-           method != AutoFinishRules::kIndividualOnTime;
+    return method == AutoFinishRules::kLaps || method == AutoFinishRules::kTimeAndLaps ||
+           method == AutoFinishRules::kTimeOrLaps || method == AutoFinishRules::kIndividualOnLaps;
 }
 
 }  // namespace

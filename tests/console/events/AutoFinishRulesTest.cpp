@@ -53,9 +53,17 @@ TEST(AutoFinishRules, EnablesTheControlsEachRuleUses) {
         bool laps;
     };
     const Case cases[] = {
-        {0, nullptr, false, false},     {1, nullptr, true, false},     {2, nullptr, false, true},
-        {3, "lgLabel_And", true, true}, {4, "lgLabel_Or", true, true}, {5, nullptr, false, true},
-        {6, nullptr, true, false},      {258, nullptr, false, true},
+        {0, nullptr, false, false},
+        {1, nullptr, true, false},
+        {2, nullptr, false, true},
+        {3, "lgLabel_And", true, true},
+        {4, "lgLabel_Or", true, true},
+        {5, nullptr, false, true},
+        {6, nullptr, true, false},
+        {258, nullptr, false, true},
+        // Methods no rule has enable nothing: Save writes no finish for them.
+        {7, nullptr, false, false},
+        {255, nullptr, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -127,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"IndividualTime", 6, kTenMinutes, "0", Refusal::kNone, 6, kNoDistance, kTenMinutes,
                  false},
         SaveCase{"IndividualTimeZero", 6, 0, "0", Refusal::kTime, 0, kNoDistance, kNoTime, false},
+        SaveCase{"UnknownRule", 7, kTenMinutes, "12", Refusal::kNone, 0, kNoDistance, kNoTime,
+                 false},
         SaveCase{"SingleCompetitorFiveLaps", 258, kTenMinutes, "5", Refusal::kNone, 2, 5, kNoTime,
                  true},
         // Refused at the laps edit: a single competitor run without laps is never saved by the
