@@ -1,6 +1,7 @@
 #include "console/events/RegistrationHeaderModel.h"
 
 #include "console/controls/RMCommImages.h"
+#include "console/ui/HeaderFonts.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZDC.h"
@@ -18,21 +19,6 @@ constexpr int kValueOffset = 14;
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
 }
-
-// The header's fonts from the style table, the dialog font's defaults without one.
-struct Fonts {
-    ZFontSpec normal = ZFontSpec::Points("MS Shell Dlg 2", 8);
-    ZFontSpec bold = ZFontSpec::Points("MS Shell Dlg 2", 8, 700);
-    ZFontSpec title = ZFontSpec::Pixels("MS Shell Dlg 2", 16, 700);
-
-    Fonts() {
-        if (const CZelStyleTable* styles = CZelStyleTable::Current()) {
-            normal = styles->GetNormalFont();
-            bold = styles->GetBoldFont();
-            title = styles->GetHeadingFont();
-        }
-    }
-};
 
 void Draw(ZDC& dc, const ZFontSpec& font, const std::string& text, ZRect rect) {
     dc.SelectFont(font);
@@ -100,7 +86,7 @@ RegistrationHeaderModel::Content RegistrationHeaderModel::ForRun(const std::stri
 }
 
 void RegistrationHeaderModel::Paint(ZDC& dc, const ZRect& client, const Content* content) {
-    const Fonts fonts;
+    const HeaderFonts fonts;
     dc.FillSolidRect(client, kWhite);
     dc.Draw3dRect(client, CZelStyleTable::kListBoxBorder, CZelStyleTable::kListBoxBorder);
     dc.SetBkMode(TRANSPARENT);

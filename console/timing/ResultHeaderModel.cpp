@@ -1,6 +1,7 @@
 #include "console/timing/ResultHeaderModel.h"
 
 #include "console/controls/RMCommImages.h"
+#include "console/ui/HeaderFonts.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
@@ -16,21 +17,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
 }
-
-// The header's fonts from the style table, the dialog font's defaults without one.
-struct Fonts {
-    ZFontSpec normal = ZFontSpec::Points("MS Shell Dlg 2", 8);
-    ZFontSpec bold = ZFontSpec::Points("MS Shell Dlg 2", 8, 700);
-    ZFontSpec title = ZFontSpec::Pixels("MS Shell Dlg 2", 16, 700);
-
-    Fonts() {
-        if (const CZelStyleTable* styles = CZelStyleTable::Current()) {
-            normal = styles->GetNormalFont();
-            bold = styles->GetBoldFont();
-            title = styles->GetHeadingFont();
-        }
-    }
-};
 
 void Draw(ZDC& dc, const ZFontSpec& font, const std::string& text, ZRect rect) {
     dc.SelectFont(font);
@@ -66,7 +52,7 @@ std::string ResultHeaderModel::Elapsed(int64_t elapsedUs) {
 
 void ResultHeaderModel::Paint(ZDC& dc, const ZRect& client, const Title* title,
                               const ResultInfoText::Values* row) {
-    const Fonts fonts;
+    const HeaderFonts fonts;
     dc.FillSolidRect(client, kWhite);
     dc.Draw3dRect(client, CZelStyleTable::kListBoxBorder, CZelStyleTable::kListBoxBorder);
     dc.SetBkMode(TRANSPARENT);

@@ -1,6 +1,7 @@
 #include "console/timing/TimingHeaderModel.h"
 
 #include "console/controls/RMCommImages.h"
+#include "console/ui/HeaderFonts.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/TimeSpan.h"
@@ -27,21 +28,6 @@ std::string Clock(int64_t timeUs) {
     return buffer;
 }
 
-// The band's three fonts from the style table, the dialog font's defaults without one.
-struct Fonts {
-    ZFontSpec normal = ZFontSpec::Points("MS Shell Dlg 2", 8);
-    ZFontSpec large = ZFontSpec::Pixels("MS Shell Dlg 2", 21, 700);
-    ZFontSpec title = ZFontSpec::Pixels("MS Shell Dlg 2", 16, 700);
-
-    Fonts() {
-        if (const CZelStyleTable* styles = CZelStyleTable::Current()) {
-            normal = styles->GetNormalFont();
-            large = styles->GetLargeBoldFont();
-            title = styles->GetHeadingFont();
-        }
-    }
-};
-
 void Draw(ZDC& dc, const ZFontSpec& font, const std::string& text, ZRect rect, unsigned format) {
     dc.SelectFont(font);
     dc.DrawText(text, rect, format);
@@ -60,7 +46,7 @@ std::string TimingHeaderModel::Remaining(const ResultInfoText::Values& values) {
 
 void TimingHeaderModel::Paint(ZDC& dc, const ZRect& client, const RunTitle* run,
                               const ResultInfoText::Values* row) {
-    const Fonts fonts;
+    const HeaderFonts fonts;
     dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
     const ZRect band{client.left, client.top, client.right, client.top + kHeight};
     dc.FillSolidRect(band, kWhite);
