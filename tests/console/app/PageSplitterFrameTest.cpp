@@ -13,8 +13,8 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/TestProfile.h"
 
-#include <QWidget>
 #include <gtest/gtest.h>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -93,13 +93,17 @@ TEST_F(PageSplitterFrameTest, ACollapsedTreeOpensAgainToItsWidthBeforeTheCollaps
     result.GetSplitter().ToggleCollapse();
     EXPECT_EQ(result.GetSplitter().FirstPaneSize(), 280);
 
-    // Closed while folded: the tree folds away to nothing, so the stored state is the width
-    // before the collapse, not collapsed, and the next start shows the tree at that width.
+    // Closed while folded: the width before the collapse and the fold are stored, and the next
+    // start shows the tree folded, opening again to that width.
     result.GetSplitter().ToggleCollapse();
     CloseAll();
     EXPECT_EQ(Stored("Modules\\RegistrationPage", "EventSplitter"), 280);
-    EXPECT_EQ(Stored("Modules\\RegistrationPage", "EventSplitterCollapsed"), 0);
-    EXPECT_EQ(Open<CResultFrameWnd>().GetSplitter().FirstPaneSize(), 280);
+    EXPECT_EQ(Stored("Modules\\RegistrationPage", "EventSplitterCollapsed"),
+              SplitterCollapseState::kFoldedMark);
+    CZelSplitterWnd& again = Open<CResultFrameWnd>().GetSplitter();
+    EXPECT_EQ(again.FirstPaneSize(), 0);
+    again.ToggleCollapse();
+    EXPECT_EQ(again.FirstPaneSize(), 280);
 }
 
 class PageFramePanesTest : public PageSplitterFrameTest {
@@ -131,9 +135,8 @@ TEST_F(PageFramePanesTest, RegistrationFrameHandsTheViewTheIdWithTheTreesClassTh
     frame.SetIconView(true);
     EXPECT_TRUE(frame.IsIconView());
     EXPECT_EQ(m_panes.log, (Log{"tree.SetEvent FFFFFF00", "tree.GetSelection",
-                                "view.SetSelection 40000010 'Juniors'",
-                                "tree.SelectItem 40000010", "view.PrintCompetitors",
-                                "view.SetIconView 1"}));
+                                "view.SetSelection 40000010 'Juniors'", "tree.SelectItem 40000010",
+                                "view.PrintCompetitors", "view.SetIconView 1"}));
 }
 
 TEST_F(PageFramePanesTest, RegistrationFrameExportsTheListedOwnersCompetitors) {

@@ -10,6 +10,7 @@
 #include "console/setup/TimelineView.h"
 #include "console/setup/TrackOverviewView.h"
 #include "console/setup/TrackTabView.h"
+#include "console/ui/SplitterCollapseState.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterWnd.h"
 #include "console/ui/ZelStyleTable.h"
@@ -79,17 +80,31 @@ TEST_F(SetupFrameWndTest, SplitterSizesSurviveARestart) {
         frame->InnerSplitter().setSizes({330, 400});
         timelines = frame->InnerSplitter().sizes().value(0);
         ASSERT_NE(timelines, 280);
-        // The track and timeline views folded away: the size before the fold is the one kept.
+        // The track and timeline views folded away: the fold and the size before it are kept.
         frame->OuterSplitter().ToggleCollapse();
         EXPECT_EQ(frame->OuterSplitter().sizes().value(0), 0);
     }
     EXPECT_EQ(Profile("SetupSplitter"), 430);
-    EXPECT_EQ(Profile("SetupSplitterCollapsed"), 0);
+    EXPECT_EQ(Profile("SetupSplitterCollapsed"), SplitterCollapseState::kFoldedMark);
     EXPECT_EQ(Profile("TimelineSplitter"), timelines);
     EXPECT_EQ(Profile("TimelineSplitterCollapsed"), 0);
     {
         std::unique_ptr<CSetupFrameWnd> frame = Open();
+        EXPECT_EQ(frame->OuterSplitter().sizes().value(0), 0) << "still folded";
+        EXPECT_EQ(frame->InnerSplitter().sizes().value(0), timelines);
+        frame->OuterSplitter().ToggleCollapse();
         EXPECT_EQ(frame->OuterSplitter().sizes().value(0), 430);
+        // Folded once more, the timeline view alone this time.
+        frame->InnerSplitter().ToggleCollapse();
+        EXPECT_EQ(frame->InnerSplitter().sizes().value(0), 0);
+    }
+    EXPECT_EQ(Profile("SetupSplitterCollapsed"), 0);
+    EXPECT_EQ(Profile("TimelineSplitterCollapsed"), SplitterCollapseState::kFoldedMark);
+    {
+        std::unique_ptr<CSetupFrameWnd> frame = Open();
+        EXPECT_EQ(frame->OuterSplitter().sizes().value(0), 430);
+        EXPECT_EQ(frame->InnerSplitter().sizes().value(0), 0);
+        frame->InnerSplitter().ToggleCollapse();
         EXPECT_EQ(frame->InnerSplitter().sizes().value(0), timelines);
     }
 }

@@ -63,8 +63,22 @@ TEST(SplitterCollapseStateTest, TheProfileKeepsTheSizeBeforeTheCollapse) {
     state.ToggleCollapse(260, 500);
     state.SaveState(profile, kSection, "EventSplitter", 0);
     EXPECT_EQ(profile.GetProfileInt(kSection, "EventSplitter", -5), 260);
-    EXPECT_EQ(profile.GetProfileInt(kSection, "EventSplitterCollapsed", -5), 0)
-        << "a folded first pane is stored as not collapsed";
+    // The folded pane's size is 0, which the entry cannot hold as "collapsed".
+    EXPECT_EQ(profile.GetProfileInt(kSection, "EventSplitterCollapsed", -5),
+              SplitterCollapseState::kFoldedMark);
+    SplitterCollapseState folded;
+    EXPECT_EQ(folded.LoadState(profile, kSection, "EventSplitter", 200), 0)
+        << "a folded first pane opens folded";
+    EXPECT_TRUE(folded.IsCollapsed());
+    EXPECT_EQ(folded.ToggleCollapse(0, 808), 260) << "and unfolds to its size before the fold";
+    profile.WriteProfileInt(kSection, "OldSplitter", 240);
+    profile.WriteProfileInt(kSection, "OldSplitterCollapsed", 37);
+    EXPECT_EQ(folded.LoadState(profile, kSection, "OldSplitter", 200), 0)
+        << "any mark reads as folded to nothing";
+    folded.SaveState(profile, kSection, "OldSplitter", 0);
+    EXPECT_EQ(profile.GetProfileInt(kSection, "OldSplitterCollapsed", -5),
+              SplitterCollapseState::kFoldedMark);
+    EXPECT_EQ(profile.GetProfileInt(kSection, "OldSplitter", -5), 240);
 
     SplitterCollapseState dragged;
     dragged.ToggleCollapse(260, 500);
@@ -160,7 +174,20 @@ TEST_F(SplitterWidgetTest, TheButtonFoldsAndRestoresAndTheStateIsWrittenOnDestro
     EXPECT_EQ(splitter->FirstPaneSize(), 0);
     delete splitter;
     EXPECT_EQ(m_profile.Profile().GetProfileInt(kSection, "EventSplitter", -5), 300);
-    EXPECT_EQ(m_profile.Profile().GetProfileInt(kSection, "EventSplitterCollapsed", -5), 0);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt(kSection, "EventSplitterCollapsed", -5),
+              SplitterCollapseState::kFoldedMark);
+
+    // The next start: still folded, and the button brings back the size before the fold.
+    CZelSplitterWnd again(Qt::Horizontal);
+    again.addWidget(new QTextEdit("Events"));
+    again.addWidget(new QTextEdit("Runs"));
+    again.resize(808, 400);
+    again.LoadState(kSection, "EventSplitter", 200, 0);
+    again.show();
+    EXPECT_EQ(again.sizes().value(0), 0);
+    EXPECT_TRUE(again.State().IsCollapsed());
+    again.ToggleCollapse();
+    EXPECT_EQ(again.sizes().value(0), 300);
 }
 
 // Frames read the state while their windows are still hidden and smaller than they will be.
