@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/controls/RMListCtrl.h"
+#include "console/events/ClassListBase.h"
 #include "console/events/ClassListModel.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ class ZImageList;
 // the window's competitor list once the selection has rested for 100 ms, and competitors dragged
 // from that list onto a class take it (in one commit). Drags from anywhere else are refused.
 // User interface thread.
-class CDBClassListCtrl : public CRMListCtrl {
+class CDBClassListCtrl : public CClassListBase {
 public:
     static constexpr uint32_t kSelectionTimer = 0xCAFE;
     static constexpr unsigned kSelectionDelayMs = 100;
@@ -38,15 +38,7 @@ public:
     // connection came back), the list selects the classes it had selected once they are there.
     void OpenClasses();
 
-    std::string GetClassAt(int row) const;
-    std::vector<std::string> GetSelectedClasses() const;
     const ClassListModel& GetModel() const { return m_model; }
-
-    // Runs a command of the menu or the keys (new, modify, delete, select all); false for one
-    // the list does not know.
-    bool OnCommand(uint32_t command) override;
-    // The context menu at the screen point ((-1, -1): by the first selected row).
-    void ShowContextMenu(const QPoint& screenPoint);
 
     bool FillItem(ZListItem& item) const override;
     bool OnDragOver(QWidget* source, int x, int y) override;
@@ -55,20 +47,18 @@ public:
 
 protected:
     void OnTimer(uint32_t id) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    uint32_t GetClassOwner() const override { return kDatabase; }
+    // A menu asked for counts as a change of the selection: a search gives way to the classes.
+    void OnMenuAsked() override { SelectionChanged(); }
 
 private:
     void SelectionChanged();
     // Selects the classes remembered over the reopening once the rows are there.
     void Reselect();
 
-    CRMComm* m_comm = nullptr;
     CRMListCtrl* m_competitors = nullptr;
     std::function<void(const std::vector<std::string>&)> m_filterByClasses;
     std::function<void()> m_selectionChanged;
-    const ZImageList* m_images = nullptr;
     ClassListModel m_model;
     // While the view is opened again its emptying is not the operator's deselection.
     bool m_reopening = false;
