@@ -7,6 +7,8 @@
 #include "platform/ui/ZDC.h"
 #include "platform/ui/ZSysColors.h"
 
+#include <algorithm>
+
 int CDMSelectRFBasestationItem::GetKey() {
     return BasestationItemsModel::kInvitationKey;
 }
@@ -29,7 +31,10 @@ void CDMSelectRFBasestationItem::Draw(ZDC& dc, int left, int top, int right, int
     // Drawn as not selected whatever the box says: the invitation is no base station.
     m_selected = false;
     DrawText(dc, left + 70, top + 5, LanguageText("razavLabel_Quarnet"));
-    dc.TextOut(left + 70, top + 20, LanguageText("lgLabel_No_RFBaseStation_Selected_Extra"));
+    // The invitation is long for the narrow places the list is shown in: it wraps within the line.
+    ZRect note{left + 70, top + 20, std::max(left + 70, right - 5), bottom - 2};
+    dc.DrawText(LanguageText("lgLabel_No_RFBaseStation_Selected_Extra"), note,
+                DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
     if (!isLast) {
         dc.FillSolidRect({left, bottom - 1, right, bottom}, CDMRFBasestationItem::kSeparator);
     }

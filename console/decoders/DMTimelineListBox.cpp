@@ -154,6 +154,15 @@ int64_t CDMTimelineListBox::GetSelectedTimelineId() const {
     return target.valid ? m_model.SelectedTimelineId(&target.line) : -1;
 }
 
+void CDMTimelineListBox::ShowSelectedPassings() {
+    const Target target = SelectedTarget();
+    if (!target.valid || (m_model.SelectedTimelineId(&target.line) < 0 &&
+                          m_model.SelectedDecoderId(&target.line) < 0)) {
+        return;
+    }
+    ShowPassings(target);
+}
+
 void CDMTimelineListBox::MarkTimelinePassed(uint32_t timelineId) {
     if (m_model.MarkTimelinePassed(timelineId)) {
         viewport()->update();

@@ -45,6 +45,9 @@ public:
     int64_t GetSelectedDecoderId() const;
     // The timeline of the selected timeline line while the track holds it; -1 otherwise.
     int64_t GetSelectedTimelineId() const;
+    // The passings window of the selected timeline line, or of the selected decoder line's
+    // timeline, as the line's menu opens it; nothing while neither is selected.
+    void ShowSelectedPassings();
     // Greys the first decoder line on the timeline until the lines are made anew.
     void MarkTimelinePassed(uint32_t timelineId);
     void DeleteAllItems() override;

@@ -57,8 +57,12 @@ void CSetupFrameWnd::SetEvent(CBaseEvent* event) {
     m_timelines->SetEvent(event);
 }
 
-void CSetupFrameWnd::AddLogItem(const CLogItem& item) {
+void CSetupFrameWnd::AddSystemMessage(const CLogItem& item) {
     m_plugins->AddLogItem(item);
+}
+
+void CSetupFrameWnd::ShowTimelinePassings() {
+    m_timelines->Timelines().ShowSelectedPassings();
 }
 
 int64_t CSetupFrameWnd::GetSelectedDecoder() const {

@@ -38,7 +38,11 @@ public:
     void SetEvent(CBaseEvent* event);
     // The views have nothing to do on a refresh of the event's track.
     void Refresh() {}
-    void AddLogItem(const CLogItem& item);
+    // A decoder or system message the console received, for the system messages page.
+    void AddSystemMessage(const CLogItem& item);
+    // The passings window of the timeline selected in the timeline list box, or else of the
+    // selected decoder's timeline; nothing while neither is selected. Clears the selection.
+    void ShowTimelinePassings();
     // The decoder of the timeline list box's selected line while the decoder comm holds it, and
     // the selected timeline while the track holds it; -1 otherwise.
     int64_t GetSelectedDecoder() const;

@@ -1,7 +1,9 @@
 #include "console/setup/TimelineView.h"
 
 #include "console/decoders/DMDecoderListCtrl.h"
+#include "console/decoders/DMRFBasestationListBox.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/KTXConnectionDialog.h"
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
@@ -11,10 +13,14 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kMargin = 4;
-constexpr int kRowHeight = 26;
+constexpr int kMargin = 5;
+constexpr int kBottomMargin = 7;
+constexpr int kRowHeight = 24;
+constexpr int kButtonWidth = 110;
 
 QString Text(const char* key) {
     return QString::fromStdString(CLanguages::CurrentText(key));
@@ -25,13 +31,14 @@ QString Text(const char* key) {
 CTimelineView::CTimelineView(QWidget* parent) : QWidget(parent) {
     m_timelines = new CDMTimelineListBox(this);
     m_decoders = new CDMDecoderListCtrl(this);
+    m_basestations = new CDMRFBasestationListBox(this);
     m_details = new QCheckBox(Text("lgMenu_Display_Details"), this);
     m_manualSync = new QPushButton(Text("lgButton_ManualSync"), this);
     // The server does not serve a manual synchronisation: shown, never sent.
     m_manualSync->setEnabled(false);
-    bool details = false;
+    bool details = true;
     if (ZProfile* profile = ZProfile::Current()) {
-        details = profile->GetProfileInt(kDetailsSection, kDetailsKey, 0) != 0;
+        details = profile->GetProfileInt(kDetailsSection, kDetailsKey, 1) != 0;
     }
     m_details->setChecked(details);
     connect(m_details, &QCheckBox::toggled, this, [this](bool on) { SetShowDetails(on); });
@@ -44,6 +51,12 @@ void CTimelineView::Init(CDMComm* decoders, CRMComm* store) {
     m_store = store;
     m_timelines->Attach(decoders, store != nullptr ? store->GetDataStore() : nullptr);
     m_decoders->Attach(decoders, kDecoderKind, false);
+    m_basestations->Attach(decoders);
+    if (decoders != nullptr && m_appliance == nullptr) {
+        m_appliance = CreateKTXConnectionDialog(decoders, this);
+        m_appliance->move(0, 0);
+        LayOut();
+    }
 }
 
 void CTimelineView::SetEvent(CBaseEvent* event) {
@@ -57,8 +70,8 @@ void CTimelineView::SetShowDetails(bool details) {
     if (m_details->isChecked() != details) {
         m_details->setChecked(details);
     }
-    m_timelines->setVisible(!details);
-    m_decoders->setVisible(details);
+    m_timelines->setVisible(details);
+    m_decoders->setVisible(!details);
     if (ZProfile* profile = ZProfile::Current()) {
         profile->WriteProfileInt(kDetailsSection, kDetailsKey, details ? 1 : 0);
     }
@@ -70,12 +83,32 @@ bool CTimelineView::GetShowDetails() const {
 
 void CTimelineView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int w = width() - 2 * kMargin;
-    const int listHeight = std::max(0, height() - kRowHeight - 2 * kMargin);
-    m_timelines->setGeometry(kMargin, kMargin, w, listHeight);
-    m_decoders->setGeometry(kMargin, kMargin, w, listHeight);
-    const int buttonTop = height() - kRowHeight;
-    m_details->setGeometry(kMargin, buttonTop, 200, kRowHeight - kMargin);
-    m_manualSync->setGeometry(std::max(kMargin, width() - kMargin - 110), buttonTop, 110,
-                              kRowHeight - kMargin);
+    LayOut();
+}
+
+// The appliance panel keeps its width over the full height; right of it the choice and the
+// button on top, the lists below them, and the base stations keeping their height at the bottom.
+void CTimelineView::LayOut() {
+    int left = kMargin;
+    if (m_appliance != nullptr) {
+        m_appliance->setGeometry(0, 0, m_appliance->width(), height());
+        left = m_appliance->width() + kMargin;
+    }
+    const int w = std::max(0, width() - left - kMargin);
+    // The choice on the left and the button on the right of one row; where both do not fit, the
+    // button takes the row below.
+    const int detailsWidth = std::min(w, m_details->sizeHint().width());
+    m_details->setGeometry(left, kMargin, detailsWidth, kRowHeight);
+    int buttonTop = kMargin;
+    if (detailsWidth + kMargin + kButtonWidth > w) {
+        buttonTop += kRowHeight + kMargin;
+    }
+    m_manualSync->setGeometry(std::max(left, width() - kMargin - kButtonWidth), buttonTop,
+                              kButtonWidth, kRowHeight);
+    const int listTop = buttonTop + kRowHeight + kMargin;
+    const int basestationTop = std::max(listTop, height() - kBottomMargin - kBasestationHeight);
+    m_basestations->setGeometry(left, basestationTop, w, kBasestationHeight);
+    const int listHeight = std::max(0, basestationTop - kMargin - listTop);
+    m_timelines->setGeometry(left, listTop, w, listHeight);
+    m_decoders->setGeometry(left, listTop, w, listHeight);
 }

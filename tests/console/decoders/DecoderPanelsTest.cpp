@@ -2,9 +2,11 @@
 // decoder manager and file server.
 #include "console/decoders/DMDecoderListCtrl.h"
 #include "console/decoders/DMRFBasestationListBox.h"
+#include "console/decoders/DMSelectRFBasestationItem.h"
 #include "console/decoders/DMTrackOverview.h"
 #include "console/decoders/IHostResolver.h"
 #include "console/decoders/KTXConnectionDialog.h"
+#include "console/decoders/VekImages.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Edit.h"
@@ -15,6 +17,7 @@
 #include "core/comm/FileServerPayloads.h"
 #include "core/comm/WFComm.h"
 #include "core/model/DMStatus.h"
+#include "platform/ui/ZRecordingDC.h"
 #include "tests/console/decoders/TestTrack.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
@@ -233,6 +236,18 @@ TEST_F(DecoderPanelsTest, TheBaseStationListShowsReadingsAndDisconnectsAfterAski
     m_script.ChangeDecoder(gone);
     ASSERT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->GetItemKey(0), BasestationItemsModel::kInvitationKey);
+}
+
+// The setup frame shows the base stations in a narrow column: the invitation wraps within its
+// line instead of running past the list's edge.
+TEST_F(DecoderPanelsTest, TheBaseStationInvitationWrapsWithinItsLine) {
+    CDMSelectRFBasestationItem invitation(CVekImages::Instance());
+    ZRecordingDC dc;
+    invitation.Draw(dc, 0, 70, 200, 140, false, 0, true);
+    EXPECT_EQ(dc.CallsOf("DrawText("),
+              std::vector<std::string>{"DrawText(\"No Quarnet selected. Double click here to "
+                                       "select a Quarnet\"," +
+                                       ZRecordingDC::Rect({70, 90, 195, 138}) + ",0x" + "810)"});
 }
 
 // The file server's answers to picture requests.

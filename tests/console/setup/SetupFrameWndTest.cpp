@@ -2,7 +2,13 @@
 // splitters take their sizes and collapsed states from the console profile and write them back
 // when the frame goes, the event's track reaches the views, and Manual Sync is shown disabled;
 // with its screenshot.
+#include "console/app/DialogFactory.h"
+#include "console/app/IFactoryDialog.h"
+#include "console/decoders/DMDecoderListCtrl.h"
+#include "console/decoders/DMRFBasestationListBox.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/KTXConnectionDialog.h"
+#include "console/decoders/TimelineItemsModel.h"
 #include "console/setup/PluginSetupView.h"
 #include "console/setup/SetupFrameWnd.h"
 #include "console/setup/TimelinePassingDialog.h"
@@ -10,14 +16,20 @@
 #include "console/setup/TimelineView.h"
 #include "console/setup/TrackOverviewView.h"
 #include "console/setup/TrackTabView.h"
+#include "console/timing/LogListCtrl.h"
+#include "console/timing/SystemMessageDialog.h"
 #include "console/ui/SplitterCollapseState.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterWnd.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/VxBuffer.h"
 #include "core/foundation/VxObject.h"
+#include "core/kernel/LogItem.h"
+#include "core/model/BaseTimeline.h"
 #include "core/model/ModifyEvent.h"
+#include "core/model/ModifyTimeline.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/event.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -27,6 +39,7 @@
 #include "tests/core/comm/RMCommFixture.h"
 #include "tests/fakes/DecoderManagerScript.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -34,6 +47,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +75,49 @@ protected:
     int Profile(const char* key) {
         return m_profile.Profile().GetProfileInt(CSetupFrameWnd::kSplitterSection, key, -1);
     }
+
+    // Track 44 with two timelines, and the event on it.
+    void MakeTrackAndEvent() {
+        CModifyTrack track;
+        track.SetId(kTrack);
+        track.SetName("Harbour circuit");
+        m_rm.Deliver(DM_AddTrack, [&](CVxBuffer& b) { WriteVxObject(b, track); });
+        for (const auto& [id, name] : {std::pair<uint32_t, const char*>{kStartFinish, "SF"},
+                                       std::pair<uint32_t, const char*>{kIntermediate, "I1"}}) {
+            CModifyTimeline timeline;
+            timeline.SetId(id);
+            timeline.SetName(name);
+            timeline.SetShortName(name);
+            timeline.SetOrder(static_cast<uint8_t>(id & 0xFF));
+            m_rm.Deliver(DM_AddTimeline, [&](CVxBuffer& b) {
+                b.PutUInt32(kTrack);
+                WriteVxObject(b, timeline);
+            });
+        }
+        CModifyEvent event;
+        event.SetId(RMCommFixture::kEvent);
+        event.SetEventName("Club race");
+        event.SetParentId(0xFFFFFFFF);
+        event.SetTrackId(kTrack);
+        m_rm.Deliver(DM_ModifyEvent, [&](CVxBuffer& b) { WriteVxObject(b, event); });
+    }
+
+    static DecoderManagerScript::Decoder Loop(uint32_t id, uint32_t timeline) {
+        DecoderManagerScript::Decoder decoder;
+        decoder.id = id;
+        decoder.values.name = "Loop " + std::to_string(id);
+        decoder.values.deviceClass = 0;
+        decoder.values.state = 1;
+        decoder.values.linkId = 100 + id;
+        decoder.values.timelineId = timeline;
+        decoder.values.secondTimelineId = 0xFFFFFFFF;
+        decoder.values.type = 19;
+        return decoder;
+    }
+
+    static constexpr uint32_t kTrack = 44;
+    static constexpr uint32_t kStartFinish = 257;
+    static constexpr uint32_t kIntermediate = 2561;
 
     TestEnglishTexts m_texts;
     TestProfile m_profile;
@@ -115,6 +173,105 @@ TEST_F(SetupFrameWndTest, WithoutStoredSizesTheDefaultsHold) {
     EXPECT_EQ(frame->InnerSplitter().sizes().value(0), CSetupFrameWnd::kTimelineSize);
 }
 
+// The row of the timeline list box's line of that kind and key; -1 without one.
+int Row(const CDMTimelineListBox& list, TimelineItemsModel::Kind kind, uint32_t key) {
+    const auto& items = list.Model().Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind == kind && items[i].key == key)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TEST_F(SetupFrameWndTest, TheTimelineViewPlacesThePanelTheListsAndTheBaseStations) {
+    MakeTrackAndEvent();
+    std::unique_ptr<CSetupFrameWnd> frame = Open();
+    frame->SetEvent(m_rm.Comm().FindEvent(RMCommFixture::kEvent));
+    CTimelineView& view = frame->Timelines();
+    ASSERT_NE(view.AppliancePanel(), nullptr);
+    const QRect panel = view.AppliancePanel()->geometry();
+    const QRect timelines = view.Timelines().geometry();
+    const QRect basestations = view.Basestations().geometry();
+    EXPECT_TRUE(view.AppliancePanel()->isVisible());
+    EXPECT_EQ(panel.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(panel.height(), view.height()) << "the panel takes the full height";
+    EXPECT_GT(timelines.left(), panel.right()) << "the lists lie right of the panel";
+    EXPECT_EQ(basestations.left(), timelines.left());
+    EXPECT_EQ(basestations.width(), timelines.width());
+    EXPECT_EQ(basestations.height(), CTimelineView::kBasestationHeight);
+    EXPECT_EQ(basestations.bottom() + 1, view.height() - 7) << "at the bottom";
+    EXPECT_LT(timelines.bottom(), basestations.top());
+    EXPECT_LE(view.ManualSync().geometry().right(), view.width());
+    for (const QRect& other : {panel, timelines, view.findChild<QCheckBox*>()->geometry()}) {
+        EXPECT_FALSE(view.ManualSync().geometry().intersects(other));
+    }
+    QCheckBox& details = *view.findChild<QCheckBox*>();
+    EXPECT_GE(details.width(), details.sizeHint().width()) << "the choice's text is not cut";
+    EXPECT_TRUE(view.Basestations().isVisible());
+
+    // Ticked by default: the timelines; unticked, the decoder list in their place.
+    EXPECT_TRUE(view.GetShowDetails());
+    EXPECT_TRUE(view.Timelines().isVisible());
+    EXPECT_FALSE(view.Decoders().isVisible());
+    view.SetShowDetails(false);
+    EXPECT_FALSE(view.Timelines().isVisible());
+    EXPECT_TRUE(view.Decoders().isVisible());
+    EXPECT_EQ(view.Decoders().geometry(), timelines);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("general", "showdetails", -1), 0);
+    frame.reset();
+    EXPECT_FALSE(Open()->Timelines().GetShowDetails()) << "the choice survives a restart";
+}
+
+TEST_F(SetupFrameWndTest, TimelinePassingsOpenForTheSelectedTimelineOrDecoder) {
+    MakeTrackAndEvent();
+    m_dm.AddPort({103, "10.0.0.3", 5403, true});
+    m_dm.AddDecoder(Loop(3, kIntermediate));
+    std::unique_ptr<CSetupFrameWnd> frame = Open();
+    frame->SetEvent(m_rm.Comm().FindEvent(RMCommFixture::kEvent));
+    CDMTimelineListBox& list = frame->Timelines().Timelines();
+
+    struct Passings : IFactoryDialog {
+        int DoModal() override { return IDOK; }
+    };
+    std::vector<DialogArgs> made;
+    CDialogFactory::RegisterDialog("CDecoderPassingDialog", [&made](const DialogArgs& args) {
+        made.push_back(args);
+        return std::make_unique<Passings>();
+    });
+    frame->ShowTimelinePassings();
+    EXPECT_TRUE(made.empty()) << "nothing selected, nothing opened";
+
+    const int timelineRow = Row(list, TimelineItemsModel::Kind::kTimeline, kStartFinish);
+    ASSERT_GE(timelineRow, 0);
+    list.setCurrentRow(timelineRow);
+    EXPECT_EQ(frame->GetSelectedTimeline(), kStartFinish);
+    EXPECT_EQ(frame->GetSelectedDecoder(), -1);
+    frame->ShowTimelinePassings();
+
+    const int decoderRow = Row(list, TimelineItemsModel::Kind::kDecoder, 3);
+    ASSERT_GE(decoderRow, 0);
+    list.setCurrentRow(decoderRow);
+    EXPECT_EQ(frame->GetSelectedDecoder(), 3);
+    EXPECT_EQ(frame->GetSelectedTimeline(), -1);
+    frame->ShowTimelinePassings();
+    CDialogFactory::UnregisterDialog("CDecoderPassingDialog");
+
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].id, kStartFinish);
+    EXPECT_EQ(made[0].dmComm, &m_dm.Comm());
+    EXPECT_EQ(made[0].trackId, kTrack);
+    EXPECT_EQ(made[1].id, kIntermediate) << "the selected decoder's timeline";
+    EXPECT_EQ(frame->GetSelectedDecoder(), -1) << "the selection is cleared";
+
+    // A system message reaches the system messages page.
+    CLogItem message("decoder", "Loop 3 open circuit", 100, 0x0A0B0C);
+    message.SetProcess(3, "host", "user");
+    frame->AddSystemMessage(message);
+    CLogListCtrl& messages = frame->Plugins().SystemMessages().List();
+    ASSERT_EQ(messages.GetItemCount(), 1);
+    EXPECT_EQ(messages.GetItemText(0, 2), "Loop 3 open circuit");
+}
+
 TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent) {
     CModifyTrack track;
     track.SetId(44);
@@ -142,8 +299,10 @@ TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent)
     EXPECT_EQ(frame->GetSelectedTimeline(), -1);
 
     // The details choice is the profile's.
+    frame->Timelines().SetShowDetails(false);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("general", "showdetails", -1), 0);
     frame->Timelines().SetShowDetails(true);
-    EXPECT_EQ(m_profile.Profile().GetProfileInt("general", "showdetails", 0), 1);
+    EXPECT_EQ(m_profile.Profile().GetProfileInt("general", "showdetails", -1), 1);
     frame->TrackViews().ShowPage(1);
     EXPECT_EQ(frame->TrackViews().GetShownPage(), 1);
     // The pages cannot be closed: Escape and Enter leave them shown.
