@@ -40,6 +40,9 @@
 #include "tests/fakes/DecoderManagerScript.h"
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -171,6 +174,12 @@ TEST_F(SetupFrameWndTest, WithoutStoredSizesTheDefaultsHold) {
     std::unique_ptr<CSetupFrameWnd> frame = Open();
     EXPECT_EQ(frame->OuterSplitter().sizes().value(0), CSetupFrameWnd::kSetupSize);
     EXPECT_EQ(frame->InnerSplitter().sizes().value(0), CSetupFrameWnd::kTimelineSize);
+    // Each splitter's button shows its own cursor.
+    const QCursor& outer = frame->OuterSplitter().ButtonCursor();
+    const QCursor& inner = frame->InnerSplitter().ButtonCursor();
+    EXPECT_EQ(outer.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(inner.shape(), Qt::BitmapCursor);
+    EXPECT_NE(outer.pixmap().toImage(), inner.pixmap().toImage());
 }
 
 // The row of the timeline list box's line of that kind and key; -1 without one.
