@@ -16,6 +16,7 @@
 #include "core/foundation/ManualClock.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/foundation/VxBuffer.h"
+#include "feeds/transport/ReadWatch.h"
 #include "tests/fakes/RecordingLogWriter.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/LoopbackClient.h"
@@ -174,10 +175,11 @@ std::vector<ClientRecord> ReadClientRecords(CTCPIPServer& server) {
 // The process clock moves by hand, one second before each record, as a feed's heartbeat comes.
 // A beat ends once the server thread has taken the record for every held client.
 //
-// A peer's reading shows only in the far end of its receive window, and that end stands still
-// only once what the peer left unread fills its window (before that the system keeps offering
-// the same window). The records are large, so that a client that reads nothing shows it after a
-// few beats.
+// A peer's reading shows only in the far end of its receive window. While the peer's window
+// closes, its system's book-keeping still moves that end a little, and when the acknowledgements
+// carrying it come is up to the machine's load, not to the hand-moved clock. Once the window is
+// closed, only the peer's reading could move the end. The records are large, so that the windows
+// of clients that read nothing close after a few beats.
 class IdleClientTest : public TCPIPServerTest {
 protected:
     static constexpr int64_t kSecondUs = 1'000'000;
@@ -198,6 +200,28 @@ protected:
         ASSERT_TRUE(WaitUntil(taken));
     }
 
+    // Whether every held client passes the test, given the window figures of the server's own
+    // socket and what the server has written to it.
+    template <typename Test>
+    static bool EveryWindow(CTCPIPServer& server, Test test) {
+        const std::vector<ClientRecord> records = ReadClientRecords(server);
+        return !records.empty() && std::all_of(records.begin(), records.end(), [&](const auto& r) {
+            CReadWatch::Window window;
+            return CReadWatch::ReadWindow(static_cast<int>(r.handle), window) &&
+                   test(window, static_cast<uint64_t>(r.sent));
+        });
+    }
+    static bool EveryWindowClosed(CTCPIPServer& server) {
+        return EveryWindow(server,
+                           [](const CReadWatch::Window& w, uint64_t) { return w.size == 0; });
+    }
+    // Written all that the window admits: only acknowledgements are missing for it to close.
+    static bool EveryWindowFilled(CTCPIPServer& server) {
+        return EveryWindow(server, [](const CReadWatch::Window& w, uint64_t written) {
+            return written >= w.acknowledged + w.size;
+        });
+    }
+
     CManualClock m_clock{1'000'000'000'000};
     int m_number = 0;
 };
@@ -216,8 +240,22 @@ TEST_F(IdleClientTest, ClientsThatReadNothingMakeRoomForAWaitingReaderWithinThir
         EXPECT_EQ(log.LinesStartingWith("Refusing connection")[0].category, "connectionrefuse");
     }
 
-    // Enough that every idle client's window is full, not yet for long.
-    for (int i = 0; i < 15; ++i) {
+    // Until what the idle clients left unread closes their windows. Once the server has written
+    // all that a window admits, the peers' acknowledgements close it (or offer a little more, so
+    // that more is written); they come when the peers' systems send them, whatever the clock.
+    // Then the server needs two looks: the first may still see the end's last step, the second
+    // sees it stand with bytes owed, and from then on only reading could make a client count as
+    // reading. A beat ends when the server has taken its record, and the server may look at the
+    // clients of that pass only after the next beat has moved the clock: three beats give two
+    // looks.
+    while (!EveryWindowClosed(*server)) {
+        ASSERT_LT(m_number, 100) << "windows still open";
+        Beat(*server);
+        if (EveryWindowFilled(*server)) {
+            WaitUntil([&] { return EveryWindowClosed(*server) || !EveryWindowFilled(*server); });
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
         Beat(*server);
     }
     LoopbackClient reader(server->GetPort());
