@@ -10,6 +10,8 @@
 #include "platform/ui/ZServices.h"
 
 #include <QAbstractButton>
+#include <QIcon>
+#include <QPixmap>
 
 #include <algorithm>
 
@@ -42,6 +44,8 @@ unsigned CConnectDecodersDialog::RegisterTemplate() {
     for (ZDialogTemplate::Control& control : dialog.controls) {
         if (control.id == HeaderDialogTemplate::kBandId) {
             control.id = kBandId;
+        } else if (control.id == HeaderDialogTemplate::kSeparatorId) {
+            control.id = kLineId;
         }
     }
     dialog.controls.insert(
@@ -72,6 +76,12 @@ void CConnectDecodersDialog::OnInitDialog() {
     ConsoleDialogLook::SetHeader(*this, kBandId, kPictureId, kHeaderPicture, kTitleId,
                                  Text("lgTitle_Connect_Decoders"), kNoteId,
                                  Text("lgLabel_Connect_Decoders_Note"));
+    const std::string icon = ZResources::Instance().GetPicture(kSmallIcon);
+    QPixmap iconPicture;
+    if (!icon.empty() && iconPicture.loadFromData(reinterpret_cast<const uchar*>(icon.data()),
+                                                  static_cast<uint>(icon.size()), "PNG")) {
+        setWindowIcon(QIcon(iconPicture));
+    }
     List().Attach(&m_comm, kConnectKind, false);
     if (auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(kNotInListId))) {
         connect(button, &QAbstractButton::clicked, this, [this] { OnCommand(kNotInListId); });
@@ -90,6 +100,31 @@ bool CConnectDecodersDialog::OnCommand(uint32_t id) {
         return true;
     }
     return CZelDialog::OnCommand(id);
+}
+
+void CConnectDecodersDialog::resizeEvent(QResizeEvent* event) {
+    CZelDialog::resizeEvent(event);
+    QWidget* refresh = GetDlgItem(kRefreshId);
+    QWidget* notInList = GetDlgItem(kNotInListId);
+    QWidget* list = GetDlgItem(kListId);
+    if (refresh == nullptr || notInList == nullptr || list == nullptr) {
+        return;
+    }
+    const int w = width();
+    const int h = height();
+    refresh->move(w - kEdgeMargin - refresh->width(), h - kEdgeMargin - refresh->height());
+    notInList->move(notInList->x(), h - kEdgeMargin - notInList->height());
+    const int buttonsTop = std::min(refresh->y(), notInList->y());
+    list->setGeometry(list->x(), list->y(), std::max(0, w - 2 * list->x()),
+                      std::max(0, buttonsTop - kListGap - list->y()));
+    for (const int id : {kBandId, kLineId}) {
+        if (QWidget* band = GetDlgItem(id)) {
+            band->setGeometry(0, band->y(), w, band->height());
+        }
+    }
+    if (QWidget* note = GetDlgItem(kNoteId)) {
+        note->resize(std::max(0, w - note->x()), note->height());
+    }
 }
 
 void CConnectDecodersDialog::OnOK() {

@@ -273,6 +273,46 @@ TEST_F(ConnectionWindowsTest, TheConnectDialogListsFoundDecodersAndNeverAsksForA
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(dialog, "setup", "connect-decoders")));
 }
 
+TEST_F(ConnectionWindowsTest, TheConnectDialogLaysItsControlsOutForItsSize) {
+    ConnectDecoders({Decoder(4, true)});
+    CConnectDecodersDialog dialog(m_dm.Comm());
+    dialog.show();
+    EXPECT_FALSE(dialog.windowIcon().isNull()) << "its own small icon";
+    using Dialog = CConnectDecodersDialog;
+    QWidget* list = dialog.GetDlgItem(Dialog::kListId);
+    QWidget* refresh = dialog.GetDlgItem(Dialog::kRefreshId);
+    QWidget* notInList = dialog.GetDlgItem(Dialog::kNotInListId);
+    QWidget* band = dialog.GetDlgItem(Dialog::kBandId);
+    QWidget* line = dialog.GetDlgItem(Dialog::kLineId);
+    QWidget* note = dialog.GetDlgItem(Dialog::kNoteId);
+    for (QWidget* control : {list, refresh, notInList, band, line, note}) {
+        ASSERT_NE(control, nullptr);
+    }
+    const QSize refreshSize = refresh->size();
+    const QSize notInListSize = notInList->size();
+    const QPoint listAt = list->pos();
+    const int notInListLeft = notInList->x();
+    const int noteLeft = note->x();
+    for (const QSize size : {QSize(900, 600), QSize(520, 330)}) {
+        SCOPED_TRACE(size.width());
+        dialog.resize(size);
+        EXPECT_EQ(refresh->size(), refreshSize);
+        EXPECT_EQ(refresh->geometry().right() + 1, size.width() - Dialog::kEdgeMargin);
+        EXPECT_EQ(refresh->geometry().bottom() + 1, size.height() - Dialog::kEdgeMargin);
+        EXPECT_EQ(notInList->size(), notInListSize);
+        EXPECT_EQ(notInList->x(), notInListLeft);
+        EXPECT_EQ(notInList->geometry().bottom() + 1, size.height() - Dialog::kEdgeMargin);
+        EXPECT_EQ(list->pos(), listAt);
+        EXPECT_EQ(list->width(), size.width() - 2 * listAt.x());
+        EXPECT_EQ(list->geometry().bottom() + 1 + Dialog::kListGap, refresh->y());
+        EXPECT_EQ(band->x(), 0);
+        EXPECT_EQ(band->width(), size.width());
+        EXPECT_EQ(line->width(), size.width());
+        EXPECT_EQ(note->x(), noteLeft);
+        EXPECT_EQ(note->geometry().right() + 1, size.width());
+    }
+}
+
 TEST_F(ConnectionWindowsTest, TheCoverageMapDrawsTheReportedTransponders) {
     CRFCoverageMapView view(&m_dm.Module());
     m_dm.Module().SetMaxLogPriority(255);
