@@ -15,9 +15,7 @@
 #include "core/model/ModifyTimeline.h"
 #include "platform/ui/ZResources.h"
 
-#include <QAbstractItemView>
-#include <QHeaderView>
-
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -30,39 +28,19 @@ std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
 }
 
-struct ColumnOf {
-    const char* key;  // null: "#"
-    int width;
-};
-constexpr ColumnOf kTimelineColumns[] = {
+using ListColumn = CTimelineWizardDialog::ListColumn;
+constexpr ListColumn kTimelineColumns[] = {
     {nullptr, 25}, {"lgLabel_Short_Name", 80}, {"lgLabel_Name", 200}};
-constexpr ColumnOf kSectionColumns[] = {{nullptr, 25},
-                                        {"lgLabel_Short_Name", 85},
-                                        {"lgLabel_Name", 100},
-                                        {"lgLabel_Entry_Timeline", 140},
-                                        {"lgLabel_Exit_Timeline", 140}};
-
-void AddColumns(CZelListCtrl& list, const ColumnOf* columns, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        list.InsertColumnUtf8(static_cast<int>(i),
-                              columns[i].key != nullptr ? Text(columns[i].key) : "#",
-                              CUTF8ListCtrl::LVCFMT_LEFT, columns[i].width);
-    }
-}
+constexpr ListColumn kSectionColumns[] = {{nullptr, 25},
+                                          {"lgLabel_Short_Name", 85},
+                                          {"lgLabel_Name", 100},
+                                          {"lgLabel_Entry_Timeline", 140},
+                                          {"lgLabel_Exit_Timeline", 140}};
 
 }  // namespace
 
 unsigned CTimelineFinishPage::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(
-        kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            auto* list = new CTimelineSummaryList(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
-            list->horizontalHeader()->setSectionsClickable(false);
-            return list;
-        });
+    CTimelineWizardDialog::RegisterPageList<CTimelineSummaryList>(kListClass);
     ZDialogTemplate page = CTimelineWizardDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
@@ -97,8 +75,9 @@ void CTimelineFinishPage::OnInitDialog() {
     CZelWizardPageCallback::OnInitDialog();
     m_images = CZelPng::LoadStrip(kImages, kImageSize, kImageSize);
     Timelines().SetImageList(&m_images);
-    AddColumns(Timelines(), kTimelineColumns, std::size(kTimelineColumns));
-    AddColumns(Sections(), kSectionColumns, std::size(kSectionColumns));
+    CTimelineWizardDialog::AddListColumns(Timelines(), kTimelineColumns,
+                                          std::size(kTimelineColumns));
+    CTimelineWizardDialog::AddListColumns(Sections(), kSectionColumns, std::size(kSectionColumns));
 }
 
 void CTimelineFinishPage::ActivatePage(bool current) {

@@ -12,12 +12,11 @@
 #include "core/model/ModifyTimeline.h"
 #include "platform/ui/ZResources.h"
 
-#include <QAbstractItemView>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -28,27 +27,14 @@ std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
 }
 
-struct ColumnOf {
-    const char* key;  // null: "#"
-    int width;
-};
-constexpr ColumnOf kColumns[] = {
+constexpr CTimelineWizardDialog::ListColumn kColumns[] = {
     {nullptr, 25},          {"lgLabel_Short_Name", 85},      {"lgLabel_Name", 100},
     {"lgLabel_Length", 90}, {"lgLabel_Entry_Timeline", 100}, {"lgLabel_Exit_Timeline", 100}};
 
 }  // namespace
 
 unsigned CTimelineSectionPage::RegisterTemplate() {
-    CZelDialog::RegisterControlClass(
-        kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
-            auto* list = new CZelListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
-            list->horizontalHeader()->setSectionsClickable(false);
-            return list;
-        });
+    CTimelineWizardDialog::RegisterPageList<CZelListCtrl>(kListClass);
     ZDialogTemplate page = CTimelineWizardDialog::PageTemplate(kTemplateId);
     using Kind = ZDialogTemplate::Kind;
     constexpr auto At = &ZDialogTemplate::ControlAt;
@@ -101,11 +87,7 @@ CUTF8ComboBox& CTimelineSectionPage::ExtraBox() const {
 
 void CTimelineSectionPage::OnInitDialog() {
     CZelWizardPageCallback::OnInitDialog();
-    int column = 0;
-    for (const ColumnOf& shown : kColumns) {
-        List().InsertColumnUtf8(column++, shown.key != nullptr ? Text(shown.key) : "#",
-                                CUTF8ListCtrl::LVCFMT_LEFT, shown.width);
-    }
+    CTimelineWizardDialog::AddListColumns(List(), kColumns, std::size(kColumns));
     for (const char* key : {"lgCombo_Time", "lgCombo_Speed", "lgCombo_TimeSpeed"}) {
         DisplayBox().AddStringUtf8(Text(key));
     }

@@ -6,9 +6,12 @@
 #include "console/setup/TimelineSectionPage.h"
 #include "console/setup/TimelineTrackPage.h"
 #include "console/setup/TrackSetupModel.h"
+#include "console/ui/ZelListCtrl.h"
 #include "console/ui/ZelStatic.h"
 #include "core/foundation/Languages.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QWidget>
 
 #include <memory>
@@ -39,6 +42,24 @@ ZDialogTemplate CTimelineWizardDialog::PageTemplate(unsigned templateId) {
     page.fontFace = "MS Shell Dlg";
     page.fontPoints = 8;
     return page;
+}
+
+void CTimelineWizardDialog::SetUpPageList(CZelListCtrl& list) {
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list.verticalHeader()->hide();
+    list.horizontalHeader()->setSectionsClickable(false);
+}
+
+void CTimelineWizardDialog::AddListColumns(CZelListCtrl& list, const ListColumn* columns,
+                                           size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        list.InsertColumnUtf8(
+            static_cast<int>(i),
+            columns[i].key != nullptr ? CLanguages::CurrentText(columns[i].key) : "#",
+            CUTF8ListCtrl::LVCFMT_LEFT, columns[i].width);
+    }
 }
 
 void CTimelineWizardDialog::AddPages() {

@@ -5,9 +5,11 @@
 #include "console/ui/ZelWizardDialog.h"
 #include "platform/ui/ZDialogTemplate.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CRMComm;
+class CZelListCtrl;
 class CVxLogWriter;
 class CWFComm;
 
@@ -40,6 +42,25 @@ public:
 
     // A page's frame: its size and the dialog font, without controls.
     static ZDialogTemplate PageTemplate(unsigned templateId);
+    // The pages' lists: whole rows, one at a time, not edited in place, no row headers and no
+    // sorting by the column headers.
+    static void SetUpPageList(CZelListCtrl& list);
+    // The pages' list control class of that name: a list of the type, set up as above.
+    template <class List>
+    static void RegisterPageList(const char* className) {
+        CZelDialog::RegisterControlClass(
+            className, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
+                auto* list = new List(parent);
+                SetUpPageList(*list);
+                return list;
+            });
+    }
+    // A column of a page's list: its text key (null: "#") and width in pixels.
+    struct ListColumn {
+        const char* key;
+        int width;
+    };
+    static void AddListColumns(CZelListCtrl& list, const ListColumn* columns, size_t count);
 
 protected:
     void AddPages() override;
