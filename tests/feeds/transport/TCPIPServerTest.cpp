@@ -296,9 +296,21 @@ TEST_F(IdleClientTest, ClientsThatReadKeepTheirPlaces) {
             ASSERT_EQ(reader->Read(kRecordBytes), Record(m_number - 1, kRecordBytes));
         }
     }
+    // The newcomer is refused when the server finds no client idle. On a busy machine the
+    // acknowledgement that shows a reader's reading may come after the server's last look; then
+    // the newcomer waits for that reader's time, and the next looks see it read.
     LoopbackClient refused(server->GetPort());
+    const int64_t waitingSince = m_clock.GetCounterTimeUs();
+    while (!log.WaitFor("Refusing connection (IP=127.0.0.1)", 0ms) && m_number < 200) {
+        Beat(*server);
+        for (auto& reader : readers) {
+            ASSERT_EQ(reader->Read(kRecordBytes), Record(m_number - 1, kRecordBytes));
+        }
+    }
+    EXPECT_TRUE(log.WaitFor("Refusing connection (IP=127.0.0.1)", 0ms));
+    EXPECT_LE(m_clock.GetCounterTimeUs() - waitingSince,
+              (CBaseTCPIPServer::kIdleClientLimit.count() + 2) * kSecondUs);
     EXPECT_TRUE(refused.WaitForClose());
-    EXPECT_TRUE(log.WaitFor("Refusing connection (IP=127.0.0.1)"));
     EXPECT_TRUE(log.LinesStartingWith("Dropping client").empty());
     Beat(*server);
     for (auto& reader : readers) {
