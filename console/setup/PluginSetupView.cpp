@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kRightMargin = 12;
+// The tab control leaves a margin right and below.
+constexpr int kRightMargin = 7;
 constexpr int kBottomMargin = 4;
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterWnd.h"
 #include "console/ui/ZelStyleTable.h"
+#include "console/ui/ZelTabCtrl.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/VxBuffer.h"
@@ -282,16 +283,9 @@ TEST_F(SetupFrameWndTest, TimelinePassingsOpenForTheSelectedTimelineOrDecoder) {
 }
 
 TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent) {
-    CModifyTrack track;
-    track.SetId(44);
-    track.SetName("Harbour circuit");
-    m_rm.Deliver(DM_AddTrack, [&](CVxBuffer& b) { WriteVxObject(b, track); });
-    CModifyEvent event;
-    event.SetId(RMCommFixture::kEvent);
-    event.SetEventName("Club race");
-    event.SetParentId(0xFFFFFFFF);
-    event.SetTrackId(44);
-    m_rm.Deliver(DM_ModifyEvent, [&](CVxBuffer& b) { WriteVxObject(b, event); });
+    MakeTrackAndEvent();
+    m_dm.AddPort({103, "10.0.0.3", 5403, true});
+    m_dm.AddDecoder(Loop(3, kIntermediate));
 
     std::unique_ptr<CSetupFrameWnd> frame = Open();
     frame->SetEvent(m_rm.Comm().FindEvent(RMCommFixture::kEvent));
@@ -315,6 +309,15 @@ TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent)
     frame->TrackViews().ShowPage(1);
     EXPECT_EQ(frame->TrackViews().GetShownPage(), 1);
     // The pages cannot be closed: Escape and Enter leave them shown.
+    // The tab controls leave their margins right (7 pixels for the live windows, 12 for the
+    // track views) and 4 below, where their pages end.
+    CPluginSetupView& plugins = frame->Plugins();
+    EXPECT_EQ(plugins.Tabs().geometry().right() + 1, plugins.width() - 7);
+    EXPECT_EQ(plugins.Passings().geometry().bottom() + 1, plugins.height() - 4);
+    EXPECT_EQ(plugins.Passings().width(), plugins.Tabs().width());
+    CTrackTabView& tracks = frame->TrackViews();
+    EXPECT_EQ(tracks.Overview().geometry().right() + 1, tracks.width() - 12);
+    EXPECT_EQ(tracks.Overview().geometry().bottom() + 1, tracks.height() - 4);
     frame->Plugins().ShowPage(CPluginSetupView::kSequencer);
     frame->Plugins().Sequencer().reject();
     frame->Plugins().Sequencer().accept();
