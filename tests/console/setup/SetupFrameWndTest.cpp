@@ -7,6 +7,7 @@
 #include "console/decoders/DMDecoderListCtrl.h"
 #include "console/decoders/DMRFBasestationListBox.h"
 #include "console/decoders/DMTimelineListBox.h"
+#include "console/decoders/DecoderListModel.h"
 #include "console/decoders/KTXConnectionDialog.h"
 #include "console/decoders/TimelineItemsModel.h"
 #include "console/setup/PluginSetupView.h"
@@ -111,6 +112,7 @@ protected:
         decoder.id = id;
         decoder.values.name = "Loop " + std::to_string(id);
         decoder.values.deviceClass = 0;
+        decoder.values.hidden = 0;
         decoder.values.state = 1;
         decoder.values.linkId = 100 + id;
         decoder.values.timelineId = timeline;
@@ -322,8 +324,29 @@ TEST_F(SetupFrameWndTest, TheEventsTrackReachesTheViewsAndManualSyncIsNeverSent)
     frame->Plugins().Sequencer().reject();
     frame->Plugins().Sequencer().accept();
     EXPECT_TRUE(frame->Plugins().Sequencer().isVisible());
-    frame->SetEvent(nullptr);
-    EXPECT_EQ(frame->TrackViews().Overview().GetHeading(), "Graphical overview of ");
+    // The event's track reaches both lists of the timeline view.
+    const DecoderListModel& decoders = frame->Timelines().Decoders().Model();
+    ASSERT_EQ(decoders.RowCount(), 1);
+    EXPECT_EQ(decoders.CellText(0, DecoderListModel::kImageColumn), "I1");
+    EXPECT_EQ(frame->Timelines().Timelines().Model().GetTrack(), m_rm.Comm().FindTrack(kTrack));
+    EXPECT_GT(frame->Timelines().Timelines().count(), 0);
+
+    // No event, or one whose track the store does not hold: no track anywhere.
+    CModifyEvent trackless;
+    trackless.SetId(RMCommFixture::kEvent);
+    trackless.SetEventName("Club race");
+    trackless.SetParentId(0xFFFFFFFF);
+    trackless.SetTrackId(99);
+    m_rm.Deliver(DM_ModifyEvent, [&](CVxBuffer& b) { WriteVxObject(b, trackless); });
+    for (CBaseEvent* event :
+         {static_cast<CBaseEvent*>(nullptr),
+          static_cast<CBaseEvent*>(m_rm.Comm().FindEvent(RMCommFixture::kEvent))}) {
+        frame->SetEvent(event);
+        EXPECT_EQ(frame->TrackViews().Overview().GetHeading(), "Graphical overview of ");
+        EXPECT_EQ(frame->Timelines().Timelines().Model().GetTrack(), nullptr);
+        EXPECT_EQ(frame->Timelines().Timelines().count(), 0);
+        EXPECT_EQ(decoders.CellText(0, DecoderListModel::kImageColumn), "- ?? -");
+    }
 }
 
 }  // namespace
