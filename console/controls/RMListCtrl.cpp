@@ -196,6 +196,17 @@ int CRMListCtrl::GetRowID(int index) const {
     return row != nullptr ? row->GetId() : -1;
 }
 
+std::vector<uint32_t> CRMListCtrl::GetSelectedRowIds() const {
+    std::vector<uint32_t> ids;
+    for (const int row : GetSelectedRows()) {
+        const int id = GetRowID(row);
+        if (id != -1) {
+            ids.push_back(static_cast<uint32_t>(id));
+        }
+    }
+    return ids;
+}
+
 int CRMListCtrl::GetItemRecordID(int row) const {
     return GetRowID(row);
 }

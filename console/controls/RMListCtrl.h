@@ -78,6 +78,9 @@ public:
 
     // The record id of the visible row at the index; -1 without a view or such a row.
     int GetRowID(int index) const;
+    // The record ids of the selected rows, in list order; rows without one (-1) are left out.
+    // Ids from 0x80000000 up are record ids too (a view counts ids down from 0xFFFFFFFE).
+    std::vector<uint32_t> GetSelectedRowIds() const;
     // The view row of the first selected item, or null.
     CVxViewRow* GetSelectedRow() const;
     // Remembers the record ids of the selected rows; RestoreSelection selects exactly the rows

@@ -124,17 +124,6 @@ void CDatabaseCompetitorListCtrl::OnViewRowsChanged(int32_t kind, CVxView* view)
     }
 }
 
-std::vector<uint32_t> CDatabaseCompetitorListCtrl::GetSelectedIds() const {
-    std::vector<uint32_t> ids;
-    for (const int row : GetSelectedRows()) {
-        const int id = GetRowID(row);
-        if (id != -1) {
-            ids.push_back(static_cast<uint32_t>(id));
-        }
-    }
-    return ids;
-}
-
 bool CDatabaseCompetitorListCtrl::FillItem(ZListItem& item) const {
     const int id = GetRowID(item.item);
     const CBaseCompetitor* competitor =
@@ -250,7 +239,7 @@ bool CDatabaseCompetitorListCtrl::OnCommand(uint32_t command) {
 
 void CDatabaseCompetitorListCtrl::EditSelected() {
     CDialogLib* lib = CDialogLib::Get();
-    const std::vector<uint32_t> ids = GetSelectedIds();
+    const std::vector<uint32_t> ids = GetSelectedRowIds();
     if (lib == nullptr || ids.empty()) {
         return;
     }
@@ -262,7 +251,7 @@ void CDatabaseCompetitorListCtrl::EditSelected() {
 }
 
 void CDatabaseCompetitorListCtrl::DeleteSelected() {
-    const std::vector<uint32_t> ids = GetSelectedIds();
+    const std::vector<uint32_t> ids = GetSelectedRowIds();
     if (m_comm == nullptr || ids.empty()) {
         return;
     }
@@ -276,7 +265,7 @@ void CDatabaseCompetitorListCtrl::DeleteSelected() {
 }
 
 void CDatabaseCompetitorListCtrl::ResetSelected() {
-    const std::vector<uint32_t> ids = GetSelectedIds();
+    const std::vector<uint32_t> ids = GetSelectedRowIds();
     if (m_comm == nullptr || ids.empty()) {
         return;
     }
@@ -293,7 +282,7 @@ void CDatabaseCompetitorListCtrl::AddSelectedToTarget() {
         return;
     }
     CQuestionDialog question(this);
-    DatabaseListCommands::AddToTarget(*m_comm, m_target, GetSelectedIds(), question,
+    DatabaseListCommands::AddToTarget(*m_comm, m_target, GetSelectedRowIds(), question,
                                       ZServices::MessageBox(), this);
 }
 
@@ -310,7 +299,7 @@ void CDatabaseCompetitorListCtrl::Print() {
         }
     }
     CParameters parameters;
-    DatabaseListCommands::PrintParameters(parameters, GetSelectedIds(), rows,
+    DatabaseListCommands::PrintParameters(parameters, GetSelectedRowIds(), rows,
                                           m_comm->GetCompetitorCount(kDatabase));
     lib->PrintTemplate(parameters, kPrintTemplate, std::any(static_cast<CRMListCtrl*>(this)));
 }

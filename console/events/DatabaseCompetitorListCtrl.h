@@ -45,8 +45,6 @@ public:
         m_rowsChanged = std::move(handler);
     }
 
-    // The record ids of the selected rows, in list order.
-    std::vector<uint32_t> GetSelectedIds() const;
     // Runs a command of the menu or the keys; false for one the list does not know.
     bool OnCommand(uint32_t command);
     // The context menu at the screen point; the chosen command is run.

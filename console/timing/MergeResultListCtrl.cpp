@@ -16,8 +16,8 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 #include "core/model/BaseMerge.h"
-#include "core/model/Merge.h"
 #include "core/model/BaseMergeRow.h"
+#include "core/model/Merge.h"
 #include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZServices.h"
@@ -176,23 +176,12 @@ int CMergeResultListCtrl::GetItemColors(ZListCustomDraw& draw) const {
     return 0;
 }
 
-std::vector<uint32_t> CMergeResultListCtrl::SelectedRowIds() const {
-    std::vector<uint32_t> ids;
-    for (const int row : GetSelectedRows()) {
-        const int id = GetRowID(row);
-        if (id != -1) {
-            ids.push_back(static_cast<uint32_t>(id));
-        }
-    }
-    return ids;
-}
-
 void CMergeResultListCtrl::OnModifyCompetitors() {
     CDialogLib* dialogs = CDialogLib::Get();
     if (m_merge == nullptr || IsLive() || dialogs == nullptr) {
         return;
     }
-    const std::vector<uint32_t> rows = SelectedRowIds();
+    const std::vector<uint32_t> rows = GetSelectedRowIds();
     if (rows.empty()) {
         return;
     }
@@ -207,7 +196,7 @@ void CMergeResultListCtrl::OnRemoveCompetitors() {
     if (m_merge == nullptr || IsLive() || GetComm() == nullptr) {
         return;
     }
-    const std::vector<uint32_t> rows = SelectedRowIds();
+    const std::vector<uint32_t> rows = GetSelectedRowIds();
     if (rows.empty()) {
         return;
     }
@@ -291,7 +280,7 @@ void CMergeResultListCtrl::ShowContextMenu(ZPoint point) {
     if (point.x == -1 && point.y == -1) {
         GetContextMenuPoint(point);
     }
-    const std::vector<uint32_t> rows = SelectedRowIds();
+    const std::vector<uint32_t> rows = GetSelectedRowIds();
     std::string name;
     if (rows.size() == 1) {
         if (const CBaseMergeRow* row = m_merge->FindRow(rows.front())) {

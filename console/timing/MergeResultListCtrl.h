@@ -71,7 +71,6 @@ private:
     bool IsLive() const;
     // The total points of the merge row shown at the list index; none outside the list.
     std::optional<double> PointsAt(int item) const;
-    std::vector<uint32_t> SelectedRowIds() const;
 
     CBaseMerge* m_merge = nullptr;
     std::string m_classFilter;

@@ -401,6 +401,18 @@ TEST_F(RMListCtrlTest, SaveAndRestoreSelectionGoByRecordId) {
     EXPECT_EQ(list.GetItemRecordID(4), 15);
 }
 
+TEST_F(RMListCtrlTest, SelectedRowIdsKeepIdsFromTheTopBitUpAndFollowTheListOrder) {
+    CRMListCtrl list;
+    // A view counts the ids of rows without their own down from 0xFFFFFFFE.
+    const int32_t countedDown = static_cast<int32_t>(0xFFFFFFFEu);
+    OpenFilled(list, {{14, 1, "7", "Ann"}, {countedDown, 2, "3", "Bea"}, {12, 3, "12", "Cid"}});
+    EXPECT_TRUE(list.GetSelectedRowIds().empty());
+    list.SetRowSelected(2, true);
+    list.SetRowSelected(1, true);
+    list.SetRowSelected(0, true);
+    EXPECT_EQ(list.GetSelectedRowIds(), (std::vector<uint32_t>{14, 0xFFFFFFFEu, 12}));
+}
+
 // ---- Rows ----
 
 TEST_F(RMListCtrlTest, CellsAreReadFromTheViewAndNumbersFollowTheVisibleOrder) {
