@@ -5,6 +5,7 @@
 #include "console/ui/UTF8Button.h"
 #include "console/ui/ZelStatic.h"
 #include "core/foundation/Languages.h"
+#include "platform/ui/ZResourcePixmap.h"
 #include "platform/ui/ZResources.h"
 
 #include <QIcon>
@@ -53,11 +54,8 @@ CAboutDlg::CAboutDlg(std::string title, QWidget* parent)
 
 void CAboutDlg::OnInitDialog() {
     CZelDialog::OnInitDialog();
-    const std::string icon = ZResources::Instance().GetPicture(kIcon);
-    QPixmap iconPicture;
-    if (!icon.empty() && iconPicture.loadFromData(reinterpret_cast<const uchar*>(icon.data()),
-                                                  static_cast<uint>(icon.size()), "PNG"))
-        setWindowIcon(QIcon(iconPicture));
+    if (QPixmap icon; LoadResourcePixmap(kIcon, icon))
+        setWindowIcon(QIcon(icon));
     auto* picture = dynamic_cast<CZelStatic*>(GetDlgItem(kPictureId));
     if (picture) {
         picture->SetPngImage(kPicture);

@@ -8,8 +8,9 @@
 #include "console/ui/UTF8DateTimeCtrl.h"
 #include "console/ui/UTF8Edit.h"
 #include "core/foundation/Languages.h"
-#include "core/model/ModifyRun.h"
 #include "core/foundation/UsesTwelveHourClock.h"
+#include "core/model/ModifyRun.h"
+#include "platform/ui/ZResourcePixmap.h"
 #include "platform/ui/ZResources.h"
 
 #include <QDateTime>
@@ -36,10 +37,8 @@ constexpr TypeItem kTypes[] = {
     {"lgCombo_Practice", 0}, {"lgCombo_Qualify", 3}, {"lgCombo_Race", 6}};
 
 QIcon TypeIcon(int image) {
-    const std::string png = ZResources::Instance().GetPicture(CRMCommImages::GetResourceId(image));
     QPixmap picture;
-    if (png.empty() || !picture.loadFromData(reinterpret_cast<const uchar*>(png.data()),
-                                             static_cast<uint>(png.size()), "PNG")) {
+    if (!LoadResourcePixmap(CRMCommImages::GetResourceId(image), picture)) {
         return {};
     }
     return QIcon(

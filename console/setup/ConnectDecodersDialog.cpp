@@ -6,6 +6,7 @@
 #include "core/comm/DMComm.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZResourcePixmap.h"
 #include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
 
@@ -76,11 +77,8 @@ void CConnectDecodersDialog::OnInitDialog() {
     ConsoleDialogLook::SetHeader(*this, kBandId, kPictureId, kHeaderPicture, kTitleId,
                                  Text("lgTitle_Connect_Decoders"), kNoteId,
                                  Text("lgLabel_Connect_Decoders_Note"));
-    const std::string icon = ZResources::Instance().GetPicture(kSmallIcon);
-    QPixmap iconPicture;
-    if (!icon.empty() && iconPicture.loadFromData(reinterpret_cast<const uchar*>(icon.data()),
-                                                  static_cast<uint>(icon.size()), "PNG")) {
-        setWindowIcon(QIcon(iconPicture));
+    if (QPixmap icon; LoadResourcePixmap(kSmallIcon, icon)) {
+        setWindowIcon(QIcon(icon));
     }
     List().Attach(&m_comm, kConnectKind, false);
     if (auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(kNotInListId))) {

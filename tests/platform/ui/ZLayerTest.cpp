@@ -2,12 +2,17 @@
 #include "platform/ui/ZDialogUnits.h"
 #include "platform/ui/ZFontSpec.h"
 #include "platform/ui/ZLog.h"
+#include "platform/ui/ZResourcePixmap.h"
 #include "platform/ui/ZResources.h"
 #include "tests/console/kit/OffscreenApplication.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,31 @@ TEST(ZResourcesTest, AMissingIdGivesNothingAndOneLogLine) {
     EXPECT_EQ(resources.GetDialog(999002), nullptr);
     EXPECT_TRUE(resources.GetMenu(999003).empty());
     EXPECT_EQ(log.lines.size(), 3u);
+}
+
+TEST(ZResourcesTest, APictureLoadsAsAPixmapAndANonPictureLeavesItAlone) {
+    OffscreenApplication::Get();
+    LogLines log;
+    ZResources& resources = ZResources::Instance();
+    QImage drawn(6, 4, QImage::Format_ARGB32);
+    drawn.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(drawn.save(&buffer, "PNG"));
+    resources.RegisterPicture(999201, png.toStdString());
+    resources.RegisterPicture(999202, "\x89PNG but cut");
+
+    QPixmap picture;
+    ASSERT_TRUE(LoadResourcePixmap(999201, picture));
+    EXPECT_EQ(picture.size(), QSize(6, 4));
+    EXPECT_EQ(picture.toImage().pixelColor(0, 0), QColor(Qt::red));
+    for (const int unreadable : {999202, 999203}) {
+        EXPECT_FALSE(LoadResourcePixmap(unreadable, picture)) << unreadable;
+        EXPECT_EQ(picture.size(), QSize(6, 4)) << "left as it was";
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string>{"resource missing: picture 999203"});
+    resources.Clear();
 }
 
 TEST(ZResourcesTest, RegisteredResourcesComeBackById) {
