@@ -6,11 +6,13 @@
 // is then run again on the same server. During both, feed clients connect to the scoreboard,
 // Vandrel and KDS ports in turn, read their first record and leave, and consoles come, follow
 // the results view and go (killed, or ending their subscription first). Reported: p50 and p99
-// of each latency, both races together; the spacing of the $F lines and of the H records
-// (shortest, p1, p99, longest, and the share within 1 s ± 50 ms); the server's resident memory
-// after each race once its threads and sockets have settled, and the growth from the first to
-// the second (TRAMOX_FEED_BENCH_RACES runs more identical races, each with its figure and its
-// growth over the race before, to tell data kept per race from the allocator's caching).
+// of each latency, both races together (a record arrives when the system received its bytes at
+// the client's socket; how long the client's reading threads took after that, a wait of this
+// process rather than the feed's, is given apart as client_read_delay); the spacing of the $F lines
+// and of the H records (shortest, p1, p99, longest, and the share within 1 s ± 50 ms); the server's
+// resident memory after each race once its threads and sockets have settled, and the growth from
+// the first to the second (TRAMOX_FEED_BENCH_RACES runs more identical races, each with its figure
+// and its growth over the race before, to tell data kept per race from the allocator's caching).
 #include "bench/ConsoleLapRows.h"
 #include "bench/Percentile.h"
 #include "tests/integration/FeedSettings.h"
@@ -122,6 +124,7 @@ struct Figures {
     std::vector<int64_t> rows;
     std::vector<int64_t> fSpacing;
     std::vector<int64_t> hSpacing;
+    std::vector<int64_t> readDelays;
     int feedClients = 0;
     int consoles = 0;
 };
@@ -149,6 +152,13 @@ public:
     }
 
     bool Connected() const { return !m_scoreboard->IsClosed() && !m_vandrel->IsClosed(); }
+
+    // How long the measured clients' reads came after their bytes had arrived.
+    void AddReadDelays(Figures& figures) const {
+        for (const auto& delays : {m_scoreboard->ReadDelays(), m_vandrel->ReadDelays()}) {
+            figures.readDelays.insert(figures.readDelays.end(), delays.begin(), delays.end());
+        }
+    }
 
     // Sets the race up from the case file to start at `raceUtc` (its case clock's start),
     // and churns clients until `until`; false with the reason.
@@ -346,6 +356,7 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
             }
             resident[race] = StatusFigure(server, "VmRSS");
         }
+        clients.AddReadDelays(figures);
         session.StopServer(SIGTERM);
         state.SetIterationTime(races * seconds);
     }
@@ -360,6 +371,8 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
     state.counters["c_p99_ms"] = Percentile(figures.c, 0.99);
     state.counters["row_p50_ms"] = Percentile(figures.rows, 0.50);
     state.counters["row_p99_ms"] = Percentile(figures.rows, 0.99);
+    state.counters["client_read_delay_p50_ms"] = Percentile(figures.readDelays, 0.50);
+    state.counters["client_read_delay_p99_ms"] = Percentile(figures.readDelays, 0.99);
     SpacingCounters(state, "f_spacing", figures.fSpacing);
     SpacingCounters(state, "h_spacing", figures.hSpacing);
     state.counters["rss_first_mb"] = resident[0] / 1024.0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,8 +71,8 @@ public:
     }
 
     // The first record from the mark on that the condition takes; nothing after the time-out.
-    std::optional<Record> WaitFor(const std::function<bool(const Record&)>& condition,
-                                  size_t from, std::chrono::milliseconds timeout) const {
+    std::optional<Record> WaitFor(const std::function<bool(const Record&)>& condition, size_t from,
+                                  std::chrono::milliseconds timeout) const {
         std::unique_lock lock(m_mutex);
         size_t next = from;
         std::optional<Record> found;
@@ -96,6 +97,12 @@ public:
                    std::chrono::milliseconds timeout) const {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, timeout, [&] { return condition(m_records); });
+    }
+
+    // How long each read of the connection came after its bytes had arrived (microseconds):
+    // this client's own delay, which the records' arrival instants leave out. Empty for a pty.
+    std::vector<int64_t> ReadDelays() const {
+        return m_connection != nullptr ? m_connection->ReadDelays() : std::vector<int64_t>{};
     }
 
     // The last records, one a line, and the faults: what arrived, for a failure message.
