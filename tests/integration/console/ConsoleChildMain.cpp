@@ -31,8 +31,19 @@
 //     deletion, an invalidation and their undoing coming back from the server). Commands:
 //     "quit" ends it in order ("ended").
 //
+//   console_child administration
+//     The administration (as "tramox-console 127.0.0.1" runs it) once its pages are built says
+//     "remote <0|1>" (whether it counts the server as remote), "pages <caption>|..." (the tabs
+//     of its window in order), "file-menu <item>|..." (the File menu's items, separators left
+//     out); then it closes as the operator does, answering every question with the box's first
+//     button, and says "questions <count>" and each question as "question <text>", then "ended".
+//
 // Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
 #include "console/app/ConnectServerDialog.h"
+#include "console/app/FrameHost.h"
+#include "console/app/FrameLibraryChildWnd.h"
+#include "console/app/FrameLibraryDialog.h"
+#include "console/app/IFrameLibraryPage.h"
 #include "console/app/MainDialog.h"
 #include "console/app/MainFrame.h"
 #include "console/championship/Championship.h"
@@ -45,14 +56,19 @@
 #include "console/decoders/PassingListCtrl.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "core/comm/VxView.h"
+#include "core/foundation/Package.h"
 #include "core/model/BasePassing.h"
+#include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
 #include "tests/integration/console/DiagnosticsPage.h"
 #include "tests/integration/console/RaceResultsWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 #include <fcntl.h>
@@ -337,6 +353,60 @@ int RunDiagnostics(ConsoleUnderTest& console, uint32_t runId) {
     }
 }
 
+// One line of texts, each with its line breaks as spaces.
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string line;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::string text = texts[i];
+        for (char& c : text) {
+            if (c == '\r' || c == '\n') {
+                c = ' ';
+            }
+        }
+        line += (i == 0 ? "" : "|") + text;
+    }
+    return line;
+}
+
+int RunAdministration(ConsoleUnderTest& console) {
+    std::string why;
+    if (!console.Start("127.0.0.1", why) || !console.WaitForPages(why)) {
+        return Fail(why);
+    }
+    const CPackage* package = CPackage::Current();
+    Say(std::string("remote ") + (package != nullptr && package->IsRemote() ? "1" : "0"));
+    std::vector<std::string> pages;
+    CFrameLibraryChildWnd* window = console.Window();
+    if (CFrameLibraryDialog* dialog = window != nullptr ? window->GetFrameDialog() : nullptr) {
+        const FrameHost& host = dialog->Host();
+        for (size_t i = 0; i < host.GetPageCount(); ++i) {
+            pages.push_back(host.GetPage(i).GetCaption());
+        }
+    }
+    Say("pages " + Joined(pages));
+    std::vector<std::string> items;
+    const QList<QAction*> menus = console.Frame()->menuBar()->actions();
+    if (!menus.isEmpty() && menus.front()->menu() != nullptr) {
+        for (QAction* item : menus.front()->menu()->actions()) {
+            if (!item->isSeparator()) {
+                items.push_back(item->text().toStdString());
+            }
+        }
+    }
+    Say("file-menu " + Joined(items));
+    const size_t before = console.Services().messageBox.shown.size();
+    if (!console.End(why)) {
+        return Fail(why);
+    }
+    const auto& shown = console.Services().messageBox.shown;
+    Say("questions " + std::to_string(shown.size() - before));
+    for (size_t i = before; i < shown.size(); ++i) {
+        Say("question " + Joined({shown[i].text}));
+    }
+    Say("ended");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,6 +419,9 @@ int main(int argc, char** argv) {
                              EnvironmentPort("TRAMOX_DISCOVERY_PORT"));
     if (mode == "launchpad") {
         return RunLaunchpad(console);
+    }
+    if (mode == "administration") {
+        return RunAdministration(console);
     }
     if (mode == "layout" && argc > 2) {
         return RunLayout(console, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)));
