@@ -150,10 +150,10 @@ std::optional<int64_t> TimeValue(const CDMDecoder& decoder, size_t index) {
 }  // namespace
 
 // Widths fit the console's font: the serial number, the timeline names and the synchronisation
-// captions are wider than the rest.
+// captions are wider than the rest, and the row picture and "- ?? -" share the first column.
 std::vector<DecoderListModel::ColumnDef> DecoderListModel::Columns(int listKind) {
     std::vector<ColumnDef> columns = {
-        {kImageColumn, "", "", 50, false, true},
+        {kImageColumn, "", "", 70, false, true},
         {kNameColumn, "lgLabel_Decoder", "", 130, false, true},
         {kSerialColumn, "lgLabel_Serial_Number", "", 130, true, true},
         {kVersionColumn, "lgLabel_Version", "", 60, false, true},
