@@ -14,6 +14,7 @@
 #include "core/model/Run.h"
 #include "platform/ui/ZDialogUnits.h"
 #include "platform/ui/ZFontSpec.h"
+#include "platform/ui/ZResources.h"
 
 #include <QResizeEvent>
 
@@ -45,7 +46,15 @@ std::string Text(const char* key) {
 
 }  // namespace
 
-CPassingView::CPassingView(QWidget* parent) : CZelFormView(kTemplate, parent) {
+unsigned CPassingView::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 283, 204);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return kTemplate;
+}
+
+CPassingView::CPassingView(QWidget* parent) : CZelFormView(RegisterTemplate(), parent) {
     setWindowFlags(Qt::Widget);
     for (int button = 0; button < Buttons::kButtonCount; ++button) {
         const Buttons::Info& info = Buttons::Buttons()[button];

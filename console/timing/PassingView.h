@@ -72,6 +72,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The view's template: its controls are made in code, so it holds only its size.
+    static unsigned RegisterTemplate();
     void PlaceButtons();
     void ReleaseView();
 

@@ -34,6 +34,7 @@
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
 
 #include <algorithm>
@@ -57,8 +58,16 @@ std::string Text(const char* key) {
 
 }  // namespace
 
+unsigned CTimingDialog::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 500, 300);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return kTemplate;
+}
+
 CTimingDialog::CTimingDialog(CMain* module, CRMComm* comm, CFrameLibraryPage* page, QWidget* parent)
-    : CZelDialog(kTemplate, parent),
+    : CZelDialog(RegisterTemplate(), parent),
       m_comm(comm),
       m_manager(std::make_unique<CTimingManager>(module, comm, page)),
       m_frame(new CTimingFrameWnd(module, comm, this)) {

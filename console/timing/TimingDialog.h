@@ -71,6 +71,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's template: its controls are made in code, so it holds only its size.
+    static unsigned RegisterTemplate();
     void LayOut();
 
     CRMComm* m_comm;

@@ -27,6 +27,7 @@
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
+#include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -54,8 +55,16 @@ std::string Text(const char* key) {
 
 }  // namespace
 
+unsigned CTimingPage::RegisterTemplate() {
+    ZDialogTemplate dialog;
+    dialog.id = static_cast<int>(Model::kTemplate);
+    dialog.rect = ZDialogTemplate::At(0, 0, 627, 334);
+    ZResources::Instance().RegisterDialog(std::move(dialog));
+    return Model::kTemplate;
+}
+
 CTimingPage::CTimingPage(CMain* module, CRMComm* comm, CDMComm* decoders)
-    : CFrameLibraryPage(Model::kTemplate),
+    : CFrameLibraryPage(RegisterTemplate()),
       m_main(module),
       m_comm(comm),
       m_decoders(decoders),

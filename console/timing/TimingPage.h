@@ -92,6 +92,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The page's template: its controls are made in code, so it holds only the page's size.
+    static unsigned RegisterTemplate();
     void CreateContainer();
     void CreateMonitors();
     void OnRunChosen(int index);

@@ -79,8 +79,10 @@ void LiveRace::SetRaceUp(const RaceCaseText& race, const std::vector<RaceLoop>& 
         m_competitorIds[pair.substr(0, equals)] =
             static_cast<uint32_t>(std::stoul(pair.substr(equals + 1)));
     }
-    ASSERT_TRUE(Tell("start"));
-    ASSERT_TRUE(SendFlag(Lead(), kGreen, kNormal));
+    if (!m_operatorStarts) {
+        ASSERT_TRUE(Tell("start"));
+        ASSERT_TRUE(SendFlag(Lead(), kGreen, kNormal));
+    }
     std::string mapping = "appliance";
     for (const RaceLoop& loop : loops) {
         mapping += " " + std::to_string(loop.loop) + ":" + std::to_string(loop.timeline) + ":" +

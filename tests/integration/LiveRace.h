@@ -30,6 +30,9 @@ public:
     // assertions).
     void AfterServerStarts(std::function<void()> started) { m_started = std::move(started); }
 
+    // The run stays as set up, not started and without its green flag: the operator starts it.
+    void LeaveTheStartToTheOperator() { m_operatorStarts = true; }
+
     // Sets the race up (gtest assertions). A machine too busy to do that within the lead gets
     // the race set up again on empty folders, its clock started later by as long as the tries
     // before took.
@@ -65,4 +68,5 @@ private:
     uint32_t m_runId = 0;
     std::map<std::string, uint32_t> m_competitorIds;
     std::vector<RaceCaseChange> m_operatorChanges;
+    bool m_operatorStarts = false;
 };

@@ -28,6 +28,7 @@
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/Run.h"
+#include "platform/ui/ZLog.h"
 #include "tests/console/app/FakeDialogs.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
@@ -403,6 +404,22 @@ TEST_F(TimingPageTest, F5HandedToThePageStartsTheOpenRunWithAGreenFlag) {
     }
     EXPECT_FALSE(view.GetFlagButton(PassingFlagButtons::kGreen).isEnabled()) << "green is out";
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Page(), "timing", "page-started")));
+}
+
+// The page, its timing window and its passing view make their controls in code: building them
+// with a run open asks for no resource the console does not hold, so the console's log stays
+// free of "resource missing" lines an operator's support would chase.
+TEST_F(TimingPageTest, BuildingThePageAndItsTimingWindowFindsEveryResource) {
+    std::vector<std::string> lines;
+    const ZLog::Sink previous =
+        ZLog::SetSink([&](std::string_view line) { lines.emplace_back(line); });
+    Page().OpenRun(Run(kRun));
+    Settle();
+    ZLog::SetSink(previous);
+    ASSERT_EQ(OpenId(), kRun);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("resource missing"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

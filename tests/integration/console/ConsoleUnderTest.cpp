@@ -223,6 +223,15 @@ size_t ConsoleUnderTest::PageCount() const {
     return dialog != nullptr ? dialog->Host().GetPageCount() : 0;
 }
 
+CFrameLibraryPage* ConsoleUnderTest::Page(size_t index) const {
+    CFrameLibraryChildWnd* window = Window();
+    CFrameLibraryDialog* dialog = window != nullptr ? window->GetFrameDialog() : nullptr;
+    if (dialog == nullptr || index >= dialog->Host().GetPageCount()) {
+        return nullptr;
+    }
+    return dynamic_cast<CFrameLibraryPage*>(&dialog->Host().GetPage(index));
+}
+
 CBaseEvent* ConsoleUnderTest::CurrentEvent() const {
     CFrameLibraryChildWnd* window = Window();
     CFrameLibraryDialog* dialog = window != nullptr ? window->GetFrameDialog() : nullptr;

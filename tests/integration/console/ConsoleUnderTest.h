@@ -66,6 +66,8 @@ public:
     // Selects the page in the window's header band.
     void ShowPage(CFrameLibraryPage* page) const;
     size_t PageCount() const;
+    // The window's page at the index (its tab order), or null.
+    CFrameLibraryPage* Page(size_t index) const;
     // The event the window's header has chosen, or null.
     CBaseEvent* CurrentEvent() const;
     // How many pages of each kind were put into a window since the start.
