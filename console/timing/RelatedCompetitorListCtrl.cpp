@@ -10,9 +10,14 @@ namespace {
 
 constexpr COLORREF kHasPassings = 0xC0C0C0;
 
-uint32_t DWordOf(const CVxView& view, const CVxViewRow& row, const char* key) {
+// False when the row has no such cell.
+bool DWordOf(const CVxView& view, const CVxViewRow& row, const char* key, uint32_t& value) {
     const CVxViewCell* cell = view.GetCellByColumnName(&row, key);
-    return cell != nullptr ? cell->GetDWord() : 0;
+    if (cell == nullptr) {
+        return false;
+    }
+    value = cell->GetDWord();
+    return true;
 }
 
 }  // namespace
@@ -27,8 +32,11 @@ bool CRelatedCompetitorListCtrl::RowCompetitor(const CVxViewRow& row, uint32_t& 
         return false;
     }
     if (m_ownerId == kCombined) {
-        ownerId = DWordOf(*view, row, "lgHeader_Run_or_Group");
-        competitorId = DWordOf(*view, row, "lgHeader_CompetitorID");
+        // Competitor ids start at 0: a row without the cells names no competitor.
+        if (!DWordOf(*view, row, "lgHeader_Run_or_Group", ownerId) ||
+            !DWordOf(*view, row, "lgHeader_CompetitorID", competitorId)) {
+            return false;
+        }
     } else {
         ownerId = m_ownerId;
         competitorId = static_cast<uint32_t>(row.GetId());
@@ -42,8 +50,7 @@ bool CRelatedCompetitorListCtrl::GetSelectedCompetitor(uint32_t& ownerId,
                                                        uint32_t& competitorId) const {
     const CVxViewRow* row = GetSelectedRow();
     std::string registration;
-    return row != nullptr && RowCompetitor(*row, ownerId, competitorId, registration) &&
-           competitorId != 0;
+    return row != nullptr && RowCompetitor(*row, ownerId, competitorId, registration);
 }
 
 int CRelatedCompetitorListCtrl::GetItemColors(ZListCustomDraw& draw) const {

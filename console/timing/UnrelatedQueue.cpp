@@ -279,7 +279,7 @@ bool UnrelatedQueue::CreateCompetitor(uint32_t code, const std::string& number, 
 bool UnrelatedQueue::LinkToCompetitor(uint32_t code, uint32_t ownerId, uint32_t competitorId,
                                       bool fromDatabase) {
     const CBaseCompetitor* chosen =
-        competitorId != 0 ? m_comm.FindCompetitor(ownerId, competitorId) : nullptr;
+        competitorId != kNoCompetitor ? m_comm.FindCompetitor(ownerId, competitorId) : nullptr;
     if (chosen == nullptr) {
         return false;
     }
@@ -290,7 +290,7 @@ bool UnrelatedQueue::LinkToCompetitor(uint32_t code, uint32_t ownerId, uint32_t 
     }
     // The run's competitor that is to hold the transponder: the chosen one, or the run's
     // competitor with the chosen one's registration, or a new one.
-    uint32_t keepId = 0;
+    uint32_t keepId = kNoCompetitor;
     if (inRun) {
         keepId = competitorId;
     } else if (const CBaseCompetitor* same =
@@ -301,8 +301,8 @@ bool UnrelatedQueue::LinkToCompetitor(uint32_t code, uint32_t ownerId, uint32_t 
     if (!FindHolders(code, keepId, placeholders)) {
         return false;
     }
-    CModifyCompetitor* record =
-        keepId != 0 ? m_comm.ModifyCompetitor(m_runId, keepId) : m_comm.NewCompetitor(m_runId);
+    CModifyCompetitor* record = keepId != kNoCompetitor ? m_comm.ModifyCompetitor(m_runId, keepId)
+                                                        : m_comm.NewCompetitor(m_runId);
     if (record == nullptr) {
         return false;
     }

@@ -40,14 +40,17 @@ public:
     // The number and first name of a competitor kept unrelated but shown in the results.
     static constexpr const char* kPlaceholderNumber = "-?\?-";
 
+    // No competitor chosen: the server numbers competitors from 0, so 0 names one.
+    static constexpr uint32_t kNoCompetitor = 0xFFFFFFFF;
+
     // What the operator chose when pressing OK.
     struct Choice {
         int32_t action = kCreate;
-        std::string number;         // quick creation
-        uint32_t ownerId = 0;       // link: the run, group or database of the competitor
-        uint32_t competitorId = 0;  // link: 0 when none is selected
-        bool fromDatabase = false;  // link: chosen on the database tab
-        bool applyToAll = false;    // the keep actions
+        std::string number;    // quick creation
+        uint32_t ownerId = 0;  // link: the run, group or database of the competitor
+        uint32_t competitorId = kNoCompetitor;  // link: the chosen competitor
+        bool fromDatabase = false;              // link: chosen on the database tab
+        bool applyToAll = false;                // the keep actions
     };
     struct Result {
         bool failed = false;       // the front transponder stays queued and the dialog open

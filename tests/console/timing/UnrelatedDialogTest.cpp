@@ -188,6 +188,28 @@ TEST_F(UnrelatedDialogTest, ThreeUnknownTranspondersAreDecidedOneByOne) {
     EXPECT_TRUE(m_dialog.GetQueue()->IsEmpty());
 }
 
+// The server numbers a run's competitors from 0: the first, chosen on the run's tab, takes the
+// transponder.
+TEST_F(UnrelatedDialogTest, TheCompetitorNumberedZeroIsLinked) {
+    // The run opened again on the server's new list.
+    m_dialog.ClearRun();
+    m_echo.SetCompetitors(kRun, {{0, "60", "Ida", "Lind", 1060, 0, {}, "Senior"}});
+    m_dialog.SetRun(m_echo.Comm().FindRun(kRun));
+    m_echo.Answer();
+    m_echo.DeliverUnrelatedAdded(kRun, {Seen(4711, "Start/Finish")});
+    ASSERT_TRUE(m_dialog.isVisible());
+    Choose(UnrelatedQueue::kLink);
+    m_dialog.GetSourceTabs().setCurrentIndex(CUnrelatedDialog::kTabRun);
+    m_echo.Answer();
+    ASSERT_TRUE(SelectCompetitor(kRun, 0))
+        << "the run's tab lists " << m_dialog.GetCompetitorList().GetItemCount() << " rows";
+    Click(IDOK);
+    const CBaseCompetitor* joined = m_echo.Comm().FindCompetitorByTransponder(kRun, 4711);
+    ASSERT_NE(joined, nullptr) << "nobody in the run holds 4711";
+    EXPECT_EQ(joined->GetNumber(), "60");
+    EXPECT_FALSE(m_dialog.isVisible());
+}
+
 TEST_F(UnrelatedDialogTest, ATransponderLeavingTheViewLeavesTheDialog) {
     m_echo.DeliverUnrelatedAdded(kRun, {Seen(4711, "Start/Finish"), Seen(4712, "Pit In")});
     ASSERT_TRUE(m_dialog.isVisible());

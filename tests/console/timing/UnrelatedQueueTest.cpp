@@ -200,10 +200,27 @@ TEST_F(UnrelatedQueueTest, QuickCreationTakesAFreeRegistrationAndRefusesABadNumb
     EXPECT_EQ(m_queue.GetCodes(), (Codes{4713}));
 }
 
+// The server numbers the competitors of a run, group or database from 0: the first is linked like
+// any other, and takes the transponder itself instead of a new competitor being added beside it.
+TEST_F(UnrelatedQueueTest, CompetitorsNumberedZeroAreLinkedLikeAnyOther) {
+    // The run opened again on the server's new lists.
+    m_queue.ClearRun();
+    m_echo.SetCompetitors(kRun, {{0, "7", "Anna", "Berg", 1001}});
+    m_queue.SetRun(m_echo.Comm().FindRun(kRun));
+    m_echo.Answer();
+    ASSERT_NE(m_echo.Comm().FindCompetitor(kRun, 0), nullptr);
+    Arrive({4711});
+
+    EXPECT_FALSE(Ok(Link(kRun, 0)).failed);
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kRun, 0)->GetTransponders(), (Codes{4711}));
+    EXPECT_EQ(m_echo.Comm().GetCompetitorCount(kRun), 1u) << "a competitor was added beside #7";
+    EXPECT_FALSE(m_queue.IsQueued(4711));
+}
+
 TEST_F(UnrelatedQueueTest, LinkingReplacesTheTransponderListsInRunAndGroup) {
     Arrive({4711, 4712, 4713});
     // Nothing selected: nothing happens.
-    EXPECT_TRUE(Ok(Link(kRun, 0)).failed);
+    EXPECT_TRUE(Ok(Link(kRun, UnrelatedQueue::kNoCompetitor)).failed);
     EXPECT_EQ(m_queue.GetCodes(), (Codes{4711, 4712, 4713}));
 
     // A run competitor with a transponder of its own: the list is replaced, in the group too.

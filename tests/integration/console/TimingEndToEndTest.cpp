@@ -15,17 +15,28 @@
 #include "console/controls/ResultInfoText.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/PassingView.h"
+#include "console/timing/RelatedCompetitorListCtrl.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
+#include "console/timing/TimingManager.h"
 #include "console/timing/TimingPage.h"
+#include "console/timing/UnrelatedActionList.h"
+#include "console/timing/UnrelatedDialog.h"
+#include "console/timing/UnrelatedQueue.h"
 #include "console/ui/UTF8Button.h"
+#include "console/ui/UTF8Edit.h"
+#include "console/ui/UTF8TabCtrl.h"
 #include "console/ui/ZelDialog.h"
+#include "console/ui/ZelHeaderColumn.h"
+#include "console/ui/ZelListCtrl.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Package.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/BaseRun.h"
+#include "core/model/ModifyCompetitor.h"
 #include "core/model/Run.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
@@ -36,6 +47,8 @@
 #include "tests/integration/console/StandInWizard.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QTest>
 #include <QWindow>
@@ -55,12 +68,13 @@ namespace {
 constexpr uint32_t kFinishLine = 257;
 constexpr uint32_t kGreen = 1;
 
-// The race: eight cars on one finish line, each lap between 5 and 8 s. The first six are the
-// run's competitors; the last two carry transponders nobody holds. The cars first cross the line
-// well after the console is up, so that the operator starts the run before them.
+// The race: ten cars on one finish line, each lap between 5 and 8 s. The first six are the
+// run's competitors; the last four carry transponders no competitor of the run holds. The cars
+// first cross the line well after the console is up, so that the operator starts the run before
+// them.
 class TimingRace {
 public:
-    static constexpr size_t kCars = 8;
+    static constexpr size_t kCars = 10;
     static constexpr size_t kKnownCars = 6;
 
     explicit TimingRace(int laps) {
@@ -241,6 +255,198 @@ protected:
         EXPECT_TRUE(path.empty() || Screenshot::IsNotBlank(path)) << path << " is blank";
     }
 
+    // The start: the operator picks the race's run on the Timing tab and presses F5. The header
+    // shows the run running, a green flag row heads the passing list, the elapsed time moves,
+    // and the button that switches to the current run is hidden.
+    void StartTheRun(const TimingRace& race) {
+        m_console->ShowPage(m_timingPage);
+        ASSERT_NO_FATAL_FAILURE(PickRun(m_race.RunId()));
+        CRun* run = m_timingPage->GetOpenRun();
+        ASSERT_FALSE(run->HasFlag(CBaseRun::kFlagStarted)) << "the run runs before the start";
+        const int resting = CRMCommImages::GetRunImageIndex(*run);
+
+        ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F5));
+        const double pressed = CaseTime();
+        ASSERT_LT(pressed, race.First())
+            << "the console was ready only after the cars had started crossing the line";
+        ASSERT_TRUE(RunUntil([&] { return run->HasFlag(CBaseRun::kFlagStarted); }))
+            << "the run is not running after F5: its flags are " << run->GetFlags();
+        EXPECT_EQ(CRMCommImages::GetRunImageIndex(*run), resting + CRMCommImages::kRunningOffset)
+            << "the header's picture of the run is not the running one";
+        const auto greenRow = [&] {
+            CLapViewListCtrl& list = PassingList();
+            for (int i = 0; i < list.GetRowCount(); ++i) {
+                const CRMLapViewRow* row = list.GetRowAt(i);
+                if (row != nullptr && row->IsFlag() &&
+                    ((row->GetFlags() >> CRMLapViewRow::kColourShift) & 7) == kGreen) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(RunUntil(greenRow))
+            << "no green flag row in the passing list:" << DescribePassings();
+        int64_t first = ResultInfoText::kNoTime;
+        EXPECT_TRUE(RunUntil([&] {
+            first = Elapsed();
+            return first != ResultInfoText::kNoTime;
+        })) << "the header shows no elapsed time";
+        EXPECT_TRUE(RunUntil([&] {
+            const int64_t now = Elapsed();
+            return now != ResultInfoText::kNoTime && now > first;
+        })) << "the elapsed time stays at "
+            << first << " us";
+        EXPECT_TRUE(m_timingPage->GetCurrentRunButton()->isHidden())
+            << "the current-run button is shown while the open run runs";
+    }
+
+    // A competitor of the competitor database, kept there before the race (as a club keeps its
+    // drivers). The console keeps no list of the database open: the server has it once the
+    // dialog's database tab shows it.
+    void AddToTheDatabase(const std::string& number, const std::string& lastName) {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        CModifyCompetitor* competitor = comm.NewCompetitor(UnrelatedQueue::kDatabase);
+        ASSERT_NE(competitor, nullptr) << "the console's store holds no competitor database";
+        competitor->SetNumber(number);
+        competitor->SetFirstName("Dana");
+        competitor->SetLastName(lastName);
+        competitor->SetRegistration("DB" + number);
+        ASSERT_TRUE(comm.CommitChanges(0, 0));
+    }
+
+    // The list's row whose number cell holds the number, or -1.
+    static int RowOfNumber(CZelListCtrl& list, const std::string& number) {
+        for (int column = 0; column < list.GetColumnCount(); ++column) {
+            const CZelHeaderColumn* definition =
+                list.Columns().FindColumn(list.GetHeaderItemData(column));
+            if (definition == nullptr || definition->m_internalName != "lgHeader_No") {
+                continue;
+            }
+            for (int row = 0; row < list.GetItemCount(); ++row) {
+                if (list.GetItemText(row, column) == number) {
+                    return row;
+                }
+            }
+        }
+        return -1;
+    }
+
+    // The run's competitor that holds the transponder, or null.
+    CBaseCompetitor* HolderOf(uint32_t transponder) {
+        return m_console->Main()->GetRMComm()->FindCompetitorByTransponder(m_race.RunId(),
+                                                                           transponder);
+    }
+
+    // The message boxes the console showed the operator, for failure reports.
+    std::string Told() const {
+        std::string text;
+        for (const FakeMessageBox::Shown& box : m_console->Services().messageBox.shown) {
+            text += "\n  \"" + box.caption + "\": " + box.text;
+        }
+        return text.empty() ? "; no message box was shown" : "; message boxes:" + text;
+    }
+
+    std::string DescribeQueue(CUnrelatedDialog& dialog) {
+        std::string text = dialog.isVisible() ? "shown" : "hidden";
+        if (UnrelatedQueue* queue = dialog.GetQueue()) {
+            text += ", transponders";
+            for (const uint32_t code : queue->GetCodes()) {
+                text += " " + std::to_string(code);
+            }
+        }
+        return text + Told();
+    }
+
+    void PressOk(CUnrelatedDialog& dialog) {
+        auto* ok = dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK));
+        ASSERT_NE(ok, nullptr) << "the dialog has no OK button";
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // The transponders no competitor of the run holds: the dialog pops up with them; the
+    // operator creates #77 for the first, links the second to a database competitor, and keeps
+    // the rest hidden with "Apply to all".
+    void HandleTheUnknownTransponders(const std::string& databaseNumber) {
+        CUnrelatedDialog* dialog = Timing().GetManager().GetUnrelatedDialog();
+        ASSERT_NE(dialog, nullptr) << "the timing window has no unrelated-transponder dialog";
+        const size_t unknown = TimingRace::kCars - TimingRace::kKnownCars;
+        ASSERT_TRUE(RunUntil([&] {
+            return dialog->isVisible() && dialog->GetQueue() != nullptr &&
+                   dialog->GetQueue()->GetCount() == unknown;
+        })) << "awaited the dialog with "
+            << unknown << " transponders; it is " << DescribeQueue(*dialog);
+        WriteScreenshot(*dialog, "unrelated");
+
+        // Quick creation of #77.
+        const uint32_t created = dialog->GetQueue()->GetFront();
+        ASSERT_EQ(dialog->GetSelectedAction(), UnrelatedQueue::kCreate);
+        CUTF8Edit* number = dialog->GetNumberEdit();
+        ASSERT_NE(number, nullptr);
+        QTest::keyClicks(number, "77");
+        ASSERT_NO_FATAL_FAILURE(PressOk(*dialog));
+        EXPECT_TRUE(RunUntil([&] {
+            const CBaseCompetitor* holder = HolderOf(created);
+            return holder != nullptr && holder->GetNumber() == "77";
+        })) << "no competitor #77 holds the transponder "
+            << created << " in the run; the dialog is " << DescribeQueue(*dialog);
+
+        // A link to the database competitor, who joins the run with the transponder.
+        ASSERT_TRUE(RunUntil([&] { return dialog->GetQueue()->GetFront() != created; }))
+            << DescribeQueue(*dialog);
+        const uint32_t linked = dialog->GetQueue()->GetFront();
+        dialog->GetActionList().SelectItem(UnrelatedQueue::kLink);
+        ASSERT_EQ(dialog->GetSelectedAction(), UnrelatedQueue::kLink);
+        dialog->GetSourceTabs().setCurrentIndex(CUnrelatedDialog::kTabDatabase);
+        // The tab shows the database competitors with the transponder; the operator asks for all.
+        auto* showAll =
+            dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(CUnrelatedDialog::kShowAllId));
+        ASSERT_NE(showAll, nullptr) << "the dialog has no show-all button";
+        ASSERT_TRUE(showAll->isVisible() && showAll->isEnabled())
+            << "the show-all button is not offered on the database tab";
+        QTest::mouseClick(showAll, Qt::LeftButton);
+        CRelatedCompetitorListCtrl& list = dialog->GetCompetitorList();
+        int row = -1;
+        ASSERT_TRUE(RunUntil([&] {
+            row = RowOfNumber(list, databaseNumber);
+            return row >= 0;
+        })) << "the database tab does not list #"
+            << databaseNumber << " among its " << list.GetItemCount() << " rows";
+        list.SetRowSelected(row, true);
+        uint32_t owner = 0;
+        uint32_t chosen = 0;
+        ASSERT_TRUE(list.GetSelectedCompetitor(owner, chosen))
+            << "the selected row " << row << " names no competitor (selected rows "
+            << list.GetSelectedRows().size() << ", record " << list.GetItemRecordID(row)
+            << ", owner " << list.GetOwner() << ")";
+        ASSERT_EQ(owner, UnrelatedQueue::kDatabase) << "the selected competitor's owner";
+        ASSERT_NE(m_console->Main()->GetRMComm()->FindCompetitor(owner, chosen), nullptr)
+            << "the console's store does not hold the chosen database competitor " << chosen;
+        ASSERT_NO_FATAL_FAILURE(PressOk(*dialog));
+        EXPECT_TRUE(RunUntil([&] {
+            const CBaseCompetitor* holder = HolderOf(linked);
+            return holder != nullptr && holder->GetNumber() == databaseNumber;
+        })) << "the database competitor #"
+            << databaseNumber << " does not hold the transponder " << linked
+            << " in the run; the dialog is " << DescribeQueue(*dialog);
+
+        // The rest stay unrelated and hidden, all with one OK.
+        ASSERT_TRUE(RunUntil([&] { return dialog->GetQueue()->GetFront() != linked; }))
+            << DescribeQueue(*dialog);
+        std::vector<uint32_t> hidden = dialog->GetQueue()->GetCodes();
+        ASSERT_EQ(hidden.size(), unknown - 2) << DescribeQueue(*dialog);
+        dialog->GetActionList().SelectItem(UnrelatedQueue::kKeepUnrelated);
+        ASSERT_TRUE(dialog->GetApplyToAll().isVisible() && dialog->GetApplyToAll().isEnabled())
+            << "\"Apply to all\" is not offered with " << hidden.size() << " transponders";
+        dialog->GetApplyToAll().setChecked(true);
+        ASSERT_NO_FATAL_FAILURE(PressOk(*dialog));
+        EXPECT_TRUE(RunUntil([&] { return !dialog->isVisible(); }))
+            << "the dialog stays after the rest were kept hidden: " << DescribeQueue(*dialog);
+        for (const uint32_t code : hidden) {
+            EXPECT_EQ(HolderOf(code), nullptr) << "the transponder " << code << " kept hidden "
+                                               << "belongs to a competitor of the run";
+        }
+    }
+
     TempDir m_serverData;
     TempDir m_raceConsoleData;
     TempDir m_consoleData;
@@ -252,51 +458,15 @@ protected:
     CTimingPage* m_timingPage = nullptr;
 };
 
-// The start: the operator picks the race's run on the Timing tab and presses F5. The header
-// shows the run running, a green flag row heads the passing list, the elapsed time moves, and
-// the button that switches to the current run is hidden.
-TEST_F(TimingEndToEndTest, Start) {
-    const TimingRace race(3);
+// The race: the start with F5, the unknown transponders dealt with as the cars first cross the
+// line.
+TEST_F(TimingEndToEndTest, Race) {
+    const TimingRace race(6);
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
-    m_console->ShowPage(m_timingPage);
-    ASSERT_NO_FATAL_FAILURE(PickRun(m_race.RunId()));
-    CRun* run = m_timingPage->GetOpenRun();
-    ASSERT_FALSE(run->HasFlag(CBaseRun::kFlagStarted)) << "the run runs before the start";
-    const int resting = CRMCommImages::GetRunImageIndex(*run);
-
-    ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F5));
-    const double pressed = CaseTime();
-    ASSERT_LT(pressed, race.First())
-        << "the console was ready only after the cars had started crossing the line";
-    EXPECT_TRUE(RunUntil([&] { return run->HasFlag(CBaseRun::kFlagStarted); }))
-        << "the run is not running after F5: its flags are " << run->GetFlags();
-    EXPECT_EQ(CRMCommImages::GetRunImageIndex(*run), resting + CRMCommImages::kRunningOffset)
-        << "the header's picture of the run is not the running one";
-    const auto greenRow = [&] {
-        CLapViewListCtrl& list = PassingList();
-        for (int i = 0; i < list.GetRowCount(); ++i) {
-            const CRMLapViewRow* row = list.GetRowAt(i);
-            if (row != nullptr && row->IsFlag() &&
-                ((row->GetFlags() >> CRMLapViewRow::kColourShift) & 7) == kGreen) {
-                return true;
-            }
-        }
-        return false;
-    };
-    EXPECT_TRUE(RunUntil(greenRow))
-        << "no green flag row in the passing list:" << DescribePassings();
-    int64_t first = ResultInfoText::kNoTime;
-    EXPECT_TRUE(RunUntil([&] {
-        first = Elapsed();
-        return first != ResultInfoText::kNoTime;
-    })) << "the header shows no elapsed time";
-    EXPECT_TRUE(RunUntil([&] {
-        const int64_t now = Elapsed();
-        return now != ResultInfoText::kNoTime && now > first;
-    })) << "the elapsed time stays at "
-        << first << " us";
-    EXPECT_TRUE(m_timingPage->GetCurrentRunButton()->isHidden())
-        << "the current-run button is shown while the open run runs";
+    ASSERT_NO_FATAL_FAILURE(AddToTheDatabase("88", "Keller"));
+    ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
+    ASSERT_NO_FATAL_FAILURE(HandleTheUnknownTransponders("88"));
+    ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ExpectAQuietLog();
 }
