@@ -22,20 +22,17 @@ unsigned CRunMergeView::RegisterTemplate() {
 }
 
 CRunMergeView::CRunMergeView(QWidget* parent)
-    : CZelFormView(RegisterTemplate(), parent),
-      m_run(new CRunResultDialog(this)),
-      m_merge(new CMergeResultDialog(this)) {
+    : CZelFormView(RegisterTemplate(), parent), m_run(new CRunResultDialog(this)) {
     m_run->hide();
-    m_merge->hide();
 }
 
 // The windows are children: they go with the view, the run window's chart first.
 CRunMergeView::~CRunMergeView() = default;
 
 void CRunMergeView::Init(CMain* module, CRMComm* comm) {
+    m_module = module;
     m_comm = comm;
     m_run->SetDataSource(module, comm);
-    m_merge->SetDataSource(module, comm);
     OnInitialUpdate();
     LayOut();
 }
@@ -45,18 +42,25 @@ bool CRunMergeView::IsRunShown() const {
 }
 
 bool CRunMergeView::IsMergeShown() const {
-    return !m_merge->isHidden();
+    return m_merge != nullptr && !m_merge->isHidden();
 }
 
 void CRunMergeView::ShowRun(CBaseRun& run, const std::string& classFilter) {
     m_run->show();
-    m_merge->hide();
     CRun* held = m_comm != nullptr ? m_comm->FindRun(run.GetId()) : dynamic_cast<CRun*>(&run);
     m_run->CreateTabs(held, classFilter);
-    m_merge->ReleaseMerge();
+    if (m_merge != nullptr) {
+        m_merge->hide();
+        m_merge->ReleaseMerge();
+    }
 }
 
 void CRunMergeView::ShowMerge(CBaseMerge& merge, const std::string& classFilter) {
+    if (m_merge == nullptr) {
+        m_merge = new CMergeResultDialog(this);
+        m_merge->SetDataSource(m_module, m_comm);
+        PlaceWindow(*m_merge);
+    }
     m_merge->show();
     m_run->hide();
     m_merge->SetMerge(&merge, classFilter);
@@ -65,9 +69,11 @@ void CRunMergeView::ShowMerge(CBaseMerge& merge, const std::string& classFilter)
 
 void CRunMergeView::Release() {
     m_run->ReleaseRun();
-    m_merge->ReleaseMerge();
     m_run->hide();
-    m_merge->hide();
+    if (m_merge != nullptr) {
+        m_merge->ReleaseMerge();
+        m_merge->hide();
+    }
 }
 
 void CRunMergeView::Export() {
@@ -108,7 +114,12 @@ void CRunMergeView::resizeEvent(QResizeEvent* event) {
 }
 
 void CRunMergeView::LayOut() {
-    for (QWidget* window : {static_cast<QWidget*>(m_run), static_cast<QWidget*>(m_merge)}) {
-        window->setGeometry(kLeft, 0, std::max(0, width() - kLeft), height());
+    PlaceWindow(*m_run);
+    if (m_merge != nullptr) {
+        PlaceWindow(*m_merge);
     }
+}
+
+void CRunMergeView::PlaceWindow(QWidget& window) {
+    window.setGeometry(kLeft, 0, std::max(0, width() - kLeft), height());
 }

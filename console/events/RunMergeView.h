@@ -8,8 +8,9 @@ class CRunResultDialog;
 
 // The right pane of the result page: the run result window and the merge result window on top
 // of each other, the one of the record chosen in the tree shown and the other hidden, letting go
-// of its record. Export, print and the track chart act on the window shown, and do nothing
-// while neither is. User interface thread.
+// of its record. The merge window is made when a merge is first shown: most result pages show
+// runs only. Export, print and the track chart act on the window shown, and do nothing while
+// neither is. User interface thread.
 class CRunMergeView : public CZelFormView, public IRunMergeView {
 public:
     static constexpr unsigned kTemplate = 10115;
@@ -30,7 +31,8 @@ public:
     CZelListCtrl* GetResultList() override;
 
     CRunResultDialog& GetRunWindow() const { return *m_run; }
-    CMergeResultDialog& GetMergeWindow() const { return *m_merge; }
+    // Null until a merge has been shown.
+    CMergeResultDialog* GetMergeWindow() const { return m_merge; }
     // Whether the window is shown in the view (whether or not the view itself is on screen).
     bool IsRunShown() const;
     bool IsMergeShown() const;
@@ -43,8 +45,10 @@ protected:
 private:
     static unsigned RegisterTemplate();
     void LayOut();
+    void PlaceWindow(QWidget& window);
 
-    CRunResultDialog* m_run;      // a child window
-    CMergeResultDialog* m_merge;  // a child window
+    CRunResultDialog* m_run;                // a child window
+    CMergeResultDialog* m_merge = nullptr;  // a child window, once made
+    CMain* m_module = nullptr;
     CRMComm* m_comm = nullptr;
 };

@@ -208,6 +208,7 @@ TEST_F(RegistrationPanesTest, TheRunAndMergeViewShowsOneWindowAndReleasesTheOthe
     EXPECT_EQ(view.ShowTrackChart(true), 0);
     EXPECT_TRUE(m_dialogs.ShownClasses().empty());
     EXPECT_TRUE(m_services.fileDialog.asked.empty());
+    EXPECT_EQ(view.GetMergeWindow(), nullptr) << "no merge window before a merge is shown";
 
     view.ShowRun(*m_echo.Comm().FindRun(kRun), "");
     m_echo.Answer();
@@ -221,8 +222,10 @@ TEST_F(RegistrationPanesTest, TheRunAndMergeViewShowsOneWindowAndReleasesTheOthe
     EXPECT_TRUE(view.IsMergeShown());
     EXPECT_FALSE(view.IsRunShown());
     EXPECT_EQ(view.GetRunWindow().GetRun(), nullptr) << "the run is let go";
-    EXPECT_NE(view.GetMergeWindow().GetMerge(), nullptr);
-    EXPECT_EQ(view.GetMergeWindow().geometry(), QRect(2, 0, 798, 500));
+    ASSERT_NE(view.GetMergeWindow(), nullptr);
+    EXPECT_NE(view.GetMergeWindow()->GetMerge(), nullptr);
+    EXPECT_EQ(view.GetMergeWindow()->geometry(), QRect(2, 0, 798, 500));
+    EXPECT_TRUE(view.GetMergeWindow()->isVisible());
     // The merge's export goes through the export dialog with the merge.
     view.Export();
     ASSERT_EQ(m_dialogs.MadeOf("CExportDialog").size(), 1u);
@@ -231,7 +234,18 @@ TEST_F(RegistrationPanesTest, TheRunAndMergeViewShowsOneWindowAndReleasesTheOthe
     view.Release();
     EXPECT_FALSE(view.IsMergeShown());
     EXPECT_FALSE(view.IsRunShown());
-    EXPECT_EQ(view.GetMergeWindow().GetMerge(), nullptr);
+    EXPECT_EQ(view.GetMergeWindow()->GetMerge(), nullptr);
+
+    // The run again: the merge window that was made is hidden and lets go of nothing more.
+    view.ShowMerge(*m_echo.Comm().FindMerge(kMerge), "");
+    m_echo.Answer();
+    view.ShowRun(*m_echo.Comm().FindRun(kRun), "");
+    m_echo.Answer();
+    EXPECT_TRUE(view.IsRunShown());
+    EXPECT_FALSE(view.IsMergeShown());
+    EXPECT_EQ(view.GetMergeWindow()->GetMerge(), nullptr) << "the merge is let go";
+    view.resize(900, 400);
+    EXPECT_EQ(view.GetMergeWindow()->geometry(), QRect(2, 0, 898, 400));
 }
 
 TEST_F(RegistrationPanesTest, TheRegistrationViewListsSearchesAndFollowsItsRun) {
