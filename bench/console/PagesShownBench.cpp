@@ -3,7 +3,8 @@
 // added, told of the data, each page brought to the front in turn), beside filling the same
 // store without pages: 5 events, 20 groups, 100 runs, 10 merges and 1,000 competitors, and ten
 // times that. Then the two pages of a 2,000-competitor group and its run shown with the real
-// panes (event tree, registration view, run and merge view) beside the same with stand-in panes.
+// panes (event tree, registration view, run and merge view) beside the same with stand-in panes,
+// with and without the scripted server's writing of its answers on the clock.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/FrameLibraryChildWnd.h"
@@ -13,6 +14,7 @@
 #include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
 #include "console/app/ResultPageModel.h"
+#include "console/events/CompetitorDatabaseDialog.h"
 #include "console/events/EventDialogs.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
@@ -176,22 +178,35 @@ void LoadBigGroup(ResultManagerEcho& echo) {
     echo.SetCompetitors(RMCommFixture::kRun, competitors);
 }
 
+// The competitor database window the real registration page makes beside its panes: the
+// stand-in case keeps it, so that the two cases differ by the three panes alone.
+void RegisterDatabaseWindow() {
+    CDialogFactory::RegisterPane(CRegistrationPage::kDatabaseWindow,
+                                 [](const DialogArgs&) -> std::unique_ptr<IFramePane> {
+                                     return std::make_unique<CCompetitorDatabaseDialog>();
+                                 });
+}
+
 // Both pages made from the data; the registration page shows the group and the result page its
-// run, each answered by the server until it has nothing more to send. Argument 1: the real
-// panes; 0: stand-in panes that show nothing.
+// run, each answered by the server until it has nothing more to send. First argument 1: the real
+// panes; 0: stand-in panes that show nothing (the rest of the event dialogs real in both).
+// Second argument 0: only the console's own work is timed, the scripted server's writing of its
+// answers is not (a real server does it in its own process); 1: the server's writing is timed
+// too.
 void BM_GroupPagesShown(benchmark::State& state) {
     const bool realPanes = state.range(0) != 0;
+    const bool serverTimed = state.range(1) != 0;
     CMain::RegisterPages();
     AdministrationWindow administration(1400, 800);
     for (auto _ : state) {
         state.PauseTiming();
         auto echo = std::make_unique<ResultManagerEcho>();
         LoadBigGroup(*echo);
+        RegisterEventDialogs();
         std::optional<FakeFramePanes> standIns;
-        if (realPanes) {
-            RegisterEventDialogs();
-        } else {
+        if (!realPanes) {
             standIns.emplace();
+            RegisterDatabaseWindow();
         }
         CFrameLibraryChildWnd& window = administration.Open(echo->Comm());
         state.ResumeTiming();
@@ -208,8 +223,23 @@ void BM_GroupPagesShown(benchmark::State& state) {
         }
         window.OnDataReady();
         window.show();
-        const auto settle = [&echo] {
+        const auto settle = [&echo, &state, serverTimed] {
+            if (!serverTimed) {
+                // The clock runs only while the console handles what the server sent.
+                state.PauseTiming();
+                echo->m_onHandling = [&state](bool handling) {
+                    if (handling) {
+                        state.ResumeTiming();
+                    } else {
+                        state.PauseTiming();
+                    }
+                };
+            }
             while (echo->Answer() > 0) {
+            }
+            if (!serverTimed) {
+                echo->m_onHandling = nullptr;
+                state.ResumeTiming();
             }
             ProcessEventsUntil([] { return true; });
         };
@@ -230,12 +260,19 @@ void BM_GroupPagesShown(benchmark::State& state) {
         echo.reset();
         state.ResumeTiming();
     }
-    for (const char* pane : {"CEventFormView", "CRegistrationView", "CRunMergeView"}) {
+    for (const char* pane : {"CEventFormView", "CRegistrationView", "CRunMergeView",
+                             CRegistrationPage::kDatabaseWindow}) {
         CDialogFactory::UnregisterPane(pane);
     }
     CDialogFactory::UnregisterPage(CMain::kRegistrationPage);
     CDialogFactory::UnregisterPage(CMain::kResultPage);
 }
-BENCHMARK(BM_GroupPagesShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupPagesShown)
+    ->ArgNames({"real", "server"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

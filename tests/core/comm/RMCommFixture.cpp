@@ -48,7 +48,14 @@ std::unique_ptr<CMessage> RMCommFixture::FromServer(uint16_t id,
 
 void RMCommFixture::Deliver(uint16_t id, const std::function<void(CVxBuffer&)>& write,
                             int64_t requestNumber) {
-    m_comm->HandleMessage(*FromServer(id, write, requestNumber));
+    const std::unique_ptr<CMessage> message = FromServer(id, write, requestNumber);
+    if (m_onHandling) {
+        m_onHandling(true);
+    }
+    m_comm->HandleMessage(*message);
+    if (m_onHandling) {
+        m_onHandling(false);
+    }
 }
 
 void RMCommFixture::DeliverRows(uint16_t id, const std::vector<RMLapRow>& rows, uint32_t runId) {

@@ -37,6 +37,9 @@ public:
                                          int64_t requestNumber = 0);
     void Deliver(uint16_t id, const std::function<void(CVxBuffer&)>& write,
                  int64_t requestNumber = 0);
+    // Called with true just before the comm handles a delivered message and with false just
+    // after: a benchmark times the client's handling apart from the scripted server's writing.
+    std::function<void(bool handling)> m_onHandling;
     // The lap-view messages of the server for a run.
     void DeliverRows(uint16_t id, const std::vector<RMLapRow>& rows, uint32_t runId = kRun);
     void DeliverRowAdded(const RMLapRow& row, uint32_t runId = kRun);
