@@ -2,21 +2,44 @@
 // console wrote is read back by another client after a restart of the server. Each test is one
 // group of steps with its own data folders and ports; every wait has a time-out, and a failure
 // names what was awaited and what arrived, with the transcript of every process.
+#include "console/app/DialogLib.h"
+#include "console/app/Main.h"
+#include "console/app/MainFrame.h"
+#include "console/events/PenaltyDialog.h"
+#include "console/events/TotaltimePenaltyDialog.h"
+#include "console/ui/UTF8Edit.h"
+#include "console/ui/ZelDateTimeCtrl.h"
+#include "console/ui/ZelDialog.h"
+#include "core/comm/RMComm.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BaseRun.h"
+#include "core/model/CompetitorsObserver.h"
+#include "core/model/Run.h"
+#include "platform/ui/ZTypes.h"
+#include "tests/console/kit/Screenshot.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/integration/StoredDataReader.h"
 #include "tests/integration/console/ConsoleRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/StandInWizard.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestLocation.h"
 
+#include <QAbstractButton>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +78,98 @@ bool IsBackupItem(const std::string& item) {
     return false;
 }
 
+constexpr int64_t kSecond = 1'000'000;
+
+// The operator at a dialog the console opens modally: once the dialog of the type is the top
+// modal dialog and `ready` holds for it (its data has come), `act` runs on it as the operator
+// would, and should end it. Should that not happen within the console's time-out, every modal
+// dialog is cancelled and the failure says so. User interface thread.
+template <typename Dialog>
+class Operator {
+public:
+    Operator(std::function<bool(Dialog&)> ready, std::function<void(Dialog&)> act)
+        : m_ready(std::move(ready)), m_act(std::move(act)) {
+        m_started = std::chrono::steady_clock::now();
+        m_look.setInterval(10);
+        QObject::connect(&m_look, &QTimer::timeout, [this] { Look(); });
+        m_look.start();
+    }
+
+    bool Acted() const { return m_acted; }
+    bool TimedOut() const { return m_timedOut; }
+
+private:
+    void Look() {
+        const auto& stack = CZelDialog::ModalStack();
+        auto* dialog = stack.empty() ? nullptr : dynamic_cast<Dialog*>(stack.back());
+        if (dialog != nullptr && m_ready(*dialog)) {
+            m_look.stop();
+            m_acted = true;
+            m_act(*dialog);
+            return;
+        }
+        if (std::chrono::steady_clock::now() - m_started > ConsoleUnderTest::Wait()) {
+            m_look.stop();
+            m_timedOut = true;
+            CZelDialog::CancelAllModalDialogs();
+        }
+    }
+
+    std::function<bool(Dialog&)> m_ready;
+    std::function<void(Dialog&)> m_act;
+    QTimer m_look;
+    std::chrono::steady_clock::time_point m_started;
+    bool m_acted = false;
+    bool m_timedOut = false;
+};
+
+void Click(CZelDialog& dialog, int id) {
+    if (auto* button = dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(id))) {
+        button->click();
+    } else {
+        ADD_FAILURE() << "the dialog has no button " << id;
+    }
+}
+
+void WriteScreenshot(QWidget& window, const std::string& name) {
+    const std::string path = Screenshot::Write(window, "e2e07", name);
+    EXPECT_FALSE(path.empty()) << "the screenshot " << name << " was not written";
+    EXPECT_TRUE(path.empty() || Screenshot::IsNotBlank(path)) << path << " is blank";
+}
+
 class SetupEventEndToEndTest : public ::testing::Test {
 protected:
     void TearDown() override {
         if (HasFailure()) {
             std::cerr << m_session.Transcripts() << m_reader.Transcripts();
+            if (m_console) {
+                std::cerr << "--- console under test\n" << m_console->Log();
+            }
         }
+        m_console.reset();
+    }
+
+    // The console in this process against the race's server, once its pages are built. The
+    // race's event has no groups: the group wizard the registration page may open is cancelled.
+    void StartConsole() {
+        m_console = std::make_unique<ConsoleUnderTest>(m_consoleData.Path(), m_session.Port(),
+                                                       m_discovery.Port());
+        m_groupWizard = std::make_unique<StandInWizard>("CGroupWizardDialog");
+        m_groupWizard->whileShown = [] { CZelDialog::CancelAllModalDialogs(); };
+        std::string why;
+        ASSERT_TRUE(m_console->Start("127.0.0.1", why)) << why;
+        ASSERT_TRUE(m_console->WaitForPages(why)) << why;
+    }
+
+    void EndConsole() {
+        std::string why;
+        EXPECT_TRUE(m_console->End(why)) << why;
+        m_console.reset();
+    }
+
+    // The case's clock now, in seconds.
+    double CaseTime() const {
+        return static_cast<double>(LiveRace::NowUtc() - m_race.StartUtc()) / 1e6;
     }
 
     std::map<std::string, std::string> ConsoleEnvironment(const TempDir& data) const {
@@ -75,7 +184,112 @@ protected:
     RaceSession m_session{m_serverData.Path(), m_consoleData.Path(), m_discovery.Port()};
     LiveRace m_race{m_session};
     StoredDataReader m_reader{m_session, m_readerData.Path(), m_discovery.Port()};
+    std::unique_ptr<ConsoleUnderTest> m_console;
+    std::unique_ptr<StandInWizard> m_groupWizard;
 };
+
+// Steps 7 and 10, corrections: a short race timed on the server and the run stopped; the
+// operator corrects one competitor's total time, laps and position in the correction dialog and
+// gives three others a total-time penalty. After a restart of the server another client reads
+// the corrections as the operator entered them.
+TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    CMain* main = m_console->Main();
+    ASSERT_NE(main, nullptr);
+    CRMComm& comm = *main->GetRMComm();
+    const uint32_t runId = m_race.RunId();
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] { return CaseTime() > race.End() + 0.5; },
+        std::chrono::milliseconds(static_cast<int64_t>((race.End() + 1 - CaseTime()) * 1000)) +
+            ConsoleUnderTest::Wait()));
+    ASSERT_TRUE(m_race.Tell("stop"));
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        CRun* run = comm.FindRun(runId);
+        return run != nullptr && (run->GetFlags() & CBaseRun::kFlagStopped) != 0;
+    })) << "the console's store does not show the run stopped";
+
+    // The correction dialogs are opened from the penalties list and the timing page, which hold
+    // the run's competitors open meanwhile: so does the operator's view here.
+    CCompetitorsObserver competitors;
+    competitors.Attach(comm.FindRun(runId));
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        return comm.GetCompetitorCount(runId) == ConsoleRace::kCars;
+    })) << "the run's competitors did not come to the console's store";
+
+    // The first car: ten seconds more, a lap less and third place.
+    const uint32_t corrected = m_race.CompetitorIds().at(ConsoleRace::Number(0));
+    int64_t totalBefore = 0;
+    int lapsBefore = 0;
+    Operator<CPenaltyDialog> correcting(
+        [](CPenaltyDialog& dialog) {
+            return dialog.Picker(CPenaltyDialog::kTotalCurrentId).GetDuration() > 0 &&
+                   !dialog.Edit(CPenaltyDialog::kLapsCurrentId).GetWindowTextUtf8().empty() &&
+                   dialog.PositionBox().isEnabled();
+        },
+        [&](CPenaltyDialog& dialog) {
+            totalBefore = dialog.Picker(CPenaltyDialog::kTotalCurrentId).GetDuration();
+            lapsBefore = std::stoi(dialog.Edit(CPenaltyDialog::kLapsCurrentId).GetWindowTextUtf8());
+            dialog.Picker(CPenaltyDialog::kTotalCorrectedId)
+                .SetDuration(totalBefore + 10 * kSecond);
+            dialog.Edit(CPenaltyDialog::kLapsCorrectedId)
+                .SetWindowTextUtf8(std::to_string(lapsBefore - 1));
+            dialog.PositionBox().click();
+            dialog.Edit(CPenaltyDialog::kPositionId).SetWindowTextUtf8("3");
+            WriteScreenshot(dialog, "penalties");
+            Click(dialog, IDOK);
+        });
+    EXPECT_EQ(CDialogLib::Get()->PreparePenaltyDialog(runId, corrected, true), IDOK);
+    ASSERT_TRUE(correcting.Acted()) << "the correction dialog did not show the result";
+    EXPECT_EQ(lapsBefore, 3) << "laps of the first car before the correction";
+
+    // The next three cars: a total-time penalty of 5.5 s.
+    std::vector<uint32_t> penalised;
+    for (size_t car = 1; car <= 3; ++car) {
+        penalised.push_back(m_race.CompetitorIds().at(ConsoleRace::Number(car)));
+    }
+    Operator<CTotaltimePenaltyDialog> penalising([](CTotaltimePenaltyDialog&) { return true; },
+                                                 [](CTotaltimePenaltyDialog& dialog) {
+                                                     dialog.PenaltyPicker().SetDuration(5'500'000);
+                                                     Click(dialog, IDOK);
+                                                 });
+    EXPECT_EQ(CDialogLib::Get()->ShowTotalTimePenaltyDialog(runId, penalised), IDOK);
+    ASSERT_TRUE(penalising.Acted());
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        for (const uint32_t id : penalised) {
+            const CBaseCompetitor* competitor = comm.FindCompetitor(runId, id);
+            if (competitor == nullptr || competitor->GetCorrectionTotalTime() == 0) {
+                return false;
+            }
+        }
+        return true;
+    })) << "the penalties did not come back to the console's store";
+    EndConsole();
+
+    std::string why;
+    const std::optional<StoredData> stored = m_reader.RestartAndRead(why);
+    ASSERT_TRUE(stored) << why;
+    const std::string run = std::to_string(runId);
+    const std::string key = run + "/" + std::to_string(corrected);
+    EXPECT_EQ(stored->Get("competitor", key, "correction-total-time"), std::to_string(10 * kSecond))
+        << stored->Describe("competitor", key);
+    EXPECT_EQ(stored->Get("competitor", key, "correction-laps"), "-1");
+    EXPECT_EQ(stored->Get("competitor", key, "correction-position"), "3");
+    for (const uint32_t id : penalised) {
+        const std::string penalty = run + "/" + std::to_string(id);
+        EXPECT_EQ(stored->Get("competitor", penalty, "correction-total-time"), "5500000")
+            << stored->Describe("competitor", penalty);
+        EXPECT_EQ(stored->Get("competitor", penalty, "correction-laps"), "0");
+    }
+    // The others are as the race left them.
+    for (size_t car = 4; car < ConsoleRace::kCars; ++car) {
+        const std::string other =
+            run + "/" + std::to_string(m_race.CompetitorIds().at(ConsoleRace::Number(car)));
+        EXPECT_EQ(stored->Get("competitor", other, "correction-total-time"), "0")
+            << stored->Describe("competitor", other);
+    }
+}
 
 // Step 11: a console on another computer. console_child sits in a folder without tramox-server,
 // so it counts every server as remote: against the server it shows no Setup tab and no backup
