@@ -36,26 +36,17 @@ void CResultHeaderCtrl::SetDataSource(CRMComm* comm) {
 void CResultHeaderCtrl::SetRecord(uint32_t id, const std::string& classFilter) {
     m_recordId = id;
     ReleaseViews();
-    if (m_comm != nullptr && id != ResultHeaderModel::kNoRecord) {
-        if (ResultHeaderModel::IsRun(id)) {
-            CParameters parameters;
-            ResultHeaderModel::RunInfoParameters(id, classFilter, parameters);
-            m_runInfoView = m_comm->GetView(ResultHeaderModel::kRunInfoView, false, parameters, 0);
-            AttachView(m_runInfoView);
-        }
+    if (m_comm != nullptr && ResultHeaderModel::IsRun(id)) {
         CParameters parameters;
-        ResultHeaderModel::CompetitorParameters(id, parameters);
-        m_competitorsView =
-            m_comm->GetView(ResultHeaderModel::kCompetitorsView, false, parameters, 0);
-        AttachView(m_competitorsView);
+        ResultHeaderModel::RunInfoParameters(id, classFilter, parameters);
+        m_runInfoView = m_comm->GetView(ResultHeaderModel::kRunInfoView, false, parameters, 0);
+        AttachView(m_runInfoView);
     }
     update();
 }
 
 void CResultHeaderCtrl::ReleaseViews() {
-    DetachView(m_competitorsView);
     DetachView(m_runInfoView);
-    m_competitorsView = nullptr;
     m_runInfoView = nullptr;
 }
 
@@ -79,9 +70,6 @@ void CResultHeaderCtrl::OnViewRowsChanged(int32_t /*kind*/, CVxView* /*view*/) {
 void CResultHeaderCtrl::OnViewDestroyed(CVxView* view) {
     if (view == m_runInfoView) {
         m_runInfoView = nullptr;
-    }
-    if (view == m_competitorsView) {
-        m_competitorsView = nullptr;
     }
 }
 

@@ -14,8 +14,10 @@ class CVxView;
 
 // The painted header of the run and merge result windows: the record's picture and title and,
 // for a run, its elapsed time, qualification requirement and best lap from the server's run
-// information view. It holds the run information and competitors views of the record shown, and
-// repaints when that record or one of the views changes. User interface thread.
+// information view. It holds the run information view of the run shown, and repaints when the
+// record or that view changes. It holds no competitor view: nothing it paints comes from one,
+// and a view of all a run's competitors costs the server and the console a row per competitor
+// for each header shown. User interface thread.
 class CResultHeaderCtrl : public QWidget,
                           public CMergesObserver,
                           public CRunsObserver,
@@ -37,7 +39,6 @@ public:
 
     uint32_t GetRecordId() const { return m_recordId; }
     CVxView* GetRunInfoView() const { return m_runInfoView; }
-    CVxView* GetCompetitorsView() const { return m_competitorsView; }
 
     void OnRunsChanged(int32_t kind, CBaseRun* run, int64_t requestNumber) override;
     void OnMergesChanged(int32_t kind, CBaseMerge* merge, int64_t requestNumber) override;
@@ -51,7 +52,6 @@ private:
     void ReleaseViews();
 
     CRMComm* m_comm = nullptr;
-    CVxView* m_competitorsView = nullptr;
     CVxView* m_runInfoView = nullptr;
     uint32_t m_recordId;
 };

@@ -37,10 +37,6 @@ void ResultHeaderModel::RunInfoParameters(uint32_t id, const std::string& classF
     }
 }
 
-void ResultHeaderModel::CompetitorParameters(uint32_t id, CParameters& parameters) {
-    parameters.SetUInt("UniqueID", id);
-}
-
 std::string ResultHeaderModel::Elapsed(int64_t elapsedUs) {
     if (elapsedUs == ResultInfoText::kNoTime) {
         return "-";

@@ -12,12 +12,11 @@ class ZDC;
 // The header of the run and merge result windows without widgets: the record's picture and
 // title and, for a run, from the first row of its run information view the elapsed time, the
 // qualification requirement and the best lap with its holder. The values are the server's; the
-// header only repaints, when its record or one of its views changes. User interface thread.
+// header only repaints, when its record or its view changes. User interface thread.
 class ResultHeaderModel {
 public:
     static constexpr uint32_t kNoRecord = 0xFFFFFFFF;
     static constexpr const char* kRunInfoView = "lgView_RunInfo";
-    static constexpr const char* kCompetitorsView = "lgView_Competitors";
 
     // The shown record as the header draws it.
     struct Title {
@@ -37,8 +36,6 @@ public:
     // The run information view's parameters: the record and, when given, the class.
     static void RunInfoParameters(uint32_t id, const std::string& classFilter,
                                   CParameters& parameters);
-    // The competitors view's parameters: the record.
-    static void CompetitorParameters(uint32_t id, CParameters& parameters);
 
     // The elapsed time as h:mm:ss.d, hours always shown; "-" when the cell holds none.
     static std::string Elapsed(int64_t elapsedUs);

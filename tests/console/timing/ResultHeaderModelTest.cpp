@@ -138,9 +138,6 @@ TEST_F(ResultHeaderModelTest, RecordsAndTheirViewParameters) {
     CParameters all;
     ResultHeaderModel::RunInfoParameters(0x40000001, "", all);
     EXPECT_FALSE(all.HasKey("ClassFilter"));
-    CParameters competitors;
-    ResultHeaderModel::CompetitorParameters(0x20000001, competitors);
-    EXPECT_EQ(competitors.GetStringValue("UniqueID"), "536870913");
 }
 
 }  // namespace

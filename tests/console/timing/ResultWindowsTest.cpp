@@ -187,6 +187,9 @@ TEST_F(ResultWindowsTest, ARunShowsItsHeaderTabsResultsAndTrackChart) {
     EXPECT_EQ(window.GetHeader().GetRunInfoView()->GetRowCount(), 1u);
     EXPECT_EQ(m_echo.JournalOf(DM_OpenRun), std::vector<std::string>{"0x0049 40000001"})
         << "the run's competitor list is kept mirrored";
+    EXPECT_EQ(Sent("0x8021 lgView_RunInfo 40000001"), 1u);
+    EXPECT_EQ(Sent("0x8021 lgView_Competitors 40000001"), 0u)
+        << "the header paints nothing from a view of the run's competitors";
 
     // The run is running: the chart takes 100 pixels from the tabs.
     ASSERT_NE(window.GetTrackChart(), nullptr);
@@ -329,6 +332,7 @@ TEST_F(ResultWindowsTest, AMergeShowsItsRowsWithTiedPointsInRed) {
     EXPECT_EQ(m_echo.JournalOf(DM_OpenMerge), std::vector<std::string>{"0x0056 20000001"});
     EXPECT_EQ(MergeWindow().GetHeader().GetRecordId(), kMerge);
     EXPECT_EQ(MergeWindow().GetHeader().GetRunInfoView(), nullptr) << "a merge: icon and title";
+    EXPECT_EQ(Sent("0x8021 lgView_Competitors 20000001"), 0u);
 
     const int points = [&] {
         for (int i = 0; i < list.GetColumnCount(); ++i) {
