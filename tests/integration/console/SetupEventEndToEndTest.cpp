@@ -7,6 +7,9 @@
 #include "console/app/MainFrame.h"
 #include "console/events/PenaltyDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
+#include "console/setup/TrackRecordsDialog.h"
+#include "console/ui/DurationFieldModel.h"
+#include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "console/ui/ZelDialog.h"
@@ -14,8 +17,13 @@
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseRun.h"
 #include "core/model/CompetitorsObserver.h"
+#include "core/model/ModifyTrack.h"
+#include "core/model/ModifyTrackRecord.h"
 #include "core/model/Run.h"
+#include "core/model/Track.h"
+#include "core/model/event.h"
 #include "platform/ui/ZTypes.h"
+#include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
@@ -29,6 +37,8 @@
 #include "tests/support/TestLocation.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -36,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -334,6 +345,125 @@ TEST_F(SetupEventEndToEndTest, RemoteConsole) {
                                          << child.Transcript();
     EXPECT_TRUE(line("ended")) << child.Transcript();
     EXPECT_EQ(child.Wait(RaceSession::Wait()), 0) << child.Transcript();
+}
+
+// Step 8, track records: three added to the race's track in the track records editor and
+// exported; a second track that holds a record of one of the classes imports the file, and the
+// operator answers No to overwriting it. After a restart of the server another client reads
+// the three records on the first track, and on the second the two imported beside its own.
+TEST_F(SetupEventEndToEndTest, TrackRecords) {
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    CRMComm& comm = *m_console->Main()->GetRMComm();
+    CRun* run = comm.FindRun(m_race.RunId());
+    ASSERT_NE(run, nullptr);
+    Cevent* event = comm.FindEvent(run->GetEventId());
+    ASSERT_NE(event, nullptr);
+    const uint32_t first = event->GetTrackId();
+
+    // The second track, with its own record of class B, as the tracks dialog makes one.
+    const std::string secondName = "Second track";
+    comm.NewTrack()->SetName(secondName);
+    comm.CommitChanges(0, 0);
+    uint32_t second = 0;
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        for (CTrack* track = comm.GetFirstTrack(); track != nullptr; track = comm.GetNextTrack()) {
+            if (track->GetName() == secondName) {
+                second = track->GetId();
+            }
+        }
+        return second != 0;
+    })) << "the second track did not come to the console's store";
+    CModifyTrackRecord* own = comm.NewTrackRecord(second);
+    ASSERT_NE(own, nullptr);
+    own->SetClass("Class B");
+    own->SetLapTime(70 * kSecond);
+    own->SetComment("kept");
+    comm.CommitChanges(0, 0);
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] { return comm.FindTrack(second)->GetTrackRecords().GetCount() == 1; }));
+
+    struct Entry {
+        const char* className;
+        int64_t lapTime;
+        const char* comment;
+    };
+    const Entry entries[] = {{"Class A", 61'500'000, "A. Ash, dry"},
+                             {"Class B", 62'250'000, "B. Birch"},
+                             {"Class C", 63'000'000, "C. Cedar, damp"}};
+    const std::string file = (m_consoleData.Path() / "records.xml").string();
+    FakeServices& services = m_console->Services();
+    {
+        CTrackRecordsDialog dialog(m_console->Frame());
+        dialog.SetContext(&comm, first);
+        Operator<CTrackRecordsDialog> adding(
+            [](CTrackRecordsDialog&) { return true; },
+            [&](CTrackRecordsDialog& shown) {
+                for (const Entry& entry : entries) {
+                    shown.OnNew();
+                    shown.ClassBox().lineEdit()->setText(entry.className);
+                    shown.StoreClass();
+                    // The time set, then its seconds stepped up and down again as the operator
+                    // does with the arrow keys: the editor takes what the field shows.
+                    shown.LapTime().SetDuration(entry.lapTime);
+                    shown.LapTime().SetCurrentField(DurationFieldModel::Field::kSeconds);
+                    QTest::keyClick(&shown.LapTime(), Qt::Key_Up);
+                    QTest::keyClick(&shown.LapTime(), Qt::Key_Down);
+                    shown.Comment().SetWindowTextUtf8(entry.comment);
+                }
+                services.fileDialog.answers.push_back({true, file, 0});
+                shown.OnExport();
+                WriteScreenshot(shown, "track-records");
+                Click(shown, IDOK);
+            });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        ASSERT_TRUE(adding.Acted());
+    }
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the export wrote no file";
+    {
+        CTrackRecordsDialog dialog(m_console->Frame());
+        dialog.SetContext(&comm, second);
+        const size_t asked = services.messageBox.shown.size();
+        Operator<CTrackRecordsDialog> importing(
+            [](CTrackRecordsDialog&) { return true; },
+            [&](CTrackRecordsDialog& shown) {
+                services.fileDialog.answers.push_back({true, file, 0});
+                services.messageBox.answers = {IDNO};
+                shown.OnImport();
+                Click(shown, IDOK);
+            });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        ASSERT_TRUE(importing.Acted());
+        EXPECT_EQ(services.messageBox.shown.size(), asked + 1)
+            << "one question: overwriting the second track's record of class B";
+    }
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        return comm.FindTrack(first)->GetTrackRecords().GetCount() == 3 &&
+               comm.FindTrack(second)->GetTrackRecords().GetCount() == 3;
+    })) << "the track records did not come back to the console's store";
+    EndConsole();
+
+    std::string why;
+    const std::optional<StoredData> stored = m_reader.RestartAndRead(why);
+    ASSERT_TRUE(stored) << why;
+    // A track's records by class: lap time and comment.
+    const auto records = [&](uint32_t track) {
+        std::map<std::string, std::pair<std::string, std::string>> held;
+        for (const std::string& key : stored->Keys("record", std::to_string(track))) {
+            held[stored->Get("record", key, "class").value_or("")] = {
+                stored->Get("record", key, "lap-time").value_or(""),
+                stored->Get("record", key, "comment").value_or("")};
+        }
+        return held;
+    };
+    using Held = std::map<std::string, std::pair<std::string, std::string>>;
+    EXPECT_EQ(records(first), (Held{{"Class A", {"61500000", "A. Ash, dry"}},
+                                    {"Class B", {"62250000", "B. Birch"}},
+                                    {"Class C", {"63000000", "C. Cedar, damp"}}}));
+    EXPECT_EQ(records(second), (Held{{"Class A", {"61500000", "A. Ash, dry"}},
+                                     {"Class B", {"70000000", "kept"}},
+                                     {"Class C", {"63000000", "C. Cedar, damp"}}}));
 }
 
 }  // namespace
