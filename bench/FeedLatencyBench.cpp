@@ -125,6 +125,8 @@ struct Figures {
     std::vector<int64_t> fSpacing;
     std::vector<int64_t> hSpacing;
     std::vector<int64_t> readDelays;
+    // "<what> <universal time, us> <latency, us>" lines for TRAMOX_FEED_BENCH_TRACE.
+    std::vector<std::string> trace;
     int feedClients = 0;
     int consoles = 0;
 };
@@ -188,6 +190,7 @@ public:
             const int64_t arrived = Utc(line.arrived);
             if (line.tag == "$J") {
                 figures.j.push_back(arrived - (green + ElapsedUs(line.Text(2))));
+                Trace(figures, "J", arrived, figures.j.back());
             } else if (line.tag == "$F" && arrived > green) {
                 beats.push_back(arrived);
             }
@@ -199,6 +202,7 @@ public:
             if (frame.letter == 'C' && frame.flag == 'N') {
                 const int64_t totalMs = std::stoll(frame.Field(4), nullptr, 16);
                 figures.c.push_back(arrived - (green + totalMs * 1000));
+                Trace(figures, "C", arrived, figures.c.back());
             } else if (frame.letter == 'H' && arrived > green) {
                 beats.push_back(arrived);
             }
@@ -208,6 +212,11 @@ public:
     }
 
 private:
+    static void Trace(Figures& figures, const char* what, int64_t at, int64_t latency) {
+        figures.trace.push_back(std::string(what) + " " + std::to_string(at) + " " +
+                                std::to_string(latency));
+    }
+
     int64_t Utc(std::chrono::steady_clock::time_point at) const {
         return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch())
                    .count() +
@@ -225,6 +234,7 @@ private:
         PeerProcess* watcher = nullptr;
         for (size_t turn = 0; NowUtc() < until; ++turn) {
             const auto next = std::chrono::steady_clock::now() + kFeedClientEvery;
+            Trace(figures, "client", NowUtc(), ports[turn % ports.size()]);
             if (ports[turn % ports.size()] == m_feeds.ScoreboardPort()) {
                 SorvaneClient client(m_feeds.ScoreboardPort(),
                                      SorvaneLineReader(FeedTextEncoding::kWindows1252));
@@ -245,6 +255,7 @@ private:
             }
             if (NowUtc() >= nextConsole) {
                 nextConsole += consoleEvery;
+                Trace(figures, "console", NowUtc(), 0);
                 End(watcher, figures.consoles);
                 std::string why;
                 watcher = m_session.StartWatchingConsole(why);
@@ -363,6 +374,12 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
     if (figures.rows.size() < static_cast<size_t>(races * passings) * 99 / 100) {
         state.SkipWithError("the console did not receive a row of every passing");
         return;
+    }
+    if (const char* path = std::getenv("TRAMOX_FEED_BENCH_TRACE")) {
+        std::ofstream trace(path);
+        for (const std::string& line : figures.trace) {
+            trace << line << "\n";
+        }
     }
     state.counters["passings"] = races * passings;
     state.counters["j_p50_ms"] = Percentile(figures.j, 0.50);
