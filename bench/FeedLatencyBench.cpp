@@ -341,6 +341,9 @@ void BM_PassingToFeedRecords(benchmark::State& state) {
         }
         const int64_t startUtc = (NowUtc() / kSecondUs + 1) * kSecondUs;
         session.WriteScenario(scenario.Json(), startUtc, {{1, 257}});
+        if (const char* sync = std::getenv("TRAMOX_FEED_BENCH_SYNC")) {
+            session.WritePassingFileSync(std::atoi(sync));
+        }
         const FeedSettings feeds;
         std::string why;
         if (!feeds.Write(serverData.Path(), false, why) || !session.StartServer(why)) {
