@@ -10,6 +10,7 @@
 #include "console/app/RegistrationPage.h"
 #include "console/app/ResultPage.h"
 #include "console/ui/ZProfile.h"
+#include "console/ui/ZelDialog.h"
 #include "core/comm/DMComm.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DatafeedComm.h"
@@ -27,6 +28,8 @@
 
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +48,18 @@ std::unique_ptr<CFrameLibraryPage> MakeResultPage(const DialogArgs& args) {
         return nullptr;
     }
     return std::make_unique<CResultPage>(args.main, *args.rmComm);
+}
+
+// Closes the main window again once no dialog runs a loop of its own any more.
+void CloseOnceNoDialogRuns(QPointer<CMainFrame> frame) {
+    constexpr int kLookAgainMs = 10;
+    QTimer::singleShot(kLookAgainMs, frame.data(), [frame] {
+        if (!CZelDialog::ModalStack().empty()) {
+            CloseOnceNoDialogRuns(frame);
+        } else if (frame) {
+            frame->close();
+        }
+    });
 }
 
 }  // namespace
@@ -181,6 +196,14 @@ void CMain::OnHotKey(uint32_t keyCode, int64_t timeUs) {
 }
 
 bool CMain::CanStop() {
+    // A close that comes while a dialog runs its own loop (a signal: the operator cannot reach
+    // the main window then) would stop the module under that loop. The dialogs are cancelled
+    // first, and the close is asked again once every loop has returned.
+    if (!CZelDialog::ModalStack().empty()) {
+        CZelDialog::CancelAllModalDialogs();
+        CloseOnceNoDialogRuns(&m_mainFrame);
+        return false;
+    }
     return !m_window || m_window->CanClose();
 }
 

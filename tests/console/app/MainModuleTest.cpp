@@ -486,6 +486,35 @@ TEST_F(MainModuleTest, TheConsoleClosesOnlyWhenEveryPageAgrees) {
                                                     "CreateTimingPage asked"}));
 }
 
+TEST_F(MainModuleTest, ACloseUnderADialogsLoopCancelsTheDialogAndIsAskedAgainAfterIt) {
+    Connect();
+    // Counts the main window's close requests.
+    struct CloseWatch : QObject {
+        int closes = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            closes += event->type() == QEvent::Close ? 1 : 0;
+            return false;
+        }
+    } watch;
+    m_app->GetMainFrame()->installEventFilter(&watch);
+    CZelDialog dialog(0, m_app->GetMainFrame());
+    bool refusedUnderTheLoop = false;
+    QTimer::singleShot(0, &dialog, [this, &refusedUnderTheLoop] {
+        m_book.log.clear();
+        refusedUnderTheLoop = !m_main->CanStop();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(refusedUnderTheLoop);
+    // The pages are asked only once no loop runs.
+    EXPECT_TRUE(m_book.log.empty());
+    EXPECT_EQ(watch.closes, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&watch] { return watch.closes > 0; }));
+    EXPECT_EQ(watch.closes, 1);
+    EXPECT_TRUE(m_main->CanStop());
+    EXPECT_EQ(m_book.log.size(), 6u);
+    m_app->GetMainFrame()->removeEventFilter(&watch);
+}
+
 TEST_F(MainModuleTest, DisconnectsAndReconnectsRebuildThePagesOnceEvenUnderAModalDialog) {
     Connect();
     ASSERT_EQ(m_book.alive, 6);

@@ -554,7 +554,12 @@ TEST_F(ConsoleEndToEndTest, Program) {
     };
     using Stream = Subprocess::Stream;
 
-    Subprocess& administration = start({"127.0.0.1"}, environment);
+    // The administration finds no archiver on its search path, as on a computer without one:
+    // its Setup tab offers no backup, so the close that the signal asks for asks nothing.
+    auto withoutArchiver = environment;
+    withoutArchiver["PATH"] =
+        std::filesystem::path(TestLocation("TRAMOX_CONSOLE")).parent_path().string();
+    Subprocess& administration = start({"127.0.0.1"}, withoutArchiver);
     EXPECT_TRUE(administration.WaitForLine(Stream::kError, "Console function", RaceSession::Wait()))
         << "the administration's main frame was not shown\n"
         << transcripts();
