@@ -38,10 +38,12 @@
 #include "platform/ui/ZServices.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -427,7 +429,7 @@ void CConsoleApp::OnSignal() {
         if (++m_signalsReceived == 1) {
             RequestClose();
         } else {
-            CKernelObserver::RequestShutdown(true);
+            RequestShutdown(true);
         }
     }
 }
@@ -599,8 +601,26 @@ void CConsoleApp::OnLanguageSelected(uint32_t) {
     }
 }
 
+bool CConsoleApp::DeferWhileModalLoopsRun(const std::function<void()>& again) {
+    // The modules must not stop under a dialog's running loop: the dialogs are ended first and
+    // the request waits until every loop has returned.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!m_frame || (CZelDialog::ModalStack().empty() && modal == nullptr)) {
+        return false;
+    }
+    CZelDialog::CancelAllModalDialogs();
+    if (auto* dialog = dynamic_cast<QDialog*>(modal)) {
+        dialog->reject();
+    }
+    constexpr int kLookAgainMs = 10;
+    QTimer::singleShot(kLookAgainMs, m_frame.get(), again);
+    return true;
+}
+
 void CConsoleApp::RequestShutdown(bool forced) {
-    CKernelObserver::RequestShutdown(forced);
+    if (!DeferWhileModalLoopsRun([this, forced] { RequestShutdown(forced); })) {
+        CKernelObserver::RequestShutdown(forced);
+    }
 }
 
 void CConsoleApp::StartStopModule(uint16_t module, bool start) {
@@ -608,7 +628,9 @@ void CConsoleApp::StartStopModule(uint16_t module, bool start) {
 }
 
 void CConsoleApp::StopOwnModules() {
-    SendRequest102A();
+    if (!DeferWhileModalLoopsRun([this] { StopOwnModules(); })) {
+        SendRequest102A();
+    }
 }
 
 void CConsoleApp::ProcessModuleMessages(uint16_t module) {

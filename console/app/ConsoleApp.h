@@ -6,6 +6,7 @@
 #include "core/kernel/KernelObserver.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,9 @@ private:
     void ShowLaunchpad(int port);
     void OpenSignals();
     void OnSignal();
+    // While a dialog runs its own loop: ends the dialogs, calls `again` once they may have
+    // returned, and answers true; false when no loop runs.
+    bool DeferWhileModalLoopsRun(const std::function<void()>& again);
     static IConsoleLaunchpad::Server Server(uint8_t product, uint32_t processKind,
                                             const std::string& host, ComputerId computer,
                                             uint32_t address, uint32_t process);
