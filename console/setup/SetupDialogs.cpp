@@ -3,6 +3,7 @@
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/setup/GeneralSettingsDialog.h"
+#include "console/setup/SystemSetupPage.h"
 
 #include <memory>
 
@@ -15,5 +16,10 @@ void RegisterSetupDialogs() {
     CDialogFactory::RegisterDialog("CGeneralSettingsDialog", [](const DialogArgs& args) {
         return std::unique_ptr<IFactoryDialog>(
             std::make_unique<CGeneralSettingsDialog>(args.rmComm, args.j6Comm, args.dmComm));
+    });
+
+    // The Setup tab, which the main module asks for only on the computer that runs the server.
+    CDialogFactory::RegisterPage("CreateSystemSetupPage", [](const DialogArgs& args) {
+        return CSystemSetupPage::Create(args);
     });
 }
