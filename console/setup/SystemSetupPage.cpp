@@ -372,7 +372,7 @@ void CSystemSetupPage::OnSelectorChange(int index) {
 
 void CSystemSetupPage::OnLogItem(const CLogItem& item) {
     if (m_frame != nullptr) {
-        m_frame->AddLogItem(item);
+        m_frame->AddSystemMessage(item);
     }
 }
 
@@ -414,7 +414,10 @@ bool CSystemSetupPage::OnCommand(uint32_t id) {
             PassToTimelineList(TimelineItemsModel::kSettings);
             return true;
         case Model::kShowPassings:
-            PassToTimelineList(TimelineItemsModel::kShowPassings);
+            if (m_frame != nullptr) {
+                m_frame->ShowTimelinePassings();
+                PollDecoderTasks();
+            }
             return true;
         case Model::kDisconnectDecoder:
             DisconnectDecoder();
