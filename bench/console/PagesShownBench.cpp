@@ -4,7 +4,8 @@
 // store without pages: 5 events, 20 groups, 100 runs, 10 merges and 1,000 competitors, and ten
 // times that. Then the two pages of a 2,000-competitor group and its run shown with the real
 // panes (event tree, registration view, run and merge view) beside the same with stand-in panes,
-// with and without the scripted server's writing of its answers on the clock.
+// with and without the scripted server's writing of its answers on the clock. And the Setup tab
+// over 20 events and 200 decoders, from the data until it is shown.
 #include "console/app/DialogArgs.h"
 #include "console/app/DialogFactory.h"
 #include "console/app/FrameLibraryChildWnd.h"
@@ -16,6 +17,7 @@
 #include "console/app/ResultPageModel.h"
 #include "console/events/CompetitorDatabaseDialog.h"
 #include "console/events/EventDialogs.h"
+#include "console/setup/SystemSetupPage.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/VxObject.h"
@@ -27,6 +29,7 @@
 #include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
 #include "tests/console/kit/EventWait.h"
+#include "tests/fakes/DecoderManagerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <benchmark/benchmark.h>
@@ -274,5 +277,78 @@ BENCHMARK(BM_GroupPagesShown)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// An archiver whose program is there; the tab only asks.
+class AvailableArchiver : public IArchiver {
+public:
+    bool IsAvailable() const override { return true; }
+    std::unique_ptr<IArchiveOperation> Create(const std::string&, const std::string&,
+                                              const std::vector<std::string>&,
+                                              const std::vector<std::string>&) override {
+        return nullptr;
+    }
+    std::unique_ptr<IArchiveOperation> Extract(const std::string&, const std::string&,
+                                               const std::vector<std::string>&) override {
+        return nullptr;
+    }
+    bool List(const std::string&, std::vector<ArchiveMember>&, std::string&) override {
+        return false;
+    }
+};
+
+// The Setup tab made from the data and shown: its selector filled with the events, its three
+// modeless dialogs made over the decoder list, the setup frame and its timer. 20 events and 200
+// connected decoders on 200 ports.
+void BM_SetupTabShownFromDataReady(benchmark::State& state) {
+    constexpr int kEvents = 20;
+    constexpr int kDecoders = 200;
+    AdministrationWindow administration(1400, 800);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<PageStore>();
+        for (int event = 0; event < kEvents; ++event) {
+            store->PutEvent(kFirstEvent + static_cast<uint32_t>(event),
+                            "Meeting " + std::to_string(event + 1));
+        }
+        auto decoders = std::make_unique<DecoderManagerScript>();
+        std::vector<DecoderManagerScript::Port> ports;
+        std::vector<DecoderManagerScript::Decoder> list;
+        for (int index = 0; index < kDecoders; ++index) {
+            const auto id = static_cast<uint32_t>(index + 1);
+            ports.push_back({100 + id, "10.0.0." + std::to_string(index % 250 + 1), 5403, true});
+            DecoderManagerScript::Decoder decoder;
+            decoder.id = id;
+            decoder.values.name = "Decoder " + std::to_string(id);
+            decoder.values.type = 38;
+            decoder.values.state = 1;
+            decoder.values.linkId = 100 + id;
+            list.push_back(decoder);
+        }
+        decoders->Connect(ports, list);
+        CFrameLibraryChildWnd& window = administration.Open(*store);
+        state.ResumeTiming();
+
+        DialogArgs args;
+        args.rmComm = &store->Comm();
+        args.dmComm = &decoders->Comm();
+        args.dataStore = &store->Comm().GetStore();
+        std::unique_ptr<CFrameLibraryPage> made =
+            CSystemSetupPage::Create(args, std::make_unique<AvailableArchiver>());
+        CFrameLibraryPage* page = made.get();
+        window.AddPage(std::move(made));
+        window.OnDataReady();
+        window.show();
+        if (!ProcessEventsUntil([page] { return page->isVisible(); })) {
+            state.SkipWithError("the tab was not shown");
+        }
+
+        state.PauseTiming();
+        administration.Close();
+        decoders.reset();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetupTabShownFromDataReady)->Unit(benchmark::kMillisecond);
 
 }  // namespace
