@@ -1,6 +1,7 @@
 #include "tests/integration/console/ConsoleUnderTest.h"
 
 #include "console/app/ConsoleApp.h"
+#include "console/app/DialogFactory.h"
 #include "console/app/FrameHost.h"
 #include "console/app/FrameLibraryChildWnd.h"
 #include "console/app/FrameLibraryDialog.h"
@@ -11,7 +12,10 @@
 #include "console/app/ResultPage.h"
 #include "console/championship/ChampionshipPage.h"
 #include "console/program/ConsoleSubsystems.h"
+#include "console/setup/EventWizardDialog.h"
+#include "console/setup/SystemSetupPage.h"
 #include "console/ui/ZelMenuStyle.h"
+#include "platform/archive/IArchiver.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/integration/console/PageAdditions.h"
@@ -19,6 +23,7 @@
 #include "tests/support/TestTimeScale.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -29,7 +34,43 @@ namespace {
 // How often a wait looks at its condition.
 constexpr int kLookMs = 10;
 
+// The archiver of a computer without one.
+class NoArchiver : public IArchiver {
+public:
+    bool IsAvailable() const override { return false; }
+    std::unique_ptr<IArchiveOperation> Create(const std::string&, const std::string&,
+                                              const std::vector<std::string>&,
+                                              const std::vector<std::string>&) override {
+        return nullptr;
+    }
+    std::unique_ptr<IArchiveOperation> Extract(const std::string&, const std::string&,
+                                               const std::vector<std::string>&) override {
+        return nullptr;
+    }
+    bool List(const std::string&, std::vector<ArchiveMember>&, std::string&) override {
+        return false;
+    }
+};
+
 }  // namespace
+
+// Cancels every event wizard as it is shown, as the operator would.
+class EventWizardCanceller : public QObject {
+public:
+    int cancelled = 0;
+    bool on = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (on && event->type() == QEvent::Show) {
+            if (auto* wizard = dynamic_cast<CEventWizardDialog*>(watched)) {
+                ++cancelled;
+                QTimer::singleShot(0, wizard, [wizard] { wizard->reject(); });
+            }
+        }
+        return false;
+    }
+};
 
 std::chrono::milliseconds ConsoleUnderTest::Wait() {
     return ScaledTimeout(std::chrono::seconds(30));
@@ -67,6 +108,11 @@ ConsoleUnderTest::ConsoleUnderTest(const std::filesystem::path& data, uint16_t s
     (void)styled;
     // As the program's main does, before the console starts.
     RegisterConsoleSubsystems();
+    CDialogFactory::RegisterPage(CMain::kSystemSetupPage, [](const DialogArgs& args) {
+        return CSystemSetupPage::Create(args, std::make_unique<NoArchiver>());
+    });
+    m_eventWizards = std::make_unique<EventWizardCanceller>();
+    QCoreApplication::instance()->installEventFilter(m_eventWizards.get());
     m_log = std::make_unique<DebugCapture>();
     m_services = std::make_unique<FakeServices>();
     m_pages = std::make_unique<PageAdditions>();
@@ -80,6 +126,7 @@ ConsoleUnderTest::~ConsoleUnderTest() {
     }
     m_app.reset();
     m_pages.reset();
+    m_eventWizards.reset();
     m_services.reset();
     m_log.reset();
 }
@@ -244,6 +291,14 @@ int ConsoleUnderTest::RegistrationPagesMade() const {
 
 int ConsoleUnderTest::ResultPagesMade() const {
     return m_pages->Result();
+}
+
+int ConsoleUnderTest::EventWizardsCancelled() const {
+    return m_eventWizards->cancelled;
+}
+
+void ConsoleUnderTest::CancelEventWizards(bool cancel) {
+    m_eventWizards->on = cancel;
 }
 
 std::string ConsoleUnderTest::Log() const {

@@ -17,6 +17,7 @@ class CMain;
 class CMainFrame;
 class FakeServices;
 class DebugCapture;
+class EventWizardCanceller;
 class PageAdditions;
 
 // The operator console as tramox-console runs it, inside the test process so that the test can
@@ -74,6 +75,13 @@ public:
     int RegistrationPagesMade() const;
     int ResultPagesMade() const;
     FakeServices& Services() const { return *m_services; }
+    // How many event wizards the operator cancelled as they came: the Setup tab of a console
+    // that takes the server for its own computer's opens one by itself on a system with fewer
+    // than two events. That tab finds no archiver here, so it offers no backup and asks nothing
+    // when the console closes.
+    int EventWizardsCancelled() const;
+    // Off for a test that drives the event wizard itself.
+    void CancelEventWizards(bool cancel);
     // What the console wrote to its log (the debug output), for failure reports.
     std::string Log() const;
 
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<DebugCapture> m_log;
     std::unique_ptr<FakeServices> m_services;
     std::unique_ptr<PageAdditions> m_pages;
+    std::unique_ptr<EventWizardCanceller> m_eventWizards;
     std::unique_ptr<CConsoleApp> m_app;
     bool m_ended = false;
 };
