@@ -7,13 +7,19 @@
 #include "console/app/MainFrame.h"
 #include "console/events/PenaltyDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
+#include "console/setup/DataBackupServer.h"
+#include "console/setup/DataManagementDialog.h"
+#include "console/setup/DataManagementModel.h"
 #include "console/setup/TrackRecordsDialog.h"
 #include "console/ui/DurationFieldModel.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Edit.h"
+#include "console/ui/ZProfile.h"
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "console/ui/ZelDialog.h"
+#include "core/comm/Data.h"
 #include "core/comm/RMComm.h"
+#include "core/foundation/Package.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseRun.h"
 #include "core/model/CompetitorsObserver.h"
@@ -22,6 +28,7 @@
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
+#include "platform/archive/7zArchiver.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
@@ -47,6 +54,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -162,9 +170,10 @@ protected:
 
     // The console in this process against the race's server, once its pages are built. The
     // race's event has no groups: the group wizard the registration page may open is cancelled.
-    void StartConsole() {
-        m_console = std::make_unique<ConsoleUnderTest>(m_consoleData.Path(), m_session.Port(),
-                                                       m_discovery.Port());
+    // With `data`, on that folder instead of its own (the server's, as on the server's computer).
+    void StartConsole(const std::filesystem::path& data = {}) {
+        m_console = std::make_unique<ConsoleUnderTest>(data.empty() ? m_consoleData.Path() : data,
+                                                       m_session.Port(), m_discovery.Port());
         m_groupWizard = std::make_unique<StandInWizard>("CGroupWizardDialog");
         m_groupWizard->whileShown = [] { CZelDialog::CancelAllModalDialogs(); };
         std::string why;
@@ -464,6 +473,150 @@ TEST_F(SetupEventEndToEndTest, TrackRecords) {
     EXPECT_EQ(records(second), (Held{{"Class A", {"61500000", "A. Ash, dry"}},
                                      {"Class B", {"70000000", "kept"}},
                                      {"Class C", {"63000000", "C. Cedar, damp"}}}));
+}
+
+// Step 9, backup: a backup with the logs through the backup wizard, then a competitor deleted
+// and a setting changed, then the backup restored: the console's store comes back, without the
+// program ending, with the competitor and the setting as before. A backup whose archiver fails
+// is reported as failed and leaves the time of the last backup as it was.
+TEST_F(SetupEventEndToEndTest, BackupAndRestore) {
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    // The console on the server's computer works in the server's data folder.
+    ASSERT_NO_FATAL_FAILURE(StartConsole(m_serverData.Path()));
+    CMain* main = m_console->Main();
+    CRMComm& comm = *main->GetRMComm();
+    const uint32_t runId = m_race.RunId();
+    CCompetitorsObserver competitors;
+    competitors.Attach(comm.FindRun(runId));
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil(
+        [&] { return comm.GetCompetitorCount(runId) == ConsoleRace::kCars; }));
+    const std::string settingKey = "BackupTestSetting";
+    comm.SetSetting(settingKey, "before");
+    comm.CommitChanges(0, 0);
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        std::string value;
+        return comm.GetSetting(settingKey, value) && value == "before";
+    }));
+
+    FakeServices& services = m_console->Services();
+    const std::filesystem::path folder = m_consoleData.Path() / "backups";
+    std::filesystem::create_directories(folder);
+    const std::string archive = (folder / "club.tjb").string();
+    const auto runWizard = [&](CDataManagementModel::Mode mode, IArchiver& archiver,
+                               const std::string& file, const std::string& screenshot) {
+        CDataBackupServer server(&comm.GetStore());
+        CDataManagementDialog dialog(mode, &comm, server, CPackage::Current()->GetPath(1), archiver,
+                                     ZProfile::Current(), main, m_console->Frame());
+        Operator<CDataManagementDialog> operating(
+            [](CDataManagementDialog&) { return true; },
+            [&](CDataManagementDialog& shown) {
+                services.fileDialog.answers.push_back({true, file, 0});
+                Click(shown, CDataManagementDialog::kBrowseId);
+                if (!screenshot.empty()) {
+                    WriteScreenshot(shown, screenshot);
+                }
+                // Restoring asks to confirm on a page of its own.
+                Click(shown, CDataManagementDialog::kNextId);
+                if (shown.Model().GetPage() == CDataManagementModel::Page::kConfirm) {
+                    Click(shown, CDataManagementDialog::kNextId);
+                }
+            });
+        const int result = dialog.DoModal();
+        EXPECT_TRUE(operating.Acted());
+        return std::make_pair(result, dialog.Model().HasFailed());
+    };
+
+    C7zArchiver archiver;
+    ASSERT_TRUE(archiver.IsAvailable()) << "7z is not installed (scripts/install-deps.sh)";
+    const auto backupStarted = std::chrono::steady_clock::now();
+    const auto [backedUp, backupFailed] =
+        runWizard(CDataManagementModel::Mode::kCreate, archiver, archive, "backup");
+    const double backupMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - backupStarted)
+            .count();
+    ASSERT_EQ(backedUp, IDOK) << "the backup did not finish";
+    EXPECT_FALSE(backupFailed);
+    ASSERT_TRUE(std::filesystem::exists(archive)) << archive;
+    const int lastBackup = ZProfile::Current()->GetProfileInt("General", "LastBackup", 0);
+    EXPECT_NE(lastBackup, 0) << "the backup's time was not kept";
+
+    // The operator changes things after the backup.
+    const uint32_t deleted = m_race.CompetitorIds().at(ConsoleRace::Number(2));
+    comm.DeleteCompetitor(runId, deleted);
+    comm.SetSetting(settingKey, "after");
+    comm.CommitChanges(0, 0);
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        std::string value;
+        return comm.FindCompetitor(runId, deleted) == nullptr &&
+               comm.GetSetting(settingKey, value) && value == "after";
+    })) << "the changes did not come back to the console's store";
+
+    const auto restoreStarted = std::chrono::steady_clock::now();
+    const auto [restored, restoreFailed] =
+        runWizard(CDataManagementModel::Mode::kRestore, archiver, archive, "");
+    // A restore ends once the server has the files (the wizard's OK is a finished backup's).
+    EXPECT_FALSE(restoreFailed) << "the restore failed, result " << restored;
+    // The store loads the server's data again; the program goes on.
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        std::string value;
+        CRun* run = comm.FindRun(runId);
+        if (run != nullptr) {
+            competitors.Attach(run);
+        }
+        return comm.GetSetting(settingKey, value) && value == "before" &&
+               comm.FindCompetitor(runId, deleted) != nullptr;
+    })) << "the console's store does not show the state before the change";
+    const double restoreMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - restoreStarted)
+            .count();
+    std::cout << "[figure] backup " << backupMs << " ms, restore " << restoreMs << " ms"
+              << std::endl;
+    EXPECT_NE(m_console->Main(), nullptr) << "the administration ended";
+
+    // An archive whose entry climbs out of the folder it is unpacked into is refused, and
+    // nothing of it is written.
+    const std::string escapeName = "h136-escaped-entry.txt";
+    const std::filesystem::path climbing = m_consoleData.Path() / "climbing";
+    std::filesystem::create_directories(climbing / "inner");
+    std::ofstream(climbing / escapeName) << "outside\n";
+    const std::string hostile = (folder / "hostile.tjb").string();
+    Subprocess pack("/bin/sh", {"-c", "cd '" + (climbing / "inner").string() + "' && 7z a -spf '" +
+                                          hostile + "' ../" + escapeName});
+    ASSERT_EQ(pack.Wait(RaceSession::Wait()), 0) << pack.Transcript();
+    const size_t before = services.messageBox.shown.size();
+    const auto [refusedResult, refusedReported] =
+        runWizard(CDataManagementModel::Mode::kRestore, archiver, hostile, "");
+    EXPECT_NE(refusedResult, IDOK);
+    EXPECT_TRUE(refusedReported) << "the hostile archive was not refused";
+    EXPECT_GT(services.messageBox.shown.size(), before) << "the operator was told nothing";
+    const std::filesystem::path working = CPackage::Current()->GetPath(1);
+    for (const std::filesystem::path& place :
+         {working / escapeName, working.parent_path() / escapeName,
+          working / CDataManagementModel::kStagingFolder / escapeName}) {
+        EXPECT_FALSE(std::filesystem::exists(place)) << place << " was written";
+    }
+    {
+        std::string value;
+        EXPECT_TRUE(comm.GetSetting(settingKey, value) && value == "before")
+            << "the refused restore changed the server's data: " << value;
+    }
+
+    // An archiver that fails: a "7z" that exits with an error.
+    const std::filesystem::path failing = m_consoleData.Path() / "failing-bin" / "7z";
+    std::filesystem::create_directories(failing.parent_path());
+    std::ofstream(failing) << "#!/bin/sh\necho 'simulated failure' >&2\nexit 2\n";
+    std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+    C7zArchiver broken(failing.string());
+    const size_t messages = services.messageBox.shown.size();
+    const auto [failedResult, failedReported] = runWizard(
+        CDataManagementModel::Mode::kCreate, broken, (folder / "broken.tjb").string(), "");
+    EXPECT_NE(failedResult, IDOK);
+    EXPECT_TRUE(failedReported) << "the failed backup was not reported as failed";
+    EXPECT_GT(services.messageBox.shown.size(), messages) << "the operator was told nothing";
+    EXPECT_EQ(ZProfile::Current()->GetProfileInt("General", "LastBackup", 0), lastBackup)
+        << "a failed backup changed the time of the last backup";
+    EndConsole();
 }
 
 }  // namespace
