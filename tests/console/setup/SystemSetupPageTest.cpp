@@ -9,6 +9,7 @@
 #include "console/app/FrameLibraryDialog.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/controls/RMEventComboBox.h"
 #include "console/setup/EventWizardDialog.h"
 #include "console/setup/RestoreDialog.h"
 #include "console/setup/SystemSetupModel.h"
@@ -17,6 +18,7 @@
 #include "console/ui/ZelMenu.h"
 #include "console/ui/ZelStyleTable.h"
 #include "console/ui/ZelTasksControl.h"
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/ManualClock.h"
@@ -105,7 +107,10 @@ protected:
         m_app->GetMainFrame()->resize(1280, 820);
         m_app->GetMainFrame()->show();
         CBaseModule::KernelHooks hooks;
-        hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
+        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
+            m_sent.push_back(std::move(message));
+            return 1u;
+        };
         // Any container marks the module as bound.
         m_main->Bind(reinterpret_cast<CModuleContainer*>(m_main.get()), CMain::kModuleId,
                      std::move(hooks));
@@ -149,6 +154,24 @@ protected:
     bool HasMenuCommand(uint32_t command) {
         return m_app->GetMainFrame()->Menu().FindMenuOfCommand(command).first != nullptr;
     }
+    // How many event modifications this console committed (the store sends them through the
+    // result manager); the flags they carry are the model's tests' to read back.
+    size_t ModifiedEvents() const {
+        size_t count = 0;
+        for (const auto& message : m_sent) {
+            count += message->GetDestinationModule() == AdminServerScript::kResultManager &&
+                     message->GetId() == DM_ModifyEvent;
+        }
+        return count;
+    }
+    static int EntryOf(CRMEventComboBox& selector, const std::string& name) {
+        for (int index = 0; index < selector.count(); ++index) {
+            if (selector.itemText(index).toStdString().find(name) != std::string::npos) {
+                return index;
+            }
+        }
+        return -1;
+    }
     static bool Enabled(Page& page, uint32_t command) {
         const TasksModel::Task* task = page.Tasks()->Tasks().FindTask(command);
         return task != nullptr && task->enabled;
@@ -160,6 +183,7 @@ protected:
     TestProfile m_profile;
     FakeServices m_services;
     std::unique_ptr<CManualClock> m_clock;
+    std::vector<std::unique_ptr<CMessage>> m_sent;
     bool m_archiverAvailable = true;
     int m_pagesMade = 0;
     std::unique_ptr<CConsoleApp> m_app;
@@ -288,6 +312,42 @@ TEST_F(SystemSetupPageTest, TheTasksFollowTheCurrentEventAndItsTrack) {
     ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
     EXPECT_EQ(m_services.messageBox.shown.front().text,
               "No Event Selected.\r\n\r\nPlease select an Event.");
+}
+
+TEST_F(SystemSetupPageTest, ChoosingAnotherEventInTheSelectorAsksAndSwitchesUnlessCancelled) {
+    Connect(TwoEvents());
+    Page* page = SetupPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetCurrentEventId(), kSpringCup);
+    CRMEventComboBox& selector = *page->Selector();
+    const int autumn = EntryOf(selector, "Autumn Cup");
+    ASSERT_GE(autumn, 0);
+
+    // Cancel: nothing is sent and the selector shows the current event again.
+    m_sent.clear();
+    m_services.messageBox.shown.clear();
+    m_services.messageBox.answers = {IDCANCEL};
+    selector.setCurrentIndex(autumn);
+    emit selector.activated(autumn);
+    ASSERT_EQ(m_services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(m_services.messageBox.shown.front().caption, "Switch to Event");
+    EXPECT_EQ(m_services.messageBox.shown.front().text,
+              "Do the remote clients also need to switch to this event?");
+    EXPECT_EQ(ModifiedEvents(), 0u);
+    EXPECT_EQ(page->GetCurrentEventId(), kSpringCup);
+    EXPECT_NE(selector.currentText().toStdString().find("Spring Cup"), std::string::npos);
+
+    // The current event again: nothing is asked.
+    const int spring = EntryOf(selector, "Spring Cup");
+    emit selector.activated(spring);
+    EXPECT_EQ(m_services.messageBox.shown.size(), 1u);
+
+    // Yes: the chosen event is made active on the server and becomes the page's.
+    m_services.messageBox.answers = {IDYES};
+    selector.setCurrentIndex(autumn);
+    emit selector.activated(autumn);
+    EXPECT_EQ(ModifiedEvents(), 1u);
+    EXPECT_EQ(page->GetCurrentEventId(), kAutumnCup);
 }
 
 TEST_F(SystemSetupPageTest, TheEventWizardOpensByItselfOnlyOnAnAlmostEmptySystem) {
