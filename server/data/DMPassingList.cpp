@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -820,10 +821,16 @@ void CDMPassingList::ModifyPassings(CMessage& message) {
         Log("passingmodify", line, CDataManager::kLevelInfo);
         std::vector<CDMRun*> runs;
         m_owner.CollectRunsMatching(id, runs);
+        // The clients hear of the passing as the run holds it: a manual passing the operator
+        // gave a transponder reaches the result manager with its competitor, which it would
+        // otherwise never get.
+        CDMPassing reported = change;
         for (CDMRun* run : runs) {
-            run->OnPassingModified(change);
+            if (const std::optional<CDMPassing> placed = run->OnPassingModified(change)) {
+                reported = *placed;
+            }
         }
-        answer.passings.push_back(change);
+        answer.passings.push_back(reported);
     }
     if (!answer.passings.empty() && m_syncOnStore && files.DataSync(m_fd) != 0) {
         // The changes are in the file but maybe not on the disk yet; they are reported as made.

@@ -735,17 +735,18 @@ bool CDMRun::OnNewPassing(CDMPassing& passing) {
     return true;
 }
 
-void CDMRun::OnPassingModified(const CDMPassing& passing) {
+std::optional<CDMPassing> CDMRun::OnPassingModified(const CDMPassing& passing) {
     if (!m_passingClients.IsOpen()) {
-        return;
+        return std::nullopt;
     }
     const std::optional<CDMPassing> held = FindPassing(passing.GetId());
     if (!held) {
-        return;
+        return std::nullopt;
     }
     CDMPassing changed = passing;
     CPassingPlacement::Modify(changed, *held, Placement(*this));
     m_passings.Keep(changed);
+    return changed;
 }
 
 void CDMRun::RecomputePassingCompetitors() {

@@ -58,8 +58,10 @@ public:
     // track and it counts under the transponder usage), the passing then carrying the
     // timeline, competitor, driver and calculated bits the run gave it.
     bool OnNewPassing(CDMPassing& passing);
-    // A stored passing changed: the run's copy takes the new values.
-    void OnPassingModified(const CDMPassing& passing);
+    // A stored passing changed: the run's copy takes the new values, placed as the run places
+    // its passings (a manual passing given a transponder gets its holder as competitor), and is
+    // given back for the clients; nothing when the run does not hold the passing.
+    std::optional<CDMPassing> OnPassingModified(const CDMPassing& passing);
     // Forgets the passings held in memory; the next client to follow them loads them again.
     void ClearPassings();
     // How many passings the run holds; none while nobody follows them.

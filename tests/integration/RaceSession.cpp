@@ -88,7 +88,8 @@ RaceCaseText& RaceCaseText::Settings(std::string json) {
 
 RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number, uint32_t transponder,
                                        const std::string& className, const std::string& firstName,
-                                       const std::string& lastName) {
+                                       const std::string& lastName,
+                                       const std::string& registration) {
     const auto quoted = [](const std::string& text) {
         std::string json = "\"";
         for (const char c : text) {
@@ -105,6 +106,9 @@ RaceCaseText& RaceCaseText::Competitor(uint32_t id, const std::string& number, u
     }
     if (!lastName.empty()) {
         names += ", \"lastName\": " + quoted(lastName);
+    }
+    if (!registration.empty()) {
+        names += ", \"registration\": " + quoted(registration);
     }
     m_competitors.push_back("{\"id\": " + std::to_string(id) + ", \"number\": " + quoted(number) +
                             ", \"class\": " + quoted(className) + names + ", \"transponders\": [" +

@@ -58,7 +58,8 @@ public:
     // The names may hold quotes and backslashes: they are escaped for the case's JSON.
     RaceCaseText& Competitor(uint32_t id, const std::string& number, uint32_t transponder,
                              const std::string& className = "", const std::string& firstName = "",
-                             const std::string& lastName = "");
+                             const std::string& lastName = "",
+                             const std::string& registration = "");
     // A transponder's passing, reported `late` seconds after it happened.
     RaceCaseText& Passing(double at, uint32_t transponder, uint32_t timeline = 257,
                           double late = 0);

@@ -13,6 +13,9 @@
 #include "console/controls/RMCommImages.h"
 #include "console/controls/RMRunComboBox.h"
 #include "console/controls/ResultInfoText.h"
+#include "console/timing/AssignPassingDialog.h"
+#include "console/timing/AssignPassingModel.h"
+#include "console/timing/LapRowIdQueue.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/RelatedCompetitorListCtrl.h"
@@ -27,6 +30,7 @@
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8TabCtrl.h"
+#include "console/ui/UTF8TreeCtrl.h"
 #include "console/ui/ZelDialog.h"
 #include "console/ui/ZelHeaderColumn.h"
 #include "console/ui/ZelListCtrl.h"
@@ -51,6 +55,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -82,7 +87,9 @@ public:
             .Run(R"({"flags": ["startOnFlag"]})")
             .Settings(R"({"transponderusage": 0})");
         for (size_t car = 0; car < kKnownCars; ++car) {
-            m_case.Competitor(static_cast<uint32_t>(car + 1), Number(car), Transponder(car));
+            static const char* const kNames[] = {"Berg", "Cole", "Dorn", "Eck", "Falk", "Gray"};
+            m_case.Competitor(static_cast<uint32_t>(car + 1), Number(car), Transponder(car), "",
+                              "Alex", kNames[car], "R" + Number(car));
         }
         m_first = 2 * LiveRace::Lead();
         for (size_t car = 0; car < kCars; ++car) {
@@ -337,6 +344,21 @@ protected:
                                                                            transponder);
     }
 
+    // The row of the run's lap view as the race console holds it, for failure reports.
+    std::string RaceConsoleRow(uint32_t rowId) {
+        std::string why;
+        const auto rows = m_session.Dump(why);
+        if (!rows) {
+            return "\nthe race console's lap view could not be read: " + why;
+        }
+        for (const RaceRow& row : *rows) {
+            if (row.id == rowId) {
+                return "\nat the race console: " + row.Describe();
+            }
+        }
+        return "\nthe race console's lap view lacks the row " + std::to_string(rowId);
+    }
+
     // The message boxes the console showed the operator, for failure reports.
     std::string Told() const {
         std::string text;
@@ -447,6 +469,59 @@ protected:
         }
     }
 
+    // F10 during the race: a manual passing waits in "Assign a Passing"; the operator gives it
+    // to #23, and the run's lap view holds it as #23's passing.
+    void AssignAManualPassing() {
+        CAssignPassingDialog* dialog = nullptr;
+        // The timing window's dialogs are its child windows.
+        for (QWidget* child : Timing().findChildren<QWidget*>()) {
+            if (auto* assign = dynamic_cast<CAssignPassingDialog*>(child)) {
+                dialog = assign;
+            }
+        }
+        ASSERT_NE(dialog, nullptr) << "the timing window has no assign-passing dialog";
+        ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F10));
+        ASSERT_TRUE(RunUntil([&] {
+            return dialog->isVisible() && dialog->GetModel().GetBuffer().FindFront() != nullptr;
+        })) << "awaited the manual passing in \"Assign a Passing\"; the dialog is "
+            << (dialog->isVisible() ? "shown" : "hidden") << " with "
+            << dialog->GetModel().GetBuffer().GetCount() << " passings" << Told();
+        const CRMLapViewRow* manual = dialog->GetModel().GetBuffer().FindFront();
+        ASSERT_TRUE(manual->IsManual()) << "the passing before the operator is no manual one";
+        const uint32_t rowId = manual->GetId();
+        QTreeWidgetItem* chosen = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            QTreeWidgetItemIterator it(&dialog->Tree());
+            for (; *it != nullptr; ++it) {
+                if ((*it)->text(0).contains(QStringLiteral("Dorn"))) {
+                    chosen = *it;
+                }
+            }
+            return chosen != nullptr;
+        })) << "the competitor tree does not list #23 Dorn";
+        dialog->Tree().setCurrentItem(chosen);
+        WriteScreenshot(*dialog, "assign");
+        auto* ok = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(IDOK));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        const CBaseCompetitor* dorn = m_console->Main()->GetRMComm()->FindCompetitorByTransponder(
+            m_race.RunId(), TimingRace::Transponder(2));
+        ASSERT_NE(dorn, nullptr);
+        EXPECT_TRUE(RunUntil([&] {
+            CLapViewListCtrl& list = PassingList();
+            for (int i = 0; i < list.GetRowCount(); ++i) {
+                const CRMLapViewRow* row = list.GetRowAt(i);
+                if (row != nullptr && row->GetId() == rowId) {
+                    return row->GetCompetitorId() == static_cast<int32_t>(dorn->GetId());
+                }
+            }
+            return false;
+        })) << "the manual passing "
+            << rowId << " is not #23's passing:" << DescribePassings() << RaceConsoleRow(rowId);
+        EXPECT_TRUE(RunUntil([&] { return !dialog->isVisible(); }))
+            << "\"Assign a Passing\" stays with nothing to assign";
+    }
+
     TempDir m_serverData;
     TempDir m_raceConsoleData;
     TempDir m_consoleData;
@@ -466,6 +541,7 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(AddToTheDatabase("88", "Keller"));
     ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
     ASSERT_NO_FATAL_FAILURE(HandleTheUnknownTransponders("88"));
+    ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ExpectAQuietLog();

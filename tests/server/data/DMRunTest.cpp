@@ -611,6 +611,36 @@ TEST_F(DMRunTest, AModifiedPassingReachesTheRunsCopyKeepingItsDriver) {
     EXPECT_EQ(held.GetDriver(), 0u);
 }
 
+// A manual passing arrives without a transponder; the operator assigns it by giving it the
+// transponder of a competitor. The clients hear of the change with that competitor, as the run
+// holds it, so the result manager counts the passing for it.
+TEST_F(DMRunTest, AManualPassingGivenATransponderReachesTheClientsWithItsHolder) {
+    MakeRun(CBaseRun::kDefaultFlags | CBaseRun::kFlagStarted);
+    AddCompetitor(m_run, "7", {100});
+    Follow();
+    ASSERT_TRUE(File().StorePassings({MakePassing(0xFFFFFFFF, kFinish, kKindManual)}));
+    ASSERT_NE(Run().FindPassing(0), std::nullopt);
+    ASSERT_EQ(Run().FindPassing(0)->GetCompetitorId(), CBasePassing::kNoCompetitor);
+
+    CBasePassing assigned = MakePassing(100, kFinish, kKindManual);
+    assigned.SetId(0);
+    DropSent();
+    Handle(
+        DM_ModifyPassings, kConsole,
+        [&](CVxBuffer& b) {
+            b.PutUInt32(m_run).PutUInt32(1);
+            assigned.Serialize(b, false);
+        },
+        0, kOperator);
+    const std::vector<Received> told = ReceivedBy(DM_ModifyPassings, kFollower);
+    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told[0].passings.size(), 1u);
+    EXPECT_EQ(told[0].passings[0].GetTransponderCode(), 100u);
+    EXPECT_EQ(told[0].passings[0].GetCompetitorId(), CompetitorId(100))
+        << "the clients hear of the manual passing without its competitor";
+    EXPECT_EQ(Run().FindPassing(0)->GetCompetitorId(), CompetitorId(100));
+}
+
 TEST_F(DMRunTest, ARunRefusedForAPassingFileThatCouldNotBeOpenedStartsOnceItIsMended) {
     m_manager.reset();
     m_operations.failOpenSuffix = CDMPassingList::kFileName;
