@@ -2,6 +2,8 @@
 
 #include "platform/ui/ZTypes.h"
 
+#include <vector>
+
 ZDialogTemplate HeaderDialogTemplate::Make(int id, std::string caption, int width, int height,
                                            int iconId, int titleId, int subtitleId) {
     using Kind = ZDialogTemplate::Kind;
@@ -23,4 +25,24 @@ ZDialogTemplate HeaderDialogTemplate::Make(int id, std::string caption, int widt
          ZDialogTemplate::At(width - 60, height - 20, 54, 14)},
     };
     return dialog;
+}
+
+void HeaderDialogTemplate::KeepCloseButton(ZDialogTemplate& dialog, int keptId) {
+    const int dropped = keptId == IDOK ? IDCANCEL : IDOK;
+    std::erase_if(dialog.controls,
+                  [dropped](const ZDialogTemplate::Control& c) { return c.id == dropped; });
+    for (ZDialogTemplate::Control& control : dialog.controls) {
+        if (control.id == keptId) {
+            control.text = "lgButton_Close";
+        }
+    }
+}
+
+void HeaderDialogTemplate::KeepCloseButton(ZDialogTemplate& dialog, int keptId, const ZRect& rect) {
+    KeepCloseButton(dialog, keptId);
+    for (ZDialogTemplate::Control& control : dialog.controls) {
+        if (control.id == keptId) {
+            control.rect = rect;
+        }
+    }
 }

@@ -13,4 +13,9 @@ public:
     // Width and height in dialog units.
     static ZDialogTemplate Make(int id, std::string caption, int width, int height, int iconId,
                                 int titleId, int subtitleId);
+    // One button, Close: the kept one of OK and Cancel (its id and what it does stay) takes the
+    // text "lgButton_Close", the other goes.
+    static void KeepCloseButton(ZDialogTemplate& dialog, int keptId);
+    // The same, the Close button placed at the rectangle (dialog units).
+    static void KeepCloseButton(ZDialogTemplate& dialog, int keptId, const ZRect& rect);
 };

@@ -15,7 +15,6 @@
 #include <QMetaObject>
 #include <QPushButton>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -50,16 +49,7 @@ unsigned CVersionCheckDialog::RegisterTemplate() {
     ZDialogTemplate dialog =
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgLabel_Check_For_Updates",
                                    kWidth, kHeight, kIconId, kTitleId, kSubtitleId);
-    dialog.controls.erase(std::remove_if(dialog.controls.begin(), dialog.controls.end(),
-                                         [](const ZDialogTemplate::Control& control) {
-                                             return control.id == IDOK;
-                                         }),
-                          dialog.controls.end());
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDCANCEL) {
-            control.text = "lgButton_Close";
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDCANCEL);
     dialog.controls.push_back(
         {kStatusId, Kind::kStatic, "Status text", ZDialogTemplate::At(10, 44, kWidth - 20, 44)});
     dialog.controls.push_back({kDownloadId, Kind::kButton, "lgButton_DownloadUpdate",

@@ -44,13 +44,7 @@ unsigned CAnnouncementsDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Announcements", 400, 240,
                                    kPictureId, kTitleId, kSubtitleId);
     // One Close button where the header template puts OK and Cancel.
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDCANCEL) {
-            control.text = "lgButton_Close";
-        }
-    }
-    std::erase_if(dialog.controls,
-                  [](const ZDialogTemplate::Control& control) { return control.id == IDOK; });
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDCANCEL);
     dialog.controls.push_back(
         {kListId, Kind::kCustom, "", ZDialogTemplate::At(6, 40, 388, 160), 0, kListClass});
     dialog.controls.push_back(At(kStatusId, Kind::kStatic, "", 6, 204, 388, 10));

@@ -137,11 +137,7 @@ void CCompetitorDatabaseDialog::Init(CMain* module, CRMComm* comm) {
     m_comm = comm;
     InitDialog();
     m_classImages = RecordStripImages::Load(kClassPictures);
-    const ZImageList tasks = CZelPng::LoadStrip(kTaskPictures, 16, 16);
-    m_taskImages.clear();
-    for (int index = 0; index < tasks.GetImageCount(); ++index) {
-        m_taskImages.push_back(*tasks.GetImage(index));
-    }
+    m_taskImages = CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskPictures, 16, 16));
     Competitors().SetData(module, comm, &m_classImages);
     Competitors().SetRowsChangedHandler([this] {
         if (m_filterPending) {

@@ -18,7 +18,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QHeaderView>
 
 #include <utility>
 
@@ -31,7 +30,6 @@ constexpr char kTargetClass[] = "CCopyCompetitorsTarget";
 constexpr int kWidth = 390;
 constexpr int kHeight = 302;
 constexpr int kImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 constexpr int kNoTaskPicture = 0;
 constexpr int kNoImage = -1;
 constexpr const char* kColumns[] = {"lgHeader_Pos", "lgHeader_No", "lgHeader_Name",
@@ -87,10 +85,7 @@ unsigned CCopyCompetitorsDialog::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CCopyCompetitorList(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::ExtendedSelection);
             return list;
         });
     CZelDialog::RegisterControlClass(kTargetClass,
@@ -168,7 +163,7 @@ void CCopyCompetitorsDialog::OnInitDialog() {
     place->hide();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({area.left(), area.top(), area.right() + 1, area.bottom() + 1}, this, 0);
-    m_tasks->InitAppearance(nullptr, kTasksFrameColor, kNoTaskPicture);
+    m_tasks->InitAppearance(nullptr, CZelTasksControl::kDefaultFrameColor, kNoTaskPicture);
     m_taskGroup = m_tasks->AddGroup(Text("lgLabel_Copy_Tasks"));
     for (const TaskEntry& task : kTasks) {
         m_tasks->AddTask(m_taskGroup, Text(task.key), static_cast<uint32_t>(task.command), kNoImage,

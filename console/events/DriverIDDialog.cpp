@@ -8,7 +8,6 @@
 #include "platform/ui/ZResources.h"
 #include "platform/ui/ZTypes.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
@@ -29,17 +28,8 @@ unsigned CDriverIDDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Driver_ID_Editor",
                                    kWidth, kHeight, kPictureId, kTitleId, kSubtitleId);
     // One button, Close, which closes as OK does; Escape keeps what was typed as well.
-    dialog.controls.erase(std::remove_if(dialog.controls.begin(), dialog.controls.end(),
-                                         [](const ZDialogTemplate::Control& control) {
-                                             return control.id == IDCANCEL;
-                                         }),
-                          dialog.controls.end());
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDOK) {
-            control.text = "lgButton_Close";
-            control.rect = ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14);
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDOK,
+                                          ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14));
     for (int row = 0; row < DriverIdRows::kRows; ++row) {
         const int y = kRowTop + row * kRowHeight;
         dialog.controls.push_back(ZDialogTemplate::ControlAt(

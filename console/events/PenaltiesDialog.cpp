@@ -82,13 +82,7 @@ unsigned CPenaltiesDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Penalties", 708, 240,
                                    kPictureId, kTitleId, kSubtitleId);
     // One Close button where the header template puts OK and Cancel.
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDCANCEL) {
-            control.text = "lgButton_Close";
-        }
-    }
-    std::erase_if(dialog.controls,
-                  [](const ZDialogTemplate::Control& control) { return control.id == IDOK; });
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDCANCEL);
     dialog.controls.push_back(
         {kListId, Kind::kCustom, "", ZDialogTemplate::At(6, 40, 696, 174), 0, kListClass});
     ZResources::Instance().RegisterDialog(std::move(dialog));

@@ -31,7 +31,6 @@ namespace {
 constexpr char kListClass[] = "CRunScheduleListCtrl";
 constexpr int kWidth = 437;
 constexpr int kHeight = 324;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 // The task pane keeps this far from the dialog's edge and from the list.
 constexpr int kPaneLeft = 5;
 constexpr int kPaneGap = 15;
@@ -182,7 +181,7 @@ void CRunScheduleDialog::CreateTasks() {
     const QRect list = GetDlgItem(kListId)->geometry();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({kPaneLeft, list.top(), list.left() - kPaneGap, list.bottom()}, this, kTasksId);
-    m_tasks->InitAppearance(m_taskImages, kTasksFrameColor, kTasksPicture);
+    m_tasks->InitAppearance(m_taskImages, CZelTasksControl::kDefaultFrameColor, kTasksPicture);
     const int general = m_tasks->AddGroup(Text("lgLabel_General"));
     m_tasks->AddTask(general, Text("lgButton_Export"), kExport, kExportImage, false, true);
     m_tasks->AddTask(general, Text("lgButton_Print"), kPrint, kPrintImage, false, true);

@@ -25,10 +25,8 @@
 
 #include <QAbstractItemView>
 #include <QCursor>
-#include <QHeaderView>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -39,7 +37,6 @@ constexpr char kListClass[] = "CTranslationsList";
 constexpr int kWidth = 320;
 constexpr int kHeight = 267;
 constexpr int kTaskImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 constexpr int kNoTaskPicture = 0;
 // The pictures of the task strip.
 constexpr int kNewImage = 0;
@@ -64,23 +61,15 @@ unsigned CTranslationsDialog::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CTranslationsListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::ExtendedSelection);
             return list;
         });
     ZDialogTemplate dialog =
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Translations", kWidth,
                                    kHeight, kPictureId, kTitleId, kSubtitleId);
     // One button: Close, which is the cancel button.
-    std::erase_if(dialog.controls, [](const ZDialogTemplate::Control& c) { return c.id == IDOK; });
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDCANCEL) {
-            control.text = "lgButton_Close";
-            control.rect = ZDialogTemplate::At(kWidth - 64, kHeight - 17, 60, 14);
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDCANCEL,
+                                          ZDialogTemplate::At(kWidth - 64, kHeight - 17, 60, 14));
     dialog.controls.insert(
         dialog.controls.end(),
         {
@@ -117,15 +106,13 @@ void CTranslationsDialog::OnInitDialog() {
                                  Text("lgLabel_Manage_Translations"));
     ConsoleDialogLook::SetStyleFont(GetDlgItem(kListCaptionId), &CZelStyleTable::GetBoldFont);
 
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     const QRect caption = GetDlgItem(kListCaptionId)->geometry();
     const QRect list = GetDlgItem(kListId)->geometry();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({10, caption.top(), list.left() - 10, list.bottom() + 1}, this, kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kNoTaskPicture);
+    m_tasks->InitAppearance(&m_taskImages, CZelTasksControl::kDefaultFrameColor, kNoTaskPicture);
     const int general = m_tasks->AddGroup(Text("lgLabel_General"));
     m_tasks->AddTask(general, Text("lgButton_New"), kNew, kNewImage, false, true);
     m_tasks->AddTask(general, Text("lgButton_Edit"), kEdit, kEditImage, false, true);

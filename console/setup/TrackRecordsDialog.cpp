@@ -39,7 +39,6 @@ constexpr char kDateClass[] = "CTrackRecordsDate";
 constexpr int kWidth = 420;
 constexpr int kHeight = 300;
 constexpr int kTaskImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 constexpr int kTasksPicture = 0;  // no picture above the tasks
 
 constexpr auto At = &ZDialogTemplate::ControlAt;
@@ -59,10 +58,7 @@ unsigned CTrackRecordsDialog::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CZelListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::SingleSelection);
             list->horizontalHeader()->setSectionsMovable(true);
             list->horizontalHeader()->setSectionsClickable(false);
             return list;
@@ -79,14 +75,8 @@ unsigned CTrackRecordsDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Track_Records", kWidth,
                                    kHeight, kPictureId, kTitleId, kSubtitleId);
     // One button: Close writes the copy back; Escape and the close box still cancel.
-    std::erase_if(dialog.controls,
-                  [](const ZDialogTemplate::Control& c) { return c.id == IDCANCEL; });
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDOK) {
-            control.text = "lgButton_Close";
-            control.rect = ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14);
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDOK,
+                                          ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14));
     dialog.controls.insert(
         dialog.controls.end(),
         {
@@ -145,16 +135,14 @@ void CTrackRecordsDialog::OnInitDialog() {
                                  kSubtitleId,
                                  CLanguages::CurrentText("lgLabel_Track_Records_Special"));
 
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     const QRect listGroup = GetDlgItem(kListGroupId)->geometry();
     const QRect detailsGroup = GetDlgItem(kDetailsGroupId)->geometry();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({6, listGroup.top(), listGroup.left() - 6, detailsGroup.bottom() + 1}, this,
                     kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kTasksPicture);
+    m_tasks->InitAppearance(&m_taskImages, CZelTasksControl::kDefaultFrameColor, kTasksPicture);
     const int general = m_tasks->AddGroup(CLanguages::CurrentText("lgLabel_General"));
     m_tasks->AddTask(general, CLanguages::CurrentText("lgButton_New"), kNew, 0, false, true);
     m_tasks->AddTask(general, CLanguages::CurrentText("lgButton_Delete"), kDelete, 2, false, true);

@@ -69,6 +69,13 @@ int CUTF8ListCtrl::MessageBoxUtf8(const std::string& text, const std::string& ca
     return ZServices::MessageBox().Show(this, text, caption, type);
 }
 
+void CUTF8ListCtrl::SetRowSelection(QAbstractItemView::SelectionMode mode) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(mode);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+}
+
 int CUTF8ListCtrl::GetItemCount() const {
     return model()->rowCount();
 }

@@ -17,6 +17,10 @@ public:
 
     explicit CUTF8ListCtrl(QWidget* parent = nullptr);
 
+    // A list of records: whole rows selected in the mode, nothing edited in place, no row
+    // headers.
+    void SetRowSelection(QAbstractItemView::SelectionMode mode);
+
     // Inserts a column before the index; its index, or -1.
     virtual int InsertColumnUtf8(int column, const std::string& heading, int format = LVCFMT_LEFT,
                                  int width = -1, int subItem = -1);

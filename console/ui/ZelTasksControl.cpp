@@ -44,6 +44,14 @@ CZelTasksControl::CZelTasksControl(QWidget* parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
+CZelTasksControl::ImageList CZelTasksControl::ImagesOf(const ZImageList& strip) {
+    ImageList images;
+    for (int index = 0; index < strip.GetImageCount(); ++index) {
+        images.push_back(*strip.GetImage(index));
+    }
+    return images;
+}
+
 CZelTasksControl::~CZelTasksControl() = default;
 
 bool CZelTasksControl::Create(const ZRect& rect, QWidget* parent, int id) {

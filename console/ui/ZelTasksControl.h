@@ -32,6 +32,8 @@ public:
     static constexpr int kPageScroll = kMenuHeight * 9 / 8;
 
     explicit CZelTasksControl(QWidget* parent = nullptr);
+    // The icons of a strip (CZelPng::LoadStrip), in order, as the pane takes them.
+    static ImageList ImagesOf(const ZImageList& strip);
     ~CZelTasksControl() override;
 
     // Places the pane as a visible child of the parent with the control id.

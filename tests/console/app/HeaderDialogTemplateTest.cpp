@@ -8,6 +8,7 @@
 #include "core/foundation/EnglishTexts.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"
+#include "platform/ui/ZTypes.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,45 @@ TEST_P(HeaderDialogTemplateTest, ThePictureShowsWholeBesideTheTextsInsideTheBand
     const std::string path =
         Screenshot::Write(dialog, "console-app", std::string("header-") + header.name);
     EXPECT_TRUE(Screenshot::IsNotBlank(path));
+}
+
+TEST(HeaderDialogCloseButtonTest, TheKeptButtonBecomesCloseWhereAskedAndTheOtherGoes) {
+    struct Case {
+        int kept;
+        int dropped;
+        bool placed;
+    };
+    const ZRect placed = ZDialogTemplate::At(196, 63, 60, 14);
+    for (const Case& c : {Case{IDOK, IDCANCEL, false}, Case{IDCANCEL, IDOK, false},
+                          Case{IDOK, IDCANCEL, true}, Case{IDCANCEL, IDOK, true}}) {
+        ZDialogTemplate dialog = HeaderDialogTemplate::Make(
+            kTemplateId, "lgTitle_Run_Settings", 260, 80, kPictureId, kTitleId, kSubtitleId);
+        const ZDialogTemplate::Control original = *std::find_if(
+            dialog.controls.begin(), dialog.controls.end(),
+            [&](const ZDialogTemplate::Control& control) { return control.id == c.kept; });
+        const size_t count = dialog.controls.size();
+        if (c.placed) {
+            HeaderDialogTemplate::KeepCloseButton(dialog, c.kept, placed);
+        } else {
+            HeaderDialogTemplate::KeepCloseButton(dialog, c.kept);
+        }
+        ASSERT_EQ(dialog.controls.size(), count - 1) << c.kept;
+        std::vector<int> buttons;
+        for (const ZDialogTemplate::Control& control : dialog.controls) {
+            if (control.id != c.kept && control.id != c.dropped) {
+                continue;
+            }
+            buttons.push_back(control.id);
+            EXPECT_EQ(control.text, "lgButton_Close");
+            EXPECT_EQ(control.kind, original.kind) << "the button keeps what it does";
+            const ZRect expected = c.placed ? placed : original.rect;
+            EXPECT_EQ(control.rect.left, expected.left);
+            EXPECT_EQ(control.rect.top, expected.top);
+            EXPECT_EQ(control.rect.right, expected.right);
+            EXPECT_EQ(control.rect.bottom, expected.bottom);
+        }
+        EXPECT_EQ(buttons, std::vector<int>{c.kept});
+    }
 }
 
 // The 48-pixel pictures of the dialogs' headers and a smaller icon, in a narrow and a wide dialog.
