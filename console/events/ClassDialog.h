@@ -18,10 +18,11 @@ class ZImageList;
 // opened the dialog.
 class CClassDialog : public CZelDialog, public IFactoryDialog {
 public:
-    static constexpr unsigned kTemplateId = 15241;
-    static constexpr int kPictureId = 15242;
-    static constexpr int kTitleId = 15243;
-    static constexpr int kSubtitleId = 15244;
+    // Its own template id: the run dialog's Timing page has 15241.
+    static constexpr unsigned kTemplateId = 15401;
+    static constexpr int kPictureId = 15402;
+    static constexpr int kTitleId = 15403;
+    static constexpr int kSubtitleId = 15404;
     enum ControlId : int { kNameId = 1001, kImageListId = 1002 };
     static constexpr int kClassPicture = 15203;
 

@@ -13,10 +13,11 @@ class GroupSettingsModel;
 // "Group settings": a group's name and description, changed in one commit on OK.
 class CGroupDialog : public CZelDialog, public IFactoryDialog {
 public:
-    static constexpr unsigned kTemplateId = 15231;
-    static constexpr int kPictureId = 15232;
-    static constexpr int kTitleId = 15233;
-    static constexpr int kSubtitleId = 15234;
+    // Its own template id: the run dialog's General page has 15231.
+    static constexpr unsigned kTemplateId = 15391;
+    static constexpr int kPictureId = 15392;
+    static constexpr int kTitleId = 15393;
+    static constexpr int kSubtitleId = 15394;
     enum ControlId : int { kNameId = 1001, kDescriptionId = 1002 };
     static constexpr int kGroupPicture = 11171;
 

@@ -4,7 +4,9 @@
 // making two runs, and the dialog helper opening the real dialog. Writes the screenshots of the
 // General, Dozeze and Auto finish pages.
 #include "console/app/DialogLib.h"
+#include "console/events/ClassDialog.h"
 #include "console/events/EventDialogs.h"
+#include "console/events/GroupDialog.h"
 #include "console/events/RunDialog.h"
 #include "console/events/RunDialogModel.h"
 #include "console/events/RunFinishPage.h"
@@ -21,6 +23,8 @@
 #include "core/comm/Data.h"
 #include "core/foundation/ManualClock.h"
 #include "core/model/Run.h"
+#include "platform/ui/ZDialogTemplate.h"
+#include "platform/ui/ZResources.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/events/RunStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -38,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -295,6 +300,35 @@ TEST_F(RunDialogTest, EnterAndEscapeOnAPageActAsTheDialogsOkAndCancel) {
     EXPECT_FALSE(entered.isVisible());
     EXPECT_EQ(Committed(), (std::vector<std::string>{"0042 40000001", "0042 40000000"}));
     EXPECT_EQ(m_store.Comm().FindRun(kRun)->GetRunName(), "Final");
+}
+
+// The dialog helper looks windows' templates up by id: the group and class editors opened
+// beside the run dialog must not take the run pages' templates, nor the pages theirs.
+TEST_F(RunDialogTest, TheGroupAndClassEditorsAndTheRunPagesKeepTheirTemplatesApart) {
+    const auto holds = [](unsigned templateId, int controlId) {
+        const ZDialogTemplate* found =
+            ZResources::Instance().GetDialog(static_cast<int>(templateId));
+        return found != nullptr &&
+               std::any_of(found->controls.begin(), found->controls.end(),
+                           [&](const ZDialogTemplate::Control& c) { return c.id == controlId; });
+    };
+    const auto caption = [](unsigned templateId) {
+        const ZDialogTemplate* found =
+            ZResources::Instance().GetDialog(static_cast<int>(templateId));
+        return found != nullptr ? found->caption : std::string();
+    };
+    CRunDialog first;
+    Open(first, kRun, kEvent);
+    CGroupDialog group;
+    CClassDialog classes;
+    EXPECT_TRUE(holds(CRunGeneralPage::kTemplateId, CRunGeneralPage::kDateId));
+    EXPECT_TRUE(holds(CRunTimingPage::kTemplateId, CRunTimingPage::kDeletePassingsDuringRedId));
+    CRunDialog second;
+    Open(second, kRun, kEvent);
+    EXPECT_EQ(caption(CGroupDialog::kTemplateId), "lgTitle_Group_Settings");
+    EXPECT_TRUE(holds(CGroupDialog::kTemplateId, CGroupDialog::kDescriptionId));
+    EXPECT_EQ(caption(CClassDialog::kTemplateId), "lgTitle_Class_Settings");
+    EXPECT_TRUE(holds(CClassDialog::kTemplateId, CClassDialog::kImageListId));
 }
 
 }  // namespace
