@@ -146,6 +146,17 @@ std::string DurationFieldModel::WidestText() const {
     return Layout(nullptr, true);
 }
 
+DurationFieldModel::FieldSpan DurationFieldModel::Highlight(Field current, bool enabled) const {
+    if (enabled) {
+        for (const FieldSpan& span : Fields()) {
+            if (span.field == current) {
+                return span;
+            }
+        }
+    }
+    return {current, 0, 0};
+}
+
 std::vector<DurationFieldModel::FieldSpan> DurationFieldModel::Fields() const {
     std::vector<FieldSpan> spans;
     Layout(&spans, false);

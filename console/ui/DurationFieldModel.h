@@ -58,6 +58,10 @@ public:
     // The text with every field's width sample in place of its value: what the editor's width
     // must hold.
     std::string WidestText() const;
+    // The part of Text() shown highlighted: the current field while the editor is enabled;
+    // nothing (length 0) while it is disabled, so it looks like any other disabled field, or
+    // when the field is not shown.
+    FieldSpan Highlight(Field current, bool enabled) const;
 
     // A key in a field; digit (0 to 9) only for Key::kDigit. False when the key was ignored
     // (Down at zero without negative values), true when it changed what is shown.

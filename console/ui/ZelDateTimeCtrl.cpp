@@ -46,9 +46,12 @@ void CZelDateTimeCtrl::SetCurrentField(Field field) {
 
 void CZelDateTimeCtrl::Refresh() {
     lineEdit()->setText(ZText::ToQ(m_model.Text()));
-    for (const auto& span : m_model.Fields()) {
-        if (span.field == m_field)
-            lineEdit()->setSelection(static_cast<int>(span.start), static_cast<int>(span.length));
+    const DurationFieldModel::FieldSpan highlight = m_model.Highlight(m_field, isEnabled());
+    if (highlight.length > 0) {
+        lineEdit()->setSelection(static_cast<int>(highlight.start),
+                                 static_cast<int>(highlight.length));
+    } else {
+        lineEdit()->deselect();
     }
     update();
 }
@@ -120,6 +123,13 @@ void CZelDateTimeCtrl::mouseReleaseEvent(QMouseEvent* event) {
         }
     }
     Refresh();
+}
+
+void CZelDateTimeCtrl::changeEvent(QEvent* event) {
+    QAbstractSpinBox::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        Refresh();
+    }
 }
 
 void CZelDateTimeCtrl::focusInEvent(QFocusEvent* event) {

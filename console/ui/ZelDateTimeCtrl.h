@@ -38,6 +38,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // Enabled or disabled (itself or with its window): the field highlight follows.
+    void changeEvent(QEvent* event) override;
 
 private:
     void Key(DurationFieldModel::Key key, int digit = 0);

@@ -74,6 +74,40 @@ TEST_F(DurationEditorTest, TheButtonsStepThroughTheSameKeys) {
     EXPECT_EQ(Shown(editor), " -00:01:00.000");
 }
 
+TEST_F(DurationEditorTest, ADisabledEditorHighlightsNoFieldItselfOrWithItsWindow) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* enabled = new CZelDateTimeCtrl(&window);
+    auto* disabled = new CZelDateTimeCtrl(&window);
+    for (CZelDateTimeCtrl* editor : {enabled, disabled}) {
+        editor->SetDuration(90 * 60 * kSecond);
+        editor->SetCurrentField(Field::kMinutes);
+        layout->addWidget(editor);
+    }
+    disabled->setEnabled(false);
+    window.resize(220, 80);
+    window.show();
+    const auto highlighted = [](CZelDateTimeCtrl* editor) {
+        return editor->findChild<QLineEdit*>()->selectedText().toStdString();
+    };
+    EXPECT_EQ(highlighted(enabled), "30");
+    EXPECT_EQ(highlighted(disabled), "");
+    const std::string path = Screenshot::Write(window, "console-ui", "duration-editor-disabled");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path));
+
+    // Keys and a value set while disabled bring no highlight back.
+    disabled->SetDuration(45 * 60 * kSecond);
+    disabled->SetCurrentField(Field::kSeconds);
+    EXPECT_EQ(highlighted(disabled), "");
+    disabled->setEnabled(true);
+    EXPECT_EQ(highlighted(disabled), "00") << "enabled again, the current field shows";
+    window.setEnabled(false);
+    EXPECT_EQ(highlighted(enabled), "");
+    EXPECT_EQ(highlighted(disabled), "");
+    window.setEnabled(true);
+    EXPECT_EQ(highlighted(enabled), "30");
+}
+
 TEST_F(DurationEditorTest, NoTimeShowsZeroAndAPicture) {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);

@@ -64,6 +64,35 @@ TEST(DurationFieldModelTest, FieldsLieWhereTheTextShowsThem) {
     EXPECT_EQ(model.WidestText(), " -00:00:00.1234");
 }
 
+TEST(DurationFieldModelTest, OnlyAnEnabledEditorHighlightsItsCurrentField) {
+    struct Case {
+        bool enabled;
+        Field current;
+        const char* highlighted;  // the text under the highlight
+    };
+    const Case cases[] = {
+        {true, Field::kHours, "01"},   {true, Field::kMinutes, "02"},
+        {true, Field::kSeconds, "03"}, {true, Field::kFraction, "45"},
+        {false, Field::kHours, ""},    {false, Field::kMinutes, ""},
+        {false, Field::kSeconds, ""},  {false, Field::kFraction, ""},
+    };
+    DurationFieldModel model;
+    model.SetDurationFormat(true, true, true, 2);
+    model.SetDuration(Hms(1, 2, 3, 456'789));
+    const std::string text = model.Text();
+    for (const Case& c : cases) {
+        const DurationFieldModel::FieldSpan span = model.Highlight(c.current, c.enabled);
+        ASSERT_LE(span.start + span.length, text.size());
+        EXPECT_EQ(text.substr(span.start, span.length), c.highlighted)
+            << "enabled " << c.enabled << ", field " << static_cast<int>(c.current);
+    }
+    // A field the format does not show is never highlighted.
+    model.SetDurationFormat(false, true, true, 0);
+    EXPECT_EQ(model.Highlight(Field::kHours, true).length, 0u);
+    EXPECT_EQ(model.Highlight(Field::kFraction, true).length, 0u);
+    EXPECT_EQ(model.Text().substr(model.Highlight(Field::kSeconds, true).start, 2), "03");
+}
+
 TEST(DurationFieldModelTest, SetDurationSplitsOffWholeDaysFrom51Days) {
     DurationFieldModel model;
     model.SetDuration(90 * kMinute);
