@@ -1,5 +1,6 @@
 #include "console/controls/RMListCtrl.h"
 
+#include "console/controls/ResultListKeys.h"
 #include "console/ui/ZListItem.h"
 #include "console/ui/ZelHeaderColumn.h"
 #include "core/comm/RMComm.h"
@@ -9,8 +10,14 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Parameters.h"
+#include "platform/ui/IMenuRunner.h"
+#include "platform/ui/ZMenuItem.h"
+#include "platform/ui/ZServices.h"
+#include "platform/ui/ZTypes.h"
 
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QPoint>
 
 #include <algorithm>
 
@@ -402,5 +409,23 @@ bool CRMListCtrl::FillItem(ZListItem& item) const {
             item.text = cell->GetText();
         }
     }
+    return true;
+}
+
+void CRMListCtrl::RunContextMenu(const std::vector<ZMenuItem>& items, const QPoint& screenPoint) {
+    ZPoint at{screenPoint.x(), screenPoint.y()};
+    GetContextMenuPoint(at);
+    if (const uint32_t command = ZServices::MenuRunner().TrackPopupMenu(this, items, at)) {
+        OnCommand(command);
+    }
+}
+
+bool CRMListCtrl::RunKeyCommand(QKeyEvent* event) {
+    const uint32_t command = ResultListKeyCommand(*event);
+    if (command == 0) {
+        return false;
+    }
+    OnCommand(command);
+    event->accept();
     return true;
 }

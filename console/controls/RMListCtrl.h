@@ -13,6 +13,9 @@ class CParameters;
 class CRMComm;
 class CVxView;
 class CVxViewRow;
+class QKeyEvent;
+class QPoint;
+struct ZMenuItem;
 
 // A list of one of the server's table views. It holds no rows: its item count is the view's
 // number of visible rows and every cell is read from the view when it is drawn. The view's
@@ -115,6 +118,13 @@ public:
 
 protected:
     void OnTimer(uint32_t id) override;
+
+    // Shows the menu at the screen point ((-1, -1): by the first selected row) and runs the
+    // command chosen through OnCommand.
+    void RunContextMenu(const std::vector<ZMenuItem>& items, const QPoint& screenPoint);
+    // A key that stands for a list command (ResultListKeyCommand) runs it through OnCommand and
+    // is taken; false for any other key.
+    bool RunKeyCommand(QKeyEvent* event);
 
     // Derived lists that number their rows in a "#" column set it in their constructors.
     bool m_rowNumberColumn = false;

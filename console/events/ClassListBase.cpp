@@ -1,7 +1,6 @@
 #include "console/events/ClassListBase.h"
 
 #include "console/app/DialogLib.h"
-#include "console/controls/ResultListKeys.h"
 #include "console/events/ClassListMenu.h"
 #include "console/events/ClassListModel.h"
 #include "console/events/EventMenuPictures.h"
@@ -10,9 +9,7 @@
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Languages.h"
-#include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
-#include "platform/ui/ZMenuItem.h"
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
 
@@ -99,27 +96,16 @@ bool CClassListBase::OnCommand(uint32_t command) {
 void CClassListBase::ShowContextMenu(const QPoint& screenPoint) {
     OnMenuAsked();
     const std::vector<std::string> selected = GetSelectedClasses();
-    std::vector<ZMenuItem> items;
-    for (const ClassListMenu::Item& entry :
-         ClassListMenu::Build(m_databaseWindow, GetClassOwner(), selected.size(),
-                              selected.empty() ? std::string() : selected.front())) {
-        items.push_back(
-            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
-    }
-    ZPoint at{screenPoint.x(), screenPoint.y()};
-    GetContextMenuPoint(at);
-    if (const uint32_t command = ZServices::MenuRunner().TrackPopupMenu(this, items, at)) {
-        OnCommand(command);
-    }
+    RunContextMenu(EventMenuPictures::Items(
+                       ClassListMenu::Build(m_databaseWindow, GetClassOwner(), selected.size(),
+                                            selected.empty() ? std::string() : selected.front())),
+                   screenPoint);
 }
 
 void CClassListBase::keyPressEvent(QKeyEvent* event) {
-    if (const uint32_t command = ResultListKeyCommand(*event)) {
-        OnCommand(command);
-        event->accept();
-        return;
+    if (!RunKeyCommand(event)) {
+        CRMListCtrl::keyPressEvent(event);
     }
-    CRMListCtrl::keyPressEvent(event);
 }
 
 void CClassListBase::mouseDoubleClickEvent(QMouseEvent* event) {

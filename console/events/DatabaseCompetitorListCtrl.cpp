@@ -2,7 +2,6 @@
 
 #include "console/app/DialogLib.h"
 #include "console/app/Main.h"
-#include "console/controls/ResultListKeys.h"
 #include "console/events/DatabaseListCommands.h"
 #include "console/events/DatabaseListMenu.h"
 #include "console/events/EventMenuPictures.h"
@@ -18,9 +17,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/model/BaseCompetitor.h"
-#include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
-#include "platform/ui/ZMenuItem.h"
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
 
@@ -319,26 +316,16 @@ void CDatabaseCompetitorListCtrl::ShowContextMenu(const QPoint& screenPoint) {
             single = competitor->GetDriverDisplayName(CBaseCompetitor::kEntryName);
         }
     }
-    std::vector<ZMenuItem> items;
-    for (const DatabaseListMenu::Item& entry : DatabaseListMenu::Build(
-             selected.size(), m_target, DatabaseListMenu::Label(selected.size(), single))) {
-        items.push_back(
-            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
-    }
-    ZPoint at{screenPoint.x(), screenPoint.y()};
-    GetContextMenuPoint(at);
-    if (const uint32_t command = ZServices::MenuRunner().TrackPopupMenu(this, items, at)) {
-        OnCommand(command);
-    }
+    RunContextMenu(
+        EventMenuPictures::Items(DatabaseListMenu::Build(
+            selected.size(), m_target, DatabaseListMenu::Label(selected.size(), single))),
+        screenPoint);
 }
 
 void CDatabaseCompetitorListCtrl::keyPressEvent(QKeyEvent* event) {
-    if (const uint32_t command = ResultListKeyCommand(*event)) {
-        OnCommand(command);
-        event->accept();
-        return;
+    if (!RunKeyCommand(event)) {
+        CRMListCtrl::keyPressEvent(event);
     }
-    CRMListCtrl::keyPressEvent(event);
 }
 
 void CDatabaseCompetitorListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {

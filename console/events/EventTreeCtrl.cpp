@@ -84,11 +84,8 @@ void CEventTreeCtrl::ShowContextMenu(const QPoint& at) {
     if (m_comm == nullptr) {
         return;
     }
-    std::vector<ZMenuItem> items;
-    for (const EventTreeMenu::Item& entry : EventTreeMenu::Build(*m_comm, GetMenuSelection())) {
-        items.push_back(
-            EventMenuPictures::Item(entry.command, entry.text, entry.image, entry.enabled));
-    }
+    const std::vector<ZMenuItem> items =
+        EventMenuPictures::Items(EventTreeMenu::Build(*m_comm, GetMenuSelection()));
     if (items.empty()) {
         return;
     }
