@@ -7,9 +7,8 @@
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "core/foundation/Languages.h"
-#include "core/model/ModifyRun.h"
 #include "core/model/BaseRun.h"
-#include "platform/ui/ZResources.h"
+#include "core/model/ModifyRun.h"
 
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -20,30 +19,24 @@ namespace {
 
 using Kind = ZDialogTemplate::Kind;
 constexpr auto At = &ZDialogTemplate::ControlAt;
-constexpr int kPageWidth = 285;
-constexpr int kPageHeight = 175;
 
 }  // namespace
 
 unsigned CRunFinishPage::RegisterTemplate() {
-    RunPageControls::Register();
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
-    page.controls = {
-        At(kRuleId, Kind::kComboBox, "", 10, 12, 265, 14),
-        At(kTimeLabelId, Kind::kStatic, "lgLabel_Auto_Time", 10, 40, 40, 10),
-        {kTimeId, Kind::kCustom, "", ZDialogTemplate::At(55, 38, 60, 14), 0,
-         RunPageControls::kDurationClass},
-        At(kTimeFormatId, Kind::kStatic, "lgLabel_Time_Format_Extra", 120, 40, 60, 10),
-        At(kConnectiveId, Kind::kStatic, "", 55, 58, 60, 10),
-        At(kLapsLabelId, Kind::kStatic, "lgLabel_Auto_Laps", 10, 76, 40, 10),
-        At(kLapsId, Kind::kEdit, "", 55, 74, 40, 13),
-        {kLapsSpinId, Kind::kCustom, "", ZDialogTemplate::At(96, 74, 10, 13), 0,
-         RunPageControls::kLapsSpinClass},
-    };
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RunPageControls::RegisterPage(
+        kTemplateId,
+        {
+            At(kRuleId, Kind::kComboBox, "", 10, 12, 265, 14),
+            At(kTimeLabelId, Kind::kStatic, "lgLabel_Auto_Time", 10, 40, 40, 10),
+            {kTimeId, Kind::kCustom, "", ZDialogTemplate::At(55, 38, 60, 14), 0,
+             RunPageControls::kDurationClass},
+            At(kTimeFormatId, Kind::kStatic, "lgLabel_Time_Format_Extra", 120, 40, 60, 10),
+            At(kConnectiveId, Kind::kStatic, "", 55, 58, 60, 10),
+            At(kLapsLabelId, Kind::kStatic, "lgLabel_Auto_Laps", 10, 76, 40, 10),
+            At(kLapsId, Kind::kEdit, "", 55, 74, 40, 13),
+            {kLapsSpinId, Kind::kCustom, "", ZDialogTemplate::At(96, 74, 10, 13), 0,
+             RunPageControls::kLapsSpinClass},
+        });
 }
 
 CRunFinishPage::CRunFinishPage(IRunDialog& dialog, RunDialogModel& model, std::string title,

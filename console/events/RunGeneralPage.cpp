@@ -11,7 +11,6 @@
 #include "core/foundation/UsesTwelveHourClock.h"
 #include "core/model/ModifyRun.h"
 #include "platform/ui/ZResourcePixmap.h"
-#include "platform/ui/ZResources.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -23,8 +22,6 @@ namespace {
 
 using Kind = ZDialogTemplate::Kind;
 constexpr auto At = &ZDialogTemplate::ControlAt;
-constexpr int kPageWidth = 285;
-constexpr int kPageHeight = 175;
 constexpr int kIconSize = 16;
 
 struct TypeItem {
@@ -48,26 +45,21 @@ QIcon TypeIcon(int image) {
 }  // namespace
 
 unsigned CRunGeneralPage::RegisterTemplate() {
-    RunPageControls::Register();
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
-    page.controls = {
-        At(-1, Kind::kStatic, "lgLabel_Name:", 10, 14, 70, 10),
-        At(kNameId, Kind::kEdit, "", 85, 12, 190, 13),
-        At(-1, Kind::kStatic, "lgLabel_Short_Name:", 10, 34, 70, 10),
-        At(kShortNameId, Kind::kEdit, "", 85, 32, 40, 13),
-        At(kNoteId, Kind::kStatic, "lgLabel_Short_Name_Note", 130, 31, 150, 20),
-        At(-1, Kind::kStatic, "lgLabel_Type:", 10, 62, 70, 10),
-        At(kTypeId, Kind::kComboBox, "", 85, 60, 120, 14),
-        At(-1, Kind::kStatic, "lgLabel_Date:", 10, 84, 70, 10),
-        {kDateId, Kind::kCustom, "", ZDialogTemplate::At(85, 82, 80, 14), 0,
-         RunPageControls::kDateTimeClass},
-        {kTimeId, Kind::kCustom, "", ZDialogTemplate::At(170, 82, 60, 14), 0,
-         RunPageControls::kDateTimeClass},
-    };
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RunPageControls::RegisterPage(
+        kTemplateId, {
+                         At(-1, Kind::kStatic, "lgLabel_Name:", 10, 14, 70, 10),
+                         At(kNameId, Kind::kEdit, "", 85, 12, 190, 13),
+                         At(-1, Kind::kStatic, "lgLabel_Short_Name:", 10, 34, 70, 10),
+                         At(kShortNameId, Kind::kEdit, "", 85, 32, 40, 13),
+                         At(kNoteId, Kind::kStatic, "lgLabel_Short_Name_Note", 130, 31, 150, 20),
+                         At(-1, Kind::kStatic, "lgLabel_Type:", 10, 62, 70, 10),
+                         At(kTypeId, Kind::kComboBox, "", 85, 60, 120, 14),
+                         At(-1, Kind::kStatic, "lgLabel_Date:", 10, 84, 70, 10),
+                         {kDateId, Kind::kCustom, "", ZDialogTemplate::At(85, 82, 80, 14), 0,
+                          RunPageControls::kDateTimeClass},
+                         {kTimeId, Kind::kCustom, "", ZDialogTemplate::At(170, 82, 60, 14), 0,
+                          RunPageControls::kDateTimeClass},
+                     });
 }
 
 CRunGeneralPage::CRunGeneralPage(IRunDialog& dialog, RunDialogModel& model, std::string title,

@@ -4,7 +4,6 @@
 #include "console/events/RunPageControls.h"
 #include "core/foundation/Languages.h"
 #include "core/model/ModifyRun.h"
-#include "platform/ui/ZResources.h"
 
 #include <QString>
 #include <QTreeWidget>
@@ -13,22 +12,14 @@
 
 namespace {
 
-constexpr int kPageWidth = 285;
-constexpr int kPageHeight = 175;
 constexpr int kIdRole = Qt::UserRole;
 
 }  // namespace
 
 unsigned CRunIgnoreTimelinePage::RegisterTemplate() {
-    RunPageControls::Register();
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
-    page.controls = {{kListId, ZDialogTemplate::Kind::kCustom, "",
-                      ZDialogTemplate::At(10, 10, 265, 155), 0,
-                      RunPageControls::kTimelineListClass}};
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RunPageControls::RegisterPage(kTemplateId, {{kListId, ZDialogTemplate::Kind::kCustom, "",
+                                                        ZDialogTemplate::At(10, 10, 265, 155), 0,
+                                                        RunPageControls::kTimelineListClass}});
 }
 
 CRunIgnoreTimelinePage::CRunIgnoreTimelinePage(IRunDialog& dialog, RunDialogModel& model,

@@ -4,11 +4,14 @@
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "console/ui/ZelDialog.h"
 #include "console/ui/ZelTabCtrl.h"
+#include "platform/ui/ZResources.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace RunPageControls {
 
@@ -43,6 +46,19 @@ void Register() {
     CZelDialog::RegisterControlClass(
         kTabClass,
         [](const ZDialogTemplate::Control&, QWidget* parent) { return new CZelTabCtrl(parent); });
+}
+
+unsigned RegisterPage(unsigned templateId, std::vector<ZDialogTemplate::Control> controls) {
+    // Every page fills the same place under the dialog's tabs.
+    constexpr int kPageWidth = 285;
+    constexpr int kPageHeight = 175;
+    Register();
+    ZDialogTemplate page;
+    page.id = static_cast<int>(templateId);
+    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
+    page.controls = std::move(controls);
+    ZResources::Instance().RegisterDialog(std::move(page));
+    return templateId;
 }
 
 }  // namespace RunPageControls

@@ -7,9 +7,8 @@
 #include "console/ui/UTF8Static.h"
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "core/foundation/Languages.h"
-#include "core/model/ModifyRun.h"
 #include "core/model/BaseRun.h"
-#include "platform/ui/ZResources.h"
+#include "core/model/ModifyRun.h"
 
 #include <QSignalBlocker>
 
@@ -17,27 +16,20 @@ namespace {
 
 using Kind = ZDialogTemplate::Kind;
 constexpr auto At = &ZDialogTemplate::ControlAt;
-constexpr int kPageWidth = 285;
-constexpr int kPageHeight = 175;
 
 }  // namespace
 
 unsigned CRunQualifiedPage::RegisterTemplate() {
-    RunPageControls::Register();
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
-    page.controls = {
-        At(kCriterionId, Kind::kComboBox, "", 10, 12, 265, 14),
-        At(kValueLabelId, Kind::kStatic, "", 10, 40, 190, 10),
-        At(kValueId, Kind::kEdit, "", 205, 38, 50, 13),
-        {kLapTimeId, Kind::kCustom, "", ZDialogTemplate::At(205, 38, 60, 14), 0,
-         RunPageControls::kDurationClass},
-        At(kTopLabelId, Kind::kStatic, "lgLabel_Top_X", 10, 60, 190, 10),
-        At(kTopId, Kind::kEdit, "", 205, 58, 50, 13),
-    };
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RunPageControls::RegisterPage(
+        kTemplateId, {
+                         At(kCriterionId, Kind::kComboBox, "", 10, 12, 265, 14),
+                         At(kValueLabelId, Kind::kStatic, "", 10, 40, 190, 10),
+                         At(kValueId, Kind::kEdit, "", 205, 38, 50, 13),
+                         {kLapTimeId, Kind::kCustom, "", ZDialogTemplate::At(205, 38, 60, 14), 0,
+                          RunPageControls::kDurationClass},
+                         At(kTopLabelId, Kind::kStatic, "lgLabel_Top_X", 10, 60, 190, 10),
+                         At(kTopId, Kind::kEdit, "", 205, 58, 50, 13),
+                     });
 }
 
 CRunQualifiedPage::CRunQualifiedPage(IRunDialog& dialog, RunDialogModel& model, char decimalMark,

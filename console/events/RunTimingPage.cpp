@@ -7,7 +7,6 @@
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "core/foundation/Languages.h"
 #include "core/model/ModifyRun.h"
-#include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
@@ -17,8 +16,6 @@ namespace {
 
 using Kind = ZDialogTemplate::Kind;
 constexpr auto At = &ZDialogTemplate::ControlAt;
-constexpr int kPageWidth = 285;
-constexpr int kPageHeight = 175;
 
 const char* const kStartMethods[] = {"lgCombo_FirstPassing", "lgCombo_GreenFlag",
                                      "lgCombo_StaggeredStart"};
@@ -54,27 +51,22 @@ std::string BoxCaption(const char* key) {
 }  // namespace
 
 unsigned CRunTimingPage::RegisterTemplate() {
-    RunPageControls::Register();
-    ZDialogTemplate page;
-    page.id = static_cast<int>(kTemplateId);
-    page.rect = ZDialogTemplate::At(0, 0, kPageWidth, kPageHeight);
-    page.controls = {
-        At(-1, Kind::kStatic, "lgLabel_Start_Method", 10, 14, 80, 10),
-        At(kStartMethodId, Kind::kComboBox, "", 95, 12, 180, 14),
-        At(-1, Kind::kStatic, "lgLabel_FirstLap", 10, 34, 80, 10),
-        At(kFirstPassingId, Kind::kComboBox, "", 95, 32, 180, 14),
-        At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime", 10, 54, 80, 10),
-        {kMinimumLapTimeId, Kind::kCustom, "", ZDialogTemplate::At(95, 52, 50, 14), 0,
-         RunPageControls::kDurationClass},
-        At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime_Format", 150, 54, 60, 10),
-        At(kCountLapsDuringRedId, Kind::kCheckBox, "", 10, 76, 265, 11),
-        At(kAllSectionTimesId, Kind::kCheckBox, "", 10, 90, 265, 11),
-        At(kStopClockDuringRedId, Kind::kCheckBox, "", 10, 104, 265, 11),
-        At(kDeletePassingsDuringRedId, Kind::kCheckBox, "", 10, 118, 265, 11),
-        At(kDontCopyFromGroupId, Kind::kCheckBox, "", 10, 132, 265, 20),
-    };
-    ZResources::Instance().RegisterDialog(std::move(page));
-    return kTemplateId;
+    return RunPageControls::RegisterPage(
+        kTemplateId, {
+                         At(-1, Kind::kStatic, "lgLabel_Start_Method", 10, 14, 80, 10),
+                         At(kStartMethodId, Kind::kComboBox, "", 95, 12, 180, 14),
+                         At(-1, Kind::kStatic, "lgLabel_FirstLap", 10, 34, 80, 10),
+                         At(kFirstPassingId, Kind::kComboBox, "", 95, 32, 180, 14),
+                         At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime", 10, 54, 80, 10),
+                         {kMinimumLapTimeId, Kind::kCustom, "", ZDialogTemplate::At(95, 52, 50, 14),
+                          0, RunPageControls::kDurationClass},
+                         At(-1, Kind::kStatic, "lgLabel_Minimum_Laptime_Format", 150, 54, 60, 10),
+                         At(kCountLapsDuringRedId, Kind::kCheckBox, "", 10, 76, 265, 11),
+                         At(kAllSectionTimesId, Kind::kCheckBox, "", 10, 90, 265, 11),
+                         At(kStopClockDuringRedId, Kind::kCheckBox, "", 10, 104, 265, 11),
+                         At(kDeletePassingsDuringRedId, Kind::kCheckBox, "", 10, 118, 265, 11),
+                         At(kDontCopyFromGroupId, Kind::kCheckBox, "", 10, 132, 265, 20),
+                     });
 }
 
 CRunTimingPage::CRunTimingPage(IRunDialog& dialog, RunDialogModel& model, std::string title,
