@@ -98,7 +98,8 @@ void FullDataSet::WriteTo(CVxBuffer& buffer) const {
     }
     buffer.PutInt32(static_cast<int32_t>(runs.size() + (defaultRun ? 1 : 0)));
     if (defaultRun) {
-        PutRun(buffer, 0x40000000, "Def@ult Run Properties", 0);
+        // As the data manager makes it: the template of new runs belongs to no event.
+        PutRun(buffer, 0x40000000, "Def@ult Run Properties", 0, 0xFFFFFFFF);
         buffer.PutInt32(0);
     }
     for (const auto& [id, flags] : runs) {
