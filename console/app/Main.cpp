@@ -196,15 +196,23 @@ void CMain::OnHotKey(uint32_t keyCode, int64_t timeUs) {
 }
 
 bool CMain::CanStop() {
+    if (CZelDialog::ModalStack().empty()) {
+        // The close asked again once the dialogs below were gone: the pages agreed already.
+        const bool agreed = m_closeAgreed || !m_window || m_window->CanClose();
+        m_closeAgreed = false;
+        return agreed;
+    }
     // A close that comes while a dialog runs its own loop (a signal: the operator cannot reach
-    // the main window then) would stop the module under that loop. The dialogs are cancelled
-    // first, and the close is asked again once every loop has returned.
-    if (!CZelDialog::ModalStack().empty()) {
-        CZelDialog::CancelAllModalDialogs();
-        CloseOnceNoDialogRuns(&m_mainFrame);
+    // the main window then) would stop the module under that loop. The pages are asked first,
+    // since one may have to wait for its dialog's work (a backup); once they agree the dialogs
+    // are cancelled and the close is asked again when every loop has returned.
+    if (m_window && !m_window->CanClose()) {
         return false;
     }
-    return !m_window || m_window->CanClose();
+    m_closeAgreed = true;
+    CZelDialog::CancelAllModalDialogs();
+    CloseOnceNoDialogRuns(&m_mainFrame);
+    return false;
 }
 
 void CMain::OnConnected() {

@@ -89,6 +89,8 @@ private:
     void BuildOnDataReady();
 
     CMainFrame& m_mainFrame;
+    // The pages agreed to a close that waited for the dialogs' loops to return.
+    bool m_closeAgreed = false;
     std::unique_ptr<CFrameLibraryChildWnd> m_window;
     std::unique_ptr<CRMComm> m_rmComm;
     std::unique_ptr<CDMComm> m_dmComm;

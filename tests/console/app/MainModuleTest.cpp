@@ -486,7 +486,7 @@ TEST_F(MainModuleTest, TheConsoleClosesOnlyWhenEveryPageAgrees) {
                                                     "CreateTimingPage asked"}));
 }
 
-TEST_F(MainModuleTest, ACloseUnderADialogsLoopCancelsTheDialogAndIsAskedAgainAfterIt) {
+TEST_F(MainModuleTest, ACloseUnderADialogsLoopAsksThePagesCancelsTheDialogAndClosesAfterIt) {
     Connect();
     // Counts the main window's close requests.
     struct CloseWatch : QObject {
@@ -497,21 +497,42 @@ TEST_F(MainModuleTest, ACloseUnderADialogsLoopCancelsTheDialogAndIsAskedAgainAft
         }
     } watch;
     m_app->GetMainFrame()->installEventFilter(&watch);
+
+    // A page that waits (for its dialog's work, say) keeps the dialog and the console open.
+    {
+        CZelDialog dialog(0, m_app->GetMainFrame());
+        bool refused = false;
+        QTimer::singleShot(0, &dialog, [this, &dialog, &refused] {
+            m_book.refuseClose[CMain::kTimingPage] = true;
+            refused = !m_main->CanStop();
+            EXPECT_EQ(CZelDialog::ModalStack().size(), 1u) << "the dialog was cancelled";
+            dialog.EndDialog(IDOK);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(refused);
+        m_book.refuseClose[CMain::kTimingPage] = false;
+    }
+
+    // The pages agree: the dialog is cancelled, and the close comes again once its loop has
+    // returned, without asking the pages twice.
     CZelDialog dialog(0, m_app->GetMainFrame());
     bool refusedUnderTheLoop = false;
     QTimer::singleShot(0, &dialog, [this, &refusedUnderTheLoop] {
         m_book.log.clear();
         refusedUnderTheLoop = !m_main->CanStop();
     });
+    watch.closes = 0;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(refusedUnderTheLoop);
-    // The pages are asked only once no loop runs.
-    EXPECT_TRUE(m_book.log.empty());
+    EXPECT_EQ(m_book.log.size(), 6u);
     EXPECT_EQ(watch.closes, 0);
     ASSERT_TRUE(ProcessEventsUntil([&watch] { return watch.closes > 0; }));
     EXPECT_EQ(watch.closes, 1);
     EXPECT_TRUE(m_main->CanStop());
     EXPECT_EQ(m_book.log.size(), 6u);
+    // A later close asks them again.
+    EXPECT_TRUE(m_main->CanStop());
+    EXPECT_EQ(m_book.log.size(), 12u);
     m_app->GetMainFrame()->removeEventFilter(&watch);
 }
 
