@@ -13,6 +13,7 @@
 #include "console/controls/RMCommImages.h"
 #include "console/controls/RMRunComboBox.h"
 #include "console/controls/ResultInfoText.h"
+#include "console/setup/SystemSetupPage.h"
 #include "console/timing/AssignPassingDialog.h"
 #include "console/timing/AssignPassingModel.h"
 #include "console/timing/LapRowIdQueue.h"
@@ -72,6 +73,8 @@ namespace {
 
 constexpr uint32_t kFinishLine = 257;
 constexpr uint32_t kGreen = 1;
+// The finish kind of a flag row's event bits.
+constexpr uint32_t kFinishFlag = 2;
 
 // The race: ten cars on one finish line, each lap between 5 and 8 s. The first six are the
 // run's competitors; the last four carry transponders no competitor of the run holds. The cars
@@ -153,6 +156,7 @@ protected:
                                         CPackage::Current()->GetServerFileName())
                     ? "the server program"
                     : "no server program");
+        ASSERT_NE(FindPage<CSystemSetupPage>(), nullptr) << "no Setup tab among " << Tabs();
         m_timingPage = FindPage<CTimingPage>();
         ASSERT_NE(m_timingPage, nullptr) << "no Timing tab among " << Tabs();
     }
@@ -522,6 +526,35 @@ protected:
             << "\"Assign a Passing\" stays with nothing to assign";
     }
 
+    // F8 once the leader is some laps in: a finish flag row in the passing list, and the run's
+    // information row, which the header shows, says the run is finished.
+    void GiveTheFinishFlag() {
+        ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F8));
+        const auto finishRow = [&] {
+            CLapViewListCtrl& list = PassingList();
+            for (int i = 0; i < list.GetRowCount(); ++i) {
+                const CRMLapViewRow* row = list.GetRowAt(i);
+                if (row != nullptr && row->IsFlag() &&
+                    ((row->GetFlags() >> CRMLapViewRow::kEventShift) & 7) == kFinishFlag) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_TRUE(RunUntil(finishRow))
+            << "no finish flag row in the passing list after F8:" << DescribePassings();
+        uint32_t special = 0;
+        EXPECT_TRUE(RunUntil([&] {
+            CVxView* view = m_timingPage->GetContainer()->GetRunInfoView();
+            if (view == nullptr || view->GetVisibleRowCount() == 0) {
+                return false;
+            }
+            special = ResultInfoText::Values::Read(*view, *view->GetVisibleRow(0)).flagSpecial;
+            return special == ResultInfoText::kSpecialFinished;
+        })) << "the run's information row shows the flag state "
+            << special << ", not finished";
+    }
+
     TempDir m_serverData;
     TempDir m_raceConsoleData;
     TempDir m_consoleData;
@@ -544,6 +577,8 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
     WriteScreenshot(*m_console->Frame(), "timing-running");
+    ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 20; }));
+    ASSERT_NO_FATAL_FAILURE(GiveTheFinishFlag());
     ExpectAQuietLog();
 }
 
