@@ -3,6 +3,9 @@
 // group of steps with its own data folders and ports; every wait has a time-out, and a failure
 // names what was awaited and what arrived, with the transcript of every process.
 #include "console/app/DialogLib.h"
+#include "console/app/FrameHost.h"
+#include "console/app/FrameLibraryChildWnd.h"
+#include "console/app/FrameLibraryDialog.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
 #include "console/events/PenaltyDialog.h"
@@ -10,6 +13,7 @@
 #include "console/setup/DataBackupServer.h"
 #include "console/setup/DataManagementDialog.h"
 #include "console/setup/DataManagementModel.h"
+#include "console/setup/SystemSetupPage.h"
 #include "console/setup/TrackRecordsDialog.h"
 #include "console/ui/DurationFieldModel.h"
 #include "console/ui/UTF8ComboBox.h"
@@ -44,7 +48,9 @@
 #include "tests/support/TestLocation.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QTimer>
 
@@ -148,6 +154,21 @@ void Click(CZelDialog& dialog, int id) {
     } else {
         ADD_FAILURE() << "the dialog has no button " << id;
     }
+}
+
+// The Setup tab of the console's administration window, or null.
+CSystemSetupPage* SetupTab(const ConsoleUnderTest& console) {
+    CFrameLibraryChildWnd* window = console.Window();
+    CFrameLibraryDialog* dialog = window != nullptr ? window->GetFrameDialog() : nullptr;
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < dialog->Host().GetPageCount(); ++i) {
+        if (auto* page = dynamic_cast<CSystemSetupPage*>(&dialog->Host().GetPage(i))) {
+            return page;
+        }
+    }
+    return nullptr;
 }
 
 void WriteScreenshot(QWidget& window, const std::string& name) {
@@ -616,6 +637,42 @@ TEST_F(SetupEventEndToEndTest, BackupAndRestore) {
     EXPECT_GT(services.messageBox.shown.size(), messages) << "the operator was told nothing";
     EXPECT_EQ(ZProfile::Current()->GetProfileInt("General", "LastBackup", 0), lastBackup)
         << "a failed backup changed the time of the last backup";
+    EndConsole();
+}
+
+// Step 1, in part: a fresh data folder. The console on the server's computer shows the Setup tab
+// and the event wizard opens by itself (the fixture's operator cancels it). The figures of the
+// start are written to the output, never asserted.
+TEST_F(SetupEventEndToEndTest, SetupTabOnAFreshServer) {
+    std::string why;
+    ASSERT_TRUE(m_session.StartServer(why)) << why;
+    const auto started = std::chrono::steady_clock::now();
+    const auto since = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    };
+    m_console = std::make_unique<ConsoleUnderTest>(m_consoleData.Path(), m_session.Port(),
+                                                   m_discovery.Port());
+    ASSERT_TRUE(m_console->Start("127.0.0.1", why)) << why;
+    CSystemSetupPage* setup = nullptr;
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        setup = SetupTab(*m_console);
+        return setup != nullptr && setup->isVisible();
+    })) << "the Setup tab was not shown";
+    const double tabShown = since();
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return m_console->EventWizardsCancelled() > 0; }))
+        << "the event wizard did not open by itself";
+    const double wizardOpened = since();
+    std::cout << "[figure] console start to the Setup tab shown: " << tabShown
+              << " ms; to the event wizard open: " << wizardOpened << " ms" << std::endl;
+    EXPECT_EQ(setup->GetCaption(), "Setup");
+    // As wide as an operator's screen, so that every tab shows.
+    m_console->Frame()->resize(900, 900);
+    if (auto* child = qobject_cast<QMdiSubWindow*>(m_console->Window()->parentWidget())) {
+        child->showMaximized();
+    }
+    QCoreApplication::processEvents();
+    WriteScreenshot(*m_console->Frame(), "setup-tab");
     EndConsole();
 }
 
