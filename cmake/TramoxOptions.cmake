@@ -37,12 +37,14 @@ endfunction()
 
 # Test programs are built for a quick build rather than for speed: what a test runs hot is the
 # product's code, which keeps its own flags, so that benchmarks stay comparable. Their own code is
-# not optimised, with line tables only, and links with lld where it is installed. The sanitizer
-# and fuzz builds keep the flags they find faults with. No precompiled header: the compiler cache
+# not optimised, with line tables only, and links with lld where it is installed. So are they in
+# the sanitizer builds, where an instrumented test file at -O2 takes minutes to compile: the
+# sanitizers check unoptimised code as well, and the line tables name the lines of a report. The
+# fuzz build keeps the flags it finds faults with. No precompiled header: the compiler cache
 # hashes its bytes, which name the build folder, so a second clone would compile every test file
 # again instead of taking it from the cache.
 add_library(tramox_test_options INTERFACE)
-if(NOT _san AND NOT TRAMOX_BUILD_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+if(NOT TRAMOX_BUILD_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(tramox_test_options INTERFACE -O0 -g1)
     find_program(TRAMOX_LLD ld.lld)
     if(TRAMOX_LLD)

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the suite with a sanitizer and runs all of it (or the tests a regular expression picks).
+#
+# Usage: scripts/sanitizer-tests.sh address|thread [ctest regex]
+#   address  address + undefined-behaviour sanitizers, leak detection on (folder build-asan)
+#   thread   thread sanitizer (folder build-tsan)
+# The build folder is TRAMOX_BUILD_DIR when set. TRAMOX_SANITIZER_JOBS (default: the cores this
+# process may use) is how many compiles and how many tests run at once. The benchmarks are not
+# built: no test runs them. Waits and ctest's limits are stretched by TRAMOX_TEST_TIME_SCALE,
+# 3 by default here, since instrumented code runs several times slower.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-}
+case "$kind" in
+    address) folder=build-asan ;;
+    thread) folder=build-tsan ;;
+    *)
+        echo "usage: scripts/sanitizer-tests.sh address|thread [ctest regex]" >&2
+        exit 2
+        ;;
+esac
+build=${TRAMOX_BUILD_DIR:-"$root/$folder"}
+jobs=${TRAMOX_SANITIZER_JOBS:-$(nproc)}
+
+"$root/scripts/install-deps.sh"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTRAMOX_SANITIZE="$kind" -DTRAMOX_BUILD_BENCH=OFF
+fi
+cmake --build "$build" -j "$jobs"
+
+# A report ends the program with a failure, so that ctest names the test that found it; the
+# processes a test starts (server, console) inherit the same settings.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1}
+export TRAMOX_TEST_TIME_SCALE=${TRAMOX_TEST_TIME_SCALE:-3}
+
+cd "$build"
+args=(--output-on-failure -j "$jobs")
+if [ $# -gt 1 ]; then
+    args+=(-R "$2")
+fi
+ctest "${args[@]}"
