@@ -18,6 +18,7 @@
 #include "console/timing/AssignPassingModel.h"
 #include "console/timing/LapRowIdQueue.h"
 #include "console/timing/LapViewListCtrl.h"
+#include "console/timing/PassingMenuBuilder.h"
 #include "console/timing/PassingView.h"
 #include "console/timing/RelatedCompetitorListCtrl.h"
 #include "console/timing/TimingContainer.h"
@@ -555,6 +556,103 @@ protected:
             << special << ", not finished";
     }
 
+    // The passing list's row of the id, or null.
+    const CRMLapViewRow* PassingRow(uint32_t rowId) {
+        CLapViewListCtrl& list = PassingList();
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            const CRMLapViewRow* row = list.GetRowAt(i);
+            if (row != nullptr && row->GetId() == rowId) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+
+    // Selects the passing list's row of the id alone, as a click on it does.
+    void SelectPassing(uint32_t rowId) {
+        CLapViewListCtrl& list = PassingList();
+        int index = -1;
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            const CRMLapViewRow* row = list.GetRowAt(i);
+            if (row != nullptr && row->GetId() == rowId) {
+                index = i;
+            }
+        }
+        ASSERT_GE(index, 0) << "the passing list lacks the row " << rowId;
+        // The list shows rows the lap view gave it as its item count catches up.
+        ASSERT_TRUE(RunUntil([&] { return index < list.GetItemCount(); }))
+            << "the passing list shows " << list.GetItemCount() << " of its " << list.GetRowCount()
+            << " rows";
+        list.SelectAll(false);
+        list.SetRowSelected(index, true);
+        ASSERT_EQ(list.GetSelectedPassings(), std::vector<uint32_t>{rowId});
+    }
+
+    // Corrections in the passing list on a lap of #24: the Delete key deletes it, the context
+    // menu undeletes, invalidates and validates it. Each comes back from the server in the
+    // row's flags before the next is made; the server's lap view (the race console's) holds
+    // the last.
+    void CorrectAPassing() {
+        uint32_t rowId = 0;
+        ASSERT_TRUE(RunUntil([&] {
+            CLapViewListCtrl& list = PassingList();
+            for (int i = 0; i < list.GetRowCount(); ++i) {
+                const CRMLapViewRow* row = list.GetRowAt(i);
+                if (row != nullptr && row->GetKind() == CRMLapViewRow::kKindTransponder &&
+                    row->GetTransponderNumber() == TimingRace::Transponder(3) &&
+                    row->GetFields().lap >= 1) {
+                    rowId = row->GetId();
+                }
+            }
+            return rowId != 0;
+        })) << "no lap of #24 in the passing list:"
+            << DescribePassings();
+        const auto flagsAre = [&](uint32_t mask, uint32_t value) {
+            return RunUntil([&] {
+                const CRMLapViewRow* row = PassingRow(rowId);
+                return row != nullptr && (row->GetFlags() & mask) == value;
+            });
+        };
+        const auto flagsOf = [&] {
+            const CRMLapViewRow* row = PassingRow(rowId);
+            return row != nullptr ? std::to_string(row->GetFlags()) : std::string("(row gone)");
+        };
+        ASSERT_NO_FATAL_FAILURE(SelectPassing(rowId));
+        QTest::keyClick(&PassingList(), Qt::Key_Delete);
+        EXPECT_TRUE(flagsAre(CRMLapViewRow::kFlagDeleted, CRMLapViewRow::kFlagDeleted))
+            << "the row " << rowId << " is not deleted after the Delete key: flags " << flagsOf()
+            << Told();
+
+        struct Correction {
+            uint32_t command;
+            uint32_t mask;
+            uint32_t value;
+            const char* what;
+        };
+        const Correction corrections[] = {
+            {PassingMenuBuilder::kUndelete, CRMLapViewRow::kFlagDeleted, 0, "undeleted"},
+            {PassingMenuBuilder::kInvalidate, CRMLapViewRow::kFlagInvalid,
+             CRMLapViewRow::kFlagInvalid, "invalid"},
+            {PassingMenuBuilder::kValidate, CRMLapViewRow::kFlagInvalid, 0, "valid again"},
+        };
+        for (const Correction& correction : corrections) {
+            ASSERT_NO_FATAL_FAILURE(SelectPassing(rowId));
+            m_console->Services().menuRunner.choices = {correction.command};
+            PassingList().ShowContextMenuAtCursor();
+            EXPECT_TRUE(flagsAre(correction.mask, correction.value))
+                << "the row " << rowId << " is not " << correction.what
+                << " after the menu command: flags " << flagsOf() << Told();
+        }
+        std::string why;
+        const auto rows = m_session.Dump(why);
+        ASSERT_TRUE(rows) << why;
+        const auto atServer = std::find_if(rows->begin(), rows->end(),
+                                           [&](const RaceRow& row) { return row.id == rowId; });
+        ASSERT_NE(atServer, rows->end()) << "the server's lap view lacks the row " << rowId;
+        EXPECT_EQ(atServer->flags & (CRMLapViewRow::kFlagDeleted | CRMLapViewRow::kFlagInvalid), 0u)
+            << "at the server: " << atServer->Describe();
+    }
+
     TempDir m_serverData;
     TempDir m_raceConsoleData;
     TempDir m_consoleData;
@@ -575,6 +673,7 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
     ASSERT_NO_FATAL_FAILURE(HandleTheUnknownTransponders("88"));
     ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
+    ASSERT_NO_FATAL_FAILURE(CorrectAPassing());
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 20; }));
