@@ -8,6 +8,7 @@
 #include "console/app/FrameLibraryDialog.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/events/CarDriverDialog.h"
 #include "console/events/PenaltyDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
 #include "console/setup/DataBackupServer.h"
@@ -27,6 +28,7 @@
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseRun.h"
 #include "core/model/CompetitorsObserver.h"
+#include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/ModifyTrackRecord.h"
 #include "core/model/Run.h"
@@ -673,6 +675,54 @@ TEST_F(SetupEventEndToEndTest, SetupTabOnAFreshServer) {
     }
     QCoreApplication::processEvents();
     WriteScreenshot(*m_console->Frame(), "setup-tab");
+    EndConsole();
+}
+
+// The competitor editor's opening with a competitor database of 10,000: the database is filled
+// in one commit and read back by the console's store, and the editor opened for a new competitor
+// of the race's event; the time from the request until it is shown is written to the output,
+// never asserted.
+TEST_F(SetupEventEndToEndTest, CompetitorEditorWithALargeDatabase) {
+    constexpr size_t kDatabase = 10'000;
+    const ConsoleRace race(3);
+    ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
+    ASSERT_NO_FATAL_FAILURE(StartConsole());
+    CRMComm& comm = *m_console->Main()->GetRMComm();
+    const uint32_t eventId = comm.FindRun(m_race.RunId())->GetEventId();
+    Cevent* database = comm.FindEvent(CBaseEvent::kCompetitorDatabaseId);
+    ASSERT_NE(database, nullptr) << "the console's store holds no competitor database";
+    CCompetitorsObserver held;
+    held.Attach(database);
+    const size_t before = comm.GetCompetitorCount(CBaseEvent::kCompetitorDatabaseId);
+    for (size_t i = 0; i < kDatabase; ++i) {
+        CModifyCompetitor* competitor = comm.NewCompetitor(CBaseEvent::kCompetitorDatabaseId);
+        ASSERT_NE(competitor, nullptr);
+        competitor->SetNumber(std::to_string(1000 + i));
+        competitor->SetFirstName("Driver");
+        competitor->SetLastName("Number " + std::to_string(i));
+        competitor->SetClass(i % 2 == 0 ? "Open" : "Junior");
+        competitor->SetTransponders({static_cast<uint32_t>(100'000 + i)});
+    }
+    comm.CommitChanges(0, 0);
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        return comm.GetCompetitorCount(CBaseEvent::kCompetitorDatabaseId) == before + kDatabase;
+    })) << "the database holds "
+        << comm.GetCompetitorCount(CBaseEvent::kCompetitorDatabaseId) << " competitors";
+
+    const auto asked = std::chrono::steady_clock::now();
+    double shownMs = 0;
+    Operator<CCarDriverDialog> looking([](CCarDriverDialog&) { return true; },
+                                       [&](CCarDriverDialog& editor) {
+                                           shownMs = std::chrono::duration<double, std::milli>(
+                                                         std::chrono::steady_clock::now() - asked)
+                                                         .count();
+                                           WriteScreenshot(editor, "competitor-editor");
+                                           Click(editor, IDCANCEL);
+                                       });
+    EXPECT_FALSE(CDialogLib::Get()->NewCompetitorInEvent(eventId, ""));
+    ASSERT_TRUE(looking.Acted()) << "the competitor editor was not shown";
+    std::cout << "[figure] competitor editor open with " << kDatabase
+              << " database competitors: " << shownMs << " ms" << std::endl;
     EndConsole();
 }
 
