@@ -48,6 +48,7 @@
 #include "tests/console/kit/Screenshot.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
+#include "tests/integration/ProcessFigures.h"
 #include "tests/integration/RaceSession.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
 #include "tests/integration/console/StandInWizard.h"
@@ -61,6 +62,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -671,6 +674,9 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     ASSERT_NO_FATAL_FAILURE(AddToTheDatabase("88", "Keller"));
     ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
+    const double consoleCpu = CpuSeconds(getpid());
+    const double serverCpu = CpuSeconds(m_session.Server().Pid());
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(HandleTheUnknownTransponders("88"));
     ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
     ASSERT_NO_FATAL_FAILURE(CorrectAPassing());
@@ -678,6 +684,13 @@ TEST_F(TimingEndToEndTest, Race) {
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 20; }));
     ASSERT_NO_FATAL_FAILURE(GiveTheFinishFlag());
+    // For the closing notes, never asserted: the console's processor time beside the server's
+    // while the operator timed the race.
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cout << "[figure] processor time during " << wall << " s of timing: console "
+              << CpuSeconds(getpid()) - consoleCpu << " s, server "
+              << CpuSeconds(m_session.Server().Pid()) - serverCpu << " s" << std::endl;
     ExpectAQuietLog();
 }
 
