@@ -30,12 +30,7 @@ unsigned CReconnectDecoderDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_Connection_Lost", kWidth,
                                    kHeight, kPictureId, kTitleId, kNoteId);
     // One button, Close, which only hides the dialog.
-    std::erase_if(dialog.controls, [](const ZDialogTemplate::Control& c) { return c.id == IDOK; });
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDCANCEL) {
-            control.text = "lgButton_Close";
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDCANCEL);
     dialog.controls.push_back({kListId, Kind::kCustom, "",
                                ZDialogTemplate::At(6, 42, kWidth - 12, kHeight - 70), 0,
                                kListClass});

@@ -73,13 +73,7 @@ unsigned CTrackSetupDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_System_Setup", kWidth,
                                    kHeight, kPictureId, kTitleId, kSubtitleId);
     // One button: Close commits; Escape and the close box drop what was queued.
-    std::erase_if(dialog.controls,
-                  [](const ZDialogTemplate::Control& c) { return c.id == IDCANCEL; });
-    for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDOK) {
-            control.text = "lgButton_Close";
-        }
-    }
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDOK);
     constexpr auto At = &ZDialogTemplate::ControlAt;
     dialog.controls.insert(
         dialog.controls.end(),

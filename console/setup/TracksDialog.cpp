@@ -14,8 +14,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 
-#include <algorithm>
-
 namespace {
 
 using Kind = ZDialogTemplate::Kind;
@@ -38,13 +36,10 @@ unsigned CTracksDialog::RegisterTemplate() {
         HeaderDialogTemplate::Make(static_cast<int>(kTemplateId), "lgTitle_System_Setup_Manager",
                                    kWidth, kHeight, kPictureId, kTitleId, kNoteId);
     // One button: Close.
-    std::erase_if(dialog.controls,
-                  [](const ZDialogTemplate::Control& c) { return c.id == IDCANCEL; });
+    HeaderDialogTemplate::KeepCloseButton(dialog, IDOK,
+                                          ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14));
     for (ZDialogTemplate::Control& control : dialog.controls) {
-        if (control.id == IDOK) {
-            control.text = "lgButton_Close";
-            control.rect = ZDialogTemplate::At(kWidth - 60, kHeight - 20, 54, 14);
-        } else if (control.id == HeaderDialogTemplate::kBandId) {
+        if (control.id == HeaderDialogTemplate::kBandId) {
             control.id = kBandId;
         }
     }
