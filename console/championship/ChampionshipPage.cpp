@@ -158,10 +158,7 @@ std::string CChampionshipPage::GetCaption() {
 void CChampionshipPage::OnInitDialog() {
     CFrameLibraryPage::OnInitDialog();
     const ZImageList images = LoadPageImages();
-    m_taskImages.clear();
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages = CZelTasksControl::ImagesOf(images);
     const CPackage* package = CPackage::Current();
     m_previewPath =
         P::MakePreviewFileName(package != nullptr ? package->GetProductName() : "Tramox");

@@ -29,8 +29,7 @@ constexpr char kListClass[] = "CRoundCompetitorList";
 constexpr int kWidth = 461;
 constexpr int kHeight = 342;
 constexpr int kTaskImageSize = 16;
-// The pane's frame and the gap between the pane and the list.
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
+// The gap between the pane and the list.
 constexpr int kPaneGap = 10;
 
 constexpr auto At = &ZDialogTemplate::ControlAt;
@@ -96,17 +95,15 @@ void CRoundDialog::OnInitDialog() {
     QWidget* caption = GetDlgItem(kListCaptionId);
     ConsoleDialogLook::SetStyleFont(caption, &CZelStyleTable::GetBoldFont);
 
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     const QRect captionRect = caption->geometry();
     const QRect listRect = List().geometry();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create(
         {kPaneGap, captionRect.top(), captionRect.left() - kPaneGap, listRect.bottom() + 1}, this,
         kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kTasksPicture);
+    m_tasks->InitAppearance(&m_taskImages, CZelTasksControl::kDefaultFrameColor, kTasksPicture);
     const int group = m_tasks->AddGroup(CLanguages::CurrentText("lgLabel_Competitor_Tasks"));
     m_tasks->AddTask(group, CLanguages::CurrentText("lgLabel_Add_a_Competitor"), kAddCompetitor, 0,
                      false, true);

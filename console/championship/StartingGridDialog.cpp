@@ -33,7 +33,6 @@ constexpr char kGridClass[] = "CStartingGridListCtrl";
 constexpr int kWidth = 520;
 constexpr int kHeight = 410;
 constexpr int kTaskImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 // The task panel keeps this far from the grid's caption and from the settings below.
 constexpr int kPaneGap = 10;
 // Where the operator's last "invert top" count is kept, and what it is before one was given.
@@ -150,17 +149,15 @@ void CStartingGridDialog::OnInitDialog() {
 }
 
 void CStartingGridDialog::CreateTasks() {
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     const QRect caption = GetDlgItem(kStartPositionsId)->geometry();
     const QRect settings = GetDlgItem(kOtherId)->geometry();
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({kPaneGap, caption.top(), caption.left() - kPaneGap, settings.top() - kPaneGap},
                     this, kTasksId);
     // The panel has no header picture of its own.
-    m_tasks->SetFrameColor(kTasksFrameColor);
+    m_tasks->SetFrameColor(CZelTasksControl::kDefaultFrameColor);
     m_tasks->SetImageList(&m_taskImages);
     const int position = m_tasks->AddGroup(Text("lgLabel_Position_Tasks"));
     m_tasks->AddTask(position, Text("lgButton_InvertGrid"), kInvertGrid, 1, false, true);

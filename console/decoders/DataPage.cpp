@@ -45,7 +45,6 @@ constexpr int kMiddleWidth = 340;
 constexpr int kRangesHeight = 150;
 constexpr int kCompetitorsHeight = 170;
 constexpr int kTaskImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
@@ -183,13 +182,11 @@ void CDataPage::BuildControls() {
         m_events->SetData(&m_comm->GetStore());
     }
 
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({kMargin, 0, kMargin + kLeftWidth, 200}, this, kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kLargeImage);
+    m_tasks->InitAppearance(&m_taskImages, CZelTasksControl::kDefaultFrameColor, kLargeImage);
     const int group = m_tasks->AddGroup(Text("lgLabel_Passing_Tasks"));
     m_tasks->AddTask(group, Text("lgButton_Export_Passings"), DataPagePresenter::kExportPassings, 7,
                      false, true);

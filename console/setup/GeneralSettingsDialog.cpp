@@ -30,7 +30,6 @@ using Kind = ZDialogTemplate::Kind;
 constexpr int kWidth = 425;
 constexpr int kHeight = 290;
 constexpr int kTaskImageSize = 16;
-constexpr COLORREF kTasksFrameColor = RGB(154, 156, 166);
 constexpr int kTasksPicture = 0;  // no picture under the tasks
 // The page area, in dialog units.
 constexpr int kPageLeft = 138;
@@ -96,13 +95,11 @@ void CGeneralSettingsDialog::OnInitDialog() {
     QWidget* frame = GetDlgItem(kPageFrameId);
     frame->hide();
     const QRect area = frame->geometry();
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
     m_tasks = new CZelTasksControl(this);
     m_tasks->Create({5, area.top(), area.left() - 15, area.bottom() + 1}, this, kTasksId);
-    m_tasks->InitAppearance(&m_taskImages, kTasksFrameColor, kTasksPicture);
+    m_tasks->InitAppearance(&m_taskImages, CZelTasksControl::kDefaultFrameColor, kTasksPicture);
     const int group = m_tasks->AddGroup(CLanguages::CurrentText("lgLabel_General"));
     for (const int key : GeneralSettingsModel::kTaskOrder) {
         m_tasks->AddTask(group, CLanguages::CurrentText(GeneralSettingsModel::kCaptionKeys[key]),

@@ -134,10 +134,8 @@ void CTrackSetupDialog::OnInitDialog() {
         ConsoleDialogLook::SetStyleFont(GetDlgItem(label), &CZelStyleTable::GetBoldFont);
     }
 
-    const ZImageList images = CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize);
-    for (int index = 0; index < images.GetImageCount(); ++index) {
-        m_taskImages.push_back(*images.GetImage(index));
-    }
+    m_taskImages =
+        CZelTasksControl::ImagesOf(CZelPng::LoadStrip(kTaskImages, kTaskImageSize, kTaskImageSize));
 
     m_overview->Attach(m_fileComm, nullptr, &data, !m_readOnly);
     m_overview->show();
