@@ -106,10 +106,7 @@ unsigned CChampionshipPage::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kRoundListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CUTF8ListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::SingleSelection);
             return list;
         });
     ZDialogTemplate dialog;

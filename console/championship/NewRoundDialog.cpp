@@ -19,7 +19,6 @@
 #include "platform/ui/ZServices.h"
 
 #include <QAbstractButton>
-#include <QHeaderView>
 #include <QRadioButton>
 #include <QStandardItemModel>
 
@@ -82,9 +81,7 @@ unsigned CNewRoundDialog::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kClassListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CUTF8ListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::ExtendedSelection);
             return list;
         });
     ZDialogTemplate dialog =

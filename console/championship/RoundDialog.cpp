@@ -15,7 +15,6 @@
 #include "platform/ui/ZServices.h"
 
 #include <QAbstractItemModel>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 
@@ -40,10 +39,7 @@ unsigned CRoundDialog::RegisterTemplate() {
     CZelDialog::RegisterControlClass(
         kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) -> QWidget* {
             auto* list = new CUTF8ListCtrl(parent);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-            list->verticalHeader()->hide();
+            list->SetRowSelection(QAbstractItemView::SingleSelection);
             return list;
         });
     ZDialogTemplate dialog =

@@ -7,7 +7,6 @@
 #include "core/foundation/Languages.h"
 
 #include <QAbstractItemView>
-#include <QHeaderView>
 
 namespace {
 
@@ -21,10 +20,7 @@ COLORREF ColourOf(const RestorePassingsModel::Rgb& rgb) {
 }  // namespace
 
 CRestorePassingsListCtrl::CRestorePassingsListCtrl(QWidget* parent) : CZelListCtrl(parent) {
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
+    SetRowSelection(QAbstractItemView::ExtendedSelection);
 }
 
 void CRestorePassingsListCtrl::Init(const RestorePassingsModel* model) {

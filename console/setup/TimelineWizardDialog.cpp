@@ -45,10 +45,7 @@ ZDialogTemplate CTimelineWizardDialog::PageTemplate(unsigned templateId) {
 }
 
 void CTimelineWizardDialog::SetUpPageList(CZelListCtrl& list) {
-    list.setSelectionBehavior(QAbstractItemView::SelectRows);
-    list.setSelectionMode(QAbstractItemView::SingleSelection);
-    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list.verticalHeader()->hide();
+    list.SetRowSelection(QAbstractItemView::SingleSelection);
     list.horizontalHeader()->setSectionsClickable(false);
 }
 

@@ -5,14 +5,10 @@
 #include "core/foundation/Languages.h"
 
 #include <QAbstractItemView>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 
 CTrackListCtrl::CTrackListCtrl(QWidget* parent) : CZelListCtrl(parent) {
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->hide();
+    SetRowSelection(QAbstractItemView::SingleSelection);
 }
 
 CTrackListCtrl::~CTrackListCtrl() {
