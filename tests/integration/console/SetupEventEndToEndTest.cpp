@@ -8,6 +8,8 @@
 #include "console/app/FrameLibraryDialog.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/events/AnnouncementDialog.h"
+#include "console/events/AnnouncementsDialog.h"
 #include "console/events/CarDriverDialog.h"
 #include "console/events/PenaltyDialog.h"
 #include "console/events/TotaltimePenaltyDialog.h"
@@ -233,8 +235,9 @@ protected:
 
 // Steps 7 and 10, corrections: a short race timed on the server and the run stopped; the
 // operator corrects one competitor's total time, laps and position in the correction dialog and
-// gives three others a total-time penalty. After a restart of the server another client reads
-// the corrections as the operator entered them.
+// gives three others a total-time penalty, and adds an announcement to the run. After a restart of
+// the server another client reads the corrections and the announcement as the operator entered
+// them.
 TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
     const ConsoleRace race(3);
     ASSERT_NO_FATAL_FAILURE(m_race.Begin(race.Case(), {{1, ConsoleRace::kFinishLine}}));
@@ -308,6 +311,28 @@ TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
         }
         return true;
     })) << "the penalties did not come back to the console's store";
+
+    // An announcement added through the run's announcements list and its editor.
+    const std::string announcement = "Car 22 penalised 5.5 s for a jump start";
+    Operator<CAnnouncementDialog> writing([](CAnnouncementDialog&) { return true; },
+                                          [&](CAnnouncementDialog& editor) {
+                                              // For race control and the announcer.
+                                              editor.TypeCombo().SetCurSel(1);
+                                              editor.TextEdit().SetWindowTextUtf8(announcement);
+                                              Click(editor, IDOK);
+                                          });
+    Operator<CAnnouncementsDialog> listing(
+        [](CAnnouncementsDialog&) { return true; },
+        [&](CAnnouncementsDialog& list) {
+            m_console->Services().menuRunner.choices = {CAnnouncementsDialog::kAddCommand};
+            list.ShowMenu(QPoint(5, 5));
+            Click(list, IDCANCEL);
+        });
+    CDialogLib::Get()->ShowAnnouncementsDialog(runId);
+    ASSERT_TRUE(listing.Acted());
+    ASSERT_TRUE(writing.Acted()) << "the announcement editor was not shown";
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return comm.GetAnnouncementCount(runId) == 1; }))
+        << "the announcement did not come back to the console's store";
     EndConsole();
 
     std::string why;
@@ -325,6 +350,11 @@ TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
             << stored->Describe("competitor", penalty);
         EXPECT_EQ(stored->Get("competitor", penalty, "correction-laps"), "0");
     }
+    const std::vector<std::string> notes = stored->Keys("announcement", run);
+    ASSERT_EQ(notes.size(), 1u) << "announcements of the run";
+    EXPECT_EQ(stored->Get("announcement", notes[0], "text"), announcement);
+    // The editor's second type, race control and announcer, is the type's bit 1.
+    EXPECT_EQ(stored->Get("announcement", notes[0], "type"), "2");
     // The others are as the race left them.
     for (size_t car = 4; car < ConsoleRace::kCars; ++car) {
         const std::string other =
