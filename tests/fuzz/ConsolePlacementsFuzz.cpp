@@ -1,6 +1,7 @@
 // The console's profile as a damaged file or an earlier session left it, with column keys as a
 // server may send them: a list's column set, the main frame's, a child frame's and a dialog's
-// places and a splitter's state read from any profile text. What the console writes back of
+// places and the state of a splitter of each collapse kind (the button folding the first pane
+// away, or growing it over both) read from any profile text. What the console writes back of
 // them reads back the same in the next session, and the file it writes always loads.
 #include "console/app/FramePlacement.h"
 #include "console/ui/ChildFramePlacement.h"
@@ -59,8 +60,14 @@ Shown LoadColumns(ZProfile& profile, const std::vector<std::string>& keys) {
 struct Session {
     Shown columns;
     std::optional<ChildFramePlacement> child;
-    int splitterSize = 0;
-    bool splitterCollapsed = false;
+    struct Splitter {
+        int size = 0;
+        bool collapsed = false;
+        int savedSize = 0;
+        bool operator==(const Splitter&) const = default;
+    };
+    Splitter folded;
+    Splitter grown;
     FramePlacement::Placement frame;
 };
 
@@ -78,11 +85,21 @@ Session ReadAndWrite(ZProfile& profile, const std::vector<std::string>& keys, bo
     session.child = ChildFramePlacement::Read(profile, "Modules\\ResultPage");
     if (write && session.child)
         session.child->Write(profile, "Modules\\ResultPage");
-    SplitterCollapseState splitter;
-    session.splitterSize = splitter.LoadState(profile, "Splitter", "EventSplitter", 220);
-    session.splitterCollapsed = splitter.IsCollapsed();
-    if (write)
-        splitter.SaveState(profile, "Splitter", "EventSplitter", session.splitterSize);
+    const auto splitter = [&](bool collapseFirst, const std::string& name) {
+        SplitterCollapseState state;
+        state.SetCollapseFirstPane(collapseFirst);
+        Session::Splitter read;
+        read.size = state.LoadState(profile, "Splitter", name, 220);
+        read.collapsed = state.IsCollapsed();
+        read.savedSize = state.GetSavedSize();
+        if (collapseFirst && read.collapsed)
+            FUZZ_CHECK(read.size == 0);
+        if (write)
+            state.SaveState(profile, "Splitter", name, read.size);
+        return read;
+    };
+    session.folded = splitter(true, "EventSplitter");
+    session.grown = splitter(false, "ResultSplitter");
     session.frame = FramePlacement::Load(profile, kWorkArea);
     if (write && session.frame.hasRect)
         FramePlacement::Save(profile, session.frame.showState, session.frame.rect, kWorkArea);
@@ -129,6 +146,10 @@ std::vector<std::string> MakeFuzzSeeds() {
         SplitterCollapseState splitter;
         splitter.ToggleCollapse(180, 300);
         splitter.SaveState(profile, "Splitter", "EventSplitter", 0);
+        SplitterCollapseState grown;
+        grown.SetCollapseFirstPane(false);
+        grown.ToggleCollapse(180, 300);
+        grown.SaveState(profile, "Splitter", "ResultSplitter", 480);
         FramePlacement::Save(profile, FramePlacement::kNormal, {30, 40, 1230, 940}, kWorkArea);
         DialogPlacement::Save(profile, "CompetitorDatabase", {200, 150, 700, 650});
         profile.Flush();
@@ -178,8 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Session second = ReadAndWrite(next, keys, false);
     FUZZ_CHECK(second.columns == first.columns);
     FUZZ_CHECK(second.child == first.child);
-    FUZZ_CHECK(second.splitterSize == first.splitterSize);
-    FUZZ_CHECK(second.splitterCollapsed == first.splitterCollapsed);
+    FUZZ_CHECK(second.folded == first.folded);
+    FUZZ_CHECK(second.grown == first.grown);
     FUZZ_CHECK(second.frame.hasRect == first.frame.hasRect);
     return 0;
 }
