@@ -98,9 +98,13 @@ CRunResultDialog::CRunResultDialog(QWidget* parent)
       m_search(Item<CUTF8Edit>(*this, kSearchId)),
       m_tabs(Item<CUTF8TabCtrl>(*this, kTabsId)) {
     setWindowFlags(Qt::Widget);
-    // The lists lie inside the tab control's page, below its tabs.
+    // The lists lie in a page below the tab row. The tab bar itself keeps only the row's height:
+    // a bar taller than wide is laid out by the style as a vertical one, and once its captions
+    // need more than its width it scrolls them all out of sight.
+    m_page = new QWidget(this);
+    m_page->setObjectName("Result Lists");
     for (QWidget* list : {static_cast<QWidget*>(m_runList), static_cast<QWidget*>(m_reportList)}) {
-        list->setParent(m_tabs);
+        list->setParent(m_page);
         list->hide();
     }
     // The button keeps the template's distance from the right edge.
@@ -321,17 +325,15 @@ void CRunResultDialog::LayOut() {
     const int cy = height();
     const int top = m_tabs->y();
     const int tabWidth = std::max(0, m_chart != nullptr ? cx - kChartRoom : cx);
-    const int tabHeight = std::max(0, cy - top);
-    m_tabs->setGeometry(0, top, tabWidth, tabHeight);
+    const int rowHeight = m_tabs->sizeHint().height();
+    m_tabs->setGeometry(0, top, tabWidth, rowHeight);
+    const int pageHeight = std::max(0, cy - top - rowHeight);
+    m_page->setGeometry(0, top + rowHeight, tabWidth, pageHeight);
     if (m_chart != nullptr) {
         m_chart->setGeometry(cx - (kChartWidth + 5), top, kChartWidth, std::max(0, cy - top - 6));
     }
-    const int firstTabBottom =
-        m_tabs->count() > 0 ? m_tabs->tabRect(0).bottom() + 1 : m_tabs->sizeHint().height();
-    const int listTop = firstTabBottom + 2;
     for (QWidget* list : {static_cast<QWidget*>(m_runList), static_cast<QWidget*>(m_reportList)}) {
-        list->setGeometry(2, listTop, std::max(0, tabWidth - 5),
-                          std::max(0, tabHeight - listTop - 2));
+        list->setGeometry(2, 2, std::max(0, tabWidth - 5), std::max(0, pageHeight - 4));
     }
     m_header->setGeometry(m_header->x(), m_header->y(), std::max(0, cx - m_header->x()),
                           m_header->height());

@@ -97,6 +97,7 @@ private:
     CUTF8Button* m_showAll;
     CUTF8Edit* m_search;
     CUTF8TabCtrl* m_tabs;
+    QWidget* m_page;  // below the tab row: holds the lists
     std::unique_ptr<ResultSearch> m_searcher;
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;

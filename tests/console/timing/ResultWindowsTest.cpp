@@ -204,6 +204,42 @@ TEST_F(ResultWindowsTest, ARunShowsItsHeaderTabsResultsAndTrackChart) {
     EXPECT_EQ(window.GetTrackChart(), nullptr) << "a run that is not running has no chart";
 }
 
+// A narrow window (the result page's, with the track chart beside the tabs) has no room for all
+// the captions: the tab row scrolls, but its chosen tab stays in sight and the list starts below
+// the row, at every width the window passes through.
+TEST_F(ResultWindowsTest, TheTabsStayInSightInANarrowWindow) {
+    CRunResultDialog window;
+    window.SetDataSource(nullptr, &m_echo.Comm());
+    // As the run and merge view places it: sized while hidden, shown, then given the run.
+    window.hide();
+    window.resize(431, 521);
+    window.show();
+    window.CreateTabs(m_echo.Comm().FindRun(kRun), "");
+    Settle();
+    ASSERT_NE(window.GetTrackChart(), nullptr);
+    const CUTF8TabCtrl& tabs = window.GetTabControl();
+    ASSERT_EQ(tabs.count(), 4);
+    for (const int width : {431, 380, 900, 431}) {
+        window.resize(width, 521);
+        Settle();
+        SCOPED_TRACE(width);
+        const QRect first = tabs.tabRect(0);
+        EXPECT_GE(first.left(), 0);
+        EXPECT_LT(first.left(), tabs.width()) << "the first tab lies inside the bar";
+        EXPECT_TRUE(tabs.rect().contains(first.center()));
+        const QWidget& list = window.GetRunResultList();
+        ASSERT_TRUE(list.isVisible());
+        const QPoint listTop = list.mapTo(&window, QPoint(0, 0));
+        EXPECT_GE(listTop.y(), tabs.mapTo(&window, first.bottomLeft()).y())
+            << "the list starts below the tab row";
+        EXPECT_LE(listTop.y() + list.height(), window.height());
+    }
+    EXPECT_EQ(window.GetReportList().GetHostClassName(), "CRunResultDialog")
+        << "the report's column choices stay keyed by the window";
+    const std::string path = Screenshot::Write(window, "timing", "run-result-narrow");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path));
+}
+
 TEST_F(ResultWindowsTest, ARunForOneClassHasNoResultsByClassAndIsSortedByClass) {
     ShowRun(kRun, "GT");
     CRunResultDialog& window = RunWindow();
