@@ -38,6 +38,11 @@
 //     out); then it closes as the operator does, answering every question with the box's first
 //     button, and says "questions <count>" and each question as "question <text>", then "ended".
 //
+// The race's event has no groups, so the registration page of every mode may open the group
+// wizard by itself a moment after it is shown; the operator of this console cancels it. A modal
+// wizard left open would hold the console in its own loop, and the process would never say its
+// next line.
+//
 // Every wait is bounded; a failure says "failed <why>" and ends the process with status 1.
 #include "console/app/ConnectServerDialog.h"
 #include "console/app/FrameHost.h"
@@ -55,6 +60,7 @@
 #include "console/decoders/DataPage.h"
 #include "console/decoders/PassingListCtrl.h"
 #include "console/ui/UTF8ComboBox.h"
+#include "console/ui/ZelDialog.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Package.h"
 #include "core/model/BasePassing.h"
@@ -63,6 +69,7 @@
 #include "tests/integration/console/ConsoleUnderTest.h"
 #include "tests/integration/console/DiagnosticsPage.h"
 #include "tests/integration/console/RaceResultsWindow.h"
+#include "tests/integration/console/StandInWizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -417,6 +424,9 @@ int main(int argc, char** argv) {
     }
     ConsoleUnderTest console(data, EnvironmentPort("TRAMOX_SERVER_PORT"),
                              EnvironmentPort("TRAMOX_DISCOVERY_PORT"));
+    // After the console made its dialogs, so that the stand-in takes the wizard's place.
+    StandInWizard groupWizard("CGroupWizardDialog");
+    groupWizard.whileShown = [] { CZelDialog::CancelAllModalDialogs(); };
     if (mode == "launchpad") {
         return RunLaunchpad(console);
     }
