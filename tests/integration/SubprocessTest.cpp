@@ -60,6 +60,18 @@ TEST(SubprocessTest, LinesOfAnyLengthComeWholeAndInOrder) {
     EXPECT_EQ(process.LineCount(Stream::kOutput), lines.size());
 }
 
+// The lines a test reads right after the wait are all there: the output ends only when every
+// process holding the pipes has closed them. Here the shell has gone before the process it left
+// behind writes the last line.
+TEST(SubprocessTest, TheOutputIsWholeOnceTheWaitGivesTheExitCode) {
+    Subprocess process("/bin/sh",
+                       {"-c", "echo first; (sleep 0.3; printf 'late'; echo warn >&2) &"});
+    ASSERT_TRUE(process.Started());
+    EXPECT_EQ(process.Wait(kWait), 0);
+    EXPECT_EQ(process.Transcript(), "out| first\nout| late\nerr| warn\n");
+    EXPECT_EQ(process.LineCount(Stream::kOutput), 2u);
+}
+
 TEST(SubprocessTest, PassesTheEnvironmentAndTheInputLines) {
     Subprocess process("/bin/sh",
                        {"-c", "echo \"$PEER_NAME\"; while read line; do echo \"got $line\"; done"},

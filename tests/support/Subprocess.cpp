@@ -207,6 +207,9 @@ std::optional<int> Subprocess::Wait(std::chrono::milliseconds timeout) {
         }
         std::this_thread::sleep_for(kReapInterval);
     }
+    // The pipes end when the process and whatever it started with them have closed them.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_until(lock, deadline, [this] { return m_output.ended && m_error.ended; });
     return m_exitCode;
 }
 

@@ -60,6 +60,9 @@ public:
     void Kill(int signal);
     // Waits up to the time-out for the process to end and reaps it: its exit code, or 128 plus
     // the number of the signal that ended it. Nothing when it still runs after the time-out.
+    // Its output is read to the end before the code is given (within the same time-out): the
+    // last bytes a process writes are still in the pipe when it exits, and a test that reads
+    // the lines right after the wait must find them, however late the reader thread runs.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
 
 private:
@@ -72,7 +75,7 @@ private:
         // whose pages move as it grows, and in huge pages, rather than being copied and faulted
         // in afresh page by page at every doubling while its writer waits on the pipe.
         CVxBuffer partial{kReadSize};
-        bool ended = false;              // guarded by m_mutex
+        bool ended = false;  // guarded by m_mutex
     };
 
     void ReadOutput(CFileHandle output, CFileHandle error);
