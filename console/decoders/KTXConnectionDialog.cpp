@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QPalette>
+#include <QRect>
 #include <QResizeEvent>
 
 unsigned CKTXConnectionDialog::RegisterTemplate() {
@@ -237,13 +238,19 @@ void CKTXConnectionDialog::OnMasterState(int32_t state) {
 
 void CKTXConnectionDialog::resizeEvent(QResizeEvent* event) {
     CZelDialog::resizeEvent(event);
-    // The frames keep their left and top and follow the panel's size.
+    // The frames keep their left and top and follow the panel's size: the outer one leaves four
+    // pixels below it, and the inner one keeps the same margin to the outer one on every side.
+    // Its height is taken from the outer frame's, not from the panel's: its top lies lower, and
+    // with the panel's height less a few pixels its lower border ran past the panel.
     const QSize client = event->size();
-    for (const auto& [id, less] : {std::pair{kInnerFrameId, 3}, std::pair{kOuterFrameId, 4}}) {
-        if (QWidget* frame = GetDlgItem(id)) {
-            const QPoint at = frame->pos();
-            frame->resize(client.width() - 2 * at.x(), client.height() - less);
-        }
+    QWidget* outer = GetDlgItem(kOuterFrameId);
+    if (outer != nullptr) {
+        outer->resize(client.width() - 2 * outer->x(), client.height() - outer->y() - 4);
+    }
+    if (QWidget* inner = GetDlgItem(kInnerFrameId)) {
+        const QRect bounds = outer != nullptr ? outer->geometry() : QRect(QPoint(0, 0), client);
+        const int margin = inner->y() - bounds.top();
+        inner->resize(client.width() - 2 * inner->x(), bounds.bottom() + 1 - margin - inner->y());
     }
 }
 

@@ -194,6 +194,42 @@ TEST_F(DecoderPanelsTest, TheAppliancePanelConnectsAndFollowsTheServer) {
     EXPECT_EQ(m_services.messageBox.shown.size(), 1u);
 }
 
+// The panel's two frames follow its size and stay inside it, the inner one inside the outer one
+// with the same margins on opposite sides: at the template's size, at the setup frame's full height
+// and at sizes in between.
+TEST_F(DecoderPanelsTest, TheAppliancePanelsFramesStayInsideThePanel) {
+    m_script.Connect({}, {});
+    QWidget page;
+    NoResolver resolver;
+    auto* panel = new CKTXConnectionDialog(&m_script.Comm(), &page, &resolver);
+    panel->show();
+    page.resize(600, 600);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const QSize first = panel->size();
+    for (const QSize size : {first, QSize(first.width(), 350), QSize(first.width(), 520),
+                             QSize(first.width() + 40, first.height() + 3)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        panel->resize(size);
+        const QWidget* outer = panel->GetDlgItem(CKTXConnectionDialog::kOuterFrameId);
+        const QWidget* inner = panel->GetDlgItem(CKTXConnectionDialog::kInnerFrameId);
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(inner, nullptr);
+        const QRect outerRect = outer->geometry();
+        const QRect innerRect = inner->geometry();
+        EXPECT_TRUE(panel->rect().contains(outerRect)) << "the outer frame runs past the panel";
+        EXPECT_TRUE(outerRect.contains(innerRect)) << "the inner frame runs past the outer one";
+        EXPECT_EQ(outerRect.bottom(), size.height() - 5) << "four pixels below the outer frame";
+        // The template's margins, in pixels: across and down may differ by the rounding.
+        const int across = innerRect.left() - outerRect.left();
+        const int down = innerRect.top() - outerRect.top();
+        EXPECT_GT(across, 0);
+        EXPECT_GT(down, 0);
+        EXPECT_EQ(outerRect.right() - innerRect.right(), across);
+        EXPECT_EQ(outerRect.bottom() - innerRect.bottom(), down);
+    }
+}
+
 TEST_F(DecoderPanelsTest, TheBaseStationListShowsReadingsAndDisconnectsAfterAsking) {
     Script::Decoder broadcasting = Device(7, 2, true, 1, 38);
     broadcasting.values.quarnet = {1, 1, 2};
