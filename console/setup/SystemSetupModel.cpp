@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 SystemSetupModel::SystemSetupModel(IHost& host) : m_host(host) {
     // Before any event is known only what needs none is offered.
@@ -117,10 +118,11 @@ void SystemSetupModel::Tick(int64_t nowUs) {
     }
 }
 
-bool SystemSetupModel::OnBackupEnded() {
+bool SystemSetupModel::OnBackupEnded(BackupOutcome outcome) {
     m_backupRunning = false;
     const bool again = m_closeWaiting;
     m_closeWaiting = false;
+    m_backupMadeForClose = again && outcome == BackupOutcome::kCreated;
     return again;
 }
 
@@ -128,6 +130,11 @@ SystemSetupModel::CloseStep SystemSetupModel::CanClose(ICloseHost& host) {
     if (m_backupRunning) {
         m_closeWaiting = true;
         return CloseStep::kWaitForBackup;
+    }
+    // Only the close that waited: should another page keep the program open, a later close
+    // asks as usual.
+    if (std::exchange(m_backupMadeForClose, false)) {
+        return CloseStep::kClose;
     }
     if (!host.IsArchiverAvailable()) {
         return CloseStep::kClose;

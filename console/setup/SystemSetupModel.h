@@ -100,8 +100,10 @@ public:
 
     // A backup started from the File menu is running until `OnBackupEnded`.
     void OnBackupStarted() { m_backupRunning = true; }
-    // True when a close waited for the backup: the page asks to close again.
-    bool OnBackupEnded();
+    // True when a close waited for the backup: the page asks to close again. When that backup
+    // was created, the close that follows goes on without the backup question: the operator has
+    // just made one. After a failed or cancelled backup the question comes again.
+    bool OnBackupEnded(BackupOutcome outcome);
     bool IsBackupRunning() const { return m_backupRunning; }
 
     // The event selector's entry that a selection change means: entries that are not events
@@ -137,6 +139,8 @@ private:
     bool m_wizardPending = false;
     bool m_backupRunning = false;
     bool m_closeWaiting = false;
+    // The next close asks nothing: the backup it waited for was created.
+    bool m_backupMadeForClose = false;
     int64_t m_wizardDueUs = kNothingDue;
     int64_t m_pollDueUs = kNothingDue;
 };

@@ -584,13 +584,13 @@ int CSystemSetupPage::OnFrameCommand(uint32_t command) {
     if (command != kRestoreBackup && command != kCreateBackup) {
         return 0;
     }
-    const bool create = command == kCreateBackup;
-    if (create) {
-        m_model.OnBackupStarted();
+    if (command == kRestoreBackup) {
+        RunBackupWizard(false, nullptr);
+        return 1;
     }
-    RunBackupWizard(create, nullptr);
-    if (create && m_model.OnBackupEnded()) {
-        // A close waited for this backup: it is asked again now.
+    m_model.OnBackupStarted();
+    if (m_model.OnBackupEnded(RunBackup())) {
+        // A close waited for this backup: it goes on now.
         if (auto* frame = dynamic_cast<CMainFrame*>(window())) {
             frame->close();
         }

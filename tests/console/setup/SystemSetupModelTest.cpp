@@ -449,22 +449,65 @@ TEST(SystemSetupCloseTest, TheBackupQuestionAtClosing) {
     }
 }
 
+// A close asked for while a File-menu backup runs waits for it; the close that follows its end
+// asks the backup question only when no backup was made.
 TEST(SystemSetupCloseTest, ARunningBackupEndsBeforeTheWindowGoes) {
-    RecordingHost host;
-    SystemSetupModel model(host);
-    ScriptedClose close;
-    close.answer = SystemSetupModel::Answer::kNo;
-    model.OnBackupStarted();
-    EXPECT_EQ(model.CanClose(close), SystemSetupModel::CloseStep::kWaitForBackup);
-    EXPECT_EQ(close.questions, 0);
-    // The backup failed or finished: the page closes again, and now the question comes.
-    EXPECT_TRUE(model.OnBackupEnded());
-    EXPECT_EQ(model.CanClose(close), SystemSetupModel::CloseStep::kClose);
-    EXPECT_EQ(close.questions, 1);
+    using Answer = SystemSetupModel::Answer;
+    using Outcome = SystemSetupModel::BackupOutcome;
+    using Step = SystemSetupModel::CloseStep;
+    struct Case {
+        const char* name;
+        Outcome outcome;
+        Answer answer;  // to the question, when it comes
+        int questions;
+        Step step;
+    };
+    const std::vector<Case> cases = {
+        {"created: closes without asking", Outcome::kCreated, Answer::kCancel, 0, Step::kClose},
+        {"failed: asked again, No closes", Outcome::kFailed, Answer::kNo, 1, Step::kClose},
+        {"failed: asked again, Cancel stays", Outcome::kFailed, Answer::kCancel, 1, Step::kStay},
+        {"cancelled: asked again, No closes", Outcome::kCancelled, Answer::kNo, 1, Step::kClose},
+        {"cancelled: asked again, Cancel stays", Outcome::kCancelled, Answer::kCancel, 1,
+         Step::kStay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        SystemSetupModel model(host);
+        ScriptedClose close;
+        close.answer = c.answer;
+        model.OnBackupStarted();
+        EXPECT_EQ(model.CanClose(close), Step::kWaitForBackup);
+        EXPECT_EQ(close.questions, 0);
+        EXPECT_TRUE(model.OnBackupEnded(c.outcome)) << "the page is not told to close again";
+        EXPECT_FALSE(model.IsBackupRunning());
+        EXPECT_EQ(model.CanClose(close), c.step);
+        EXPECT_EQ(close.questions, c.questions);
+        EXPECT_EQ(close.backups, 0) << "a second backup for the same close";
 
-    // A backup that ends with no close waiting asks for nothing.
-    model.OnBackupStarted();
-    EXPECT_FALSE(model.OnBackupEnded());
+        // Only the close that waited goes without the question: one asked for later (another
+        // page kept the program open) asks as usual.
+        close.answer = Answer::kNo;
+        EXPECT_EQ(model.CanClose(close), Step::kClose);
+        EXPECT_EQ(close.questions, c.questions + 1);
+    }
+}
+
+// A backup that ends with no close waiting asks for nothing and spares no later question.
+TEST(SystemSetupCloseTest, ABackupWithNoCloseWaitingChangesNoLaterClose) {
+    for (const auto outcome :
+         {SystemSetupModel::BackupOutcome::kCreated, SystemSetupModel::BackupOutcome::kFailed,
+          SystemSetupModel::BackupOutcome::kCancelled}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        RecordingHost host;
+        SystemSetupModel model(host);
+        ScriptedClose close;
+        close.answer = SystemSetupModel::Answer::kCancel;
+        model.OnBackupStarted();
+        EXPECT_FALSE(model.OnBackupEnded(outcome));
+        EXPECT_EQ(model.CanClose(close), SystemSetupModel::CloseStep::kStay);
+        EXPECT_EQ(close.questions, 1);
+    }
 }
 
 }  // namespace
