@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -70,6 +71,18 @@ constexpr char kClassBoxClass[] = "CCarDriverClassBox";
 constexpr int kClassPictures = 10088;
 // The shortest text limit of an additional field; a definition may allow longer texts.
 constexpr int kAdditionalLimit = 50;
+
+// Sets a check box's text, cut short with "…" where a long group name would run past the box's
+// right edge; the whole text stays readable in the tool tip.
+void SetFittedText(QAbstractButton& button, const QString& text) {
+    button.setText(text);
+    const QFontMetrics metrics(button.font());
+    const int indicator = button.sizeHint().width() - metrics.horizontalAdvance(text);
+    const int room = std::max(0, button.width() - indicator);
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    button.setText(shown);
+    button.setToolTip(shown == text ? QString() : text);
+}
 
 }  // namespace
 
@@ -131,9 +144,10 @@ unsigned CCarDriverDialog::RegisterTemplate() {
     const int boxes[6] = {kAddToDatabaseId,  kAddToGroupId,  kAddToRunsId,
                           kUpdateDatabaseId, kUpdateGroupId, kUpdateRunsId};
     for (int i = 0; i < 6; ++i) {
-        // The left column reaches to the right one: its texts carry a group's name.
+        // The add boxes (a new competitor) and the update boxes (an edit) are never shown
+        // together, so the add boxes span the dialog: their texts carry a group's name.
         add(boxes[i], Kind::kCheckBox, "", i < 3 ? kLeftLabel : kRightLabel, 254 + (i % 3) * 12,
-            i < 3 ? kRightLabel - kLeftLabel - 2 : 160, 11);
+            i < 3 ? kWidth - 2 * kLeftLabel : kWidth - kLeftLabel - kRightLabel, 11);
     }
     add(kRequiredId, Kind::kStatic, "lgLabel_Required", kLeftLabel, kHeight - 17, 60, 9);
     add(kToDoId, Kind::kStatic, "", kLeftField, kHeight - 17, 80, 9);
@@ -313,7 +327,7 @@ void CCarDriverDialog::ApplyLayout() {
                  {kUpdateRunsId, layout.showUpdateRuns, layout.updateRunsText}};
     for (const auto& box : boxes) {
         auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(box.id));
-        button->setText(QString::fromStdString(box.text));
+        SetFittedText(*button, QString::fromStdString(box.text));
         button->setVisible(box.shown);
     }
     for (int n = 0; n < 2; ++n) {

@@ -20,6 +20,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseField.h"
+#include "core/model/event.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/events/CompetitorStore.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -193,6 +195,48 @@ TEST_F(CarDriverDialogTest, AdditionalFieldsFollowTheFieldDefinitions) {
     EXPECT_TRUE(
         Screenshot::IsNotBlank(Screenshot::Write(dialog, "events", "competitor-editor-new")));
     Click(dialog, IDCANCEL);
+}
+
+TEST_F(CarDriverDialogTest, TheAddToRunsBoxShowsTheGroupsNameWholeOrCutShortWithAnEllipsis) {
+    const struct {
+        std::string group;
+        bool cutShort;
+    } cases[] = {
+        {"Race console", false},
+        {"Club race", false},
+        {"Autumn endurance championship round seven, evening session, "
+         "second half",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        Cevent* group = m_store.Comm().FindEvent(CompetitorStore::kGroup);
+        ASSERT_NE(group, nullptr);
+        group->SetEventName(c.group);
+        CCarDriverDialog dialog;
+        dialog.SetData(&m_store.Comm());
+        dialog.AddRequest({4, CompetitorStore::kGroup, CompetitorEditRequest::kNew, {}});
+        dialog.show();
+        ASSERT_TRUE(dialog.Begin());
+        auto* box = dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(C::kAddToRunsId));
+        ASSERT_TRUE(box->isVisible());
+        const QString whole =
+            QString::fromStdString("Add competitor to runs in group \"" + c.group + "\"");
+        // Whatever the box shows fits inside it.
+        EXPECT_LE(box->sizeHint().width(), box->width());
+        EXPECT_LE(box->geometry().right(), dialog.rect().right());
+        if (c.cutShort) {
+            EXPECT_TRUE(box->text().endsWith(QChar(0x2026))) << box->text().toStdString();
+            EXPECT_TRUE(whole.startsWith(box->text().chopped(1)));
+            EXPECT_EQ(box->toolTip(), whole);
+            EXPECT_TRUE(Screenshot::IsNotBlank(
+                Screenshot::Write(dialog, "events", "competitor-editor-long-group")));
+        } else {
+            EXPECT_EQ(box->text(), whole);
+            EXPECT_TRUE(box->toolTip().isEmpty());
+        }
+        Click(dialog, IDCANCEL);
+    }
 }
 
 TEST_F(CarDriverDialogTest, MainTransponderAndTeamModes) {
