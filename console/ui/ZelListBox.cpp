@@ -8,6 +8,9 @@ CZelListBox::CZelListBox(QWidget* parent) : CUTF8ListBox(parent) {
 }
 
 CZelListBox::~CZelListBox() {
+    // The box is mostly a dialog's child and goes while the dialog is destroyed, its own members
+    // already gone: emptying it must not tell the dialog that its selection changed.
+    blockSignals(true);
     DeleteAllItems();
 }
 

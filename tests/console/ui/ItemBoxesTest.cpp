@@ -112,6 +112,22 @@ TEST_F(ItemBoxesTest, ListBoxLinesFollowTheirItems) {
     EXPECT_EQ(box.GetSelectedItemKey(), -1);
 }
 
+// A list box is usually its dialog's child and goes in the dialog's QWidget destructor, when the
+// dialog's own members are gone: a signal from it then would reach a half-destroyed receiver.
+TEST_F(ItemBoxesTest, AListBoxGoingAwayTellsNoOneItsSelectionChanged) {
+    auto box = std::make_unique<CZelListBox>();
+    box->AddItem(std::make_unique<ListItem>(1, 100));
+    box->AddItem(std::make_unique<ListItem>(2, 200));
+    box->SelectItem(2);
+    ASSERT_EQ(box->currentRow(), 1);
+    QObject receiver;
+    int told = 0;
+    QObject::connect(box.get(), &QListWidget::currentRowChanged, &receiver, [&](int) { ++told; });
+    QObject::connect(box.get(), &QListWidget::itemSelectionChanged, &receiver, [&] { ++told; });
+    box.reset();
+    EXPECT_EQ(told, 0);
+}
+
 TEST_F(ItemBoxesTest, ComboBoxLinesFollowTheirItems) {
     CZelComboBox box;
     EXPECT_EQ(box.GetSelectedItemKey(), -1);
