@@ -81,7 +81,10 @@ function(tramox_add_test name)
     # has been read. (A deferred call reads its arguments when it runs, hence the evaluation now.)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL tramox_test_program_sources [[${name}]])")
     tramox_thread_sanitizer_suppressions(${name})
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES ${properties})
+    # Listing the cases starts the program: an instrumented one on a busy machine takes longer
+    # than the default five seconds to start, and ctest would then run none of its cases.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         PROPERTIES ${properties})
     # Read after the cases are listed, as ctest starts.
     set(scaling "${CMAKE_CURRENT_BINARY_DIR}/${name}_scaled_timeouts.cmake")
     file(WRITE "${scaling}"
