@@ -6,6 +6,7 @@
 #include "core/foundation/TextFunctions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -17,23 +18,15 @@ int Order(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// As the C library compares without case: letters folded to lower case, bytes unsigned.
-int CompareFoldingToLower(std::string_view a, std::string_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') {
-            x = static_cast<unsigned char>(x - 'A' + 'a');
-        }
-        if (y >= 'A' && y <= 'Z') {
-            y = static_cast<unsigned char>(y - 'A' + 'a');
-        }
-        if (x != y) {
-            return x < y ? -1 : 1;
-        }
-    }
-    return Order(a.size(), b.size());
+// As the C library compares without case: letters folded to lower case (here, beforehand),
+// bytes unsigned.
+int CompareFolded(std::string_view a, std::string_view b) {
+    const int order = a.compare(b);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+char FoldToLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace
@@ -80,7 +73,7 @@ CVxRowSorter::CVxRowSorter(const CVxView& view) : m_ascending(view.IsSortAscendi
 }
 
 CVxRowSorter::Entry CVxRowSorter::MakeEntry(CVxViewRow* row) const {
-    Entry entry{row, &kEmpty, 0, 0.0, 0, 0};
+    Entry entry{row, row->GetId(), &kEmpty, {}, 0, 0.0, 0, 0};
     const CVxViewCell* cell = row->GetCell(m_column);
     if (cell == nullptr) {
         return entry;
@@ -133,12 +126,12 @@ int CVxRowSorter::Compare(const Entry& a, const Entry& b) const {
             if (a.value != 0 && b.value != 0) {
                 return Order(a.value, b.value);
             }
-            return CompareFoldingToLower(*a.text, *b.text);
+            return CompareFolded(a.folded, b.folded);
         case Kind::kText: {
             if (const int byNumber = Order(a.value, b.value)) {
                 return byNumber;
             }
-            if (const int byText = CompareFoldingToLower(*a.text, *b.text)) {
+            if (const int byText = CompareFolded(a.folded, b.folded)) {
                 return byText;
             }
             if (m_secondaryColumn < 0) {
@@ -161,17 +154,37 @@ void CVxRowSorter::Sort(std::vector<CVxViewRow*>& rows) const {
     }
     std::vector<Entry> entries;
     entries.reserve(rows.size());
+    size_t textBytes = 0;
     for (CVxViewRow* row : rows) {
         entries.push_back(MakeEntry(row));
+        textBytes += entries.back().text->size();
     }
-    std::stable_sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-        const int order = Compare(a, b);
-        if (order != 0) {
-            return m_ascending ? order < 0 : order > 0;
+    // One buffer holds every folded text, so the entries move cheaply while they are sorted.
+    std::string folded;
+    if (m_kind == Kind::kText || m_kind == Kind::kTransponderText) {
+        folded.reserve(textBytes);
+        for (Entry& entry : entries) {
+            const size_t start = folded.size();
+            std::transform(entry.text->begin(), entry.text->end(), std::back_inserter(folded),
+                           FoldToLower);
+            entry.folded = std::string_view(folded).substr(start, entry.text->size());
         }
-        return a.row->GetId() < b.row->GetId();
+    }
+    // The sort moves indexes, not the entries themselves.
+    std::vector<uint32_t> order(entries.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [this, &entries](uint32_t x, uint32_t y) {
+        const Entry& a = entries[x];
+        const Entry& b = entries[y];
+        const int byValue = Compare(a, b);
+        if (byValue != 0) {
+            return m_ascending ? byValue < 0 : byValue > 0;
+        }
+        return a.id < b.id;
     });
     for (size_t i = 0; i < rows.size(); ++i) {
-        rows[i] = entries[i].row;
+        rows[i] = entries[order[i]].row;
     }
 }

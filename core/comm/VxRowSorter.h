@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CVxView;
@@ -38,7 +39,11 @@ private:
     // What a comparison needs of a row, taken once per sort.
     struct Entry {
         CVxViewRow* row;
+        int32_t id;
         const std::string* text;
+        // The text with its letters folded to lower case, once per sort rather than in every
+        // comparison; it points into the sort's own buffer.
+        std::string_view folded;
         int64_t value;
         double real;
         int64_t secondaryInteger;

@@ -83,6 +83,15 @@ std::vector<SortCase> SortCases() {
           StringCell("A")},
          "4 5 3 2 1",
          "1 2 3 5 4"},
+        // Bytes compare unsigned: a letter beyond ASCII goes after 'z'.
+        {"text beyond ASCII",
+         3,
+         "lgHeader_Name",
+         {StringCell("\xC3\x9C"
+                     "ber"),
+          StringCell("zeta"), StringCell("Zulu")},
+         "2 3 1",
+         "1 3 2"},
         {"time, no time last",
          4,
          "lgHeader_BestTm",
