@@ -77,6 +77,7 @@ void SystemSetupModel::Start(int64_t nowUs) {
         return;
     }
     m_running = true;
+    m_closeAgreed = false;
     m_wizardPending = true;
     m_wizardDueUs = nowUs + kWizardDelayUs;
     m_pollDueUs = nowUs + kDecoderPollUs;
@@ -127,6 +128,16 @@ bool SystemSetupModel::OnBackupEnded(BackupOutcome outcome) {
 }
 
 SystemSetupModel::CloseStep SystemSetupModel::CanClose(ICloseHost& host) {
+    const CloseStep step = AskToClose(host);
+    if (step == CloseStep::kClose) {
+        m_closeAgreed = true;
+        m_wizardPending = false;
+        m_wizardDueUs = kNothingDue;
+    }
+    return step;
+}
+
+SystemSetupModel::CloseStep SystemSetupModel::AskToClose(ICloseHost& host) {
     if (m_backupRunning) {
         m_closeWaiting = true;
         return CloseStep::kWaitForBackup;

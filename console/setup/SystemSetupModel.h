@@ -92,6 +92,9 @@ public:
     // close. A later `Start` is a new connection, whose wizard check is due again.
     void Stop();
     bool IsRunning() const { return m_running; }
+    // Whether the wizard the check asked for may still open: not once the page has agreed to
+    // close, since the program's modules stop next and would go under the wizard's loop.
+    bool MayOpenEventWizard() const { return m_running && !m_closeAgreed; }
     // Whether a timer of the page should run at all, and when the model next has work.
     bool HasTimers() const { return m_running; }
     int64_t NextDueUs() const;
@@ -126,11 +129,13 @@ public:
 
     // The close request. A remote console has no page, hence no question. Without an archiver a
     // backup cannot be made, so the program closes without asking. A failed backup does not keep
-    // the program open: the wizard has shown the failure.
+    // the program open: the wizard has shown the failure. Once the page agrees to close, the
+    // wizard check of this connection is dropped.
     CloseStep CanClose(ICloseHost& host);
 
 private:
     void SetTask(int task, bool enabled);
+    CloseStep AskToClose(ICloseHost& host);
 
     IHost& m_host;
     static constexpr size_t kTaskCount = 14;  // 10000 ... 10013
@@ -141,6 +146,7 @@ private:
     bool m_closeWaiting = false;
     // The next close asks nothing: the backup it waited for was created.
     bool m_backupMadeForClose = false;
+    bool m_closeAgreed = false;
     int64_t m_wizardDueUs = kNothingDue;
     int64_t m_pollDueUs = kNothingDue;
 };

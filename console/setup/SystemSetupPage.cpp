@@ -275,7 +275,7 @@ void CSystemSetupPage::OpenEventWizard() {
     m_wizardQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_wizardQueued = false;
-        if (m_model.IsRunning()) {
+        if (m_model.MayOpenEventWizard()) {
             NewEvent();
         }
     });

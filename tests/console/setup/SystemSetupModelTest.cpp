@@ -510,4 +510,54 @@ TEST(SystemSetupCloseTest, ABackupWithNoCloseWaitingChangesNoLaterClose) {
     }
 }
 
+// The close agreed, the program's modules stop next: a wizard opened now would run its loop while
+// the page under it is destroyed. A close the operator refused keeps the wizard due.
+TEST(SystemSetupCloseTest, NoEventWizardOpensOnceTheCloseIsAgreed) {
+    using Step = SystemSetupModel::CloseStep;
+    struct Case {
+        const char* name;
+        SystemSetupModel::Answer answer;
+        bool backupRunning;
+        Step step;
+        int wizards;
+    };
+    const std::vector<Case> cases = {
+        {"No: closes", SystemSetupModel::Answer::kNo, false, Step::kClose, 0},
+        {"Cancel: stays", SystemSetupModel::Answer::kCancel, false, Step::kStay, 1},
+        {"waits for a backup", SystemSetupModel::Answer::kNo, true, Step::kWaitForBackup, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CManualClock clock(1'000'000'000);
+        RecordingHost host;
+        SystemSetupModel model(host);
+        ScriptedClose close;
+        close.answer = c.answer;
+        model.Start(clock.GetCounterTimeUs());
+        if (c.backupRunning) {
+            model.OnBackupStarted();
+        }
+        ASSERT_EQ(model.CanClose(close), c.step);
+        EXPECT_EQ(model.MayOpenEventWizard(), c.step != Step::kClose);
+        model.Tick(clock.GetCounterTimeUs() + SystemSetupModel::kWizardDelayUs);
+        EXPECT_EQ(host.wizards, c.wizards);
+        // The poll goes on until the page goes.
+        EXPECT_EQ(host.polls, 1);
+        EXPECT_TRUE(model.HasTimers());
+    }
+
+    // A new connection offers the wizard again.
+    CManualClock clock(1'000'000'000);
+    RecordingHost host;
+    SystemSetupModel model(host);
+    ScriptedClose close;
+    model.Start(clock.GetCounterTimeUs());
+    ASSERT_EQ(model.CanClose(close), Step::kClose);
+    model.Stop();
+    model.Start(clock.GetCounterTimeUs());
+    EXPECT_TRUE(model.MayOpenEventWizard());
+    model.Tick(clock.GetCounterTimeUs() + SystemSetupModel::kWizardDelayUs);
+    EXPECT_EQ(host.wizards, 1);
+}
+
 }  // namespace

@@ -401,4 +401,34 @@ TEST_F(SystemSetupPageTest, TheEventWizardOpensByItselfOnlyOnAnAlmostEmptySystem
     }
 }
 
+// The close agreed before the wizard was due: the modules stop next, and a wizard opened between
+// would run its loop while its page is destroyed under it. No wizard comes, and the module stops.
+TEST_F(SystemSetupPageTest, NoEventWizardOpensOnceTheCloseIsAgreed) {
+    m_archiverAvailable = false;
+    Connect(NoEvent());
+    Page* page = SetupPage();
+    ASSERT_NE(page, nullptr);
+    int wizards = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&wizards] {
+        const std::vector<CZelDialog*>& stack = CZelDialog::ModalStack();
+        if (!stack.empty() && dynamic_cast<CEventWizardDialog*>(stack.back()) != nullptr) {
+            ++wizards;
+            CZelDialog::CancelAllModalDialogs();
+        }
+    });
+    watch.start(10);
+    ASSERT_TRUE(m_main->CanStop());
+    m_clock->Advance(10 * Model::kWizardDelayUs);
+    const int64_t later = m_clock->GetCounterTimeUs();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return page->Model().NextDueUs() > later; }));
+    // A wizard queued by the last tick would open before an event posted now is handled.
+    bool turned = false;
+    QTimer::singleShot(0, [&turned] { turned = true; });
+    EXPECT_TRUE(ProcessEventsUntil([&turned] { return turned; }));
+    EXPECT_EQ(wizards, 0);
+    EXPECT_TRUE(CZelDialog::ModalStack().empty());
+    m_main.reset();
+}
+
 }  // namespace
