@@ -45,10 +45,16 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     return files;
 }
 
-// A run that ends with the status it was given, after the test lets it.
+// A run that ends with the status it was given, after the test lets it. The model owns it and may
+// drop it at any time (a run that failed to start goes at once), so the run clears the archiver's
+// pointer to it as it goes: a test never reaches a run that is gone.
 class ScriptedRun : public IArchiveOperation {
 public:
-    explicit ScriptedRun(int status) : m_status(status) {}
+    ScriptedRun(int status, ScriptedRun** current) : m_status(status), m_current(current) {}
+    ~ScriptedRun() override {
+        if (*m_current == this)
+            *m_current = nullptr;
+    }
     bool Poll() override { return m_ended; }
     void Wait() override { m_ended = true; }
     int Status() const override { return m_ended ? m_status : kArchiveNotStarted; }
@@ -57,6 +63,7 @@ public:
 
 private:
     int m_status;
+    ScriptedRun** m_current;
     std::string m_error = "scripted";
 };
 
@@ -88,7 +95,7 @@ public:
     }
 
     std::unique_ptr<IArchiveOperation> Run() {
-        auto run = std::make_unique<ScriptedRun>(status);
+        auto run = std::make_unique<ScriptedRun>(status, &current);
         run->m_ended = status == kArchiveNotStarted;
         current = run.get();
         return run;
