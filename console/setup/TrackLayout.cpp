@@ -341,11 +341,14 @@ bool CTrackLayout::Parse(std::string_view bytes) {
                               reader.Flag("pitstop", CBaseSection::kPitInOut, false) |
                               reader.Flag("sendtofeed", CBaseSection::kSendToFeed, true));
             const int64_t seconds = reader.Integer("timeout", 0);
-            if (seconds > std::numeric_limits<int64_t>::max() / kMicrosecondsPerSecond ||
-                seconds < std::numeric_limits<int64_t>::min() / kMicrosecondsPerSecond) {
+            const bool inRange =
+                seconds <= std::numeric_limits<int64_t>::max() / kMicrosecondsPerSecond &&
+                seconds >= std::numeric_limits<int64_t>::min() / kMicrosecondsPerSecond;
+            if (!inRange) {
                 reader.Fail("the section timeout " + std::to_string(seconds) + " is out of range");
             }
-            section->SetStopTimeout(seconds * kMicrosecondsPerSecond);
+            // The failed file is thrown away, but the scaling must not overflow on the way there.
+            section->SetStopTimeout(inRange ? seconds * kMicrosecondsPerSecond : 0);
             section->SetLength(reader.Real("length", 0));
             section->SetOrder(static_cast<uint8_t>(read.m_sections.size()));
             for (const uint32_t end : {entry, exit}) {

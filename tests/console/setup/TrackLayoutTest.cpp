@@ -292,6 +292,11 @@ TEST(TrackLayoutTest, AFileThatIsNoConfigurationFailsWhole) {
          "<section entrytype=\"1\" entryindex=\"1\" exittype=\"1\" exitindex=\"1\" "
          "timeout=\"9999999999999999\"/></sections></tracklayout>",
          "out of range"},
+        {"a timeout before the clock",
+         "<tracklayout><timelines><timeline type=\"1\" index=\"1\"/></timelines><sections>"
+         "<section entrytype=\"1\" entryindex=\"1\" exittype=\"1\" exitindex=\"1\" "
+         "timeout=\"-9999999999999999\"/></sections></tracklayout>",
+         "out of range"},
         {"300 timelines", manyTimelines, "more than 254 timelines"},
     };
     for (const Case& c : cases) {
