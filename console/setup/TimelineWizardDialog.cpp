@@ -32,8 +32,10 @@ CTimelineWizardDialog::CTimelineWizardDialog(CWFComm* fileComm, CRMComm& comm, b
     }
 }
 
-// The pages go with the frame's window, before the item they point to.
-CTimelineWizardDialog::~CTimelineWizardDialog() = default;
+// The pages point to the item and take themselves off its callbacks as they go: they go first.
+CTimelineWizardDialog::~CTimelineWizardDialog() {
+    RemovePages();
+}
 
 ZDialogTemplate CTimelineWizardDialog::PageTemplate(unsigned templateId) {
     ZDialogTemplate page;

@@ -61,6 +61,10 @@ CZelWizardDialog::CZelWizardDialog(QWidget* parent) : CZelDialog(RegisterTemplat
 CZelWizardDialog::~CZelWizardDialog() {
     KillTimer(kPollTimerId);
     // The steps go before the frame's own controls, as their windows are the frame's children.
+    RemovePages();
+}
+
+void CZelWizardDialog::RemovePages() {
     m_pages.clear();
 }
 

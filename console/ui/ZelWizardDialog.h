@@ -60,6 +60,10 @@ protected:
     // The concrete wizard's set-up: caption, header picture, steps in order. Called once, when
     // the wizard starts.
     virtual void AddPages() = 0;
+    // Destroys the steps now. A wizard whose steps point to its own members calls it in its
+    // destructor: the base's destructor, which would destroy them otherwise, runs after those
+    // members are gone.
+    void RemovePages();
 
     void OnInitDialog() override;
     void OnOK() override;

@@ -89,6 +89,43 @@ private:
     std::vector<std::string>& m_log;
 };
 
+// A member of a wizard that its step points to; both say when they go.
+class StepData {
+public:
+    explicit StepData(std::vector<std::string>& log) : m_log(log) {}
+    ~StepData() { m_log.push_back("data gone"); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class DataPage : public NamePage {
+public:
+    DataPage(StepData& data, std::vector<std::string>& log)
+        : NamePage("Data", true, log), m_data(data), m_log(log) {}
+    ~DataPage() override { m_log.push_back("step gone"); }
+
+    StepData& Data() const { return m_data; }
+
+private:
+    StepData& m_data;
+    std::vector<std::string>& m_log;
+};
+
+class DataWizard : public CZelWizardDialog {
+public:
+    explicit DataWizard(std::vector<std::string>& log) : m_data(log) {
+        AddPage(std::make_unique<DataPage>(m_data, log));
+    }
+    ~DataWizard() override { RemovePages(); }
+
+protected:
+    void AddPages() override {}
+
+private:
+    StepData m_data;
+};
+
 void Press(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
@@ -205,4 +242,12 @@ TEST_F(WizardDialogTest, BackReturnsToTheEarlierStep) {
         wizard.CancelButton().click();
     });
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
+}
+
+TEST_F(WizardDialogTest, StepsThatPointToTheWizardsMembersGoBeforeThem) {
+    {
+        DataWizard wizard(m_log);
+        ASSERT_EQ(wizard.GetPageCount(), 1u);
+    }
+    EXPECT_EQ(m_log, (std::vector<std::string>{"step gone", "data gone"}));
 }
