@@ -69,7 +69,10 @@ void CStartingGridPage::OnInitDialog() {
         const auto set = toggle.set;
         const bool value = toggle.value;
         connect(&button, &QPushButton::clicked, this, [this, set, value] {
-            (m_model.*set)(value);
+            // Through a named reference: gcc 12's undefined-behaviour sanitizer checks the wrong
+            // address for a member-pointer call on a member reached through a captured this.
+            StartingGridPageModel& model = m_model;
+            (model.*set)(value);
             ShowValues();
         });
     }
