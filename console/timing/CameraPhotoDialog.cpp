@@ -1,6 +1,7 @@
 #include "console/timing/CameraPhotoDialog.h"
 
 #include "console/app/FrameDataWrapper.h"
+#include "console/timing/TabRowPage.h"
 #include "console/timing/TimingManager.h"
 #include "console/ui/UTF8TabCtrl.h"
 #include "core/foundation/Languages.h"
@@ -40,13 +41,16 @@ CCameraPhotoDialog::CCameraPhotoDialog(unsigned templateId, FinishPhotosModel::K
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
     m_tabs->hide();
+    // The frames lie in a page below the tab row, shown and hidden with it.
+    m_page = new CTabRowPage(*m_tabs, "Camera Frames");
+    m_page->hide();
     m_model.Init(comm, camera);
     if (IFramePane* panel = m_model.GetServerPanel()) {
         panel->GetWindow().setParent(this);
     }
     if (CFrameDataWrapper* frames = m_model.GetFrames()) {
         QWidget& window = frames->GetWindow();
-        window.setParent(m_tabs);
+        window.setParent(m_page);
         window.setWindowFlags(Qt::Widget);
         window.hide();
     }
@@ -114,6 +118,7 @@ void CCameraPhotoDialog::OnCameraConnected() {
     }
     m_model.SelectCamera(0);
     m_tabs->show();
+    m_page->show();
     frames->GetWindow().show();
     Layout();
 }
@@ -126,6 +131,7 @@ void CCameraPhotoDialog::OnCameraDisconnected() {
         }
     }
     m_tabs->hide();
+    m_page->hide();
     if (CFrameDataWrapper* frames = m_model.GetFrames()) {
         frames->GetWindow().hide();
     }
@@ -142,9 +148,9 @@ void CCameraPhotoDialog::Layout() {
             band->resize(width(), band->height());
         }
     }
-    m_tabs->resize(width() - kTabsMargin - m_tabs->x(), height() - kTabsMargin - m_tabs->y());
+    m_page->Place(QRect(m_tabs->x(), m_tabs->y(), width() - kTabsMargin - m_tabs->x(),
+                        height() - kTabsMargin - m_tabs->y()));
     if (CFrameDataWrapper* frames = m_model.GetFrames()) {
-        const int top = (m_tabs->count() > 0 ? m_tabs->tabRect(0).bottom() : 0) + 2;
-        frames->GetWindow().setGeometry(2, top, m_tabs->width() - 5, m_tabs->height() - top - 2);
+        frames->GetWindow().setGeometry(m_page->Inner(2));
     }
 }

@@ -10,6 +10,7 @@
 class CCMCommInterface;
 class CRMComm;
 class CRun;
+class CTabRowPage;
 class CUTF8TabCtrl;
 
 // What the timing window's two photo windows share: the camera server panel beside the
@@ -54,4 +55,5 @@ private:
     FinishPhotosModel m_model;
     CCMCommInterface* m_camera;
     CUTF8TabCtrl* m_tabs;
+    CTabRowPage* m_page;  // below the tab row: holds the camera's frames
 };

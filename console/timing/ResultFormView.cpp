@@ -6,6 +6,7 @@
 #include "console/controls/ReportKinds.h"
 #include "console/timing/ResultFormTabs.h"
 #include "console/timing/ResultSearch.h"
+#include "console/timing/TabRowPage.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingResultListCtrl.h"
 #include "console/timing/UnrelatedListCtrl.h"
@@ -90,12 +91,13 @@ CResultFormView::CResultFormView(QWidget* parent)
       m_search(Item<CUTF8Edit>(*this, kSearchId)),
       m_tabs(Item<CUTF8TabCtrl>(*this, kTabsId)) {
     setWindowFlags(Qt::Widget);
-    // The lists lie inside the tab control, below its tabs; the run-information list's column
-    // choice is kept under this view's name, its host.
+    // The lists lie in a page below the tab row; the run-information list's column choice is kept
+    // under this view's name, its host.
+    m_listPage = new CTabRowPage(*m_tabs, "Result Lists");
     for (QWidget* list :
          {static_cast<QWidget*>(m_resultList), static_cast<QWidget*>(m_unrelatedList),
           static_cast<QWidget*>(m_runInfoList)}) {
-        list->setParent(m_tabs);
+        list->setParent(m_listPage);
         list->hide();
     }
     m_tabs->setExpanding(false);
@@ -201,7 +203,7 @@ void CResultFormView::OpenPage(int32_t page) {
                 break;
             case ResultFormTabs::kSequencer:
                 if (m_sequencer == nullptr) {
-                    m_sequencer = new CRMSequencerWnd(m_tabs);
+                    m_sequencer = new CRMSequencerWnd(m_listPage);
                     m_sequencer->setObjectName("Sequencer");
                     m_sequencer->AddImages(kMarkerBitmap);
                     m_sequencer->SetData(m_comm);
@@ -264,16 +266,15 @@ void CResultFormView::LayOut() {
     const int cx = width();
     const int cy = height();
     const bool filled = ViewType() == 1;
-    m_tabs->setGeometry(m_tabs->x(), m_tabs->y(),
-                        filled ? std::max(cx, 7) - 6 : std::max(cx, 2) - 1, std::max(0, cy - 28));
-    const int top = m_tabs->count() > 0 ? m_tabs->tabRect(0).bottom() + 2 : 2;
-    const int pageWidth = std::max(0, m_tabs->width() - 5);
-    const int pageHeight = std::max(0, m_tabs->height() - top - 2);
+    m_listPage->Place(QRect(m_tabs->x(), m_tabs->y(),
+                            filled ? std::max(cx, 7) - 6 : std::max(cx, 2) - 1,
+                            std::max(0, cy - 28)));
+    const QRect inner = m_listPage->Inner(2);
     for (QWidget* page :
          {static_cast<QWidget*>(m_resultList), static_cast<QWidget*>(m_unrelatedList),
           static_cast<QWidget*>(m_runInfoList), static_cast<QWidget*>(m_sequencer)}) {
         if (page != nullptr) {
-            page->setGeometry(2, top, pageWidth, pageHeight);
+            page->setGeometry(inner);
         }
     }
     const int buttonWidth = m_showAll->width();

@@ -12,6 +12,7 @@ class CRMComm;
 class CRMReportListCtrl;
 class CRMSequencerWnd;
 class CRun;
+class CTabRowPage;
 class CTimingManager;
 class CTimingResultListCtrl;
 class CUTF8Button;
@@ -84,6 +85,7 @@ private:
     CUTF8Button* m_showAll;
     CUTF8Edit* m_search;
     CUTF8TabCtrl* m_tabs;
+    CTabRowPage* m_listPage;                 // below the tab row: holds the lists
     CRMSequencerWnd* m_sequencer = nullptr;  // a child window while its page is shown
     std::unique_ptr<ResultSearch> m_searcher;
     CRMComm* m_comm = nullptr;

@@ -9,6 +9,7 @@
 #include "console/timing/ResultHeaderModel.h"
 #include "console/timing/ResultSearch.h"
 #include "console/timing/ResultsOfLapDialog.h"
+#include "console/timing/TabRowPage.h"
 #include "console/ui/ListExport.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
@@ -98,11 +99,8 @@ CRunResultDialog::CRunResultDialog(QWidget* parent)
       m_search(Item<CUTF8Edit>(*this, kSearchId)),
       m_tabs(Item<CUTF8TabCtrl>(*this, kTabsId)) {
     setWindowFlags(Qt::Widget);
-    // The lists lie in a page below the tab row. The tab bar itself keeps only the row's height:
-    // a bar taller than wide is laid out by the style as a vertical one, and once its captions
-    // need more than its width it scrolls them all out of sight.
-    m_page = new QWidget(this);
-    m_page->setObjectName("Result Lists");
+    // The lists lie in a page below the tab row.
+    m_page = new CTabRowPage(*m_tabs, "Result Lists");
     for (QWidget* list : {static_cast<QWidget*>(m_runList), static_cast<QWidget*>(m_reportList)}) {
         list->setParent(m_page);
         list->hide();
@@ -325,15 +323,12 @@ void CRunResultDialog::LayOut() {
     const int cy = height();
     const int top = m_tabs->y();
     const int tabWidth = std::max(0, m_chart != nullptr ? cx - kChartRoom : cx);
-    const int rowHeight = m_tabs->sizeHint().height();
-    m_tabs->setGeometry(0, top, tabWidth, rowHeight);
-    const int pageHeight = std::max(0, cy - top - rowHeight);
-    m_page->setGeometry(0, top + rowHeight, tabWidth, pageHeight);
+    m_page->Place(QRect(0, top, tabWidth, std::max(0, cy - top)));
     if (m_chart != nullptr) {
         m_chart->setGeometry(cx - (kChartWidth + 5), top, kChartWidth, std::max(0, cy - top - 6));
     }
     for (QWidget* list : {static_cast<QWidget*>(m_runList), static_cast<QWidget*>(m_reportList)}) {
-        list->setGeometry(2, 2, std::max(0, tabWidth - 5), std::max(0, pageHeight - 4));
+        list->setGeometry(m_page->Inner(2));
     }
     m_header->setGeometry(m_header->x(), m_header->y(), std::max(0, cx - m_header->x()),
                           m_header->height());

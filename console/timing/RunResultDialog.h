@@ -17,6 +17,7 @@ class CRMReportListCtrl;
 class CRMRunResultListCtrl;
 class CResultHeaderCtrl;
 class CRun;
+class CTabRowPage;
 class CUTF8Button;
 class CUTF8Edit;
 class CUTF8TabCtrl;
@@ -97,7 +98,7 @@ private:
     CUTF8Button* m_showAll;
     CUTF8Edit* m_search;
     CUTF8TabCtrl* m_tabs;
-    QWidget* m_page;  // below the tab row: holds the lists
+    CTabRowPage* m_page;  // below the tab row: holds the lists
     std::unique_ptr<ResultSearch> m_searcher;
     CRMComm* m_comm = nullptr;
     CRun* m_run = nullptr;

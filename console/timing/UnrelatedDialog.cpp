@@ -3,6 +3,7 @@
 #include "console/app/ConsoleDialogLook.h"
 #include "console/timing/RelatedCompetitorListCtrl.h"
 #include "console/timing/ResultSearch.h"
+#include "console/timing/TabRowPage.h"
 #include "console/timing/UnrelatedActionList.h"
 #include "console/timing/UnrelatedQueue.h"
 #include "console/ui/UTF8Button.h"
@@ -163,10 +164,14 @@ void CUnrelatedDialog::OnInitDialog() {
             [this](int) { OnActionSelected(GetSelectedAction()); });
     connect(m_actions, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OnOK(); });
 
-    // The competitor list lies inside the tab control, below its tabs.
-    m_competitors->setParent(m_tabs);
+    // The competitor list lies in a page below the tab row, over the place the template gives the
+    // tab control.
+    const QRect tabsArea = m_tabs->geometry();
+    m_page = new CTabRowPage(*m_tabs, "Competitors");
+    m_competitors->setParent(m_page);
     m_tabs->setExpanding(false);
     m_tabs->setDrawBase(true);
+    m_page->Place(tabsArea);
     PlaceCompetitorList();
     m_competitors->show();
     connect(m_tabs, &QTabBar::currentChanged, this,
@@ -202,8 +207,8 @@ void CUnrelatedDialog::SetRun(CRun* run) {
 }
 
 void CUnrelatedDialog::PlaceCompetitorList() {
-    const int top = (m_tabs->count() > 0 ? m_tabs->tabRect(0).bottom() + 1 : 0) + 4;
-    m_competitors->setGeometry(2, top, m_tabs->width() - 5, m_tabs->height() - top - 2);
+    m_page->Refit();
+    m_competitors->setGeometry(m_page->Inner(2));
 }
 
 void CUnrelatedDialog::ClearRun() {
@@ -297,7 +302,7 @@ uint32_t CUnrelatedDialog::OwnerOfTab(int tab) const {
 }
 
 void CUnrelatedDialog::ShowCompetitorPane(bool show) {
-    const QWidget* edge = show ? static_cast<QWidget*>(m_tabs) : m_actions;
+    const QWidget* edge = show ? static_cast<QWidget*>(m_page) : m_actions;
     const int right = edge->geometry().right() + 1;
     resize(right + 25, height());
     QWidget* ok = GetDlgItem(IDOK);
@@ -306,7 +311,8 @@ void CUnrelatedDialog::ShowCompetitorPane(bool show) {
     ok->move(right - 2 * width - 4, ok->y());
     cancel->move(right - width, cancel->y());
     for (QWidget* part : {GetDlgItem(kCompetitorLabelId), static_cast<QWidget*>(m_search),
-                          static_cast<QWidget*>(m_showAll), static_cast<QWidget*>(m_tabs)}) {
+                          static_cast<QWidget*>(m_showAll), static_cast<QWidget*>(m_tabs),
+                          static_cast<QWidget*>(m_page)}) {
         part->setVisible(show);
     }
 

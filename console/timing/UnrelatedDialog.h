@@ -9,6 +9,7 @@
 class CRelatedCompetitorListCtrl;
 class CUTF8Button;
 class CUTF8Edit;
+class CTabRowPage;
 class CUTF8TabCtrl;
 class CUnrelatedActionList;
 class IMessageBox;
@@ -88,6 +89,7 @@ private:
     CUnrelatedActionList* m_actions;
     CRelatedCompetitorListCtrl* m_competitors;
     CUTF8TabCtrl* m_tabs;
+    CTabRowPage* m_page;  // below the tab row: holds the competitor list
     CUTF8Edit* m_search;
     CUTF8Button* m_showAll;
     QCheckBox* m_applyToAll;

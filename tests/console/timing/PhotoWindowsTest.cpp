@@ -20,6 +20,7 @@
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TabRowCheck.h"
 #include "tests/console/timing/CameraFakes.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
@@ -166,6 +167,34 @@ TEST_F(PhotoWindowsTest, TheFirstFinisherIsShownByItselfFromEitherCamera) {
     EXPECT_FALSE(pane->GetWindow().isVisible());
     dialog.ClearRun();
     EXPECT_EQ(dialog.GetModel().GetShownRow(), nullptr);
+}
+
+// At its narrowest, and taller than wide, the photo window keeps its camera tabs in sight and the
+// frames below the tab row.
+TEST_F(PhotoWindowsTest, TheCameraTabsStayInSightInATallWindow) {
+    m_camera.Connect(true);
+    QWidget main;
+    CFinishPhotosDialog dialog(nullptr, &m_echo.Comm(), &m_camera, &main);
+    dialog.Init(nullptr, &m_echo.Comm(), nullptr, nullptr);
+    dialog.SetRun(Run());
+    m_echo.Answer();
+    dialog.resize(1040, 620);
+    dialog.show();
+    FakeFramePane* pane = FakeFramePane::Last();
+    ASSERT_NE(pane, nullptr);
+    const CUTF8TabCtrl& tabs = dialog.GetTabs();
+    ASSERT_EQ(tabs.count(), 2);
+    struct Size {
+        int width;
+        int height;
+    };
+    for (const Size size : {Size{1040, 620}, Size{1024, 1300}, Size{1024, 400}, Size{1040, 620}}) {
+        dialog.resize(size.width, size.height);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.height() == size.height; }));
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        EXPECT_EQ(TabRowFault(tabs, pane->GetWindow(), dialog), "");
+    }
+    dialog.ClearRun();
 }
 
 TEST_F(PhotoWindowsTest, TheExportFolderAndItsSwitchAreKeptInTheProfileWindow) {

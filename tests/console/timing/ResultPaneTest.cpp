@@ -31,6 +31,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TabRowCheck.h"
 #include "tests/console/kit/TestProfile.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
@@ -430,6 +431,27 @@ TEST_F(ResultPaneTest, TabsOpenTheirViewsAndKeepTheirOwnColumns) {
     EXPECT_FALSE(View().GetRunInfoList().isVisible());
     EXPECT_TRUE(List().isVisible());
     EXPECT_EQ(View().GetTabControl().tabText(5).toStdString(), "Run information");
+}
+
+// A narrow result pane has no room for all the captions: the tab row scrolls, but its first tab
+// stays in sight and each page's list starts below the row, at every width the pane passes through.
+TEST_F(ResultPaneTest, TheTabsStayInSightInANarrowPane) {
+    Show(kRun);
+    const CUTF8TabCtrl& tabs = View().GetTabControl();
+    ASSERT_GT(tabs.count(), 2);
+    for (const int width : {200, 150, 760, 200}) {
+        View().resize(width, 360);
+        Settle();
+        SCOPED_TRACE(width);
+        EXPECT_EQ(TabRowFault(tabs, List(), View()), "");
+    }
+    ShowPage(ResultFormTabs::kUnrelated);
+    EXPECT_EQ(TabRowFault(tabs, View().GetUnrelatedList(), View()), "");
+    EXPECT_EQ(View().GetRunInfoList().GetHostClassName(), "CResultFormView")
+        << "the run information's column choices stay keyed by the pane";
+    ShowPage(ResultFormTabs::kResults);
+    const std::string path = Screenshot::Write(View(), "timing", "result-pane-narrow");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path));
 }
 
 TEST_F(ResultPaneTest, SearchNarrowsToShownColumns) {

@@ -18,6 +18,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TabRowCheck.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,25 @@ TEST_F(UnrelatedDialogTest, ATransponderLeavingTheViewLeavesTheDialog) {
     EXPECT_EQ(m_dialog.GetSourceTabs().count(), 0);
     m_dialog.ShowUnrelatedTransponder(4801);
     EXPECT_FALSE(m_dialog.isVisible());
+}
+
+// The competitor pane's source tabs stay in sight, and its list below their row, however the
+// dialog is sized.
+TEST_F(UnrelatedDialogTest, TheSourceTabsStayInSight) {
+    m_echo.DeliverUnrelatedAdded(kRun, {Seen(4711, "Start/Finish")});
+    ASSERT_TRUE(m_dialog.isVisible());
+    Choose(UnrelatedQueue::kLink);
+    const CUTF8TabCtrl& tabs = m_dialog.GetSourceTabs();
+    ASSERT_EQ(tabs.count(), 4);
+    const QWidget& list = m_dialog.GetCompetitorList();
+    for (const int height : {m_dialog.height() + 300, m_dialog.height()}) {
+        m_dialog.resize(m_dialog.width(), height);
+        QApplication::processEvents();
+        SCOPED_TRACE(height);
+        EXPECT_EQ(TabRowFault(tabs, list, m_dialog), "");
+    }
+    const std::string path = Screenshot::Write(m_dialog, "timing", "unrelated-source-tabs");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path));
 }
 
 }  // namespace
