@@ -28,6 +28,7 @@
 #include "tests/console/app/AdministrationWindow.h"
 #include "tests/console/app/FakeFramePanes.h"
 #include "tests/console/app/PageStore.h"
+#include "tests/console/kit/ArchiverStandIn.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/fakes/DecoderManagerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
@@ -278,24 +279,6 @@ BENCHMARK(BM_GroupPagesShown)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-// An archiver whose program is there; the tab only asks.
-class AvailableArchiver : public IArchiver {
-public:
-    bool IsAvailable() const override { return true; }
-    std::unique_ptr<IArchiveOperation> Create(const std::string&, const std::string&,
-                                              const std::vector<std::string>&,
-                                              const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<IArchiveOperation> Extract(const std::string&, const std::string&,
-                                               const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    bool List(const std::string&, std::vector<ArchiveMember>&, std::string&) override {
-        return false;
-    }
-};
-
 // The Setup tab made from the data and shown: its selector filled with the events, its three
 // modeless dialogs made over the decoder list, the setup frame and its timer. 20 events and 200
 // connected decoders on 200 ports.
@@ -333,7 +316,7 @@ void BM_SetupTabShownFromDataReady(benchmark::State& state) {
         args.dmComm = &decoders->Comm();
         args.dataStore = &store->Comm().GetStore();
         std::unique_ptr<CFrameLibraryPage> made =
-            CSystemSetupPage::Create(args, std::make_unique<AvailableArchiver>());
+            CSystemSetupPage::Create(args, std::make_unique<ArchiverStandIn>(true));
         CFrameLibraryPage* page = made.get();
         window.AddPage(std::move(made));
         window.OnDataReady();

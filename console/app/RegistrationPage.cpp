@@ -105,15 +105,7 @@ unsigned CRegistrationPage::RegisterTemplate() {
 CRegistrationPage::CRegistrationPage(CMain* module, CRMComm* comm)
     : CFrameLibraryPage(RegisterTemplate()), m_module(module), m_comm(comm) {
     // The template's combo box becomes the event selector, in its place and under its id.
-    m_selector = new CRMEventComboBox(this);
-    if (QWidget* placeholder = GetDlgItem(kSelectorId)) {
-        // The template's height is that of the open list; the box itself is one line high.
-        const QRect place = placeholder->geometry();
-        m_selector->setGeometry(place.x(), place.y(), place.width(),
-                                m_selector->sizeHint().height());
-        delete placeholder;
-    }
-    SetControlId(m_selector, kSelectorId);
+    m_selector = CRMEventComboBox::InPlaceOf(*this, kSelectorId);
     m_label = dynamic_cast<CZelStatic*>(GetDlgItem(kLabelId));
     // A choice of the operator's, not the page's own selecting.
     QObject::connect(m_selector, &QComboBox::activated, this,

@@ -3,6 +3,7 @@
 #include "console/controls/EventComboFiller.h"
 #include "console/controls/RecordComboLines.h"
 #include "console/controls/RecordStripImages.h"
+#include "console/ui/ZelDialog.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 
@@ -25,6 +26,17 @@ void CRMEventComboBox::SetData(CBaseDataCommInterface* data) {
     Fill();
 }
 
+CRMEventComboBox* CRMEventComboBox::InPlaceOf(CZelDialog& dialog, int id) {
+    auto* box = new CRMEventComboBox(&dialog);
+    if (QWidget* placeholder = dialog.GetDlgItem(id)) {
+        const QRect place = placeholder->geometry();
+        box->setGeometry(place.x(), place.y(), place.width(), box->sizeHint().height());
+        delete placeholder;
+    }
+    CZelDialog::SetControlId(box, id);
+    return box;
+}
+
 void CRMEventComboBox::SelectEvent(const CBaseEvent* event) {
     if (event == nullptr) {
         SetCurSel(0);
@@ -37,7 +49,8 @@ void CRMEventComboBox::SelectEvent(const CBaseEvent* event) {
 }
 
 CBaseEvent* CRMEventComboBox::TakeChoice(int index) {
-    while (index >= 0 && index < GetCount() && GetItemData(index) == EventComboFiller::kHeaderData) {
+    while (index >= 0 && index < GetCount() &&
+           GetItemData(index) == EventComboFiller::kHeaderData) {
         ++index;
         SetCurSel(index < GetCount() ? index : -1);
         index = GetCurSel();
@@ -89,7 +102,8 @@ void CRMEventComboBox::paintEvent(QPaintEvent*) {
     const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
     const QFontMetrics metrics = fontMetrics();
     option.currentText = QString::fromStdString(EventComboFiller::FitLine(
-        option.currentText.toStdString(), field.width() - iconRoom, [&metrics](const std::string& text) {
+        option.currentText.toStdString(), field.width() - iconRoom,
+        [&metrics](const std::string& text) {
             return metrics.horizontalAdvance(QString::fromStdString(text));
         }));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);

@@ -9,6 +9,7 @@
 class CBaseDataCommInterface;
 class CBaseEvent;
 class CBaseTrack;
+class CZelDialog;
 
 // The event selector: the connection's top-level events, newest first, under a header line per
 // year. It follows the store's events and keeps the chosen event across refills. User interface
@@ -19,6 +20,10 @@ public:
 
     explicit CRMEventComboBox(QWidget* parent = nullptr);
     ~CRMEventComboBox() override;
+
+    // A selector in place of the dialog's template control of the id, under that id. The
+    // template's height is that of the open list; the box itself is one line high.
+    static CRMEventComboBox* InPlaceOf(CZelDialog& dialog, int id);
 
     // The connection's record store (not owned); the box fills itself from it and follows it.
     void SetData(CBaseDataCommInterface* data);

@@ -25,6 +25,7 @@
 #include "core/kernel/Message.h"
 #include "platform/archive/IArchiver.h"
 #include "tests/console/app/AdminServerScript.h"
+#include "tests/console/kit/ArchiverStandIn.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -48,28 +49,6 @@ constexpr uint32_t kSpringCup = 0x80000001;
 constexpr uint32_t kAutumnCup = 0x80000003;
 using Page = CSystemSetupPage;
 using Model = SystemSetupModel;
-
-// An archiver whose program is there or not; the tests never get as far as running it.
-class ArchiverStandIn : public IArchiver {
-public:
-    explicit ArchiverStandIn(bool available) : m_available(available) {}
-    bool IsAvailable() const override { return m_available; }
-    std::unique_ptr<IArchiveOperation> Create(const std::string&, const std::string&,
-                                              const std::vector<std::string>&,
-                                              const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<IArchiveOperation> Extract(const std::string&, const std::string&,
-                                               const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    bool List(const std::string&, std::vector<ArchiveMember>&, std::string&) override {
-        return false;
-    }
-
-private:
-    bool m_available;
-};
 
 AdminServerScript::Data TwoEvents() {
     AdminServerScript::Data data;

@@ -16,6 +16,7 @@
 #include "console/setup/SystemSetupPage.h"
 #include "console/ui/ZelMenuStyle.h"
 #include "platform/archive/IArchiver.h"
+#include "tests/console/kit/ArchiverStandIn.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/integration/console/PageAdditions.h"
@@ -33,24 +34,6 @@ namespace {
 
 // How often a wait looks at its condition.
 constexpr int kLookMs = 10;
-
-// The archiver of a computer without one.
-class NoArchiver : public IArchiver {
-public:
-    bool IsAvailable() const override { return false; }
-    std::unique_ptr<IArchiveOperation> Create(const std::string&, const std::string&,
-                                              const std::vector<std::string>&,
-                                              const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    std::unique_ptr<IArchiveOperation> Extract(const std::string&, const std::string&,
-                                               const std::vector<std::string>&) override {
-        return nullptr;
-    }
-    bool List(const std::string&, std::vector<ArchiveMember>&, std::string&) override {
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -109,7 +92,7 @@ ConsoleUnderTest::ConsoleUnderTest(const std::filesystem::path& data, uint16_t s
     // As the program's main does, before the console starts.
     RegisterConsoleSubsystems();
     CDialogFactory::RegisterPage(CMain::kSystemSetupPage, [](const DialogArgs& args) {
-        return CSystemSetupPage::Create(args, std::make_unique<NoArchiver>());
+        return CSystemSetupPage::Create(args, std::make_unique<ArchiverStandIn>(false));
     });
     m_eventWizards = std::make_unique<EventWizardCanceller>();
     QCoreApplication::instance()->installEventFilter(m_eventWizards.get());
