@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 std::string Screenshot::Folder() {
     const char* artifacts = std::getenv("TRAMOX_TEST_ARTIFACTS");
@@ -18,7 +21,16 @@ std::string Screenshot::Write(QWidget& window, const std::string& suite, const s
     std::error_code error;
     std::filesystem::create_directories(Folder(), error);
     const std::string path = Folder() + "/" + suite + "-" + name + ".png";
-    if (!window.grab().save(QString::fromStdString(path), "PNG")) {
+    // Copies of one test running at once write the same file: each writes its own and renames
+    // it into place, so a reader never sees half a picture.
+    const std::string part = path + "." + std::to_string(::getpid()) + ".part";
+    if (!window.grab().save(QString::fromStdString(part), "PNG")) {
+        std::filesystem::remove(part, error);
+        return {};
+    }
+    std::filesystem::rename(part, path, error);
+    if (error) {
+        std::filesystem::remove(part, error);
         return {};
     }
     return path;
