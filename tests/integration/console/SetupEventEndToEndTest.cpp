@@ -2,6 +2,8 @@
 // console wrote is read back by another client after a restart of the server. Each test is one
 // group of steps with its own data folders and ports; every wait has a time-out, and a failure
 // names what was awaited and what arrived, with the transcript of every process.
+#include "tests/integration/console/SetupEventEndToEndTest.h"
+
 #include "console/app/DialogLib.h"
 #include "console/app/FrameHost.h"
 #include "console/app/FrameLibraryChildWnd.h"
@@ -46,6 +48,7 @@
 #include "tests/integration/StoredDataReader.h"
 #include "tests/integration/console/ConsoleRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/ModalOperator.h"
 #include "tests/integration/console/StandInWizard.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempDir.h"
@@ -109,130 +112,6 @@ bool IsBackupItem(const std::string& item) {
 
 constexpr int64_t kSecond = 1'000'000;
 
-// The operator at a dialog the console opens modally: once the dialog of the type is the top
-// modal dialog and `ready` holds for it (its data has come), `act` runs on it as the operator
-// would, and should end it. Should that not happen within the console's time-out, every modal
-// dialog is cancelled and the failure says so. User interface thread.
-template <typename Dialog>
-class Operator {
-public:
-    Operator(std::function<bool(Dialog&)> ready, std::function<void(Dialog&)> act)
-        : m_ready(std::move(ready)), m_act(std::move(act)) {
-        m_started = std::chrono::steady_clock::now();
-        m_look.setInterval(10);
-        QObject::connect(&m_look, &QTimer::timeout, [this] { Look(); });
-        m_look.start();
-    }
-
-    bool Acted() const { return m_acted; }
-    bool TimedOut() const { return m_timedOut; }
-
-private:
-    void Look() {
-        const auto& stack = CZelDialog::ModalStack();
-        auto* dialog = stack.empty() ? nullptr : dynamic_cast<Dialog*>(stack.back());
-        if (dialog != nullptr && m_ready(*dialog)) {
-            m_look.stop();
-            m_acted = true;
-            m_act(*dialog);
-            return;
-        }
-        if (std::chrono::steady_clock::now() - m_started > ConsoleUnderTest::Wait()) {
-            m_look.stop();
-            m_timedOut = true;
-            CZelDialog::CancelAllModalDialogs();
-        }
-    }
-
-    std::function<bool(Dialog&)> m_ready;
-    std::function<void(Dialog&)> m_act;
-    QTimer m_look;
-    std::chrono::steady_clock::time_point m_started;
-    bool m_acted = false;
-    bool m_timedOut = false;
-};
-
-void Click(CZelDialog& dialog, int id) {
-    if (auto* button = dynamic_cast<QAbstractButton*>(dialog.GetDlgItem(id))) {
-        button->click();
-    } else {
-        ADD_FAILURE() << "the dialog has no button " << id;
-    }
-}
-
-// The Setup tab of the console's administration window, or null.
-CSystemSetupPage* SetupTab(const ConsoleUnderTest& console) {
-    CFrameLibraryChildWnd* window = console.Window();
-    CFrameLibraryDialog* dialog = window != nullptr ? window->GetFrameDialog() : nullptr;
-    if (dialog == nullptr) {
-        return nullptr;
-    }
-    for (size_t i = 0; i < dialog->Host().GetPageCount(); ++i) {
-        if (auto* page = dynamic_cast<CSystemSetupPage*>(&dialog->Host().GetPage(i))) {
-            return page;
-        }
-    }
-    return nullptr;
-}
-
-void WriteScreenshot(QWidget& window, const std::string& name) {
-    const std::string path = Screenshot::Write(window, "e2e07", name);
-    EXPECT_FALSE(path.empty()) << "the screenshot " << name << " was not written";
-    EXPECT_TRUE(path.empty() || Screenshot::IsNotBlank(path)) << path << " is blank";
-}
-
-class SetupEventEndToEndTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        if (HasFailure()) {
-            std::cerr << m_session.Transcripts() << m_reader.Transcripts();
-            if (m_console) {
-                std::cerr << "--- console under test\n" << m_console->Log();
-            }
-        }
-        m_console.reset();
-    }
-
-    // The console in this process against the race's server, once its pages are built. The
-    // race's event has no groups: the group wizard the registration page may open is cancelled.
-    // With `data`, on that folder instead of its own (the server's, as on the server's computer).
-    void StartConsole(const std::filesystem::path& data = {}) {
-        m_console = std::make_unique<ConsoleUnderTest>(data.empty() ? m_consoleData.Path() : data,
-                                                       m_session.Port(), m_discovery.Port());
-        m_groupWizard = std::make_unique<StandInWizard>("CGroupWizardDialog");
-        m_groupWizard->whileShown = [] { CZelDialog::CancelAllModalDialogs(); };
-        std::string why;
-        ASSERT_TRUE(m_console->Start("127.0.0.1", why)) << why;
-        ASSERT_TRUE(m_console->WaitForPages(why)) << why;
-    }
-
-    void EndConsole() {
-        std::string why;
-        EXPECT_TRUE(m_console->End(why)) << why;
-        m_console.reset();
-    }
-
-    // The case's clock now, in seconds.
-    double CaseTime() const {
-        return static_cast<double>(LiveRace::NowUtc() - m_race.StartUtc()) / 1e6;
-    }
-
-    std::map<std::string, std::string> ConsoleEnvironment(const TempDir& data) const {
-        return ConsoleUnderTest::Environment(data.Path(), m_session.Port(), m_discovery.Port());
-    }
-
-    TempDir m_serverData;
-    TempDir m_consoleData;
-    TempDir m_childData;
-    TempDir m_readerData;
-    HeldPort m_discovery{HeldPort::Kind::kSharedUdp};
-    RaceSession m_session{m_serverData.Path(), m_consoleData.Path(), m_discovery.Port()};
-    LiveRace m_race{m_session};
-    StoredDataReader m_reader{m_session, m_readerData.Path(), m_discovery.Port()};
-    std::unique_ptr<ConsoleUnderTest> m_console;
-    std::unique_ptr<StandInWizard> m_groupWizard;
-};
-
 // Steps 7 and 10, corrections: a short race timed on the server and the run stopped; the
 // operator corrects one competitor's total time, laps and position in the correction dialog and
 // gives three others a total-time penalty, and adds an announcement to the run. After a restart of
@@ -268,7 +147,7 @@ TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
     const uint32_t corrected = m_race.CompetitorIds().at(ConsoleRace::Number(0));
     int64_t totalBefore = 0;
     int lapsBefore = 0;
-    Operator<CPenaltyDialog> correcting(
+    ModalOperator<CPenaltyDialog> correcting(
         [](CPenaltyDialog& dialog) {
             return dialog.Picker(CPenaltyDialog::kTotalCurrentId).GetDuration() > 0 &&
                    !dialog.Edit(CPenaltyDialog::kLapsCurrentId).GetWindowTextUtf8().empty() &&
@@ -295,11 +174,12 @@ TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
     for (size_t car = 1; car <= 3; ++car) {
         penalised.push_back(m_race.CompetitorIds().at(ConsoleRace::Number(car)));
     }
-    Operator<CTotaltimePenaltyDialog> penalising([](CTotaltimePenaltyDialog&) { return true; },
-                                                 [](CTotaltimePenaltyDialog& dialog) {
-                                                     dialog.PenaltyPicker().SetDuration(5'500'000);
-                                                     Click(dialog, IDOK);
-                                                 });
+    ModalOperator<CTotaltimePenaltyDialog> penalising(
+        [](CTotaltimePenaltyDialog&) { return true; },
+        [](CTotaltimePenaltyDialog& dialog) {
+            dialog.PenaltyPicker().SetDuration(5'500'000);
+            Click(dialog, IDOK);
+        });
     EXPECT_EQ(CDialogLib::Get()->ShowTotalTimePenaltyDialog(runId, penalised), IDOK);
     ASSERT_TRUE(penalising.Acted());
     ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
@@ -314,14 +194,15 @@ TEST_F(SetupEventEndToEndTest, RaceAndCorrections) {
 
     // An announcement added through the run's announcements list and its editor.
     const std::string announcement = "Car 22 penalised 5.5 s for a jump start";
-    Operator<CAnnouncementDialog> writing([](CAnnouncementDialog&) { return true; },
-                                          [&](CAnnouncementDialog& editor) {
-                                              // For race control and the announcer.
-                                              editor.TypeCombo().SetCurSel(1);
-                                              editor.TextEdit().SetWindowTextUtf8(announcement);
-                                              Click(editor, IDOK);
-                                          });
-    Operator<CAnnouncementsDialog> listing(
+    ModalOperator<CAnnouncementDialog> writing(
+        [](CAnnouncementDialog&) { return true; },
+        [&](CAnnouncementDialog& editor) {
+            // For race control and the announcer.
+            editor.TypeCombo().SetCurSel(1);
+            editor.TextEdit().SetWindowTextUtf8(announcement);
+            Click(editor, IDOK);
+        });
+    ModalOperator<CAnnouncementsDialog> listing(
         [](CAnnouncementsDialog&) { return true; },
         [&](CAnnouncementsDialog& list) {
             m_console->Services().menuRunner.choices = {CAnnouncementsDialog::kAddCommand};
@@ -459,7 +340,7 @@ TEST_F(SetupEventEndToEndTest, TrackRecords) {
     {
         CTrackRecordsDialog dialog(m_console->Frame());
         dialog.SetContext(&comm, first);
-        Operator<CTrackRecordsDialog> adding(
+        ModalOperator<CTrackRecordsDialog> adding(
             [](CTrackRecordsDialog&) { return true; },
             [&](CTrackRecordsDialog& shown) {
                 for (const Entry& entry : entries) {
@@ -487,7 +368,7 @@ TEST_F(SetupEventEndToEndTest, TrackRecords) {
         CTrackRecordsDialog dialog(m_console->Frame());
         dialog.SetContext(&comm, second);
         const size_t asked = services.messageBox.shown.size();
-        Operator<CTrackRecordsDialog> importing(
+        ModalOperator<CTrackRecordsDialog> importing(
             [](CTrackRecordsDialog&) { return true; },
             [&](CTrackRecordsDialog& shown) {
                 services.fileDialog.answers.push_back({true, file, 0});
@@ -561,7 +442,7 @@ TEST_F(SetupEventEndToEndTest, BackupAndRestore) {
         CDataBackupServer server(&comm.GetStore());
         CDataManagementDialog dialog(mode, &comm, server, CPackage::Current()->GetPath(1), archiver,
                                      ZProfile::Current(), main, m_console->Frame());
-        Operator<CDataManagementDialog> operating(
+        ModalOperator<CDataManagementDialog> operating(
             [](CDataManagementDialog&) { return true; },
             [&](CDataManagementDialog& shown) {
                 services.fileDialog.answers.push_back({true, file, 0});
@@ -741,14 +622,15 @@ TEST_F(SetupEventEndToEndTest, CompetitorEditorWithALargeDatabase) {
 
     const auto asked = std::chrono::steady_clock::now();
     double shownMs = 0;
-    Operator<CCarDriverDialog> looking([](CCarDriverDialog&) { return true; },
-                                       [&](CCarDriverDialog& editor) {
-                                           shownMs = std::chrono::duration<double, std::milli>(
-                                                         std::chrono::steady_clock::now() - asked)
-                                                         .count();
-                                           WriteScreenshot(editor, "competitor-editor");
-                                           Click(editor, IDCANCEL);
-                                       });
+    ModalOperator<CCarDriverDialog> looking(
+        [](CCarDriverDialog&) { return true; },
+        [&](CCarDriverDialog& editor) {
+            shownMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked)
+                    .count();
+            WriteScreenshot(editor, "competitor-editor");
+            Click(editor, IDCANCEL);
+        });
     EXPECT_FALSE(CDialogLib::Get()->NewCompetitorInEvent(eventId, ""));
     ASSERT_TRUE(looking.Acted()) << "the competitor editor was not shown";
     std::cout << "[figure] competitor editor open with " << kDatabase
