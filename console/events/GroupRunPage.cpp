@@ -9,6 +9,7 @@
 #include "core/model/ModifyRun.h"
 #include "platform/ui/ZResources.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
@@ -143,6 +144,13 @@ void CGroupRunPage::OnInitDialog() {
         NameEdit().setFocus();
     });
     QObject::connect(&RunList(), &QTreeWidget::itemDoubleClicked, this, [this] { OnAdvanced(); });
+    // The page's own buttons: the dialog layer routes only OK and Cancel by itself.
+    for (const int id : {kAddRunId, kDeleteRunId, kAdvancedId}) {
+        if (auto* button = dynamic_cast<QAbstractButton*>(GetDlgItem(id))) {
+            QObject::connect(button, &QAbstractButton::clicked, this,
+                             [this, id] { OnCommand(static_cast<uint32_t>(id)); });
+        }
+    }
     QObject::connect(&NameEdit(), &QLineEdit::textChanged, this, [this] { StoreDetails(); });
     QObject::connect(&ShortNameEdit(), &QLineEdit::textChanged, this, [this] { StoreDetails(); });
     QObject::connect(&TypeList(), &QComboBox::currentIndexChanged, this,

@@ -163,6 +163,38 @@ TEST_F(GroupWizardTest, TheGroupWizardCreatesTheGroupAndThenItsRuns) {
     EXPECT_EQ(created[0]->GetMinimumLapTime(), 30'000'000);
 }
 
+// The runs page's buttons as the operator clicks them: Add Run, Advanced on the selected run
+// and Delete Run.
+TEST_F(GroupWizardTest, TheRunsPageButtonsAddOpenAndDeleteRuns) {
+    CGroupWizardDialog wizard;
+    wizard.SetData(&m_store.Comm());
+    wizard.SetEventId(kEvent);
+    wizard.show();
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), 1);
+    auto& runs = *dynamic_cast<CGroupRunPage*>(wizard.GetPage(1));
+    const auto click = [&runs](int id) {
+        auto* button = dynamic_cast<QAbstractButton*>(runs.GetDlgItem(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    };
+    runs.NameEdit().SetWindowTextUtf8("Heat 1");
+    click(CGroupRunPage::kAddRunId);
+    ASSERT_EQ(runs.RunList().topLevelItemCount(), 2);
+    EXPECT_EQ(runs.RunList().currentItem(), runs.RunList().topLevelItem(1));
+    runs.NameEdit().SetWindowTextUtf8("Final");
+    std::vector<std::string> opened;
+    runs.SetRunDialogOpener(
+        [&opened](CModifyRun& run, uint32_t, uint32_t) { opened.push_back(run.GetRunName()); });
+    click(CGroupRunPage::kAdvancedId);
+    EXPECT_EQ(opened, std::vector<std::string>{"Final"});
+    click(CGroupRunPage::kDeleteRunId);
+    ASSERT_EQ(runs.RunList().topLevelItemCount(), 1);
+    ASSERT_EQ(wizard.Item().GetRunCount(), 1u);
+    EXPECT_EQ(wizard.Item().GetRun(0)->GetRunName(), "Heat 1");
+    wizard.CancelButton().click();
+}
+
 TEST_F(GroupWizardTest, CancelSendsNothingAndDropsTheDefaultRunTypeQueued) {
     CGroupWizardDialog wizard;
     wizard.SetData(&m_store.Comm());
