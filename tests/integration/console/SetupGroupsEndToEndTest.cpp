@@ -561,9 +561,11 @@ const CBaseCompetitor* WithNumber(CRMComm& comm, uint32_t owner, const std::stri
 // Step 4: the competitor editor opened for a new competitor of a group with two runs. Eight
 // competitors entered one after the other with Next, their registrations generated, added to
 // the database and to the group's runs. A car registration the database holds is refused; a
-// transponder a competitor of the group holds is asked about, and No saves nothing. After
-// the transponder usage is switched to driver ID in the general settings, a team of six drivers
-// with their transponders. Another client reads every copy after a restart of the server.
+// transponder a competitor of the group holds is asked about, and No saves nothing. Number 3
+// changed in the first run, with the database and the group to be updated, changes every copy.
+// After the transponder usage is switched to driver ID in the general settings, a team of six
+// drivers with their transponders. Another client reads every copy after a restart of the
+// server.
 TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
     ASSERT_NO_FATAL_FAILURE(m_race.Begin(EventCase(), {{1, kFinishLine}}));
     ASSERT_NO_FATAL_FAILURE(StartConsoleWithGroupWizard());
@@ -703,6 +705,45 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
         << "the editor was left with Cancel";
     ASSERT_TRUE(script.Done()) << "awaited: " << script.Awaited();
 
+    // Number 3 changed in the first run, the changes spread to the database, the group and
+    // the group's other run, found there by the car registration.
+    const CBaseCompetitor* third = WithNumber(comm, runs[0], "3");
+    ASSERT_NE(third, nullptr);
+    OperatorScript editing;
+    editing.Then<CCarDriverDialog>(
+        "the competitor editor for number 3 of the first run",
+        [](CCarDriverDialog& editor) {
+            return Item<CUTF8Edit>(editor, C::kNumberId).GetWindowTextUtf8() == "3";
+        },
+        [&](CCarDriverDialog& editor) {
+            if (auto* title = dynamic_cast<CUTF8Static*>(editor.GetDlgItem(C::kTitleId))) {
+                EXPECT_EQ(title->GetWindowTextUtf8(), "Enter the competitor details");
+            }
+            EXPECT_FALSE(editor.GetDlgItem(C::kCarRegistrationId)->isEnabled())
+                << "registrations are not edited";
+            for (const int box : {C::kUpdateDatabaseId, C::kUpdateGroupId}) {
+                EXPECT_TRUE(editor.GetDlgItem(box)->isVisible()) << box;
+                if (!checked(editor, box)) {
+                    Click(editor, box);
+                }
+            }
+            Type(editor, C::kLastNameId, "Carter-Lee");
+            Type(editor, C::kTransponderId, "5013");
+            Click(editor, IDOK);
+        });
+    editing.Start();
+    EXPECT_TRUE(CDialogLib::Get()->EditCompetitorInRun(runs[0], third->GetId(), true));
+    ASSERT_TRUE(editing.Done()) << "awaited: " << editing.Awaited();
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        for (const uint32_t owner : {kDatabase, group, runs[0], runs[1]}) {
+            const CBaseCompetitor* copy = WithNumber(comm, owner, "3");
+            if (copy == nullptr || copy->GetLastName() != "Carter-Lee") {
+                return false;
+            }
+        }
+        return true;
+    })) << "the change of number 3 did not come back to every list";
+
     // Driver ID: one transponder per driver, set in the general settings; the server then has
     // every client load its data again.
     OperatorScript settings;
@@ -799,9 +840,11 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
                 return stored->Get("competitor", key, name).value_or("(none)");
             };
             EXPECT_EQ(get("first-name"), entrant.firstName);
-            EXPECT_EQ(get("last-name"), entrant.lastName);
+            // Number 3 as changed in the first run.
+            const bool changed = std::string(entrant.number) == "3";
+            EXPECT_EQ(get("last-name"), changed ? "Carter-Lee" : entrant.lastName);
             EXPECT_EQ(get("class"), "Senior");
-            EXPECT_EQ(get("transponders"), entrant.transponder);
+            EXPECT_EQ(get("transponders"), changed ? "5013" : entrant.transponder);
             const std::string registration = get("registration");
             EXPECT_TRUE(IsGenerated(registration, std::string(entrant.number) + "Senior"));
             EXPECT_TRUE(IsGenerated(get("driver-registration"),
