@@ -76,6 +76,13 @@ bool CDebugLapView::DefineColumns() {
     return true;
 }
 
+void CDebugLapView::AppendBuildKey(std::string& key) const {
+    CSnapshotResultView::AppendBuildKey(key);
+    CBaseTrack* track = GetTable() != nullptr ? GetTable()->GetTrack() : nullptr;
+    AppendKey(key, track);
+    AppendKey(key, track != nullptr ? track->GetTrackSections().GetCount() : size_t{0});
+}
+
 bool CDebugLapView::Rebuild() {
     const CResultTable::RowList* list = GetTable()->GetResultRows(GetOrderKind());
     CBaseTrack* track = GetTable()->GetTrack();
@@ -84,15 +91,15 @@ bool CDebugLapView::Rebuild() {
     }
     ClearRows();
     for (CResultRow* resultRow : *list) {
-        BeginCompetitor(resultRow->GetCompetitorId());
         const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
+        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
             const CLapRow& lap = laps[index];
             CDebugLapViewRow& row =
                 AddReusedRowWithNaturalId<CDebugLapViewRow>(*this, lap.GetPassingId(), lap);
             row.SetLapMemo(memo, index);
-            row.Fill(*track, resultRow->GetBestLap());
+            row.KeepOrFill(*track, resultRow->GetBestLap(), keep);
         }
     }
     return true;

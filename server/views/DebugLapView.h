@@ -16,4 +16,8 @@ public:
     // Without result rows in the order kind (the class orders have none) or without a track the
     // rows stay as they are.
     bool Rebuild() override;
+
+protected:
+    // The track and its section count as well: the rows write a cell pair per track section.
+    void AppendBuildKey(std::string& key) const override;
 };

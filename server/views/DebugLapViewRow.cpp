@@ -100,6 +100,18 @@ bool CDebugLapViewRow::HasTimes(CBaseTrack& track, Times& held, bool take) const
     return true;
 }
 
+void CDebugLapViewRow::KeepOrFill(CBaseTrack& track, int64_t bestLapTime, bool keep) {
+    if (keep && m_valuesHeld) {
+        const CResultRow* resultRow = GetResultRow();
+        const CBaseCompetitor* competitor =
+            resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;
+        if (competitor != nullptr ? competitor->GetNumber() == m_number : m_number.empty()) {
+            return;
+        }
+    }
+    Fill(track, bestLapTime);
+}
+
 void CDebugLapViewRow::Fill(CBaseTrack& track, int64_t bestLapTime) {
     const CResultRow* resultRow = GetResultRow();
     const CBaseCompetitor* competitor = resultRow != nullptr ? resultRow->GetCompetitor() : nullptr;

@@ -29,6 +29,9 @@ public:
     void FillCells(CBaseDataCommInterface* data) override;
     // Every cell: the lap time carries 3 when it is the competitor's best lap time.
     void Fill(CBaseTrack& track, int64_t bestLapTime);
+    // Fill, unless `keep` (the view found the competitor's laps as they were when this row was
+    // last filled) and the row holds its values and the competitor's number is the one held.
+    void KeepOrFill(CBaseTrack& track, int64_t bestLapTime, bool keep);
 
 private:
     // Everything the cells are written from.

@@ -8,6 +8,7 @@
 #include "server/results/ResultTable.h"
 #include "server/results/SectionResult.h"
 
+#include <atomic>
 #include <bit>
 #include <memory>
 
@@ -24,8 +25,9 @@ CLapValuesMemo::Section CLapValuesMemo::MakeSection(const CSectionResult* result
 }
 
 CLapValuesMemo::Section CLapValuesMemo::Laps::GetSection(size_t lap, size_t index) const {
-    const size_t first = m_firstSection[lap];
-    return first + index < m_firstSection[lap + 1] ? m_sections[first + index] : Section();
+    const size_t first = m_read.firstSection[lap];
+    return first + index < m_read.firstSection[lap + 1] ? m_read.sections[first + index]
+                                                        : Section();
 }
 
 CLapValuesMemo& CLapValuesMemo::Of(CResultTable& table) {
@@ -38,14 +40,24 @@ CLapValuesMemo& CLapValuesMemo::Of(CResultTable& table) {
 
 const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBaseTrack* track,
                                                     uint64_t notice) {
+    // Versions count across every memo of the process, so that a view's rows filled from one
+    // table never match a version of another (a run loaded anew starts its notices again).
+    static std::atomic<uint64_t> versions{0};
     Laps& laps = m_laps[row.GetCompetitorId()];
     if (laps.m_notice == notice && notice != 0) {
         return laps;
     }
     laps.m_notice = notice;
-    laps.m_firstSection.clear();
-    laps.m_sections.clear();
-    laps.m_timelineTimes.clear();
+    // The last read is kept, and its vectors' memory taken for this one.
+    std::swap(laps.m_read, laps.m_lastRead);
+    Laps::Read& current = laps.m_read;
+    current.laps.clear();
+    current.firstSection.clear();
+    current.sections.clear();
+    current.timelineTimes.clear();
+    current.row.row = &row;
+    current.row.bestLap = row.GetBestLap();
+    current.row.bestLapPosition = row.GetPosition(CResultRow::kOverallBestLap);
     std::vector<size_t> orders;
     if (track != nullptr) {
         CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
@@ -55,18 +67,41 @@ const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBase
             }
         }
     }
-    laps.m_timelineCount = orders.size();
+    current.timelineCount = orders.size();
     const CLapRowStore& store = row.GetLapRows();
+    const CLapRow* underConstruction = row.GetLapUnderConstruction();
+    current.laps.reserve(store.size());
     for (size_t index = 0; index < store.size(); ++index) {
         const CLapRow& lap = store[index];
-        laps.m_firstSection.push_back(laps.m_sections.size());
+        Laps::LapFields fields;
+        fields.passingTime = lap.GetPassingTime();
+        fields.elapsedTime = lap.GetElapsedTime();
+        fields.photocellTime = lap.GetPhotocellTime();
+        fields.lapTime = lap.GetLapTime();
+        fields.speedBits = std::bit_cast<uint64_t>(lap.GetSpeed());
+        fields.passingId = lap.GetPassingId();
+        fields.competitorId = lap.GetCompetitorId();
+        fields.lapNumber = lap.GetLapNumber();
+        fields.leaderLaps = lap.GetLeaderLaps();
+        fields.flags = lap.GetFlags();
+        fields.ruleWord = lap.GetRuleWord();
+        fields.hits = lap.GetHits();
+        fields.strength = lap.GetStrength();
+        fields.noise = lap.GetNoise();
+        fields.driver = lap.GetDriver();
+        fields.underConstruction = &lap == underConstruction;
+        current.laps.push_back(fields);
+        current.firstSection.push_back(current.sections.size());
         for (size_t section = 0; section < lap.GetSectionCount(); ++section) {
-            laps.m_sections.push_back(MakeSection(lap.GetSectionResult(section)));
+            current.sections.push_back(MakeSection(lap.GetSectionResult(section)));
         }
         for (const size_t order : orders) {
-            laps.m_timelineTimes.push_back(lap.GetTimelineTime(order));
+            current.timelineTimes.push_back(lap.GetTimelineTime(order));
         }
     }
-    laps.m_firstSection.push_back(laps.m_sections.size());
+    current.firstSection.push_back(current.sections.size());
+    if (laps.m_version == 0 || !(current == laps.m_lastRead)) {
+        laps.m_version = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     return laps;
 }

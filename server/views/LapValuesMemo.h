@@ -16,6 +16,11 @@ class CSectionResult;
 // laps keeps these here and the others take them from here instead of reading every passing
 // again. The memo is kept with the table and goes with it.
 //
+// A full recalculation makes every lap anew, most of them with the values they had. So each read
+// is compared with the competitor's last one: a competitor whose laps and lap-wide values read
+// the same keeps its version, and a view whose rows were filled at a read of that version may
+// keep their cells without looking at the laps again.
+//
 // Used on the result manager's thread.
 class CLapValuesMemo {
 public:
@@ -26,6 +31,7 @@ public:
         bool hasResult = false;
         bool stopped = false;
         uint8_t marker = 0;
+        bool operator==(const Section&) const = default;
     };
     // The values of a result, or of none.
     static Section MakeSection(const CSectionResult* result);
@@ -37,18 +43,58 @@ public:
         Section GetSection(size_t lap, size_t index) const;
         // The lap's time at each timeline of the track's list that is there, in list order.
         const int64_t* GetTimelineTimes(size_t lap) const {
-            return m_timelineTimes.data() + lap * m_timelineCount;
+            return m_read.timelineTimes.data() + lap * m_read.timelineCount;
         }
-        size_t GetTimelineCount() const { return m_timelineCount; }
+        size_t GetTimelineCount() const { return m_read.timelineCount; }
+        // Changes whenever a read finds any value below other than the last read did; never 0,
+        // and never the same for two memos or two competitors.
+        uint64_t GetVersion() const { return m_version; }
 
     private:
         friend class CLapValuesMemo;
+        // Every field of a lap that a lap view lists, orders or writes a cell from.
+        struct LapFields {
+            int64_t passingTime = 0;
+            int64_t elapsedTime = 0;
+            int64_t photocellTime = 0;
+            int64_t lapTime = 0;
+            uint64_t speedBits = 0;
+            int32_t passingId = 0;
+            int32_t competitorId = 0;
+            uint32_t lapNumber = 0;
+            uint32_t leaderLaps = 0;
+            uint32_t flags = 0;
+            uint32_t ruleWord = 0;
+            uint16_t hits = 0;
+            uint16_t strength = 0;
+            uint8_t noise = 0;
+            uint8_t driver = 0;
+            // The result row's lap under construction.
+            bool underConstruction = false;
+            bool operator==(const LapFields&) const = default;
+        };
+        // What the lap views read of the result row itself.
+        struct RowFields {
+            const CResultRow* row = nullptr;
+            int64_t bestLap = 0;
+            int32_t bestLapPosition = 0;
+            bool operator==(const RowFields&) const = default;
+        };
+        // The values read, the last read's kept for the comparison.
+        struct Read {
+            RowFields row;
+            std::vector<LapFields> laps;
+            // Where each lap's sections start in sections; one more entry at the end.
+            std::vector<size_t> firstSection;
+            std::vector<Section> sections;
+            size_t timelineCount = 0;
+            std::vector<int64_t> timelineTimes;
+            bool operator==(const Read&) const = default;
+        };
         uint64_t m_notice = 0;
-        // Where each lap's sections start in m_sections; one more entry at the end.
-        std::vector<size_t> m_firstSection;
-        std::vector<Section> m_sections;
-        size_t m_timelineCount = 0;
-        std::vector<int64_t> m_timelineTimes;
+        uint64_t m_version = 0;
+        Read m_read;
+        Read m_lastRead;
     };
 
     // The memo kept with the table, made on first use.

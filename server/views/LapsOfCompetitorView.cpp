@@ -75,15 +75,16 @@ bool CLapsOfCompetitorView::Rebuild() {
             continue;
         }
         SetText(groupKey, GroupTitle(*resultRow));
-        BeginCompetitor(resultRow->GetCompetitorId());
-        AddCompetitorRows(*resultRow, groupKey);
+        const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
+        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
+        AddCompetitorRows(*resultRow, groupKey, memo, keep);
         groupKey += 2;
     }
     return true;
 }
 
-void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
-    const CLapValuesMemo::Laps* memo = GetLapMemo(resultRow);
+void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
+                                              const CLapValuesMemo::Laps* memo, bool keep) {
     const CLapRow* previous = nullptr;
     const CLapRowStore& laps = resultRow.GetLapRows();
     for (size_t index = 0; index < laps.size(); ++index) {
@@ -94,7 +95,7 @@ void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t gr
         CLapsOfCompetitorViewRow& row = AddReusedRowWithNaturalId<CLapsOfCompetitorViewRow>(
             *this, lap.GetPassingId(), lap, previous, groupKey);
         row.SetLapMemo(memo, index);
-        row.FillCells(GetData());
+        row.KeepOrFill(GetData(), keep);
         previous = &lap;
     }
 }

@@ -36,8 +36,10 @@ protected:
     // The ranking list of the order kind, unless the laps of competitors have nothing to show:
     // null when the list is missing or empty, and the rows then stay as they are.
     const std::vector<CResultRow*>* RankingToShow() const;
-    // The rows of one listed competitor, under its heading.
-    virtual void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey);
+    // The rows of one listed competitor, under its heading; `memo` its laps as the table's lap
+    // memo read them (null for none), `keep` what BeginCompetitor said.
+    virtual void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
+                                   const CLapValuesMemo::Laps* memo, bool keep);
 
 private:
     CCompetitorFilter m_filter;

@@ -55,9 +55,19 @@ bool CLapsOfCompetitorViewEx::DefineColumns() {
     return true;
 }
 
-void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) {
+void CLapsOfCompetitorViewEx::AppendBuildKey(std::string& key) const {
+    CLapsOfCompetitorView::AppendBuildKey(key);
+    // Every kind a lap's flag bits can hold, and the text of the kinds beyond the known ones.
+    for (uint32_t kind = 0; kind <= (CLapRow::kFlagKindMask >> CLapRow::kFlagKindShift); ++kind) {
+        const std::string text = CBaseViewRow::GetRunFlagText(kind);
+        AppendKey(key, text.size());
+        key += text;
+    }
+}
+
+void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
+                                                const CLapValuesMemo::Laps* memo, bool keep) {
     using Kind = CLapsOfCompetitorViewExRow::Kind;
-    const CLapValuesMemo::Laps* memo = GetLapMemo(resultRow);
     // `place`: the lap's place among the competitor's lap rows, for a lap row.
     const auto add = [&](Kind kind, const CLapRow* lap, const CLapRow* previous, uint8_t driver,
                          size_t place = 0) {
@@ -65,7 +75,7 @@ void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t 
         CLapsOfCompetitorViewExRow& row = AddReusedRow<CLapsOfCompetitorViewExRow>(
             *this, rowId, &resultRow, kind, groupKey, lap, previous, driver);
         row.SetLapMemo(kind == Kind::kLap ? memo : nullptr, place);
-        row.FillCells(GetData());
+        row.KeepOrFill(GetData(), keep);
     };
     uint8_t driver = kNoDriver;
     const CLapRow* fastest = nullptr;

@@ -22,5 +22,8 @@ public:
 
 protected:
     // Row ids count 0, 1, 2 ... over the whole view.
-    void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey) override;
+    void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
+                           const CLapValuesMemo::Laps* memo, bool keep) override;
+    // The texts of the flag kinds as well: the lap rows' flag cells are written from them.
+    void AppendBuildKey(std::string& key) const override;
 };

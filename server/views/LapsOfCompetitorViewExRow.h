@@ -30,6 +30,14 @@ public:
                const CLapRow* lap, const CLapRow* previous, uint8_t driver);
 
     void FillCells(CBaseDataCommInterface* data) override;
+    // FillCells, unless `keep` (the view found the competitor's laps as they were when this row
+    // was last filled) and the row's cells were written from its held values alone (a
+    // lap row; the heading, best-lap and blank rows are always written).
+    void KeepOrFill(CBaseDataCommInterface* data, bool keep) {
+        if (!keep || !m_valuesHeld) {
+            FillCells(data);
+        }
+    }
 
     Kind GetKind() const { return m_kind; }
 

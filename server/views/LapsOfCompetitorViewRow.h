@@ -23,6 +23,13 @@ public:
     void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous, uint32_t groupKey);
 
     void FillCells(CBaseDataCommInterface* data) override;
+    // FillCells, unless `keep` (the view found the competitor's laps as they were when this row
+    // was last filled) and the row's cells were written from its held values alone.
+    void KeepOrFill(CBaseDataCommInterface* data, bool keep) {
+        if (!keep || !m_valuesHeld) {
+            FillCells(data);
+        }
+    }
 
     // A time in the short form with the server's default decimals.
     static std::string TimeText(int64_t time);

@@ -73,8 +73,8 @@ bool CLaptimesView::Rebuild() {
         if (!m_filter.Passes(static_cast<uint32_t>(resultRow->GetCompetitorId()))) {
             continue;
         }
-        BeginCompetitor(resultRow->GetCompetitorId());
         const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
+        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
         const CLapRow* previous = nullptr;
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
@@ -85,7 +85,7 @@ bool CLaptimesView::Rebuild() {
             CLaptimesViewRow& row = AddReusedRowWithNaturalId<CLaptimesViewRow>(
                 *this, lap.GetPassingId(), lap, previous);
             row.SetLapMemo(memo, index);
-            row.FillCells(GetData());
+            row.KeepOrFill(GetData(), keep);
             previous = &lap;
         }
     }

@@ -21,6 +21,13 @@ public:
     void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous);
 
     void FillCells(CBaseDataCommInterface* data) override;
+    // FillCells, unless `keep` (the view found the competitor's laps as they were when this row
+    // was last filled) and the row's cells were written from its held values alone.
+    void KeepOrFill(CBaseDataCommInterface* data, bool keep) {
+        if (!keep || !m_valuesHeld) {
+            FillCells(data);
+        }
+    }
 
     const CLapRow& GetLap() const { return *m_lap; }
 

@@ -1,11 +1,14 @@
 #include "server/views/SnapshotResultView.h"
 
 #include "core/kernel/Message.h"
+#include "core/model/BaseSection.h"
 #include "core/model/ChangeKinds.h"
+#include "core/model/DefaultTimeDecimals.h"
 #include "server/results/ResultTable.h"
 #include "server/views/BaseViewRow.h"
 
 #include <algorithm>
+#include <utility>
 
 CSnapshotResultView::CSnapshotResultView(CBaseModule* owner, CBaseDataCommInterface* data)
     : CBaseResultView(owner, data) {}
@@ -77,6 +80,12 @@ void CSnapshotResultView::ClearRows() {
                   });
     }
     m_builtRows.clear();
+    // Rows changed from outside since the last build, or not built at all: nothing is kept.
+    const bool unchangedRows = m_build > 0 && GetRowEdits() == m_rowEditsAtBuild;
+    std::string key;
+    AppendBuildKey(key);
+    m_buildKeyKept = unchangedRows && !m_spareRowsOf.empty() && key == m_buildKey;
+    m_buildKey = std::move(key);
     ++m_build;
     m_idsKept = m_keepsRowIds && m_build > 1 && GetRowEdits() == m_rowEditsAtBuild;
     m_spareRows = m_idsKept ? TakeRowOrder() : ForgetAllRows();
@@ -92,19 +101,42 @@ void CSnapshotResultView::CloseCompetitorRows() {
     }
 }
 
-void CSnapshotResultView::BeginCompetitor(int32_t competitorId) {
+void CSnapshotResultView::AppendBuildKey(std::string& key) const {
+    AppendKey(key, GetDefaultTimeDecimals(1));
+    for (int which = 0; which < 3; ++which) {
+        AppendKey(key, GetDecimals(which));
+    }
+    for (const SectionList list : {SectionList::kResult, SectionList::kLap, SectionList::kPit}) {
+        const size_t count = GetSectionCount(list);
+        AppendKey(key, count);
+        for (size_t index = 0; index < count; ++index) {
+            const CBaseSection* section = GetSection(list, index);
+            AppendKey(key, section);
+            if (section != nullptr) {
+                AppendKey(key, section->GetFlags());
+                AppendKey(key, section->GetTrackSectionIndex());
+                AppendKey(key, ShowsSpeed(*section));
+                AppendKey(key, ShowsTime(*section));
+            }
+        }
+    }
+}
+
+bool CSnapshotResultView::BeginCompetitor(int32_t competitorId, const CLapValuesMemo::Laps* laps) {
     CloseCompetitorRows();
-    m_builtRows.push_back({competitorId, GetRowCount(), SIZE_MAX});
+    const uint64_t version = laps != nullptr ? laps->GetVersion() : 0;
+    m_builtRows.push_back({competitorId, GetRowCount(), SIZE_MAX, version});
     const auto held = std::lower_bound(
         m_spareRowsOf.begin(), m_spareRowsOf.end(), competitorId,
         [](const CompetitorRows& rows, int32_t id) { return rows.competitorId < id; });
     if (held != m_spareRowsOf.end() && held->competitorId == competitorId) {
         m_nextSpare = held->first;
         m_spareEnd = std::min(held->end, m_spareRows.size());
-    } else {
-        m_nextSpare = 0;
-        m_spareEnd = 0;
+        return m_buildKeyKept && version != 0 && held->version == version;
     }
+    m_nextSpare = 0;
+    m_spareEnd = 0;
+    return false;
 }
 
 std::unique_ptr<CBaseViewRow> CSnapshotResultView::TakeSpareRow(const std::type_info& type) {

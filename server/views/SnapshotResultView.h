@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -18,7 +19,10 @@ class CResultRow;
 // A recalculation changes few of a long run's laps, so a rebuild gives each competitor back the
 // rows the last build made for it (BeginCompetitor), and a row whose cells would be written from
 // the same values as at its last fill keeps the cells it has: only the rows of the laps that
-// changed are written again.
+// changed are written again. A competitor whose laps the table's lap memo read the same as when
+// the view's rows of it were filled (the same version) keeps those rows' cells without their
+// values being made and compared again, unless something of the view's own that the cells are
+// written from changed since (its build key).
 //
 // Used on the result manager's thread.
 class CSnapshotResultView : public CBaseResultView {
@@ -68,10 +72,24 @@ protected:
     // takes them, in their order, from the rows the last build added for the same competitor,
     // and makes new ones once those run out. Views that never call it take the last build's
     // rows in their order.
-    void BeginCompetitor(int32_t competitorId);
+    //
+    // True when the rows the last build added for the competitor were filled from the memo entry
+    // `laps` in the same version, at a build with the same build key, and nothing changed the
+    // view's rows since: rows taken from them whose cells were written from their values alone
+    // may then keep those cells as they are.
+    bool BeginCompetitor(int32_t competitorId, const CLapValuesMemo::Laps* laps = nullptr);
     // The competitor's laps as read at the table's current notice of kind 0, shared with the
     // other views of the table; null outside such a notice (the rows then read the laps).
     const CLapValuesMemo::Laps* GetLapMemo(const CResultRow& row);
+    // Adds to `key` everything of the view's own, outside the table's laps, that a row's cells
+    // are written from: its decimals, the sections of its lists, the server's time decimals. A
+    // view whose rows read more (texts, the track) adds that too.
+    virtual void AppendBuildKey(std::string& key) const;
+    // Adds the value's bytes to a build key.
+    template <typename T>
+    static void AppendKey(std::string& key, const T& value) {
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
 
 private:
     // A row the last build added whose id has gone to another row since.
@@ -107,6 +125,8 @@ private:
         int32_t competitorId;
         size_t first;
         size_t end;
+        // The version of the memo entry the rows were filled from; 0 for none.
+        uint64_t version;
     };
 
     // The next spare row when it is of that class, else null.
@@ -129,6 +149,10 @@ private:
     // The rebuild runs at a notice of kind 0 from the table.
     bool m_atTableNotice = false;
     bool m_keepsRowIds = false;
+    // The build key of the last build and of the build under way, and whether they are the
+    // same: competitors' rows may keep their cells only then.
+    std::string m_buildKey;
+    bool m_buildKeyKept = false;
     // The build under way keeps the last build's entries in the id map (m_keepsRowIds, and
     // nothing else changed the rows since).
     bool m_idsKept = false;

@@ -10,13 +10,19 @@
 //   (every row, every cell's value, attribute and text).
 // At the end a competitor is renumbered and renamed and the server's time decimals change, each
 // followed by a recalculation: cells that show them change while the laps stay as they were.
+// The cases with an operator's changes are played again with each change at its time.
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/ResultManagerPayloads.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/DefaultTimeDecimals.h"
 #include "server/replay/RaceCase.h"
+#include "server/replay/RaceReplayStore.h"
 #include "server/replay/ReplayModule.h"
+#include "server/results/LapRow.h"
+#include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
 #include "server/views/ViewGenerator.h"
 #include "tests/server/views/LineRace.h"
@@ -78,6 +84,106 @@ std::vector<uint8_t> WholeSet(const CBaseView& view) {
     return std::vector<uint8_t>(message->GetData(), message->GetData() + message->GetLength());
 }
 
+// One race case played with every followed view kept from the start, checked against views
+// made afresh and against a client that followed every update.
+class MirroredRun {
+public:
+    MirroredRun(const std::string& path, std::vector<size_t>& rowsCompared)
+        : m_run(racerun::ReadCase(path), {}), m_rowsCompared(rowsCompared) {
+        for (const FollowedView& view : kViews) {
+            m_kept.push_back(Make(view));
+            m_followed.push_back(m_run.Subscribe(view.name, ParametersOf(view)));
+            EXPECT_NE(m_followed.back(), nullptr) << view.name;
+        }
+    }
+
+    RaceRun& Run() { return m_run; }
+    bool Subscribed() const {
+        return std::find(m_followed.begin(), m_followed.end(), nullptr) == m_followed.end();
+    }
+
+    void Check(const std::string& step) {
+        for (size_t v = 0; v < std::size(kViews); ++v) {
+            const std::unique_ptr<CBaseView> rebuilt = Make(kViews[v]);
+            EXPECT_EQ(m_kept[v]->GetRowCount(), rebuilt->GetRowCount())
+                << kViews[v].name << " after " << step;
+            EXPECT_TRUE(WholeSet(*m_kept[v]) == WholeSet(*rebuilt))
+                << kViews[v].name << " after " << step;
+            m_rowsCompared[v] += rebuilt->GetRowCount();
+        }
+        while (m_owner.TakeSent() != nullptr) {
+        }
+        ViewLoopback::Client& fresh = m_run.Loopback().AddClient(0x20, ++m_process, 0xF2E54);
+        CountingObserver observer;
+        for (size_t v = 0; v < std::size(kViews); ++v) {
+            CParameters parameters = ParametersOf(kViews[v]);
+            parameters.SetUInt("UniqueID", m_run.Case().run.id);
+            const CVxView* view = fresh.Subscribe(kViews[v].name, parameters, &observer);
+            ASSERT_NE(view, nullptr) << kViews[v].name;
+            EXPECT_EQ(line_race::Snapshot(*m_followed[v]), line_race::Snapshot(*view))
+                << kViews[v].name << " after " << step;
+        }
+        m_run.Loopback().Disconnect(0x20, m_process, 0xF2E54);
+    }
+
+private:
+    // The server's own views, outside the generator: one kept from the start, and one made
+    // afresh at every check.
+    std::unique_ptr<CBaseView> Make(const FollowedView& view) {
+        std::unique_ptr<CBaseView> made = m_registry.at(view.name)(&m_owner, &m_run.Store());
+        CParameters parameters = ParametersOf(view);
+        parameters.SetUInt("UniqueID", m_run.Case().run.id);
+        made->Initialize(parameters, view.name);
+        return made;
+    }
+
+    RaceRun m_run;
+    std::vector<size_t>& m_rowsCompared;
+    const CViewGenerator::Registry m_registry = CViewGenerator::MakeRegistry(nullptr);
+    CReplayModule m_owner;
+    std::vector<std::unique_ptr<CBaseView>> m_kept;
+    std::vector<CVxView*> m_followed;
+    uint32_t m_process = 1000;
+};
+
+// An operator's change as the replay applies it: records through the store, a lap row edited
+// by hand through the table.
+void ApplyChange(RaceRun& run, const RaceCaseChange& change) {
+    switch (change.kind) {
+        case RaceCaseChange::Kind::Passing:
+        case RaceCaseChange::Kind::Competitor:
+        case RaceCaseChange::Kind::Run:
+            run.Store().ApplyChange(change);
+            break;
+        case RaceCaseChange::Kind::LapEdit: {
+            const RaceCaseLapEdit& edit = change.lapEdit;
+            RMLapRow row;
+            if (edit.isFlag) {
+                row.flags = (CLapRow::kKindFlag << CLapRow::kKindShift) |
+                            (uint32_t{edit.flag} << CLapRow::kFlagKindShift) |
+                            (uint32_t{edit.finish} << CLapRow::kFinishKindShift);
+            } else {
+                row.flags = (CLapRow::kKindManual << CLapRow::kKindShift) |
+                            (edit.pit ? CLapRow::kFlagPit : 0) |
+                            (edit.invalid ? CLapRow::kFlagInvalid : 0);
+                row.value = edit.timeline.value_or(0);
+            }
+            row.passingTime = edit.time;
+            CMessage message(RM_LapRowAdded, CReplayModule::kModuleId, 0, ComputerId{});
+            row.WriteTo(message, LapRowForm::kToServer);
+            message.Rewind();
+            run.Table().ApplyLapRowEdit(message);
+            break;
+        }
+        case RaceCaseChange::Kind::Recalculate:
+            break;
+        case RaceCaseChange::Kind::Reload:
+            run.Store().ReloadPassings();
+            break;
+    }
+    run.Settle();
+}
+
 class LapViewsMirrorTest : public testing::Test {
 protected:
     void SetUp() override { SetDefaultTimeDecimals(3); }
@@ -93,51 +199,10 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
     for (const std::string& path : paths) {
         const std::string name = std::filesystem::path(path).filename().string();
         SCOPED_TRACE(name);
-        RaceRun run(racerun::ReadCase(path), {});
-        // The server's own views, outside the generator: one kept from the start, and one made
-        // afresh at every check.
-        const CViewGenerator::Registry registry = CViewGenerator::MakeRegistry(nullptr);
-        CReplayModule owner;
-        const auto make = [&](const FollowedView& view) {
-            std::unique_ptr<CBaseView> made = registry.at(view.name)(&owner, &run.Store());
-            CParameters parameters = ParametersOf(view);
-            parameters.SetUInt("UniqueID", run.Case().run.id);
-            made->Initialize(parameters, view.name);
-            return made;
-        };
-        std::vector<std::unique_ptr<CBaseView>> kept;
-        std::vector<CVxView*> followed;
-        for (const FollowedView& view : kViews) {
-            kept.push_back(make(view));
-            followed.push_back(run.Subscribe(view.name, ParametersOf(view)));
-            ASSERT_NE(followed.back(), nullptr) << view.name;
-        }
-        uint32_t process = 1000;
-        const auto check = [&](const std::string& step) {
-            for (size_t v = 0; v < std::size(kViews); ++v) {
-                const std::unique_ptr<CBaseView> rebuilt = make(kViews[v]);
-                EXPECT_EQ(kept[v]->GetRowCount(), rebuilt->GetRowCount())
-                    << kViews[v].name << " after " << step;
-                EXPECT_TRUE(WholeSet(*kept[v]) == WholeSet(*rebuilt))
-                    << kViews[v].name << " after " << step;
-                rowsCompared[v] += rebuilt->GetRowCount();
-            }
-            while (owner.TakeSent() != nullptr) {
-            }
-            ViewLoopback::Client& fresh = run.Loopback().AddClient(0x20, ++process, 0xF2E54);
-            CountingObserver observer;
-            for (size_t v = 0; v < std::size(kViews); ++v) {
-                CParameters parameters = ParametersOf(kViews[v]);
-                parameters.SetUInt("UniqueID", run.Case().run.id);
-                const CVxView* view = fresh.Subscribe(kViews[v].name, parameters, &observer);
-                ASSERT_NE(view, nullptr) << kViews[v].name;
-                EXPECT_EQ(line_race::Snapshot(*followed[v]), line_race::Snapshot(*view))
-                    << kViews[v].name << " after " << step;
-            }
-            run.Loopback().Disconnect(0x20, process, 0xF2E54);
-        };
-
-        check("subscribing");
+        MirroredRun mirrored(path, rowsCompared);
+        ASSERT_TRUE(mirrored.Subscribed());
+        RaceRun& run = mirrored.Run();
+        mirrored.Check("subscribing");
         const RaceCase& raceCase = run.Case();
         for (size_t i = 0; i < raceCase.passings.size(); ++i) {
             const int64_t arrival = raceCase.passings.Arrival(i);
@@ -146,11 +211,11 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
             }
             run.PlayUntil(arrival + 1);
             run.Recalculate();
-            check("the passings arrived at " + std::to_string(arrival));
+            mirrored.Check("the passings arrived at " + std::to_string(arrival));
         }
         run.PlayUntil(raceCase.clockEnd);
         run.Recalculate();
-        check("the end of the race");
+        mirrored.Check("the end of the race");
         // What a recalculation does not change but the cells show: a view that kept a row's
         // cells for unchanged laps must still write them again for these.
         if (!raceCase.competitors.empty()) {
@@ -158,7 +223,7 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
                 competitor->SetNumber(competitor->GetNumber() + "0");
                 competitor->SetLastName(competitor->GetLastName() + " Renamed");
                 run.Recalculate();
-                check("a competitor renumbered and renamed");
+                mirrored.Check("a competitor renumbered and renamed");
             }
         }
         // A view takes its section decimals from the server's default when it is made, so a
@@ -166,12 +231,75 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
         if (raceCase.track.sections.empty()) {
             SetDefaultTimeDecimals(2);
             run.Recalculate();
-            check("the server's time decimals changed");
+            mirrored.Check("the server's time decimals changed");
             SetDefaultTimeDecimals(3);
         }
     }
     for (size_t v = 0; v < std::size(kViews); ++v) {
         EXPECT_GT(rowsCompared[v], 0u) << kViews[v].name;
+    }
+}
+
+// The cases with an operator's changes, each change applied at its time of day between the
+// arrivals of passings and followed by a recalculation: a corrected or deleted passing, a
+// competitor's class, name or number changed, a flag set by hand, the run's passings taken
+// again. Most competitors' laps stay as they were at each change, so views that keep the rows
+// of unchanged competitors must find the one that changed.
+TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryOperatorChange) {
+    std::vector<size_t> rowsCompared(std::size(kViews), 0);
+    size_t changesApplied = 0;
+    for (const std::string& path : CasePaths()) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        if (racerun::ReadCase(path).changes.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        MirroredRun mirrored(path, rowsCompared);
+        ASSERT_TRUE(mirrored.Subscribed());
+        RaceRun& run = mirrored.Run();
+        const RaceCase& raceCase = run.Case();
+        std::vector<const RaceCaseChange*> changes;
+        for (const RaceCaseChange& change : raceCase.changes) {
+            changes.push_back(&change);
+        }
+        std::stable_sort(
+            changes.begin(), changes.end(),
+            [](const RaceCaseChange* a, const RaceCaseChange* b) { return a->at < b->at; });
+        size_t next = 0;
+        const auto applyUntil = [&](int64_t end) {
+            while (next < changes.size() && changes[next]->at < end) {
+                const RaceCaseChange& change = *changes[next++];
+                run.PlayUntil(change.at);
+                ApplyChange(run, change);
+                run.Recalculate();
+                ++changesApplied;
+                mirrored.Check("the change at " + std::to_string(change.at));
+            }
+        };
+        for (size_t i = 0; i < raceCase.passings.size(); ++i) {
+            const int64_t arrival = raceCase.passings.Arrival(i);
+            if (i + 1 < raceCase.passings.size() && raceCase.passings.Arrival(i + 1) == arrival) {
+                continue;
+            }
+            applyUntil(arrival + 1);
+            run.PlayUntil(arrival + 1);
+            run.Recalculate();
+            mirrored.Check("the passings arrived at " + std::to_string(arrival));
+        }
+        applyUntil(raceCase.clockEnd + 1);
+        run.PlayUntil(raceCase.clockEnd);
+        run.Recalculate();
+        mirrored.Check("the end of the race");
+    }
+    EXPECT_GE(changesApplied, 9u);
+    // The views that keep the rows of unchanged competitors had rows to keep.
+    for (const char* name :
+         {"lgView_LapTimes", "lgView_LapsOfComp", "lgView_LapsOfCompEx", "lgView_DebugLap"}) {
+        const auto view =
+            std::find_if(std::begin(kViews), std::end(kViews),
+                         [&](const FollowedView& v) { return v.name == std::string_view(name); });
+        ASSERT_NE(view, std::end(kViews));
+        EXPECT_GT(rowsCompared[static_cast<size_t>(view - std::begin(kViews))], 0u) << name;
     }
 }
 
