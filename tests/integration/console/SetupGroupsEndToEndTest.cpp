@@ -338,6 +338,7 @@ TEST_F(SetupGroupsEndToEndTest, GroupWizard) {
     const uint32_t defaultFlags = defaults->GetFlags();
     const int defaultFinish = defaults->GetFinishMethod();
     const int defaultQualification = defaults->GetQualificationType();
+    EXPECT_NE(defaults->GetType(), 2) << "the default run is a race before the wizard";
 
     const QDate day(2027, 6, 12);
     const RunDetails seniors[] = {{"Practice", 0, "PR", day, QTime(9, 30)},
@@ -352,6 +353,10 @@ TEST_F(SetupGroupsEndToEndTest, GroupWizard) {
             [&](CGroupWizardDialog& wizard) {
                 auto& general = *dynamic_cast<CGroupGeneralPage*>(wizard.GetPage(0));
                 EXPECT_EQ(general.NameEdit().GetWindowTextUtf8(), "New group");
+                // Without a name the wizard stays on its first page.
+                general.NameEdit().SetWindowTextUtf8("");
+                wizard.NextButton().click();
+                EXPECT_EQ(wizard.GetCurrentIndex(), 0) << "Next without a group name";
                 general.NameEdit().SetWindowTextUtf8("Seniors");
                 general.DescriptionEdit().SetWindowTextUtf8("Over 16\r\nTwo heats a day");
                 wizard.NextButton().click();
@@ -417,9 +422,13 @@ TEST_F(SetupGroupsEndToEndTest, GroupWizard) {
                 Click(dialog, IDOK);
             })
         .Then<CGroupWizardDialog>(
-            "the first group created with its runs",
-            [](CGroupWizardDialog& wizard) {
-                return wizard.GetCurrentIndex() == 2 && wizard.NextButton().isEnabled();
+            "the first group created with its runs, and the default run a race",
+            [&comm](CGroupWizardDialog& wizard) {
+                // The race edited in the run properties dialog made the default run's type a
+                // race, sent with the group: the next group's first run starts as one.
+                const CRun* defaultRun = comm.GetDefaultRun();
+                return wizard.GetCurrentIndex() == 2 && wizard.NextButton().isEnabled() &&
+                       defaultRun != nullptr && defaultRun->GetType() == 2;
             },
             [](CGroupWizardDialog& wizard) {
                 EXPECT_EQ(wizard.NextButton().GetWindowTextUtf8(), "Finish");
@@ -443,6 +452,7 @@ TEST_F(SetupGroupsEndToEndTest, GroupWizard) {
                 auto& runs = *dynamic_cast<CGroupRunPage*>(wizard.GetPage(1));
                 ASSERT_EQ(runs.RunList().topLevelItemCount(), 1) << "a fresh first run";
                 EXPECT_EQ(runs.NameEdit().GetWindowTextUtf8(), "New run");
+                EXPECT_EQ(runs.TypeList().currentIndex(), 2) << "the default run's type";
                 TypeDetails(runs, junior);
                 wizard.NextButton().click();
                 EXPECT_EQ(wizard.GetCurrentIndex(), 2);
@@ -671,6 +681,9 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
                 Click(editor, C::kAutoCarId);
                 EXPECT_TRUE(editor.GetDlgItem(C::kCarRegistrationId)->isEnabled());
                 Type(editor, C::kCarRegistrationId, first->GetRegistration());
+                // Refused also for a competitor not to be added to the database.
+                Click(editor, C::kAddToDatabaseId);
+                EXPECT_FALSE(checked(editor, C::kAddToDatabaseId));
                 Click(editor, C::kNextId);
                 ASSERT_EQ(services.messageBox.shown.size(), refusals + 1)
                     << "the registration the database holds was not refused";
@@ -682,6 +695,7 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
                     << "the refused competitor stays on screen";
 
                 // Generated again, but with the transponder of number 2: asked, and No.
+                Click(editor, C::kAddToDatabaseId);
                 Click(editor, C::kAutoCarId);
                 Type(editor, C::kTransponderId, "5002");
                 services.messageBox.answers = {IDNO};
