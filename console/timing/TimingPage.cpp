@@ -8,6 +8,7 @@
 #include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/IPassingCounterWindow.h"
 #include "console/timing/PrintSchedulerSettings.h"
+#include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
@@ -213,6 +214,10 @@ void CTimingPage::CreateMonitors() {
 void CTimingPage::CreateContainer() {
     m_container = new CTimingContainer(m_main, m_comm, this, this);
     m_container->setObjectName("TimingContainer");
+    // The next run a stop starts is opened as the operator's choice would open it: the run box
+    // and the event follow it.
+    m_container->GetDialog().GetRunControl().SetOpenRunHandler(
+        [this](CRun& run) { OpenRun(&run); });
     SetControlId(m_container, Model::kContainerId);
     m_container->show();
 }

@@ -10,6 +10,7 @@
 #include "console/timing/IPassingCounterWindow.h"
 #include "console/timing/LineupDialog.h"
 #include "console/timing/PassingView.h"
+#include "console/timing/RunControlDialog.h"
 #include "console/timing/TimingComponent.h"
 #include "console/timing/TimingContainer.h"
 #include "console/timing/TimingDialog.h"
@@ -404,6 +405,22 @@ TEST_F(TimingPageTest, F5HandedToThePageStartsTheOpenRunWithAGreenFlag) {
     }
     EXPECT_FALSE(view.GetFlagButton(PassingFlagButtons::kGreen).isEnabled()) << "green is out";
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(Page(), "timing", "page-started")));
+}
+
+// The run a stop starts after the stopped one is handed to the page, as the operator's choice of
+// it in the run box would be: the timing window times it and the run box shows it.
+TEST_F(TimingPageTest, TheRunAStopStartsNextIsShownInTheRunBox) {
+    Page().OpenRun(Run(kRun));
+    Settle();
+    CRMRunComboBox& runs = *Page().GetRunCombo();
+    ASSERT_GE(runs.currentIndex(), 0);
+    ASSERT_EQ(static_cast<uint32_t>(runs.GetItemData(runs.currentIndex())), kRun);
+    Page().GetContainer()->GetDialog().GetRunControl().OpenRun(*Run(kStoppedRun));
+    Settle();
+    EXPECT_EQ(OpenId(), kStoppedRun);
+    ASSERT_GE(runs.currentIndex(), 0);
+    EXPECT_EQ(static_cast<uint32_t>(runs.GetItemData(runs.currentIndex())), kStoppedRun)
+        << "the run box shows " << runs.currentText().toStdString();
 }
 
 // The page, its timing window and its passing view make their controls in code: building them
