@@ -127,11 +127,7 @@ void CRMTreeCtrl::AttachStore(bool showAllEvents) {
     if (m_comm == nullptr) {
         return;
     }
-    CBaseDataCommInterface* store = m_comm->GetDataStore();
-    CTracksObserver::Attach(store);
-    CEventsObserver::Attach(store);
-    CRunsObserver::Attach(store);
-    CMergesObserver::Attach(store);
+    FollowStore();
     Fill();
 }
 
@@ -140,7 +136,22 @@ void CRMTreeCtrl::SetEventFilter(uint32_t eventId, bool showGroups) {
     m_showAllEvents = false;
     m_pendingExpand = kNone;
     m_showGroups = showGroups;
+    // A tree given only its event follows the store as well: groups, runs and merges made after
+    // the event was chosen take their places.
+    FollowStore();
     Fill();
+}
+
+void CRMTreeCtrl::FollowStore() {
+    CBaseDataCommInterface* store = m_comm != nullptr ? m_comm->GetDataStore() : nullptr;
+    if (store == nullptr) {
+        return;
+    }
+    // Attaching again to a subject followed already changes nothing.
+    CTracksObserver::Attach(store);
+    CEventsObserver::Attach(store);
+    CRunsObserver::Attach(store);
+    CMergesObserver::Attach(store);
 }
 
 void CRMTreeCtrl::Fill() {

@@ -104,6 +104,9 @@ private:
     // Redrawing off, updating set and the tree's signals held back for its life; nests.
     class UpdateScope;
 
+    // Attaches the record observers to the comm object's store.
+    void FollowStore();
+
     void AddOrUpdateTrack(CBaseTrack& track, bool sort);
     void AddOrUpdateEvent(CBaseEvent& event, bool sort);
     void AddOrUpdateRun(CBaseRun& run, bool sort);

@@ -268,6 +268,28 @@ TEST_F(RMTreeCtrlTest, WithGroupsHiddenRunsHangUnderTheFilterOrTopEventAndNameTh
     EXPECT_EQ(all.GetItemTextUtf8(all.topLevelItem(0)), "Day 1");
 }
 
+// A tree given only its event, as the event form view sets its tree up, follows the store from
+// then on: a group, its run and a merge made afterwards take their places; a run of another
+// meeting stays out.
+TEST_F(RMTreeCtrlTest, ATreeFilteredToAnEventFollowsTheRecordsThatArriveLater) {
+    tree.SetOptions(false, false, true, false);
+    tree.ShowMergesAndRuns(true, true);
+    tree.SetEventFilter(kMeeting, true);
+    ASSERT_NE(tree.FindItem(kDay1), nullptr);
+    constexpr uint32_t kFinals = 0x80000040;
+    constexpr uint32_t kFinal = 0x40000040;
+    constexpr uint32_t kAggregate = 0x20000040;
+    store.PutEvent(kFinals, "Finals", kMeeting, 0, kTrack);
+    store.PutRun(kFinal, "Final", kFinals, kAt1030);
+    store.PutMerge(kAggregate, "Aggregate", kDay1);
+    store.PutRun(0x40000041, "Club sprint", kOtherMeeting, kAt0900);
+    ASSERT_NE(tree.FindItem(kFinals), nullptr) << "the group made after the event was chosen";
+    EXPECT_EQ(Children(kFinals), (std::vector<std::string>{"10:30 - Final"}));
+    EXPECT_NE(tree.FindItem(kAggregate), nullptr) << "the merge made after the event was chosen";
+    EXPECT_EQ(tree.FindItem(0x40000041), nullptr) << "a run of another meeting";
+    ExpectMapMatchesTree();
+}
+
 TEST_F(RMTreeCtrlTest, PendingSelectionsAreTakenWhenTheItemArrives) {
     Attach();
     int selections = 0;
