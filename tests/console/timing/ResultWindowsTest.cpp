@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -463,6 +464,30 @@ TEST_F(ResultWindowsTest, MovingAndDeletingRowsRenumbersThemInOneCommit) {
     EXPECT_EQ(Sent("0x0054 20000001"), 2u);
     EXPECT_EQ(Sent("0x0055 20000001"), 1u);
     EXPECT_EQ(MergePlaces(), (std::map<uint32_t, uint16_t>{{11, 1}, {15, 2}, {13, 3}, {16, 4}}));
+}
+
+// The operator drags the fifth row onto the second: the drop asks and moves it there. The drag
+// source has cleared the list's highlight by the time the list takes the drop.
+TEST_F(ResultWindowsTest, AFifthRowDroppedOnTheSecondMovesThere) {
+    ShowMerge();
+    CMergeResultListCtrl& list = MergeList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&MergeWindow()));
+    const auto centre = [&](int row) {
+        return list.visualRect(list.model()->index(row, 1)).center();
+    };
+    m_services.messageBox.answers = {IDYES};
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, centre(4));
+    QTest::mouseMove(list.viewport(), centre(4) + QPoint(30, 2));
+    ASSERT_TRUE(list.IsDragging());
+    QTest::mouseMove(list.viewport(), centre(1));
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, centre(1));
+    Settle();
+    ASSERT_FALSE(m_services.messageBox.shown.empty()) << "the drop asked nothing";
+    EXPECT_EQ(m_services.messageBox.shown.back().text,
+              "Do you want to move Eva Fink to position 2?");
+    EXPECT_EQ(MergePlaces(),
+              (std::map<uint32_t, uint16_t>{{11, 1}, {15, 2}, {12, 3}, {13, 4}, {14, 5}, {16, 6}}));
+    EXPECT_EQ(list.GetDropHighlight(), -1);
 }
 
 TEST_F(ResultWindowsTest, ALiveMergeRefusesEditsWithoutAWord) {
