@@ -423,6 +423,16 @@ CModifyTrackRecord* CTrack::CreateNewTrackRecord() {
 }
 
 CModifyTimeline* CTrack::CreateModifyTimeline(const CBaseTimeline& timeline) {
+    // A timeline already queued for a change not sent yet (a marker dragged in the track setup
+    // dialog waits for Close) starts the new change from that one: both are sent, in order, and
+    // a copy of the stored record sent last would take the earlier change back on the server.
+    CObjectVector<CModifyTimeline>& queued = m_pendingTimelines.GetModifications();
+    for (size_t i = queued.GetCount(); i-- > 0;) {
+        const CModifyTimeline* pending = queued.GetAt(i);
+        if (pending != nullptr && pending->GetId() == timeline.GetId()) {
+            return m_pendingTimelines.Modify(*pending);
+        }
+    }
     return m_pendingTimelines.Modify(timeline);
 }
 

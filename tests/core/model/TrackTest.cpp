@@ -11,9 +11,9 @@
 #include "core/model/TrackRecordsObserver.h"
 #include "core/model/TracksObserver.h"
 #include "tests/core/model/DataManagerMessages.h"
-#include "tests/fakes/WireBytes.h"
 #include "tests/fakes/FakeDataStore.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -537,6 +537,39 @@ TEST_F(TrackTest, CommitSendsAdditionsThenModificationsWithTheTag) {
     module.ClearSent();
     track.CommitChildren(kTag);
     EXPECT_TRUE(module.Sent().empty());
+}
+
+// A marker moved and not sent yet, then the timelines renumbered: the renumbering's change of
+// the timeline starts from the moved one, so that the last message the server applies keeps
+// the position. Another timeline's change starts from its stored record.
+TEST_F(TrackTest, ASecondChangeOfAQueuedTimelineKeepsTheFirst) {
+    AddLap();
+    CModifyTimeline* moved = track.CreateModifyTimeline(*track.FindTimeline(0x0501));
+    moved->SetXPos(12.5);
+    moved->SetYPos(70);
+    track.CreateModifyTimeline(*track.FindTimeline(0x0501))->SetOrder(4);
+    track.CreateModifyTimeline(*track.FindTimeline(0x0A01))->SetOrder(2);
+    track.CommitChildren(kTag);
+
+    const std::vector<CMessage*> sent = module.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    const auto form = [](uint32_t id, uint8_t flags, uint8_t order, double x, double y) {
+        return WireBytes()
+            .U32(kTrackId)
+            .U32(id)
+            .U8(flags)
+            .Text("")
+            .Text("")
+            .U8(order)
+            .Double(0)
+            .Double(x)
+            .Double(y)
+            .Get();
+    };
+    const uint8_t pitIn = kFeed | kPitLane | kPitIn;
+    EXPECT_EQ(Content(*sent[0]), form(0x0501, pitIn, 3, 12.5, 70));
+    EXPECT_EQ(Content(*sent[1]), form(0x0501, pitIn, 4, 12.5, 70));
+    EXPECT_EQ(Content(*sent[2]), form(0x0A01, kFeed, 2, 0, 0));
 }
 
 TEST_F(TrackTest, DeletionsAreRequestsOnly) {
