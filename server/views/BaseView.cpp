@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -282,6 +283,16 @@ void CBaseView::SendAllRows(const CClient& client) {
 std::unique_ptr<CMessage> CBaseView::MakeUpdateMessage(int kind,
                                                        const std::vector<CBaseViewRow*>& rows,
                                                        const CClient* client) const {
+    return MakeMessage(kind, rows, client, 0);
+}
+
+std::unique_ptr<CMessage> CBaseView::MakeWholeSetMessage(size_t expectedBytes) const {
+    return MakeMessage(kKindAll, m_rows, nullptr, expectedBytes);
+}
+
+template <typename TRows>
+std::unique_ptr<CMessage> CBaseView::MakeMessage(int kind, const TRows& rows, const CClient* client,
+                                                 size_t expectedBytes) const {
     if (kind < kKindAll || kind > kKindRemoved) {
         return nullptr;
     }
@@ -290,18 +301,25 @@ std::unique_ptr<CMessage> CBaseView::MakeUpdateMessage(int kind,
         client != nullptr ? std::make_unique<CMessage>(id, client->m_module, client->m_process,
                                                        client->m_computer)
                           : std::make_unique<CMessage>(id, 0, 0, 0);
-    size_t size = sizeof(uint32_t) * 3;
-    for (const auto& [key, text] : m_texts) {
-        size += sizeof(uint32_t) * 3 + text.size() * 2;
+    if (expectedBytes != 0 && expectedBytes <= std::numeric_limits<uint32_t>::max()) {
+        message->EnsureCapacity(static_cast<uint32_t>(expectedBytes));
+    } else {
+        size_t size = sizeof(uint32_t) * 3;
+        for (const auto& [key, text] : m_texts) {
+            size += sizeof(uint32_t) * 3 + text.size() * 2;
+        }
+        for (const auto& row : rows) {
+            size += sizeof(uint32_t) * 3 + sizeof(uint16_t) + row->GetLength();
+        }
+        // One allocation for the whole message: the size is known from the rows.
+        message->EnsureSpace(static_cast<uint32_t>(size));
     }
-    for (const CBaseViewRow* row : rows) {
-        size += sizeof(uint32_t) * 3 + sizeof(uint16_t) + row->GetLength();
-    }
-    // One allocation for the whole message: the size is known from the rows.
-    message->EnsureSpace(static_cast<uint32_t>(size));
     message->PutUInt32(client != nullptr ? static_cast<uint32_t>(client->m_key1) : 0);
     WriteTexts(*message);
-    WriteRows(*message, rows);
+    message->PutUInt32(static_cast<uint32_t>(rows.size()));
+    for (const auto& row : rows) {
+        row->WriteTo(*message);
+    }
     if (message->GetPosition() != message->GetLength()) {
         message->SetSize(message->GetPosition());
     }

@@ -157,6 +157,11 @@ protected:
     // come last, and rows of equal position by row id.
     void SortRowsByPosition();
     void Send(std::unique_ptr<CMessage> message);
+    // The whole row set in the view's order as MakeUpdateMessage(kKindAll, GetRowOrder(),
+    // nullptr) makes it, with room for `expectedBytes` taken at once (the message grows beyond
+    // it as the rows need): a view that knows the size of its last set spares a walk over every
+    // row to size the message. 0: the size is counted.
+    std::unique_ptr<CMessage> MakeWholeSetMessage(size_t expectedBytes) const;
 
     // For views that build their rows again and again (CSnapshotResultView): the rows leave the
     // order while the id map still holds them, so that a row added again under the id it had
@@ -173,6 +178,10 @@ protected:
     uint64_t GetRowEdits() const { return m_rowEdits; }
 
 private:
+    template <typename TRows>
+    std::unique_ptr<CMessage> MakeMessage(int kind, const TRows& rows, const CClient* client,
+                                          size_t expectedBytes) const;
+
     CBaseModule* m_owner;
     CBaseDataCommInterface* m_data;
     CParameters m_parameters;

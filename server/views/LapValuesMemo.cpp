@@ -78,7 +78,7 @@ const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBase
         fields.elapsedTime = lap.GetElapsedTime();
         fields.photocellTime = lap.GetPhotocellTime();
         fields.lapTime = lap.GetLapTime();
-        fields.speedBits = std::bit_cast<uint64_t>(lap.GetSpeed());
+        fields.trackLengthBits = std::bit_cast<uint64_t>(lap.GetTrackLength());
         fields.passingId = lap.GetPassingId();
         fields.competitorId = lap.GetCompetitorId();
         fields.lapNumber = lap.GetLapNumber();

@@ -58,7 +58,8 @@ public:
             int64_t elapsedTime = 0;
             int64_t photocellTime = 0;
             int64_t lapTime = 0;
-            uint64_t speedBits = 0;
+            // The lap's speed is its track length over its lap time.
+            uint64_t trackLengthBits = 0;
             int32_t passingId = 0;
             int32_t competitorId = 0;
             uint32_t lapNumber = 0;

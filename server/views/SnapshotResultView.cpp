@@ -25,8 +25,11 @@ void CSnapshotResultView::OnResultsChanged(int32_t code, CResultsSubject* subjec
                       table->GetReloadNoticeCount() != 0;
     const bool rebuilt = RebuildRows();
     m_atTableNotice = false;
-    if (rebuilt) {
-        SendToSubscribers(MakeUpdateMessage(kKindAll, GetRowOrder(), nullptr));
+    if (rebuilt && GetSubscriberCount() != 0) {
+        // A set made again over kept rows mostly has the size of the last one.
+        std::unique_ptr<CMessage> message = MakeWholeSetMessage(m_wholeSetBytes);
+        m_wholeSetBytes = message->GetLength();
+        SendToSubscribers(std::move(message));
     }
 }
 

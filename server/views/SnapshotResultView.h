@@ -153,6 +153,8 @@ private:
     // same: competitors' rows may keep their cells only then.
     std::string m_buildKey;
     bool m_buildKeyKept = false;
+    // The length of the last whole set sent; 0 before the first.
+    size_t m_wholeSetBytes = 0;
     // The build under way keeps the last build's entries in the id map (m_keepsRowIds, and
     // nothing else changed the rows since).
     bool m_idsKept = false;

@@ -24,6 +24,7 @@
 #include "server/results/LapRow.h"
 #include "server/results/ResultTable.h"
 #include "server/views/BaseView.h"
+#include "server/views/LaptimesView.h"
 #include "server/views/ViewGenerator.h"
 #include "tests/server/views/LineRace.h"
 #include "tests/server/views/RaceRun.h"
@@ -300,6 +301,44 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryOperatorChan
                          [&](const FollowedView& v) { return v.name == std::string_view(name); });
         ASSERT_NE(view, std::end(kViews));
         EXPECT_GT(rowsCompared[static_cast<size_t>(view - std::begin(kViews))], 0u) << name;
+    }
+}
+
+// The lap-time view with the whole-set writer its notices use in reach.
+class WholeSetLaptimesView : public CLaptimesView {
+public:
+    using CLaptimesView::CLaptimesView;
+    using CLaptimesView::MakeWholeSetMessage;
+};
+
+// A view sends its whole set with the room its last set took: less room, more, or none (then
+// counted) must give the same bytes as the set made with its size counted.
+TEST_F(LapViewsMirrorTest, AWholeSetHasTheSameBytesWhateverRoomItIsGivenAtFirst) {
+    const std::vector<std::string> paths = CasePaths();
+    const auto path = std::find_if(paths.begin(), paths.end(), [](const std::string& p) {
+        return p.ends_with("lap-views-late-splits");
+    });
+    ASSERT_NE(path, paths.end());
+    RaceRun run(racerun::ReadCase(*path), {});
+    // The table calculates while it is watched.
+    ASSERT_NE(run.Subscribe("lgView_LapTimes", CParameters()), nullptr);
+    run.PlayUntil(run.Case().clockEnd);
+    run.Recalculate();
+    CReplayModule owner;
+    WholeSetLaptimesView view(&owner, &run.Store());
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", run.Case().run.id);
+    view.Initialize(parameters, "lgView_LapTimes");
+    ASSERT_GE(view.GetRowCount(), 10u);
+    const std::vector<uint8_t> counted = WholeSet(view);
+    const size_t exact = counted.size();
+    for (const size_t room :
+         {size_t{0}, size_t{1}, exact / 2, exact - 1, exact, exact + 1, exact * 2}) {
+        const std::unique_ptr<CMessage> message = view.MakeWholeSetMessage(room);
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(std::vector<uint8_t>(message->GetData(),
+                                         message->GetData() + message->GetLength()) == counted)
+            << "room " << room;
     }
 }
 
