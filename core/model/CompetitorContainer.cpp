@@ -10,8 +10,10 @@
 #include "core/model/RecordMessages.h"
 
 #include <locale.h>
+#include <algorithm>
 #include <cassert>
 #include <cwctype>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -54,6 +56,26 @@ std::u16string UpperPrefix(const std::u16string& text, size_t count) {
         c = mapping.ToUpper(c);
     }
     return result;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// UpperPrefix for ASCII text: the C.UTF-8 mapping of an ASCII letter is its ASCII capital.
+std::string AsciiUpperPrefix(std::string_view text, size_t count) {
+    std::string result(text.substr(0, count));
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return result;
+}
+
+std::u16string AsciiToWide(std::string_view text) {
+    return std::u16string(text.begin(), text.end());
 }
 
 }  // namespace
@@ -203,8 +225,29 @@ void CCompetitorContainer::Update(CBaseCompetitor& held, CBaseCompetitor&& entry
 }
 
 void CCompetitorContainer::AssignShortName(CBaseCompetitor& competitor) {
-    const std::u16string first = Utf8StringToWide(competitor.GetFirstName());
-    const std::u16string last = Utf8StringToWide(competitor.GetLastName());
+    const std::string firstUtf8 = competitor.GetFirstName();
+    const std::string lastUtf8 = competitor.GetLastName();
+    if (IsAscii(firstUtf8) && IsAscii(lastUtf8)) {
+        // Most names are plain ASCII: one byte per UTF-16 unit, so the same rule applies to the
+        // bytes without converting either name.
+        std::string_view name = lastUtf8.size() < 3 ? firstUtf8 : lastUtf8;
+        const size_t blank = name.rfind(' ');
+        if (blank != std::string_view::npos) {
+            name.remove_prefix(blank + 1);
+        }
+        std::string shortName = AsciiUpperPrefix(name, 3);
+        if (shortName == "-") {
+            return;
+        }
+        if (!m_usedShortNames.insert(AsciiToWide(shortName)).second) {
+            shortName = AsciiUpperPrefix(firstUtf8, 1) + AsciiUpperPrefix(lastUtf8, 2);
+            m_usedShortNames.insert(AsciiToWide(shortName));
+        }
+        competitor.SetShortName(shortName);
+        return;
+    }
+    const std::u16string first = Utf8StringToWide(firstUtf8);
+    const std::u16string last = Utf8StringToWide(lastUtf8);
     std::u16string name = last.size() < 3 ? first : last;
     const size_t blank = name.rfind(u' ');
     if (blank != std::u16string::npos) {
@@ -214,10 +257,10 @@ void CCompetitorContainer::AssignShortName(CBaseCompetitor& competitor) {
     if (shortName == u"-") {
         return;
     }
-    if (m_usedShortNames.count(shortName) > 0) {
+    if (!m_usedShortNames.insert(shortName).second) {
         shortName = UpperPrefix(first, 1) + UpperPrefix(last, 2);
+        m_usedShortNames.insert(shortName);
     }
-    m_usedShortNames.insert(shortName);
     competitor.SetShortName(WStringToUtf8(shortName));
 }
 
@@ -239,7 +282,8 @@ void CCompetitorContainer::DeleteCompetitor(uint32_t id) {
 
 void CCompetitorContainer::CommitChanges(uint32_t ownerId, int64_t requestNumber) {
     SendList(DM_AddCompetitor, m_modifications.GetAdditions(), ownerId, requestNumber, false);
-    SendList(DM_ModifyCompetitor, m_modifications.GetModifications(), ownerId, requestNumber, false);
+    SendList(DM_ModifyCompetitor, m_modifications.GetModifications(), ownerId, requestNumber,
+             false);
     SendList(DM_DeleteCompetitor, m_modifications.GetDeletions(), ownerId, requestNumber, true);
     m_modifications.ClearAll();
 }

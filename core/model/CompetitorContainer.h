@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CBaseDataCommInterface;
@@ -73,5 +73,6 @@ private:
     CBaseDataCommInterface* m_dataStore;
     CCompetitorContainerCallback* m_owner;
     CModifyVector<CBaseCompetitor, CModifyCompetitor> m_modifications;
-    std::set<std::u16string> m_usedShortNames;
+    // Every short name given so far, in its UTF-16 form.
+    std::unordered_set<std::u16string> m_usedShortNames;
 };

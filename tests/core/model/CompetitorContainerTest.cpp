@@ -401,14 +401,27 @@ TEST_P(ShortNameTest, FollowsTheRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ShortNameTest,
-    ::testing::Values(ShortNameCase{{{"John", "Smith"}, {"Kate", "Smithers"}}, {"SMI", "KSM"}},
-                      ShortNameCase{{{"Wei", "Li"}}, {"WEI"}}, ShortNameCase{{{"-", "X"}}, {""}},
-                      ShortNameCase{{{"Marco", "van Basten"}}, {"BAS"}},
-                      ShortNameCase{{{"Ole", "øberg"}, {"Åsa", "Öst"}}, {"ØBE", "ÖST"}},
-                      ShortNameCase{{{"Kim", "Smith"}, {"Kate", "Smithers"}, {"Kyle", "Smits"}},
-                                    {"SMI", "KSM", "KSM"}},
-                      ShortNameCase{{{"Al", "Bo"}}, {"AL"}},
-                      ShortNameCase{{{"", "Lee"}, {"", "Leeds"}}, {"LEE", "LE"}}));
+    ::testing::Values(
+        ShortNameCase{{{"John", "Smith"}, {"Kate", "Smithers"}}, {"SMI", "KSM"}},
+        ShortNameCase{{{"Wei", "Li"}}, {"WEI"}}, ShortNameCase{{{"-", "X"}}, {""}},
+        ShortNameCase{{{"Marco", "van Basten"}}, {"BAS"}},
+        ShortNameCase{{{"Ole", "øberg"}, {"Åsa", "Öst"}}, {"ØBE", "ÖST"}},
+        ShortNameCase{{{"Kim", "Smith"}, {"Kate", "Smithers"}, {"Kyle", "Smits"}},
+                      {"SMI", "KSM", "KSM"}},
+        ShortNameCase{{{"Al", "Bo"}}, {"AL"}},
+        ShortNameCase{{{"", "Lee"}, {"", "Leeds"}}, {"LEE", "LE"}},
+        // Plain ASCII names and names beyond it share the names given so far.
+        ShortNameCase{{{"Kim", "Smith"}, {"Åke", "Smith"}, {"Kai", "smith"}},
+                      {"SMI", "ÅSM", "KSM"}},
+        ShortNameCase{{{"Ömer", "Lee"}, {"Ann", "Lee"}, {"Örjan", "Lee"}}, {"LEE", "ALE", "ÖLE"}},
+        ShortNameCase{{{"Zoë", "Ng"}, {"Zoe", "Ng"}, {"zoe", "ng"}}, {"ZOË", "ZOE", "ZNG"}},
+        // The last word of the name, lower case made upper; a short last name
+        // takes the last word of the first name.
+        ShortNameCase{{{"Juan", "de la cruz"}, {"Mary ann", "Li"}, {"Ann", "de Li"}},
+                      {"CRU", "ANN", "LI"}},
+        // Taken twice over: the second choice is given even when taken as well.
+        ShortNameCase{{{"Ann", "Nguyen"}, {"Al", "Nguyen"}, {"Aki", "Nguyen"}},
+                      {"NGU", "ANG", "ANG"}}));
 
 TEST_F(CompetitorContainerTest, AModificationKeepsAGivenShortNameAndFillsAnEmptyOne) {
     Fill();
