@@ -9,9 +9,12 @@
 
 #include <algorithm>
 
-CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
-    : QTableView(parent), ZWnd(this), m_items(new QStandardItemModel(this)) {
+CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent) : CUTF8ListCtrl(parent, OwnModel{}) {
+    m_items = new QStandardItemModel(this);
     setModel(m_items);
+}
+
+CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent, OwnModel) : QTableView(parent), ZWnd(this) {
     verticalHeader()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setShowGrid(false);
@@ -19,7 +22,7 @@ CUTF8ListCtrl::CUTF8ListCtrl(QWidget* parent)
 
 int CUTF8ListCtrl::InsertColumnUtf8(int column, const std::string& heading, int format, int width,
                                     int) {
-    if (column < 0) {
+    if (column < 0 || m_items == nullptr) {
         return -1;
     }
     column = std::min(column, m_items->columnCount());
@@ -39,7 +42,7 @@ int CUTF8ListCtrl::InsertColumnUtf8(int column, const std::string& heading, int 
 }
 
 int CUTF8ListCtrl::InsertItemUtf8(int index, const std::string& text, int) {
-    if (index < 0 || m_items->columnCount() == 0) {
+    if (index < 0 || m_items == nullptr || m_items->columnCount() == 0) {
         return -1;
     }
     index = std::min(index, m_items->rowCount());
@@ -51,7 +54,7 @@ int CUTF8ListCtrl::InsertItemUtf8(int index, const std::string& text, int) {
 }
 
 bool CUTF8ListCtrl::SetItemTextUtf8(int item, int subItem, const std::string& text) {
-    if (item < 0 || item >= m_items->rowCount() || subItem < 0 ||
+    if (m_items == nullptr || item < 0 || item >= m_items->rowCount() || subItem < 0 ||
         subItem >= m_items->columnCount()) {
         return false;
     }
@@ -60,7 +63,7 @@ bool CUTF8ListCtrl::SetItemTextUtf8(int item, int subItem, const std::string& te
 }
 
 std::string CUTF8ListCtrl::GetItemTextUtf8(int item, int subItem) const {
-    const QStandardItem* cell = m_items->item(item, subItem);
+    const QStandardItem* cell = m_items ? m_items->item(item, subItem) : nullptr;
     return cell ? ZText::FromQ(cell->text()) : std::string();
 }
 

@@ -34,6 +34,15 @@ public:
     int GetItemCount() const;
     int GetColumnCount() const;
 
+protected:
+    // For a derived list that gives the view a model of its own and overrides the item
+    // functions above: no item model is made here. Setting a model is costly (every signal of
+    // the model, its selection and both headers connected by name), and replacing one costs the
+    // disconnection as well, so a list with its own model sets it once.
+    struct OwnModel {};
+    CUTF8ListCtrl(QWidget* parent, OwnModel);
+
 private:
-    QStandardItemModel* m_items;
+    // Null for a list with its own model.
+    QStandardItemModel* m_items = nullptr;
 };

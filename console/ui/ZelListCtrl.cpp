@@ -21,7 +21,7 @@
 #include <QMouseEvent>
 
 CZelListCtrl::CZelListCtrl(QWidget* parent)
-    : CUTF8ListCtrl(parent),
+    : CUTF8ListCtrl(parent, OwnModel{}),
       m_emptyListText(CLanguages::CurrentText("lgLabel_ThereAreNoItemsToView")),
       m_model(new ZelListModel(*this)),
       m_columns(*this),

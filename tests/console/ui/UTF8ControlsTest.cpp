@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QStringListModel>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -22,6 +25,17 @@ namespace {
 class UTF8ControlsTest : public ::testing::Test {
 protected:
     UTF8ControlsTest() { OffscreenApplication::Get(); }
+};
+
+// A list that brings its own model, as the record lists do.
+class OwnModelList : public CUTF8ListCtrl {
+public:
+    OwnModelList()
+        : CUTF8ListCtrl(nullptr, OwnModel{}), m_model(new QStringListModel({"Anna", "Ben"}, this)) {
+        setModel(m_model);
+    }
+
+    QStringListModel* m_model;
 };
 
 }  // namespace
@@ -121,6 +135,11 @@ TEST_F(UTF8ControlsTest, ListTreeAndListBoxTexts) {
     EXPECT_EQ(list.GetItemTextUtf8(0, 0), "Šárka");
     EXPECT_EQ(list.GetItemTextUtf8(0, 1), "12");
 
+    EXPECT_EQ(list.model()->rowCount(), 1);
+    EXPECT_TRUE(list.verticalHeader()->isHidden());
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_FALSE(list.showGrid());
+
     CUTF8TreeCtrl tree;
     auto* event = tree.InsertItemUtf8("Grand Prix");
     auto* second = tree.InsertItemUtf8("Race 2", event);
@@ -137,6 +156,23 @@ TEST_F(UTF8ControlsTest, ListTreeAndListBoxTexts) {
     EXPECT_EQ(box.AddStringUtf8("192.168.0.7"), 1);
     EXPECT_EQ(box.GetTextUtf8(1), "192.168.0.7");
     EXPECT_EQ(box.GetTextUtf8(2), "");
+}
+
+TEST_F(UTF8ControlsTest, AListWithItsOwnModelShowsOnlyThatModel) {
+    OwnModelList list;
+    EXPECT_EQ(list.model(), list.m_model);
+    EXPECT_EQ(list.horizontalHeader()->model(), list.m_model);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_TRUE(list.verticalHeader()->isHidden());
+    EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_FALSE(list.showGrid());
+    // The item functions of a list without an item model of its own answer nothing and leave
+    // the given model as it is.
+    EXPECT_EQ(list.InsertColumnUtf8(0, "Name"), -1);
+    EXPECT_EQ(list.InsertItemUtf8(0, "Cara"), -1);
+    EXPECT_FALSE(list.SetItemTextUtf8(0, 0, "Cara"));
+    EXPECT_EQ(list.GetItemTextUtf8(0, 0), "");
+    EXPECT_EQ(list.m_model->stringList(), (QStringList{"Anna", "Ben"}));
 }
 
 TEST_F(UTF8ControlsTest, DrawTextWithACountDrawsThatManyBytes) {
