@@ -10,6 +10,7 @@
 #include "console/events/CarDriverDialog.h"
 #include "console/events/DriverIDDialog.h"
 #include "console/events/EventDialogs.h"
+#include "console/events/EventTreeCtrl.h"
 #include "console/events/GroupFinishPage.h"
 #include "console/events/GroupGeneralPage.h"
 #include "console/events/GroupRunPage.h"
@@ -59,6 +60,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -302,6 +304,28 @@ protected:
     }
 };
 
+// What the registration page's event trees show: each item as "<parent text>/<text>", the top
+// items as their text.
+std::set<std::string> EventTreeItems() {
+    std::set<std::string> items;
+    const std::function<void(QTreeWidgetItem*, const std::string&)> walk =
+        [&](QTreeWidgetItem* item, const std::string& parent) {
+            const std::string text = item->text(0).toStdString();
+            items.insert(parent.empty() ? text : parent + "/" + text);
+            for (int i = 0; i < item->childCount(); ++i) {
+                walk(item->child(i), text);
+            }
+        };
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* tree = dynamic_cast<CEventTreeCtrl*>(widget)) {
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                walk(tree->topLevelItem(i), "");
+            }
+        }
+    }
+    return items;
+}
+
 // A prepared run's details on the wizard's runs page, as the operator types them.
 struct RunDetails {
     const char* name;
@@ -473,6 +497,17 @@ TEST_F(SetupGroupsEndToEndTest, GroupWizard) {
         return groups.size() == 2 && RunsOf(groups["Seniors"]).size() == 3 &&
                RunsOf(groups["Juniors"]).size() == 1;
     })) << "the groups and runs did not come back to the console's store";
+    // The registration page's event tree shows the groups with their runs.
+    m_console->ShowPage(m_console->RegistrationPage());
+    // Runs by their start time and name.
+    const std::set<std::string> shown = {"Seniors/09:30 - Practice", "Seniors/11:00 - Qualifying",
+                                         "Seniors/14:15 - Race", "Juniors/16:05 - Junior race"};
+    std::set<std::string> tree;
+    EXPECT_TRUE(ConsoleUnderTest::RunUntil([&] {
+        tree = EventTreeItems();
+        return std::includes(tree.begin(), tree.end(), shown.begin(), shown.end());
+    })) << "the event tree shows "
+        << ::testing::PrintToString(tree);
     const std::map<std::string, uint32_t> seniorRuns = RunsOf(groups["Seniors"]);
     const uint32_t juniorRun = RunsOf(groups["Juniors"]).begin()->second;
     EndConsole();
