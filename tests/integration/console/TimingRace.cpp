@@ -3,13 +3,16 @@
 #include "tests/integration/LiveRace.h"
 
 #include <algorithm>
+#include <iterator>
 
-TimingRace::TimingRace(const Options& options) : m_cars(kKnownCars + options.unknownCars) {
+TimingRace::TimingRace(const Options& options) : m_cars(options.knownCars + options.unknownCars) {
     m_case.Track(R"({"timelines": [{"id": 257, "name": "Finish", "flags": ["lapCounter"]}]})")
         .Run(options.run)
         .Settings(options.settings);
-    for (size_t car = 0; car < kKnownCars; ++car) {
-        static const char* const kNames[] = {"Berg", "Cole", "Dorn", "Eck", "Falk", "Gray"};
+    static const char* const kNames[] = {"Berg",  "Cole", "Dorn",  "Eck",  "Falk", "Gray",
+                                         "Hahn",  "Iver", "Jager", "Kohl", "Lenz", "Mohr",
+                                         "Nagel", "Ott",  "Pohl",  "Quast"};
+    for (size_t car = 0; car < std::min(options.knownCars, std::size(kNames)); ++car) {
         m_case.Competitor(static_cast<uint32_t>(car + 1), Number(car), Transponder(car),
                           car < options.classes.size() ? options.classes[car] : "", "Alex",
                           kNames[car], "R" + Number(car));

@@ -19,7 +19,9 @@ public:
 
     struct Options {
         int laps = 6;
-        // Cars with transponders no competitor of the run holds, behind the six.
+        // The run's competitors, #21 on (at most 16; the announcer's pages want more than six).
+        size_t knownCars = kKnownCars;
+        // Cars with transponders no competitor of the run holds, behind the competitors.
         size_t unknownCars = 4;
         // The case's "run" and "settings" objects.
         std::string run = R"({"flags": ["startOnFlag"]})";
