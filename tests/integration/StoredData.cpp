@@ -7,7 +7,7 @@ std::string Unescape(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             const char next = text[++i];
-            value += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+            value += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ' ' : next;
         } else {
             value += text[i];
         }
@@ -25,7 +25,7 @@ bool StoredData::AddLine(const std::string& line) {
         fieldEnd == keyEnd + 1) {
         return false;
     }
-    m_records[line.substr(0, kindEnd)][line.substr(kindEnd + 1, keyEnd - kindEnd - 1)]
+    m_records[line.substr(0, kindEnd)][Unescape(line.substr(kindEnd + 1, keyEnd - kindEnd - 1))]
              [line.substr(keyEnd + 1, fieldEnd - keyEnd - 1)] = Unescape(line.substr(fieldEnd + 1));
     return true;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 // What a server stores, as the stored data reader wrote it: records by kind ("track",
-// "timeline", "section", "record", "event", "run", "competitor", "announcement", "setting",
-// "translation") and key (the record's id, "<owner id>/<id>" for the records an owner holds),
+// "timeline", "section", "record", "event", "run", "competitor", "announcement", "field",
+// "setting", "translation") and key (the record's id, "<owner id>/<id>" for the records an owner holds),
 // each a set of named fields. Values are the texts the reader wrote, line breaks restored.
 class StoredData {
 public:

@@ -7,6 +7,7 @@
 #include "core/kernel/Message.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseField.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrackRecord.h"
@@ -169,7 +170,13 @@ std::string CStoredDataModule::Escape(const std::string& value) {
 
 void CStoredDataModule::Field(const std::string& kind, const std::string& key,
                               const std::string& field, const std::string& value) {
-    m_sink(kind + " " + key + " " + field + " " + Escape(value));
+    // A key may hold blanks (setting names do): they are escaped, the line's words being blank
+    // separated.
+    std::string escapedKey;
+    for (const char c : Escape(key)) {
+        escapedKey += c == ' ' ? std::string("\\s") : std::string(1, c);
+    }
+    m_sink(kind + " " + escapedKey + " " + field + " " + Escape(value));
 }
 
 void CStoredDataModule::WriteCompetitors(uint32_t ownerId) {
@@ -315,6 +322,20 @@ void CStoredDataModule::WriteAll() {
             Field("announcement", key, "time", Text(note->GetTimestamp()));
             Field("announcement", key, "type", Text(int{note->GetType()}));
             Field("announcement", key, "text", note->GetText());
+        }
+    }
+    // The four field lists: the names of the competitors' additional fields are list 3's.
+    for (uint32_t kind = 0; kind < 4; ++kind) {
+        for (size_t i = 0; i < m_rm->GetFieldCount(kind); ++i) {
+            const CBaseField* listed = m_rm->GetField(kind, i);
+            if (listed == nullptr) {
+                continue;
+            }
+            const std::string key = std::to_string(kind) + "/" + std::to_string(i);
+            ++m_records;
+            Field("field", key, "name", listed->GetFieldName());
+            Field("field", key, "caption", listed->GetCaption());
+            Field("field", key, "flags", Text(int{listed->GetFlags()}));
         }
     }
     CParameters settings;

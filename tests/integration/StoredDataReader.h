@@ -15,8 +15,8 @@ class RaceSession;
 // Reads what a race session's server stores the way another client would: the server ended in
 // order and started again on its data folder and port, then the stored data reader program (a
 // console process with a result manager client and a store of its own) connected to it, reading
-// every event, run, competitor, track with its timelines, sections and records, setting,
-// translation and announcement. Every wait has a time-out; a failure says what was awaited.
+// every event, run, competitor, track with its timelines, sections and records, field name,
+// setting, translation and announcement. Every wait has a time-out; a failure says what was awaited.
 class StoredDataReader {
 public:
     // data: the reader's own data folder; discoveryPort: the session's.

@@ -36,6 +36,10 @@ TEST(StoredDataTest, ReadsTheReadersLines) {
         {"track 3 layout-file C:\\\\pictures\\\\track.jpg", true, "track", "3", "layout-file",
          "C:\\pictures\\track.jpg"},
         {"setting Key value ", true, "setting", "Key", "value", ""},
+        // A key's blanks are escaped; a value's stay as they are.
+        {"setting Lineup\\sMethod value 2 or 1", true, "setting", "Lineup Method", "value",
+         "2 or 1"},
+        {"field 3/0 name a\\\\sb", true, "field", "3/0", "name", "a\\sb"},
         {"track 3 venue ", true, "track", "3", "venue", ""},
         {"event 5 name", false, "", "", "", ""},
         {"event  name x", false, "", "", "", ""},
