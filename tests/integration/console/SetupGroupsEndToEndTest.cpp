@@ -697,6 +697,13 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
                 Click(editor, C::kAddToRunsId);
                 for (const Entrant& entrant : entrants) {
                     enter(editor, entrant);
+                    if (std::string(entrant.number) == "8") {
+                        // The third field repeats the first: it is stored once.
+                        Type(editor, C::kTransponderId + 1, "5108");
+                        Type(editor, C::kTransponderId + 2, entrant.transponder);
+                        EXPECT_TRUE(editor.GetDlgItem(C::kTransponderId + 2)->isVisible())
+                            << "the third transponder's row once the second holds one";
+                    }
                     Click(editor, C::kNextId);
                     EXPECT_TRUE(editor.isVisible()) << "Next keeps the editor for the next one";
                     EXPECT_EQ(Item<CUTF8Edit>(editor, C::kNumberId).GetWindowTextUtf8(), "")
@@ -893,7 +900,11 @@ TEST_F(SetupGroupsEndToEndTest, CompetitorsOfAGroup) {
             const bool changed = std::string(entrant.number) == "3";
             EXPECT_EQ(get("last-name"), changed ? "Carter-Lee" : entrant.lastName);
             EXPECT_EQ(get("class"), "Senior");
-            EXPECT_EQ(get("transponders"), changed ? "5013" : entrant.transponder);
+            const std::string transponders = changed ? "5013"
+                                             : std::string(entrant.number) == "8"
+                                                 ? "5008,5108"
+                                                 : entrant.transponder;
+            EXPECT_EQ(get("transponders"), transponders);
             const std::string registration = get("registration");
             EXPECT_TRUE(IsGenerated(registration, std::string(entrant.number) + "Senior"));
             EXPECT_TRUE(IsGenerated(get("driver-registration"),
