@@ -38,6 +38,15 @@ CLapValuesMemo& CLapValuesMemo::Of(CResultTable& table) {
     return *static_cast<CLapValuesMemo*>(data.get());
 }
 
+const CLapValuesMemo::Laps* CLapValuesMemo::FindLaps(const CResultRow& row, uint64_t notice) const {
+    const auto held = m_laps.find(row.GetCompetitorId());
+    if (held == m_laps.end() || notice == 0 || held->second.m_notice != notice ||
+        held->second.m_read.row.row != &row) {
+        return nullptr;
+    }
+    return &held->second;
+}
+
 const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBaseTrack* track,
                                                     uint64_t notice) {
     // Versions count across every memo of the process, so that a view's rows filled from one

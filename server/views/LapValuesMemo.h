@@ -104,6 +104,9 @@ public:
     // The laps of the row as the table holds them at its current notice, read now unless they
     // were read at this notice already.
     const Laps& GetLaps(const CResultRow& row, CBaseTrack* track, uint64_t notice);
+    // The laps of the row when they were read at this notice already, else null (nothing is
+    // read).
+    const Laps* FindLaps(const CResultRow& row, uint64_t notice) const;
 
 private:
     std::unordered_map<int32_t, Laps> m_laps;

@@ -1,5 +1,6 @@
 #include "server/views/LapchartView.h"
 
+#include "core/foundation/Languages.h"
 #include "core/kernel/Client.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ChangeKinds.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,7 +99,44 @@ void CLapchartView::AddChartColumns() {
     }
 }
 
+bool CLapchartView::MakeChartKey(std::string& key) {
+    const auto appendText = [&key](const std::string& text) {
+        AppendKey(key, text.size());
+        key += text;
+    };
+    AppendKey(key, m_positions);
+    AppendKey(key, m_special);
+    appendText(CLanguages::CurrentText("lgHeader_Competitors"));
+    for (const auto& [id, row] : GetTable()->GetRowMap()) {
+        const CBaseCompetitor* competitor = row->GetCompetitor();
+        const bool hidden = IsHidden(competitor);
+        AppendKey(key, id);
+        AppendKey(key, hidden);
+        if (hidden) {
+            continue;
+        }
+        const CLapValuesMemo::Laps* laps = FindLapMemo(*row);
+        if (laps == nullptr) {
+            return false;
+        }
+        AppendKey(key, laps->GetVersion());
+        appendText(competitor->GetNumber());
+        appendText(competitor->GetDriverDisplayName(CBaseCompetitor::kEntryName));
+    }
+    return true;
+}
+
 bool CLapchartView::Rebuild() {
+    std::string key;
+    if (MakeChartKey(key)) {
+        if (!m_chartKey.empty() && key == m_chartKey && RowsAsBuilt()) {
+            // The same rows again.
+            return true;
+        }
+        m_chartKey = std::move(key);
+    } else {
+        m_chartKey.clear();
+    }
     ClearRows();
     std::vector<const CLapRow*> laps;
     for (const auto& [key, row] : GetTable()->GetRowMap()) {
@@ -172,8 +211,10 @@ bool CLapchartView::Rebuild() {
         }
         start = end;
     }
-    for (CBaseViewRow* row : GetRowOrder()) {
+    for (const std::unique_ptr<CBaseViewRow>& row : Rows()) {
         row->FillCells(GetData());
+        // The laps go with the next recalculation; the row keeps only its cells.
+        static_cast<CLapchartViewRow&>(*row).ForgetLaps();
     }
     return true;
 }

@@ -19,7 +19,11 @@ public:
                      std::vector<const CLapRow*> laps, bool heading = false);
     ~CLapchartViewRow() override;
 
+    // Writes the cells from the laps; only while the laps are there (the rebuild that made the
+    // row).
     void FillCells(CBaseDataCommInterface* data) override;
+    // The laps are let go once the cells are written: they go with the next recalculation.
+    void ForgetLaps() { std::vector<const CLapRow*>().swap(m_laps); }
 
     uint16_t GetLapNumber() const { return m_lapNumber; }
 

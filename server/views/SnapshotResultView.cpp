@@ -41,6 +41,14 @@ const CLapValuesMemo::Laps* CSnapshotResultView::GetLapMemo(const CResultRow& ro
     return &CLapValuesMemo::Of(table).GetLaps(row, table.GetTrack(), table.GetReloadNoticeCount());
 }
 
+const CLapValuesMemo::Laps* CSnapshotResultView::FindLapMemo(const CResultRow& row) {
+    if (!m_atTableNotice) {
+        return nullptr;
+    }
+    CResultTable& table = *GetTable();
+    return CLapValuesMemo::Of(table).FindLaps(row, table.GetReloadNoticeCount());
+}
+
 void CSnapshotResultView::BuildFirstRows() {
     if (!IsLoading()) {
         RebuildRows();

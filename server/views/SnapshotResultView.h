@@ -81,6 +81,11 @@ protected:
     // The competitor's laps as read at the table's current notice of kind 0, shared with the
     // other views of the table; null outside such a notice (the rows then read the laps).
     const CLapValuesMemo::Laps* GetLapMemo(const CResultRow& row);
+    // As GetLapMemo, but only when another view read the competitor's laps at this notice
+    // already; null otherwise (nothing is read).
+    const CLapValuesMemo::Laps* FindLapMemo(const CResultRow& row);
+    // A build ended, and nothing changed the view's rows since.
+    bool RowsAsBuilt() const { return m_build > 0 && GetRowEdits() == m_rowEditsAtBuild; }
     // Adds to `key` everything of the view's own, outside the table's laps, that a row's cells
     // are written from: its decimals, the sections of its lists, the server's time decimals. A
     // view whose rows read more (texts, the track) adds that too.
