@@ -3,14 +3,20 @@
 // passing in the passing list and gives the finish flag.
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/timing/AcceptPassingDialog.h"
+#include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/AssignPassingDialog.h"
 #include "console/timing/AssignPassingModel.h"
 #include "console/timing/LapRowIdQueue.h"
 #include "console/timing/LapViewListCtrl.h"
 #include "console/timing/PassingMenuBuilder.h"
 #include "console/timing/RelatedCompetitorListCtrl.h"
+#include "console/timing/ResultFormView.h"
 #include "console/timing/TimingDialog.h"
+#include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
+#include "console/timing/TimingResultListCtrl.h"
+#include "console/timing/TimingResultMenu.h"
 #include "console/timing/UnrelatedActionList.h"
 #include "console/timing/UnrelatedDialog.h"
 #include "console/timing/UnrelatedQueue.h"
@@ -21,9 +27,17 @@
 #include "console/ui/ZelDialog.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
+#include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/ModifyTrackRecord.h"
+#include "core/model/Run.h"
+#include "core/model/Track.h"
+#include "core/model/TrackRecord.h"
+#include "platform/ui/ZMenuItem.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/integration/PeerProcess.h"
 #include "tests/integration/ProcessFigures.h"
+#include "tests/integration/ViewRows.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
 #include "tests/integration/console/TimingEndToEnd.h"
 #include "tests/integration/console/TimingRace.h"
@@ -40,6 +54,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -265,6 +282,147 @@ protected:
         EXPECT_EQ(atServer->flags & (CRMLapViewRow::kFlagDeleted | CRMLapViewRow::kFlagInvalid), 0u)
             << "at the server: " << atServer->Describe();
     }
+
+    // The track record of the class at the track of the race's run, made before the start as
+    // the track's records are kept from earlier meetings.
+    void KeepATrackRecord(const std::string& className, int64_t lapTimeUs) {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        CRun* run = comm.FindRun(m_race.RunId());
+        ASSERT_NE(run, nullptr);
+        ASSERT_NE(run->GetTrack(), nullptr) << "the race's run has no track";
+        const uint32_t trackId = run->GetTrack()->GetId();
+        CModifyTrackRecord* record = comm.NewTrackRecord(trackId);
+        ASSERT_NE(record, nullptr);
+        record->SetClass(className);
+        record->SetLapTime(lapTimeUs);
+        record->SetComment("kept");
+        ASSERT_TRUE(comm.CommitChanges(0, 0));
+        ASSERT_TRUE(RunUntil([&] { return TrackRecordOf(className) != nullptr; }))
+            << "the track record of " << className << " did not come back from the server";
+    }
+
+    CTrackRecord* TrackRecordOf(const std::string& className) {
+        CRun* run = m_console->Main()->GetRMComm()->FindRun(m_race.RunId());
+        auto* track = run != nullptr ? dynamic_cast<CTrack*>(run->GetTrack()) : nullptr;
+        return track != nullptr ? track->FindTrackRecord(className) : nullptr;
+    }
+
+    // The timing window's operator dialog of the class (its child window).
+    template <typename Dialog>
+    Dialog* OperatorDialog() {
+        for (QWidget* child : Timing().findChildren<QWidget*>()) {
+            if (auto* dialog = dynamic_cast<Dialog*>(child)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    // The run's announcements the console holds (the server's), one a line.
+    std::string Announcements() {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        std::string text;
+        for (CBaseAnnouncement* announcement = comm.GetFirstAnnouncement(m_race.RunId());
+             announcement != nullptr; announcement = comm.GetNextAnnouncement(m_race.RunId())) {
+            text += "\n  \"" + announcement->GetText() + "\"";
+        }
+        return text.empty() ? "\n  (none)" : text;
+    }
+
+    // The result list of the timing window (its first tab, the results).
+    CTimingResultListCtrl& ResultList() {
+        return Timing().GetFrame().GetResultView().GetResultList();
+    }
+
+    // The operator's command from the result list's context menu on the competitor's row; the
+    // menu must offer it enabled.
+    void ResultMenuCommand(const std::string& number, uint32_t command) {
+        CTimingResultListCtrl& list = ResultList();
+        int row = -1;
+        ASSERT_TRUE(RunUntil([&] { return (row = RowOfNumber(list, number)) >= 0; }))
+            << "the result list has no row of #" << number;
+        list.SelectAll(false);
+        list.SetRowSelected(row, true);
+        FakeMenuRunner& menus = m_console->Services().menuRunner;
+        const size_t shown = menus.shown.size();
+        menus.choices = {command};
+        list.ShowTimingMenu(ZPoint{-1, -1});
+        ASSERT_EQ(menus.shown.size(), shown + 1) << "no menu on the row of #" << number;
+        const std::function<const ZMenuItem*(const std::vector<ZMenuItem>&)> find =
+            [&](const std::vector<ZMenuItem>& items) -> const ZMenuItem* {
+            for (const ZMenuItem& item : items) {
+                if (item.command == command && !item.IsPopup()) {
+                    return &item;
+                }
+                if (const ZMenuItem* inner = find(item.items)) {
+                    return inner;
+                }
+            }
+            return nullptr;
+        };
+        const ZMenuItem* offered = find(menus.shown.back());
+        ASSERT_NE(offered, nullptr)
+            << "the menu of #" << number << " lacks the command " << command;
+        EXPECT_TRUE(offered->enabled) << "the menu greys \"" << offered->text << "\"";
+    }
+
+    // The race console's view of the run's results from the server, awaited until it holds
+    // what `holds` wants; false with what it held then.
+    bool AwaitServerResults(const std::function<bool(const ViewRows&)>& holds, std::string& held) {
+        // The lines that have come are looked at as the console under test goes on, so that
+        // what it sends meanwhile leaves it.
+        std::unique_ptr<ViewRows> view;
+        const bool arrived = RunUntil([&] {
+            view = std::make_unique<ViewRows>("lgView_Results");
+            return m_session.Console()
+                .Expect(
+                    [&](const std::vector<std::string>& words) {
+                        return view->Take(words) && holds(*view);
+                    },
+                    m_resultsMark, std::chrono::milliseconds(0))
+                .has_value();
+        });
+        held = view ? view->Describe() : std::string();
+        return arrived;
+    }
+
+    static const ViewRows::Row* RowOf(const ViewRows& view, const std::string& number) {
+        for (const auto& [id, row] : view.Rows()) {
+            if (ViewRows::Value(row, "lgHeader_No") == number) {
+                return &row;
+            }
+        }
+        return nullptr;
+    }
+
+    static uint32_t PositionOf(const ViewRows& view, const std::string& number) {
+        const ViewRows::Row* row = RowOf(view, number);
+        const std::string packed = row != nullptr ? ViewRows::Value(*row, "lgHeader_Pos") : "";
+        // The view packs the class key into the position's high half.
+        return packed.empty() ? 0 : static_cast<uint32_t>(std::stoul(packed)) & 0xFFFF;
+    }
+
+    static std::string LapsOf(const ViewRows& view, const std::string& number) {
+        const ViewRows::Row* row = RowOf(view, number);
+        return row != nullptr ? ViewRows::Value(*row, "lgHeader_Laps") : "";
+    }
+
+    // The result status of the competitor at the server, as another console reads it.
+    std::string StatusAtTheServer(const std::string& number) {
+        const auto words = m_race.Tell("competitors");
+        if (!words) {
+            return "(no answer)";
+        }
+        const std::string id = std::to_string(m_race.CompetitorIds().at(number)) + "=";
+        for (const std::string& word : *words) {
+            if (word.rfind(id, 0) == 0) {
+                return word.substr(id.size());
+            }
+        }
+        return "(not in the run)";
+    }
+
+    size_t m_resultsMark = 0;
 };
 
 // The race: the start with F5, the unknown transponders dealt with as the cars first cross the
@@ -291,6 +449,172 @@ TEST_F(TimingEndToEndTest, Race) {
     std::cout << "[figure] processor time during " << wall << " s of timing: console "
               << CpuSeconds(getpid()) - consoleCpu << " s, server "
               << CpuSeconds(m_session.Server().Pid()) - serverCpu << " s" << std::endl;
+    ExpectAQuietLog();
+}
+
+// The prompts and the corrections of the results in a race with a minimum lap time and a track
+// record of a class: a lap below the minimum is deleted with Yes; two laps of #21 beat the
+// record of its class in turn, each accepted, with one announcement of the class kept up to
+// date. The operator's yellow flag is dragged later in the passing list; after the race #23 is
+// set out of the race (DNF, not keeping the place) and #24 given a lap more in the result list.
+// The server's results follow each change.
+TEST_F(TimingEndToEndTest, PromptsAndResultCorrections) {
+    TimingRace::Options options;
+    options.laps = 8;
+    options.unknownCars = 0;
+    options.run = R"({"type": "race", "flags": ["startOnFlag"], "minimumLapTime": 4000000})";
+    options.classes = {"Pro", "Club", "Club", "Club", "Club", "Club"};
+    // #26 crosses the line again 2.5 s after ending its second lap (its third lap is 6.65 s).
+    options.extra = {{5, {2, 2.5}}};
+    const TimingRace race(options);
+    ASSERT_NO_FATAL_FAILURE(BeginRace(race));
+    // #21 alone drives in Pro: its third lap (5.2 s) and then its seventh (5.0 s) beat the
+    // record; no other lap of it does.
+    ASSERT_NO_FATAL_FAILURE(KeepATrackRecord("Pro", 5'300'000));
+    ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
+    m_resultsMark = m_session.Console().Mark();
+    ASSERT_TRUE(m_race.Tell("view lgView_Results UniqueID=" + std::to_string(m_race.RunId()) +
+                            ",ShowDNF=1"));
+
+    // The short lap: "Short lap time detected" with #26's passing; Yes deletes it.
+    auto* shortLaps = OperatorDialog<CAcceptPassingDialog>();
+    ASSERT_NE(shortLaps, nullptr) << "the timing window has no short-lap dialog";
+    uint32_t shortRow = 0;
+    ASSERT_TRUE(RunUntilCaseTime(race.Crossing(5, 2) + 2.5));
+    ASSERT_TRUE(RunUntil([&] {
+        shortRow = shortLaps->GetQueue().GetFront();
+        return shortLaps->isVisible() && shortRow != 0;
+    })) << "no short lap was put to the operator:"
+        << DescribePassings();
+    const CRMLapViewRow* shortLap = PassingRow(shortRow);
+    ASSERT_NE(shortLap, nullptr);
+    EXPECT_EQ(shortLap->GetTransponderNumber(), TimingRace::Transponder(5));
+    EXPECT_NEAR(static_cast<double>(shortLap->GetFields().lapTime), 2.5e6, 1e3);
+    QTest::mouseClick(
+        dynamic_cast<QAbstractButton*>(shortLaps->GetDlgItem(CAcceptPassingDialog::kYesId)),
+        Qt::LeftButton);
+    EXPECT_TRUE(RunUntil([&] {
+        const CRMLapViewRow* row = PassingRow(shortRow);
+        return row != nullptr && (row->GetFlags() & CRMLapViewRow::kFlagDeleted) != 0;
+    })) << "the short lap "
+        << shortRow << " is not deleted after Yes" << RaceConsoleRow(shortRow);
+    EXPECT_TRUE(RunUntil([&] { return !shortLaps->isVisible(); }))
+        << "the short-lap dialog stays with nothing to ask";
+
+    // The records of Pro: each lap asked about in turn, accepted, and written into the record.
+    auto* records = OperatorDialog<CAcceptTrackRecordDialog>();
+    ASSERT_NE(records, nullptr) << "the timing window has no track record dialog";
+    for (const double lapTime : {5.2, 5.0}) {
+        uint32_t recordRow = 0;
+        ASSERT_TRUE(RunUntilCaseTime(race.Crossing(0, lapTime > 5.1 ? 3 : 7)));
+        ASSERT_TRUE(RunUntil([&] {
+            recordRow = records->GetQueue().GetFront();
+            return records->isVisible() && recordRow != 0;
+        })) << "no lap of #21 of "
+            << lapTime << " s was offered as Pro's record:" << DescribePassings();
+        const CRMLapViewRow* lap = PassingRow(recordRow);
+        ASSERT_NE(lap, nullptr);
+        EXPECT_EQ(lap->GetTransponderNumber(), TimingRace::Transponder(0));
+        EXPECT_NEAR(static_cast<double>(lap->GetFields().lapTime), lapTime * 1e6, 1e3);
+        const int64_t lapUs = lap->GetFields().lapTime;
+        QTest::mouseClick(
+            dynamic_cast<QAbstractButton*>(records->GetDlgItem(CAcceptTrackRecordDialog::kYesId)),
+            Qt::LeftButton);
+        EXPECT_TRUE(RunUntil([&] {
+            const CTrackRecord* record = TrackRecordOf("Pro");
+            return record != nullptr && record->GetLapTime() == lapUs;
+        })) << "Pro's record is not the lap of "
+            << lapTime << " s after Yes";
+        EXPECT_TRUE(RunUntil([&] {
+            return Announcements() == "\n  \"New Track Record (" +
+                                          std::string(lapTime > 5.1 ? "5.200" : "5.000") +
+                                          ") for Pro by Alex Berg.\"";
+        })) << "the run's announcements after the record of "
+            << lapTime << " s:" << Announcements();
+    }
+    EXPECT_EQ(records->GetQueue().GetCount(), 0u) << "another lap waits as a record";
+
+    // The yellow flag, given during the race, is dragged onto a later passing: it lands a
+    // millisecond after it, at the server too.
+    ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F6));
+    uint32_t yellow = 0;
+    ASSERT_TRUE(RunUntil([&] { return (yellow = FlagRow(kYellow)) != kNoRow; }))
+        << "no yellow flag row after F6:" << DescribePassings();
+    const int64_t given = PassingRow(yellow)->GetPassingTime();
+    uint32_t later = 0;
+    ASSERT_TRUE(RunUntil([&] {
+        CLapViewListCtrl& list = PassingList();
+        for (int i = 0; i < list.GetRowCount() && later == 0; ++i) {
+            const CRMLapViewRow* row = list.GetRowAt(i);
+            if (row->GetKind() == CRMLapViewRow::kKindTransponder &&
+                row->GetPassingTime() > given + 2'000'000 && i < list.GetItemCount()) {
+                later = row->GetId();
+            }
+        }
+        return later != 0;
+    })) << "no passing came two seconds after the yellow flag";
+    const int64_t target = PassingRow(later)->GetPassingTime();
+    {
+        CLapViewListCtrl& list = PassingList();
+        int from = -1;
+        int onto = -1;
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            from = list.GetRowAt(i)->GetId() == yellow ? i : from;
+            onto = list.GetRowAt(i)->GetId() == later ? i : onto;
+        }
+        ASSERT_TRUE(list.CanStartDrag(from)) << "the yellow flag cannot be dragged";
+        list.scrollTo(list.model()->index(onto, 1));
+        QCoreApplication::processEvents();
+        const QPoint over =
+            list.viewport()->mapToGlobal(list.visualRect(list.model()->index(onto, 1)).center());
+        list.OnDragOver(&list, over.x(), over.y());
+        ASSERT_EQ(list.GetDropHighlight(), onto) << "the drop is not over the later passing";
+        list.OnDragEnd(&list);
+    }
+    EXPECT_TRUE(RunUntil([&] {
+        const CRMLapViewRow* row = PassingRow(yellow);
+        return row != nullptr && row->GetPassingTime() == target + 1000;
+    })) << "the yellow flag was not moved after the passing "
+        << later << RaceConsoleRow(yellow) << RaceConsoleRow(later);
+    {
+        std::string why;
+        const auto rows = m_session.Dump(why);
+        ASSERT_TRUE(rows) << why;
+        std::optional<int64_t> flagAt;
+        std::optional<int64_t> passingAt;
+        for (const RaceRow& row : *rows) {
+            flagAt = row.id == yellow ? row.time : flagAt;
+            passingAt = row.id == later ? row.time : passingAt;
+        }
+        ASSERT_TRUE(flagAt && passingAt) << RaceConsoleRow(yellow) << RaceConsoleRow(later);
+        EXPECT_EQ(*flagAt, *passingAt + 1000) << "at the server";
+    }
+
+    // After the last lap: #23 out of the race, not keeping its place; #24 a lap more.
+    ASSERT_TRUE(RunUntilCaseTime(race.End() + 1));
+    std::string held;
+    ASSERT_TRUE(AwaitServerResults(
+        [&](const ViewRows& view) {
+            return view.Rows().size() == TimingRace::kKnownCars && LapsOf(view, "24") == "8";
+        },
+        held))
+        << "the server's results after the race:\n"
+        << held;
+    ASSERT_NO_FATAL_FAILURE(ResultMenuCommand("23", TimingResultMenu::kDnf));
+    EXPECT_TRUE(AwaitServerResults(
+        [&](const ViewRows& view) { return PositionOf(view, "23") == TimingRace::kKnownCars; },
+        held))
+        << "#23 is not last in the server's results after DNF:\n"
+        << held;
+    EXPECT_EQ(StatusAtTheServer("23"), "4");
+    ASSERT_NO_FATAL_FAILURE(ResultMenuCommand("24", TimingResultMenu::kAddLap));
+    EXPECT_TRUE(AwaitServerResults(
+        [&](const ViewRows& view) {
+            return LapsOf(view, "24") == "9" && PositionOf(view, "23") == TimingRace::kKnownCars;
+        },
+        held))
+        << "#24 has not a lap more in the server's results:\n"
+        << held;
     ExpectAQuietLog();
 }
 
