@@ -154,8 +154,8 @@ TEST_F(TimingEndToEndOvalTest, CautionFlagsAndLineups) {
     uint32_t yellow = 0;
     ASSERT_TRUE(RunUntil([&] {
         yellow = FlagRow(kYellow);
-        return yellow != kNoRow && yellow != firstYellow && lineup->GetJob()->GetFlagId() == yellow &&
-               lineup->isVisible();
+        return yellow != kNoRow && yellow != firstYellow &&
+               lineup->GetJob()->GetFlagId() == yellow && lineup->isVisible();
     })) << "the line-up dialog did not take the second yellow flag:"
         << DescribePassings();
     const int yellowLap = LeadLapsOfTheFlag(*lineup);
