@@ -111,8 +111,12 @@ void IOEventsPage::ShowValues() {
         auto& combo = Item<CUTF8ComboBox>(kFirstChannelId + channel + 1);
         const QSignalBlocker quiet(&combo);
         const uint32_t code = m_model.GetEvent(channel);
-        // A code this console does not know shows no choice and is sent back as it came.
-        combo.SetCurSel(code < M::kEventCount ? static_cast<int>(code) : -1);
+        // The server holds -1 for a channel never bound, and raises nothing on it: it shows
+        // "Not Used". Any other code this console does not know shows no choice. Either is sent
+        // back as it came unless the operator chooses.
+        combo.SetCurSel(code < M::kEventCount      ? static_cast<int>(code)
+                        : code == M::kUnboundEvent ? 0
+                                                   : -1);
         combo.setEnabled(enabled);
     }
 }

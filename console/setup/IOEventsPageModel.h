@@ -25,6 +25,8 @@ public:
                                                  "lgLabel_Green_Flag", "lgLabel_Yellow_Flag",
                                                  "lgLabel_Red_Flag",   "lgLabel_Finish_Flag"};
     static constexpr uint32_t kEventCount = 6;
+    // The event code of a channel the server never had bound (its -1): nothing is raised.
+    static constexpr uint32_t kUnboundEvent = 0xFFFFFFFF;
 
     // An entry of the device drop-down: "Not Used" (kNoTerminal) first, then the terminals.
     struct Device {

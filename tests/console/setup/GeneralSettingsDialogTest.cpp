@@ -306,6 +306,25 @@ TEST_F(GeneralSettingsDialogTest, TheIOPageWaitsForTheServersAnswer) {
         WireBytes().I32(7).I32(1).U32(2).U32(3).U32(1).U32(0).U32(5).U32(0).U32(0).U32(4).Get());
 }
 
+// A server that never had a channel bound answers -1 for it: "Not Used" is shown, and an OK that
+// changed nothing sends nothing; a code unknown to the console shows no choice.
+TEST_F(GeneralSettingsDialogTest, ChannelsNeverBoundShowNotUsed) {
+    Open();
+    m_dm.IOEvents(Answer(
+        -1, 0, {0xFFFFFFFF, 0xFFFFFFFF, 2, 9, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}));
+    const auto shown = [&](int channel) {
+        return Control<CUTF8ComboBox>(G::kIOEvents, IOEventsPage::kFirstChannelId + channel)
+            .GetWindowTextUtf8();
+    };
+    EXPECT_EQ(shown(1), "Not Used");
+    EXPECT_EQ(shown(3), "Green Flag");
+    EXPECT_EQ(shown(4), "") << "an unknown code";
+    EXPECT_EQ(shown(8), "Not Used");
+    m_dm.ClearSent();
+    Click(IDOK);
+    EXPECT_TRUE(m_dm.SentIds().empty()) << "nothing was changed";
+}
+
 TEST_F(GeneralSettingsDialogTest, WithoutTheApplianceTheIOPageSaysSo) {
     VdmApplianceState state;
     state.connected = 0;
