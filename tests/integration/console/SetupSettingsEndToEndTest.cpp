@@ -769,6 +769,8 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
         });
     CDialogLib::Get()->ShowGeneralSettingsDialog();
     ASSERT_TRUE(setting.Acted()) << "the settings dialog did not get the server's state";
+    // A fresh server has no terminal and no channel bound.
+    EXPECT_EQ(ioAtOpening, "device Not Used restrict 0 1=0 2=0 3=0 4=0 5=0 6=0 7=0 8=0");
     EXPECT_TRUE(refused) << "warning levels 8/12/4 were not refused with a message";
     const auto stored = [&] {
         std::map<std::string, std::string> values;
