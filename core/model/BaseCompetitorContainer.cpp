@@ -41,7 +41,7 @@ void CBaseCompetitorContainer::AddCompetitor(CBaseCompetitor* competitor) {
 
 void CBaseCompetitorContainer::Index(CBaseCompetitor* competitor) {
     IndexTransponders(competitor);
-    m_registrationIndex.emplace(std::make_pair(competitor->GetRegistration(), competitor->GetId()),
+    m_registrationIndex.emplace(RegistrationKey{competitor->GetRegistration(), competitor->GetId()},
                                 competitor);
 }
 
@@ -52,7 +52,7 @@ void CBaseCompetitorContainer::Unindex(CBaseCompetitor* competitor) {
 
 void CBaseCompetitorContainer::UnindexRegistration(CBaseCompetitor* competitor) {
     const auto it = m_registrationIndex.find(
-        std::make_pair(competitor->GetRegistration(), competitor->GetId()));
+        RegistrationProbe{competitor->GetRegistration(), competitor->GetId()});
     if (it != m_registrationIndex.end() && it->second == competitor) {
         m_registrationIndex.erase(it);
     }
@@ -60,8 +60,8 @@ void CBaseCompetitorContainer::UnindexRegistration(CBaseCompetitor* competitor) 
 
 CBaseCompetitor* CBaseCompetitorContainer::FindByRegistration(
     const std::string& registration) const {
-    const auto it = m_registrationIndex.lower_bound(std::make_pair(registration, uint32_t{0}));
-    if (it == m_registrationIndex.end() || it->first.first != registration) {
+    const auto it = m_registrationIndex.lower_bound(RegistrationProbe{registration, 0});
+    if (it == m_registrationIndex.end() || it->first.registration != registration) {
         return nullptr;
     }
     return it->second;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -64,6 +65,34 @@ protected:
 private:
     // Every competitor entered under each number; almost always one.
     std::unordered_multimap<uint32_t, CBaseCompetitor*> m_transponderIndex;
+    // A registration and the id of its competitor; a probe looks one up without a copy of the
+    // text.
+    struct RegistrationKey {
+        std::string registration;
+        uint32_t id;
+    };
+    struct RegistrationProbe {
+        std::string_view registration;
+        uint32_t id;
+    };
+    // By registration, then id, with one three-way comparison of the texts at each step.
+    struct RegistrationOrder {
+        using is_transparent = void;
+        static bool Less(std::string_view a, uint32_t aId, std::string_view b, uint32_t bId) {
+            const int order = a.compare(b);
+            return order < 0 || (order == 0 && aId < bId);
+        }
+        bool operator()(const RegistrationKey& a, const RegistrationKey& b) const {
+            return Less(a.registration, a.id, b.registration, b.id);
+        }
+        bool operator()(const RegistrationKey& a, const RegistrationProbe& b) const {
+            return Less(a.registration, a.id, b.registration, b.id);
+        }
+        bool operator()(const RegistrationProbe& a, const RegistrationKey& b) const {
+            return Less(a.registration, a.id, b.registration, b.id);
+        }
+    };
+
     // By registration, then id: the first entry of a registration has the lowest id.
-    std::map<std::pair<std::string, uint32_t>, CBaseCompetitor*> m_registrationIndex;
+    std::map<RegistrationKey, CBaseCompetitor*, RegistrationOrder> m_registrationIndex;
 };

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -316,6 +317,28 @@ TEST_F(CompetitorContainerTest, FindByRegistrationTakesTheLowestId) {
     ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload({a, b})));
     EXPECT_EQ(m_container.FindByRegistration("R1"), m_container.Lookup(4));
     EXPECT_EQ(m_container.FindByRegistration("R2"), nullptr);
+}
+
+TEST_F(CompetitorContainerTest, FindByRegistrationTellsPrefixesAndTheEmptyTextApart) {
+    const std::vector<std::pair<uint32_t, std::string>> held = {
+        {9, "R10"}, {3, "R1"}, {7, ""}, {5, "R1 "}, {2, "R10"}, {4, ""}, {6, "r1"}};
+    std::vector<CBaseCompetitor> list;
+    for (const auto& [id, registration] : held) {
+        list.push_back(Competitor(id, "F", "L"));
+        list.back().SetRegistration(registration);
+    }
+    ASSERT_TRUE(Apply(DM_AddCompetitor, ListPayload(list)));
+    const std::vector<std::pair<std::string, uint32_t>> found = {
+        {"R1", 3}, {"R10", 2}, {"", 4}, {"R1 ", 5}, {"r1", 6}, {"R", 0}, {"R100", 0}};
+    for (const auto& [registration, id] : found) {
+        EXPECT_EQ(m_container.FindByRegistration(registration), m_container.Lookup(id))
+            << registration;
+    }
+    // The lowest id of a registration gone, the next one is found.
+    ASSERT_TRUE(Apply(DM_DeleteCompetitor, IdsPayload({2, 4, 3})));
+    EXPECT_EQ(m_container.FindByRegistration("R10"), m_container.Lookup(9));
+    EXPECT_EQ(m_container.FindByRegistration(""), m_container.Lookup(7));
+    EXPECT_EQ(m_container.FindByRegistration("R1"), nullptr);
 }
 
 // The indexes against a walk of the competitors held, after every message of a long run of
