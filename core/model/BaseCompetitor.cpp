@@ -214,10 +214,12 @@ void CBaseCompetitor::Serialize(CVxBuffer& buffer, bool read) {
         buffer.PutInt16(m_correctionPosition).PutInt64(m_minimumLapTime);
         return;
     }
-    CBaseCompetitor fields(*this);
-    fields.m_transponders.clear();
-    fields.m_driverNames.clear();
-    fields.m_texts.clear();
+    // Every field but these three is read below (the full name is rebuilt), so the fields are
+    // read into a new competitor rather than into a copy of this one.
+    CBaseCompetitor fields;
+    fields.SetName(GetName());
+    fields.m_id = m_id;
+    fields.m_hasCorrections = m_hasCorrections;
     int32_t reserved = 0;
     buffer.GetString(fields.m_registration).GetString(fields.m_comment);
     GetUInt32List(buffer, fields.m_transponders);
