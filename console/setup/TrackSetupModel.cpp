@@ -209,9 +209,10 @@ bool TrackSetupModel::OnIconMoved(uint32_t timelineId, double xPercent, double y
     if (was.left == now.left && was.top == now.top) {
         return false;
     }
-    CModifyTimeline* modify = m_track->CreateModifyTimeline(*timeline);
-    modify->SetXPos(xPercent);
-    modify->SetYPos(yPercent);
+    // Kept here, not among the track's pending changes: the timelines panel commits those
+    // whenever it renumbers, and a renumbering made from the stored record while the position
+    // was on its way would take the marker back. Close writes the positions onto the records as
+    // they are then.
     m_queuedPositions[timelineId] = {xPercent, yPercent};
     m_queued = true;
     return true;
@@ -260,6 +261,16 @@ bool TrackSetupModel::Commit() {
         return false;
     }
     m_queued = false;
+    if (m_track != nullptr) {
+        for (const auto& [timelineId, position] : m_queuedPositions) {
+            // A timeline deleted meanwhile has no position to keep.
+            if (CTimeline* timeline = m_track->FindTimeline(timelineId)) {
+                CModifyTimeline* modify = m_track->CreateModifyTimeline(*timeline);
+                modify->SetXPos(position.first);
+                modify->SetYPos(position.second);
+            }
+        }
+    }
     m_queuedPositions.clear();
     return m_data.CommitChanges(0, 0);
 }

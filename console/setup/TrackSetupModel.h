@@ -19,7 +19,8 @@ class TrackPicture;
 // The rules of the track setup dialog: which tasks are open, the track picture's upload and the
 // timeline icons' positions. The picture's name changes only when the file server has stored the
 // picture, so that the track never points at a file the server does not have. Icon positions are
-// queued with the track's other changes: Close commits them in one go, Cancel drops them. In
+// kept here (the last one per timeline) until Close writes them onto the timelines as they are
+// then and commits them with the track's other changes in one go; Cancel drops them. In
 // read-only use nothing that changes the track is queued or sent. User interface thread.
 class TrackSetupModel : public CFileObserver {
 public:

@@ -285,8 +285,9 @@ TEST_F(TrackSetupModelTest, DragsAndPictureGoInOneCommitAndCancelDropsThem) {
         const std::vector<uint16_t> all = m_rm.SentIds();
         const std::vector<uint16_t> ids(all.begin() + static_cast<std::ptrdiff_t>(sent), all.end());
         if (close) {
-            EXPECT_EQ(ids, (std::vector<uint16_t>{DM_ModifyTrack, DM_ModifyTimeline,
-                                                  DM_ModifyTimeline, DM_ModifyTimeline}));
+            // One change per dragged timeline, with its last position.
+            EXPECT_EQ(
+                ids, (std::vector<uint16_t>{DM_ModifyTrack, DM_ModifyTimeline, DM_ModifyTimeline}));
             EXPECT_EQ(Track().GetLayoutText(), "Tracks\\background12.jpg");
             EXPECT_DOUBLE_EQ(Track().FindTimeline(0x0A01)->GetXPos(), 10);
             EXPECT_DOUBLE_EQ(Track().FindTimeline(0x0A03)->GetXPos(), 33.3);
@@ -303,6 +304,36 @@ TEST_F(TrackSetupModelTest, DragsAndPictureGoInOneCommitAndCancelDropsThem) {
             EXPECT_DOUBLE_EQ(Track().FindTimeline(0x0A01)->GetXPos(), 33.3);
         }
     }
+}
+
+// The timelines panel renumbers while a dragged position waits for Close: another commit sends
+// its change of the timeline, made from the stored record, and the server applies it after
+// everything sent before. The position still reaches the server on Close, with the new order.
+TEST_F(TrackSetupModelTest, ADraggedPositionOutlivesARenumberingBeforeClose) {
+    auto model = Model();
+    EXPECT_TRUE(model->OnIconMoved(0x0A02, 60, 70, kPicture));
+    const size_t before = Sent();
+    // A timeline added by the panel meanwhile: its commit takes nothing of the drag along.
+    Data().CommitChanges(0, 0);
+    EXPECT_EQ(Sent(), before);
+    CModifyTimeline* renumbered = Track().CreateModifyTimeline(*Track().FindTimeline(0x0A02));
+    renumbered->SetOrder(7);
+    Data().CommitChanges(0, 0);
+    m_rm.Answer();
+    EXPECT_TRUE(model->Commit());
+    m_rm.Answer();
+    const CTimeline* timeline = Track().FindTimeline(0x0A02);
+    EXPECT_DOUBLE_EQ(timeline->GetXPos(), 60);
+    EXPECT_DOUBLE_EQ(timeline->GetYPos(), 70);
+    EXPECT_EQ(timeline->GetOrder(), 7);
+    // A timeline deleted before Close loses its queued position, and nothing else is sent for it.
+    EXPECT_TRUE(model->OnIconMoved(0x0A01, 5, 5, kPicture));
+    Track().DeleteTimeline(*Track().FindTimeline(0x0A01));
+    m_rm.Answer();
+    ASSERT_EQ(Track().FindTimeline(0x0A01), nullptr);
+    const size_t deleted = Sent();
+    model->Commit();
+    EXPECT_EQ(Sent(), deleted);
 }
 
 TEST_F(TrackSetupModelTest, TaskStatesFollowSelectionsAndReadOnly) {
