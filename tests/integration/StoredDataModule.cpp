@@ -226,6 +226,7 @@ void CStoredDataModule::WriteAll() {
         Field("track", id, "photocell-timeout", Text(track->GetPhotocellTimeout()));
         Field("track", id, "decimals", Text(int{track->GetDecimals()}));
         Field("track", id, "layout-file", track->GetLayoutFile());
+        Field("track", id, "picture", track->GetLayoutText());
         Field("track", id, "texts", Join(track->GetTexts()));
         for (size_t i = 0; i < track->GetTimelines().GetCount(); ++i) {
             const CBaseTimeline* line = track->GetTimelines().GetAt(i);

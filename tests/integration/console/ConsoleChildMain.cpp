@@ -38,6 +38,12 @@
 //     out); then it closes as the operator does, answering every question with the box's first
 //     button, and says "questions <count>" and each question as "question <text>", then "ended".
 //
+//   console_child events
+//     The administration (as "tramox-console 127.0.0.1" runs it) once its pages are built says
+//     "watching", then "event <id> <name>" whenever the event its window shows changes (as
+//     the server makes another event the active one), "event none" while it shows none.
+//     Commands: "quit" ends it in order ("ended").
+//
 // The race's event has no groups, so the registration page of every mode may open the group
 // wizard by itself a moment after it is shown; the operator of this console cancels it. A modal
 // wizard left open would hold the console in its own loop, and the process would never say its
@@ -63,6 +69,7 @@
 #include "console/ui/ZelDialog.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Package.h"
+#include "core/model/BaseEvent.h"
 #include "core/model/BasePassing.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
@@ -414,6 +421,45 @@ int RunAdministration(ConsoleUnderTest& console) {
     return 0;
 }
 
+// The event the console's window shows, as the line that names it.
+std::string ShownEvent(const ConsoleUnderTest& console) {
+    const CBaseEvent* event = console.CurrentEvent();
+    return event == nullptr
+               ? std::string("event none")
+               : "event " + std::to_string(event->GetId()) + " " + event->GetEventName();
+}
+
+int RunEvents(ConsoleUnderTest& console) {
+    std::string why;
+    if (!console.Start("127.0.0.1", why) || !console.WaitForPages(why)) {
+        return Fail(why);
+    }
+    Say("watching");
+    InputLines input;
+    std::string said = ShownEvent(console);
+    Say(said);
+    for (;;) {
+        std::optional<std::string> command;
+        ConsoleUnderTest::RunUntil(
+            [&] {
+                command = input.Next();
+                return command.has_value() || ShownEvent(console) != said;
+            },
+            std::chrono::hours(1));
+        if (const std::string shown = ShownEvent(console); shown != said) {
+            said = shown;
+            Say(said);
+        }
+        if (command == "quit") {
+            if (!console.End(why)) {
+                return Fail(why);
+            }
+            Say("ended");
+            return 0;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -432,6 +478,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "administration") {
         return RunAdministration(console);
+    }
+    if (mode == "events") {
+        return RunEvents(console);
     }
     if (mode == "layout" && argc > 2) {
         return RunLayout(console, static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0)));
