@@ -95,9 +95,12 @@ bool CDebugLapView::Rebuild() {
         const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
+            // The memo has the lap's fields at hand; the lap itself lies far away.
             const CLapRow& lap = laps[index];
+            const int32_t passingId =
+                memo != nullptr ? memo->GetLapFields(index).GetPassingId() : lap.GetPassingId();
             CDebugLapViewRow& row =
-                AddReusedRowWithNaturalId<CDebugLapViewRow>(*this, lap.GetPassingId(), lap);
+                AddReusedRowWithNaturalId<CDebugLapViewRow>(*this, passingId, resultRow, lap);
             row.SetLapMemo(memo, index);
             row.KeepOrFill(*track, resultRow->GetBestLap(), keep);
         }

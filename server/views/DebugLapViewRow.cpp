@@ -19,13 +19,14 @@ constexpr uint8_t kPersonalBest = 3;
 
 }  // namespace
 
-CDebugLapViewRow::CDebugLapViewRow(uint32_t rowId, CDebugLapView& view, const CLapRow& lap)
-    : CBaseResultViewRow(rowId, view, lap.GetResultRow()), m_lap(&lap) {}
+CDebugLapViewRow::CDebugLapViewRow(uint32_t rowId, CDebugLapView& view, CResultRow* resultRow,
+                                   const CLapRow& lap)
+    : CBaseResultViewRow(rowId, view, resultRow), m_lap(&lap) {}
 
 CDebugLapViewRow::~CDebugLapViewRow() = default;
 
-void CDebugLapViewRow::Reset(uint32_t rowId, const CLapRow& lap) {
-    Renew(rowId, lap.GetResultRow());
+void CDebugLapViewRow::Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap) {
+    Renew(rowId, resultRow);
     m_lap = &lap;
 }
 

@@ -19,11 +19,13 @@ class CLapRow;
 // Used on the result manager's thread.
 class CDebugLapViewRow : public CBaseResultViewRow {
 public:
-    CDebugLapViewRow(uint32_t rowId, CDebugLapView& view, const CLapRow& lap);
+    // The lap is one of the result row's.
+    CDebugLapViewRow(uint32_t rowId, CDebugLapView& view, CResultRow* resultRow,
+                     const CLapRow& lap);
     ~CDebugLapViewRow() override;
 
     // The row kept for another lap (AddReusedRow).
-    void Reset(uint32_t rowId, const CLapRow& lap);
+    void Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap);
 
     // Fill with the run's track and the competitor's best lap.
     void FillCells(CBaseDataCommInterface* data) override;

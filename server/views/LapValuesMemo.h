@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/results/LapRow.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -39,19 +41,6 @@ public:
     // A competitor's laps at one notice.
     class Laps {
     public:
-        // The lap's result of the lap section at `index`; none beyond the lap's sections.
-        Section GetSection(size_t lap, size_t index) const;
-        // The lap's time at each timeline of the track's list that is there, in list order.
-        const int64_t* GetTimelineTimes(size_t lap) const {
-            return m_read.timelineTimes.data() + lap * m_read.timelineCount;
-        }
-        size_t GetTimelineCount() const { return m_read.timelineCount; }
-        // Changes whenever a read finds any value below other than the last read did; never 0,
-        // and never the same for two memos or two competitors.
-        uint64_t GetVersion() const { return m_version; }
-
-    private:
-        friend class CLapValuesMemo;
         // Every field of a lap that a lap view lists, orders or writes a cell from.
         struct LapFields {
             int64_t passingTime = 0;
@@ -73,7 +62,31 @@ public:
             // The result row's lap under construction.
             bool underConstruction = false;
             bool operator==(const LapFields&) const = default;
+
+            // As the lap's own: a view lists and keys its rows from these while it has them,
+            // without reading the lap itself again.
+            bool IsRemoved() const { return (flags & CLapRow::kFlagRemoved) != 0; }
+            bool HasRule(uint32_t bit) const { return (ruleWord & bit) != 0; }
+            int32_t GetPassingId() const { return passingId; }
+            int64_t GetLapTime() const { return lapTime; }
+            uint32_t GetLapNumber() const { return lapNumber; }
+            uint8_t GetDriver() const { return driver; }
         };
+        // The lap's result of the lap section at `index`; none beyond the lap's sections.
+        Section GetSection(size_t lap, size_t index) const;
+        // The lap's time at each timeline of the track's list that is there, in list order.
+        const int64_t* GetTimelineTimes(size_t lap) const {
+            return m_read.timelineTimes.data() + lap * m_read.timelineCount;
+        }
+        size_t GetTimelineCount() const { return m_read.timelineCount; }
+        // Changes whenever a read finds any value below other than the last read did; never 0,
+        // and never the same for two memos or two competitors.
+        uint64_t GetVersion() const { return m_version; }
+        // The lap's own fields as read.
+        const LapFields& GetLapFields(size_t lap) const { return m_read.laps[lap]; }
+
+    private:
+        friend class CLapValuesMemo;
         // What the lap views read of the result row itself.
         struct RowFields {
             const CResultRow* row = nullptr;

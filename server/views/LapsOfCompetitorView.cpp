@@ -14,6 +14,17 @@ constexpr uint8_t kText = CBaseViewRow::kTypeString;
 
 }  // namespace
 
+namespace {
+
+// A lap, or its fields as the lap memo read them.
+template <typename Lap>
+bool Listed(const Lap& lap) {
+    return !lap.IsRemoved() && lap.GetPassingId() != -1 && lap.HasRule(CLapRow::kRuleCounts) &&
+           lap.GetLapNumber() != 0;
+}
+
+}  // namespace
+
 CLapsOfCompetitorView::CLapsOfCompetitorView(CBaseModule* owner, CBaseDataCommInterface* data)
     : CSnapshotResultView(owner, data) {
     // Every row comes from AddReusedRow or AddReusedRowWithNaturalId.
@@ -44,8 +55,11 @@ bool CLapsOfCompetitorView::DefineColumns() {
 }
 
 bool CLapsOfCompetitorView::IsListed(const CLapRow& lap) {
-    return !lap.IsRemoved() && lap.GetPassingId() != -1 && lap.HasRule(CLapRow::kRuleCounts) &&
-           lap.GetLapNumber() != 0;
+    return Listed(lap);
+}
+
+bool CLapsOfCompetitorView::IsListed(const CLapValuesMemo::Laps::LapFields& lap) {
+    return Listed(lap);
 }
 
 std::string CLapsOfCompetitorView::GroupTitle(const CResultRow& row) {
@@ -88,12 +102,15 @@ void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t gr
     const CLapRow* previous = nullptr;
     const CLapRowStore& laps = resultRow.GetLapRows();
     for (size_t index = 0; index < laps.size(); ++index) {
+        // The memo has the lap's fields at hand; the lap itself lies far away.
         const CLapRow& lap = laps[index];
-        if (!IsListed(lap)) {
+        if (memo != nullptr ? !IsListed(memo->GetLapFields(index)) : !IsListed(lap)) {
             continue;
         }
+        const int32_t passingId =
+            memo != nullptr ? memo->GetLapFields(index).GetPassingId() : lap.GetPassingId();
         CLapsOfCompetitorViewRow& row = AddReusedRowWithNaturalId<CLapsOfCompetitorViewRow>(
-            *this, lap.GetPassingId(), lap, previous, groupKey);
+            *this, passingId, &resultRow, lap, previous, groupKey);
         row.SetLapMemo(memo, index);
         row.KeepOrFill(GetData(), keep);
         previous = &lap;

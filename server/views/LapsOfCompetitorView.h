@@ -25,6 +25,8 @@ public:
 
     // An ignored lap, one without a passing, one that does not count and lap 0 are not listed.
     static bool IsListed(const CLapRow& lap);
+    // The same of the lap's fields as the lap memo read them.
+    static bool IsListed(const CLapValuesMemo::Laps::LapFields& lap);
     // "(number) name".
     static std::string GroupTitle(const CResultRow& row);
 

@@ -82,27 +82,35 @@ void CLapsOfCompetitorViewEx::AddCompetitorRows(CResultRow& resultRow, uint32_t 
     const CLapRow* previous = nullptr;
     bool hasLaps = false;
     const CLapRowStore& laps = resultRow.GetLapRows();
+    int64_t fastestTime = 0;
     for (size_t index = 0; index < laps.size(); ++index) {
+        // The memo has the lap's fields at hand; the lap itself lies far away.
         const CLapRow& lap = laps[index];
+        const CLapValuesMemo::Laps::LapFields* fields =
+            memo != nullptr ? &memo->GetLapFields(index) : nullptr;
         // The lap under construction is no lap yet.
-        if (&lap == resultRow.GetLapUnderConstruction()) {
+        if (fields != nullptr ? fields->underConstruction
+                              : &lap == resultRow.GetLapUnderConstruction()) {
             continue;
         }
         hasLaps = true;
-        if (!IsListed(lap)) {
+        if (fields != nullptr ? !IsListed(*fields) : !IsListed(lap)) {
             continue;
         }
-        if (lap.GetDriver() != driver) {
+        const uint8_t lapDriver = fields != nullptr ? fields->GetDriver() : lap.GetDriver();
+        const int64_t lapTime = fields != nullptr ? fields->GetLapTime() : lap.GetLapTime();
+        if (lapDriver != driver) {
             if (driver != kNoDriver) {
                 add(Kind::kBestLap, fastest, nullptr, driver);
                 add(Kind::kBlank, nullptr, nullptr, driver);
                 fastest = nullptr;
             }
-            add(Kind::kDriverHeader, nullptr, nullptr, lap.GetDriver());
-            driver = lap.GetDriver();
+            add(Kind::kDriverHeader, nullptr, nullptr, lapDriver);
+            driver = lapDriver;
         }
-        if (fastest == nullptr || lap.GetLapTime() < fastest->GetLapTime()) {
+        if (fastest == nullptr || lapTime < fastestTime) {
             fastest = &lap;
+            fastestTime = lapTime;
         }
         add(Kind::kLap, &lap, previous, driver, index);
         previous = &lap;

@@ -23,17 +23,17 @@ std::string SignedDiff(int64_t difference) {
 }  // namespace
 
 CLapsOfCompetitorViewRow::CLapsOfCompetitorViewRow(uint32_t rowId, CBaseResultView& view,
-                                                   const CLapRow& lap, const CLapRow* previous,
-                                                   uint32_t groupKey)
-    : CBaseResultViewRow(rowId, view, lap.GetResultRow()), m_lap(&lap), m_previous(previous) {
+                                                   CResultRow* resultRow, const CLapRow& lap,
+                                                   const CLapRow* previous, uint32_t groupKey)
+    : CBaseResultViewRow(rowId, view, resultRow), m_lap(&lap), m_previous(previous) {
     SetCaptionKey(groupKey);
 }
 
 CLapsOfCompetitorViewRow::~CLapsOfCompetitorViewRow() = default;
 
-void CLapsOfCompetitorViewRow::Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous,
-                                     uint32_t groupKey) {
-    Renew(rowId, lap.GetResultRow());
+void CLapsOfCompetitorViewRow::Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap,
+                                     const CLapRow* previous, uint32_t groupKey) {
+    Renew(rowId, resultRow);
     SetCaptionKey(groupKey);
     m_lap = &lap;
     m_previous = previous;

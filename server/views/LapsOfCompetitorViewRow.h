@@ -15,12 +15,14 @@ class CResultRow;
 // Used on the result manager's thread.
 class CLapsOfCompetitorViewRow : public CBaseResultViewRow {
 public:
-    CLapsOfCompetitorViewRow(uint32_t rowId, CBaseResultView& view, const CLapRow& lap,
-                             const CLapRow* previous, uint32_t groupKey);
+    // The lap is one of the result row's.
+    CLapsOfCompetitorViewRow(uint32_t rowId, CBaseResultView& view, CResultRow* resultRow,
+                             const CLapRow& lap, const CLapRow* previous, uint32_t groupKey);
     ~CLapsOfCompetitorViewRow() override;
 
     // The row kept for another lap (AddReusedRow).
-    void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous, uint32_t groupKey);
+    void Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap, const CLapRow* previous,
+               uint32_t groupKey);
 
     void FillCells(CBaseDataCommInterface* data) override;
     // FillCells, unless `keep` (the view found the competitor's laps as they were when this row

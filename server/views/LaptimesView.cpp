@@ -57,9 +57,19 @@ bool CLaptimesView::DefineColumns() {
     return true;
 }
 
-bool CLaptimesView::IsListed(const CLapRow& lap) {
+namespace {
+
+// A lap, or its fields as the lap memo read them.
+template <typename Lap>
+bool Listed(const Lap& lap) {
     return !lap.IsRemoved() && lap.GetPassingId() != -1 && lap.HasRule(CLapRow::kRuleCounts) &&
            lap.GetLapTime() != CLapRow::kNoTime;
+}
+
+}  // namespace
+
+bool CLaptimesView::IsListed(const CLapRow& lap) {
+    return Listed(lap);
 }
 
 bool CLaptimesView::Rebuild() {
@@ -78,12 +88,15 @@ bool CLaptimesView::Rebuild() {
         const CLapRow* previous = nullptr;
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
+            // The memo has the lap's fields at hand; the lap itself lies far away.
             const CLapRow& lap = laps[index];
-            if (!IsListed(lap)) {
+            if (memo != nullptr ? !Listed(memo->GetLapFields(index)) : !Listed(lap)) {
                 continue;
             }
+            const int32_t passingId =
+                memo != nullptr ? memo->GetLapFields(index).GetPassingId() : lap.GetPassingId();
             CLaptimesViewRow& row = AddReusedRowWithNaturalId<CLaptimesViewRow>(
-                *this, lap.GetPassingId(), lap, previous);
+                *this, passingId, resultRow, lap, previous);
             row.SetLapMemo(memo, index);
             row.KeepOrFill(GetData(), keep);
             previous = &lap;

@@ -16,17 +16,18 @@ constexpr uint8_t kRunBest = 4;
 
 }  // namespace
 
-CLaptimesViewRow::CLaptimesViewRow(uint32_t rowId, CLaptimesView& view, const CLapRow& lap,
-                                   const CLapRow* previous)
-    : CBaseResultViewRow(rowId, view, lap.GetResultRow()),
+CLaptimesViewRow::CLaptimesViewRow(uint32_t rowId, CLaptimesView& view, CResultRow* resultRow,
+                                   const CLapRow& lap, const CLapRow* previous)
+    : CBaseResultViewRow(rowId, view, resultRow),
       m_laptimesView(view),
       m_lap(&lap),
       m_previous(previous) {}
 
 CLaptimesViewRow::~CLaptimesViewRow() = default;
 
-void CLaptimesViewRow::Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous) {
-    Renew(rowId, lap.GetResultRow());
+void CLaptimesViewRow::Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap,
+                             const CLapRow* previous) {
+    Renew(rowId, resultRow);
     m_lap = &lap;
     m_previous = previous;
 }

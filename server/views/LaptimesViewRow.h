@@ -13,12 +13,13 @@ class CLaptimesView;
 // Used on the result manager's thread.
 class CLaptimesViewRow : public CBaseResultViewRow {
 public:
-    CLaptimesViewRow(uint32_t rowId, CLaptimesView& view, const CLapRow& lap,
+    // The lap is one of the result row's.
+    CLaptimesViewRow(uint32_t rowId, CLaptimesView& view, CResultRow* resultRow, const CLapRow& lap,
                      const CLapRow* previous);
     ~CLaptimesViewRow() override;
 
     // The row kept for another lap (AddReusedRow).
-    void Reset(uint32_t rowId, const CLapRow& lap, const CLapRow* previous);
+    void Reset(uint32_t rowId, CResultRow* resultRow, const CLapRow& lap, const CLapRow* previous);
 
     void FillCells(CBaseDataCommInterface* data) override;
     // FillCells, unless `keep` (the view found the competitor's laps as they were when this row
