@@ -66,7 +66,7 @@ void CZelTasksControl::InitAppearance(const ImageList* images, COLORREF frameCol
     setEnabled(true);
     m_images = images;
     m_frameColor = frameColor;
-    m_headerPicture.LoadResource(pictureId);
+    SetHeaderImage(pictureId);
     RebuildBackground();
     Repaint();
 }
@@ -78,6 +78,11 @@ bool CZelTasksControl::SetImageList(const ImageList* images) {
 }
 
 void CZelTasksControl::SetHeaderImage(int pictureId) {
+    // Picture 0 is none: nothing is looked for, so the log is not told of a missing resource.
+    if (pictureId == kNoHeaderImage) {
+        m_headerPicture.Clear();
+        return;
+    }
     m_headerPicture.LoadResource(pictureId);
 }
 

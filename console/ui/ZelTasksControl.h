@@ -26,6 +26,8 @@ public:
     static constexpr COLORREF kHotColor = RGB(169, 14, 10);
     static constexpr COLORREF kDisabledColor = 0x808080;
     static constexpr COLORREF kRowLineColor = RGB(220, 220, 220);
+    // The header picture of a pane without one.
+    static constexpr int kNoHeaderImage = 0;
     // The menu bar height the row height and page scrolling derive from.
     static constexpr int kMenuHeight = 20;
     static constexpr int kRowHeight = kMenuHeight * 105 / 80;

@@ -2,6 +2,7 @@
 // scroll bar coming and going with the content, and its picture.
 #include "console/ui/ZelStyleTable.h"
 #include "console/ui/ZelTasksControl.h"
+#include "core/foundation/SystemFunctions.h"
 #include "platform/ui/ZLog.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -92,6 +93,19 @@ TEST_F(ZelTasksControlTest, ClickPostsTheCommandToThePage) {
     Hover({start.link.right + 20, start.link.top + 5});
     EXPECT_EQ(tasks->Tasks().GetHotTask(), nullptr) << "the row beside the caption is no link";
     EXPECT_EQ(tasks->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A pane without a header picture (picture 0) draws none and looks for no resource: the log
+// keeps no "Unable to load resource." line for it.
+TEST_F(ZelTasksControlTest, APaneWithoutAHeaderPictureLooksForNone) {
+    std::vector<std::string> printed;
+    const DebugSink previous =
+        SetDebugSink([&](std::string_view line) { printed.emplace_back(line); });
+    tasks->InitAppearance(&images, CZelTasksControl::kDefaultFrameColor,
+                          CZelTasksControl::kNoHeaderImage);
+    tasks->SetHeaderImage(CZelTasksControl::kNoHeaderImage);
+    SetDebugSink(previous);
+    EXPECT_EQ(printed, std::vector<std::string>{});
 }
 
 TEST_F(ZelTasksControlTest, DisabledTasksAreNeverHotOrClickable) {
