@@ -7,9 +7,10 @@
 #include <vector>
 
 // What a server stores, as the stored data reader wrote it: records by kind ("track",
-// "timeline", "section", "record", "event", "run", "competitor", "announcement", "field",
-// "setting", "translation") and key (the record's id, "<owner id>/<id>" for the records an owner holds),
-// each a set of named fields. Values are the texts the reader wrote, line breaks restored.
+// "timeline", "section", "record", "event", "run", "competitor", "announcement", "merge",
+// "field", "setting", "translation") and key (the record's id, "<owner id>/<id>" for the records
+// an owner holds), each a set of named fields. Values are the texts the reader wrote, line breaks
+// restored.
 class StoredData {
 public:
     using Record = std::map<std::string, std::string>;

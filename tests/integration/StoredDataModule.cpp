@@ -13,6 +13,7 @@
 #include "core/model/BaseTrackRecord.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/ChangeKinds.h"
+#include "core/model/Merge.h"
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
@@ -324,6 +325,16 @@ void CStoredDataModule::WriteAll() {
             Field("announcement", key, "type", Text(int{note->GetType()}));
             Field("announcement", key, "text", note->GetText());
         }
+    }
+    for (CMerge* merge = m_rm->GetFirstMerge(); merge != nullptr; merge = m_rm->GetNextMerge()) {
+        const std::string id = std::to_string(merge->GetId());
+        ++m_records;
+        Field("merge", id, "name", merge->GetName());
+        Field("merge", id, "event", Text(merge->GetEventId()));
+        Field("merge", id, "flags", Text(int{merge->GetFlags()}));
+        Field("merge", id, "runs", Join(merge->GetRunIds()));
+        // The merge definition document: its sources are the runs and merges it takes in.
+        Field("merge", id, "definition", merge->GetParameters().GetStringValue("XML"));
     }
     // The four field lists: the names of the competitors' additional fields are list 3's.
     for (uint32_t kind = 0; kind < 4; ++kind) {

@@ -63,8 +63,8 @@ std::optional<StoredData> StoredDataReader::Read(std::string& why) {
     reader.Command(std::string("tell ") + kReaderModule + " read");
     // Each line is looked at once, in order: the records come before the answer.
     static constexpr std::string_view kKinds[] = {
-        "track ",      "timeline ",     "section ", "record ",  "event ",      "run ",
-        "competitor ", "announcement ", "field ",   "setting ", "translation "};
+        "track ",      "timeline ",     "section ", "record ", "event ",   "run ",
+        "competitor ", "announcement ", "merge ",   "field ",  "setting ", "translation "};
     StoredData stored;
     const auto done = reader.Process().WaitForLine(
         Subprocess::Stream::kOutput,

@@ -6,6 +6,8 @@
 #include "console/app/DialogLib.h"
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/championship/MergeDefinition.h"
+#include "console/championship/MergeResultEntry.h"
 #include "console/controls/RMEventComboBox.h"
 #include "console/events/CopyGroupGeneralPage.h"
 #include "console/events/CopyGroupSelectPage.h"
@@ -44,6 +46,7 @@
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/CompetitorsObserver.h"
+#include "core/model/Merge.h"
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyRun.h"
@@ -230,9 +233,11 @@ protected:
 
 // Step 5: a group of an event held on a Saturday, with a run on the Sunday, is copied with its
 // competitors (transponders reset) into an event that starts on the Monday after, through the
-// copy group wizard's pages. Every run keeps its time of day and moves by the two days between the
-// events' start days; the copies of the competitors carry no transponders, the originals keep
-// theirs. After a restart of the server another client reads the copies as the wizard made them.
+// copy group wizard's pages, with its merges. Every run keeps its time of day and moves by the two
+// days between the events' start days; the copies of the competitors carry no transponders, the
+// originals keep theirs; the merge over two of the group's runs is rebuilt over their copies, and
+// the one that takes in another group's race is reported as not copied. After a restart of the
+// server another client reads the copies as the wizard made them.
 TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
     std::string why;
     ASSERT_TRUE(m_session.StartServer(why)) << why;
@@ -310,6 +315,58 @@ TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
     };
     ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return runsOf(groupId).size() == 3; }))
         << "the group's runs did not come to the console's store";
+    const auto runNamed = [&](const std::string& name) {
+        for (CRun* run = comm.GetFirstRun(); run != nullptr; run = comm.GetNextRun()) {
+            if (run->GetRunName() == name) {
+                return run->GetId();
+            }
+        }
+        return 0u;
+    };
+
+    // Another group of the first round, not copied, with a race of its own; and two merges of
+    // the juniors as the merge wizard makes them: one over two of their runs, one that takes in
+    // the other group's race as well.
+    CModifyEvent* seniors = comm.NewEvent();
+    seniors->SetEventName("Seniors");
+    seniors->SetParentId(first);
+    seniors->SetTrackId(trackId);
+    comm.CommitChanges(0, 0);
+    const uint32_t seniorsId = AwaitEvent("Seniors");
+    ASSERT_NE(seniorsId, 0u);
+    CModifyRun* seniorsRace = comm.NewRun();
+    seniorsRace->SetRunName("Seniors race");
+    seniorsRace->SetEventId(seniorsId);
+    seniorsRace->SetDateTime(LocalTime(2026, 5, 2, 16, 0));
+    comm.CommitChanges(0, 0);
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return runNamed("Seniors race") != 0; }));
+    const std::string copiedMerge = "Juniors day";
+    const std::string refusedMerge = "Juniors and seniors";
+    const std::pair<std::string, std::vector<std::string>> merges[] = {
+        {copiedMerge, {"Juniors practice", "Juniors qualifying"}},
+        {refusedMerge, {"Juniors race", "Seniors race"}}};
+    for (const auto& [name, runs] : merges) {
+        Championship::CMergeDefinition definition;
+        definition.SetData(&comm);
+        ASSERT_TRUE(definition.Load(-1, static_cast<int32_t>(groupId)));
+        definition.SetName(name);
+        for (const std::string& run : runs) {
+            ASSERT_NE(definition.AddResult(runNamed(run)), nullptr);
+        }
+        ASSERT_TRUE(definition.Save(false, 0)) << name;
+    }
+    const auto mergesOf = [&](uint32_t owner) {
+        std::vector<std::string> names;
+        for (CMerge* merge = comm.GetFirstMerge(); merge != nullptr; merge = comm.GetNextMerge()) {
+            if (merge->GetEventId() == owner) {
+                names.push_back(merge->GetName());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] { return mergesOf(groupId).size() == 2; }))
+        << "the merges did not come to the console's store";
 
     struct Entrant {
         const char* number;
@@ -373,7 +430,7 @@ TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
             SetChecked(select.CompetitorsBox(), true);
             EXPECT_TRUE(select.ResetBox().isEnabled());
             SetChecked(select.ResetBox(), true);
-            SetChecked(select.MergesBox(), false);
+            SetChecked(select.MergesBox(), true);
             if (!Next(wizard)) {
                 CZelDialog::CancelAllModalDialogs();
                 return;
@@ -390,6 +447,14 @@ TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
     EXPECT_TRUE(sourceChosen) << "the first round is not among the events to copy from";
     ASSERT_TRUE(groupListed) << "the group is not listed to be copied";
     ASSERT_TRUE(finished) << "the copy did not finish";
+    // Leaving the last page: the merge over a run of the other group was not copied.
+    const auto& told = m_console->Services().messageBox.shown;
+    ASSERT_FALSE(told.empty()) << "the merge not copied was not reported";
+    EXPECT_EQ(told.back().caption, "Copy Merge Error");
+    EXPECT_NE(told.back().text.find("The following merges are not copied"), std::string::npos)
+        << told.back().text;
+    EXPECT_NE(told.back().text.find(refusedMerge), std::string::npos) << told.back().text;
+    EXPECT_EQ(told.back().text.find(copiedMerge), std::string::npos) << told.back().text;
     const uint32_t copyId = [&] {
         for (Cevent* event = comm.GetFirstEvent(); event != nullptr; event = comm.GetNextEvent()) {
             if (event->GetParentId() == second && event->GetEventName() == groupName) {
@@ -429,6 +494,23 @@ TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
         EXPECT_EQ(stored->Get("run", key, "race-distance"), run.finishMethod == 2 ? "12" : "65535");
     }
     // The competitors: the copies without transponders, the originals with theirs.
+    // One merge in the copy, over the copies of the practice and the qualifying; the group's
+    // own two stay as they were.
+    const std::vector<std::string> copyMerges = stored->KeysWhere("merge", "event", copy);
+    ASSERT_EQ(copyMerges.size(), 1u) << "merges of the copy";
+    EXPECT_EQ(stored->Get("merge", copyMerges[0], "name"), copiedMerge);
+    Championship::CMergeDefinition definition;
+    ASSERT_TRUE(definition.FromXml(stored->Get("merge", copyMerges[0], "definition").value_or("")))
+        << stored->Describe("merge", copyMerges[0]);
+    std::vector<std::string> sources;
+    for (size_t i = 0; i < definition.GetResultCount(); ++i) {
+        sources.push_back(std::to_string(definition.GetResult(i)->GetId()));
+    }
+    EXPECT_EQ(sources,
+              (std::vector<std::string>{runs["Juniors practice"], runs["Juniors qualifying"]}))
+        << stored->Describe("merge", copyMerges[0]);
+    EXPECT_EQ(stored->KeysWhere("merge", "event", std::to_string(groupId)).size(), 2u);
+
     const std::vector<std::string> copied = stored->Keys("competitor", copy);
     ASSERT_EQ(copied.size(), std::size(entrants)) << "competitors of the copy";
     for (const Entrant& entrant : entrants) {
@@ -787,32 +869,44 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
         << Describe(stored()) << "\nexport " << j6.GetCompetitorExport() << " trigger "
         << j6.GetPassingTrigger();
 
-    // Reopened: the values set.
-    // `connected`: the appliance is connected (else the I/O page waits for the server's
-    // answer only).
+    // Reopened: the values set. `connected`: the appliance is connected (else the I/O page waits
+    // for the server's answer only). The new field names and transponder usage make the result
+    // manager let its clients go: the administration removes its pages, cancelling a dialog open
+    // then, and builds them again; the operator then opens the dialog again.
     const auto reopen = [&](bool connected, const std::string& screenshot, std::string& io,
                             std::string& j6Shown, std::map<std::string, std::string>& shown) {
-        Operator<CGeneralSettingsDialog> looking(
-            [connected](CGeneralSettingsDialog& dialog) {
-                const SettingsDialogView view(dialog);
-                return connected ? view.HasServerState()
-                                 : dialog.Model()->IOEvents().HasAnswer() &&
-                                       view.At<QCheckBox>(G::kJ6, CJ6Page::kExportId).isEnabled();
-            },
-            [&](CGeneralSettingsDialog& dialog) {
-                const SettingsDialogView view(dialog);
-                shown = view.Shown();
-                io = view.ShownIOEvents();
-                j6Shown = view.ShownJ6();
-                if (!screenshot.empty()) {
-                    dialog.ShowPage(G::kIOEvents);
-                    QCoreApplication::processEvents();
-                    WriteScreenshot(dialog, screenshot);
-                }
-                Click(dialog, IDCANCEL);
-            });
-        CDialogLib::Get()->ShowGeneralSettingsDialog();
-        return looking.Acted();
+        for (int opened = 0; opened < 3; ++opened) {
+            const int pages = m_console->RegistrationPagesMade();
+            Operator<CGeneralSettingsDialog> looking(
+                [connected](CGeneralSettingsDialog& dialog) {
+                    const SettingsDialogView view(dialog);
+                    return connected
+                               ? view.HasServerState()
+                               : dialog.Model()->IOEvents().HasAnswer() &&
+                                     view.At<QCheckBox>(G::kJ6, CJ6Page::kExportId).isEnabled();
+                },
+                [&](CGeneralSettingsDialog& dialog) {
+                    const SettingsDialogView view(dialog);
+                    shown = view.Shown();
+                    io = view.ShownIOEvents();
+                    j6Shown = view.ShownJ6();
+                    if (!screenshot.empty()) {
+                        dialog.ShowPage(G::kIOEvents);
+                        QCoreApplication::processEvents();
+                        WriteScreenshot(dialog, screenshot);
+                    }
+                    Click(dialog, IDCANCEL);
+                });
+            CDialogLib::Get()->ShowGeneralSettingsDialog();
+            if (looking.Acted()) {
+                return true;
+            }
+            if (!ConsoleUnderTest::RunUntil(
+                    [&] { return m_console->RegistrationPagesMade() > pages; })) {
+                return false;
+            }
+        }
+        return false;
     };
     const std::string j6Expected =
         std::string("export ") + (j6Export ? "1" : "0") + " trigger " + (j6Trigger ? "1" : "0");
