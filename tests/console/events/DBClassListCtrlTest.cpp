@@ -133,6 +133,22 @@ TEST_F(DBClassListCtrlTest, CompetitorsDroppedOnAClassTakeIt) {
     EXPECT_EQ(veterans, 3u);
 }
 
+// The drag source clears the class list's highlight before it hands over the drop, as it does at
+// every release over a list: the class the mouse was over is still the one given.
+TEST_F(DBClassListCtrlTest, TheDropGivesTheClassTheMouseWasOverAfterTheHighlightIsCleared) {
+    m_competitors.SetRowSelected(0, true);
+    const int veteran = RowOf("Veteran");
+    const QPoint at = m_classes.viewport()->mapToGlobal(
+        m_classes.visualRect(m_classes.model()->index(veteran, 0)).center());
+    m_classes.OnDragOver(&m_competitors, at.x(), at.y());
+    ASSERT_EQ(m_classes.GetDropHighlight(), veteran);
+    m_classes.ClearDropHighlight();
+    m_classes.OnDragEnd(&m_competitors);
+    m_echo.Answer();
+    EXPECT_EQ(m_echo.JournalOf(DM_ModifyCompetitor).size(), 1u) << "the drop gave no class";
+    EXPECT_EQ(m_echo.Comm().FindCompetitor(kDatabase, 1)->GetClass(), "Veteran");
+}
+
 TEST_F(DBClassListCtrlTest, TheMenuAndTheKeysReachTheClassEditor) {
     // Insert: a new class of the database.
     m_classes.setFocus();

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,38 @@ TEST_F(PassingListTest, AYellowFlagDraggedOntoALaterRowLandsAMillisecondAfterIt)
     EXPECT_FALSE(List().CanStartDrag(IndexOf(2)));
     View().ShowPassingsOf({1});
     EXPECT_FALSE(List().CanStartDrag(IndexOf(kYellowFlag)));
+}
+
+// The same drag with the mouse: the drag source clears the list's highlight before it hands over
+// the drop, and the list still moves the flag onto the row the mouse was over.
+TEST_F(PassingListTest, AYellowFlagDraggedWithTheMouseLandsAfterTheRowItIsDroppedOn) {
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&View()));
+    const int flag = IndexOf(kYellowFlag);
+    const int target = IndexOf(11);
+    ASSERT_GT(target, flag);
+    const int64_t targetTime = List().GetRowAt(target)->GetPassingTime();
+    MarkSent();
+    const auto centre = [this](int index) {
+        return List().visualRect(List().model()->index(index, 1)).center();
+    };
+    const auto mouse = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, List().viewport()->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(List().viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, centre(flag), Qt::LeftButton);
+    mouse(QEvent::MouseMove, centre(flag) + QPoint(30, 2), Qt::LeftButton);
+    ASSERT_TRUE(List().IsDragging());
+    mouse(QEvent::MouseMove, centre(target), Qt::LeftButton);
+    ASSERT_EQ(List().GetDropHighlight(), target);
+    mouse(QEvent::MouseButtonRelease, centre(target), Qt::NoButton);
+    EXPECT_FALSE(List().IsDragging());
+    EXPECT_EQ(Sent(RM_LapRowsChanged), 1u) << "the drop sent no move";
+    m_echo.Answer();
+    const CRMLapViewRow* moved = List().GetRowAt(IndexOf(kYellowFlag));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetPassingTime(), targetTime + 1000);
 }
 
 TEST_F(PassingListTest, SortingByLapTimeWhileRowsArriveLeavesTheChartInTimeOrder) {
