@@ -47,6 +47,25 @@ const CLapValuesMemo::Laps* CLapValuesMemo::FindLaps(const CResultRow& row, uint
     return &held->second;
 }
 
+namespace {
+
+// Puts the value at the place, or appends it there; false when the place held another value
+// (or none) before.
+template <typename T>
+bool Keep(std::vector<T>& held, size_t place, const T& value) {
+    if (place < held.size()) {
+        if (held[place] == value) {
+            return true;
+        }
+        held[place] = value;
+        return false;
+    }
+    held.push_back(value);
+    return false;
+}
+
+}  // namespace
+
 const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBaseTrack* track,
                                                     uint64_t notice) {
     // Versions count across every memo of the process, so that a view's rows filled from one
@@ -57,16 +76,18 @@ const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBase
         return laps;
     }
     laps.m_notice = notice;
-    // The last read is kept, and its vectors' memory taken for this one.
-    std::swap(laps.m_read, laps.m_lastRead);
-    Laps::Read& current = laps.m_read;
-    current.laps.clear();
-    current.firstSection.clear();
-    current.sections.clear();
-    current.timelineTimes.clear();
-    current.row.row = &row;
-    current.row.bestLap = row.GetBestLap();
-    current.row.bestLapPosition = row.GetPosition(CResultRow::kOverallBestLap);
+    // Each value read is compared with the one the last read left in its place, and written
+    // only where it differs: the read of unchanged laps writes nothing.
+    Laps::Read& held = laps.m_read;
+    bool same = laps.m_version != 0;
+    Laps::RowFields rowFields;
+    rowFields.row = &row;
+    rowFields.bestLap = row.GetBestLap();
+    rowFields.bestLapPosition = row.GetPosition(CResultRow::kOverallBestLap);
+    if (!(rowFields == held.row)) {
+        held.row = rowFields;
+        same = false;
+    }
     std::vector<size_t> orders;
     if (track != nullptr) {
         CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
@@ -76,10 +97,14 @@ const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBase
             }
         }
     }
-    current.timelineCount = orders.size();
+    if (held.timelineCount != orders.size()) {
+        held.timelineCount = orders.size();
+        same = false;
+    }
     const CLapRowStore& store = row.GetLapRows();
     const CLapRow* underConstruction = row.GetLapUnderConstruction();
-    current.laps.reserve(store.size());
+    size_t sections = 0;
+    size_t times = 0;
     for (size_t index = 0; index < store.size(); ++index) {
         const CLapRow& lap = store[index];
         Laps::LapFields fields;
@@ -99,17 +124,26 @@ const CLapValuesMemo::Laps& CLapValuesMemo::GetLaps(const CResultRow& row, CBase
         fields.noise = lap.GetNoise();
         fields.driver = lap.GetDriver();
         fields.underConstruction = &lap == underConstruction;
-        current.laps.push_back(fields);
-        current.firstSection.push_back(current.sections.size());
+        same &= Keep(held.laps, index, fields);
+        same &= Keep(held.firstSection, index, sections);
         for (size_t section = 0; section < lap.GetSectionCount(); ++section) {
-            current.sections.push_back(MakeSection(lap.GetSectionResult(section)));
+            same &= Keep(held.sections, sections++, MakeSection(lap.GetSectionResult(section)));
         }
         for (const size_t order : orders) {
-            current.timelineTimes.push_back(lap.GetTimelineTime(order));
+            same &= Keep(held.timelineTimes, times++, lap.GetTimelineTime(order));
         }
     }
-    current.firstSection.push_back(current.sections.size());
-    if (laps.m_version == 0 || !(current == laps.m_lastRead)) {
+    same &= Keep(held.firstSection, store.size(), sections);
+    // What the last read had beyond this one's end.
+    if (held.laps.size() != store.size() || held.firstSection.size() != store.size() + 1 ||
+        held.sections.size() != sections || held.timelineTimes.size() != times) {
+        held.laps.resize(store.size());
+        held.firstSection.resize(store.size() + 1);
+        held.sections.resize(sections);
+        held.timelineTimes.resize(times);
+        same = false;
+    }
+    if (!same) {
         laps.m_version = versions.fetch_add(1, std::memory_order_relaxed) + 1;
     }
     return laps;

@@ -94,7 +94,7 @@ public:
             int32_t bestLapPosition = 0;
             bool operator==(const RowFields&) const = default;
         };
-        // The values read, the last read's kept for the comparison.
+        // The values read; the next read compares its values with them.
         struct Read {
             RowFields row;
             std::vector<LapFields> laps;
@@ -103,12 +103,10 @@ public:
             std::vector<Section> sections;
             size_t timelineCount = 0;
             std::vector<int64_t> timelineTimes;
-            bool operator==(const Read&) const = default;
         };
         uint64_t m_notice = 0;
         uint64_t m_version = 0;
         Read m_read;
-        Read m_lastRead;
     };
 
     // The memo kept with the table, made on first use.
