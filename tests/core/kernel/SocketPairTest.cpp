@@ -306,6 +306,13 @@ TEST_F(ConnectedPairTest, BrokenFramesTakeTheLinkDown) {
 }
 
 TEST_F(ConnectedPairTest, LargePayloadArrivingInPiecesIsReadWhole) {
+    // A link's silence counts from its last whole frame, and this peer answers no keep-alive:
+    // the frame must be whole within the silence allowed, long enough for a busy machine.
+    m_settings.silenceTicks = 3000;
+    PeerDescription peer;
+    peer.address = kLoopback;
+    peer.kernel = &m_kernel;
+    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
     ASSERT_TRUE(BringUp());
     CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
     Bytes payload(700 * 1024);
