@@ -34,6 +34,10 @@ std::unique_ptr<CMessage> CKTXConnector::HandleGetPortList(CMessage& request) {
 }
 
 void CKTXConnector::HandleAddPort(CMessage& request) {
+    // A console writes its new port whole, its own id first; the server gives the id, so the
+    // console's is skipped, or its first byte would be read as the port's kind.
+    uint32_t consoleId = 0;
+    request.GetUInt32(consoleId);
     CSDKPort read(0);
     read.Read(request);
     if (RefuseShort(request)) {

@@ -5,6 +5,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/model/BasePassing.h"
 #include "core/model/DMDecoder.h"
+#include "core/model/DMPort.h"
 #include "server/appliance/SDKDecoder.h"
 #include "server/appliance/SDKPort.h"
 #include "server/appliance/SdkAccessors.h"
@@ -30,8 +31,8 @@ constexpr const char* kScenario = R"({
                 {"id": 9001, "type": 53, "ip": "10.0.0.9"}],
     "loops": [{"id": 1, "name": "Finish"}]})";
 
-// A port record: a TCP/IP host with some serial fields the server keeps as sent; a console's
-// request has no id.
+// A port record: a TCP/IP host with some serial fields the server keeps as sent, after its id
+// when it has one.
 Bytes Port(std::optional<uint32_t> id, int32_t valueA, const std::string& host, int32_t tcpPort) {
     WireBytes bytes;
     if (id) {
@@ -41,8 +42,9 @@ Bytes Port(std::optional<uint32_t> id, int32_t valueA, const std::string& host, 
     return bytes.Text("second").Text("third").I32(11).I32(12).Get();
 }
 
+// A console's request: its new record whole, with the id the record has at the console (0).
 Bytes PortRequest(const std::string& host) {
-    return Port(std::nullopt, 0, host, 5400);
+    return Port(0, 0, host, 5400);
 }
 
 // The port the server keeps for it: open, reached at the decoder's address and connection kind.
@@ -180,6 +182,37 @@ TEST_F(ConnectorRequestsTest, PortsGetConsecutiveIdsAndOnlyAFreeDecoderKeepsOne)
                                   .Append(PortRecord(0, "10.0.0.6"))
                                   .Append(PortRecord(2, "10.0.0.5"))
                                   .Get());
+}
+
+// The new port as a console's port list writes it, whatever id the record has there: the server
+// gives its own id and reads the record after the console's.
+TEST_F(ConnectorRequestsTest, AConsolesNewPortReachesTheDecoderAtItsHost) {
+    ModuleOnAppliance& harness = Make(kScenario);
+    harness.Start();
+    harness.ConnectAsMaster();
+    uint32_t serverId = 0;
+    for (const uint32_t consoleId : {0U, 1U, 0x0102U, 0xFFFFFFFFU}) {
+        SCOPED_TRACE(consoleId);
+        CDMPort port;
+        port.SetId(consoleId);
+        port.SetKind(CDMPort::kTcpIpHost);
+        port.SetHost("10.0.0.6");
+        port.SetTcpPort(5403);
+        port.SetPortValueA(1);
+        CVxBuffer written(64);
+        port.Write(written);
+        harness.Clear();
+        harness.Send(VDM_PortAdded, Content(written));
+        EXPECT_EQ(harness.Received(VDM_PortAdded).size(), 1U);
+        const auto kept = harness.connector->GetPorts().find(serverId);
+        ASSERT_NE(kept, harness.connector->GetPorts().end());
+        EXPECT_EQ(kept->second->GetKind(), CDMPort::kTcpIpHost);
+        EXPECT_EQ(kept->second->GetHost(), "10.0.0.6");
+        EXPECT_EQ(harness.connector->GetDecoders().at(5002)->GetPort(),
+                  static_cast<int32_t>(serverId));
+        EXPECT_FALSE(harness.Logged("Short request 0x0021 refused"));
+        ++serverId;
+    }
 }
 
 TEST_F(ConnectorRequestsTest, ClosingAPortFreesItsDecoder) {
