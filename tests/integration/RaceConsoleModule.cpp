@@ -527,10 +527,30 @@ void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappin
         m_dm->ConnectAppliance(request);
         return true;
     });
-    // Each loop's decoder goes on its timeline once the appliance has reported it.
+    // Each loop's decoder is reached through a port of its own, opened to its address as the
+    // decoder connection window opens it, once the appliance has reported it: the timeline lists
+    // show only decoders on a port, and the server copies the port into the decoder's settings
+    // when the timeline follows.
     Queue("appliance", [this, parsed] {
         for (const Mapping& mapping : *parsed) {
             if (m_dm->FindDecoder(mapping.loop) == nullptr) {
+                return false;
+            }
+        }
+        for (const Mapping& mapping : *parsed) {
+            const CDMDecoder* decoder = m_dm->FindDecoder(mapping.loop);
+            if (decoder->GetPort() == -1 && !m_dm->OpenDecoderPort(mapping.loop)) {
+                Fail("appliance", "no port opened for loop " + std::to_string(mapping.loop));
+                return true;
+            }
+        }
+        return true;
+    });
+    // Then each goes on its timeline.
+    Queue("appliance", [this, parsed] {
+        for (const Mapping& mapping : *parsed) {
+            const CDMDecoder* decoder = m_dm->FindDecoder(mapping.loop);
+            if (decoder == nullptr || decoder->GetPort() == -1) {
                 return false;
             }
         }
@@ -547,7 +567,8 @@ void CRaceConsoleModule::ConnectAppliance(const std::vector<std::string>& mappin
     Queue("appliance", [this, parsed] {
         for (const Mapping& mapping : *parsed) {
             const CDMDecoder* decoder = m_dm->FindDecoder(mapping.loop);
-            if (decoder == nullptr || decoder->GetTimelineId() != mapping.timeline) {
+            if (decoder == nullptr || decoder->GetTimelineId() != mapping.timeline ||
+                decoder->GetPort() == -1) {
                 return false;
             }
         }

@@ -3,6 +3,7 @@
 // passing in the passing list and gives the finish flag.
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/AcceptPassingDialog.h"
 #include "console/timing/AcceptTrackRecordDialog.h"
 #include "console/timing/AssignPassingDialog.h"
@@ -15,6 +16,7 @@
 #include "console/timing/TimingDialog.h"
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
+#include "console/timing/TimingPage.h"
 #include "console/timing/TimingResultListCtrl.h"
 #include "console/timing/TimingResultMenu.h"
 #include "console/timing/UnrelatedActionList.h"
@@ -439,6 +441,15 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
     ASSERT_NO_FATAL_FAILURE(CorrectAPassing());
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
+    // The Timing tab lists the appliance's decoder on the finish line that it times, not the
+    // finish line waiting for a decoder.
+    ASSERT_NE(m_timingPage->GetTimelineList(), nullptr);
+    const TimelineItemsModel& timelines = m_timingPage->GetTimelineList()->Model();
+    const auto listed = [&](TimelineItemsModel::Kind kind, uint32_t key) {
+        return timelines.Find(kind, key, TimingRace::kFinishLine) != nullptr;
+    };
+    EXPECT_TRUE(RunUntil([&] { return listed(TimelineItemsModel::Kind::kDecoder, 1); }));
+    EXPECT_FALSE(listed(TimelineItemsModel::Kind::kTimeline, TimingRace::kFinishLine));
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 20; }));
     ASSERT_NO_FATAL_FAILURE(GiveTheFinishFlag());
