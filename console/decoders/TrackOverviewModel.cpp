@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -17,6 +18,8 @@ constexpr uint8_t kLoopDecoderClass = 0;
 constexpr uint8_t kGpsSource = 1;
 constexpr uint8_t kGpsLocked = 0x02;
 constexpr uint32_t kNoTimeline = CDMDecoder::kNone;
+// Positions in percent closer than this are one position (the record keeps what was dropped).
+constexpr double kSamePosition = 1e-9;
 
 bool HasPort(const CDMDecoder& decoder) {
     return decoder.GetPort() != -1;
@@ -129,16 +132,36 @@ void TrackOverviewModel::ClearItems() {
 }
 
 void TrackOverviewModel::SetTrack(CBaseTrack* track) {
-    ClearItems();
-    if (m_track != nullptr) {
-        CTimelinesObserver::Detach(m_track);
+    // The same track's timelines all sent again: markers dropped and not stored yet stay.
+    std::map<uint32_t, std::pair<double, double>> dropped;
+    if (track != nullptr && track == m_track) {
+        for (const Item& item : m_items) {
+            if (item.dropped) {
+                dropped[item.timeline.GetId()] = *item.dropped;
+            }
+        }
     }
-    m_track = track;
+    ClearItems();
+    // The same track again (its timelines reloaded, told while its subject notifies) stays
+    // attached: attached again, it would be told once more by the same notification.
+    if (track != m_track) {
+        if (m_track != nullptr) {
+            CTimelinesObserver::Detach(m_track);
+        }
+        m_track = track;
+        if (track != nullptr) {
+            CTimelinesObserver::Attach(track);
+        }
+    }
     if (track != nullptr) {
-        CTimelinesObserver::Attach(track);
         CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
         for (size_t i = 0; i < timelines.GetCount(); ++i) {
             m_items.push_back({*timelines.GetAt(i), {}, {}});
+            if (const auto kept = dropped.find(timelines.GetAt(i)->GetId());
+                kept != dropped.end()) {
+                m_items.back().dropped = kept->second;
+                KeepDropped(m_items.back());
+            }
         }
         Layout();
         RequestPicture(track->GetLayoutText());
@@ -173,6 +196,21 @@ void TrackOverviewModel::RequestPicture(const std::string& name) {
     if (m_fileComm != nullptr) {
         m_pictureRequest = m_fileComm->RequestFile(kPictureFolder, name, this);
     }
+}
+
+void TrackOverviewModel::KeepDropped(Item& item) {
+    if (!item.dropped) {
+        return;
+    }
+    const auto [x, y] = *item.dropped;
+    if (std::abs(item.timeline.GetXPos() - x) < kSamePosition &&
+        std::abs(item.timeline.GetYPos() - y) < kSamePosition) {
+        item.dropped.reset();
+        return;
+    }
+    // Another change of the timeline (its order) came before the dropped position was stored.
+    item.timeline.SetXPos(x);
+    item.timeline.SetYPos(y);
 }
 
 void TrackOverviewModel::Layout() {
@@ -290,6 +328,7 @@ TrackOverviewModel::Action TrackOverviewModel::LeftButtonUp(ZPoint point) {
             if (m_picture.cx > 0 && m_picture.cy > 0) {
                 item->timeline.SetXPos(item->marker.left * 100.0 / m_picture.cx);
                 item->timeline.SetYPos(item->marker.top * 100.0 / m_picture.cy);
+                item->dropped = std::make_pair(item->timeline.GetXPos(), item->timeline.GetYPos());
             }
             m_view.PostToParent(kDragEndedMessage, id);
         }
@@ -466,6 +505,7 @@ void TrackOverviewModel::OnTimelinesChanged(int32_t kind, CBaseTimeline* timelin
         std::erase_if(m_items, [id](const Item& item) { return item.timeline.GetId() == id; });
     } else if (Item* item = FindItemById(id)) {
         item->timeline = *timeline;
+        KeepDropped(*item);
         Layout();
     } else {
         m_items.push_back({*timeline, {}, {}});

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class CBaseTrack;
@@ -70,6 +71,10 @@ public:
         CBaseTimeline timeline;          // a copy of the record
         std::vector<uint32_t> decoders;  // ids of the decoders serving it, each once
         ZRect marker;                    // client pixels
+        // Where the operator dropped the marker (percent of the picture), until the record
+        // arrives with that position: the parent stores it later, and changes of the record
+        // that come meanwhile keep the marker where it was dropped.
+        std::optional<std::pair<double, double>> dropped;
     };
 
     // What a click asks the window to open.
@@ -159,6 +164,8 @@ private:
     void ClearItems();
     void RequestPicture(const std::string& name);
     void Layout();
+    // An item whose marker was dropped keeps the dropped position until its record has it.
+    static void KeepDropped(Item& item);
     void PictureLoaded();
     void Join(uint32_t timelineId, const CDMDecoder& decoder);
     void Leave(uint32_t timelineId, uint32_t decoderId);

@@ -456,6 +456,42 @@ TEST_F(TrackOverviewModelTest, TrackAndTimelineChangesRebuildTheMarkers) {
     EXPECT_EQ(m_model.GetTrack(), nullptr);
 }
 
+// The track setup dialog stores a dropped marker's position on Close; changes of the timeline
+// that come before (its order renumbered) keep the marker where it was dropped, and once the
+// record holds that position the marker follows the record again.
+TEST_F(TrackOverviewModelTest, ADroppedMarkerStaysUntilTheRecordTakesItsPosition) {
+    Show(true, false);
+    m_model.SetClientSize({525, 300});
+    CBaseTimeline* split = m_track.GetTimelines().GetAt(1);
+    const ZRect start = Marker(2561);
+    m_model.LeftButtonDown({start.left + 3, start.top + 3});
+    m_model.MouseMove({303, 103});
+    m_model.LeftButtonUp({303, 103});
+    const ZRect dropped{300, 100, 316, 116};
+    ASSERT_EQ(Marker(2561), dropped);
+    double x = 0;
+    double y = 0;
+    ASSERT_TRUE(m_model.GetItemPosition(2561, x, y));
+
+    split->SetOrder(3);
+    m_track.CTimelinesSubject::Notify(kChangeModified, split, kNoRequestNumber);
+    EXPECT_EQ(Marker(2561), dropped) << "the renumbered record still has the old position";
+    EXPECT_EQ(m_model.FindItem(2561)->timeline.GetOrder(), 3);
+    // All of the track's timelines sent again.
+    m_track.CTimelinesSubject::Notify(kChangeReloaded, nullptr, kNoRequestNumber);
+    EXPECT_EQ(Marker(2561), dropped) << "after the whole set came again";
+
+    split->SetXPos(x);
+    split->SetYPos(y);
+    m_track.CTimelinesSubject::Notify(kChangeModified, split, kNoRequestNumber);
+    EXPECT_EQ(Marker(2561), dropped);
+    // From now on the record's position is shown (another console moved it).
+    split->SetXPos(40);
+    split->SetYPos(20);
+    m_track.CTimelinesSubject::Notify(kChangeModified, split, kNoRequestNumber);
+    EXPECT_EQ(Marker(2561), (ZRect{210, 60, 226, 76}));
+}
+
 TEST_F(TrackOverviewModelTest, AChangeInTheMiddleOfADragCancelsIt) {
     struct Case {
         std::string name;
