@@ -465,6 +465,7 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
         EXPECT_EQ(dialog.Overview().Model().GetPictureSize().cy, 400);
 
         // Two markers dragged.
+        std::map<uint32_t, std::pair<double, double>> dropped;
         for (const auto& [id, by] :
              {std::pair{0x0A01u, QPoint(40, 30)}, std::pair{0x0501u, QPoint(-30, -50)}}) {
             double x = 0;
@@ -476,6 +477,7 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
             ASSERT_TRUE(dialog.Overview().GetItemPosition(id, movedX, movedY));
             EXPECT_NEAR(movedX - x, by.x() * 100.0 / 600, 0.5) << "marker " << id;
             EXPECT_NEAR(movedY - y, by.y() * 100.0 / 400, 0.5) << "marker " << id;
+            dropped[id] = {movedX, movedY};
         }
         EXPECT_TRUE(dialog.Model().HasQueued()) << "the dragged markers were not taken";
 
@@ -557,6 +559,15 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
                    track.FindTimeline(0x0A02)->GetOrder() == 3;
         })) << "the order did not come back from the server";
 
+        // The renumbered timelines came back meanwhile; the dropped markers stay where they
+        // were dropped until Close stores them.
+        for (const auto& [id, position] : dropped) {
+            double x = 0;
+            double y = 0;
+            ASSERT_TRUE(dialog.Overview().GetItemPosition(id, x, y));
+            EXPECT_NEAR(x, position.first, 1e-9) << "marker " << id;
+            EXPECT_NEAR(y, position.second, 1e-9) << "marker " << id;
+        }
         trackList.clearSelection();
         pitList.clearSelection();
         dialog.Sections().clearSelection();
