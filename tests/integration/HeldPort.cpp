@@ -11,7 +11,7 @@ HeldPort::HeldPort(Kind kind) {
         return;
     }
     const int one = 1;
-    if (kind == Kind::kSharedUdp) {
+    if (kind != Kind::kListeningTcp) {
         setsockopt(m_socket.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     }
     sockaddr_in local{};

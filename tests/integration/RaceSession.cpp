@@ -250,7 +250,7 @@ void RaceSession::SetServerEnvironment(const std::string& name, const std::strin
 }
 
 bool RaceSession::StartServer(std::string& why) {
-    return LaunchServer("0", why);
+    return LaunchServer(std::to_string(m_serverPort.Port()), why);
 }
 
 bool RaceSession::RestartServer(std::string& why) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/integration/HeldPort.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/support/Subprocess.h"
 
@@ -170,6 +171,10 @@ private:
     std::filesystem::path m_serverData;
     std::filesystem::path m_consoleData;
     uint16_t m_discoveryPort;
+    // The server's port, kept for it from its first start to the session's end: between a
+    // server's end and its restart any other process on the machine could otherwise be given
+    // it as a free port, and the restart failed with the port in use.
+    HeldPort m_serverPort{HeldPort::Kind::kReservedTcp};
     std::string m_caseFile;
     int m_passingFileSync = -1;
     std::string m_port;
