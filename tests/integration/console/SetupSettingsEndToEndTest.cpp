@@ -42,6 +42,7 @@
 #include "core/comm/Data.h"
 #include "core/comm/J6DataComm.h"
 #include "core/comm/RMComm.h"
+#include "core/model/BaseField.h"
 #include "core/model/BaseRun.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTxTranslation.h"
@@ -49,6 +50,7 @@
 #include "core/model/Merge.h"
 #include "core/model/ModifyCompetitor.h"
 #include "core/model/ModifyEvent.h"
+#include "core/model/ModifyField.h"
 #include "core/model/ModifyRun.h"
 #include "core/model/ModifyTrack.h"
 #include "core/model/Run.h"
@@ -854,16 +856,29 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
     // A fresh server has no terminal and no channel bound.
     EXPECT_EQ(ioAtOpening, "device Not Used restrict 0 1=0 2=0 3=0 4=0 5=0 6=0 7=0 8=0");
     EXPECT_TRUE(refused) << "warning levels 8/12/4 were not refused with a message";
+    // The settings in the store of the console running now.
     const auto stored = [&] {
         std::map<std::string, std::string> values;
         for (const auto& [key, value] : SettingsSet()) {
             std::string held;
-            values[key] = comm.GetSetting(key, held) ? held : "(unset)";
+            values[key] = Comm().GetSetting(key, held) ? held : "(unset)";
         }
         return values;
     };
+    // The changed field names in the store of the console running now.
+    const auto namesStored = [&] {
+        for (const int row : {0, 1}) {
+            const CBaseField* field =
+                Comm().GetField(CModifyField::kCompetitorFields, row == 0 ? 0 : 3);
+            if (field == nullptr || field->GetFieldName() != kFieldNames[row]) {
+                return false;
+            }
+        }
+        return true;
+    };
     ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
-        return stored() == SettingsSet() && j6.GetCompetitorExport() == (j6Export ? 1 : 0) &&
+        return stored() == SettingsSet() && namesStored() &&
+               j6.GetCompetitorExport() == (j6Export ? 1 : 0) &&
                j6.GetPassingTrigger() == (j6Trigger ? 1 : 0);
     })) << "the console's store holds:"
         << Describe(stored()) << "\nexport " << j6.GetCompetitorExport() << " trigger "
@@ -876,6 +891,17 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
     const auto reopen = [&](bool connected, const std::string& screenshot, std::string& io,
                             std::string& j6Shown, std::map<std::string, std::string>& shown) {
         for (int opened = 0; opened < 3; ++opened) {
+            // The dialog reads the store as it opens: the administration with its pages, its
+            // store holding what was set.
+            if (!ConsoleUnderTest::RunUntil([&] {
+                    CMain* main = m_console->Main();
+                    return main != nullptr && !main->IsRemovalPending() &&
+                           m_console->ResultPage() != nullptr && stored() == SettingsSet() &&
+                           namesStored();
+                })) {
+                ADD_FAILURE() << "the console's store holds:" << Describe(stored());
+                return false;
+            }
             const int pages = m_console->RegistrationPagesMade();
             Operator<CGeneralSettingsDialog> looking(
                 [connected](CGeneralSettingsDialog& dialog) {
