@@ -247,6 +247,14 @@ std::string TrackSetupModel::SaveConfiguration(const std::string& chosen) {
     }
     const std::string path = ConfigurationFileName(chosen);
     const std::unique_ptr<CTrackLayout> layout = CTrackLayout::CTrackLayoutFromTrack(*m_track);
+    // The file holds what the dialog shows: the dragged positions waiting for Close go into the
+    // file only, the track's records keep theirs until Close sends them.
+    for (const auto& [timelineId, position] : m_queuedPositions) {
+        if (CModifyTimeline* timeline = layout->FindTimeline(timelineId)) {
+            timeline->SetXPos(position.first);
+            timeline->SetYPos(position.second);
+        }
+    }
     if (!layout->Save(path)) {
         ZServices::MessageBox().Show(
             m_owner, Formatted("lgMsgGeneral_Track_Configuration_Not_Saved", path),

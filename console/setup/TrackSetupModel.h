@@ -108,8 +108,9 @@ public:
     // agreed; a file that cannot be read as a configuration is reported and changes nothing.
     enum class LoadResult { kApplied, kDeclined, kUnreadable, kRefused };
     LoadResult LoadConfiguration(const std::string& path);
-    // Writes the track's configuration to the chosen path (".xml" appended when missing); a
-    // failure is reported. The written path, empty on failure.
+    // Writes the track's configuration, with the dragged positions waiting for Close, to the
+    // chosen path (".xml" appended when missing); nothing is sent. A failure is reported. The
+    // written path, empty on failure.
     std::string SaveConfiguration(const std::string& chosen);
 
     // Whether Close has anything to commit.

@@ -2,6 +2,7 @@
 // manager stand-in and a file server scripted here: the picture's name changes only when the
 // server stored the picture, icon drags are clamped and queued until Close, and read-only use
 // changes nothing.
+#include "console/setup/TrackLayout.h"
 #include "console/setup/TrackPicture.h"
 #include "console/setup/TrackSetupModel.h"
 
@@ -435,6 +436,38 @@ TEST_F(TrackSetupModelTest, ConfigurationSavedAndLoadedBack) {
     m_rm.Answer();
     EXPECT_EQ(Track().GetTimelines().GetCount(), 3u);
     EXPECT_NE(Track().FindTimeline(0x0A03), nullptr);
+}
+
+// The operator saves while a drag waits for Close: the file holds the position the dialog shows,
+// and the save sends nothing, so the position still reaches the server only on Close.
+TEST_F(TrackSetupModelTest, SavedConfigurationHoldsDraggedPositionsBeforeClose) {
+    TempDir dir;
+    auto model = Model();
+    const double storedX = Track().FindTimeline(0x0A01)->GetXPos();
+    const double storedY = Track().FindTimeline(0x0A01)->GetYPos();
+    ASSERT_TRUE(model->OnIconMoved(0x0A02, 61.25, 72.5, kPicture));
+    const size_t before = Sent();
+    const std::string written = model->SaveConfiguration((dir.Path() / "Dragged.xml").string());
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(Sent(), before);
+    EXPECT_TRUE(model->HasQueued());
+    EXPECT_NE(Track().FindTimeline(0x0A02)->GetXPos(), 61.25);
+
+    CTrackLayout read;
+    ASSERT_TRUE(read.Load(written));
+    const CModifyTimeline* dragged = read.FindTimeline(0x0A02);
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_DOUBLE_EQ(dragged->GetXPos(), 61.25);
+    EXPECT_DOUBLE_EQ(dragged->GetYPos(), 72.5);
+    const CModifyTimeline* kept = read.FindTimeline(0x0A01);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_DOUBLE_EQ(kept->GetXPos(), storedX);
+    EXPECT_DOUBLE_EQ(kept->GetYPos(), storedY);
+
+    EXPECT_TRUE(model->Commit());
+    m_rm.Answer();
+    EXPECT_DOUBLE_EQ(Track().FindTimeline(0x0A02)->GetXPos(), 61.25);
+    EXPECT_DOUBLE_EQ(Track().FindTimeline(0x0A02)->GetYPos(), 72.5);
 }
 
 TEST_F(TrackSetupModelTest, HeaderTexts) {
