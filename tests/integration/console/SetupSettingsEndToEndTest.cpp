@@ -65,6 +65,7 @@
 #include "tests/integration/StoredDataReader.h"
 #include "tests/integration/console/ConsoleRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/ModalOperator.h"
 #include "tests/integration/console/RaceResultsWindow.h"
 #include "tests/integration/console/SetupEventEndToEndTest.h"
 #include "tests/integration/console/StandInWizard.h"
@@ -101,66 +102,6 @@ namespace {
 
 constexpr int64_t kSecond = 1'000'000;
 using G = GeneralSettingsModel;
-
-// The operator at a dialog the console opens modally: once the dialog of the type is the top
-// modal dialog and `ready` holds for it (its data has come), `act` runs on it as the operator
-// would, and should end it. Should the dialog not come ready, or stay open after the act, within
-// the console's time-out, the modal dialogs are cancelled (until they go: a wizard may refuse
-// while it waits for the server) and the failure says so. User interface thread.
-template <typename Dialog>
-class Operator {
-public:
-    Operator(std::function<bool(Dialog&)> ready, std::function<void(Dialog&)> act)
-        : m_ready(std::move(ready)), m_act(std::move(act)) {
-        m_started = std::chrono::steady_clock::now();
-        m_look.setInterval(10);
-        QObject::connect(&m_look, &QTimer::timeout, [this] { Look(); });
-        m_look.start();
-    }
-
-    bool Acted() const { return m_acted; }
-
-private:
-    void Look() {
-        const auto& stack = CZelDialog::ModalStack();
-        const bool overdue =
-            std::chrono::steady_clock::now() - m_started > ConsoleUnderTest::Wait();
-        if (m_acted) {
-            // The dialog acted on, while it stays open.
-            if (std::find(stack.begin(), stack.end(), m_dialog) == stack.end()) {
-                m_look.stop();
-            } else if (overdue) {
-                if (!m_stuck) {
-                    m_stuck = true;
-                    ADD_FAILURE() << "the dialog stayed open after the operator's act";
-                }
-                CZelDialog::CancelAllModalDialogs();
-            }
-            return;
-        }
-        auto* dialog = stack.empty() ? nullptr : dynamic_cast<Dialog*>(stack.back());
-        if (dialog != nullptr && m_ready(*dialog)) {
-            m_acted = true;
-            m_dialog = stack.back();
-            m_started = std::chrono::steady_clock::now();
-            m_act(*dialog);
-            return;
-        }
-        if (overdue) {
-            m_look.stop();
-            CZelDialog::CancelAllModalDialogs();
-        }
-    }
-
-    std::function<bool(Dialog&)> m_ready;
-    std::function<void(Dialog&)> m_act;
-    QTimer m_look;
-    std::chrono::steady_clock::time_point m_started;
-    // Compared only, never followed: it may be gone.
-    const CZelDialog* m_dialog = nullptr;
-    bool m_acted = false;
-    bool m_stuck = false;
-};
 
 // A wizard's Next (or Finish), once the wizard's timer has found the page ready to be left.
 bool Next(CZelWizardDialog& wizard) {
@@ -404,7 +345,7 @@ TEST_F(SetupSettingsEndToEndTest, CopyGroupTwoDaysLater) {
     bool sourceChosen = false;
     bool groupListed = false;
     bool finished = false;
-    Operator<CCopyGroupWizardDialog> copying(
+    ModalOperator<CCopyGroupWizardDialog> copying(
         [](CCopyGroupWizardDialog& wizard) { return wizard.GetCurrentIndex() == 0; },
         [&](CCopyGroupWizardDialog& wizard) {
             auto& general = dynamic_cast<CCopyGroupGeneralPage&>(*wizard.GetPage(0));
@@ -818,7 +759,7 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
     std::string unchangedField;
     bool j6Export = false;
     bool j6Trigger = false;
-    Operator<CGeneralSettingsDialog> setting(
+    ModalOperator<CGeneralSettingsDialog> setting(
         [](CGeneralSettingsDialog& dialog) { return SettingsDialogView(dialog).HasServerState(); },
         [&](CGeneralSettingsDialog& dialog) {
             const SettingsDialogView view(dialog);
@@ -903,7 +844,7 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
                 return false;
             }
             const int pages = m_console->RegistrationPagesMade();
-            Operator<CGeneralSettingsDialog> looking(
+            ModalOperator<CGeneralSettingsDialog> looking(
                 [connected](CGeneralSettingsDialog& dialog) {
                     const SettingsDialogView view(dialog);
                     return connected
@@ -1038,7 +979,7 @@ TEST_F(SetupSettingsEndToEndTest, TranslationAndSectionDisplay) {
                              1);
 
     std::string code;
-    Operator<CTranslationDialog> translating(
+    ModalOperator<CTranslationDialog> translating(
         [](CTranslationDialog& dialog) { return !dialog.CodeEdit().GetWindowTextUtf8().empty(); },
         [&](CTranslationDialog& dialog) {
             code = dialog.CodeEdit().GetWindowTextUtf8();
@@ -1101,7 +1042,7 @@ TEST_F(SetupSettingsEndToEndTest, TranslationAndSectionDisplay) {
     {
         CSectionDialog dialog(m_console->Frame());
         dialog.SetData(&comm.GetStore(), track, sectionId, false);
-        Operator<CSectionDialog> showing(
+        ModalOperator<CSectionDialog> showing(
             [](CSectionDialog&) { return true; },
             [&](CSectionDialog& shown) {
                 auto* box = dynamic_cast<CUTF8ComboBox*>(shown.GetDlgItem(CSectionDialog::kShowId));
