@@ -606,20 +606,29 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
         [&](CTracksDialog& tracks) {
             CancelModalsUnlessDone guard;
             CTrackListCtrl& list = tracks.List();
-            // The first track, from the standard configuration's file.
-            std::set<uint32_t> before = TrackIds(comm);
-            services.fileDialog.answers.push_back({true, shipped.string(), 0});
-            Click(tracks, CTracksDialog::kAddFromFileId);
-            ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
-                for (const uint32_t id : TrackIds(comm)) {
-                    if (before.count(id) == 0 &&
-                        comm.FindTrack(id)->GetTimelines().GetCount() == 5 &&
-                        comm.FindTrack(id)->GetSections().GetCount() == 4) {
-                        first = id;
+            // A track added from the file: the new track, once the server has it with its five
+            // timelines and four sections and the list shows `rows` tracks; 0 if it does not come.
+            const auto addFromFile = [&](const std::filesystem::path& file, int rows) {
+                const std::set<uint32_t> before = TrackIds(comm);
+                services.fileDialog.answers.push_back({true, file.string(), 0});
+                Click(tracks, CTracksDialog::kAddFromFileId);
+                uint32_t added = 0;
+                const bool came = ConsoleUnderTest::RunUntil([&] {
+                    for (const uint32_t id : TrackIds(comm)) {
+                        if (before.count(id) == 0 &&
+                            comm.FindTrack(id)->GetTimelines().GetCount() == 5 &&
+                            comm.FindTrack(id)->GetSections().GetCount() == 4) {
+                            added = id;
+                        }
                     }
-                }
-                return first != 0 && list.GetItemCount() == 2;
-            })) << "the track from the file did not come with its timelines and sections";
+                    return added != 0 && list.GetItemCount() == rows;
+                });
+                return came ? added : 0;
+            };
+            // The first track, from the standard configuration's file.
+            first = addFromFile(shipped, 2);
+            ASSERT_NE(first, 0u)
+                << "the track from the file did not come with its timelines and sections";
             EXPECT_EQ(comm.FindTrack(first)->GetName(), "Default track");
 
             {
@@ -661,19 +670,9 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
             }
 
             // The second track, from the saved file.
-            before = TrackIds(comm);
-            services.fileDialog.answers.push_back({true, saved.string(), 0});
-            Click(tracks, CTracksDialog::kAddFromFileId);
-            ASSERT_TRUE(ConsoleUnderTest::RunUntil([&] {
-                for (const uint32_t id : TrackIds(comm)) {
-                    if (before.count(id) == 0 &&
-                        comm.FindTrack(id)->GetTimelines().GetCount() == 5 &&
-                        comm.FindTrack(id)->GetSections().GetCount() == 4) {
-                        second = id;
-                    }
-                }
-                return second != 0 && list.GetItemCount() == 3;
-            })) << "the track from the saved file did not come with its timelines and sections";
+            second = addFromFile(saved, 3);
+            ASSERT_NE(second, 0u)
+                << "the track from the saved file did not come with its timelines and sections";
 
             // The race's track once its run has results: a warning, then read-only.
             ASSERT_TRUE(ConsoleUnderTest::RunUntil(
