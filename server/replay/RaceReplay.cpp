@@ -1,9 +1,9 @@
 #include "server/replay/RaceReplay.h"
 
-#include "core/comm/TransponderUsage.h"
-#include "core/foundation/ManualClock.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/ResultManagerPayloads.h"
+#include "core/comm/TransponderUsage.h"
+#include "core/foundation/ManualClock.h"
 #include "core/kernel/Message.h"
 #include "core/model/BasePassing.h"
 #include "core/model/BaseRun.h"
@@ -150,24 +150,7 @@ void Session::ApplyChange(const RaceCaseChange& change) {
             m_store.ApplyChange(change);
             break;
         case RaceCaseChange::Kind::LapEdit: {
-            // The operator's new row as a lap view sends it, after the run id.
-            const RaceCaseLapEdit& edit = change.lapEdit;
-            RMLapRow row;
-            if (edit.isFlag) {
-                row.flags = (CLapRow::kKindFlag << CLapRow::kKindShift) |
-                            (uint32_t{edit.flag} << CLapRow::kFlagKindShift) |
-                            (uint32_t{edit.finish} << CLapRow::kFinishKindShift);
-            } else {
-                row.flags = (CLapRow::kKindManual << CLapRow::kKindShift) |
-                            (edit.pit ? CLapRow::kFlagPit : 0) |
-                            (edit.invalid ? CLapRow::kFlagInvalid : 0);
-                row.value = edit.timeline.value_or(0);
-            }
-            row.passingTime = edit.time;
-            CMessage message(RM_LapRowAdded, CReplayModule::kModuleId, 0, ComputerId{});
-            row.WriteTo(message, LapRowForm::kToServer);
-            message.Rewind();
-            m_table.ApplyLapRowEdit(message);
+            m_table.ApplyLapRowEdit(*CReplayModule::LapEditMessage(change.lapEdit));
             break;
         }
         case RaceCaseChange::Kind::Recalculate:
@@ -185,8 +168,9 @@ void Session::Play(const CRaceReplay::Options& options, CRaceResultWriter& write
     for (const RaceCaseChange& change : m_case.changes) {
         changes.push_back(&change);
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const RaceCaseChange* a, const RaceCaseChange* b) { return a->at < b->at; });
+    std::stable_sort(
+        changes.begin(), changes.end(),
+        [](const RaceCaseChange* a, const RaceCaseChange* b) { return a->at < b->at; });
     std::vector<int64_t> snapshots = m_case.snapshots;
     std::stable_sort(snapshots.begin(), snapshots.end());
 

@@ -1,6 +1,10 @@
 #include "server/replay/ReplayModule.h"
 
+#include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/ResultManagerPayloads.h"
 #include "core/kernel/Message.h"
+#include "server/replay/RaceCase.h"
+#include "server/results/LapRow.h"
 
 #include <utility>
 
@@ -33,4 +37,22 @@ std::vector<CReplayModule::LogLine> CReplayModule::TakeLog() {
     std::vector<LogLine> lines;
     lines.swap(m_log);
     return lines;
+}
+
+std::unique_ptr<CMessage> CReplayModule::LapEditMessage(const RaceCaseLapEdit& edit) {
+    RMLapRow row;
+    if (edit.isFlag) {
+        row.flags = (CLapRow::kKindFlag << CLapRow::kKindShift) |
+                    (uint32_t{edit.flag} << CLapRow::kFlagKindShift) |
+                    (uint32_t{edit.finish} << CLapRow::kFinishKindShift);
+    } else {
+        row.flags = (CLapRow::kKindManual << CLapRow::kKindShift) |
+                    (edit.pit ? CLapRow::kFlagPit : 0) | (edit.invalid ? CLapRow::kFlagInvalid : 0);
+        row.value = edit.timeline.value_or(0);
+    }
+    row.passingTime = edit.time;
+    auto message = std::make_unique<CMessage>(RM_LapRowAdded, kModuleId, 0, ComputerId{});
+    row.WriteTo(*message, LapRowForm::kToServer);
+    message->Rewind();
+    return message;
 }

@@ -10,9 +10,15 @@
 
 // The result manager's module as a replay runs it: no kernel and no thread, only the messages
 // its run sends (kept in order until the replay takes them) and the lines it logs.
+struct RaceCaseLapEdit;
+
 class CReplayModule : public CBaseModule {
 public:
     static constexpr uint16_t kModuleId = 5;
+
+    // The operator's new lap row as a lap view sends it, after the run id, read from the start:
+    // what the result table takes for a row edited by hand.
+    static std::unique_ptr<CMessage> LapEditMessage(const RaceCaseLapEdit& edit);
 
     struct LogLine {
         std::string category;

@@ -157,23 +157,7 @@ void ApplyChange(RaceRun& run, const RaceCaseChange& change) {
             run.Store().ApplyChange(change);
             break;
         case RaceCaseChange::Kind::LapEdit: {
-            const RaceCaseLapEdit& edit = change.lapEdit;
-            RMLapRow row;
-            if (edit.isFlag) {
-                row.flags = (CLapRow::kKindFlag << CLapRow::kKindShift) |
-                            (uint32_t{edit.flag} << CLapRow::kFlagKindShift) |
-                            (uint32_t{edit.finish} << CLapRow::kFinishKindShift);
-            } else {
-                row.flags = (CLapRow::kKindManual << CLapRow::kKindShift) |
-                            (edit.pit ? CLapRow::kFlagPit : 0) |
-                            (edit.invalid ? CLapRow::kFlagInvalid : 0);
-                row.value = edit.timeline.value_or(0);
-            }
-            row.passingTime = edit.time;
-            CMessage message(RM_LapRowAdded, CReplayModule::kModuleId, 0, ComputerId{});
-            row.WriteTo(message, LapRowForm::kToServer);
-            message.Rewind();
-            run.Table().ApplyLapRowEdit(message);
+            run.Table().ApplyLapRowEdit(*CReplayModule::LapEditMessage(change.lapEdit));
             break;
         }
         case RaceCaseChange::Kind::Recalculate:
