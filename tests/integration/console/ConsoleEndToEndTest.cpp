@@ -42,6 +42,7 @@
 #include "tests/integration/ViewRows.h"
 #include "tests/integration/console/ConsoleRace.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/ListExportReadBack.h"
 #include "tests/integration/console/RaceResultsWindow.h"
 #include "tests/integration/console/StandInWizard.h"
 #include "tests/support/Subprocess.h"
@@ -722,73 +723,12 @@ TEST_F(ConsoleEndToEndTest, ExportsAndPdf) {
     ASSERT_NO_FATAL_FAILURE(ExpectTheListAtTheEnd(race));
 
     const CRMRunResultListCtrl& list = m_results->List();
-    using Cells = ExportedList::Cells;
-    Cells headers;
-    for (const int column : list.GetColumnOrderArray()) {
-        headers.push_back(list.GetHeaderText(column));
-    }
-    std::vector<Cells> rows;
-    for (int row = 0; row < list.GetItemCount(); ++row) {
-        Cells cells;
-        for (const int column : list.GetColumnOrderArray()) {
-            cells.push_back(list.GetItemText(row, column));
-        }
-        rows.push_back(cells);
-    }
-    ASSERT_EQ(rows.size(), ConsoleRace::kCars);
-
-    // A file's lines: the header, then the list's rows in order.
-    const auto expectTable = [&](const std::vector<Cells>& lines, const std::string& file) {
-        ASSERT_EQ(lines.size(), rows.size() + 1) << "header and rows of " << file;
-        EXPECT_EQ(lines[0], headers) << "header of " << file;
-        for (size_t row = 0; row < rows.size(); ++row) {
-            EXPECT_EQ(lines[row + 1], rows[row]) << "row " << row << " of " << file;
-        }
-    };
-
+    ASSERT_EQ(static_cast<size_t>(list.GetItemCount()), ConsoleRace::kCars);
     const std::filesystem::path folder = m_consoleData.Path() / "exports";
-    std::filesystem::create_directories(folder);
     FakeFileDialog& files = m_console->Services().fileDialog;
-    const ListExport writer(list);
-    const auto exported = [&](int filterIndex, const char* extension) {
-        files.answers.push_back({true, (folder / "results").string(), filterIndex});
-        EXPECT_TRUE(writer.Export(m_console->Frame(), "Results", "Export results", "Tramox",
-                                  "Results", "Race console", "Heat 1"))
-            << "the " << extension << " export";
-        return ReadFile(folder / (std::string("results.") + extension));
-    };
-
-    const ExportedList::Csv csv = ExportedList::ReadCsv(exported(0, "csv"));
-    ASSERT_TRUE(csv.read) << "results.csv does not read as CSV";
-    expectTable(csv.records, "results.csv");
-
-    const std::vector<Cells> txt = ExportedList::ReadTxt(exported(1, "txt"));
-    expectTable(txt, "results.txt");
-
-    CXmlDocument page;
-    ASSERT_TRUE(page.SetDocumentUtf8(exported(2, "html")));
-    ASSERT_TRUE(page.IsDocumentWellFormed()) << "results.html";
-    const ExportedList::HtmlTable html = ExportedList::ReadHtmlTable(page);
-    ASSERT_TRUE(html.read) << "results.html holds no table";
-    expectTable(html.texts, "results.html");
-
-    const std::filesystem::path xmlPath = folder / "results.xml";
-    ASSERT_TRUE(writer.ExportXml(xmlPath.string()));
-    CXmlDocument xml;
-    ASSERT_TRUE(xml.SetDocumentUtf8(ReadFile(xmlPath)));
-    ASSERT_TRUE(xml.IsDocumentWellFormed()) << "results.xml";
-    ASSERT_TRUE(xml.FindElement(u"table"));
-    xml.EnterElement();
-    for (size_t row = 0; row < rows.size(); ++row) {
-        ASSERT_TRUE(xml.FindElement(u"row")) << "row " << row << " of results.xml";
-        for (size_t column = 0; column < headers.size(); ++column) {
-            const std::string name =
-                WStringToUtf8(xml.GetAttributeNameAt(static_cast<int>(column)));
-            EXPECT_EQ(xml.GetAttributeUtf8(name), rows[row][column])
-                << "row " << row << ", " << headers[column] << " of results.xml";
-        }
-    }
-    EXPECT_FALSE(xml.FindElement(u"row")) << "results.xml holds more rows than the list";
+    ASSERT_NO_FATAL_FAILURE(ExpectListExportsReadBack(
+        list, m_console->Frame(), files, folder, "results",
+        {"Results", "Export results", "Tramox", "Results", "Race console", "Heat 1"}));
 
     if (!std::filesystem::exists("/usr/bin/pdftotext") ||
         !std::filesystem::exists("/usr/bin/pdfinfo")) {

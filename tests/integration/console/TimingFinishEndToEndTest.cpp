@@ -68,6 +68,7 @@
 #include "tests/integration/StoredDataReader.h"
 #include "tests/integration/ViewRows.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/ListExportReadBack.h"
 #include "tests/integration/console/TimingEndToEnd.h"
 #include "tests/integration/console/TimingRace.h"
 
@@ -605,70 +606,9 @@ protected:
     // The list written as CSV, TXT, HTML (through the export's file dialog, scripted) and XML,
     // each file read back by its own rules: the list's header and rows, in its order.
     void ExportAndReadBack(const CRMListCtrl& list, const std::string& name) {
-        using Cells = ExportedList::Cells;
-        Cells headers;
-        for (const int column : list.GetColumnOrderArray()) {
-            headers.push_back(list.GetHeaderText(column));
-        }
-        std::vector<Cells> rows;
-        for (int row = 0; row < list.GetItemCount(); ++row) {
-            Cells cells;
-            for (const int column : list.GetColumnOrderArray()) {
-                cells.push_back(list.GetItemText(row, column));
-            }
-            rows.push_back(cells);
-        }
-        const auto expectTable = [&](const std::vector<Cells>& lines, const std::string& file) {
-            ASSERT_EQ(lines.size(), rows.size() + 1) << "header and rows of " << file;
-            EXPECT_EQ(lines[0], headers) << "header of " << file;
-            for (size_t row = 0; row < rows.size(); ++row) {
-                EXPECT_EQ(lines[row + 1], rows[row]) << "row " << row << " of " << file;
-            }
-        };
-        const std::filesystem::path folder = m_consoleData.Path() / "exports";
-        std::filesystem::create_directories(folder);
-        const auto read = [](const std::filesystem::path& path) {
-            std::ifstream in(path, std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            return bytes.str();
-        };
-        FakeFileDialog& files = m_console->Services().fileDialog;
-        const ListExport writer(list);
-        const auto exported = [&](int filterIndex, const char* extension) {
-            files.answers.push_back({true, (folder / name).string(), filterIndex});
-            EXPECT_TRUE(writer.Export(m_console->Frame(), name, "Export results", "Tramox",
-                                      "Results", "Finish", name))
-                << "the " << extension << " export of " << name;
-            return read(folder / (name + "." + extension));
-        };
-        const ExportedList::Csv csv = ExportedList::ReadCsv(exported(0, "csv"));
-        ASSERT_TRUE(csv.read) << name << ".csv does not read as CSV";
-        expectTable(csv.records, name + ".csv");
-        expectTable(ExportedList::ReadTxt(exported(1, "txt")), name + ".txt");
-        CXmlDocument page;
-        ASSERT_TRUE(page.SetDocumentUtf8(exported(2, "html")));
-        ASSERT_TRUE(page.IsDocumentWellFormed()) << name << ".html";
-        const ExportedList::HtmlTable html = ExportedList::ReadHtmlTable(page);
-        ASSERT_TRUE(html.read) << name << ".html holds no table";
-        expectTable(html.texts, name + ".html");
-        const std::filesystem::path xmlPath = folder / (name + ".xml");
-        ASSERT_TRUE(writer.ExportXml(xmlPath.string()));
-        CXmlDocument xml;
-        ASSERT_TRUE(xml.SetDocumentUtf8(read(xmlPath)));
-        ASSERT_TRUE(xml.IsDocumentWellFormed()) << name << ".xml";
-        ASSERT_TRUE(xml.FindElement(u"table"));
-        xml.EnterElement();
-        for (size_t row = 0; row < rows.size(); ++row) {
-            ASSERT_TRUE(xml.FindElement(u"row")) << "row " << row << " of " << name << ".xml";
-            for (size_t column = 0; column < headers.size(); ++column) {
-                const std::string attribute =
-                    WStringToUtf8(xml.GetAttributeNameAt(static_cast<int>(column)));
-                EXPECT_EQ(xml.GetAttributeUtf8(attribute), rows[row][column])
-                    << "row " << row << ", " << headers[column] << " of " << name << ".xml";
-            }
-        }
-        EXPECT_FALSE(xml.FindElement(u"row")) << name << ".xml holds more rows than the list";
+        ExpectListExportsReadBack(list, m_console->Frame(), m_console->Services().fileDialog,
+                                  m_consoleData.Path() / "exports", name,
+                                  {name, "Export results", "Tramox", "Results", "Finish", name});
     }
 
     uint32_t m_finalId = 0;
