@@ -156,7 +156,7 @@ void TrackOverviewModel::SetTrack(CBaseTrack* track) {
     if (track != nullptr) {
         CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
         for (size_t i = 0; i < timelines.GetCount(); ++i) {
-            m_items.push_back({*timelines.GetAt(i), {}, {}});
+            m_items.push_back({*timelines.GetAt(i), {}, {}, {}});
             if (const auto kept = dropped.find(timelines.GetAt(i)->GetId());
                 kept != dropped.end()) {
                 m_items.back().dropped = kept->second;
@@ -187,7 +187,7 @@ void TrackOverviewModel::ShowPicture(const std::string& name) {
 }
 
 void TrackOverviewModel::AddTimeline(const CBaseTimeline& timeline) {
-    m_items.push_back({timeline, {}, {}});
+    m_items.push_back({timeline, {}, {}, {}});
     Layout();
     m_view.Repaint();
 }
@@ -508,7 +508,7 @@ void TrackOverviewModel::OnTimelinesChanged(int32_t kind, CBaseTimeline* timelin
         KeepDropped(*item);
         Layout();
     } else {
-        m_items.push_back({*timeline, {}, {}});
+        m_items.push_back({*timeline, {}, {}, {}});
         if (m_comm != nullptr) {
             for (CDMDecoder* d = m_comm->GetFirstDecoder(); d != nullptr;
                  d = m_comm->GetNextDecoder()) {
