@@ -827,12 +827,15 @@ protected:
             ASSERT_GE(final, 0) << "the copy window does not offer the Final";
             targets.setCurrentIndex(final);
             emit targets.activated(final);
-            // Until the Final's competitors are held the copy waits, and OK is pressed again.
-            for (int press = 0; press < 5 && dialog.isVisible(); ++press) {
+            // Until the Final's competitors are held the copy only asks for them, and the
+            // operator presses OK again, for as long as the test waits for anything.
+            const auto giveUp = std::chrono::steady_clock::now() + ConsoleUnderTest::Wait();
+            while (dialog.isVisible() && std::chrono::steady_clock::now() < giveUp) {
                 QTest::mouseClick(dialog.GetDlgItem(IDOK), Qt::LeftButton);
                 ConsoleUnderTest::RunUntil([&] { return !dialog.isVisible(); },
                                            std::chrono::seconds(2));
             }
+            EXPECT_FALSE(dialog.isVisible()) << "the copy window stayed open after OK";
         });
         ClickTask(*dynamic_cast<CResultPage*>(m_console->ResultPage())->Tasks(),
                   ResultPageModel::kCopyToRun);
