@@ -89,6 +89,9 @@ bool CDFSerialPort::Open(uint8_t portNumber, uint32_t baudRate, int parityIndex,
     const CSerialLine::StateResult state =
         parity && stopBits ? m_line.SetLineSettings({baudRate, dataBits, *parity, *stopBits})
                            : CSerialLine::StateResult::kWriteFailed;
+    if (state == CSerialLine::StateResult::kOk) {
+        m_characterTime = CharacterTime({baudRate, dataBits, *parity, *stopBits});
+    }
     if (state != CSerialLine::StateResult::kOk) {
         // Without its settings the line would garble every record: the port stays closed, and
         // nothing is queued for it.
@@ -183,15 +186,50 @@ void CDFSerialPort::WriterMain() {
             }
             m_queue.Take(record);
         }
-        const auto deadline = CSerialLine::Clock::now() + kWriteTimeoutConstant +
+        const auto start = CSerialLine::Clock::now();
+        const auto deadline = start + kWriteTimeoutConstant +
                               kWriteTimeoutPerByte * static_cast<int64_t>(record.size());
-        const size_t written = m_line.Write(record, deadline);
+        bool waitedForRoom = false;
+        const size_t written = m_line.Write(record, deadline, &waitedForRoom);
         if (written == record.size()) {
             m_line.Drain(deadline);
         }
         m_bytesSinceSample += static_cast<int64_t>(written);
         m_bytesSent += static_cast<int64_t>(written);
+        // A line that made the write wait set the pace itself, and one whose drain waited is
+        // past this point already; otherwise the record is still on its way, and whatever is
+        // queued meanwhile (a heartbeat first) is taken when it has gone.
+        if (!waitedForRoom) {
+            const auto lineFree = start + m_characterTime * static_cast<int64_t>(written);
+            std::unique_lock lock(m_lock);
+            m_dataReady.wait_until(lock, lineFree, [this] { return m_stopWriter; });
+        }
     }
+}
+
+std::chrono::nanoseconds CDFSerialPort::CharacterTime(const CSerialLine::LineSettings& settings) {
+    if (settings.baudRate == 0) {
+        return std::chrono::nanoseconds(0);
+    }
+    // In half bits: the start bit, the data bits, the parity bit and the stop bits.
+    int64_t halfBits = 2 * (1 + settings.dataBits);
+    if (settings.parity != CSerialLine::Parity::kNone) {
+        halfBits += 2;
+    }
+    switch (settings.stopBits) {
+        case CSerialLine::StopBits::kOne:
+            halfBits += 2;
+            break;
+        case CSerialLine::StopBits::kOneAndHalf:
+            // The two-stop-bit setting, which a UART sends as one and a half with five data
+            // bits only.
+            halfBits += settings.dataBits == 5 ? 3 : 4;
+            break;
+        case CSerialLine::StopBits::kTwo:
+            halfBits += 4;
+            break;
+    }
+    return std::chrono::nanoseconds(halfBits * 500'000'000LL / settings.baudRate);
 }
 
 void CDFSerialPort::StopWriter() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -19,6 +20,12 @@ class CVxLogWriter;
 // and a writer thread that sends the records in ascending key order, each record drained from
 // the line before the next one starts. The feed's thread only queues, so a slow line holds up
 // nobody but the writer.
+//
+// A driver that takes bytes faster than the line sends them and says they left at once (a
+// pseudo-terminal, a USB adapter with a deep buffer) would let the records pile up below the
+// queue, where a heartbeat can no longer overtake them. So the writer also keeps the line's own
+// pace: after a record the driver took without making it wait, it takes the next one only when
+// the line, at its speed and character size, would have sent the last.
 //
 // A key is 64 bits: the stream's 32-bit order key (urgency and record kind) in the high half,
 // and below it the item a record is about, so that the records of different competitors or
@@ -63,6 +70,10 @@ public:
     // port is closed), bytes queued, bytes sent, throughput in bits per second.
     void WriteThroughput(CVxBuffer& buffer);
 
+    // The time one character takes on a line with these settings: start bit, data bits, parity
+    // bit and stop bits at the speed (0 for a speed of 0).
+    static std::chrono::nanoseconds CharacterTime(const CSerialLine::LineSettings& settings);
+
 private:
     void WriterMain();
     // Makes the writer end (interrupting a record on the line) and joins it.
@@ -74,6 +85,7 @@ private:
     uint8_t m_portNumber = 0;
     std::string m_device;  // the device of the port number, shown in error texts
     CSerialLine m_line;    // opened and closed by the owner while no writer runs
+    std::chrono::nanoseconds m_characterTime{0};  // set while no writer runs
 
     std::mutex m_lock;
     std::condition_variable m_dataReady;

@@ -228,8 +228,11 @@ CSerialLine::WaitResult CSerialLine::Wait(short events, Clock::time_point deadli
     }
 }
 
-size_t CSerialLine::Write(std::string_view data, Clock::time_point deadline) {
+size_t CSerialLine::Write(std::string_view data, Clock::time_point deadline, bool* waitedForRoom) {
     m_changed = true;
+    if (waitedForRoom != nullptr) {
+        *waitedForRoom = false;
+    }
     size_t written = 0;
     while (written < data.size() && !m_interrupted.load()) {
         const ssize_t result = write(m_fd, data.data() + written, data.size() - written);
@@ -243,7 +246,13 @@ size_t CSerialLine::Write(std::string_view data, Clock::time_point deadline) {
         if (errno == EINTR) {
             continue;
         }
-        if (errno != EAGAIN || Wait(POLLOUT, deadline) != WaitResult::kReady) {
+        if (errno != EAGAIN) {
+            break;
+        }
+        if (waitedForRoom != nullptr) {
+            *waitedForRoom = true;
+        }
+        if (Wait(POLLOUT, deadline) != WaitResult::kReady) {
             break;
         }
     }

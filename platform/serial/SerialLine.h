@@ -59,8 +59,10 @@ public:
     bool DiscardOutput();
 
     // Writes the bytes and returns how many were written: all of them, or fewer when a write
-    // fails, writes nothing, the deadline passes or the line is interrupted.
-    size_t Write(std::string_view data, Clock::time_point deadline);
+    // fails, writes nothing, the deadline passes or the line is interrupted. When waitedForRoom
+    // is given, it tells whether the driver's buffer was full at some point, so that the write
+    // waited for the line to take bytes.
+    size_t Write(std::string_view data, Clock::time_point deadline, bool* waitedForRoom = nullptr);
     // Waits until everything written has left the line. When the deadline passes or the line is
     // interrupted first, the rest is discarded and the result is false.
     bool Drain(Clock::time_point deadline);

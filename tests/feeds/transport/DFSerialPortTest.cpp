@@ -126,7 +126,9 @@ TEST_F(DFSerialPortTest, ARecordReplacedBeforeItWasSentIsNeverSent) {
 }
 
 TEST_F(DFSerialPortTest, RecordsQueuedBackToBackArriveWhole) {
-    ASSERT_TRUE(OpenPort());
+    // A fast line: the writer keeps the line's pace, and at 9600 baud the thirty records would
+    // take six seconds.
+    ASSERT_TRUE(port.Open(kPort, 115200, 0, 8, 0));
     // Nobody reads the far end while they are written; each arrives whole and in key order.
     std::string expected;
     for (uint32_t key = 1; key <= 30; ++key) {
@@ -136,6 +138,72 @@ TEST_F(DFSerialPortTest, RecordsQueuedBackToBackArriveWhole) {
     }
     EXPECT_TRUE(WaitUntil([&] { return ReadThroughput(port).queued == 0; }));
     EXPECT_EQ(pty.ReadAtLeast(expected.size(), 10s), expected);
+}
+
+TEST(DFSerialPortCharacterTest, ACharacterTakesItsBitsAtTheLineSpeed) {
+    using Parity = CSerialLine::Parity;
+    using StopBits = CSerialLine::StopBits;
+    struct Case {
+        CSerialLine::LineSettings settings;
+        int64_t nanoseconds;
+    };
+    const Case cases[] = {
+        {{9600, 8, Parity::kNone, StopBits::kOne}, 1'041'666},         // 10 bits
+        {{19200, 7, Parity::kEven, StopBits::kTwo}, 572'916},          // 11 bits
+        {{4800, 5, Parity::kNone, StopBits::kOneAndHalf}, 1'562'500},  // 7.5 bits
+        {{4800, 8, Parity::kOdd, StopBits::kOneAndHalf}, 2'500'000},   // two stop bits: 12
+        {{115200, 8, Parity::kMark, StopBits::kOne}, 95'486},          // 11 bits
+        {{0, 8, Parity::kNone, StopBits::kOne}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CDFSerialPort::CharacterTime(c.settings).count(), c.nanoseconds)
+            << c.settings.baudRate << " baud, " << c.settings.dataBits << " data bits";
+    }
+}
+
+// A pseudo-terminal takes some 20 KB at once and says at once that they left, which a
+// 9600-baud line needs 20 s to send. The writer keeps the line's pace, so a heartbeat queued
+// behind a burst still overtakes what the line has not sent.
+TEST_F(DFSerialPortTest, AHeartbeatOvertakesWhatAFastDriverWouldHoldForTheLine) {
+    ASSERT_TRUE(OpenPort());
+    constexpr uint32_t kBurst = 40;  // four seconds of line at 9600 baud
+    const auto start = std::chrono::steady_clock::now();
+    std::string burst;
+    for (uint32_t key = 100; key < 100 + kBurst; ++key) {
+        std::string record = "C " + std::to_string(key) + " ";
+        record += std::string(94 - record.size(), '.') + "\r\n";
+        port.SendIfOpen(key, record);
+        burst += record;
+    }
+    std::string received = pty.ReadAtLeast(96, 10s);
+    ASSERT_GE(received.size(), 96u);
+    const std::string heartbeat = "H 1\r\n";
+    port.SendIfOpen(1, heartbeat);
+    received += pty.ReadAtLeast(burst.size() + heartbeat.size() - received.size(), 30s);
+    ASSERT_EQ(received.size(), burst.size() + heartbeat.size());
+    // The last record left no sooner than the line could have sent the others: 39 records of
+    // 96 characters of 10 bits.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3900ms);
+
+    const size_t at = received.find(heartbeat);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(at % 96, 0u) << "between two records";
+    const size_t after = (received.size() - at - heartbeat.size()) / 96;
+    EXPECT_GE(after, kBurst / 2) << "records of the burst sent after the heartbeat";
+    received.erase(at, heartbeat.size());
+    EXPECT_EQ(received, burst) << "the burst whole and in key order";
+}
+
+TEST_F(DFSerialPortTest, ClosesPromptlyWhileTheLineStillSendsARecord) {
+    ASSERT_TRUE(OpenPort());
+    const std::string record(9600, '=');  // ten seconds of line
+    port.SendIfOpen(1, record);
+    port.SendIfOpen(2, "next");
+    ASSERT_EQ(pty.ReadAtLeast(record.size(), 10s).size(), record.size());
+    const auto start = std::chrono::steady_clock::now();
+    port.Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(pty.ReadUntilQuiet(200ms), "") << "the next record never went";
 }
 
 TEST_F(DFSerialPortTest, IgnoresEmptyRecordsAndRecordsForAClosedPort) {

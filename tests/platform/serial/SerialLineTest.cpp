@@ -128,7 +128,9 @@ TEST(SerialLineTest, RecordsWrittenBackToBackAllArriveWhole) {
     std::string expected;
     for (int i = 0; i < 20; ++i) {
         const std::string record = "record " + std::to_string(i) + std::string(100, '.') + "\r\n";
-        ASSERT_EQ(line.Write(record, In(5s)), record.size());
+        bool waited = true;
+        ASSERT_EQ(line.Write(record, In(5s), &waited), record.size());
+        EXPECT_FALSE(waited) << "the buffer has room for all twenty";
         EXPECT_TRUE(line.Drain(In(5s)));
         expected += record;
     }
@@ -144,9 +146,11 @@ TEST(SerialLineTest, AStalledWriteEndsAtItsDeadline) {
     // The far end reads nothing, so the pseudo-terminal's buffer fills up and stays full.
     const std::string block(4 << 20, 'x');
     const auto start = CSerialLine::Clock::now();
-    const size_t written = line.Write(block, In(300ms));
+    bool waited = false;
+    const size_t written = line.Write(block, In(300ms), &waited);
     EXPECT_LT(written, block.size());
     EXPECT_GE(CSerialLine::Clock::now() - start, 250ms);
+    EXPECT_TRUE(waited);
 }
 
 TEST(SerialLineTest, InterruptEndsAWriteInProgress) {
