@@ -8,6 +8,14 @@
 // line carries their last lap, the heartbeats queued and those on the line (a newer heartbeat
 // replaces one still waiting), the deepest queue and the line's throughput.
 //
+// Heartbeat cadence: 50 cars, ten of them completing a lap every 200 ms step for 20 s, so the
+// C records ask about four times what a 9600-baud line carries. The line is a pseudo-terminal
+// at 9600 baud whose reader takes 48 bytes every 50 ms from an empty buffer (960 bytes a
+// second), and the feed's writer keeps the line's pace. Reported: heartbeats queued and on the
+// line (a newer one replaces one still waiting), the spacing of their arrivals (median, least,
+// most), their delay from the step that queued them to the reader (median, p99, most; the
+// reader looks every 50 ms), the share that arrived within 0.3 s, and the line's throughput.
+//
 // Steady load: 100 competitors at the default repeat rates, ticked through 304 s of simulated
 // time; the bytes of the repeats and heartbeats per second, as a share of 9600, 19200 and
 // 115200 baud (ten bits a byte).
@@ -82,20 +90,20 @@ private:
 };
 
 Bytes ResultRow(int car, int32_t laps) {
-    return vm::Row(0x100 + car, 0,
-                   vm::Cat({vm::DWordCell(static_cast<uint32_t>(car)),
-                            vm::StringCell(std::to_string(car)), vm::IntegerCell(laps),
-                            vm::TimeCell(laps * 61 * kSecond + car * 1000, "t"),
-                            vm::TimeCell(61 * kSecond + car * 1000, "l"),
-                            vm::TimeCell(60 * kSecond + car, "b"),
-                            vm::DiffCell(car * kSecond, "d"), vm::DiffCell(kSecond, "g")}));
+    return vm::Row(
+        0x100 + car, 0,
+        vm::Cat({vm::DWordCell(static_cast<uint32_t>(car)), vm::StringCell(std::to_string(car)),
+                 vm::IntegerCell(laps), vm::TimeCell(laps * 61 * kSecond + car * 1000, "t"),
+                 vm::TimeCell(61 * kSecond + car * 1000, "l"),
+                 vm::TimeCell(60 * kSecond + car, "b"), vm::DiffCell(car * kSecond, "d"),
+                 vm::DiffCell(kSecond, "g")}));
 }
 
 Bytes CompetitorRow(int car) {
-    return vm::Row(0x100 + car, 0,
-                   vm::Cat({vm::StringCell(std::to_string(car)),
-                            vm::StringCell("Driver " + std::to_string(car)),
-                            vm::StringCell("Pro")}));
+    return vm::Row(
+        0x100 + car, 0,
+        vm::Cat({vm::StringCell(std::to_string(car)),
+                 vm::StringCell("Driver " + std::to_string(car)), vm::StringCell("Pro")}));
 }
 
 // The run on the feed: its result, competitor, announcement and run-information views.
@@ -246,7 +254,6 @@ void BM_SteadyRepeatLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyRepeatLoad)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-
 void BM_SerialBurst(benchmark::State& state) {
     constexpr int kCars = 50;
     for (auto _ : state) {
@@ -286,8 +293,7 @@ void BM_SerialBurst(benchmark::State& state) {
             while (pacing) {
                 next += kReadEvery;
                 std::this_thread::sleep_until(next);
-                const std::string part =
-                    pty.ReadUpTo(kBytesPerRead, std::chrono::milliseconds(0));
+                const std::string part = pty.ReadUpTo(kBytesPerRead, std::chrono::milliseconds(0));
                 std::lock_guard<std::mutex> lock(mutex);
                 line += part;
             }
@@ -343,5 +349,120 @@ void BM_SerialBurst(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SerialBurst)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+double Seconds(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The value at the share p (0 to 1) of the sorted values.
+double At(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_SerialHeartbeatCadence(benchmark::State& state) {
+    constexpr int kCars = 50;
+    constexpr int kLapsPerStep = 10;
+    constexpr int kSteps = 100;  // 20 s
+    for (auto _ : state) {
+        PseudoTerminal pty;
+        const std::string variable = "TRAMOX_COM" + std::to_string(kComPort);
+        setenv(variable.c_str(), pty.SlavePath().c_str(), 1);
+        FeedFixture fixture({{"Vandrel/Enable", "1"},
+                             {"Vandrel/TCPIPPort", "0"},
+                             {"Vandrel/ComPort", std::to_string(kComPort)},
+                             {"Vandrel/Baudrate", "9600"}},
+                            kCars);
+
+        // The reader: 48 bytes every 50 ms, each record timed by the read that completed it.
+        std::mutex mutex;
+        std::vector<std::pair<Clock::time_point, std::string>> arrived;
+        std::atomic<bool> reading{true};
+        std::thread reader([&] {
+            std::string pending;
+            auto next = Clock::now();
+            while (reading) {
+                next += kReadEvery;
+                std::this_thread::sleep_until(next);
+                pending += pty.ReadUpTo(kBytesPerRead, std::chrono::milliseconds(0));
+                const auto now = Clock::now();
+                for (size_t end = pending.find("\r\n"); end != std::string::npos;
+                     end = pending.find("\r\n")) {
+                    const size_t start = pending.find('$');
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (start != std::string::npos && start < end) {
+                        arrived.emplace_back(now, pending.substr(start, end - start));
+                    }
+                    pending.erase(0, end + 2);
+                }
+            }
+        });
+
+        // The race, the feed stepping in real time; the time of each heartbeat it queued.
+        std::vector<Clock::time_point> queued;
+        const auto start = Clock::now();
+        auto next = start;
+        for (int step = 0; step < kSteps; ++step) {
+            for (int i = 0; i < kLapsPerStep; ++i) {
+                const int crossing = step * kLapsPerStep + i;
+                fixture.Lap(crossing % kCars + 1, 11 + crossing / kCars);
+            }
+            if (fixture.Tick()) {
+                queued.push_back(Clock::now());
+            }
+            next += std::chrono::milliseconds(kTickMs);
+            std::this_thread::sleep_until(next);
+        }
+        // What the last step queued has time to reach the reader.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        reading = false;
+        reader.join();
+        const double window = Seconds(Clock::now() - start);
+
+        // The first heartbeat after the run was attached carries 2, and each one more.
+        std::vector<double> spacing;
+        std::vector<double> delay;
+        size_t lineBytes = 0;
+        size_t onLine = 0;
+        size_t inTime = 0;
+        Clock::time_point last{};
+        for (const auto& [when, record] : arrived) {
+            lineBytes += record.size() + 2;
+            const std::vector<std::string> fields = Split(record);
+            if (fields[0] != "$H" || fields.size() < 3) {
+                continue;
+            }
+            const size_t index = std::stoul(fields[2], nullptr, 16) - 2;
+            if (index >= queued.size()) {
+                continue;
+            }
+            ++onLine;
+            const double late = Seconds(when - queued[index]);
+            delay.push_back(late);
+            inTime += late <= 0.3 ? 1 : 0;
+            if (last != Clock::time_point{}) {
+                spacing.push_back(Seconds(when - last));
+            }
+            last = when;
+        }
+        state.counters["heartbeats_queued"] = static_cast<double>(queued.size());
+        state.counters["heartbeats_on_line"] = static_cast<double>(onLine);
+        state.counters["spacing_median_s"] = At(spacing, 0.5);
+        state.counters["spacing_min_s"] = At(spacing, 0.0);
+        state.counters["spacing_max_s"] = At(spacing, 1.0);
+        state.counters["delay_median_s"] = At(delay, 0.5);
+        state.counters["delay_p99_s"] = At(delay, 0.99);
+        state.counters["delay_max_s"] = At(delay, 1.0);
+        state.counters["share_within_0.3s"] =
+            queued.empty() ? 0.0 : static_cast<double>(inTime) / static_cast<double>(queued.size());
+        state.counters["line_bytes_per_s"] = static_cast<double>(lineBytes) / window;
+        unsetenv(variable.c_str());
+    }
+}
+BENCHMARK(BM_SerialHeartbeatCadence)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
