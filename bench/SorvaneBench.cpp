@@ -3,6 +3,14 @@
 // bytes of its five records at a loopback scoreboard, beside the same five records published
 // straight through the stream; and the local app feed's full resend of a 100-competitor board to
 // 2,000 app clients, beside one client, and with 20 of the 2,000 no longer reading.
+//
+// The `$F` heartbeat on a 9600-baud line: for 20 s, every 200 ms step ten crossings' `$G` and
+// `$J` lines (about 3.4 times what the line carries) and every fifth step a `$F`, through the
+// stream to a pseudo-terminal whose reader takes 48 bytes every 50 ms (960 bytes a second). The
+// stream's writer keeps the line's pace. Reported: heartbeats queued and on the line, the
+// spacing of their arrivals (median, least, most), their delay from the step that queued them
+// to the reader (median, p99, most; the reader looks every 50 ms), the share within 0.3 s and
+// the line's throughput.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,15 +18,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/LoopbackReaders.h"
-#include "tests/support/LoopbackAddress.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
@@ -33,7 +42,9 @@
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/feeds/sorvane/RunViews.h"
+#include "tests/support/LoopbackAddress.h"
 #include "tests/support/LoopbackClient.h"
+#include "tests/support/PseudoTerminal.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -44,13 +55,14 @@ constexpr int kRows = 100;
 constexpr int64_t kSecond = 1'000'000;
 
 // The host of the stream: its settings turn the stream on with speed lines.
+// With a COM port, the stream also drives that serial line at 9600 baud.
 class BenchHost : public CBaseModule {
 public:
-    explicit BenchHost(uint16_t moduleId = 32) {
+    explicit BenchHost(uint16_t moduleId = 32, int comPort = 0) {
         KernelHooks hooks;
         hooks.kernelSendMessage = [](std::unique_ptr<CMessage>) { return 1u; };
-        hooks.kernelGetSetting = [](const std::string& key, std::string& value,
-                                    const std::string&) {
+        hooks.kernelGetSetting = [comPort](const std::string& key, std::string& value,
+                                           const std::string&) {
             const std::string name = key.substr(key.rfind('/') + 1);
             if (name == "Enable" || name == "EnableSR" || name == "EnableSP") {
                 value = "1";
@@ -58,6 +70,10 @@ public:
             }
             if (name == "TCPIPPort") {
                 value = "0";
+                return true;
+            }
+            if (comPort > 0 && (name == "ComPort" || name == "Baudrate")) {
+                value = name == "ComPort" ? std::to_string(comPort) : "9600";
                 return true;
             }
             return false;
@@ -433,5 +449,134 @@ BENCHMARK(BM_AppFeedFullResend)
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+double Seconds(std::chrono::steady_clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// The value at the share p (0 to 1) of the sorted values.
+double At(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+void BM_SerialHeartbeatCadence(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kComPort = 42;
+    constexpr int kCars = 50;
+    constexpr int kLapsPerStep = 10;
+    constexpr int kSteps = 100;  // 20 s
+    constexpr auto kStep = std::chrono::milliseconds(200);
+    constexpr auto kReadEvery = std::chrono::milliseconds(50);
+    constexpr size_t kBytesPerRead = 48;
+    for (auto _ : state) {
+        BenchPackage environment;
+        PseudoTerminal pty;
+        const std::string variable = "TRAMOX_COM" + std::to_string(kComPort);
+        setenv(variable.c_str(), pty.SlavePath().c_str(), 1);
+        BenchHost host(32, kComPort);
+        COutputStreamSorvane stream(host, "DataFeed", "Sorvane", 0);
+        stream.LoadSettings();
+        if (!stream.IsSerialOpen()) {
+            state.SkipWithError("the serial line did not open");
+            return;
+        }
+
+        // The reader: 48 bytes every 50 ms, each line timed by the read that completed it.
+        std::mutex mutex;
+        std::vector<std::pair<Clock::time_point, std::string>> arrived;
+        std::atomic<bool> reading{true};
+        std::thread reader([&] {
+            std::string pending;
+            auto next = Clock::now();
+            while (reading) {
+                next += kReadEvery;
+                std::this_thread::sleep_until(next);
+                pending += pty.ReadUpTo(kBytesPerRead, std::chrono::milliseconds(0));
+                const auto now = Clock::now();
+                for (size_t end = pending.find("\r\n"); end != std::string::npos;
+                     end = pending.find("\r\n")) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    arrived.emplace_back(now, pending.substr(0, end));
+                    pending.erase(0, end + 2);
+                }
+            }
+        });
+
+        // The heartbeat's first field numbers it here, so that its arrival finds its step.
+        std::vector<Clock::time_point> queued;
+        auto next = Clock::now();
+        const auto start = next;
+        for (int step = 0; step < kSteps; ++step) {
+            for (int i = 0; i < kLapsPerStep; ++i) {
+                const int crossing = step * kLapsPerStep + i;
+                const std::string number = std::to_string(crossing % kCars + 1);
+                const std::string laps = std::to_string(11 + crossing / kCars);
+                stream.SendRecord(COutputStreamSorvane::kKindChanged,
+                                  "$G," + std::to_string(crossing % kCars + 1) + ",\"" + number +
+                                      "\"," + laps + ",\"00:12:34.567\"\r\n");
+                stream.SendRecord(COutputStreamSorvane::kKindChanged,
+                                  "$J,\"" + number + "\",\"00:01:01.234\",\"00:12:34.567\"\r\n");
+            }
+            if (step % 5 == 0) {
+                const std::string beat = std::to_string(queued.size());
+                queued.push_back(Clock::now());
+                stream.SendRecord(
+                    COutputStreamSorvane::kKindHeartbeat,
+                    "$F," + beat + ",\"00:00:00\",\"10:00:00\",\"00:12:34\",\"Green \"\r\n");
+            }
+            next += kStep;
+            std::this_thread::sleep_until(next);
+        }
+        // What the last step queued has time to reach the reader.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        reading = false;
+        reader.join();
+        const double window = Seconds(Clock::now() - start);
+        stream.ClearSerialQueue();
+
+        std::vector<double> spacing;
+        std::vector<double> delay;
+        size_t lineBytes = 0;
+        size_t onLine = 0;
+        size_t inTime = 0;
+        Clock::time_point last{};
+        for (const auto& [when, line] : arrived) {
+            lineBytes += line.size() + 2;
+            if (line.rfind("$F,", 0) != 0) {
+                continue;
+            }
+            const size_t index = std::stoul(line.substr(3));
+            if (index >= queued.size()) {
+                continue;
+            }
+            ++onLine;
+            const double late = Seconds(when - queued[index]);
+            delay.push_back(late);
+            inTime += late <= 0.3 ? 1 : 0;
+            if (last != Clock::time_point{}) {
+                spacing.push_back(Seconds(when - last));
+            }
+            last = when;
+        }
+        state.counters["heartbeats_queued"] = static_cast<double>(queued.size());
+        state.counters["heartbeats_on_line"] = static_cast<double>(onLine);
+        state.counters["spacing_median_s"] = At(spacing, 0.5);
+        state.counters["spacing_min_s"] = At(spacing, 0.0);
+        state.counters["spacing_max_s"] = At(spacing, 1.0);
+        state.counters["delay_median_s"] = At(delay, 0.5);
+        state.counters["delay_p99_s"] = At(delay, 0.99);
+        state.counters["delay_max_s"] = At(delay, 1.0);
+        state.counters["share_within_0.3s"] =
+            queued.empty() ? 0.0 : static_cast<double>(inTime) / static_cast<double>(queued.size());
+        state.counters["line_bytes_per_s"] = static_cast<double>(lineBytes) / window;
+        unsetenv(variable.c_str());
+    }
+}
+BENCHMARK(BM_SerialHeartbeatCadence)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
