@@ -230,6 +230,14 @@ TEST_F(TimingEndToEndPreparationTest, DatabaseCompetitorsDroppedAndTheDayShifted
     EXPECT_TRUE(RunUntil([&] { return list->GetItemCount() == 6; }))
         << "the final's competitor list shows " << list->GetItemCount() << " rows";
     EXPECT_TRUE(m_console->Services().messageBox.shown.empty()) << Told();
+    // The page's panes: the event selector and the tasks, the event tree with the final
+    // chosen, and the final's six competitors.
+    // The test's screen is 800 pixels wide, and the page's window grows to 100 pixels more:
+    // the panes are shown as wide as they go there, as on an operator's wider screen.
+    const QSize size = m_console->Frame()->size();
+    m_console->Frame()->resize(900, size.height());
+    WriteScreenshot(*m_console->Frame(), "registration");
+    m_console->Frame()->resize(size);
 
     // The schedule: the operator clicks the heat, the first run of the day, gives it a start
     // ten minutes later for it and the rest of its day, and closes the editor.

@@ -29,12 +29,18 @@
 #include "console/ui/ZelDialog.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/RMLapViewRow.h"
+#include "core/foundation/Clock.h"
 #include "core/model/BaseAnnouncement.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/CompetitorsObserver.h"
+#include "core/model/ModifyCompetitor.h"
+#include "core/model/ModifyEvent.h"
+#include "core/model/ModifyRun.h"
 #include "core/model/ModifyTrackRecord.h"
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/TrackRecord.h"
+#include "core/model/event.h"
 #include "platform/ui/ZMenuItem.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/integration/PeerProcess.h"
@@ -55,6 +61,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -167,58 +174,227 @@ protected:
         }
     }
 
-    // F10 during the race: a manual passing waits in "Assign a Passing"; the operator gives it
-    // to #23, and the run's lap view holds it as #23's passing.
-    void AssignAManualPassing() {
-        CAssignPassingDialog* dialog = nullptr;
+    CAssignPassingDialog* AssignDialog() {
         // The timing window's dialogs are its child windows.
         for (QWidget* child : Timing().findChildren<QWidget*>()) {
             if (auto* assign = dynamic_cast<CAssignPassingDialog*>(child)) {
-                dialog = assign;
+                return assign;
             }
         }
-        ASSERT_NE(dialog, nullptr) << "the timing window has no assign-passing dialog";
-        ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F10));
-        ASSERT_TRUE(RunUntil([&] {
-            return dialog->isVisible() && dialog->GetModel().GetBuffer().FindFront() != nullptr;
-        })) << "awaited the manual passing in \"Assign a Passing\"; the dialog is "
-            << (dialog->isVisible() ? "shown" : "hidden") << " with "
-            << dialog->GetModel().GetBuffer().GetCount() << " passings" << Told();
+        return nullptr;
+    }
+
+    // F10: a manual passing waits in "Assign a Passing"; the operator picks the competitor
+    // whose tree item names `name` and clicks Assign. The passing's row id.
+    uint32_t GiveAManualPassingTo(const std::string& name, const std::string& screenshot = "") {
+        CAssignPassingDialog* dialog = AssignDialog();
+        EXPECT_NE(dialog, nullptr) << "the timing window has no assign-passing dialog";
+        if (dialog == nullptr) {
+            return kNoRow;
+        }
+        // The console takes the same key at most once in 100 ms: the operator's next F10 comes
+        // later than that.
+        if (!RunUntil([&] {
+                return CClock::Current().GetClockTimeUs() > m_lastManualKey + kKeyRepeatUs;
+            })) {
+            ADD_FAILURE() << "the clock stands";
+            return kNoRow;
+        }
+        m_lastManualKey = CClock::Current().GetClockTimeUs();
+        PressKey(Qt::Key_F10);
+        if (!RunUntil([&] {
+                return dialog->isVisible() && dialog->GetModel().GetBuffer().FindFront() != nullptr;
+            })) {
+            ADD_FAILURE() << "awaited the manual passing in \"Assign a Passing\"; the dialog is "
+                          << (dialog->isVisible() ? "shown" : "hidden") << " with "
+                          << dialog->GetModel().GetBuffer().GetCount() << " passings" << Told()
+                          << DescribePassings();
+            return kNoRow;
+        }
         const CRMLapViewRow* manual = dialog->GetModel().GetBuffer().FindFront();
-        ASSERT_TRUE(manual->IsManual()) << "the passing before the operator is no manual one";
+        EXPECT_TRUE(manual->IsManual()) << "the passing before the operator is no manual one";
         const uint32_t rowId = manual->GetId();
         QTreeWidgetItem* chosen = nullptr;
-        ASSERT_TRUE(RunUntil([&] {
-            QTreeWidgetItemIterator it(&dialog->Tree());
-            for (; *it != nullptr; ++it) {
-                if ((*it)->text(0).contains(QStringLiteral("Dorn"))) {
-                    chosen = *it;
+        if (!RunUntil([&] {
+                QTreeWidgetItemIterator it(&dialog->Tree());
+                for (; *it != nullptr; ++it) {
+                    if ((*it)->text(0).contains(QString::fromStdString(name))) {
+                        chosen = *it;
+                    }
                 }
-            }
-            return chosen != nullptr;
-        })) << "the competitor tree does not list #23 Dorn";
+                return chosen != nullptr;
+            })) {
+            ADD_FAILURE() << "the competitor tree does not list " << name;
+            return kNoRow;
+        }
         dialog->Tree().setCurrentItem(chosen);
-        WriteScreenshot(*dialog, "assign");
+        if (!screenshot.empty()) {
+            WriteScreenshot(*dialog, screenshot);
+        }
         auto* ok = dynamic_cast<QAbstractButton*>(dialog->GetDlgItem(IDOK));
-        ASSERT_NE(ok, nullptr);
+        EXPECT_NE(ok, nullptr);
+        if (ok == nullptr) {
+            return kNoRow;
+        }
         QTest::mouseClick(ok, Qt::LeftButton);
-        const CBaseCompetitor* dorn = m_console->Main()->GetRMComm()->FindCompetitorByTransponder(
-            m_race.RunId(), TimingRace::Transponder(2));
-        ASSERT_NE(dorn, nullptr);
-        EXPECT_TRUE(RunUntil([&] {
-            CLapViewListCtrl& list = PassingList();
-            for (int i = 0; i < list.GetRowCount(); ++i) {
-                const CRMLapViewRow* row = list.GetRowAt(i);
-                if (row != nullptr && row->GetId() == rowId) {
-                    return row->GetCompetitorId() == static_cast<int32_t>(dorn->GetId());
+        EXPECT_TRUE(RunUntil([&] { return !dialog->isVisible(); }))
+            << "\"Assign a Passing\" stays with nothing to assign";
+        return rowId;
+    }
+
+    // The row of the passing list of the id, once it holds what `holds` wants.
+    bool AwaitPassing(uint32_t rowId, const std::function<bool(const CRMLapViewRow&)>& holds) {
+        return RunUntil([&] {
+            const CRMLapViewRow* row = PassingRow(rowId);
+            return row != nullptr && holds(*row);
+        });
+    }
+
+    // The row of the server's lap view (the race console's) of the id, once it holds what
+    // `holds` wants; false with what it held then.
+    bool AwaitServerRow(uint32_t rowId, const std::function<bool(const RaceRow&)>& holds,
+                        std::string& held) {
+        return RunUntil([&] {
+            std::string why;
+            const auto rows = m_session.Dump(why);
+            held = rows ? "the row " + std::to_string(rowId) + " is missing" : why;
+            for (const RaceRow& row : rows ? *rows : std::vector<RaceRow>()) {
+                if (row.id == rowId) {
+                    held = row.Describe();
+                    return holds(row);
                 }
             }
             return false;
-        })) << "the manual passing "
-            << rowId << " is not #23's passing:" << DescribePassings() << RaceConsoleRow(rowId);
-        EXPECT_TRUE(RunUntil([&] { return !dialog->isVisible(); }))
-            << "\"Assign a Passing\" stays with nothing to assign";
+        });
     }
+
+    // F10 during the race: a manual passing waits in "Assign a Passing"; the operator gives it
+    // to #23, and the run's lap view holds it as #23's passing.
+    void AssignAManualPassing() {
+        const uint32_t rowId = GiveAManualPassingTo("Dorn", "assign");
+        ASSERT_NE(rowId, kNoRow);
+        const CBaseCompetitor* dorn = m_console->Main()->GetRMComm()->FindCompetitorByTransponder(
+            m_race.RunId(), TimingRace::Transponder(2));
+        ASSERT_NE(dorn, nullptr);
+        EXPECT_TRUE(AwaitPassing(rowId,
+                                 [&](const CRMLapViewRow& row) {
+                                     return row.GetCompetitorId() ==
+                                            static_cast<int32_t>(dorn->GetId());
+                                 }))
+            << "the manual passing " << rowId << " is not #23's passing:" << DescribePassings()
+            << RaceConsoleRow(rowId);
+    }
+
+    // The race's run in a group "Heats" of its event, where one more driver is registered who
+    // does not drive in the run: #99 Nina Vogt, without a transponder. The console's store
+    // sends them as the registration page does.
+    void PutTheRunInAGroupWithAnotherDriver() {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        CRun* run = comm.FindRun(m_race.RunId());
+        ASSERT_NE(run, nullptr);
+        const uint32_t eventId = run->GetEventId();
+        CModifyEvent* group = comm.NewEvent();
+        ASSERT_NE(group, nullptr);
+        group->SetEventName("Heats");
+        group->SetParentId(eventId);
+        ASSERT_TRUE(comm.CommitChanges(0, 0));
+        ASSERT_TRUE(RunUntil([&] {
+            for (Cevent* event = comm.GetFirstEvent(); event != nullptr;
+                 event = comm.GetNextEvent()) {
+                if (event->GetEventName() == "Heats" && event->GetParentId() == eventId) {
+                    m_groupId = event->GetId();
+                }
+            }
+            return m_groupId != 0;
+        })) << "the server sent no group \"Heats\" back";
+        CModifyRun* moved = comm.ModifyRun(m_race.RunId());
+        ASSERT_NE(moved, nullptr);
+        moved->SetEventId(m_groupId);
+        ASSERT_TRUE(comm.CommitChanges(0, 0));
+        // The group's competitors are mirrored while someone looks at them.
+        m_groupWatch.Attach(comm.FindEvent(m_groupId));
+        ASSERT_TRUE(RunUntil([&] {
+            CRun* held = comm.FindRun(m_race.RunId());
+            Cevent* heats = comm.FindEvent(m_groupId);
+            return held != nullptr && held->GetEventId() == m_groupId && heats != nullptr &&
+                   heats->GetCompetitors() != nullptr;
+        })) << "the server did not send the run in the group \"Heats\" back";
+        CModifyCompetitor* driver = comm.NewCompetitor(m_groupId);
+        ASSERT_NE(driver, nullptr);
+        driver->SetNumber("99");
+        driver->SetFirstName("Nina");
+        driver->SetLastName("Vogt");
+        driver->SetRegistration("R99");
+        ASSERT_TRUE(comm.CommitChanges(0, 0));
+        ASSERT_TRUE(RunUntil([&] { return GroupDriver("99") != nullptr; }))
+            << "the server did not send #99 of the group \"Heats\" back";
+        ASSERT_TRUE(GroupDriver("99")->GetTransponders().empty() ||
+                    GroupDriver("99")->GetTransponders()[0] == 0)
+            << "#99 has a transponder of its own";
+    }
+
+    const CBaseCompetitor* GroupDriver(const std::string& number) {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        for (CBaseCompetitor* competitor = comm.GetFirstCompetitor(m_groupId);
+             competitor != nullptr; competitor = comm.GetNextCompetitor(m_groupId)) {
+            if (competitor->GetNumber() == number) {
+                return competitor;
+            }
+        }
+        return nullptr;
+    }
+
+    // F10 again, given to #99 of the group, who does not drive in the run: #99 joins the run
+    // with the first free manual number, 10000, as a transponder, and the passing is #99's with
+    // that number, in the console and at the server; the group keeps #99.
+    void AssignAManualPassingToAGroupDriver() {
+        CRMComm& comm = *m_console->Main()->GetRMComm();
+        ASSERT_EQ(comm.FindCompetitorByTransponder(m_race.RunId(), kFirstManualNumber), nullptr)
+            << "a competitor of the run holds " << kFirstManualNumber << " before the assignment";
+        const uint32_t rowId = GiveAManualPassingTo("Vogt");
+        ASSERT_NE(rowId, kNoRow);
+        const CBaseCompetitor* joined = nullptr;
+        ASSERT_TRUE(RunUntil([&] {
+            joined = comm.FindCompetitorByTransponder(m_race.RunId(), kFirstManualNumber);
+            return joined != nullptr;
+        })) << "no competitor of the run holds the manual number "
+            << kFirstManualNumber << Told();
+        EXPECT_EQ(joined->GetNumber(), "99");
+        EXPECT_EQ(joined->GetRegistration(), "R99");
+        const uint32_t joinedId = joined->GetId();
+        EXPECT_TRUE(AwaitPassing(rowId,
+                                 [&](const CRMLapViewRow& row) {
+                                     return row.GetCompetitorId() ==
+                                                static_cast<int32_t>(joinedId) &&
+                                            row.GetTransponderNumber() == kFirstManualNumber;
+                                 }))
+            << "the manual passing " << rowId << " is not #99's with " << kFirstManualNumber << ":"
+            << DescribePassings();
+        std::string held;
+        EXPECT_TRUE(AwaitServerRow(
+            rowId,
+            [&](const RaceRow& row) {
+                return row.competitor == static_cast<int32_t>(joinedId) &&
+                       (row.transponder & AssignPassingModel::kMaxNumber) == kFirstManualNumber;
+            },
+            held))
+            << "at the server: " << held;
+        const std::string entry = std::to_string(joinedId) + "=";
+        EXPECT_TRUE(RunUntil([&] {
+            const auto words = m_race.Tell("competitors");
+            return words && std::any_of(words->begin(), words->end(), [&](const std::string& w) {
+                       return w.rfind(entry, 0) == 0;
+                   });
+        })) << "the server's run lacks #99 ("
+            << joinedId << ")";
+        EXPECT_NE(GroupDriver("99"), nullptr) << "#99 left the group";
+    }
+
+    static constexpr uint32_t kFirstManualNumber = 10000;
+    static constexpr int64_t kKeyRepeatUs = 100'000;
+    int64_t m_lastManualKey = 0;
+    uint32_t m_groupId = 0;
+    CCompetitorsObserver m_groupWatch;
 
     // Corrections in the passing list on a lap of #24: the Delete key deletes it, the context
     // menu undeletes, invalidates and validates it. Each comes back from the server in the
@@ -428,17 +604,20 @@ protected:
 };
 
 // The race: the start with F5, the unknown transponders dealt with as the cars first cross the
-// line.
+// line, two manual passings given (to a competitor of the run, then to a driver of the run's group
+// who joins the run with it), a passing corrected, and the finish flag.
 TEST_F(TimingEndToEndTest, Race) {
     const TimingRace race(6);
     ASSERT_NO_FATAL_FAILURE(BeginRace(race));
     ASSERT_NO_FATAL_FAILURE(AddToTheDatabase("88", "Keller"));
+    ASSERT_NO_FATAL_FAILURE(PutTheRunInAGroupWithAnotherDriver());
     ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
     const double consoleCpu = CpuSeconds(getpid());
     const double serverCpu = CpuSeconds(m_session.Server().Pid());
     const auto started = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(HandleTheUnknownTransponders(race, "88"));
     ASSERT_NO_FATAL_FAILURE(AssignAManualPassing());
+    ASSERT_NO_FATAL_FAILURE(AssignAManualPassingToAGroupDriver());
     ASSERT_NO_FATAL_FAILURE(CorrectAPassing());
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 12; }));
     // The Timing tab lists the appliance's decoder on the finish line that it times, not the
