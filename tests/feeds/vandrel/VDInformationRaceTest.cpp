@@ -102,4 +102,47 @@ TEST(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsF
     EXPECT_EQ(f[14], FormatSignificant(Cell(*view, *row, "lgHeader_AvgSpeed")->GetDouble(), 4));
 }
 
+// After the last crossing the race runs on under green: the run information's green time grows
+// with the clock (the view refills once a clock second), and so does the F record's.
+TEST(VDInformationRaceTest, TheGreenTimeRunsOnWhenNobodyCrosses) {
+    RaceRun race(ReadCase("yellow-flags"));
+    ViewLoopback::Client& feedHost = race.Loopback().AddClient();
+
+    FeedHostModule host;
+    host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
+    COutputStreamVDFeed stream(host, "DataFeed", "Vandrel", 0);
+    stream.LoadSettings();
+    ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
+    VandrelClient client(stream);
+
+    CVDInformation info(feedHost.Comm(), stream);
+    info.AttachRun(race.Case().run.id);
+    race.Settle();
+    CParameters parameters;
+    parameters.SetUInt("UniqueID", race.Case().run.id);
+    const CVxView* view = feedHost.Comm().GetView("lgView_RunInfo", false, parameters, 0);
+    ASSERT_NE(view, nullptr);
+
+    // Green 10:00:00-10:01:30 and 10:02:30-10:03:30, then again from 10:04:40; the last
+    // crossing is at 10:05:26.
+    const struct {
+        int64_t at;
+        int64_t green;
+    } steps[] = {{At(10, 5, 40), 210 * kSecond}, {At(10, 6, 40), 270 * kSecond}};
+    for (const auto& step : steps) {
+        race.PlayUntil(step.at);
+        race.Store().CTimerSubject::Notify();
+        race.Settle();
+        const CVxViewRow* row = view->FindRow(0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Cell(*view, *row, "lgHeader_GreenTime")->GetInt64(), step.green);
+        client.Lines();
+        info.Refresh();
+        const std::vector<std::vector<std::string>> flags = Records(client.Lines(), "F");
+        ASSERT_EQ(flags.size(), 1u);
+        ASSERT_GE(flags.front().size(), 7u);
+        EXPECT_EQ(flags.front()[6], FormatHexTime(step.green, true));
+    }
+}
+
 }  // namespace
