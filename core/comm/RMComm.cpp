@@ -125,6 +125,13 @@ void CRMComm::ReadViewList(CMessage& message) {
         LogRefusedMessage(m_owner, message, "view list");
         return;
     }
+    // The answer to a request of a connection the server has let go since (it resets its
+    // clients when the field names or the transponder usage change): the store is empty or
+    // being read again, and the observers would build on nothing. The new connection's full
+    // data set asks again.
+    if (!m_bridge->IsLoaded()) {
+        return;
+    }
     m_viewNames.insert(m_viewNames.end(), names.begin(), names.end());
     CRun* current = m_bridge->GetStore().GetCurrentRun();
     m_bridge->GetObservers().ForEach([current](CRMCommObserver* observer) {

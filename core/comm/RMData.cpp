@@ -65,6 +65,7 @@ void CRMData::OnConnected() {
 }
 
 void CRMData::OnDisconnected() {
+    m_loaded = false;
     Notify([](CRMCommObserver& o) { o.OnDisconnected(); });
     if (m_comm != nullptr) {
         m_comm->OnConnectionLost();
@@ -72,6 +73,7 @@ void CRMData::OnDisconnected() {
 }
 
 void CRMData::OnDataLoaded() {
+    m_loaded = true;
     Send(NewMessage(RM_ViewList));
     m_classInfo.SetEvent(GetStore().FindEvent(CBaseEvent::kCompetitorDatabaseId));
 }

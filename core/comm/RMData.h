@@ -40,6 +40,9 @@ public:
     CData& GetStore() { return m_factory->GetData(); }
     // Whether a full data set has ever arrived; a disconnect does not clear it.
     bool IsComplete() const { return m_factory->IsComplete(); }
+    // Whether the store holds the full data set of the present connection: from its arrival
+    // until the connection goes.
+    bool IsLoaded() const { return m_loaded; }
     CRMClassInfo& GetClassInfo() { return m_classInfo; }
     CBaseModule* GetOwner() const { return m_owner; }
 
@@ -82,4 +85,5 @@ private:
     CObserverList<CRMCommObserver> m_observers;
     CRMClassInfo m_classInfo;
     std::unique_ptr<RecordFactory> m_factory;
+    bool m_loaded = false;
 };

@@ -21,6 +21,7 @@
 #include "core/comm/J6DataObserver.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/TransponderUsage.h"
 #include "core/comm/TwoWayMessageIds.h"
 #include "core/comm/VxViewObserver.h"
 #include "core/foundation/EnglishTexts.h"
@@ -257,6 +258,34 @@ TEST_F(MainModuleTest, PagesComeOnceTheDataIsReadyAndOnlyOnce) {
     m_server.SendViewList({"lgView_Results"});
     EXPECT_EQ(m_book.made, 6);
     EXPECT_EQ(CountSent(RM_ViewSubscribe), 6u);
+}
+
+// The server lets its result-manager clients go when the operator changes the field names or the
+// transponder usage, and may do so again before it answers the view list the console asked for
+// after reading the data again. That answer reaches a store emptied by the second reset: the
+// administration builds no pages on it and, above all, does not take the missing transponder
+// usage for a fresh server's and store the automatic mode over the operator's choice. The pages
+// come with the new connection's data, and keep the manual mode the operator set.
+TEST_F(MainModuleTest, AViewListOfAConnectionTheServerLetGoBuildsNothingAndKeepsTheSettings) {
+    AdminServerScript::Data data = RaceDay();
+    data.settings = {{TransponderUsage::TransponderUsageModeKey, "1"}};
+    Connect(data);
+    ASSERT_EQ(PageNames(), kAllPages);
+    m_sent.clear();
+
+    m_server.Send(AdminServerScript::kResultManager, DM_Disconnect, {});
+    EXPECT_FALSE(Window().HasPages());
+    ReportModules(true);
+    m_server.Greet(AdminServerScript::kResultManager);
+    m_server.SendViewList({"lgView_Results"});
+    EXPECT_FALSE(Window().HasPages());
+    EXPECT_EQ(CountSent(DM_SetSetting), 0u);
+
+    m_server.SendDataSet(AdminServerScript::kResultManager, data);
+    m_server.SendViewList({"lgView_Results"});
+    EXPECT_EQ(PageNames(), kAllPages);
+    EXPECT_EQ(CountSent(DM_SetSetting), 0u);
+    EXPECT_TRUE(TransponderUsage::IsManual(*m_main->GetRMComm()));
 }
 
 TEST_F(MainModuleTest, ARemoteServerGetsTheTimingPageOnlyWhenItsSettingAllowsIt) {

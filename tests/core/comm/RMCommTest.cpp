@@ -96,6 +96,34 @@ TEST_F(RMCommTest, ObserversHearOfTheDataWhenTheViewListArrives) {
     EXPECT_EQ(late.GetComms().size(), 1u);
 }
 
+// A view list that arrives after the server let the client go, before the new connection's full
+// data set, answers the old connection's request: the store is empty, nobody hears of data. The
+// new full data set asks again, and its answer tells the observers.
+TEST_F(RMCommTest, AViewListOfAConnectionGoneTellsNobody) {
+    Load();
+    RecordingCommObserver observer;
+    observer.AttachComm(&Comm());
+    DeliverViewList({"Results"});
+    observer.calls.clear();
+
+    Deliver(DM_Disconnect, {});
+    Greet();
+    DeliverViewList({"Results"});
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"disconnected", "current none", "connected"}));
+    EXPECT_EQ(Comm().GetViewNames(), (std::vector<std::string>{"Results"}));
+
+    observer.calls.clear();
+    ClearSent();
+    Load();
+    const std::vector<uint16_t> ids = SentIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), RM_ViewList), 1);
+    DeliverViewList({"Results"});
+    EXPECT_EQ(observer.calls,
+              (std::vector<std::string>{"connected", "current 40000001", "ready",
+                                        "current 40000001"}));
+}
+
 TEST_F(RMCommTest, AnObserverLeavingDuringANotificationSkipsNoOther) {
     std::vector<std::string> journal;
     RecordingCommObserver a, b, c;
