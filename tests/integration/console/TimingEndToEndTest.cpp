@@ -47,6 +47,7 @@
 #include "tests/integration/ProcessFigures.h"
 #include "tests/integration/ViewRows.h"
 #include "tests/integration/console/ConsoleUnderTest.h"
+#include "tests/integration/console/PassingListLatency.h"
 #include "tests/integration/console/TimingEndToEnd.h"
 #include "tests/integration/console/TimingRace.h"
 
@@ -612,6 +613,7 @@ TEST_F(TimingEndToEndTest, Race) {
     ASSERT_NO_FATAL_FAILURE(AddToTheDatabase("88", "Keller"));
     ASSERT_NO_FATAL_FAILURE(PutTheRunInAGroupWithAnotherDriver());
     ASSERT_NO_FATAL_FAILURE(StartTheRun(race));
+    const PassingListLatency latency(PassingList());
     const double consoleCpu = CpuSeconds(getpid());
     const double serverCpu = CpuSeconds(m_session.Server().Pid());
     const auto started = std::chrono::steady_clock::now();
@@ -639,6 +641,9 @@ TEST_F(TimingEndToEndTest, Race) {
     std::cout << "[figure] processor time during " << wall << " s of timing: console "
               << CpuSeconds(getpid()) - consoleCpu << " s, server "
               << CpuSeconds(m_session.Server().Pid()) - serverCpu << " s" << std::endl;
+    std::cout << "[figure] passing reported by the appliance to its row in the console's "
+                 "passing list: "
+              << latency.Describe() << std::endl;
     ExpectAQuietLog();
 }
 
