@@ -125,3 +125,13 @@ void DataManagerRun::StopRun() {
     m_run.SetFlag(CBaseRun::kFlagStarted, false);
     Send(DM_ModifyRun, [&](CVxBuffer& b) { WriteVxObject(b, m_run); });
 }
+
+void DataManagerRun::AddRuns(uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        CBaseRun run;
+        run.SetRunName(m_run.GetRunName() + " " + std::to_string(i + 2));
+        run.SetEventId(m_run.GetEventId());
+        run.SetFlags(CBaseRun::kDefaultFlags);
+        Send(DM_AddRun, [&](CVxBuffer& b) { WriteVxObject(b, run); });
+    }
+}

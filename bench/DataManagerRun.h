@@ -42,6 +42,10 @@ public:
     // The operator stops the run: its passings end with the last one stored.
     void StopRun();
 
+    // Further runs of the run's event, neither started nor holding passings, each named after the
+    // run with its number (2, 3, ...).
+    void AddRuns(uint32_t count);
+
     uint32_t RunId() const { return m_runId; }
     CDataManager& Manager() { return *m_manager; }
 

@@ -243,6 +243,8 @@ void CRaceConsoleModule::Execute(const std::string& command) {
         WatchView(words[1], words.size() == 3 ? words[2] : std::string());
     } else if (verb == "unview" && words.size() == 2) {
         UnwatchView(words[1]);
+    } else if (verb == "recalculate" && words.size() == 1) {
+        RecalculateAll();
     } else {
         m_sink("error bad command: " + command);
         return;
@@ -910,6 +912,22 @@ void CRaceConsoleModule::WatchView(const std::string& name, const std::string& p
         printer->AttachView(view);
         m_sink("view-done " + name + " " + std::to_string(view->GetId()));
         m_watchedViews[name] = {view->GetId(), std::move(printer)};
+        return true;
+    });
+}
+
+void CRaceConsoleModule::RecalculateAll() {
+    Queue("recalculate", [this] {
+        if (!m_dataReady) {
+            return false;
+        }
+        CData& store = m_rm->GetStore();
+        const int64_t sent = NowUtc();
+        if (!store.SendMessage(store.NewMessage(RM_RecalculateAll))) {
+            Fail("recalculate", "the result manager is not connected");
+            return true;
+        }
+        m_sink("recalculate-done at " + std::to_string(sent));
         return true;
     });
 }

@@ -64,6 +64,9 @@ struct RMLapRow;
 //                                            id>"), then writes every update of it as lines
 //                                            (ViewPrinter)
 //   unview <name>                           ends that subscription ("unview-done <name>")
+//   recalculate                             asks the result manager to recalculate every run,
+//                                            as the console does when a track's setup dialog
+//                                            closes ("recalculate-done at <sending time>")
 // Each command ends with a line "<command>-done ..." or "<command>-failed <why>". Every lap
 // message of the result manager is written as "message <id> run <run id> rows <ids...> at
 // <receipt time>" and every row it adds or changes as "row <added|changed|removed> ...", times
@@ -160,6 +163,7 @@ private:
     // Asks for the race merge over the run (made on the first call) to be calculated, opens it
     // and writes its published rows.
     void Merge();
+    void RecalculateAll();
     uint32_t FindMergeId() const;
     // Subscribes the table view and writes its updates; ends the subscription.
     void WatchView(const std::string& name, const std::string& parameters);
