@@ -42,7 +42,16 @@ void CRMResultInfoItem::SetMerge(CBaseMerge* merge) {
 }
 
 void CRMResultInfoItem::DrawClock(ZDC& dc, int top, int right) {
-    CUTF8DC(dc).TextOutUtf8(right - 100, top + 5, ResultInfoText::Clock(GetCurrentTimeUs()));
+    CUTF8DC utf8(dc);
+    const std::string clock = ResultInfoText::Clock(GetCurrentTimeUs());
+    // The clock stands 100 pixels from the right edge, room enough for it in the board's font
+    // as designed; where that face is missing, the bold 24-pixel face put in its place is
+    // broader and the seconds would run off the board, so a clock wider than its room moves
+    // left to end a few pixels short of the edge.
+    constexpr int kRoom = 100;
+    constexpr int kEdge = 5;
+    const int width = utf8.GetTextExtentUtf8(clock).cx;
+    utf8.TextOutUtf8(right - std::max(kRoom, width + kEdge), top + 5, clock);
 }
 
 void CRMResultInfoItem::Draw(ZDC& dc, int left, int top, int right, int bottom, bool /*selected*/,

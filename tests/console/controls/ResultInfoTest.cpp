@@ -303,6 +303,31 @@ TEST(ResultInfoItemTest, FullBoardHidesATemperatureOf255AndShowsAnother) {
     CConversionHelper::DestroyInstance();
 }
 
+// A font broader than the board's (its face missing, another in its place): the clock moves
+// left so that its seconds stay on the board; one that fits keeps its place.
+TEST(ResultInfoItemTest, ABroaderClockStaysOnTheBoard) {
+    // Text measured at 15 pixels a character: the clock takes 120 pixels.
+    class BroadTextDC : public ZRecordingDC {
+    public:
+        ZSize GetTextExtent(const std::string& text) override {
+            return {ZRecordingDC::GetTextExtent(text).cx / kCharWidth * 15, kLineHeight};
+        }
+    };
+    InfoFixture f;
+    RunInfoRow row;
+    resultviews::FillRunInfoView(f.view, {row});
+    CRMResultInfoItem compact(FlagImages(), true);
+    compact.SetView(&f.run, &f.view);
+    BroadTextDC dc;
+    compact.Draw(dc, 0, 0, 800, compact.GetHeight(), false, 0, true);
+    EXPECT_EQ(InfoFixture::Texts(dc.Calls()).front(), "TextOut(675,5,\"14:03:07\")");
+
+    CRMResultInfoItem noRun(FlagImages(), true);
+    BroadTextDC noRunDc;
+    noRun.Draw(noRunDc, 0, 0, 800, noRun.GetHeight(), false, 0, true);
+    EXPECT_EQ(InfoFixture::Texts(noRunDc.Calls()).back(), "TextOut(675,5,\"14:03:07\")");
+}
+
 // On a board too narrow for the best lap at its place, the best lap with its holder and the
 // not-qualified line end left of the track temperature instead of running into it.
 TEST(ResultInfoItemTest, TheBestLapStaysClearOfTheTemperature) {
