@@ -825,6 +825,14 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
         << Describe(stored()) << "\nexport " << j6.GetCompetitorExport() << " trigger "
         << j6.GetPassingTrigger();
 
+    // Whether the running console's J6 link has heard of both switches from the server.
+    const auto switchesReported = [&] {
+        CMain* main = m_console->Main();
+        const CJ6DataComm* switches = main != nullptr ? main->GetJ6Comm() : nullptr;
+        return switches != nullptr && switches->IsCompetitorExportReported() &&
+               switches->IsPassingTriggerReported();
+    };
+
     // Reopened: the values set. `connected`: the appliance is connected (else the I/O page waits
     // for the server's answer only). The new field names and transponder usage make the result
     // manager let its clients go: the administration removes its pages, cancelling a dialog open
@@ -833,14 +841,17 @@ TEST_F(SetupSettingsEndToEndTest, GeneralSettingsEveryPage) {
                             std::string& j6Shown, std::map<std::string, std::string>& shown) {
         for (int opened = 0; opened < 3; ++opened) {
             // The dialog reads the store as it opens: the administration with its pages, its
-            // store holding what was set.
+            // store holding what was set. The J6 page too takes the switches as the server
+            // reported them then, and keeps them disabled while none was: a console just
+            // started may hear of them after its data.
             if (!ConsoleUnderTest::RunUntil([&] {
                     CMain* main = m_console->Main();
                     return main != nullptr && !main->IsRemovalPending() &&
                            m_console->ResultPage() != nullptr && stored() == SettingsSet() &&
-                           namesStored();
+                           namesStored() && switchesReported();
                 })) {
-                ADD_FAILURE() << "the console's store holds:" << Describe(stored());
+                ADD_FAILURE() << "the console's store holds:" << Describe(stored())
+                              << "\nJ6 switches reported: " << switchesReported();
                 return false;
             }
             const int pages = m_console->RegistrationPagesMade();
