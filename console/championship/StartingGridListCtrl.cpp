@@ -220,7 +220,6 @@ int CStartingGridListCtrl::GetItemColors(ZListCustomDraw& draw) const {
 
 bool CStartingGridListCtrl::CanStartDrag(int row) {
     m_dragSource = -1;
-    m_dropTarget = -1;
     if (m_model == nullptr || row < 0 || m_model->IsEmptyPlace(static_cast<size_t>(row))) {
         return false;
     }
@@ -238,22 +237,13 @@ bool CStartingGridListCtrl::OnDragOver(QWidget* source, int x, int y) {
         ZelDragSource::SetCursor(Qt::ForbiddenCursor);
         return false;
     }
-    const bool moved = CZelListCtrl::OnDragOver(source, x, y);
-    m_dropTarget = GetDropHighlight();
-    return moved;
-}
-
-void CStartingGridListCtrl::OnDragLeave(QWidget* source, int x, int y) {
-    m_dropTarget = -1;
-    CZelListCtrl::OnDragLeave(source, x, y);
+    return CZelListCtrl::OnDragOver(source, x, y);
 }
 
 void CStartingGridListCtrl::OnDragEnd(QWidget* source) {
-    // The drag source has taken the highlight away already; the row it was on is kept here.
-    const int target = m_dropTarget;
+    const int target = GetDropRow();
     const int dragged = m_dragSource;
     m_dragSource = -1;
-    m_dropTarget = -1;
     CZelListCtrl::OnDragEnd(source);
     if (source != this || target < 0 || dragged < 0 || m_model == nullptr ||
         !m_model->Move(static_cast<size_t>(dragged), static_cast<size_t>(target))) {

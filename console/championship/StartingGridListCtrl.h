@@ -64,7 +64,6 @@ public:
     int GetItemColors(ZListCustomDraw& draw) const override;
     bool CanStartDrag(int row) override;
     bool OnDragOver(QWidget* source, int x, int y) override;
-    void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
 
     // Called after every change of the grid made in the list itself (drag, comment), so that
@@ -88,8 +87,6 @@ private:
 
     std::unique_ptr<Championship::CStartingGridModel> m_model;
     int m_dragSource = -1;
-    // The row the drag was last over, -1 for none.
-    int m_dropTarget = -1;
     QLineEdit* m_commentEditor = nullptr;
     int m_commentRow = -1;
     std::function<void()> m_changed;

@@ -107,22 +107,14 @@ bool CDBClassListCtrl::OnDragOver(QWidget* source, int x, int y) {
     if (source == nullptr || source != m_competitors) {
         // Only the window's own competitors take a class here.
         ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        m_dropRow = -1;
+        ForgetDropRow();
         return false;
     }
-    const bool moved = CRMListCtrl::OnDragOver(source, x, y);
-    m_dropRow = GetDropHighlight();
-    return moved;
-}
-
-void CDBClassListCtrl::OnDragLeave(QWidget* source, int x, int y) {
-    m_dropRow = -1;
-    CRMListCtrl::OnDragLeave(source, x, y);
+    return CRMListCtrl::OnDragOver(source, x, y);
 }
 
 void CDBClassListCtrl::OnDragEnd(QWidget* source) {
-    const int target = m_dropRow;
-    m_dropRow = -1;
+    const int target = GetDropRow();
     if (source != nullptr && source == m_competitors && target >= 0 && m_comm != nullptr) {
         std::vector<uint32_t> ids;
         for (const int row : m_competitors->GetSelectedRows()) {

@@ -42,7 +42,6 @@ public:
 
     bool FillItem(ZListItem& item) const override;
     bool OnDragOver(QWidget* source, int x, int y) override;
-    void OnDragLeave(QWidget* source, int x, int y) override;
     void OnViewRowsChanged(int32_t kind, CVxView* view) override;
     void OnDragEnd(QWidget* source) override;
 
@@ -58,8 +57,6 @@ private:
     void Reselect();
 
     CRMListCtrl* m_competitors = nullptr;
-    // The class row a drag is over: the drag source clears the highlight before the drop.
-    int m_dropRow = -1;
     std::function<void(const std::vector<std::string>&)> m_filterByClasses;
     std::function<void()> m_selectionChanged;
     ClassListModel m_model;

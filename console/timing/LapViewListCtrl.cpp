@@ -486,27 +486,19 @@ bool CLapViewListCtrl::CanStartDrag(int row) {
 
 bool CLapViewListCtrl::OnDragOver(QWidget* source, int x, int y) {
     if (source != this || m_draggedId == PassingListModel::kNoRow) {
-        ClearDropHighlight();
-        m_dropRow = -1;
+        ForgetDropRow();
         return false;
     }
     const bool moved = CZelListCtrl::OnDragOver(source, x, y);
-    m_dropRow = GetDropHighlight();
     if (moved && GetDropHighlight() >= 0 && model()->columnCount() > 0) {
         scrollTo(model()->index(GetDropHighlight(), 0), QAbstractItemView::EnsureVisible);
     }
     return moved;
 }
 
-void CLapViewListCtrl::OnDragLeave(QWidget* source, int x, int y) {
-    m_dropRow = -1;
-    CZelListCtrl::OnDragLeave(source, x, y);
-}
-
 void CLapViewListCtrl::OnDragEnd(QWidget* source) {
     m_dragScroll->stop();
-    const int target = m_dropRow;
-    m_dropRow = -1;
+    const int target = GetDropRow();
     const uint32_t draggedId = m_draggedId;
     m_draggedId = PassingListModel::kNoRow;
     CZelListCtrl::OnDragEnd(source);

@@ -77,7 +77,6 @@ public:
 
     // CZelListCtrl
     bool OnDragOver(QWidget* source, int x, int y) override;
-    void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
     void SortView() override;
     bool CanStartDrag(int row) override;
@@ -144,8 +143,6 @@ private:
     bool m_appendPending = false;
     bool m_followAppended = false;
     uint32_t m_draggedId = PassingListModel::kNoRow;
-    // The row the drag is over: the drag source clears the highlight before the drop.
-    int m_dropRow = -1;
     QTimer* m_dragScroll;  // a child
     int m_dragScrollStep = 0;
     uint32_t m_remembered = 0xFFFFFFFFu;

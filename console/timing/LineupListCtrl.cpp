@@ -151,7 +151,6 @@ int CLineupListCtrl::GetItemRecordID(int row) const {
 
 bool CLineupListCtrl::CanStartDrag(int row) {
     m_dragged = -1;
-    m_dropRow = -1;
     if (!m_builder || row < 0 || static_cast<size_t>(row) >= m_builder->GetEntries().size()) {
         return false;
     }
@@ -169,22 +168,13 @@ bool CLineupListCtrl::OnDragOver(QWidget* source, int x, int y) {
         ZelDragSource::SetCursor(Qt::ForbiddenCursor);
         return false;
     }
-    const bool moved = CZelListCtrl::OnDragOver(source, x, y);
-    // The drag source clears the highlight before the drop: the row is kept for it.
-    m_dropRow = GetDropHighlight();
-    return moved;
-}
-
-void CLineupListCtrl::OnDragLeave(QWidget* source, int x, int y) {
-    m_dropRow = -1;
-    CZelListCtrl::OnDragLeave(source, x, y);
+    return CZelListCtrl::OnDragOver(source, x, y);
 }
 
 void CLineupListCtrl::OnDragEnd(QWidget* source) {
-    const int target = m_dropRow;
+    const int target = GetDropRow();
     const int dragged = m_dragged;
     m_dragged = -1;
-    m_dropRow = -1;
     CZelListCtrl::OnDragEnd(source);
     if (source != this || target < 0 || dragged < 0 || !m_builder) {
         return;

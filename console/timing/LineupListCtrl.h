@@ -49,7 +49,6 @@ protected:
     int GetItemRecordID(int row) const override;
     bool CanStartDrag(int row) override;
     bool OnDragOver(QWidget* source, int x, int y) override;
-    void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
 
 private:
@@ -61,6 +60,4 @@ private:
     std::function<void(const std::string&, bool)> m_status;
     ZImageList m_images{16, 16};
     int m_dragged = -1;
-    // The row under the mouse while dragging; -1 none.
-    int m_dropRow = -1;
 };

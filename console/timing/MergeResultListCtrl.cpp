@@ -350,20 +350,12 @@ bool CMergeResultListCtrl::OnDragOver(QWidget* source, int x, int y) {
         ZelDragSource::SetCursor(Qt::ForbiddenCursor);
         return false;
     }
-    const bool moved = CRMListCtrl::OnDragOver(source, x, y);
-    m_dropTarget = GetDropHighlight();
-    return moved;
-}
-
-void CMergeResultListCtrl::OnDragLeave(QWidget* source, int x, int y) {
-    m_dropTarget = -1;
-    CRMListCtrl::OnDragLeave(source, x, y);
+    return CRMListCtrl::OnDragOver(source, x, y);
 }
 
 void CMergeResultListCtrl::OnDragEnd(QWidget* source) {
-    const int target = m_dropTarget;
+    const int target = GetDropRow();
     const uint32_t dragged = m_draggedRowId;
-    m_dropTarget = -1;
     m_draggedRowId = 0xFFFFFFFF;
     CRMListCtrl::OnDragEnd(source);
     if (source != this || IsLive() || target < 0 || dragged == 0xFFFFFFFF) {

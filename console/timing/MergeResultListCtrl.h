@@ -60,7 +60,6 @@ public:
     int GetItemColors(ZListCustomDraw& draw) const override;
     bool CanStartDrag(int row) override;
     bool OnDragOver(QWidget* source, int x, int y) override;
-    void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
 
 protected:
@@ -79,7 +78,5 @@ private:
     int32_t m_nameColumn = -1;
     int32_t m_pointsColumn = -1;
     uint32_t m_draggedRowId = 0xFFFFFFFF;
-    // The row the drag is over: the drag source clears the highlight before the drop.
-    int m_dropTarget = -1;
     ZImageList m_images{16, 16};
 };

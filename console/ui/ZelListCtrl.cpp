@@ -87,10 +87,12 @@ void CZelListCtrl::LoadColumnSet(const std::string& name) {
 bool CZelListCtrl::OnDragOver(QWidget*, int x, int y) {
     if (!m_dropEnabled) {
         ZelDragSource::SetCursor(Qt::ForbiddenCursor);
+        m_dropRow = -1;
         return false;
     }
     const QPoint client = viewport()->mapFromGlobal(QPoint(x, y));
     const int row = rowAt(client.y());
+    m_dropRow = row;
     if (row == m_dropHighlight)
         return false;
     SetDropHighlight(row);
@@ -99,13 +101,20 @@ bool CZelListCtrl::OnDragOver(QWidget*, int x, int y) {
 }
 
 void CZelListCtrl::OnDragLeave(QWidget*, int, int) {
+    m_dropRow = -1;
     if (m_dropEnabled)
         ClearDropHighlight();
 }
 
 void CZelListCtrl::OnDragEnd(QWidget*) {
+    m_dropRow = -1;
     if (m_dropEnabled)
         ClearDropHighlight();
+}
+
+void CZelListCtrl::ForgetDropRow() {
+    m_dropRow = -1;
+    ClearDropHighlight();
 }
 
 void CZelListCtrl::SortView() {}
@@ -405,6 +414,7 @@ void CZelListCtrl::mouseMoveEvent(QMouseEvent* event) {
         if (!CanStartDrag(m_pressedRow))
             return false;
         m_dropHighlight = -1;
+        m_dropRow = -1;
         image = CreateDragImage();
         return true;
     });

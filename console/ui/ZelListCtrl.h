@@ -122,6 +122,9 @@ public:
     bool IsDragging() const { return m_dragSource.IsDragging(); }
     int GetDropHighlight() const { return m_dropHighlight; }
     void ClearDropHighlight();
+    // The row the drag last highlighted here, kept for OnDragEnd (the drag source takes the
+    // highlight away before the drop); -1 once the drag left the list, or over no row.
+    int GetDropRow() const { return m_dropRow; }
 
     // What the exports and the printed list read (and the column set's header).
     std::vector<int> GetColumnOrderArray() const override;
@@ -136,6 +139,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+    // A drag refused over this list: no row highlighted, none kept for the drop.
+    void ForgetDropRow();
 
     std::string m_dragLabel;      // drawn into the drag image
     std::string m_emptyListText;  // what derived lists show while they have no rows
@@ -165,5 +171,6 @@ private:
     bool m_dragEnabled = false;
     bool m_dropEnabled = false;
     int m_dropHighlight = -1;
+    int m_dropRow = -1;  // see GetDropRow
     int m_pressedRow = -1;
 };

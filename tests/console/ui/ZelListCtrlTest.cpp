@@ -111,7 +111,8 @@ public:
     void OnDragEnd(QWidget* source) override {
         m_calls.push_back(m_name + " drop from " +
                           (dynamic_cast<RaceList*>(source) ? "list" : "other") + " highlight " +
-                          std::to_string(GetDropHighlight()));
+                          std::to_string(GetDropHighlight()) + " row " +
+                          std::to_string(GetDropRow()));
         CZelListCtrl::OnDragEnd(source);
     }
     const std::string& DragLabel() const { return m_dragLabel; }
@@ -416,9 +417,44 @@ TEST_F(DragTest, RowsDragOntoAListAndATree) {
     MoveOver(*target, CellCentre(*target, 6));
     ReleaseOver(*target->viewport(), CellCentre(*target, 6));
     EXPECT_EQ(calls, (std::vector<std::string>{"source leave", "target over 6",
-                                               "target drop from list highlight -1"}))
+                                               "target drop from list highlight -1 row 6"}))
         << "the list's highlight is cleared before it takes the drop";
     EXPECT_EQ(target->GetDropHighlight(), -1);
+}
+
+TEST_F(DragTest, TheDropEndsOnTheRowLastHighlighted) {
+    StartDrag(2);
+    MoveOver(*target, CellCentre(*target, 1));
+    MoveOver(*target, CellCentre(*target, 5));
+    EXPECT_EQ(target->GetDropHighlight(), 5);
+    EXPECT_EQ(target->GetDropRow(), 5);
+    calls.clear();
+    ReleaseOver(*target->viewport(), CellCentre(*target, 5));
+    EXPECT_EQ(calls, (std::vector<std::string>{"target drop from list highlight -1 row 5"}))
+        << "the source took the highlight away; the row it was on is still the drop's";
+    EXPECT_EQ(target->GetDropRow(), -1) << "the drop is over: no row kept for the next drag";
+
+    StartDrag(3);
+    MoveOver(*target, CellCentre(*target, 4));
+    ASSERT_EQ(target->GetDropRow(), 4);
+    MoveOver(*tree, tree->visualItemRect(tree->topLevelItem(0)).center());
+    EXPECT_EQ(target->GetDropRow(), -1) << "the drag left the list: the row is forgotten";
+    // Released over the list without a move over it in between: no row to drop on.
+    calls.clear();
+    ReleaseOver(*target->viewport(), CellCentre(*target, 4));
+    EXPECT_EQ(calls, (std::vector<std::string>{"tree leave",
+                                               "target drop from list highlight -1 row -1"}));
+
+    StartDrag(0);
+    MoveOver(*target, CellCentre(*target, 2));
+    const QRect lastRow = target->visualRect(target->model()->index(7, 0));
+    const QPoint belowRows(lastRow.center().x(), lastRow.bottom() + 20);
+    ASSERT_LT(belowRows.y(), target->viewport()->height());
+    MoveOver(*target, belowRows);
+    EXPECT_EQ(target->GetDropRow(), -1) << "below the last row the drop has no row";
+    calls.clear();
+    ReleaseOver(*target->viewport(), belowRows);
+    EXPECT_EQ(calls, (std::vector<std::string>{"target drop from list highlight -1 row -1"}));
 }
 
 TEST_F(DragTest, NothingDropsBesideTargetsAndARightClickCancels) {
@@ -467,7 +503,7 @@ TEST_F(DragTest, TreeDragsOntoTheList) {
     QTest::mouseMove(tree->viewport(), over);
     QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, over);
     EXPECT_EQ(calls, (std::vector<std::string>{"tree leave", "target over 5",
-                                               "target drop from other highlight -1"}))
+                                               "target drop from other highlight -1 row 5"}))
         << "the tree, not a drop target, highlights nothing under the drag's start";
 }
 
