@@ -17,7 +17,6 @@
 #include "console/ui/ZelPng.h"
 #include "console/ui/ZelStatic.h"
 #include "console/ui/ZelStyleTable.h"
-#include "core/foundation/FileFunctions.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/model/BaseEvent.h"
@@ -141,11 +140,6 @@ CChampionshipPage::CChampionshipPage(CBaseModule* module, CRMComm* comm,
 CChampionshipPage::~CChampionshipPage() {
     // The presenter lets go of the list before the windows it talks to go.
     m_presenter.reset();
-    // The pages are made again after every reconnection, each with a preview file of its own:
-    // the file goes with its page.
-    if (!m_previewPath.empty()) {
-        DeleteFileUtf8(m_previewPath);
-    }
 }
 
 std::string CChampionshipPage::GetCaption() {
@@ -157,8 +151,7 @@ void CChampionshipPage::OnInitDialog() {
     const ZImageList images = LoadPageImages();
     m_taskImages = CZelTasksControl::ImagesOf(images);
     const CPackage* package = CPackage::Current();
-    m_previewPath =
-        P::MakePreviewFileName(package != nullptr ? package->GetProductName() : "Tramox");
+    m_preview = P::MakePreviewFileName(package != nullptr ? package->GetProductName() : "Tramox");
     if (!m_upload) {
         static bool logged = false;
         if (!logged) {
@@ -234,8 +227,8 @@ void CChampionshipPage::OnInitDialog() {
     AddTasks();
 
     IChampionshipPageView& view = *this;
-    m_presenter =
-        std::make_unique<P>(view, m_previewPath, ZProfile::Current(), static_cast<bool>(m_upload));
+    m_presenter = std::make_unique<P>(view, m_preview.GetPath(), ZProfile::Current(),
+                                      static_cast<bool>(m_upload));
     UpdateTasks();
     Layout();
     if (isVisible()) {

@@ -5,6 +5,7 @@
 #include "console/championship/IChampionshipPageView.h"
 #include "console/ui/IHtmlViewOwner.h"
 #include "console/ui/ZelTasksControl.h"
+#include "core/foundation/TempFile.h"
 
 #include <cstdint>
 #include <functional>
@@ -79,7 +80,7 @@ public:
     CUTF8ListCtrl* RoundList() const { return m_rounds; }
     QCheckBox* ShowTiesBox() const { return m_showTies; }
     CHtmlView* Browser() const { return m_browser; }
-    const std::string& GetPreviewPath() const { return m_previewPath; }
+    const std::string& GetPreviewPath() const { return m_preview.GetPath(); }
 
     // A task of the pane or of the round list's menu.
     bool OnCommand(uint32_t id) override;
@@ -122,7 +123,9 @@ private:
     CRMComm* m_comm;
     UploadConnectionFactory m_upload;
     std::unique_ptr<ChampionshipPagePresenter> m_presenter;
-    std::string m_previewPath;
+    // The pages are made again after every reconnection, each with a preview file of its own:
+    // the file goes with its page.
+    CTempFile m_preview;
     CZelTasksControl::ImageList m_taskImages;
     CZelTasksControl* m_tasks = nullptr;  // children of the page
     CUTF8ComboBoxEx* m_combo = nullptr;

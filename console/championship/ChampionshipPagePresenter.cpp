@@ -5,7 +5,6 @@
 #include "console/championship/Round.h"
 #include "console/ui/HtmlLinkRule.h"
 #include "console/ui/ZProfile.h"
-#include "core/foundation/FileFunctions.h"
 #include "core/foundation/Languages.h"
 
 #include <cerrno>
@@ -267,8 +266,8 @@ std::string ChampionshipPagePresenter::ExportFileName(const std::string& chosen)
     return chosen.find(".html") == std::string::npos ? chosen + ".html" : chosen;
 }
 
-std::string ChampionshipPagePresenter::MakePreviewFileName(const std::string& productName) {
-    return MakeTempFileName(productName, ".HTML");
+CTempFile ChampionshipPagePresenter::MakePreviewFileName(const std::string& productName) {
+    return CTempFile(productName, ".HTML");
 }
 
 std::vector<ChampionshipComboItem> ChampionshipPagePresenter::GroupBySeason(

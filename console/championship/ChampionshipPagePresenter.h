@@ -2,6 +2,7 @@
 
 #include "console/championship/ChampionshipListObserver.h"
 #include "console/championship/IChampionshipPageView.h"
+#include "core/foundation/TempFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -141,8 +142,9 @@ public:
     int ExportHtml(const std::string& chosen) const;
     // The file an export writes: the name chosen, with ".html" appended when it has none.
     static std::string ExportFileName(const std::string& chosen);
-    // A new temporary file for the preview, named after the product; empty when none can be made.
-    static std::string MakePreviewFileName(const std::string& productName);
+    // A new temporary file for the preview, named after the product, removed when the returned
+    // owner goes; without a path when none can be made.
+    static CTempFile MakePreviewFileName(const std::string& productName);
     // The combo's items for the list's championships: a header before each season.
     static std::vector<ChampionshipComboItem> GroupBySeason(CChampionshipList& list);
 

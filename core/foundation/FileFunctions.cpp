@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -236,18 +235,4 @@ int CopyFolderFiles(const std::string& sourceFolder, const std::string& targetFo
 int DeleteFolderFiles(const std::string& folder) {
     DeleteMatchingFiles(folder, "*");
     return ErrorOf(rmdir(folder.c_str()) == 0);
-}
-
-std::string MakeTempFileName(const std::string& prefix, const std::string& suffix) {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error) {
-        folder = "/tmp";
-    }
-    std::string pattern = JoinPath(folder.string(), prefix + "XXXXXX" + suffix);
-    if (pattern.size() >= PATH_MAX || suffix.size() > INT_MAX) {
-        return {};
-    }
-    CFileHandle file(mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC));
-    return file.IsValid() ? pattern : std::string();
 }

@@ -71,8 +71,3 @@ int CopyFolderFiles(const std::string& sourceFolder, const std::string& targetFo
 // Deletes the folder's files, then the folder; 0 when the folder is gone, else the error of its
 // removal.
 int DeleteFolderFiles(const std::string& folder);
-
-// A new, empty file in the user's temporary folder whose name starts with the prefix and ends
-// with the suffix; its path, or an empty text when none can be made. The file is created (only
-// the caller may use it) so that no other process can take the name in between.
-std::string MakeTempFileName(const std::string& prefix, const std::string& suffix);

@@ -12,6 +12,7 @@
 #include "core/foundation/Languages.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/support/ScopedTempFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -449,16 +450,23 @@ TEST_F(ChampionshipPagePresenterTest, ExportAddsHtmlToANameWithoutItAndWritesThe
 }
 
 TEST_F(ChampionshipPagePresenterTest, ThePreviewIsATemporaryFileShowingTheIndexOrTheStandings) {
-    const std::string one = Presenter::MakePreviewFileName("Tramox");
-    const std::string two = Presenter::MakePreviewFileName("Tramox");
-    ASSERT_FALSE(one.empty());
-    EXPECT_NE(one, two);
-    const std::filesystem::path path(one);
-    EXPECT_EQ(path.filename().string().rfind("Tramox", 0), 0u) << one;
-    EXPECT_EQ(path.extension(), ".HTML");
-    EXPECT_TRUE(std::filesystem::exists(path));
-    std::filesystem::remove(one);
-    std::filesystem::remove(two);
+    {
+        const ScopedTempFolder temp;
+        {
+            const CTempFile one = Presenter::MakePreviewFileName("Tramox");
+            const CTempFile two = Presenter::MakePreviewFileName("Tramox");
+            ASSERT_TRUE(one.IsValid());
+            EXPECT_NE(one.GetPath(), two.GetPath());
+            const std::filesystem::path path(one.GetPath());
+            EXPECT_EQ(path.parent_path(), temp.Path());
+            EXPECT_EQ(path.filename().string().rfind("Tramox", 0), 0u) << one.GetPath();
+            EXPECT_EQ(path.extension(), ".HTML");
+            EXPECT_TRUE(std::filesystem::exists(path));
+            std::ofstream(one.GetPath()) << "<html></html>";
+            EXPECT_EQ(temp.CountEntries(), 2u);
+        }
+        EXPECT_EQ(temp.CountEntries(), 0u) << "the preview files go with their owners";
+    }
 
     Page page(Preview());
     ASSERT_FALSE(page.view.previews.empty());

@@ -35,6 +35,7 @@
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestEnglishTexts.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/support/ScopedTempFolder.h"
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
@@ -287,6 +288,8 @@ protected:
     }
     std::string BrowserText() const { return m_page->Browser()->toPlainText().toStdString(); }
 
+    // First, so that the page's preview file is made in it.
+    ScopedTempFolder m_temp;
     TestEnglishTexts m_texts;
     FakeServices m_services;
     ResultManagerEcho m_echo;
@@ -294,6 +297,18 @@ protected:
     CFrameLibraryChildWnd* m_window = nullptr;  // owned by the main frame's window area
     CChampionshipPage* m_page = nullptr;        // owned by the window
 };
+
+TEST_F(ChampionshipPageTest, ThePreviewFileGoesWithTheWindow) {
+    ASSERT_EQ(m_temp.CountEntries(".HTML"), 1u);
+    EXPECT_EQ(std::filesystem::path(m_page->GetPreviewPath()).parent_path(), m_temp.Path());
+    Add("Club Cup", "2026", true);
+    Choose("Club Cup");
+    EXPECT_GT(std::filesystem::file_size(m_page->GetPreviewPath()), 0u);
+    m_administration.Close();
+    m_page = nullptr;
+    EXPECT_EQ(m_temp.CountEntries(".HTML"), 0u)
+        << "no preview file is left in the temporary folder";
+}
 
 TEST_F(ChampionshipPageTest, StandsBesideTheRegistrationAndResultPagesAndShowsTheIndex) {
     FrameHost& host = Frame().Host();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -208,23 +207,6 @@ TEST_F(FileFunctionsTest, DeleteFolderFilesReportsAFolderThatStays) {
     WriteFile(Path("plain/a"), "");
     EXPECT_EQ(DeleteFolderFiles(Path("plain")), 0);
     EXPECT_FALSE(fs::exists(Path("plain")));
-}
-
-TEST_F(FileFunctionsTest, TempFileNamesAreUniqueAndKeepTheirParts) {
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("TMPDIR", m_dir.Path().c_str(), 1);
-    const std::string first = MakeTempFileName("~Zel", ".png");
-    const std::string second = MakeTempFileName("~Zel", ".png");
-    old != nullptr ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
-
-    ASSERT_FALSE(first.empty());
-    EXPECT_NE(first, second);
-    const fs::path path(first);
-    EXPECT_EQ(path.parent_path(), m_dir.Path());
-    EXPECT_EQ(path.filename().string().rfind("~Zel", 0), 0u);
-    EXPECT_EQ(path.extension(), ".png");
-    EXPECT_TRUE(fs::exists(path));
 }
 
 }  // namespace
