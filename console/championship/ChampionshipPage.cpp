@@ -142,6 +142,15 @@ CChampionshipPage::~CChampionshipPage() {
     m_presenter.reset();
 }
 
+std::string CChampionshipPage::PreviewFile() {
+    if (!m_preview.IsValid()) {
+        const CPackage* package = CPackage::Current();
+        m_preview =
+            P::MakePreviewFileName(package != nullptr ? package->GetProductName() : "Tramox");
+    }
+    return m_preview.GetPath();
+}
+
 std::string CChampionshipPage::GetCaption() {
     return Text("lgButton_ChampionshipPoints");
 }
@@ -150,8 +159,6 @@ void CChampionshipPage::OnInitDialog() {
     CFrameLibraryPage::OnInitDialog();
     const ZImageList images = LoadPageImages();
     m_taskImages = CZelTasksControl::ImagesOf(images);
-    const CPackage* package = CPackage::Current();
-    m_preview = P::MakePreviewFileName(package != nullptr ? package->GetProductName() : "Tramox");
     if (!m_upload) {
         static bool logged = false;
         if (!logged) {
@@ -227,8 +234,8 @@ void CChampionshipPage::OnInitDialog() {
     AddTasks();
 
     IChampionshipPageView& view = *this;
-    m_presenter = std::make_unique<P>(view, m_preview.GetPath(), ZProfile::Current(),
-                                      static_cast<bool>(m_upload));
+    m_presenter = std::make_unique<P>(
+        view, [this] { return PreviewFile(); }, ZProfile::Current(), static_cast<bool>(m_upload));
     UpdateTasks();
     Layout();
     if (isVisible()) {

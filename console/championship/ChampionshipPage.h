@@ -118,13 +118,16 @@ private:
     void ConfirmRoundDelete();
     void ExportHtml();
     void OnRoundSelectionChanged();
+    // The preview file, made when the presenter first writes it.
+    std::string PreviewFile();
 
     CBaseModule* m_module;
     CRMComm* m_comm;
     UploadConnectionFactory m_upload;
     std::unique_ptr<ChampionshipPagePresenter> m_presenter;
     // The pages are made again after every reconnection, each with a preview file of its own:
-    // the file goes with its page.
+    // the file goes with its page. None until the page first shows a preview, so that a console
+    // ended before anyone looked at the page (even killed) leaves none.
     CTempFile m_preview;
     CZelTasksControl::ImageList m_taskImages;
     CZelTasksControl* m_tasks = nullptr;  // children of the page

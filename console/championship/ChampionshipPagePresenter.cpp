@@ -32,10 +32,10 @@ bool ReadNumber(std::string_view& text, int32_t& value) {
 }  // namespace
 
 ChampionshipPagePresenter::ChampionshipPagePresenter(IChampionshipPageView& view,
-                                                     std::string previewPath, ZProfile* profile,
-                                                     bool canPublish)
+                                                     PreviewFileMaker previewFile,
+                                                     ZProfile* profile, bool canPublish)
     : m_view(view),
-      m_previewPath(std::move(previewPath)),
+      m_previewFile(std::move(previewFile)),
       m_profile(profile),
       m_canPublish(canPublish) {}
 
@@ -325,8 +325,11 @@ void ChampionshipPagePresenter::ShowChampionship(CChampionship* championship) {
                 m_shownRecordId) {
             m_profile->WriteProfileInt(kProfileSection, kLastChampionshipEntry, m_shownRecordId);
         }
-    } else if (m_list && !m_previewPath.empty() && m_list->WriteIndexHtml(m_previewPath) == 0) {
-        m_view.ShowPreviewFile(m_previewPath);
+    } else if (m_list) {
+        const std::string path = m_previewFile();
+        if (!path.empty() && m_list->WriteIndexHtml(path) == 0) {
+            m_view.ShowPreviewFile(path);
+        }
     }
     FillChampionshipCombo();
     m_view.UpdateTasks();
@@ -339,9 +342,9 @@ void ChampionshipPagePresenter::ShowPreview() {
     // Also without a preview file: the standings refer to the rounds, which a removal or a
     // document read again may have replaced.
     m_shown->Calculate();
-    if (!m_previewPath.empty() &&
-        m_shown->SaveStandingsHtml(m_previewPath, true, m_showTies) == 0) {
-        m_view.ShowStandingsPage(m_previewPath, m_shown->GetStandingsViewHtml(true, m_showTies));
+    const std::string path = m_previewFile();
+    if (!path.empty() && m_shown->SaveStandingsHtml(path, true, m_showTies) == 0) {
+        m_view.ShowStandingsPage(path, m_shown->GetStandingsViewHtml(true, m_showTies));
     }
 }
 

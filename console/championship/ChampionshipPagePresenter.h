@@ -5,6 +5,7 @@
 #include "core/foundation/TempFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,10 +79,14 @@ public:
     static constexpr const char* kProfileSection = "Modules\\Tramox";
     static constexpr const char* kLastChampionshipEntry = "LastChampionshipID";
 
-    // previewPath: the file the browser shows (see MakePreviewFileName). profile: where the last
-    // championship shown is kept; may be null. canPublish: whether the online results
-    // connection that publishing needs exists.
-    ChampionshipPagePresenter(IChampionshipPageView& view, std::string previewPath,
+    // Gives the path of the file the browser shows (see MakePreviewFileName), making the file on
+    // the first call; empty when none can be made. It is asked only when a preview is written,
+    // so that a page never shown makes no file.
+    using PreviewFileMaker = std::function<std::string()>;
+
+    // profile: where the last championship shown is kept; may be null. canPublish: whether the
+    // online results connection that publishing needs exists.
+    ChampionshipPagePresenter(IChampionshipPageView& view, PreviewFileMaker previewFile,
                               ZProfile* profile, bool canPublish);
     ~ChampionshipPagePresenter() override;
     ChampionshipPagePresenter(const ChampionshipPagePresenter&) = delete;
@@ -162,7 +167,7 @@ private:
     void Save(Championship::CChampionship& championship);
 
     IChampionshipPageView& m_view;
-    std::string m_previewPath;
+    PreviewFileMaker m_previewFile;
     ZProfile* m_profile;
     bool m_canPublish;
     std::unique_ptr<CChampionshipList> m_list;

@@ -79,7 +79,8 @@ public:
 struct Page {
     explicit Page(const std::filesystem::path& preview, bool canPublish = false,
                   ZProfile* profile = nullptr)
-        : presenter(view, preview.string(), profile, canPublish) {
+        : presenter(
+              view, [path = preview.string()] { return path; }, profile, canPublish) {
         echo.Load();
         presenter.Open(&echo.m_module, &echo.Comm());
     }
@@ -484,6 +485,25 @@ TEST_F(ChampionshipPagePresenterTest, ThePreviewIsATemporaryFileShowingTheIndexO
     EXPECT_NE(ReadFile(Preview()).find("?action=1&amp;id=2"), std::string::npos);
 }
 
+TEST_F(ChampionshipPagePresenterTest, ThePreviewFileIsAskedForOnlyWhenAPreviewIsWritten) {
+    ResultManagerEcho echo;
+    echo.Load();
+    RecordingView view;
+    int asked = 0;
+    Presenter presenter(
+        view,
+        [&asked, path = Preview().string()] {
+            ++asked;
+            return path;
+        },
+        nullptr, false);
+    EXPECT_EQ(asked, 0) << "a page never shown makes no file";
+    EXPECT_FALSE(std::filesystem::exists(Preview()));
+    presenter.Open(&echo.m_module, &echo.Comm());
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(ReadFile(Preview()), presenter.GetList()->BuildIndexHtml());
+}
+
 TEST_F(ChampionshipPagePresenterTest, TheLastChampionshipShownComesBackWhenItStillExists) {
     const std::filesystem::path file = m_folder.Path() / "profile.ini";
     ZProfile profile(file.string(), (m_folder.Path() / "profile.lock").string());
@@ -512,7 +532,8 @@ TEST_F(ChampionshipPagePresenterTest, TheLastChampionshipShownComesBackWhenItSti
         ASSERT_EQ(list.SaveChampionship(std::move(made)), CChampionshipList::SaveResult::kSent);
         echo.Answer();
         RecordingView view;
-        Presenter presenter(view, Preview().string(), &profile, false);
+        Presenter presenter(
+            view, [path = Preview().string()] { return path; }, &profile, false);
         presenter.Open(&echo.m_module, &echo.Comm());
         ASSERT_NE(presenter.GetShownChampionship(), nullptr);
         EXPECT_EQ(presenter.GetShownChampionship()->GetName(), "Cup");
