@@ -51,15 +51,17 @@ namespace {
 
 constexpr int kColumns = 100;
 
-// A module that takes every message and drops it, as a kernel that delivered it would.
+// A module that takes every message and drops it, as a kernel that delivered it would; like the
+// kernel, it takes a message whose rows are shared by every subscriber's as it is.
 class SinkModule : public CBaseModule {
 public:
     SinkModule() {
         KernelHooks hooks;
         hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
-            m_bytes += message->GetLength();
+            m_bytes += message->GetPayloadLength();
             return 1u;
         };
+        hooks.takesSharedTails = true;
         Bind(reinterpret_cast<CModuleContainer*>(this), 5, std::move(hooks));
     }
     std::unique_ptr<CMessage> HandleMessage(CMessage& /*message*/) override { return nullptr; }

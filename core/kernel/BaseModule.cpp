@@ -76,6 +76,9 @@ uint32_t CBaseModule::KernelSendMessage(std::unique_ptr<CMessage> message) {
     if (!CanCall(static_cast<bool>(m_hooks.kernelSendMessage), "KernelSendMessage not assigned")) {
         return 0;
     }
+    if (message != nullptr && !m_hooks.takesSharedTails) {
+        message->MakeWhole();
+    }
     return m_hooks.kernelSendMessage(std::move(message));
 }
 

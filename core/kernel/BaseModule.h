@@ -28,6 +28,10 @@ public:
     struct KernelHooks {
         // Hands a message to the kernel with the module's address as source.
         std::function<uint32_t(std::unique_ptr<CMessage>)> kernelSendMessage;
+        // Whether kernelSendMessage takes a message with a shared tail (CMessage::ShareTail) as
+        // it is: the kernel's own does, its links send the tail from where it lies and its
+        // modules' containers make it whole. Any other gets every message whole.
+        bool takesSharedTails = false;
         // Delivers a message to this module on its own thread.
         std::function<void(std::unique_ptr<CMessage>)> threadSendMessage;
         // Sends a synchronous query; the answer, or null.

@@ -52,7 +52,7 @@ void EncodeLinkFrameHeader(const CMessage& message, uint8_t* header) {
                          << message.GetOriginProcess() << message.GetOriginComputer()
                          << static_cast<uint8_t>(message.GetQuery())
                          << static_cast<uint8_t>(message.GetEmptyAnswer()) << message.GetReserved()
-                         << static_cast<int32_t>(message.GetLength());
+                         << static_cast<int32_t>(message.GetPayloadLength());
 }
 
 int32_t LinkFramePayloadLength(const uint8_t* header) {

@@ -13,7 +13,8 @@ constexpr size_t kLinkFrameHeaderSize = 63;
 // The largest payload a link carries; the bulk load of the data store is the largest message.
 constexpr int32_t kMaxLinkPayload = 256 * 1024 * 1024;
 
-// Writes the header of the message's frame; the payload length is the message's length.
+// Writes the header of the message's frame; the payload length is the message's payload length,
+// its shared tail included.
 void EncodeLinkFrameHeader(const CMessage& message, uint8_t* header);
 // The payload length a received header announces, unchecked.
 int32_t LinkFramePayloadLength(const uint8_t* header);

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -90,11 +91,44 @@ CMessage& CMessage::CopyFrom(const CMessage& other) {
         return *this;
     }
     CopyContentFrom(other);
+    m_shared = other.m_shared;
+    m_sharedOffset = other.m_sharedOffset;
     m_requestTag = other.m_requestTag;
     m_originModule = other.m_originModule;
     m_originProcess = other.m_originProcess;
     m_originComputer = other.m_originComputer;
     return *this;
+}
+
+void CMessage::ShareTail(std::shared_ptr<const CVxBuffer> shared, uint32_t offset) {
+    m_shared = std::move(shared);
+    m_sharedOffset = offset;
+}
+
+const uint8_t* CMessage::GetSharedTail() const {
+    return m_shared != nullptr ? m_shared->GetData() + m_sharedOffset : nullptr;
+}
+
+uint32_t CMessage::GetSharedTailLength() const {
+    if (m_shared == nullptr || m_sharedOffset >= m_shared->GetLength()) {
+        return 0;
+    }
+    return m_shared->GetLength() - m_sharedOffset;
+}
+
+void CMessage::MakeWhole() {
+    if (m_shared == nullptr) {
+        return;
+    }
+    const uint32_t own = GetLength();
+    const uint32_t tail = GetSharedTailLength();
+    // SetSize keeps the own bytes and the cursor; on failure the message keeps its own bytes
+    // and the error flag tells the reader.
+    if (tail > 0 && SetSize(own + tail)) {
+        std::memcpy(GetData() + own, GetSharedTail(), tail);
+    }
+    m_shared.reset();
+    m_sharedOffset = 0;
 }
 
 void CMessage::SetSource(uint16_t module, uint32_t process, ComputerId computer) {
@@ -132,7 +166,7 @@ std::string CMessage::Describe() const {
         static_cast<unsigned>(m_id), static_cast<unsigned>(m_sourceModule),
         static_cast<unsigned>(m_sourceProcess), m_sourceComputer,
         static_cast<unsigned>(m_destinationModule), static_cast<unsigned>(m_destinationProcess),
-        m_destinationComputer, static_cast<unsigned>(GetLength()));
+        m_destinationComputer, static_cast<unsigned>(GetPayloadLength()));
     std::string line(text, static_cast<size_t>(length));
     if (m_query != 0)
         line += ", query";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The one unit of communication of the kernel: a payload buffer with a header that says what
@@ -17,6 +18,13 @@
 // only a payload that outgrows it takes a block of its own, the smallest standard block of the
 // pool that holds it. A message made any other way (on the stack, or a larger derived message)
 // starts with a payload block of kInitialSize bytes.
+//
+// A payload written once for many destinations (a view's rows to each of its subscribers) is
+// shared: each message holds its own first bytes and a reference to the shared rest, its tail.
+// The link writer sends the tail from where it lies, and a module's container makes the message
+// whole before the module reads it, so that a receiver in the process reads it as any other. The
+// buffer's own functions (GetLength, GetData, the reads) see the own bytes only: whoever frames
+// or reads a message that may have a tail uses GetPayloadLength and MakeWhole.
 class CMessage : public CVxBuffer {
 public:
     static constexpr uint32_t kInitialSize = 1024;
@@ -40,6 +48,19 @@ public:
     // origin; id, addresses, version word and flags stay this message's own. Used to forward a
     // payload to a new address. Nothing happens when other is this message.
     CMessage& CopyFrom(const CMessage& other);
+
+    // The payload goes on, after the own bytes, with the shared buffer's bytes from `offset` to
+    // its length; the buffer is never written again and lives as long as a message refers to it.
+    // An offset past its length leaves the tail empty.
+    void ShareTail(std::shared_ptr<const CVxBuffer> shared, uint32_t offset);
+    // Copies the shared tail after the own bytes and lets the reference go; the cursor stays.
+    // Nothing happens without a tail.
+    void MakeWhole();
+    bool HasSharedTail() const { return m_shared != nullptr; }
+    const uint8_t* GetSharedTail() const;
+    uint32_t GetSharedTailLength() const;
+    // The payload's bytes as they travel: the own ones and the shared tail.
+    uint32_t GetPayloadLength() const { return GetLength() + GetSharedTailLength(); }
 
     // Sets the source address and the version word of the own process package.
     void SetSource(uint16_t module, uint32_t process, ComputerId computer);
@@ -110,5 +131,6 @@ private:
     uint16_t m_originModule = 0;
     uint8_t m_reserved = 0;
     bool m_fromLink = false;
-
+    uint32_t m_sharedOffset = 0;
+    std::shared_ptr<const CVxBuffer> m_shared;
 };

@@ -144,6 +144,7 @@ void CModuleContainer::PostMessage(std::unique_ptr<CMessage> message) {
         std::unique_lock lock(m_queryMutex);
         if (m_queryPending && !m_queryDone && source == m_queryDestination) {
             if (message->GetEmptyAnswer() == 0) {
+                message->MakeWhole();
                 message->Rewind();
                 m_queryAnswer = std::move(message);
             }
@@ -193,6 +194,8 @@ void CModuleContainer::Guarded(const std::function<void()>& step) {
 }
 
 void CModuleContainer::HandleMessage(std::unique_ptr<CMessage> message) {
+    // A payload shared with other destinations is copied here, on the receiver's own thread.
+    message->MakeWhole();
     if (message->GetSourceModule() == kKernelModule) {
         HandleKernelMessage(*message);
     } else if (m_awaitingModule && IsActive()) {
@@ -420,6 +423,7 @@ void CModuleContainer::CreateModule(CMessage& confirmation) {
         SendToKernel(std::move(message));
         return 1;
     };
+    hooks.takesSharedTails = true;
     hooks.threadSendMessage = [this](std::unique_ptr<CMessage> message) {
         if (!message) {
             return;

@@ -34,10 +34,13 @@ constexpr uint32_t kFirstPayloadStep = CBlockPool::kLargestBlockSize;
 // How often a link waiting for room that received frames still held by the process keep looks
 // whether it is closing meanwhile.
 constexpr auto kHeldRoomLook = std::chrono::milliseconds(100);
-// Frames per system call: two pieces each at most, within the system's limit of pieces.
+// Frames per system call, within the system's limit of pieces: a frame takes two pieces, three
+// when its payload's own bytes and its shared tail are both large.
 constexpr size_t kFramesPerWrite = IOV_MAX / 2;
+constexpr size_t kMostPiecesPerFrame = 3;
 // Where the send thread puts the headers of a write's frames, and the payloads up to
-// kCopiedPayload bytes; larger payloads are sent from the message.
+// kCopiedPayload bytes; larger payloads are sent from the message, a shared tail from where it
+// lies after the message's own bytes.
 constexpr size_t kSendStageSize = 64 * 1024;
 constexpr uint32_t kCopiedPayload = 1024;
 static_assert(kSendStageSize >= kLinkFrameHeaderSize + kCopiedPayload);
@@ -111,7 +114,7 @@ CSocketPair::~CSocketPair() {
 }
 
 void CSocketPair::PostMessage(std::unique_ptr<CMessage> message) {
-    if (message && AdmitQueued(kLinkFrameHeaderSize + message->GetLength())) {
+    if (message && AdmitQueued(kLinkFrameHeaderSize + message->GetPayloadLength())) {
         CZelMessageQueue::PostMessage(std::move(message));
     }
 }
@@ -120,7 +123,7 @@ void CSocketPair::PostMessages(CMessageList& messages) {
     size_t bytes = 0;
     for (const CMessage* message = messages.Front(); message != nullptr;
          message = MessageList::Next(*message)) {
-        bytes += kLinkFrameHeaderSize + message->GetLength();
+        bytes += kLinkFrameHeaderSize + message->GetPayloadLength();
     }
     if (AdmitQueued(bytes)) {
         CZelMessageQueue::PostMessages(messages);
@@ -326,12 +329,18 @@ void CSocketPair::SendFrames(MessageList& batch) {
             PrefetchFrame(*ahead);
             ahead = MessageList::Next(*ahead);
         }
-        while (!batch.IsEmpty() && m_frameEnds.size() < kFramesPerWrite) {
-            const uint32_t length = batch.Front()->GetLength();
+        while (!batch.IsEmpty() && m_frameEnds.size() < kFramesPerWrite &&
+               m_sendPieces.size() + kMostPiecesPerFrame <= IOV_MAX) {
+            const uint32_t own = batch.Front()->GetLength();
+            const uint32_t tail = batch.Front()->GetSharedTailLength();
+            const uint64_t length = uint64_t{own} + tail;
             // A small payload is copied beside its header: one piece for many frames costs the
-            // system call less than two pieces for each.
-            const bool copied = length <= kCopiedPayload;
-            const size_t stageBytes = kLinkFrameHeaderSize + (copied ? length : 0);
+            // system call less than two pieces for each. A shared tail is sent from where it lies
+            // unless the whole payload is small: many messages refer to it, none copies it.
+            const bool copiedOwn = own <= kCopiedPayload;
+            const bool copiedTail = length <= kCopiedPayload;
+            const size_t stageBytes =
+                kLinkFrameHeaderSize + (copiedOwn ? own : 0) + (copiedTail ? tail : 0);
             if (staged + stageBytes > m_sendStage.size()) {
                 break;
             }
@@ -341,7 +350,7 @@ void CSocketPair::SendFrames(MessageList& batch) {
             }
             std::unique_ptr<CMessage> message = batch.PopFront();
             taken += kLinkFrameHeaderSize + length;
-            if (length > static_cast<uint32_t>(kMaxLinkPayload)) {
+            if (length > static_cast<uint64_t>(kMaxLinkPayload)) {
                 // The peer would refuse it and drop the link: this message alone is lost.
                 m_sendFailures.fetch_add(1);
                 WriteLog("failsent", "Failed to sent on socket [Message too large]", 50);
@@ -349,8 +358,13 @@ void CSocketPair::SendFrames(MessageList& batch) {
             }
             uint8_t* at = m_sendStage.data() + staged;
             EncodeLinkFrameHeader(*message, at);
-            if (copied && length > 0) {
-                std::memcpy(at + kLinkFrameHeaderSize, message->GetData(), length);
+            uint8_t* payload = at + kLinkFrameHeaderSize;
+            if (copiedOwn && own > 0) {
+                std::memcpy(payload, message->GetData(), own);
+                payload += own;
+            }
+            if (copiedTail && tail > 0) {
+                std::memcpy(payload, message->GetSharedTail(), tail);
             }
             if (!m_sendPieces.empty() &&
                 static_cast<uint8_t*>(m_sendPieces.back().iov_base) + m_sendPieces.back().iov_len ==
@@ -360,8 +374,14 @@ void CSocketPair::SendFrames(MessageList& batch) {
                 m_sendPieces.push_back({at, stageBytes});
             }
             staged += stageBytes;
-            if (!copied) {
-                m_sendPieces.push_back({message->GetData(), length});
+            if (!copiedOwn) {
+                m_sendPieces.push_back({message->GetData(), own});
+            }
+            if (!copiedTail && tail > 0) {
+                // The tail's buffer is only read: the pieces of a write point to const bytes.
+                m_sendPieces.push_back({const_cast<uint8_t*>(message->GetSharedTail()), tail});
+            }
+            if (!copiedOwn || (!copiedTail && tail > 0)) {
                 inFlight.PushBack(std::move(message));
             }
             total += kLinkFrameHeaderSize + length;

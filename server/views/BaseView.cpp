@@ -1,6 +1,7 @@
 #include "server/views/BaseView.h"
 
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/foundation/BlockPool.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseDataCommInterface.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr uint8_t kShownFlag = 0x01;
 constexpr uint8_t kSecondFlag = 0x02;
 constexpr uint32_t kCompetitorFields = 3;
+// The largest body copied to each subscriber rather than shared: one small block.
+constexpr uint32_t kCopiedBody = CBlockPool::kBlockSize;
 constexpr uint8_t kLeft = 0;
 constexpr uint8_t kRight = 1;
 
@@ -330,21 +333,36 @@ void CBaseView::SendToSubscribers(std::unique_ptr<CMessage> message) {
     if (message == nullptr || m_subscribers.empty() || message->GetLength() < sizeof(uint32_t)) {
         return;
     }
-    // Every subscriber but the last gets a copy; the last one gets the master itself, so a view
-    // with one subscriber copies nothing.
+    // A large body is written once and shared: each subscriber's message holds its handle and a
+    // reference to the master's rows, and the master goes when the last of them has been sent. A
+    // small body is copied, a reference would cost more, and the last subscriber gets the master
+    // itself, so a view with one subscriber copies nothing.
+    const bool shared = m_subscribers.size() > 1 && message->GetLength() > kCopiedBody;
+    std::shared_ptr<const CMessage> body;
+    if (shared) {
+        body = std::move(message);
+    }
     for (size_t index = 0; index < m_subscribers.size(); ++index) {
         const CClient& client = m_subscribers[index];
-        std::unique_ptr<CMessage> copy;
-        if (index + 1 < m_subscribers.size()) {
-            copy = client.CreateMessage(*message);
+        if (shared) {
+            auto own = std::make_unique<CMessage>(body->GetId(), client.m_module,
+                                                  client.m_process, client.m_computer);
+            own->PutUInt32(static_cast<uint32_t>(client.m_key1));
+            own->ShareTail(body, sizeof(uint32_t));
+            Send(std::move(own));
+        } else if (index + 1 < m_subscribers.size()) {
+            SendTo(client, client.CreateMessage(*message));
         } else {
-            copy = std::move(message);
-            copy->SetDestination(client.m_module, client.m_process, client.m_computer);
+            SendTo(client, std::move(message));
         }
-        const uint32_t handle = static_cast<uint32_t>(client.m_key1);
-        std::memcpy(copy->GetData(), &handle, sizeof handle);
-        Send(std::move(copy));
     }
+}
+
+void CBaseView::SendTo(const CClient& client, std::unique_ptr<CMessage> message) {
+    message->SetDestination(client.m_module, client.m_process, client.m_computer);
+    const uint32_t handle = static_cast<uint32_t>(client.m_key1);
+    std::memcpy(message->GetData(), &handle, sizeof handle);
+    Send(std::move(message));
 }
 
 void CBaseView::WriteTexts(CVxBuffer& buffer) const {

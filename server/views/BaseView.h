@@ -21,8 +21,9 @@ class CVxBuffer;
 // The base of every named table the server publishes: columns and column groups, rows in their
 // order and by row id, numbered texts (the headings rows stand under), the view's parameters and
 // its subscribers. It writes every message a view sends: the columns (0x8021) to one subscriber
-// and the row updates 0x8024-0x8027, built once and copied to each subscriber with the
-// subscriber's own handle in front.
+// and the row updates 0x8024-0x8027, built once and sent to each subscriber with the
+// subscriber's own handle in front; a large update's rows are shared by the subscribers'
+// messages, not copied (CMessage::ShareTail).
 //
 // A concrete view defines its columns and first rows in DefineColumns, observes what it shows and
 // turns each change into one update message. A subscription is one (address, handle): a view
@@ -135,8 +136,8 @@ public:
     // for SendToSubscribers (address 0, handle 0). Null for any other kind.
     std::unique_ptr<CMessage> MakeUpdateMessage(int kind, const std::vector<CBaseViewRow*>& rows,
                                                 const CClient* client) const;
-    // A copy to every subscriber in subscription order, each with its own handle in front.
-    // Null is ignored.
+    // The message to every subscriber in subscription order, each with its own handle in front
+    // (the rows of a large one shared, not copied). Null is ignored.
     void SendToSubscribers(std::unique_ptr<CMessage> message);
 
     void WriteTexts(CVxBuffer& buffer) const;
@@ -178,6 +179,8 @@ protected:
     uint64_t GetRowEdits() const { return m_rowEdits; }
 
 private:
+    // The message addressed to the client with its handle in front.
+    void SendTo(const CClient& client, std::unique_ptr<CMessage> message);
     template <typename TRows>
     std::unique_ptr<CMessage> MakeMessage(int kind, const TRows& rows, const CClient* client,
                                           size_t expectedBytes) const;

@@ -163,6 +163,58 @@ TEST(MessageTest, DescribeGivesIdRouteSizeAndFlagsOnOneLine) {
               "query, empty answer, tag 1234605616436508552, from a link");
 }
 
+// A body of `size` bytes counting up from 1, with `skip` bytes of zeros in front.
+std::shared_ptr<CVxBuffer> CountingBody(uint32_t skip, uint32_t size) {
+    auto body = std::make_shared<CVxBuffer>(skip + size);
+    body->PutUInt32(0);
+    for (uint32_t index = 0; index < size; ++index) {
+        body->PutUInt8(static_cast<uint8_t>(index + 1));
+    }
+    return body;
+}
+
+std::vector<uint8_t> OwnBytes(const CMessage& message) {
+    return {message.GetData(), message.GetData() + message.GetLength()};
+}
+
+TEST(MessageTest, ASharedTailFollowsTheOwnBytesAndIsCopiedOnlyWhenMadeWhole) {
+    const std::shared_ptr<CVxBuffer> body = CountingBody(4, 3000);
+    CMessage message(0x8024, 0x20, 7, kComputerD);
+    message.PutUInt32(0xAABBCCDD);
+    message.ShareTail(body, 4);
+    EXPECT_TRUE(message.HasSharedTail());
+    EXPECT_EQ(message.GetLength(), 4u);
+    EXPECT_EQ(message.GetPayloadLength(), 3004u);
+    EXPECT_EQ(message.GetSharedTail(), body->GetData() + 4);
+    EXPECT_EQ(message.Describe(),
+              "0x8024 0000:00000000@0000000000000000 -> 0020:00000007@0000112233445566, 3004 bytes");
+
+    // A copy refers to the same tail; the copy made whole reads the whole payload, cursor where
+    // it was, and lets the tail go.
+    CMessage copy(0x8024, 0x20, 8, kComputerD);
+    copy.CopyFrom(message);
+    EXPECT_EQ(copy.GetSharedTail(), body->GetData() + 4);
+    EXPECT_EQ(body.use_count(), 3);
+    copy.SetPosition(2);
+    copy.MakeWhole();
+    EXPECT_FALSE(copy.HasSharedTail());
+    EXPECT_EQ(body.use_count(), 2);
+    EXPECT_EQ(copy.GetPosition(), 2u);
+    EXPECT_EQ(copy.GetPayloadLength(), 3004u);
+    std::vector<uint8_t> expected{0xDD, 0xCC, 0xBB, 0xAA};
+    expected.insert(expected.end(), body->GetData() + 4, body->GetData() + body->GetLength());
+    EXPECT_EQ(OwnBytes(copy), expected);
+    EXPECT_FALSE(copy.Failed());
+
+    // Without a tail, nothing changes; an offset past the body leaves the tail empty.
+    CMessage plain(1, 2, 0, 0);
+    plain.PutUInt8(9);
+    plain.MakeWhole();
+    EXPECT_EQ(OwnBytes(plain), std::vector<uint8_t>{9});
+    plain.ShareTail(body, body->GetLength() + 1);
+    EXPECT_EQ(plain.GetPayloadLength(), 1u);
+}
+
 TEST(MessageTest, MessagesDeletedOnAnotherThreadLendTheirMemoryToTheNextOnes) {
     if (!CBlockPool::kRecycles) {
         GTEST_SKIP() << "memory is not recycled in this build";

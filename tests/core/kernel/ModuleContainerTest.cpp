@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -243,6 +244,42 @@ TEST_F(ModuleContainerTest, ModulesExchangeMessagesThroughTheKernel) {
     ASSERT_TRUE(probeB.WaitFor("message 500 from 10"));
     Settle(b, probeB);
     EXPECT_EQ(received, 42);
+}
+
+TEST_F(ModuleContainerTest, AMessageSharingItsTailReachesTheReceivingModuleWhole) {
+    CModuleProbe& probeA = NewProbe();
+    CModuleProbe& probeB = NewProbe();
+    auto body = std::make_shared<CVxBuffer>(3000);
+    body->PutUInt32(0);
+    for (int index = 0; index < 2996; ++index) {
+        body->PutUInt8(static_cast<uint8_t>(index));
+    }
+    probeA.onStart = [body](CBaseModule& module) {
+        auto message = std::make_unique<CMessage>(0x500, kModuleB, 0, 0);
+        message->PutInt32(42);
+        message->ShareTail(body, 4);
+        module.KernelSendMessage(std::move(message));
+    };
+    std::vector<uint8_t> received;
+    bool whole = false;
+    probeB.onMessage = [&](CBaseModule&, CMessage& message) -> std::unique_ptr<CMessage> {
+        if (message.GetId() == 0x500) {
+            whole = !message.HasSharedTail();
+            received.assign(message.GetData(), message.GetData() + message.GetLength());
+        }
+        return nullptr;
+    };
+    CModuleContainer& b = AddContainer(kModuleB, probeB);
+    Start(b, probeB);
+    CModuleContainer& a = AddContainer(kModuleA, probeA);
+    Start(a, probeA);
+    ASSERT_TRUE(probeB.WaitFor("message 500 from 10"));
+    Settle(b, probeB);
+
+    std::vector<uint8_t> expected{42, 0, 0, 0};
+    expected.insert(expected.end(), body->GetData() + 4, body->GetData() + body->GetLength());
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(received, expected);
 }
 
 TEST_F(ModuleContainerTest, ModuleSendsToItselfAndStartsOthers) {

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,54 @@ TEST_F(ConnectedPairTest, FramesGoOutByteForByte) {
     // The empty message travels as a bare header with payload length 0.
     ASSERT_GE(received.size(), kLinkFrameHeaderSize);
     EXPECT_EQ(Bytes(received.begin() + 59, received.begin() + 63), (Bytes{0, 0, 0, 0}));
+}
+
+// A shared body that tells when it is gone.
+class WatchedBody : public CVxBuffer {
+public:
+    WatchedBody(uint32_t size, std::atomic<bool>& gone) : CVxBuffer(size + 4), m_gone(gone) {
+        PutUInt32(0);
+        for (uint32_t index = 0; index < size; ++index) {
+            PutUInt8(static_cast<uint8_t>(index * 7 + 1));
+        }
+    }
+    ~WatchedBody() override { m_gone.store(true); }
+
+private:
+    std::atomic<bool>& m_gone;
+};
+
+TEST_F(ConnectedPairTest, MessagesSharingATailGoOutAsWholeOnesAndTheTailGoesAfterTheLast) {
+    ASSERT_TRUE(BringUp());
+    // A tail copied beside its header, and one sent from where it lies.
+    for (const uint32_t size : {300u, 300'000u}) {
+        SCOPED_TRACE(size);
+        std::atomic<bool> gone{false};
+        auto body = std::make_shared<const WatchedBody>(size, gone);
+        std::vector<std::unique_ptr<CMessage>> shared;
+        Bytes expected[2];
+        for (const uint32_t handle : {1u, 2u}) {
+            auto own = std::make_unique<CMessage>(0x8024, 0x20, kPeerPid, kPeerComputer);
+            own->SetSource(5, kOwnPid, kOwnComputer);
+            own->PutUInt32(handle);
+            CMessage whole(0x8024, 0x20, kPeerPid, kPeerComputer);
+            whole.SetSource(5, kOwnPid, kOwnComputer);
+            whole.PutUInt32(handle);
+            whole.PutBytes(body->GetData() + 4, size);
+            expected[handle - 1] = FrameOf(whole);
+            own->ShareTail(body, 4);
+            shared.push_back(std::move(own));
+        }
+        body.reset();
+
+        m_pair->PostMessage(std::move(shared[0]));
+        EXPECT_EQ(ReadBytes(m_peer.Get(), expected[0].size()), expected[0]);
+        // The second message still refers to the tail.
+        EXPECT_FALSE(gone.load());
+        m_pair->PostMessage(std::move(shared[1]));
+        EXPECT_EQ(ReadBytes(m_peer.Get(), expected[1].size()), expected[1]);
+        EXPECT_TRUE(WaitUntil([&] { return gone.load(); }, WaitLimit()));
+    }
 }
 
 TEST_F(ConnectedPairTest, ReceivedFramesReachTheKernelMarkedAsFromALink) {

@@ -5,6 +5,8 @@
 
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/foundation/Parameters.h"
+#include "core/kernel/BaseModule.h"
+#include "core/kernel/LinkFrame.h"
 #include "core/kernel/Message.h"
 #include "core/model/BaseField.h"
 #include "tests/fakes/FakeDataStore.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -259,6 +262,80 @@ TEST_F(ViewGeneratorTest, TwoSubscribersGetTheSamePayloadButForTheirHandles) {
     EXPECT_EQ(Bytes(toB[0].second.begin(), toB[0].second.begin() + 4), WireBytes().U32(2).Get());
     EXPECT_EQ(Bytes(toA[0].second.begin() + 4, toA[0].second.end()),
               Bytes(toB[0].second.begin() + 4, toB[0].second.end()));
+}
+
+// The frame a link sends for the message: header, own bytes, shared tail.
+Bytes FrameSent(const CMessage& message) {
+    Bytes frame(kLinkFrameHeaderSize);
+    EncodeLinkFrameHeader(message, frame.data());
+    frame.insert(frame.end(), message.GetData(), message.GetData() + message.GetLength());
+    if (message.HasSharedTail()) {
+        frame.insert(frame.end(), message.GetSharedTail(),
+                     message.GetSharedTail() + message.GetSharedTailLength());
+    }
+    return frame;
+}
+
+// An owner whose messages are kept as a kernel hook that takes shared tails (or not) gets them.
+class KeepingModule : public CBaseModule {
+public:
+    explicit KeepingModule(bool takesSharedTails) {
+        KernelHooks hooks;
+        hooks.kernelSendMessage = [this](std::unique_ptr<CMessage> message) {
+            m_sent.push_back(std::move(message));
+            return 1u;
+        };
+        hooks.takesSharedTails = takesSharedTails;
+        Bind(reinterpret_cast<CModuleContainer*>(this), 5, std::move(hooks));
+    }
+    std::unique_ptr<CMessage> HandleMessage(CMessage& /*message*/) override { return nullptr; }
+    void NotifyClients(const CMessage& /*message*/, uint32_t /*flag*/) override {}
+
+    std::vector<std::unique_ptr<CMessage>> m_sent;
+};
+
+TEST(ViewSharingTest, EverySubscribersFrameIsTheOneItsOwnCopyWouldBeAndALargeBodyIsWrittenOnce) {
+    struct Case {
+        const char* what;
+        int rows;
+        bool kernelTakesSharedTails;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"large body to the kernel", 100, true, true},
+        {"large body to a hook that reads it", 100, false, false},
+        {"small body", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingModule owner(c.kernelTakesSharedTails);
+        TestView view(&owner, nullptr, TwoColumns);
+        view.Initialize(CParameters(), "lgView_Results");
+        for (const auto& [address, handle] :
+             {std::pair{kClientA, 1u}, std::pair{kClientB, 2u}, std::pair{kClientA, 3u}}) {
+            CMessage request(RM_ViewSubscribe, 5, 0, 0);
+            request.SetSource(address.module, address.process, address.computer);
+            view.AddSubscriber(request, handle);
+        }
+        for (int row = 0; row < c.rows; ++row) {
+            view.AddTestRow(static_cast<uint32_t>(row), [row](TestRow& cells, CBaseDataCommInterface*) {
+                cells.PutDWordCell(static_cast<uint32_t>(row));
+                cells.PutStringCell("A name long enough to fill a row");
+            });
+        }
+
+        view.Update(CBaseView::kKindAll, view.GetRowOrder());
+
+        ASSERT_EQ(owner.m_sent.size(), 3u);
+        for (size_t index = 0; index < 3; ++index) {
+            const CClient& client = view.GetSubscribers()[index];
+            const auto ownCopy =
+                view.MakeUpdateMessage(CBaseView::kKindAll, view.GetRowOrder(), &client);
+            EXPECT_EQ(FrameSent(*owner.m_sent[index]), FrameSent(*ownCopy)) << index;
+            EXPECT_EQ(owner.m_sent[index]->HasSharedTail(), c.shared) << index;
+            EXPECT_EQ(owner.m_sent[index]->GetSharedTail(), owner.m_sent[0]->GetSharedTail());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
