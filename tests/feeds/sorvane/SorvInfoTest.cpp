@@ -77,6 +77,14 @@ protected:
         }
     }
 
+    // The environment's clock, set to the time given. A clock of the test's own would be installed
+    // and removed while the stream's server thread reads the clock; this one is the process's
+    // clock before that thread starts and until it has stopped.
+    CManualClock& Clock(int64_t localTimeUs) {
+        m_environment.Clock().Set(localTimeUs);
+        return m_environment.Clock();
+    }
+
     CVxView* View(const char* name) {
         CParameters parameters;
         parameters.SetUInt("UniqueID", kRun);
@@ -176,7 +184,7 @@ TEST_F(SorvInfoTest, AHiddenCompetitorIsDroppedAndComesBackAsNew) {
 }
 
 TEST_F(SorvInfoTest, RunTrackAndHeartbeatRecordsUnderACommaLocale) {
-    CManualClock clock(kMarch5);
+    Clock(kMarch5);
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     const bool german = std::setlocale(LC_ALL, "de_DE.utf8") != nullptr;
     Attach();
@@ -206,7 +214,7 @@ TEST_F(SorvInfoTest, RunTrackAndHeartbeatRecordsUnderACommaLocale) {
 }
 
 TEST_F(SorvInfoTest, TimeAndDateUseEnglishMonthNames) {
-    CManualClock clock(kMarch5);
+    Clock(kMarch5);
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "de_DE.utf8");
     m_info->SendTimeDate();
@@ -264,7 +272,7 @@ TEST_F(SorvInfoTest, LapsToGoByTheRunsDistanceAndTime) {
 }
 
 TEST_F(SorvInfoTest, TheIdleHeartbeatGoesOutOncePerClockSecond) {
-    CManualClock clock(kMarch5 + 200'000);
+    CManualClock& clock = Clock(kMarch5 + 200'000);
     m_info->OnIdleTick();
     clock.Advance(500'000);
     m_info->OnIdleTick();

@@ -256,7 +256,9 @@ TEST_F(VDInformationTest, HeartbeatsGoOutEverySecondCountingFromTwo) {
 }
 
 TEST_F(VDInformationTest, WithoutARunTheHeartbeatCarriesOnlyTheTimeOfDay) {
-    CManualClock clock(1'700'000'000'900'000);
+    // The environment's clock: it is the process's clock for as long as the stream's server
+    // thread reads it, which a clock of the test's own would not be.
+    m_environment.Clock().Set(1'700'000'000'900'000);
     m_info.SendHeartbeatRecord("");
     m_info.SendHeartbeatRecord("");
     EXPECT_EQ(m_client->Lines(),
