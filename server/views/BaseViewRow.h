@@ -62,6 +62,10 @@ public:
     // The build of a rebuilt view the row was last added in, 0 for none (CSnapshotResultView).
     uint32_t GetBuildMark() const { return m_buildMark; }
     void SetBuildMark(uint32_t mark) { m_buildMark = mark; }
+    // The rows of a rebuilt view the row was last added with, 0 for none: a view that takes a
+    // competitor's rows over whole marks them through their group (CSnapshotResultView).
+    uint32_t GetBuildGroup() const { return m_buildGroup; }
+    void SetBuildGroup(uint32_t group) { m_buildGroup = group; }
     int16_t GetPosition() const { return m_position; }
     void SetPosition(int16_t position) { m_position = position; }
     uint32_t GetCaptionKey() const { return m_captionKey; }
@@ -133,6 +137,7 @@ private:
 
     uint32_t m_rowId;
     uint32_t m_buildMark = 0;
+    uint32_t m_buildGroup = 0;
     int16_t m_position = -1;
     uint32_t m_captionKey = 0;
     bool m_namesInUppercase = false;

@@ -1,6 +1,7 @@
 #include "server/views/DebugLapView.h"
 
 #include "core/foundation/Languages.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/Timeline.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -92,7 +94,14 @@ bool CDebugLapView::Rebuild() {
     ClearRows();
     for (CResultRow* resultRow : *list) {
         const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
-        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
+        // The rows show the competitor's number beside its laps.
+        const CBaseCompetitor* competitor = resultRow->GetCompetitor();
+        const bool keep =
+            BeginCompetitor(resultRow->GetCompetitorId(), memo,
+                            competitor != nullptr ? competitor->GetNumber() : std::string_view());
+        if (keep && TakeHeldRows()) {
+            continue;
+        }
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {
             // The memo has the lap's fields at hand; the lap itself lies far away.

@@ -90,11 +90,20 @@ bool CLapsOfCompetitorView::Rebuild() {
         }
         SetText(groupKey, GroupTitle(*resultRow));
         const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
-        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
-        AddCompetitorRows(*resultRow, groupKey, memo, keep);
+        m_rowsKey.clear();
+        AppendRowsKey(m_rowsKey, *resultRow, groupKey);
+        const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo, m_rowsKey);
+        if (!keep || !TakeHeldRows()) {
+            AddCompetitorRows(*resultRow, groupKey, memo, keep);
+        }
         groupKey += 2;
     }
     return true;
+}
+
+void CLapsOfCompetitorView::AppendRowsKey(std::string& key, const CResultRow& /*row*/,
+                                          uint32_t groupKey) const {
+    AppendKey(key, groupKey);
 }
 
 void CLapsOfCompetitorView::AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,

@@ -4,6 +4,7 @@
 #include "server/views/SnapshotResultView.h"
 
 #include <cstdint>
+#include <string>
 
 class CLapRow;
 class CResultRow;
@@ -42,7 +43,12 @@ protected:
     // memo read them (null for none), `keep` what BeginCompetitor said.
     virtual void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
                                    const CLapValuesMemo::Laps* memo, bool keep);
+    // Adds to `key` what the competitor's rows are written from beside its laps and the build
+    // key (BeginCompetitor's rows key): the heading key they stand under.
+    virtual void AppendRowsKey(std::string& key, const CResultRow& row, uint32_t groupKey) const;
 
 private:
     CCompetitorFilter m_filter;
+    // Made again for each competitor; kept for its room.
+    std::string m_rowsKey;
 };

@@ -1,6 +1,7 @@
 #include "server/views/LapsOfCompetitorViewEx.h"
 
 #include "core/foundation/Languages.h"
+#include "core/model/BaseCompetitor.h"
 #include "core/model/BaseSection.h"
 #include "server/results/LapRow.h"
 #include "server/results/ResultRow.h"
@@ -62,6 +63,23 @@ void CLapsOfCompetitorViewEx::AppendBuildKey(std::string& key) const {
         const std::string text = CBaseViewRow::GetRunFlagText(kind);
         AppendKey(key, text.size());
         key += text;
+    }
+    // The best-lap rows' heading.
+    const std::string best = CLanguages::CurrentText("lgHeader_BestTm");
+    AppendKey(key, best.size());
+    key += best;
+}
+
+void CLapsOfCompetitorViewEx::AppendRowsKey(std::string& key, const CResultRow& row,
+                                            uint32_t groupKey) const {
+    CLapsOfCompetitorView::AppendRowsKey(key, row, groupKey);
+    const CBaseCompetitor* competitor = row.GetCompetitor();
+    AppendKey(key, competitor != nullptr);
+    if (competitor != nullptr) {
+        for (const std::string& name : competitor->GetDriverNames()) {
+            AppendKey(key, name.size());
+            key += name;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "server/views/LapsOfCompetitorView.h"
 
 #include <cstdint>
+#include <string>
 
 class CLapRow;
 class CResultRow;
@@ -24,6 +25,8 @@ protected:
     // Row ids count 0, 1, 2 ... over the whole view.
     void AddCompetitorRows(CResultRow& resultRow, uint32_t groupKey,
                            const CLapValuesMemo::Laps* memo, bool keep) override;
+    // The driver names as well: the drivers' headings show them.
+    void AppendRowsKey(std::string& key, const CResultRow& row, uint32_t groupKey) const override;
     // The texts of the flag kinds as well: the lap rows' flag cells are written from them.
     void AppendBuildKey(std::string& key) const override;
 };

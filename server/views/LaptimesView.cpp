@@ -85,6 +85,10 @@ bool CLaptimesView::Rebuild() {
         }
         const CLapValuesMemo::Laps* memo = GetLapMemo(*resultRow);
         const bool keep = BeginCompetitor(resultRow->GetCompetitorId(), memo);
+        // The competitor's cells come from its record and the store, which no key covers.
+        if (keep && !m_competitorInfo && TakeHeldRows()) {
+            continue;
+        }
         const CLapRow* previous = nullptr;
         const CLapRowStore& laps = resultRow->GetLapRows();
         for (size_t index = 0; index < laps.size(); ++index) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 class CResultRow;
@@ -22,7 +24,9 @@ class CResultRow;
 // changed are written again. A competitor whose laps the table's lap memo read the same as when
 // the view's rows of it were filled (the same version) keeps those rows' cells without their
 // values being made and compared again, unless something of the view's own that the cells are
-// written from changed since (its build key).
+// written from changed since (its build key). Such a competitor's rows may even go into the
+// order whole, as they stand, without one of them being looked at (TakeHeldRows): a long run's
+// rows lie far apart in memory, and walking them all costs more than the recalculation.
 //
 // Used on the result manager's thread.
 class CSnapshotResultView : public CBaseResultView {
@@ -51,6 +55,7 @@ protected:
     // deletes only the rows it has more or fewer than the last.
     template <typename TRow, typename TView, typename... Args>
     TRow& AddReusedRow(TView& view, uint32_t rowId, const Args&... args) {
+        NoteRowId(rowId, false, rowId);
         return PlaceRow<TRow>(view, TakeSpareRow(typeid(TRow)), rowId, args...);
     }
     // As AddReusedRow, under the id TakeRowId(natural) gives. A row the last build left that
@@ -59,6 +64,7 @@ protected:
     TRow& AddReusedRowWithNaturalId(TView& view, int64_t natural, const Args&... args) {
         std::unique_ptr<CBaseViewRow> row = TakeSpareRow(typeid(TRow));
         const uint32_t rowId = NaturalRowId(row.get(), natural);
+        NoteRowId(rowId, true, natural);
         return PlaceRow<TRow>(view, std::move(row), rowId, args...);
     }
     // The natural id (a passing id), unless it is -1 or another row of the view already has it;
@@ -77,7 +83,23 @@ protected:
     // `laps` in the same version, at a build with the same build key, and nothing changed the
     // view's rows since: rows taken from them whose cells were written from their values alone
     // may then keep those cells as they are.
-    bool BeginCompetitor(int32_t competitorId, const CLapValuesMemo::Laps* laps = nullptr);
+    //
+    // `rowsKey` holds whatever else the competitor's rows are written from, outside the laps and
+    // the build key (its number, driver names, heading key): TakeHeldRows takes the rows whole
+    // only when it is the same as at the last build.
+    bool BeginCompetitor(int32_t competitorId, const CLapValuesMemo::Laps* laps = nullptr,
+                         std::string_view rowsKey = {}) {
+        return BeginCompetitorRows(competitorId, laps != nullptr ? laps->GetVersion() : 0,
+                                   rowsKey);
+    }
+    // BeginCompetitor with the version of what the rows are filled from (0 for none).
+    bool BeginCompetitorRows(int32_t competitorId, uint64_t version, std::string_view rowsKey);
+    // After BeginCompetitor said true: the rows the last build added for the competitor go into
+    // the order as they are, none of them reset, filled or entered again, when they are what
+    // adding them one by one would give, ids included; true then, and the caller adds none.
+    // Only for views whose rows of a competitor are written from its laps, the build key and the
+    // rows key alone, and with KeepRowIdsBetweenBuilds.
+    bool TakeHeldRows();
     // The competitor's laps as read at the table's current notice of kind 0, shared with the
     // other views of the table; null outside such a notice (the rows then read the laps).
     const CLapValuesMemo::Laps* GetLapMemo(const CResultRow& row);
@@ -127,12 +149,38 @@ private:
 
     // The rows a build added for one competitor: [first, end) of its row order.
     struct CompetitorRows {
-        int32_t competitorId;
-        size_t first;
-        size_t end;
+        int32_t competitorId = 0;
+        size_t first = 0;
+        size_t end = 0;
         // The version of the memo entry the rows were filled from; 0 for none.
-        uint64_t version;
+        uint64_t version = 0;
+        // The competitor's group (GetBuildGroup of its rows).
+        uint32_t group = 0;
+        // Every row has the natural id it was asked for, or a free id for a natural id of -1;
+        // every row's id is its place in the order.
+        bool idsNatural = true;
+        bool idsAtPlace = true;
+        // The free ids the rows were given, in their order: [freeFirst, freeEnd) of the build's
+        // free ids.
+        size_t freeFirst = 0;
+        size_t freeEnd = 0;
+        std::string rowsKey;
     };
+    // Per group, by group - 1: the last build that took its rows whole, and the last build in
+    // which a row of it lost its entry in the id map.
+    struct Group {
+        uint32_t takenWhole = 0;
+        uint32_t disturbed = 0;
+    };
+    // The held rows' free ids are those TakeRowId(-1) would give them now, in their order; it
+    // then gave them.
+    bool RetakeFreeIds(const CompetitorRows& held);
+    // The row's build mark, or the last build that took its group's rows whole when later.
+    uint32_t MarkOf(const CBaseViewRow& row) const;
+    // The id AddReusedRow or AddReusedRowWithNaturalId gives the next row, beside the one it was
+    // asked for: the competitor's rows under way keep ids that a build may take whole only while
+    // each is the one asked for.
+    void NoteRowId(uint32_t rowId, bool natural, int64_t asked);
 
     // The next spare row when it is of that class, else null.
     std::unique_ptr<CBaseViewRow> TakeSpareRow(const std::type_info& type);
@@ -148,6 +196,9 @@ private:
     // (the spare rows), by competitor id.
     std::vector<CompetitorRows> m_builtRows;
     std::vector<CompetitorRows> m_spareRowsOf;
+    // The free ids of the competitors' rows of the build under way and of the last build.
+    std::vector<uint32_t> m_builtFreeIds;
+    std::vector<uint32_t> m_spareFreeIds;
     // The row count the last build ended with: its competitors' rows hold only while the view
     // still has that many rows when the next build starts.
     size_t m_builtRowCount = 0;
@@ -163,8 +214,16 @@ private:
     // The build under way keeps the last build's entries in the id map (m_keepsRowIds, and
     // nothing else changed the rows since).
     bool m_idsKept = false;
-    // Counts the builds; a row holds the number of the build that last added it.
+    // Counts the builds; a row holds the number of the build that last added it, unless a later
+    // build took its group's rows whole.
     uint32_t m_build = 0;
+    // The groups, and each competitor's; the group of the competitor under way (0 for none).
+    std::vector<Group> m_groups;
+    std::unordered_map<int32_t, uint32_t> m_groupOf;
+    uint32_t m_group = 0;
+    // The rows of the last build that BeginCompetitor found for the competitor under way, when
+    // it said they may keep their cells; null otherwise.
+    const CompetitorRows* m_heldRows = nullptr;
     // The view's row edits when the last build ended.
     uint64_t m_rowEditsAtBuild = 0;
     uint32_t m_nextFreeId = kFirstFreeId;

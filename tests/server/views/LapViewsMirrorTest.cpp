@@ -8,8 +8,9 @@
 //   recalculation changed, fails here with the case, the step and the view;
 // - a client that has followed every update holds what a client subscribing afresh is given
 //   (every row, every cell's value, attribute and text).
-// At the end a competitor is renumbered and renamed and the server's time decimals change, each
-// followed by a recalculation: cells that show them change while the laps stay as they were.
+// At the end a competitor is renumbered and renamed, a driver renamed and the server's time
+// decimals change, each followed by a recalculation: cells that show them change while the laps
+// stay as they were.
 // The cases with an operator's changes are played again with each change at its time.
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/ResultManagerPayloads.h"
@@ -209,6 +210,17 @@ TEST_F(LapViewsMirrorTest, EveryKeptViewEqualsAFullRebuildAfterEveryStepOfEveryC
                 competitor->SetLastName(competitor->GetLastName() + " Renamed");
                 run.Recalculate();
                 mirrored.Check("a competitor renumbered and renamed");
+            }
+        }
+        // A driver's name shows in the headings of the driver's laps.
+        const auto withDrivers =
+            std::find_if(raceCase.competitors.begin(), raceCase.competitors.end(),
+                         [](const RaceCaseCompetitor& c) { return !c.drivers.empty(); });
+        if (withDrivers != raceCase.competitors.end()) {
+            if (CBaseCompetitor* competitor = run.TableCompetitor(withDrivers->id)) {
+                competitor->SetDriverAt(0, competitor->GetDriverName(0) + " Renamed");
+                run.Recalculate();
+                mirrored.Check("a driver renamed");
             }
         }
         // A view takes its section decimals from the server's default when it is made, so a
