@@ -3,7 +3,10 @@
 // subscribed, which rebuild and send their whole row sets, beside the same recalculation with
 // only a listener that does nothing, in the same run. The views should add no more than the
 // recalculation's own time. The counter "lapTimesBytes" is the size of the lap-time table's kind 0.
-// Then the recalculation with each view alone, to show where the views' share goes.
+// Then the recalculation with each view alone, to show where the views' share goes, and both
+// again with one car's split passing halfway through the race moved by a millisecond (and back)
+// before each recalculation, as an operator's correction: that car's laps change, the others'
+// stay as they were.
 #include "core/foundation/Parameters.h"
 #include "core/kernel/Message.h"
 #include "core/model/ResultsObserver.h"
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +173,28 @@ public:
         Settle();
     }
 
+    // Moves the split passing of the car in the middle of the field at half distance by a
+    // millisecond, or back.
+    void MoveOneSplit() {
+        if (m_split == SIZE_MAX) {
+            for (size_t index = m_race.passings.size() / 2; index < m_race.passings.size();
+                 ++index) {
+                if (m_race.passings[index].timeline == kSplit) {
+                    m_split = index;
+                    break;
+                }
+            }
+        }
+        RaceCaseChange change;
+        change.kind = RaceCaseChange::Kind::Passing;
+        change.keys = {"time"};
+        change.passing = m_race.passings[m_split];
+        m_moved = !m_moved;
+        change.passing.time += m_moved ? 1000 : 0;
+        m_store.ApplyChange(change);
+        Settle();
+    }
+
     // The size of the lap-time table's whole row set.
     uint32_t LapTimesBytes() const {
         const CBaseView& view = *m_views.front();
@@ -196,6 +222,8 @@ private:
     const CViewGenerator::Registry m_registry = CViewGenerator::MakeRegistry(nullptr);
     std::vector<std::unique_ptr<CBaseView>> m_views;
     uint64_t m_sentBytes = 0;
+    size_t m_split = SIZE_MAX;
+    bool m_moved = false;
 };
 
 void BM_FullRecalculationAlone(benchmark::State& state) {
@@ -225,8 +253,27 @@ void BM_FullRecalculationWithOneLapView(benchmark::State& state) {
     state.SetLabel(Race::ViewNames()[static_cast<size_t>(state.range(0))]);
 }
 
+void BM_OneCarChangedAlone(benchmark::State& state) {
+    Race race;
+    for (auto _ : state) {
+        race.MoveOneSplit();
+        race.Recalculate();
+    }
+}
+
+void BM_OneCarChangedWithEveryLapView(benchmark::State& state) {
+    Race race;
+    race.SubscribeViews();
+    for (auto _ : state) {
+        race.MoveOneSplit();
+        race.Recalculate();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FullRecalculationAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRecalculationWithEveryLapView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullRecalculationWithOneLapView)->DenseRange(0, 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCarChangedAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneCarChangedWithEveryLapView)->Unit(benchmark::kMillisecond);
