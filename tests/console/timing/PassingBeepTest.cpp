@@ -61,12 +61,14 @@ public:
         return {};
     }
     Status Play(const int16_t* samples, size_t frameCount) override {
+        // Read before the lock, for which the test's polling may hold the block up.
+        const Clock::time_point start = Clock::now();
         std::unique_lock lock(m_device->mutex);
         if (m_device->closed) {
             ++m_device->blocksAfterClose;
         }
         m_device->blocks.push_back(
-            {Clock::now(), frameCount, std::vector<int16_t>(samples, samples + 8)});
+            {start, frameCount, std::vector<int16_t>(samples, samples + 8)});
         m_device->opened.wait(lock, [this] { return m_device->gateOpen; });
         m_device->opened.wait_for(lock, m_device->playTime, [] { return false; });
         return {};
@@ -142,9 +144,14 @@ TEST(PassingBeepTest, TenRequestsGiveTenBeepsInOrderOnePeriodApart) {
         EXPECT_EQ(block.frames, CPassingBeep::kBeepFrames);
         EXPECT_EQ(block.head, std::vector<int16_t>(tone.begin(), tone.begin() + 8));
         if (index > 0) {
-            // Waits only ever run long, so the spacing has a firm lower bound.
+            // The beep paces from its own reading of the clock, taken just before it hands the
+            // block over; the device reads the clock a moment later, and that moment can be
+            // longer for one block than for the next (much longer in an instrumented build).
+            // Waits only ever run long, so the spacing is a period less that moment at least;
+            // unpaced blocks would come back to back.
             EXPECT_GE(block.start - device->blocks[index - 1].start,
-                      std::chrono::milliseconds(CPassingBeep::kPeriodMs))
+                      std::chrono::milliseconds(CPassingBeep::kPeriodMs) -
+                          ScaledTimeout(std::chrono::milliseconds(1)))
                 << "beep " << index;
         }
     }
