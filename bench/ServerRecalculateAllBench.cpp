@@ -12,6 +12,7 @@
 // the further runs should add nothing. "server_cpu_ms" is the processor time the server spent
 // meanwhile. Each figure is the median over the iterations, one server for the ten of them.
 #include "bench/DataManagerRun.h"
+#include "bench/ResumedRaceCase.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/ProcessFigures.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -56,16 +56,6 @@ bool WriteFolder(const std::filesystem::path& folder, uint32_t runs) {
     return true;
 }
 
-// The race case the console resumes: only its name and clock count here.
-std::string WriteCase(const std::filesystem::path& folder) {
-    RaceCaseText race(kCaseName);
-    race.Track(R"({"timelines": [{"id": 1, "name": "Finish", "flags": ["lapCounter"]}]})")
-        .Run("{}");
-    const std::filesystem::path file = folder / "recalculated.case.json";
-    std::ofstream(file) << race.Json() << "\n";
-    return file.string();
-}
-
 double Median(std::vector<double> values) {
     if (values.empty()) {
         return 0;
@@ -85,7 +75,7 @@ void BM_RecalculateAll(benchmark::State& state) {
     }
     std::filesystem::copy(stored.Path() / "data", serverData.Path(),
                           std::filesystem::copy_options::recursive);
-    const std::string caseFile = WriteCase(consoleData.Path());
+    const std::string caseFile = WriteResumedRaceCase(consoleData.Path(), kCaseName, "recalculated.case.json");
     HeldPort discovery(HeldPort::Kind::kSharedUdp);
     RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
     std::string why;

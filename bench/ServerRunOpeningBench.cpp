@@ -21,6 +21,7 @@
 // against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
 // and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
 #include "bench/DataManagerRun.h"
+#include "bench/ResumedRaceCase.h"
 #include "tests/fakes/KernelTestEnvironment.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/ProcessFigures.h"
@@ -36,7 +37,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,16 +99,6 @@ std::filesystem::path StoredRunFolder() {
     return folder;
 }
 
-// The race case the console resumes: only its name and clock count here.
-std::string WriteCase(const std::filesystem::path& folder) {
-    RaceCaseText race(kCaseName);
-    race.Track(R"({"timelines": [{"id": 1, "name": "Finish", "flags": ["lapCounter"]}]})")
-        .Run("{}");
-    const std::filesystem::path file = folder / "opening.case.json";
-    std::ofstream(file) << race.Json() << "\n";
-    return file.string();
-}
-
 double MegaBytes(long kb) {
     return static_cast<double>(kb) / 1024.0;
 }
@@ -133,7 +123,7 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         TempDir serverData;
         TempDir consoleData;
         std::filesystem::copy(stored, serverData.Path(), std::filesystem::copy_options::recursive);
-        const std::string caseFile = WriteCase(consoleData.Path());
+        const std::string caseFile = WriteResumedRaceCase(consoleData.Path(), kCaseName, "opening.case.json");
         HeldPort discovery(HeldPort::Kind::kSharedUdp);
         RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
         session.SetServerProgram(server);
