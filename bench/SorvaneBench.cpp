@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/HeartbeatCadence.h"
 #include "bench/LoopbackReaders.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
@@ -454,16 +455,6 @@ double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// The value at the share p (0 to 1) of the sorted values.
-double At(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 void BM_SerialHeartbeatCadence(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     constexpr int kComPort = 42;
@@ -539,41 +530,13 @@ void BM_SerialHeartbeatCadence(benchmark::State& state) {
         const double window = Seconds(Clock::now() - start);
         stream.ClearSerialQueue();
 
-        std::vector<double> spacing;
-        std::vector<double> delay;
-        size_t lineBytes = 0;
-        size_t onLine = 0;
-        size_t inTime = 0;
-        Clock::time_point last{};
-        for (const auto& [when, line] : arrived) {
-            lineBytes += line.size() + 2;
-            if (line.rfind("$F,", 0) != 0) {
-                continue;
-            }
-            const size_t index = std::stoul(line.substr(3));
-            if (index >= queued.size()) {
-                continue;
-            }
-            ++onLine;
-            const double late = Seconds(when - queued[index]);
-            delay.push_back(late);
-            inTime += late <= 0.3 ? 1 : 0;
-            if (last != Clock::time_point{}) {
-                spacing.push_back(Seconds(when - last));
-            }
-            last = when;
-        }
-        state.counters["heartbeats_queued"] = static_cast<double>(queued.size());
-        state.counters["heartbeats_on_line"] = static_cast<double>(onLine);
-        state.counters["spacing_median_s"] = At(spacing, 0.5);
-        state.counters["spacing_min_s"] = At(spacing, 0.0);
-        state.counters["spacing_max_s"] = At(spacing, 1.0);
-        state.counters["delay_median_s"] = At(delay, 0.5);
-        state.counters["delay_p99_s"] = At(delay, 0.99);
-        state.counters["delay_max_s"] = At(delay, 1.0);
-        state.counters["share_within_0.3s"] =
-            queued.empty() ? 0.0 : static_cast<double>(inTime) / static_cast<double>(queued.size());
-        state.counters["line_bytes_per_s"] = static_cast<double>(lineBytes) / window;
+        CountHeartbeatCadence(state, arrived, queued, window,
+                              [](const std::string& line) -> std::optional<size_t> {
+                                  if (line.rfind("$F,", 0) != 0) {
+                                      return std::nullopt;
+                                  }
+                                  return std::stoul(line.substr(3));
+                              });
         unsetenv(variable.c_str());
     }
 }

@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/HeartbeatCadence.h"
 #include "core/comm/FeedPayloads.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Parameters.h"
@@ -354,16 +355,6 @@ double Seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// The value at the share p (0 to 1) of the sorted values.
-double At(std::vector<double> values, double p) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 void BM_SerialHeartbeatCadence(benchmark::State& state) {
     constexpr int kCars = 50;
     constexpr int kLapsPerStep = 10;
@@ -424,42 +415,14 @@ void BM_SerialHeartbeatCadence(benchmark::State& state) {
         const double window = Seconds(Clock::now() - start);
 
         // The first heartbeat after the run was attached carries 2, and each one more.
-        std::vector<double> spacing;
-        std::vector<double> delay;
-        size_t lineBytes = 0;
-        size_t onLine = 0;
-        size_t inTime = 0;
-        Clock::time_point last{};
-        for (const auto& [when, record] : arrived) {
-            lineBytes += record.size() + 2;
-            const std::vector<std::string> fields = Split(record);
-            if (fields[0] != "$H" || fields.size() < 3) {
-                continue;
-            }
-            const size_t index = std::stoul(fields[2], nullptr, 16) - 2;
-            if (index >= queued.size()) {
-                continue;
-            }
-            ++onLine;
-            const double late = Seconds(when - queued[index]);
-            delay.push_back(late);
-            inTime += late <= 0.3 ? 1 : 0;
-            if (last != Clock::time_point{}) {
-                spacing.push_back(Seconds(when - last));
-            }
-            last = when;
-        }
-        state.counters["heartbeats_queued"] = static_cast<double>(queued.size());
-        state.counters["heartbeats_on_line"] = static_cast<double>(onLine);
-        state.counters["spacing_median_s"] = At(spacing, 0.5);
-        state.counters["spacing_min_s"] = At(spacing, 0.0);
-        state.counters["spacing_max_s"] = At(spacing, 1.0);
-        state.counters["delay_median_s"] = At(delay, 0.5);
-        state.counters["delay_p99_s"] = At(delay, 0.99);
-        state.counters["delay_max_s"] = At(delay, 1.0);
-        state.counters["share_within_0.3s"] =
-            queued.empty() ? 0.0 : static_cast<double>(inTime) / static_cast<double>(queued.size());
-        state.counters["line_bytes_per_s"] = static_cast<double>(lineBytes) / window;
+        CountHeartbeatCadence(state, arrived, queued, window,
+                              [](const std::string& record) -> std::optional<size_t> {
+                                  const std::vector<std::string> fields = Split(record);
+                                  if (fields[0] != "$H" || fields.size() < 3) {
+                                      return std::nullopt;
+                                  }
+                                  return std::stoul(fields[2], nullptr, 16) - 2;
+                              });
         unsetenv(variable.c_str());
     }
 }
