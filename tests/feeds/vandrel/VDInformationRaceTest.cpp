@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,24 +47,33 @@ std::string HexTime(const CVxView& view, const CVxViewRow& row, const char* key)
     return FormatHexTime(Cell(view, row, key)->GetInt64(), true);
 }
 
-// Green, yellow, green, yellow that does not count, green: two cars over five minutes.
-TEST(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsFigures) {
-    RaceRun race(ReadCase("yellow-flags"));
+// A two-car race with yellow flags whose run information reaches a multi-loop feed with one
+// client listening.
+class VDInformationRaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
+        stream.LoadSettings();
+        ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
+        client = std::make_unique<VandrelClient>(stream);
+        info = std::make_unique<CVDInformation>(feedHost.Comm(), stream);
+        info->AttachRun(race.Case().run.id);
+        race.Settle();
+    }
+
+    RaceRun race{ReadCase("yellow-flags")};
     ViewLoopback::Client& feedHost = race.Loopback().AddClient();
-
     FeedHostModule host;
-    host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
-    COutputStreamVDFeed stream(host, "DataFeed", "Vandrel", 0);
-    stream.LoadSettings();
-    ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
-    VandrelClient client(stream);
+    COutputStreamVDFeed stream{host, "DataFeed", "Vandrel", 0};
+    std::unique_ptr<VandrelClient> client;
+    std::unique_ptr<CVDInformation> info;
+};
 
-    CVDInformation info(feedHost.Comm(), stream);
-    info.AttachRun(race.Case().run.id);
-    race.Settle();
+// Green, yellow, green, yellow that does not count, green: two cars over five minutes.
+TEST_F(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsFigures) {
     race.PlayUntil(At(10, 5, 40));
 
-    const std::vector<std::vector<std::string>> flags = Records(client.Lines(), "F");
+    const std::vector<std::vector<std::string>> flags = Records(client->Lines(), "F");
     std::vector<std::string> updates;
     for (const std::vector<std::string>& flag : flags) {
         updates.push_back(flag[1]);
@@ -79,8 +89,8 @@ TEST(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsF
     ASSERT_NE(row, nullptr);
 
     // Sent again, the flag record carries the figures of the view's row.
-    info.Refresh();
-    const std::vector<std::vector<std::string>> again = Records(client.Lines(), "F");
+    info->Refresh();
+    const std::vector<std::vector<std::string>> again = Records(client->Lines(), "F");
     ASSERT_EQ(again.size(), 1u);
     const std::vector<std::string>& f = again.front();
     ASSERT_EQ(f.size(), 15u);
@@ -104,20 +114,7 @@ TEST(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsF
 
 // After the last crossing the race runs on under green: the run information's green time grows
 // with the clock (the view refills once a clock second), and so does the F record's.
-TEST(VDInformationRaceTest, TheGreenTimeRunsOnWhenNobodyCrosses) {
-    RaceRun race(ReadCase("yellow-flags"));
-    ViewLoopback::Client& feedHost = race.Loopback().AddClient();
-
-    FeedHostModule host;
-    host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
-    COutputStreamVDFeed stream(host, "DataFeed", "Vandrel", 0);
-    stream.LoadSettings();
-    ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
-    VandrelClient client(stream);
-
-    CVDInformation info(feedHost.Comm(), stream);
-    info.AttachRun(race.Case().run.id);
-    race.Settle();
+TEST_F(VDInformationRaceTest, TheGreenTimeRunsOnWhenNobodyCrosses) {
     CParameters parameters;
     parameters.SetUInt("UniqueID", race.Case().run.id);
     const CVxView* view = feedHost.Comm().GetView("lgView_RunInfo", false, parameters, 0);
@@ -136,9 +133,9 @@ TEST(VDInformationRaceTest, TheGreenTimeRunsOnWhenNobodyCrosses) {
         const CVxViewRow* row = view->FindRow(0);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(Cell(*view, *row, "lgHeader_GreenTime")->GetInt64(), step.green);
-        client.Lines();
-        info.Refresh();
-        const std::vector<std::vector<std::string>> flags = Records(client.Lines(), "F");
+        client->Lines();
+        info->Refresh();
+        const std::vector<std::vector<std::string>> flags = Records(client->Lines(), "F");
         ASSERT_EQ(flags.size(), 1u);
         ASSERT_GE(flags.front().size(), 7u);
         EXPECT_EQ(flags.front()[6], FormatHexTime(step.green, true));
