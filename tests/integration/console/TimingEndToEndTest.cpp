@@ -771,19 +771,25 @@ TEST_F(TimingEndToEndTest, PromptsAndResultCorrections) {
         return row != nullptr && row->GetPassingTime() == target + 1000;
     })) << "the yellow flag was not moved after the passing "
         << later << RaceConsoleRow(yellow) << RaceConsoleRow(later);
-    {
-        std::string why;
-        const auto rows = m_session.Dump(why);
-        ASSERT_TRUE(rows) << why;
+    // The console shows the move as soon as its own list has it; the server's stored rows may
+    // follow a moment later on a busy machine.
+    std::string atServer;
+    EXPECT_TRUE(RunUntil([&] {
+        const auto rows = m_session.Dump(atServer);
+        if (!rows) {
+            return false;
+        }
         std::optional<int64_t> flagAt;
         std::optional<int64_t> passingAt;
         for (const RaceRow& row : *rows) {
             flagAt = row.id == yellow ? row.time : flagAt;
             passingAt = row.id == later ? row.time : passingAt;
         }
-        ASSERT_TRUE(flagAt && passingAt) << RaceConsoleRow(yellow) << RaceConsoleRow(later);
-        EXPECT_EQ(*flagAt, *passingAt + 1000) << "at the server";
-    }
+        atServer = "flag " + (flagAt ? std::to_string(*flagAt) : std::string("missing")) +
+                   ", passing " + (passingAt ? std::to_string(*passingAt) : std::string("missing"));
+        return flagAt && passingAt && *flagAt == *passingAt + 1000;
+    })) << "the yellow flag was not moved after the passing at the server: " << atServer
+        << RaceConsoleRow(yellow) << RaceConsoleRow(later);
 
     // After the last lap: #23 out of the race, not keeping its place; #24 a lap more.
     ASSERT_TRUE(RunUntilCaseTime(race.End() + 1));
