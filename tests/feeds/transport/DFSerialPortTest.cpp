@@ -44,7 +44,8 @@ Throughput ReadThroughput(CDFSerialPort& port) {
     return result;
 }
 
-// COM5 is a pseudo-terminal whose far end the test reads.
+// COM5 is a pseudo-terminal whose far end the test reads. The environment's clock is the
+// process's clock before the port's writer starts and until it has stopped.
 class DFSerialPortTest : public testing::Test {
 protected:
     void SetUp() override { setenv("TRAMOX_COM5", pty.SlavePath().c_str(), 1); }
@@ -61,6 +62,7 @@ protected:
         return blocker;
     }
 
+    CKernelTestEnvironment environment;
     PseudoTerminal pty;
     RecordingLogWriter log;
     CDFSerialPort port{log, "[Scoreboard]"};
@@ -251,8 +253,7 @@ TEST_F(DFSerialPortTest, WritesItsThroughput) {
 }
 
 TEST_F(DFSerialPortTest, MeasuresTheThroughputOverTheLastTenSamples) {
-    CManualClock clock;
-    CClock::SetCurrent(&clock);
+    CManualClock& clock = environment.Clock();
     constexpr int64_t kStart = 1'700'000'000'000'000;
     clock.Set(kStart);
     ASSERT_TRUE(OpenPort());
@@ -268,7 +269,6 @@ TEST_F(DFSerialPortTest, MeasuresTheThroughputOverTheLastTenSamples) {
     EXPECT_EQ(throughput.bitsPerSecond, 900 * 8 / 9);
     clock.Set(kStart + 10'000'000);
     EXPECT_EQ(ReadThroughput(port).bitsPerSecond, 0) << "the sample with the bytes left the ring";
-    CClock::SetCurrent(nullptr);
 }
 
 TEST_F(DFSerialPortTest, FailsWithALogLineWhenThePortCantBeOpened) {
