@@ -15,11 +15,8 @@
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Parameters.h"
 #include "feeds/stream/FeedText.h"
-#include "feeds/vandrel/OutputStreamVDFeed.h"
-#include "tests/feeds/FeedHostModule.h"
 #include "tests/feeds/vandrel/VandrelClient.h"
-#include "tests/server/views/RaceRun.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/feeds/vandrel/VandrelRace.h"
 
 namespace {
 
@@ -52,20 +49,15 @@ std::string HexTime(const CVxView& view, const CVxViewRow& row, const char* key)
 class VDInformationRaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
-        stream.LoadSettings();
-        ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
-        client = std::make_unique<VandrelClient>(stream);
-        info = std::make_unique<CVDInformation>(feedHost.Comm(), stream);
+        ASSERT_TRUE(feed.Listen());
+        info = std::make_unique<CVDInformation>(feedHost.Comm(), feed.Stream());
         info->AttachRun(race.Case().run.id);
         race.Settle();
     }
 
-    RaceRun race{ReadCase("yellow-flags")};
-    ViewLoopback::Client& feedHost = race.Loopback().AddClient();
-    FeedHostModule host;
-    COutputStreamVDFeed stream{host, "DataFeed", "Vandrel", 0};
-    std::unique_ptr<VandrelClient> client;
+    VandrelRace feed{"yellow-flags"};
+    RaceRun& race = feed.Race();
+    ViewLoopback::Client& feedHost = feed.FeedHost();
     std::unique_ptr<CVDInformation> info;
 };
 
@@ -73,7 +65,7 @@ protected:
 TEST_F(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheViewsFigures) {
     race.PlayUntil(At(10, 5, 40));
 
-    const std::vector<std::vector<std::string>> flags = Records(client->Lines(), "F");
+    const std::vector<std::vector<std::string>> flags = Records(feed.Client().Lines(), "F");
     std::vector<std::string> updates;
     for (const std::vector<std::string>& flag : flags) {
         updates.push_back(flag[1]);
@@ -90,7 +82,7 @@ TEST_F(VDInformationRaceTest, TheFlagRecordsFollowTheFlagsOfARaceAndCarryTheView
 
     // Sent again, the flag record carries the figures of the view's row.
     info->Refresh();
-    const std::vector<std::vector<std::string>> again = Records(client->Lines(), "F");
+    const std::vector<std::vector<std::string>> again = Records(feed.Client().Lines(), "F");
     ASSERT_EQ(again.size(), 1u);
     const std::vector<std::string>& f = again.front();
     ASSERT_EQ(f.size(), 15u);
@@ -133,9 +125,9 @@ TEST_F(VDInformationRaceTest, TheGreenTimeRunsOnWhenNobodyCrosses) {
         const CVxViewRow* row = view->FindRow(0);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(Cell(*view, *row, "lgHeader_GreenTime")->GetInt64(), step.green);
-        client->Lines();
+        feed.Client().Lines();
         info->Refresh();
-        const std::vector<std::vector<std::string>> flags = Records(client->Lines(), "F");
+        const std::vector<std::vector<std::string>> flags = Records(feed.Client().Lines(), "F");
         ASSERT_EQ(flags.size(), 1u);
         ASSERT_GE(flags.front().size(), 7u);
         EXPECT_EQ(flags.front()[6], FormatHexTime(step.green, true));

@@ -15,12 +15,9 @@
 #include "core/kernel/Message.h"
 #include "core/model/Run.h"
 #include "feeds/stream/FeedText.h"
-#include "feeds/vandrel/OutputStreamVDFeed.h"
 #include "tests/fakes/DataManagerForms.h"
-#include "tests/feeds/FeedHostModule.h"
 #include "tests/feeds/vandrel/VandrelClient.h"
-#include "tests/server/views/RaceRun.h"
-#include "tests/support/WaitUntil.h"
+#include "tests/feeds/vandrel/VandrelRace.h"
 
 namespace {
 
@@ -48,24 +45,18 @@ void LoadRun(ViewLoopback::Client& client, const RaceCase& raceCase) {
 // Kart 2 starts from the pit lane and wins in 3:04; kart 1 stops in the pit once, untimed, and
 // finishes second in 3:05 with the best lap of 1:00.
 TEST(VDResultsRaceTest, EachCompetitorsLastResultRecordIsItsClassification) {
-    RaceRun race(ReadCase("pit-stop-untimed"));
-    ViewLoopback::Client& feedHost = race.Loopback().AddClient();
-    LoadRun(feedHost, race.Case());
+    VandrelRace feed("pit-stop-untimed");
+    RaceRun& race = feed.Race();
+    LoadRun(feed.FeedHost(), race.Case());
+    ASSERT_TRUE(feed.Listen());
 
-    FeedHostModule host;
-    host.SetSettings({{"Vandrel/Enable", "1"}, {"Vandrel/TCPIPPort", "0"}});
-    COutputStreamVDFeed stream(host, "DataFeed", "Vandrel", 0);
-    stream.LoadSettings();
-    ASSERT_TRUE(WaitUntil([&] { return stream.IsListening(); }));
-    VandrelClient client(stream);
-
-    CVDResults results(feedHost.Comm(), stream);
+    CVDResults results(feed.FeedHost().Comm(), feed.Stream());
     results.AttachRun(race.Case().run.id);
     race.Settle();
     std::map<std::string, Fields> lastResult;  // by row id
     std::map<std::string, Fields> entries;     // by row id
     const auto collect = [&] {
-        for (const std::string& line : client.Lines()) {
+        for (const std::string& line : feed.Client().Lines()) {
             const Fields fields = SplitFields(line, kBar);
             if (fields[0] == "$C") {
                 lastResult[fields[6]] = fields;
