@@ -14,7 +14,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 
-CAnnouncerListCtrl::CAnnouncerListCtrl(QWidget* parent) : CRMListCtrl(parent) {}
+CAnnouncerListCtrl::CAnnouncerListCtrl(QWidget* parent) : CRMListCtrl(parent), m_paging(NowMs()) {}
 
 CAnnouncerListCtrl::~CAnnouncerListCtrl() {
     StoreColumnSet();

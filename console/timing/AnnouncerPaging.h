@@ -21,6 +21,10 @@ public:
     // held within 1 to 500 seconds, so the page never turns at every tick.
     static unsigned PeriodMsOf(const std::string& secondsText);
 
+    // The period counts from the list's creation: the first page stays up a whole period, however
+    // long the machine has been running.
+    explicit AnnouncerPaging(uint32_t nowMs) : m_lastTurnMs(nowMs) {}
+
     // A view was opened (or closed): the first page, paging as it was.
     void SetViewOpen(bool open);
     void SetRows(int rows) { m_rows = rows < 0 ? 0 : rows; }
@@ -66,5 +70,5 @@ private:
     bool m_fullScreen = false;
     bool m_pagingOn = true;
     unsigned m_periodMs = kDefaultPeriodMs;
-    uint32_t m_lastTurnMs = 0;
+    uint32_t m_lastTurnMs;
 };

@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kPeriodMs = 10'000;
 
 AnnouncerPaging Paging(int room, int rows, bool atTheLine = false, bool fullScreen = false) {
-    AnnouncerPaging paging;
+    AnnouncerPaging paging(0);
     paging.SetViewOpen(true);
     paging.SetRoom(room);
     paging.SetRows(rows);
@@ -136,9 +136,23 @@ TEST(AnnouncerPagingTest, ThePageTurnsAfterThePeriodUntilAKeyStopsIt) {
     EXPECT_TRUE(paging.OnTick(200'000));
     EXPECT_FALSE(paging.OnKey(27)) << "Escape is the window's";
 
-    AnnouncerPaging closed;
+    AnnouncerPaging closed(0);
     EXPECT_FALSE(closed.OnKey(AnnouncerPaging::kKeyEnter)) << "no view open";
     EXPECT_FALSE(closed.OnTick(100'000));
+}
+
+TEST(AnnouncerPagingTest, TheFirstPageStaysAPeriodFromTheListsCreation) {
+    // Three hours after the machine started: the tick counter is far beyond any period.
+    constexpr uint32_t kCreatedMs = 10'800'000;
+    AnnouncerPaging paging(kCreatedMs);
+    paging.SetViewOpen(true);
+    paging.SetRoom(13);
+    paging.SetRows(25);
+    EXPECT_FALSE(paging.OnTick(kCreatedMs + 500)) << "the first refresh tick";
+    EXPECT_FALSE(paging.OnTick(kCreatedMs + kPeriodMs));
+    EXPECT_EQ(paging.GetOffset(), 0);
+    EXPECT_TRUE(paging.OnTick(kCreatedMs + kPeriodMs + 1));
+    EXPECT_EQ(paging.GetOffset(), 10);
 }
 
 TEST(AnnouncerPagingTest, TheSecondsAreHeldWithinOneAndFiveHundred) {
