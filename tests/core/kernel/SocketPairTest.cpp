@@ -48,6 +48,8 @@ protected:
     void SetUp() override {
         m_settings = TestSettings(kOwnPid, kOwnComputer, "console-host");
         m_settings.limits = m_limits;
+        m_settings.keepAliveTicks = m_keepAliveTicks;
+        m_settings.silenceTicks = m_silenceTicks;
         m_listener = ListenOnLoopback(m_port);
         PeerDescription peer;
         peer.address = kLoopback;
@@ -75,6 +77,11 @@ protected:
 
     // The limits of the pair's process; none unless a test sets them before SetUp.
     std::shared_ptr<CLinkLimits> m_limits;
+    // The peer answers no keep-alive. Unless a test of the link's silence shortens them (before
+    // SetUp), the link sends none into the bytes a test compares and keeps its peer for a minute
+    // of silence, however long a busy machine takes between the test's steps.
+    int m_keepAliveTicks = 3000;
+    int m_silenceTicks = 3000;
     LinkSettings m_settings;
     uint16_t m_port = 0;
     CFileHandle m_listener;
@@ -267,6 +274,9 @@ TEST_F(ConnectedPairTest, KeepAlivesAreAnsweredAndNeverReachTheKernel) {
 }
 
 TEST_F(ConnectedPairTest, SilentPeerGetsFiveKeepAlivesAndThenTheLinkDrops) {
+    m_keepAliveTicks = 5;
+    m_silenceTicks = 30;
+    SetUp();
     ASSERT_TRUE(BringUp());
     std::unique_ptr<CMessage> failed = m_kernel.WaitFor(CSocketPair::kLinkFailedId);
     ASSERT_TRUE(failed);
@@ -356,12 +366,7 @@ TEST_F(ConnectedPairTest, BrokenFramesTakeTheLinkDown) {
 
 TEST_F(ConnectedPairTest, LargePayloadArrivingInPiecesIsReadWhole) {
     // A link's silence counts from its last whole frame, and this peer answers no keep-alive:
-    // the frame must be whole within the silence allowed, long enough for a busy machine.
-    m_settings.silenceTicks = 3000;
-    PeerDescription peer;
-    peer.address = kLoopback;
-    peer.kernel = &m_kernel;
-    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    // the frame is whole within the fixture's long silence, however busy the machine.
     ASSERT_TRUE(BringUp());
     CMessage message(0x0102, 1, kOwnPid, kOwnComputer);
     Bytes payload(700 * 1024);
@@ -599,6 +604,8 @@ TEST_F(ConnectedPairTest, HostilePeersAreCutOffAtTheLinkLimits) {
         // What the peer does (or leaves undone) to the link once it is up.
         std::function<void()> behave;
         const char* logCategory;
+        // The silence its link allows: short where the case is the silence.
+        int silenceTicks = 3000;
     };
     const auto drip = [this](std::chrono::milliseconds pause) {
         return [this, pause] {
@@ -617,8 +624,8 @@ TEST_F(ConnectedPairTest, HostilePeersAreCutOffAtTheLinkLimits) {
          },
          "connectionframerefused"},
         // A byte within every tick, and one every two ticks: neither makes a frame.
-        {"bytes dripping within each tick", drip(10ms), "connectionnoresponse"},
-        {"bytes dripping every two ticks", drip(40ms), "connectionnoresponse"},
+        {"bytes dripping within each tick", drip(10ms), "connectionnoresponse", 30},
+        {"bytes dripping every two ticks", drip(40ms), "connectionnoresponse", 30},
         {"a peer that never reads",
          [this] {
              // Far more than the socket's buffers and the limit take together.
@@ -637,6 +644,7 @@ TEST_F(ConnectedPairTest, HostilePeersAreCutOffAtTheLinkLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_limits = std::make_shared<CLinkLimits>(kLimit, kLimit, 8);
+        m_silenceTicks = c.silenceTicks;
         SetUp();
         ASSERT_TRUE(BringUp());
         c.behave();
@@ -698,13 +706,8 @@ TEST_F(ConnectedPairTest, ALargeFrameWaitsForTheRoomOfFramesStillHeldAndKeepsIts
     constexpr uint32_t kFrame = 600 * 1024;
     m_limits = std::make_shared<CLinkLimits>(1024 * 1024, 1024 * 1024, 8);
     SetUp();
-    // A link waits for held room half the silence its peer allows: long enough for a busy
-    // machine.
-    m_settings.silenceTicks = 3000;
-    PeerDescription peer;
-    peer.address = kLoopback;
-    peer.kernel = &m_kernel;
-    m_pair = std::make_unique<CSocketPair>(peer, m_settings);
+    // A link waits for held room half the silence its peer allows: the fixture's is long enough
+    // for a busy machine.
     ASSERT_TRUE(BringUp());
     CMessage first(0x0102, 0x0304, kOwnPid, kOwnComputer);
     first.SetSource(0x0021, kPeerPid, kPeerComputer);
