@@ -1,7 +1,6 @@
 #include "console/controls/EventComboFiller.h"
 
 #include "console/controls/RecordStripImages.h"
-#include "core/foundation/TextFunctions.h"
 #include "core/foundation/TimeTexts.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
@@ -55,29 +54,10 @@ std::vector<RecordComboLine> EventComboFiller::Fill(CBaseDataCommInterface& stor
         }
         char date[kDateRoom];
         FormatTimeStamp(date, sizeof date, "%x", event->GetStartDate(), false);
-        lines.push_back({event->GetEventName() + " [" + date + "]", RecordStripImages::kEvent,
+        const std::string& name = event->GetEventName();
+        lines.push_back({name + " [" + date + "]", RecordStripImages::kEvent,
                          RecordStripImages::kEventSelected, kEventIndent,
-                         static_cast<int64_t>(event->GetId())});
+                         static_cast<int64_t>(event->GetId()), 0, name.size()});
     }
     return lines;
-}
-
-std::string EventComboFiller::FitLine(const std::string& line, int width,
-                                      const std::function<int(const std::string&)>& measure) {
-    const size_t date = line.rfind(" [");
-    if (measure(line) <= width || date == std::string::npos || line.back() != ']') {
-        return line;
-    }
-    static const std::string kEllipsis = "\xE2\x80\xA6";
-    const std::string suffix = kEllipsis + line.substr(date);
-    size_t kept = date;
-    while (kept > 0) {
-        // One character less of the name at a time, never half a character.
-        kept = Utf8Prefix(line, kept - 1);
-        const std::string fitted = line.substr(0, kept) + suffix;
-        if (measure(fitted) <= width) {
-            return fitted;
-        }
-    }
-    return suffix;
 }

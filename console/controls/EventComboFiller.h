@@ -3,8 +3,6 @@
 #include "console/controls/RecordComboLine.h"
 
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 class CBaseDataCommInterface;
@@ -16,9 +14,6 @@ public:
     static constexpr int64_t kHeaderData = -1;
     static constexpr int kEventIndent = 3;
 
+    // An event's line keeps its date in sight in a narrow box: its name is the part cut first.
     static std::vector<RecordComboLine> Fill(CBaseDataCommInterface& store);
-    // An event's line made to fit the width (measured by `measure`): the event's name is cut,
-    // with an ellipsis, before its date is; a line that fits, or has no date, stays as it is.
-    static std::string FitLine(const std::string& line, int width,
-                               const std::function<int(const std::string&)>& measure);
 };

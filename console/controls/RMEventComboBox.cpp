@@ -7,9 +7,6 @@
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseEvent.h"
 
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
-
 CRMEventComboBox::CRMEventComboBox(QWidget* parent) : CUTF8ComboBoxEx(parent) {}
 
 CRMEventComboBox::~CRMEventComboBox() = default;
@@ -90,21 +87,4 @@ void CRMEventComboBox::Fill() {
     }
     RecordComboLines::Show(*this, lines, EventComboFiller::kHeaderData, selected);
     setEnabled(!lines.empty());
-}
-
-void CRMEventComboBox::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field =
-        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-    const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
-    const QFontMetrics metrics = fontMetrics();
-    option.currentText = QString::fromStdString(EventComboFiller::FitLine(
-        option.currentText.toStdString(), field.width() - iconRoom,
-        [&metrics](const std::string& text) {
-            return metrics.horizontalAdvance(QString::fromStdString(text));
-        }));
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -36,10 +36,6 @@ public:
     void OnTracksChanged(int32_t kind, CBaseTrack* track, int64_t requestNumber) override;
     void OnEventsChanged(int32_t kind, CBaseEvent* event, int64_t requestNumber) override;
 
-protected:
-    // The chosen event's line keeps its date in sight: a long name is cut instead.
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void Fill();
 

@@ -9,8 +9,9 @@ void RecordComboLines::Show(CUTF8ComboBoxEx& box, const std::vector<RecordComboL
     const QSignalBlocker quiet(box);
     box.clear();
     for (const RecordComboLine& line : lines) {
-        box.InsertItemUtf8(-1, line.text, line.image, line.indent, line.itemData,
-                           line.itemData != headerData);
+        const int index = box.InsertItemUtf8(-1, line.text, line.image, line.indent, line.itemData,
+                                             line.itemData != headerData);
+        box.SetItemCutPart(index, line.cutBegin, line.cutEnd);
     }
     box.SetCurSel(selected);
 }

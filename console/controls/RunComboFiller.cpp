@@ -100,8 +100,13 @@ RunComboFiller::Result RunComboFiller::Fill(CBaseDataCommInterface& store,
             const std::string time =
                 hasTime ? Format(timeFormat, RecordOrder::StartTime(*entry.run)) : std::string();
             if (options.schedule) {
-                line.text = (hasTime ? time + "    " : std::string()) + entry.GetEventName() +
-                            " - " + name;
+                // The group's name goes first in a narrow box: the run's own name tells the
+                // runs of a group apart.
+                const std::string lead = hasTime ? time + "    " : std::string();
+                const std::string group(entry.GetEventName());
+                line.text = lead + group + " - " + name;
+                line.cutBegin = lead.size();
+                line.cutEnd = lead.size() + group.size();
             } else {
                 line.text = hasTime ? time + "    " + name : name;
             }

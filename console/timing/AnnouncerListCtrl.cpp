@@ -11,8 +11,12 @@
 #include "core/model/BaseTrack.h"
 #include "core/model/Run.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
 
 CAnnouncerListCtrl::CAnnouncerListCtrl(QWidget* parent) : CRMListCtrl(parent), m_paging(NowMs()) {}
 
@@ -148,6 +152,30 @@ void CAnnouncerListCtrl::resizeEvent(QResizeEvent* event) {
     if (GetView() != nullptr) {
         UpdateItemCount();
     }
+}
+
+int CAnnouncerListCtrl::sizeHintForColumn(int column) const {
+    // The page shown as the list measures it; the other pages' texts with the same margins.
+    int widest = CRMListCtrl::sizeHintForColumn(column);
+    const CVxView* view = GetView();
+    if (view == nullptr) {
+        return widest;
+    }
+    const QFontMetrics metrics(font());
+    const int margins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+        (showGrid() ? 1 : 0);
+    const auto rows = static_cast<int>(view->GetVisibleRowCount());
+    for (int row = 0; row < rows; ++row) {
+        ZListItem cell;
+        cell.item = row;
+        cell.subItem = column;
+        if (CRMListCtrl::FillItem(cell)) {
+            widest = std::max(
+                widest, metrics.horizontalAdvance(QString::fromStdString(cell.text)) + margins);
+        }
+    }
+    return widest;
 }
 
 bool CAnnouncerListCtrl::FillItem(ZListItem& item) const {

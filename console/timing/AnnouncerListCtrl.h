@@ -49,6 +49,9 @@ public:
 protected:
     void OnTimer(uint32_t id) override;
     void resizeEvent(QResizeEvent* event) override;
+    // What "Size columns to fit" gives the column: the widest text of every row of the view,
+    // not only of the page shown, so that the other pages' numbers are not cut.
+    int sizeHintForColumn(int column) const override;
 
 private:
     void Open(const AnnouncerViews::View& view, uint32_t recordId);

@@ -1,5 +1,6 @@
 #include "console/ui/UTF8ComboBoxEx.h"
 
+#include "console/ui/LineFit.h"
 #include "platform/ui/ZText.h"
 
 #include <QAbstractItemView>
@@ -7,6 +8,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -16,6 +19,10 @@ namespace {
 
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kIndentRole = Qt::UserRole + 2;
+constexpr int kCutBeginRole = Qt::UserRole + 3;
+constexpr int kCutEndRole = Qt::UserRole + 4;
+// Room between an entry's picture and its text in the closed box.
+constexpr int kIconGap = 4;
 
 // Draws each entry moved right by its indent.
 class IndentDelegate : public QStyledItemDelegate {
@@ -44,6 +51,7 @@ QIcon ToIcon(const ZBitmap* bitmap) {
 
 CUTF8ComboBoxEx::CUTF8ComboBoxEx(QWidget* parent) : CUTF8ComboBox(parent) {
     setItemDelegate(new IndentDelegate(this));
+    QObject::connect(this, &QComboBox::currentIndexChanged, this, [this] { UpdateToolTip(); });
 }
 
 void CUTF8ComboBoxEx::SetImageList(ZImageList images) {
@@ -81,6 +89,67 @@ bool CUTF8ComboBoxEx::IsItemSelectable(int index) const {
     const auto* items = qobject_cast<const QStandardItemModel*>(model());
     const QStandardItem* item = items != nullptr ? items->item(index) : nullptr;
     return item != nullptr && item->isEnabled();
+}
+
+void CUTF8ComboBoxEx::SetItemCutPart(int index, size_t begin, size_t end) {
+    setItemData(index, QVariant::fromValue<qulonglong>(begin), kCutBeginRole);
+    setItemData(index, QVariant::fromValue<qulonglong>(end), kCutEndRole);
+    if (index == currentIndex()) {
+        UpdateToolTip();
+    }
+}
+
+std::string CUTF8ComboBoxEx::ShownText() const {
+    const int index = currentIndex();
+    if (index < 0) {
+        return std::string();
+    }
+    if (isEditable()) {
+        // The edit field scrolls its text itself.
+        return ZText::FromQ(currentText());
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + kIconGap;
+    const QVariant begin = itemData(index, kCutBeginRole);
+    const QVariant end = itemData(index, kCutEndRole);
+    const QFontMetrics metrics = fontMetrics();
+    return LineFit::Fit(
+        ZText::FromQ(itemText(index)),
+        begin.isValid() ? static_cast<size_t>(begin.toULongLong()) : 0,
+        end.isValid() ? static_cast<size_t>(end.toULongLong()) : LineFit::kWholeLine,
+        field.width() - iconRoom, [&metrics](const std::string& text) {
+            return metrics.horizontalAdvance(ZText::ToQ(text));
+        });
+}
+
+void CUTF8ComboBoxEx::UpdateToolTip() {
+    const QString whole = currentText();
+    const QString tip = ZText::ToQ(ShownText()) == whole ? QString() : whole;
+    if (toolTip() != tip) {
+        setToolTip(tip);
+    }
+}
+
+void CUTF8ComboBoxEx::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() >= 0) {
+        option.currentText = ZText::ToQ(ShownText());
+    } else if (!placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void CUTF8ComboBoxEx::resizeEvent(QResizeEvent* event) {
+    CUTF8ComboBox::resizeEvent(event);
+    UpdateToolTip();
 }
 
 void CUTF8ComboBoxEx::SetDroppedWidth(int width) {

@@ -4,11 +4,13 @@
 #include "console/controls/RMEventComboBox.h"
 #include "console/controls/RMRunComboBox.h"
 #include "console/controls/RunComboFiller.h"
+#include "console/ui/LineFit.h"
 
 #include "core/model/BaseDataCommInterface.h"
 #include "tests/console/controls/RecordStoreFixture.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TextFitCheck.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -122,30 +124,40 @@ TEST_F(EventSelectorTest, KeepsTheChosenEventAcrossRefillsAndFollowsTheStore) {
     EXPECT_EQ(box.GetCurSel(), 0);
 }
 
-// A line too long for the box loses the end of its event's name, never its date.
-TEST(EventLineFitTest, TheNameIsCutBeforeTheDate) {
-    // Seven pixels a character, an ellipsis one.
-    const auto measure = [](const std::string& text) {
-        int width = 0;
-        for (const unsigned char c : text) {
-            width += (c & 0xC0) == 0x80 ? 0 : 7;
-        }
-        return width;
-    };
-    const struct {
-        const char* line;
-        int width;
-        const char* shown;
-    } cases[] = {
-        {"Club Day [01/01/70]", 200, "Club Day [01/01/70]"},
-        {"Club championship final [05/03/26]", 140, "Club cha\xE2\x80\xA6 [05/03/26]"},
-        {"\xC3\x85rets l\xC3\xB8p [05/03/26]", 98, "\xC3\x85r\xE2\x80\xA6 [05/03/26]"},
-        {"A much too long name without a date", 70, "A much too long name without a date"},
-        {"Name [05/03/26]", 20, "\xE2\x80\xA6 [05/03/26]"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(EventComboFiller::FitLine(c.line, c.width, measure), c.shown) << c.line;
+// Seven pixels a character, an ellipsis one.
+int SevenPixelsACharacter(const std::string& text) {
+    int width = 0;
+    for (const unsigned char c : text) {
+        width += (c & 0xC0) == 0x80 ? 0 : 7;
     }
+    return width;
+}
+
+std::string Fitted(const RecordComboLine& line, int width) {
+    return LineFit::Fit(line.text, line.cutBegin, line.cutEnd, width, SevenPixelsACharacter);
+}
+
+RecordComboLine LineOf(const std::vector<RecordComboLine>& lines, int64_t id) {
+    for (const RecordComboLine& line : lines) {
+        if (line.itemData == id) {
+            return line;
+        }
+    }
+    ADD_FAILURE() << "no line for " << id;
+    return RecordComboLine{};
+}
+
+// A line too long for the box loses the end of its event's name, never its date.
+TEST_F(EventSelectorTest, TheNameIsCutBeforeTheDate) {
+    store.PutEvent(0x80000008, "Club championship final", 0xFFFFFFFF, k2024May5);
+    store.PutEvent(0x80000009, "\xC3\x85rets l\xC3\xB8p", 0xFFFFFFFF, k2024May5);
+    const std::vector<RecordComboLine> lines = EventComboFiller::Fill(store.Store());
+    const auto line = [&lines](int64_t id) { return LineOf(lines, id); };
+    EXPECT_EQ(Fitted(line(0x80000005), 200), "Spring Cup [05/05/24]");
+    EXPECT_EQ(Fitted(line(0x80000008), 140), "Club cha\xE2\x80\xA6 [05/05/24]");
+    EXPECT_EQ(Fitted(line(0x80000009), 98), "\xC3\x85r\xE2\x80\xA6 [05/05/24]");
+    // Too narrow for even the date: its end goes too.
+    EXPECT_EQ(Fitted(line(0x80000005), 56), "\xE2\x80\xA6 [05/0\xE2\x80\xA6");
 }
 
 TEST_F(EventSelectorTest, AChosenYearLinePassesTheChoiceToTheEventBelowIt) {
@@ -280,6 +292,22 @@ TEST_F(RunSelectorTest, ScheduleModeListsRunsWithoutTimeFirstWithoutAHeader) {
     EXPECT_EQ(result.lines[2].itemData, 0);
 }
 
+// In a narrow box a run's line loses its group's name before the run's own name, which tells the
+// runs of one group apart; the start time stays.
+TEST_F(RunSelectorTest, ANarrowBoxCutsTheGroupBeforeTheRunsName) {
+    store.PutEvent(kDay1, "Heats of the day", kSpring, k2024May5);
+    store.PutRun(0x40000041, "Heat 2", kDay1, kAt1030, 0, 2);
+    const RunComboFiller::Result schedule = Fill(true);
+    const auto line = [&schedule](int64_t id) { return LineOf(schedule.lines, id); };
+    EXPECT_EQ(line(0x40000041).text, "10:30    Heats of the day - Heat 2");
+    EXPECT_EQ(Fitted(line(0x40000041), 238), "10:30    Heats of the day - Heat 2");
+    EXPECT_EQ(Fitted(line(0x40000041), 168), "10:30    Heats\xE2\x80\xA6 - Heat 2");
+    // Too narrow for the run's name as well: its end goes too.
+    EXPECT_EQ(Fitted(line(0x40000002), 70), "\xE2\x80\xA6 - Pract\xE2\x80\xA6");
+    // Outside schedule mode a line is cut from its end.
+    EXPECT_EQ(Fitted(LineOf(Fill(false).lines, 0x40000041), 91), "10:30    Hea\xE2\x80\xA6");
+}
+
 TEST_F(RunSelectorTest, TimesFromEdgeValuesAndTheTwelveHourClock) {
     store.PutEvent(0x80000030, "Edge", 0xFFFFFFFF, k2024May5);
     store.PutRun(0x40000030, "Zero", 0x80000030, 0);
@@ -387,9 +415,26 @@ TEST_F(RunSelectorTest, TheBoxesAsTheOperatorSeesThem) {
     events->hidePopup();
     EXPECT_TRUE(Screenshot::IsNotBlank(path)) << path;
 
-    // A long name in a narrow box: the name is cut, the date stays.
+    // A long name in a narrow box: the name is cut, the date stays, and the whole line is the
+    // tool tip; the run's line keeps the run's name.
     store.RenameEvent(kSpring, "Spring Cup of the Northern Karting Championship");
     events->SelectEvent(store.Store().FindEvent(kSpring));
+    store.PutEvent(kDay1, "Heats of the Northern Karting Championship", kSpring, k2024May5);
+    runs->SetShowSchedule(true);
+    window.resize(240, 90);
+    QApplication::processEvents();
+    for (CUTF8ComboBoxEx* box :
+         {static_cast<CUTF8ComboBoxEx*>(events), static_cast<CUTF8ComboBoxEx*>(runs)}) {
+        EXPECT_EQ(ComboTextFault(*box), "");
+        EXPECT_NE(box->ShownText(), box->currentText().toStdString());
+    }
+    EXPECT_NE(events->ShownText().find("[05/05/24]"), std::string::npos) << events->ShownText();
+    EXPECT_NE(runs->ShownText().find("- Race 1"), std::string::npos) << runs->ShownText();
+    // A line that fits has no tool tip.
+    window.resize(700, 90);
+    QApplication::processEvents();
+    EXPECT_EQ(runs->ShownText(), runs->currentText().toStdString());
+    EXPECT_TRUE(runs->toolTip().isEmpty());
     window.resize(240, 90);
     QApplication::processEvents();
     const std::string narrow =

@@ -49,6 +49,7 @@
 #include "core/model/Run.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TextFitCheck.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
@@ -364,6 +365,7 @@ TEST_F(TimingAnnouncerEndToEndTest, Announcer) {
     speaker.GetList().horizontalHeader()->resizeSection(
         name, speaker.GetList().GetColumnWidth(name) + 60);
     const std::vector<int> fitted = ColumnWidths(speaker.GetList());
+    EXPECT_EQ(ColumnFitFault(speaker.GetList()), "");
     WriteScreenshot(*m_console->Frame(), "announcer-page");
 
     // Full screen: each window covers its screen; the settings are written on the way.
@@ -396,6 +398,8 @@ TEST_F(TimingAnnouncerEndToEndTest, Announcer) {
         << "the page did not turn by itself: offset " << paging.GetOffset();
     EXPECT_EQ(FirstShown(list), std::to_string(paging.Step() + 1))
         << "the second page starts after the first";
+    // The fitted columns still hold every number of the page the race has come to.
+    EXPECT_EQ(ColumnFitFault(list), "");
     WriteScreenshot(speaker, "announcer");
 
     // Enter stops the paging; Left and Right turn the pages by hand.

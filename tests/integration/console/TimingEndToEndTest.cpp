@@ -3,6 +3,7 @@
 // passing in the passing list and gives the finish flag.
 #include "console/app/Main.h"
 #include "console/app/MainFrame.h"
+#include "console/controls/RMRunComboBox.h"
 #include "console/decoders/DMTimelineListBox.h"
 #include "console/timing/AcceptPassingDialog.h"
 #include "console/timing/AcceptTrackRecordDialog.h"
@@ -43,6 +44,7 @@
 #include "core/model/event.h"
 #include "platform/ui/ZMenuItem.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/TextFitCheck.h"
 #include "tests/integration/PeerProcess.h"
 #include "tests/integration/ProcessFigures.h"
 #include "tests/integration/ViewRows.h"
@@ -631,6 +633,10 @@ TEST_F(TimingEndToEndTest, Race) {
     };
     EXPECT_TRUE(RunUntil([&] { return listed(TimelineItemsModel::Kind::kDecoder, 1); }));
     EXPECT_FALSE(listed(TimelineItemsModel::Kind::kTimeline, TimingRace::kFinishLine));
+    // The run's name, longer than the narrow run box, is readable: cut with the whole name as
+    // the tool tip.
+    ASSERT_NE(m_timingPage->GetRunCombo(), nullptr);
+    EXPECT_EQ(ComboTextFault(*m_timingPage->GetRunCombo()), "");
     WriteScreenshot(*m_console->Frame(), "timing-running");
     ASSERT_TRUE(RunUntil([&] { return CaseTime() >= race.First() + 20; }));
     ASSERT_NO_FATAL_FAILURE(GiveTheFinishFlag());

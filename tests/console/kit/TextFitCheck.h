@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+class CUTF8ComboBoxEx;
+class QTableView;
+
+// What an operator cannot read whole, for the test's message; empty when nothing is cut.
+// The closed box's chosen entry: its shown text wider than the text field, or shown cut without
+// the whole text as the tool tip.
+std::string ComboTextFault(const CUTF8ComboBoxEx& box);
+// The list's shown columns: a header text, or a cell text of the rows the list shows, wider than
+// its column.
+std::string ColumnFitFault(const QTableView& list);
