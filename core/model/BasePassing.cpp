@@ -4,8 +4,6 @@
 #include "core/foundation/VxBuffer.h"
 #include "core/model/PassingTimes.h"
 
-#include <cstring>
-
 namespace {
 
 // A 32-bit unsigned field travels through the set's signed getter with the same 32 bits.
@@ -65,51 +63,27 @@ void CBasePassing::Exchange(CParameters& params, bool load, int) {
     params.GetInt64("utcoffsettime", m_utcOffsetTime);
 }
 
-template <typename Passing, typename Field>
-void CBasePassing::ForEachPackedField(Passing& passing, Field&& field) {
-    // The order of the binary form after the id.
-    field(passing.m_bits);
-    field(passing.m_transponder);
-    field(passing.m_driver);
-    field(passing.m_timeOfDay);
-    field(passing.m_hits);
-    field(passing.m_strength);
-    field(passing.m_noise);
-    field(passing.m_passingBits);
-    field(passing.m_timelineId);
-    field(passing.m_competitorId);
-    field(passing.m_calculatedBits);
-    field(passing.m_decoderPassingId);
-    field(passing.m_decoderId);
-    field(passing.m_rtcTime);
-    field(passing.m_utcTime);
-    field(passing.m_offsetTime);
-    field(passing.m_utcOffsetTime);
-    field(passing.m_reserved);
-}
-
 void CBasePassing::Serialize(CVxBuffer& buffer, bool read) {
-    // The whole form is checked and moved at once: a run's answer holds a million passings,
-    // and a check for each of their nineteen fields was most of the time they took.
-    uint8_t bytes[kPackedSize];
-    uint8_t* at = bytes;
     if (!read) {
-        std::memcpy(at, &m_id, sizeof m_id);
-        at += sizeof m_id;
-        ForEachPackedField(*this, [&at](const auto& value) {
-            std::memcpy(at, &value, sizeof value);
-            at += sizeof value;
-        });
-        buffer.PutBytes(bytes, kPackedSize);
+        buffer.PutUInt32(m_id).PutUInt8(m_bits).PutUInt32(m_transponder).PutUInt8(m_driver);
+        buffer.PutInt64(m_timeOfDay).PutUInt16(m_hits).PutUInt16(m_strength).PutUInt8(m_noise);
+        buffer.PutUInt8(m_passingBits).PutUInt32(m_timelineId).PutUInt32(m_competitorId);
+        buffer.PutUInt32(m_calculatedBits).PutUInt32(m_decoderPassingId).PutUInt32(m_decoderId);
+        buffer.PutInt64(m_rtcTime).PutInt64(m_utcTime).PutInt64(m_offsetTime);
+        buffer.PutInt64(m_utcOffsetTime).PutInt32(m_reserved);
         return;
     }
-    if (buffer.GetBytes(bytes, kPackedSize - sizeof m_id).Failed()) {
-        return;
+    CBasePassing p(*this);
+    buffer.GetUInt8(p.m_bits).GetUInt32(p.m_transponder).GetUInt8(p.m_driver);
+    buffer.GetInt64(p.m_timeOfDay).GetUInt16(p.m_hits).GetUInt16(p.m_strength);
+    buffer.GetUInt8(p.m_noise).GetUInt8(p.m_passingBits).GetUInt32(p.m_timelineId);
+    buffer.GetUInt32(p.m_competitorId).GetUInt32(p.m_calculatedBits);
+    buffer.GetUInt32(p.m_decoderPassingId).GetUInt32(p.m_decoderId).GetInt64(p.m_rtcTime);
+    buffer.GetInt64(p.m_utcTime).GetInt64(p.m_offsetTime).GetInt64(p.m_utcOffsetTime);
+    buffer.GetInt32(p.m_reserved);
+    if (!buffer.Failed()) {
+        *this = p;
     }
-    ForEachPackedField(*this, [&at](auto& value) {
-        std::memcpy(&value, at, sizeof value);
-        at += sizeof value;
-    });
 }
 
 void CBasePassing::ComputeTimeOfDay(bool useUtc) {

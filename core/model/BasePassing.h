@@ -98,10 +98,6 @@ public:
     void SetCalculatedBits(uint32_t bits) { m_calculatedBits = bits; }
 
 private:
-    // Calls `field` with each field of the binary form after the id, in the form's order.
-    template <typename Passing, typename Field>
-    static void ForEachPackedField(Passing& passing, Field&& field);
-
     // Largest fields first, so that no padding sits between them: a run holds up to a million
     // passings, each once in the data manager and once in the result manager.
     int64_t m_timeOfDay = 0;
