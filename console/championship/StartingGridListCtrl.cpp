@@ -3,7 +3,6 @@
 #include "console/championship/StartingGridModel.h"
 #include "console/ui/ZListCustomDraw.h"
 #include "console/ui/ZListItem.h"
-#include "console/ui/ZelDragSource.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
@@ -231,13 +230,9 @@ bool CStartingGridListCtrl::CanStartDrag(int row) {
     return true;
 }
 
-bool CStartingGridListCtrl::OnDragOver(QWidget* source, int x, int y) {
+bool CStartingGridListCtrl::TakesDrag(QWidget* source) const {
     // Rows move within the grid only.
-    if (source != this || m_dragSource < 0) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
-    }
-    return CZelListCtrl::OnDragOver(source, x, y);
+    return source == this && m_dragSource >= 0;
 }
 
 void CStartingGridListCtrl::OnDragEnd(QWidget* source) {

@@ -63,7 +63,7 @@ public:
     bool FillItem(ZListItem& item) const override;
     int GetItemColors(ZListCustomDraw& draw) const override;
     bool CanStartDrag(int row) override;
-    bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnDragEnd(QWidget* source) override;
 
     // Called after every change of the grid made in the list itself (drag, comment), so that

@@ -1,7 +1,6 @@
 #include "console/events/DBClassListCtrl.h"
 
 #include "console/ui/ZListItem.h"
-#include "console/ui/ZelDragSource.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/Clock.h"
@@ -103,14 +102,9 @@ void CDBClassListCtrl::OnTimer(uint32_t id) {
     CRMListCtrl::OnTimer(id);
 }
 
-bool CDBClassListCtrl::OnDragOver(QWidget* source, int x, int y) {
-    if (source == nullptr || source != m_competitors) {
-        // Only the window's own competitors take a class here.
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        ForgetDropRow();
-        return false;
-    }
-    return CRMListCtrl::OnDragOver(source, x, y);
+bool CDBClassListCtrl::TakesDrag(QWidget* source) const {
+    // Only the window's own competitors take a class here.
+    return source != nullptr && source == m_competitors;
 }
 
 void CDBClassListCtrl::OnDragEnd(QWidget* source) {

@@ -41,7 +41,7 @@ public:
     const ClassListModel& GetModel() const { return m_model; }
 
     bool FillItem(ZListItem& item) const override;
-    bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnViewRowsChanged(int32_t kind, CVxView* view) override;
     void OnDragEnd(QWidget* source) override;
 

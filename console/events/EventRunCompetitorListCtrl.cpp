@@ -227,13 +227,8 @@ bool CEventRunCompetitorListCtrl::CanStartDrag(int row) {
     return true;
 }
 
-bool CEventRunCompetitorListCtrl::OnDragOver(QWidget* source, int x, int y) {
-    if (m_owner == kNoOwner || source == this) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
-    }
-    ZelDragSource::SetCursor(Qt::ArrowCursor);
-    return CRMListCtrl::OnDragOver(source, x, y);
+bool CEventRunCompetitorListCtrl::TakesDrag(QWidget* source) const {
+    return m_owner != kNoOwner && source != this;
 }
 
 void CEventRunCompetitorListCtrl::OnDragEnd(QWidget* source) {

@@ -71,7 +71,7 @@ public:
     bool FillItem(ZListItem& item) const override;
     int GetItemColors(ZListCustomDraw& draw) const override;
     bool CanStartDrag(int row) override;
-    bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnDragEnd(QWidget* source) override;
     void OnViewColumnsChanged(CVxView* view) override;
 

@@ -191,13 +191,14 @@ bool CEventTreeCtrl::CanStartDrag(HTREEITEM item) {
     return true;
 }
 
+bool CEventTreeCtrl::TakesDrag(QWidget* source) const {
+    return source == this || (source != nullptr && source == m_dropSource);
+}
+
 bool CEventTreeCtrl::OnDragOver(QWidget* source, int x, int y) {
-    if (source != this && (source == nullptr || source != m_dropSource)) {
-        return false;
-    }
     const bool moved = CZelTreeCtrl::OnDragOver(source, x, y);
     // Competitors dropped on a run or group meet its competitor list: keep it mirrored.
-    if (source == m_dropSource && m_comm != nullptr) {
+    if (source != nullptr && source == m_dropSource && m_comm != nullptr) {
         HTREEITEM over = GetDropHilightItem();
         const uint32_t target = over != nullptr ? GetItemData(over) : EventTreeMenu::kNone;
         if (target != m_watchedTarget) {

@@ -38,6 +38,7 @@ public:
     bool OnCommand(uint32_t command);
 
     bool CanStartDrag(HTREEITEM item) override;
+    bool TakesDrag(QWidget* source) const override;
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
 

@@ -98,8 +98,7 @@ bool CTimelineListCtrl::OnDragOver(QWidget* source, int x, int y) {
     if (list == nullptr || !TimelineOrderModel::CanDrop(list->m_kind, m_kind) || list != this ||
         m_dragged < 0) {
         // A timeline stays in its own list.
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
+        return RefuseDrag();
     }
     ZelDragSource::SetCursor(Qt::ArrowCursor);
     const QModelIndex hit = indexAt(viewport()->mapFromGlobal(QPoint(x, y)));

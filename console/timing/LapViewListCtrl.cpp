@@ -484,11 +484,11 @@ bool CLapViewListCtrl::CanStartDrag(int row) {
     return true;
 }
 
+bool CLapViewListCtrl::TakesDrag(QWidget* source) const {
+    return source == this && m_draggedId != PassingListModel::kNoRow;
+}
+
 bool CLapViewListCtrl::OnDragOver(QWidget* source, int x, int y) {
-    if (source != this || m_draggedId == PassingListModel::kNoRow) {
-        ForgetDropRow();
-        return false;
-    }
     const bool moved = CZelListCtrl::OnDragOver(source, x, y);
     if (moved && GetDropHighlight() >= 0 && model()->columnCount() > 0) {
         scrollTo(model()->index(GetDropHighlight(), 0), QAbstractItemView::EnsureVisible);

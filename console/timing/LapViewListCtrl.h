@@ -77,6 +77,7 @@ public:
 
     // CZelListCtrl
     bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnDragEnd(QWidget* source) override;
     void SortView() override;
     bool CanStartDrag(int row) override;

@@ -162,13 +162,9 @@ bool CLineupListCtrl::CanStartDrag(int row) {
     return true;
 }
 
-bool CLineupListCtrl::OnDragOver(QWidget* source, int x, int y) {
+bool CLineupListCtrl::TakesDrag(QWidget* source) const {
     // Lines move only within this list.
-    if (source != this || m_dragged < 0) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
-    }
-    return CZelListCtrl::OnDragOver(source, x, y);
+    return source == this && m_dragged >= 0;
 }
 
 void CLineupListCtrl::OnDragEnd(QWidget* source) {

@@ -48,7 +48,7 @@ protected:
     int GetItemColors(ZListCustomDraw& draw) const override;
     int GetItemRecordID(int row) const override;
     bool CanStartDrag(int row) override;
-    bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnDragEnd(QWidget* source) override;
 
 private:

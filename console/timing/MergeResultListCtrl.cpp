@@ -6,7 +6,6 @@
 #include "console/timing/MergeRows.h"
 #include "console/ui/ListExport.h"
 #include "console/ui/ZListCustomDraw.h"
-#include "console/ui/ZelDragSource.h"
 #include "console/ui/ZelPng.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxColumn.h"
@@ -344,13 +343,9 @@ bool CMergeResultListCtrl::CanStartDrag(int row) {
     return true;
 }
 
-bool CMergeResultListCtrl::OnDragOver(QWidget* source, int x, int y) {
+bool CMergeResultListCtrl::TakesDrag(QWidget* source) const {
     // Rows move only within this list, and not while the merge is live.
-    if (source != this || IsLive() || m_draggedRowId == 0xFFFFFFFF) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
-    }
-    return CRMListCtrl::OnDragOver(source, x, y);
+    return source == this && !IsLive() && m_draggedRowId != 0xFFFFFFFF;
 }
 
 void CMergeResultListCtrl::OnDragEnd(QWidget* source) {

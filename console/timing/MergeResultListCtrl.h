@@ -59,7 +59,7 @@ public:
     void OnViewRowsChanged(int32_t kind, CVxView* view) override;
     int GetItemColors(ZListCustomDraw& draw) const override;
     bool CanStartDrag(int row) override;
-    bool OnDragOver(QWidget* source, int x, int y) override;
+    bool TakesDrag(QWidget* source) const override;
     void OnDragEnd(QWidget* source) override;
 
 protected:

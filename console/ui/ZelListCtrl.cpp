@@ -84,37 +84,31 @@ void CZelListCtrl::LoadColumnSet(const std::string& name) {
         m_columns.LoadColumnSet(*profile, name);
 }
 
-bool CZelListCtrl::OnDragOver(QWidget*, int x, int y) {
-    if (!m_dropEnabled) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        m_dropRow = -1;
-        return false;
-    }
-    const QPoint client = viewport()->mapFromGlobal(QPoint(x, y));
-    const int row = rowAt(client.y());
-    m_dropRow = row;
-    if (row == m_dropHighlight)
-        return false;
-    SetDropHighlight(row);
-    ZelDragSource::SetCursor(Qt::ArrowCursor);
+bool CZelListCtrl::OnDragOver(QWidget* source, int x, int y) {
+    const bool taken = m_dropEnabled && TakesDrag(source);
+    const int row = taken ? rowAt(viewport()->mapFromGlobal(QPoint(x, y)).y()) : -1;
+    const ListDropTarget::Change change = m_drop.Over(taken, row);
+    ShowDropChange(change);
+    ZelDragSource::SetCursor(taken ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    return taken && change.highlightMoved;
+}
+
+bool CZelListCtrl::TakesDrag(QWidget*) const {
     return true;
 }
 
+bool CZelListCtrl::RefuseDrag() {
+    ShowDropChange(m_drop.Over(false, -1));
+    ZelDragSource::SetCursor(Qt::ForbiddenCursor);
+    return false;
+}
+
 void CZelListCtrl::OnDragLeave(QWidget*, int, int) {
-    m_dropRow = -1;
-    if (m_dropEnabled)
-        ClearDropHighlight();
+    ShowDropChange(m_drop.Forget());
 }
 
 void CZelListCtrl::OnDragEnd(QWidget*) {
-    m_dropRow = -1;
-    if (m_dropEnabled)
-        ClearDropHighlight();
-}
-
-void CZelListCtrl::ForgetDropRow() {
-    m_dropRow = -1;
-    ClearDropHighlight();
+    ShowDropChange(m_drop.Forget());
 }
 
 void CZelListCtrl::SortView() {}
@@ -374,8 +368,7 @@ void CZelListCtrl::SetRowSelected(int row, bool selected) {
 }
 
 void CZelListCtrl::ClearDropHighlight() {
-    if (m_dropHighlight >= 0)
-        SetDropHighlight(-1);
+    ShowDropChange(m_drop.ClearHighlight());
 }
 
 std::string CZelListCtrl::GetHeaderText(int column) const {
@@ -413,8 +406,7 @@ void CZelListCtrl::mouseMoveEvent(QMouseEvent* event) {
     const bool handled = m_dragSource.MouseMove(*event, [this](QImage& image) {
         if (!CanStartDrag(m_pressedRow))
             return false;
-        m_dropHighlight = -1;
-        m_dropRow = -1;
+        ShowDropChange(m_drop.Forget());
         image = CreateDragImage();
         return true;
     });
@@ -465,10 +457,11 @@ void CZelListCtrl::OnColumnClick(int index) {
     SetSortColumn(id, id != m_sortColumn ? true : !m_sortAscending);
 }
 
-void CZelListCtrl::SetDropHighlight(int row) {
-    const int old = m_dropHighlight;
-    m_dropHighlight = row;
-    m_model->RefreshRows(old, old);
+void CZelListCtrl::ShowDropChange(const ListDropTarget::Change& change) {
+    if (!change.highlightMoved)
+        return;
+    const int row = m_drop.GetHighlight();
+    m_model->RefreshRows(change.previousHighlight, change.previousHighlight);
     m_model->RefreshRows(row, row);
     viewport()->update();
 }

@@ -3,6 +3,7 @@
 #include "console/ui/ColumnSetModel.h"
 #include "console/ui/IColumnHost.h"
 #include "console/ui/IListSource.h"
+#include "console/ui/ListDropTarget.h"
 #include "console/ui/ListSearch.h"
 #include "console/ui/UTF8ListCtrl.h"
 #include "console/ui/ZDragTarget.h"
@@ -44,9 +45,13 @@ public:
 
     // Restores the shown columns, their order and widths saved under the name.
     virtual void LoadColumnSet(const std::string& name);
+    // A list with drops enabled takes the drags TakesDrag lets through (ListDropTarget).
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
+    // Whether the list takes a drag from the source (this list or another window); every drag
+    // unless a list says otherwise.
+    virtual bool TakesDrag(QWidget* source) const;
     // Puts the rows in the order of the sort column; the base list has no order of its own.
     virtual void SortView();
     // Whether the row may be dragged; lists that drag set the drag label here.
@@ -120,11 +125,10 @@ public:
     void SetDragEnabled(bool enabled) { m_dragEnabled = enabled; }
     void SetDropEnabled(bool enabled) { m_dropEnabled = enabled; }
     bool IsDragging() const { return m_dragSource.IsDragging(); }
-    int GetDropHighlight() const { return m_dropHighlight; }
+    int GetDropHighlight() const { return m_drop.GetHighlight(); }
     void ClearDropHighlight();
-    // The row the drag last highlighted here, kept for OnDragEnd (the drag source takes the
-    // highlight away before the drop); -1 once the drag left the list, or over no row.
-    int GetDropRow() const { return m_dropRow; }
+    // The row the drag last highlighted here, kept for OnDragEnd; see ListDropTarget.
+    int GetDropRow() const { return m_drop.GetDropRow(); }
 
     // What the exports and the printed list read (and the column set's header).
     std::vector<int> GetColumnOrderArray() const override;
@@ -140,8 +144,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-    // A drag refused over this list: no row highlighted, none kept for the drop.
-    void ForgetDropRow();
+    // Refuses the drag over this list, for a list that answers drags without OnDragOver: the
+    // no-drop cursor, no row highlighted, none kept for the drop. False: no highlight moved to
+    // a row.
+    bool RefuseDrag();
 
     std::string m_dragLabel;      // drawn into the drag image
     std::string m_emptyListText;  // what derived lists show while they have no rows
@@ -158,7 +164,8 @@ private:
     void OnColumnClick(int index);
     // Shows the sort mark on the sort column's header, wherever the column is now.
     void MarkSortColumn();
-    void SetDropHighlight(int row);
+    // Repaints the rows whose highlight the change moved.
+    void ShowDropChange(const ListDropTarget::Change& change);
 
     ZelListModel* m_model;
     const ZImageList* m_images = nullptr;
@@ -170,7 +177,6 @@ private:
     bool m_sortChosen = false;
     bool m_dragEnabled = false;
     bool m_dropEnabled = false;
-    int m_dropHighlight = -1;
-    int m_dropRow = -1;  // see GetDropRow
+    ListDropTarget m_drop;
     int m_pressedRow = -1;
 };

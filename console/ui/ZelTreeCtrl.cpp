@@ -13,16 +13,17 @@ CZelTreeCtrl::~CZelTreeCtrl() {
     SelectDropTarget(nullptr);
 }
 
-bool CZelTreeCtrl::OnDragOver(QWidget*, int x, int y) {
-    if (!m_dropTarget) {
-        ZelDragSource::SetCursor(Qt::ForbiddenCursor);
-        return false;
-    }
-    HTREEITEM item = itemAt(viewport()->mapFromGlobal(QPoint(x, y)));
+bool CZelTreeCtrl::OnDragOver(QWidget* source, int x, int y) {
+    const bool taken = m_dropTarget && TakesDrag(source);
+    HTREEITEM item = taken ? itemAt(viewport()->mapFromGlobal(QPoint(x, y))) : nullptr;
+    ZelDragSource::SetCursor(taken ? Qt::ArrowCursor : Qt::ForbiddenCursor);
     if (item == GetDropHilightItem())
         return false;
     SelectDropTarget(item);
-    ZelDragSource::SetCursor(Qt::ArrowCursor);
+    return taken;
+}
+
+bool CZelTreeCtrl::TakesDrag(QWidget*) const {
     return true;
 }
 

@@ -21,9 +21,15 @@ public:
     explicit CZelTreeCtrl(QWidget* parent = nullptr);
     ~CZelTreeCtrl() override;
 
+    // A tree that is a drop target takes the drags TakesDrag lets through: the item under the
+    // mouse is highlighted with the arrow cursor; a refused drag highlights nothing, with the
+    // no-drop cursor, as the lists do (ListDropTarget).
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDragLeave(QWidget* source, int x, int y) override;
     void OnDragEnd(QWidget* source) override;
+    // Whether the tree takes a drag from the source (this tree or another window); every drag
+    // unless a tree says otherwise.
+    virtual bool TakesDrag(QWidget* source) const;
     // Whether the item may be dragged; derived trees set the drag text here.
     virtual bool CanStartDrag(HTREEITEM item);
     // The drag text on a dark blue band.

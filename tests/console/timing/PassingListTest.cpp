@@ -13,6 +13,7 @@
 #include "console/timing/TimingFrameWnd.h"
 #include "console/timing/TimingManager.h"
 #include "console/ui/UTF8Button.h"
+#include "console/ui/ZelDragSource.h"
 #include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
@@ -32,6 +33,8 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -219,12 +222,18 @@ TEST_F(PassingListTest, AYellowFlagDraggedOntoALaterRowLandsAMillisecondAfterIt)
     EXPECT_EQ(moved->GetPassingTime(), targetTime + 1000);
     EXPECT_EQ(IndexOf(kYellowFlag), IndexOf(11) + 1);
 
-    // A drag from another window is not taken, even while this list has a row in hand.
+    // A drag from another window is not taken, even while this list has a row in hand: no row
+    // highlighted, and the no-drop cursor.
     MarkSent();
     ASSERT_TRUE(List().CanStartDrag(IndexOf(kYellowFlag)));
+    ZelDragSource drag(View());
+    drag.Begin(QImage(), QPoint(0, 0));
     const QPoint again = ScreenPointOf(IndexOf(4));
     List().OnDragOver(&View(), again.x(), again.y());
     EXPECT_EQ(List().GetDropHighlight(), -1);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ForbiddenCursor);
+    drag.Cancel();
     List().OnDragEnd(&View());
     EXPECT_EQ(Sent(RM_LapRowsChanged), 0u);
 
