@@ -1,13 +1,21 @@
 #include "core/kernel/ZelMessageQueue.h"
 
 #include "core/kernel/Message.h"
+#include "core/kernel/QueueLookBeforeSleep.h"
 
+#include <chrono>
 #include <cstdint>
 #include <utility>
 
 namespace {
-constexpr int kSpinsBeforeSleep = 256;
 constexpr size_t kCacheLine = 64;
+// Looks at the posts between two readings of the clock: a reading costs about as much as a few
+// pauses, a look a cache line.
+constexpr int kPausesPerClockReading = 32;
+
+// Whether the last post this thread waited for came within kQueueLookBeforeSleep of its starting
+// to wait: the rhythm of the thread that owns a queue, which only that thread reads and writes.
+thread_local bool t_postsComeSoon = false;
 
 // Tells the processor that this thread only waits for another one's write: it lets the other
 // hardware thread of the core run meanwhile, and keeps this thread on its processor.
@@ -110,14 +118,27 @@ void CZelMessageQueue::TakePosts() {
 }
 
 void CZelMessageQueue::WaitForPost() {
-    // A busy producer usually posts again within microseconds: looking a few times before
-    // sleeping spares it the system call that wakes a sleeping owner. The looks pause the
-    // processor rather than give it up: on a busy machine every yield sent the thread to the
-    // back of the run queue, dozens of times before each sleep, so that each kernel thread
-    // waited for a processor far longer than it worked, and a passing waited with it.
-    for (int i = 0;
-         i < kSpinsBeforeSleep && !HasPosts() && m_accepting.load(std::memory_order_acquire); ++i) {
-        PauseProcessor();
+    // A sleeping owner costs its poster a system call and itself a wake-up, tens of microseconds
+    // each on a virtual machine and more on a busy one, so the owner looks for posts a while
+    // before it sleeps. How long follows the thread's rhythm: a passing crosses the kernel
+    // thread several times within a fraction of a millisecond, and a thread whose last post came
+    // that soon looks long enough to take the next one awake; a thread whose posts come
+    // milliseconds apart, as most do, only glances, since a long look would only hold a processor
+    // that the road's other threads wait for on a busy machine. The while is measured by the
+    // clock, not by a count of looks, which lasts a few microseconds on one processor and far
+    // longer on another. The looks pause the processor rather than give it up: a yield sent the
+    // thread to the back of the run queue on a busy machine, dozens of times before each sleep.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point until =
+        start + (t_postsComeSoon ? kQueueLookBeforeSleep : kQueueGlanceBeforeSleep);
+    while (!HasPosts() && m_accepting.load(std::memory_order_acquire)) {
+        for (int i = 0; i < kPausesPerClockReading && !HasPosts(); ++i) {
+            PauseProcessor();
+        }
+        if (Clock::now() >= until) {
+            break;
+        }
     }
     while (true) {
         const uint32_t signal = m_signal.load(std::memory_order_seq_cst);
@@ -127,11 +148,12 @@ void CZelMessageQueue::WaitForPost() {
         if (m_posts.load(std::memory_order_seq_cst) != nullptr ||
             !m_accepting.load(std::memory_order_seq_cst)) {
             m_sleeping.store(false, std::memory_order_relaxed);
-            return;
+            break;
         }
         m_signal.wait(signal, std::memory_order_seq_cst);
         m_sleeping.store(false, std::memory_order_relaxed);
     }
+    t_postsComeSoon = Clock::now() - start < kQueueLookBeforeSleep;
 }
 
 std::unique_ptr<CMessage> CZelMessageQueue::GetMessage(bool wait) {

@@ -1,18 +1,36 @@
 #include "core/kernel/ZelMessageQueue.h"
 
 #include "core/kernel/Message.h"
+#include "core/kernel/QueueLookBeforeSleep.h"
 #include "tests/core/kernel/CountedMessage.h"
+#include "tests/support/TestTimeScale.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// The scheduler's state of a thread of this process: 'R' running or runnable, 'S' asleep ...
+char ThreadState(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the command name, which is in parentheses and may hold spaces.
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
 
 std::unique_ptr<CMessage> MessageWith(uint16_t id, int32_t value) {
     auto message = std::make_unique<CMessage>(id, 0, 0, 0);
@@ -131,10 +149,12 @@ TEST(ZelMessageQueueTest, KeepsEachProducersOrderUnderSeveralProducers) {
 }
 
 TEST(ZelMessageQueueTest, EveryPostToASleepingReaderWakesIt) {
-    // Post, then wait until the reader has taken the message and gone back to sleep on the empty
-    // queue: each round crosses the reader's way to sleep at another moment, and a wake-up that
-    // got lost would leave the producer waiting for good.
+    // Post, then wait until the reader has taken the message and gone back to look for posts or
+    // to sleep on the empty queue: the rounds cross the reader's way at every moment from its
+    // first look to past its sleep, and a wake-up that got lost would leave the producer waiting
+    // for good.
     constexpr int kRounds = 3000;
+    constexpr int kMoments = 40;
     CZelMessageQueue queue;
     std::atomic<int> taken{0};
     std::thread reader([&] {
@@ -145,18 +165,37 @@ TEST(ZelMessageQueueTest, EveryPostToASleepingReaderWakesIt) {
             taken.notify_one();
         }
     });
+    const auto pastTheLook = kQueueLookBeforeSleep * 5 / 4;
     for (int i = 0; i < kRounds; ++i) {
         queue.PostMessage(MessageWith(1, i));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + ScaledTimeout(std::chrono::seconds(10));
         while (taken.load(std::memory_order_acquire) <= i) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "round " << i;
             std::this_thread::yield();
         }
-        // Give the reader more time each round to get further on its way to sleep.
-        if (i % 40 != 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(i % 40));
+        if (i % kMoments != 0)
+            std::this_thread::sleep_for(pastTheLook * (i % kMoments) / kMoments);
     }
     reader.join();
+}
+
+TEST(ZelMessageQueueTest, AnOwnerWithNothingToTakeSleepsOnceItHasLookedAWhile) {
+    // An idle owner looks for posts only for a while: then it sleeps, off the processor, until a
+    // post wakes it.
+    CZelMessageQueue queue;
+    std::atomic<pid_t> owner{0};
+    std::atomic<bool> gotOne{false};
+    std::thread reader([&] {
+        owner.store(gettid(), std::memory_order_release);
+        gotOne.store(queue.GetMessage(true) != nullptr, std::memory_order_release);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return owner.load(std::memory_order_acquire) != 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return ThreadState(owner.load()) == 'S'; }))
+        << "state " << ThreadState(owner.load());
+    EXPECT_FALSE(gotOne.load(std::memory_order_acquire));
+    queue.PostMessage(MessageWith(2, 7));
+    reader.join();
+    EXPECT_TRUE(gotOne.load());
 }
 
 }  // namespace
