@@ -71,6 +71,27 @@ protected:
             << " rows" << Told();
     }
 
+    // The ids, in id order, of the passings (not flags) listed before the flag row in the flag's
+    // lead lap.
+    std::vector<uint32_t> PassingsOfTheLapUpTo(uint32_t flagId) {
+        std::vector<uint32_t> ids;
+        const CRMLapViewRow* flag = PassingRow(flagId);
+        if (flag == nullptr) {
+            return ids;
+        }
+        CLapViewListCtrl& list = PassingList();
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            const CRMLapViewRow* row = list.GetRowAt(i);
+            if (row != nullptr && !row->IsFlag() &&
+                row->GetPassingTime() < flag->GetPassingTime() &&
+                row->GetFields().leadLaps == flag->GetFields().leadLaps) {
+                ids.push_back(row->GetId());
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
     uint32_t Flags(uint32_t rowId) {
         const CRMLapViewRow* row = PassingRow(rowId);
         return row != nullptr ? row->GetFlags() : 0xFFFFFFFF;
@@ -91,13 +112,15 @@ TEST_F(TimingEndToEndOvalTest, CautionFlagsAndLineups) {
     ASSERT_NE(lineup, nullptr) << "the timing window of an oval has no line-up dialog";
     ASSERT_FALSE(lineup->isVisible());
 
-    // Yellow once the whole field has ended its third lap, red half a second later: the dialog
-    // proposes going back to the lap before.
-    ASSERT_TRUE(RunUntilCaseTime(race.Crossing(TimingRace::kKnownCars - 1, 3) + 0.3));
+    // Yellow once the whole field has ended its third lap, red a quarter of a second later, before
+    // the leader ends the next (on the case's clock, however long the yellow took to come back):
+    // the dialog proposes going back to the lap before.
+    const double yellowAt = race.Crossing(TimingRace::kKnownCars - 1, 3) + 0.3;
+    ASSERT_TRUE(RunUntilCaseTime(yellowAt));
     ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F6));
     EXPECT_TRUE(RunUntil([&] { return lineup->isVisible() && FlagRow(kYellow) != kNoRow; }))
         << "no line-up dialog after the yellow flag:" << DescribePassings();
-    ASSERT_TRUE(RunUntilCaseTime(CaseTime() + 0.5));
+    ASSERT_TRUE(RunUntilCaseTime(yellowAt + 0.25));
     ASSERT_NO_FATAL_FAILURE(PressKey(Qt::Key_F7));
     uint32_t red = 0;
     ASSERT_TRUE(RunUntil([&] {
@@ -109,12 +132,16 @@ TEST_F(TimingEndToEndOvalTest, CautionFlagsAndLineups) {
     ASSERT_GE(redLap, 2);
     EXPECT_EQ(LapText(*lineup), std::to_string(redLap - 1));
 
-    // Back to the last completed lap: the passings of the red flag's lap are deleted, and the
-    // line-up is the server's results of the lap before.
+    // Back to the last completed lap: the passings of the red flag's lap up to the flag are
+    // deleted, and the line-up is the server's results of the lap before. On time, the red comes
+    // before the leader's next crossing and they are the whole field's; on a machine so slow that
+    // the key came later, they are those of the next lap that came before it.
+    const std::vector<uint32_t> redLapPassings = PassingsOfTheLapUpTo(red);
     ASSERT_NO_FATAL_FAILURE(Click(*lineup, CLineupDialog::kMakeLineupId));
     AwaitTheLineup(*lineup, "back to the last completed lap");
-    const std::vector<uint32_t> deleted = lineup->GetJob()->GetUndoIds();
-    EXPECT_EQ(deleted.size(), TimingRace::kKnownCars)
+    std::vector<uint32_t> deleted = lineup->GetJob()->GetUndoIds();
+    std::sort(deleted.begin(), deleted.end());
+    EXPECT_EQ(deleted, redLapPassings)
         << "the line-up deleted " << deleted.size() << " passings:" << DescribePassings();
     for (const uint32_t id : deleted) {
         EXPECT_NE(Flags(id) & CRMLapViewRow::kFlagDeleted, 0u)
