@@ -26,6 +26,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -49,22 +49,6 @@ constexpr uint32_t kFinal = RMCommFixture::kOtherRun;
 constexpr uint32_t kDay = 1'750'032'000;
 using Dialog = CCopyCompetitorsDialog;
 using Model = CopyCompetitorsModel;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string& question, const std::string&) override {
-        questions.push_back(question);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question;
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-    std::vector<std::string> questions;
-};
 
 class CopyCompetitorsDialogTest : public testing::Test {
 protected:
@@ -146,7 +130,7 @@ protected:
     FakeServices m_services;
     CZelStyleTable m_styles;
     ResultManagerEcho m_echo;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
 };
 
 TEST_F(CopyCompetitorsDialogTest, ListsTheResultsWithMarksAndTheTargets) {

@@ -15,12 +15,12 @@
 #include "core/model/Run.h"
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,22 +35,6 @@ constexpr uint32_t kFinal = RMCommFixture::kOtherRun;
 constexpr uint32_t kDay = 1'750'032'000;  // a midnight, universal time
 using Model = CopyCompetitorsModel;
 using Result = CopyCompetitorsModel::Result;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string& question, const std::string&) override {
-        questions.push_back(question);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question;
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-    std::vector<std::string> questions;
-};
 
 class CopyCompetitorsModelTest : public ::testing::Test {
 protected:
@@ -127,7 +111,7 @@ protected:
     ResultManagerEcho m_echo;
     CCompetitorsObserver m_lists;
     std::unique_ptr<Model> m_model;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
     std::vector<std::string> m_reports;
 };
 

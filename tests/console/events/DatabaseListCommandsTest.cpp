@@ -15,11 +15,11 @@
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,22 +28,6 @@ namespace {
 constexpr uint32_t kDatabase = DatabaseListCommands::kDatabase;
 constexpr uint32_t kGroup = 0x80000010;
 constexpr uint32_t kRun = RMCommFixture::kRun;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string&, const std::string&) override {
-        ++asked;
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-    int asked = 0;
-};
 
 class DatabaseListCommandsTest : public ::testing::Test {
 protected:
@@ -79,7 +63,7 @@ protected:
     ResultManagerEcho m_echo;
     CCompetitorsObserver m_lists;
     FakeMessageBox m_box;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
 };
 
 TEST_F(DatabaseListCommandsTest, AddingToARunTakesItsGroupAlongInOneCommit) {
@@ -88,7 +72,7 @@ TEST_F(DatabaseListCommandsTest, AddingToARunTakesItsGroupAlongInOneCommit) {
     const size_t added = m_echo.JournalOf(DM_AddCompetitor).size();
     const CompetitorTransfer::Summary summary = DatabaseListCommands::AddToTarget(
         m_echo.Comm(), kRun, {21, 22, 23, 99}, m_answers, m_box, nullptr);
-    EXPECT_EQ(m_answers.asked, 1);
+    EXPECT_EQ(m_answers.questions.size(), 1u);
     EXPECT_EQ(summary.added, 2u);
     EXPECT_EQ(summary.updated, 1u);
     m_echo.Answer();

@@ -15,12 +15,12 @@
 #include "core/model/Run.h"
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,22 +33,6 @@ constexpr uint32_t kHeat = RMCommFixture::kRun;        // started, in the heats
 constexpr uint32_t kFinal = RMCommFixture::kOtherRun;  // finished, in the finals
 constexpr uint32_t kMerge = 0x20000001;                // in the heats
 using Drop = EventTreeDrop;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string&, const std::string&) override {
-        ++asked;
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-    int asked = 0;
-};
 
 class EventTreeDropTest : public ::testing::Test {
 protected:
@@ -126,7 +110,7 @@ protected:
     EnglishLanguage m_english;
     ResultManagerEcho m_echo;
     CCompetitorsObserver m_lists;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
     Drop m_drop{m_echo.Comm()};
     size_t m_mark = 0;
 };
@@ -204,7 +188,7 @@ TEST_F(EventTreeDropTest, CompetitorsFollowTheTransferRulesInOneCommit) {
     const CompetitorTransfer::Summary summary = m_drop.DropCompetitors(
         kHeat, {1, 2, 3, 4}, kFinals, Drop::kMoveHere, m_answers,
         [&told](const std::string& text, const std::string&) { told.push_back(text); });
-    EXPECT_EQ(m_answers.asked, 1);
+    EXPECT_EQ(m_answers.questions.size(), 1u);
     EXPECT_EQ(summary.added, 1u);
     EXPECT_EQ(summary.skipped, 2u);
     EXPECT_EQ(summary.refused, 1u);
@@ -247,7 +231,7 @@ TEST_F(EventTreeDropTest, AMoveClosesTheGapsItLeavesOnTheSourceGrid) {
     const CompetitorTransfer::Summary summary =
         m_drop.DropCompetitors(kHeat, {2, 3}, kFinal, Drop::kMoveHere, m_answers, {});
     EXPECT_EQ(summary.added, 2u);
-    EXPECT_EQ(m_answers.asked, 0);
+    EXPECT_TRUE(m_answers.questions.empty());
     m_echo.Answer();
     EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 2), nullptr);
     EXPECT_EQ(m_echo.Comm().FindCompetitor(kHeat, 3), nullptr);

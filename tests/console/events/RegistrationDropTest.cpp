@@ -15,11 +15,11 @@
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,22 +28,6 @@ namespace {
 constexpr uint32_t kDatabase = RegistrationDrop::kDatabase;
 constexpr uint32_t kGroup = 0x80000010;
 constexpr uint32_t kRun = RMCommFixture::kRun;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string& question, const std::string&) override {
-        asked.push_back(question);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-    std::vector<std::string> asked;
-};
 
 // Completes places on every change of the run's list, as the registration view does.
 class RunList : public CCompetitorsObserver {
@@ -96,14 +80,14 @@ protected:
     CCompetitorsObserver m_lists;
     RunList m_run{m_echo.Comm()};
     FakeMessageBox m_box;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
 };
 
 TEST_F(RegistrationDropTest, ACompetitorOfTheGroupJoinsTheRunAndUpdatesTheGroupUnasked) {
     const size_t additions = m_echo.JournalOf(DM_AddCompetitor).size();
     const CompetitorTransfer::Summary summary =
         RegistrationDrop::Drop(m_echo.Comm(), kRun, {21}, m_answers, m_box, nullptr);
-    EXPECT_TRUE(m_answers.asked.empty());
+    EXPECT_TRUE(m_answers.questions.empty());
     EXPECT_EQ(summary.added, 1u);
     m_echo.Answer();
     EXPECT_EQ(m_echo.JournalOf(DM_AddCompetitor).size() - additions, 1u)
@@ -122,7 +106,7 @@ TEST_F(RegistrationDropTest, NoToAllSkipsTheDuplicatesAndGoesOn) {
     m_answers.answers = {IQuestionPrompt::kNoToAll};
     const CompetitorTransfer::Summary summary = RegistrationDrop::Drop(
         m_echo.Comm(), kRun, {21, 23, 22, 24, 25}, m_answers, m_box, nullptr);
-    EXPECT_EQ(m_answers.asked.size(), 1u);
+    EXPECT_EQ(m_answers.questions.size(), 1u);
     EXPECT_EQ(summary.added, 3u);
     EXPECT_EQ(summary.skipped, 2u);
     m_echo.Answer();

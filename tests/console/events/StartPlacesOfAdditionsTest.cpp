@@ -17,6 +17,7 @@
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -34,20 +35,6 @@ namespace {
 constexpr uint32_t kDatabase = DatabaseListCommands::kDatabase;
 constexpr uint32_t kGroup = 0x80000010;
 constexpr uint32_t kRun = RMCommFixture::kRun;
-
-class Answers : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string&, const std::string&) override {
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question";
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<int32_t> answers;
-};
 
 // A console completing places on every change of the run's list, as the registration view does.
 class Console : public CCompetitorsObserver {
@@ -126,7 +113,7 @@ protected:
     Console m_a{m_first};
     Console m_b{m_second};
     FakeMessageBox m_box;
-    Answers m_answers;
+    ScriptedQuestionPrompt m_answers;
 };
 
 using Action = std::function<CompetitorTransfer::Summary(CRMComm&, IQuestionPrompt&, IMessageBox&)>;

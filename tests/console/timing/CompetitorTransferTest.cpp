@@ -10,6 +10,7 @@
 #include "core/model/Run.h"
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/ScriptedQuestionPrompt.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,6 @@ constexpr uint32_t kDatabase = 0x80000000;
 
 using Outcome = CompetitorTransfer::Outcome;
 using Prompt = IQuestionPrompt;
-
-class ScriptedPrompt : public IQuestionPrompt {
-public:
-    int32_t Ask(const std::string& question, const std::string& caption) override {
-        asked.push_back(question);
-        captions.push_back(caption);
-        if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << question;
-            return kCancel;
-        }
-        const int32_t answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<int32_t> answers;
-    std::vector<std::string> asked;
-    std::vector<std::string> captions;
-};
 
 CBaseCompetitor Source(const std::string& registration, const std::string& number,
                        const std::string& name, std::vector<uint32_t> transponders = {}) {
@@ -101,7 +83,7 @@ protected:
 
     EnglishLanguage m_english;
     ResultManagerEcho m_echo;
-    ScriptedPrompt m_prompt;
+    ScriptedQuestionPrompt m_prompt;
     CCompetitorsObserver m_observer;
     std::vector<std::string> m_reported;
 };
@@ -217,12 +199,12 @@ TEST_F(CompetitorTransferTest, DuplicatesAndConflictsFollowTheRegistrationAndEve
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_prompt = ScriptedPrompt();
+        m_prompt = ScriptedQuestionPrompt();
         m_prompt.answers = c.answers;
         m_reported.clear();
         CompetitorTransfer transfer = Transfer();
         EXPECT_EQ(transfer.Add(c.source, c.target, {}), c.outcome);
-        EXPECT_EQ(m_prompt.asked.size(), c.asked);
+        EXPECT_EQ(m_prompt.questions.size(), c.asked);
         std::vector<uint32_t> reported;
         for (const CompetitorTransfer::Conflict& conflict : transfer.GetConflicts()) {
             reported.push_back(conflict.transponder);
@@ -238,8 +220,8 @@ TEST_F(CompetitorTransferTest, TheQuestionAndTheConflictNameTheCompetitors) {
     CompetitorTransfer transfer = Transfer();
     m_prompt.answers = {Prompt::kNo};
     transfer.Add(Source("7", "7", "Anita"), kRun, {});
-    ASSERT_EQ(m_prompt.asked.size(), 1u);
-    EXPECT_EQ(m_prompt.asked[0],
+    ASSERT_EQ(m_prompt.questions.size(), 1u);
+    EXPECT_EQ(m_prompt.questions[0],
               "Car [7 Anita Source] is already in this run.\r\n\r\nUpdate the information?");
     EXPECT_EQ(m_prompt.captions[0], "Cannot add competitor to this run.");
     transfer.Add(Source("R9", "9", "Ida", {1030}), kGroup, {});
@@ -284,7 +266,7 @@ TEST_F(CompetitorTransferTest, ARunTargetCanTakeTheGroupAlong) {
     // Updated in the run after the question, new in the group.
     EXPECT_EQ(transfer.Add(Source("12", "12", "Benno", {1002}), kRun, withGroup),
               Outcome::kUpdated);
-    EXPECT_EQ(m_prompt.asked.size(), 1u);
+    EXPECT_EQ(m_prompt.questions.size(), 1u);
     Commit(transfer);
     EXPECT_EQ(FirstName(kRun, "30"), "Doris");
     EXPECT_EQ(FirstName(kGroup, "30"), "Doris");
@@ -348,7 +330,7 @@ TEST_F(CompetitorTransferTest, TheSeriesOfAnswersAddsUpdatesSkipsAndCancels) {
         m_observer.Attach(m_echo.Comm().FindRun(kRun));
         m_echo.Answer();
         ASSERT_EQ(FirstName(kRun, "7"), "Anna");
-        m_prompt = ScriptedPrompt();
+        m_prompt = ScriptedQuestionPrompt();
         m_prompt.answers = c.answers;
         CompetitorTransfer transfer = Transfer();
         std::vector<Outcome> outcomes;
