@@ -73,8 +73,7 @@ void CRMComm::HandleMessage(CMessage& message) {
     const uint16_t id = message.GetId();
     if (id == DM_GetPassings || id == DM_AddPassings || id == DM_ModifyPassings) {
         RoutePassingMessage(message);
-    } else if ((id >= RM_LapRows && id <= RM_SectionResults && id != RM_LapViewClose) ||
-               id == RM_LapRowsPiece) {
+    } else if (id >= RM_LapRows && id <= RM_SectionResults && id != RM_LapViewClose) {
         RouteLapViewMessage(message);
     } else if (id == RM_ViewList) {
         ReadViewList(message);
