@@ -11,6 +11,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/timing/LineupRows.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +22,14 @@
 
 namespace {
 
-constexpr uint32_t kRun = RMCommFixture::kRun;
-constexpr int64_t kSecond = 1'000'000;
-constexpr int64_t kStart = 36'000 * kSecond;
-constexpr uint32_t kGreen = 1;
-constexpr uint32_t kYellowNC = 3;
-constexpr uint32_t kRed = 4;
+using namespace lineuprows;
 
+constexpr uint32_t kRun = RMCommFixture::kRun;
+
+// Car `car`'s passing `id` seconds after the start.
 RMLapRow Passing(uint32_t id, int32_t car, uint16_t lap, uint16_t leadLaps,
                  uint32_t colour = kGreen) {
-    RMLapRow row = LapRow(id, kStart + id * kSecond, car, 0, 1000 + static_cast<uint32_t>(car));
-    row.lap = lap;
-    row.leadLaps = leadLaps;
-    row.flags |= colour << CRMLapViewRow::kColourShift;
-    return row;
+    return lineuprows::Passing(id, car, lap, leadLaps, id, colour);
 }
 
 // Lead laps 4 to 6. Car 4 is a lap down; car 5 is hidden from the result; car 6 has not started

@@ -18,6 +18,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/timing/LineupRows.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -36,22 +37,9 @@
 
 namespace {
 
-constexpr uint32_t kRun = RMCommFixture::kRun;
-constexpr int64_t kSecond = 1'000'000;
-constexpr int64_t kStart = 36'000 * kSecond;
-constexpr uint32_t kGreen = 1;
-constexpr uint32_t kYellow = 2;
-constexpr uint32_t kRed = 4;
+using namespace lineuprows;
 
-RMLapRow Passing(uint32_t id, int32_t car, uint16_t lap, uint16_t leadLaps, double at,
-                 uint32_t colour = kGreen) {
-    RMLapRow row = LapRow(id, kStart + static_cast<int64_t>(at * kSecond), car, 0,
-                          1000 + static_cast<uint32_t>(car));
-    row.lap = lap;
-    row.leadLaps = leadLaps;
-    row.flags |= colour << CRMLapViewRow::kColourShift;
-    return row;
-}
+constexpr uint32_t kRun = RMCommFixture::kRun;
 
 // Five cars, lead laps 1-5 complete, cars 1-3 into lead lap 6 (ids 26-28).
 std::vector<RMLapRow> Race() {

@@ -13,6 +13,7 @@
 #include "core/model/BaseRun.h"
 #include "core/model/Run.h"
 #include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/timing/LineupRows.h"
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +25,10 @@
 
 namespace {
 
-constexpr uint32_t kRun = RMCommFixture::kRun;
-constexpr int64_t kSecond = 1'000'000;
-constexpr int64_t kStart = 36'000 * kSecond;
-constexpr uint32_t kGreen = 1;
-constexpr uint32_t kYellow = 2;
-constexpr uint32_t kYellowNC = 3;
-constexpr uint32_t kRed = 4;
-constexpr int64_t kNoSetting = 0x7FFFFFFFFFFFFFFF;
+using namespace lineuprows;
 
-// A passing of car `car` on its lap `lap` while the leader has `leadLaps`, `at` seconds after
-// the start, under the flag colour.
-RMLapRow Passing(uint32_t id, int32_t car, uint16_t lap, uint16_t leadLaps, double at,
-                 uint32_t colour = kGreen) {
-    RMLapRow row = LapRow(id, kStart + static_cast<int64_t>(at * kSecond), car, 0,
-                          1000 + static_cast<uint32_t>(car));
-    row.lap = lap;
-    row.leadLaps = leadLaps;
-    row.flags |= colour << CRMLapViewRow::kColourShift;
-    return row;
-}
+constexpr uint32_t kRun = RMCommFixture::kRun;
+constexpr int64_t kNoSetting = 0x7FFFFFFFFFFFFFFF;
 
 // Cars 1-4 on the lead lap, car 5 a lap down; lead laps 1-5 complete (ids 1-25), then cars 1-3
 // start lead lap 6 (ids 26-28). Car c crosses in lead lap l at 62 l + c seconds.
