@@ -226,23 +226,24 @@ bool CRMLapView::HandleRows(CMessage& message) {
     }
     // The rows in their places' order, which is the list's: the server keeps it in time order,
     // and sorted by time the rows need no sort at all.
+    // The order is a total one (the row id decides last): a list already in it is the sort's
+    // result. Whether it is, and the latest time, are found in the same walk that links the
+    // rows: a million rows are a hundred megabytes, each walk over them a pass through memory.
     m_sorted.reserve(m_rows.GetCount());
-    m_rows.ForEach([this](CRMLapViewRow& row) {
+    m_latestTime = kNoLatestTime;
+    bool inOrder = true;
+    m_rows.ForEach([this, &inOrder](CRMLapViewRow& row) {
         Resolve(row);
         if (row.HasPassingTime()) {
             row.m_sorted = true;
+            inOrder = inOrder && (m_sorted.empty() || !Less(row, *m_sorted.back()));
             m_sorted.push_back(&row);
+            m_latestTime = std::max(m_latestTime, row.GetPassingTime());
         }
     });
-    // The order is a total one (the row id decides last): a list already in it is the sort's
-    // result.
-    if (!std::is_sorted(m_sorted.begin(), m_sorted.end(),
-                        [this](const CRMLapViewRow* a, const CRMLapViewRow* b) {
-                            return Less(*a, *b);
-                        })) {
+    if (!inOrder) {
         Sort();
     }
-    RecomputeLatestTime();
     const int64_t elapsedMs = (CClock::Current().GetCounterTimeUs() - startUs) / 1000;
     DebugPrint("All passigns in RMComm took %d msec.\r\n", static_cast<int>(elapsedMs));
     Notify([this](CRMLapViewObserver& o) { o.OnRowsRefreshed(this); });
