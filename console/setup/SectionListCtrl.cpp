@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -68,10 +70,14 @@ CSectionListCtrl::~CSectionListCtrl() = default;
 void CSectionListCtrl::Init(CData* data, bool readOnly) {
     m_data = data;
     m_readOnly = readOnly;
+    std::vector<int> widths;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
         InsertColumnUtf8(static_cast<int>(column), Text(kColumns[column].key),
                          kColumns[column].format, kColumns[column].width);
+        widths.push_back(kColumns[column].width);
     }
+    // The track setup dialog gives the list less room than these widths ask for.
+    KeepColumnsInWidth(std::move(widths));
     setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(this, &QWidget::customContextMenuRequested, this,
                      [this](const QPoint& at) { ShowMenu(at); });

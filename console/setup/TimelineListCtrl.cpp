@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,10 +40,14 @@ std::string Text(const char* key) {
 CTimelineListCtrl::CTimelineListCtrl(CDMTimelinesDialog& panel, TimelineOrderModel::List kind,
                                      QWidget* parent)
     : CZelListCtrl(parent), m_panel(panel), m_kind(kind) {
+    std::vector<int> widths;
     for (size_t column = 0; column < std::size(kColumns); ++column) {
         InsertColumnUtf8(static_cast<int>(column), Text(kColumns[column].key),
                          kColumns[column].format, kColumns[column].width);
+        widths.push_back(kColumns[column].width);
     }
+    // The track setup dialog gives the list less room than these widths ask for.
+    KeepColumnsInWidth(std::move(widths));
     CZelPng png;
     if (png.LoadResource(kImages)) {
         m_images = ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), 18, 16,

@@ -1,5 +1,6 @@
 #include "console/ui/ZelListCtrl.h"
 
+#include "console/ui/ColumnFit.h"
 #include "console/ui/ColumnMenu.h"
 #include "console/ui/SelectionKeeper.h"
 #include "console/ui/ZListCustomDraw.h"
@@ -13,12 +14,17 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/Package.h"
 #include "core/foundation/TextFunctions.h"
+#include "platform/ui/ZImageList.h"
 #include "platform/ui/ZMenu.h"
+#include "platform/ui/ZText.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QStyle>
 
 CZelListCtrl::CZelListCtrl(QWidget* parent)
     : CUTF8ListCtrl(parent, OwnModel{}),
@@ -322,6 +328,54 @@ void CZelListCtrl::GetContextMenuPoint(ZPoint& point) const {
 
 void CZelListCtrl::SetItemCount(int count) {
     m_model->SetRowCount(count);
+    FitColumns();
+}
+
+void CZelListCtrl::KeepColumnsInWidth(std::vector<int> wanted) {
+    m_keptWidths = std::move(wanted);
+    FitColumns();
+}
+
+void CZelListCtrl::resizeEvent(QResizeEvent* event) {
+    CUTF8ListCtrl::resizeEvent(event);
+    FitColumns();
+}
+
+std::vector<int> CZelListCtrl::ColumnNeeds() const {
+    const QHeaderView& header = *horizontalHeader();
+    const QFontMetrics cells(font());
+    const QFontMetrics captions(header.font());
+    // The room the style leaves around an item's text and a header's.
+    const int cellMargins =
+        2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int captionMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    std::vector<int> needs;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        int need = captions.horizontalAdvance(ZText::ToQ(GetHeaderText(column))) + captionMargins;
+        for (int row = 0; row < m_model->rowCount(); ++row) {
+            const ZBitmap* picture =
+                m_images != nullptr ? m_images->GetImage(GetItemImage(row, column)) : nullptr;
+            const int pictureRoom =
+                picture != nullptr && !picture->IsEmpty() ? picture->width + cellMargins / 2 : 0;
+            need =
+                std::max(need, cells.horizontalAdvance(ZText::ToQ(GetItemTextUtf8(row, column))) +
+                                   cellMargins + pictureRoom);
+        }
+        needs.push_back(need);
+    }
+    return needs;
+}
+
+void CZelListCtrl::FitColumns() {
+    if (m_keptWidths.empty()) {
+        return;
+    }
+    std::vector<int> wanted = m_keptWidths;
+    wanted.resize(static_cast<size_t>(m_model->columnCount()), 0);
+    const std::vector<int> widths = ColumnFit::Widths(wanted, ColumnNeeds(), viewport()->width());
+    for (size_t column = 0; column < widths.size(); ++column) {
+        horizontalHeader()->resizeSection(static_cast<int>(column), widths[column]);
+    }
 }
 
 void CZelListCtrl::RedrawItems(int first, int last) {

@@ -105,6 +105,10 @@ public:
 
     // The number of rows of a virtual list.
     void SetItemCount(int count);
+    // From now on the columns keep within the list's width (ColumnFit): each wants its width
+    // given here and needs its header's and widest cell's; they fit again whenever the list is
+    // resized or its rows are counted anew. For lists of a few rows: every row is measured.
+    void KeepColumnsInWidth(std::vector<int> wanted);
     // Asks the rows' cells again.
     void RedrawItems(int first, int last);
     // The first row in view, and how many rows the view has room for.
@@ -140,6 +144,7 @@ public:
     CellColors GetCellColors(int row, int column) const override;
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -166,8 +171,12 @@ private:
     void MarkSortColumn();
     // Repaints the rows whose highlight the change moved.
     void ShowDropChange(const ListDropTarget::Change& change);
+    // The header's and widest cell's width of each column; see KeepColumnsInWidth.
+    std::vector<int> ColumnNeeds() const;
+    void FitColumns();
 
     ZelListModel* m_model;
+    std::vector<int> m_keptWidths;  // the wanted widths while the columns keep within the list
     const ZImageList* m_images = nullptr;
     ColumnSetModel m_columns;
     ListSearch m_search;

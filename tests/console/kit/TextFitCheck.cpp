@@ -90,3 +90,17 @@ std::string ColumnFitFault(const QTableView& list) {
     }
     return faults;
 }
+
+std::string ColumnRowFault(const QTableView& list) {
+    const QHeaderView& header = *list.horizontalHeader();
+    int total = 0;
+    for (int column = 0; column < header.count(); ++column) {
+        if (!header.isSectionHidden(column)) {
+            total += header.sectionSize(column);
+        }
+    }
+    const int room = list.viewport()->width();
+    return total > room ? "the columns are " + std::to_string(total) +
+                              " pixels wide in a list of " + std::to_string(room)
+                        : std::string();
+}

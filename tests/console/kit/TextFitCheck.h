@@ -12,3 +12,5 @@ std::string ComboTextFault(const CUTF8ComboBoxEx& box);
 // The list's shown columns: a header text, or a cell text of the rows the list shows, wider than
 // its column.
 std::string ColumnFitFault(const QTableView& list);
+// The list's shown columns together wider than the list: it scrolls sideways.
+std::string ColumnRowFault(const QTableView& list);

@@ -43,6 +43,7 @@
 #include "core/model/Track.h"
 #include "core/model/event.h"
 #include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/TextFitCheck.h"
 #include "tests/integration/console/ConsoleRace.h"
 #include "tests/integration/console/ModalOperator.h"
 #include "tests/support/Subprocess.h"
@@ -572,6 +573,14 @@ TEST_F(SetupEventEndToEndTest, TrackSetupDialog) {
         pitList.clearSelection();
         dialog.Sections().clearSelection();
         QCoreApplication::processEvents();
+        // The three lists show their columns whole, side by side within the list.
+        for (const auto& [list, name] :
+             {std::pair<const QTableView*, const char*>{&trackList, "track timelines"},
+              {&pitList, "pit timelines"},
+              {&dialog.Sections(), "sections"}}) {
+            EXPECT_EQ(ColumnFitFault(*list), "") << name;
+            EXPECT_EQ(ColumnRowFault(*list), "") << name;
+        }
         WriteScreenshot(dialog, "track-setup");
         setUp = true;
         guard.done = true;
