@@ -32,10 +32,16 @@ fi
 cmake --build "$build" -j "$jobs"
 
 # A report ends the program with a failure, so that ctest names the test that found it; the
-# processes a test starts (server, console) inherit the same settings.
+# processes a test starts (server, console) inherit the same settings. Under the thread
+# sanitizer every process writes its reports to a file of its own (<folder>/tsan.<pid>): a started
+# process's standard error goes into its test's transcript, printed only when the test fails, and
+# one killed at the end of its test leaves no exit code, so its report would be seen nowhere else.
+reports="$build/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:log_path=$reports/tsan}
 export TRAMOX_TEST_TIME_SCALE=${TRAMOX_TEST_TIME_SCALE:-3}
 
 cd "$build"
@@ -43,4 +49,14 @@ args=(--output-on-failure -j "$jobs")
 if [ $# -gt 1 ]; then
     args+=(-R "$2")
 fi
-ctest "${args[@]}"
+status=0
+ctest "${args[@]}" || status=$?
+if [ -n "$(ls -A "$reports")" ]; then
+    echo "Sanitizer reports (one file a process, in $reports):" >&2
+    for file in "$reports"/*; do
+        echo "--- $file" >&2
+        cat "$file" >&2
+    done
+    status=1
+fi
+exit "$status"
