@@ -10,13 +10,13 @@
 // - rows (the iteration's time): the race console opens the run as an operator's console does
 //   (its competitors and lap view) until its lap view holds the run's million rows;
 //   "received_ms" until the server's lap rows arrived at the console (before the console read
-//   them), "server_cpu_s" the processor time the server spent meanwhile and "server_faults_k"
-//   the thousands of pages it faulted in (where a first touch of a page is dear, they are most
-//   of its time), "rss_MB" and "hwm_MB" the server's resident memory and its peak once the
-//   rows are complete; "console_ms" from the lap rows' arrival at the console until its lap
-//   view held them all, "console_cpu_s" and "console_faults_k" the console's processor time
-//   and pages faulted in over the whole opening (receiving the rows included), and
-//   "console_hwm_MB" the console's peak resident memory then.
+//   them; the first piece's, where the list comes in pieces), "server_cpu_s" the processor time the
+//   server spent meanwhile and "server_faults_k" the thousands of pages it faulted in (where a
+//   first touch of a page is dear, they are most of its time), "rss_MB" and "hwm_MB" the server's
+//   resident memory and its peak once the rows are complete; "console_ms" from the lap rows'
+//   arrival at the console until its lap view held them all, "console_cpu_s" and "console_faults_k"
+//   the console's processor time and pages faulted in over the whole opening (receiving the rows
+//   included), and "console_hwm_MB" the console's peak resident memory then.
 // Each figure is the median over the iterations. BM_ServerRunOpeningBaseline runs the same
 // against the server program TRAMOX_BASELINE_SERVER names (another build), in the same run,
 // and the race console program TRAMOX_BASELINE_CONSOLE names, where it names one.
@@ -88,8 +88,9 @@ std::filesystem::path StoredRunFolder() {
     static const TempDir temporary;
     static const std::filesystem::path folder = [] {
         const char* kept = std::getenv("TRAMOX_BENCH_RUN_FOLDER");
-        const std::filesystem::path path =
-            kept != nullptr && *kept != '\0' ? std::filesystem::path(kept) : temporary.Path() / "run";
+        const std::filesystem::path path = kept != nullptr && *kept != '\0'
+                                               ? std::filesystem::path(kept)
+                                               : temporary.Path() / "run";
         if (std::filesystem::exists(path / "Data")) {
             return path;
         }
@@ -123,7 +124,8 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         TempDir serverData;
         TempDir consoleData;
         std::filesystem::copy(stored, serverData.Path(), std::filesystem::copy_options::recursive);
-        const std::string caseFile = WriteResumedRaceCase(consoleData.Path(), kCaseName, "opening.case.json");
+        const std::string caseFile =
+            WriteResumedRaceCase(consoleData.Path(), kCaseName, "opening.case.json");
         HeldPort discovery(HeldPort::Kind::kSharedUdp);
         RaceSession session(serverData.Path(), consoleData.Path(), discovery.Port());
         session.SetServerProgram(server);
@@ -150,9 +152,9 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         const int64_t askedUtc = NowUtc();
         const Clock::time_point asked = Clock::now();
         const size_t from = session.Console().Mark();
-        const auto rows = session.Tell("resume " + caseFile + " " + std::to_string(askedUtc),
-                                       why, kRowsWait) &&
-                          session.Tell("rows " + std::to_string(kPassings), why, kRowsWait);
+        const auto rows =
+            session.Tell("resume " + caseFile + " " + std::to_string(askedUtc), why, kRowsWait) &&
+            session.Tell("rows " + std::to_string(kPassings), why, kRowsWait);
         const Clock::time_point complete = Clock::now();
         const int64_t completeUtc = NowUtc();
         if (!rows) {
@@ -167,10 +169,12 @@ void Run(benchmark::State& state, const std::string& server, const std::string& 
         consoleFaults.push_back(static_cast<double>(MinorFaults(consolePid) - consoleFaultsBefore) /
                                 1000.0);
         consoleHwm.push_back(MegaBytes(StatusFigure(consolePid, "VmHWM")));
-        // "message 0x8000 run <run> rows <ids...> at <receipt>": the whole lap list.
+        // "message 0x8000 run <run> rows <ids...> at <receipt>": the whole lap list, or its
+        // first piece (0x8008).
         const auto list = session.Console().Expect(
             [](const std::vector<std::string>& words) {
-                return words.size() > 4 && words[0] == "message" && words[1] == "0x8000";
+                return words.size() > 4 && words[0] == "message" &&
+                       (words[1] == "0x8000" || words[1] == "0x8008");
             },
             from, RaceSession::Wait());
         const int64_t receivedUtc = list ? std::stoll(list->back()) : askedUtc;

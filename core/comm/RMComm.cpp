@@ -73,7 +73,8 @@ void CRMComm::HandleMessage(CMessage& message) {
     const uint16_t id = message.GetId();
     if (id == DM_GetPassings || id == DM_AddPassings || id == DM_ModifyPassings) {
         RoutePassingMessage(message);
-    } else if (id >= RM_LapRows && id <= RM_SectionResults && id != RM_LapViewClose) {
+    } else if ((id >= RM_LapRows && id <= RM_SectionResults && id != RM_LapViewClose) ||
+               id == RM_LapRowsPiece) {
         RouteLapViewMessage(message);
     } else if (id == RM_ViewList) {
         ReadViewList(message);

@@ -21,6 +21,8 @@ namespace {
 constexpr int64_t kNoLatestTime = std::numeric_limits<int64_t>::min();
 // How often a full list being read gives the bytes of the rows read back: about every 1.5 MB.
 constexpr uint32_t kRowsBetweenDiscards = 16384;
+// How many pieces of a list in pieces its first one makes room for by id.
+constexpr uint64_t kPiecesReserved = 32;
 
 // The key of a row in a sort column; 32-bit fields count unsigned.
 int64_t SortKey(const CRMLapViewRow& row, int32_t column) {
@@ -163,6 +165,8 @@ bool CRMLapView::HandleMessage(CMessage& message) {
     switch (message.GetId()) {
         case RM_LapRows:
             return HandleRows(message);
+        case RM_LapRowsPiece:
+            return HandleRowsPiece(message);
         case RM_LapRowAdded:
             return HandleRowAdded(message);
         case RM_LapRowsChanged:
@@ -208,7 +212,8 @@ bool CRMLapView::HandleRows(CMessage& message) {
         return Refuse(message);
     }
     HandlingScope scope(*this);
-    m_loaded = true;
+    // A whole list supersedes one coming in pieces.
+    DropPieces();
     m_sorted.clear();
     m_rows.Clear();
     m_rows.Reserve(count);
@@ -224,9 +229,63 @@ bool CRMLapView::HandleRows(CMessage& message) {
             message.GiveBackReadBytes();
         }
     }
+    ShowFullList();
+    const int64_t elapsedMs = (CClock::Current().GetCounterTimeUs() - startUs) / 1000;
+    DebugPrint("All passigns in RMComm took %d msec.\r\n", static_cast<int>(elapsedMs));
+    return true;
+}
+
+bool CRMLapView::HandleRowsPiece(CMessage& message) {
+    RMLapRowPiece piece;
+    if (!piece.ReadFrom(message)) {
+        DropPieces();
+        return Refuse(message);
+    }
+    if (piece.IsFirst()) {
+        // A list begun anew: what came of an earlier one that never ended goes.
+        m_pieceRows.Clear();
+        // Room for the whole list by id, as a full list reserves it, but only so far as a few
+        // pieces of this size could bring: the total is the peer's word.
+        m_pieceRows.Reserve(
+            std::min<uint64_t>(piece.total, uint64_t{piece.count} * kPiecesReserved));
+        m_pieceTotal = piece.total;
+        m_pieceNext = 0;
+        m_receivingPieces = true;
+    } else if (!m_receivingPieces || piece.first != m_pieceNext || piece.total != m_pieceTotal) {
+        // A piece lost or out of its place: the list cannot be made whole.
+        DropPieces();
+        return Refuse(message);
+    }
+    RMLapRow fields;
+    for (uint32_t i = 0; i < piece.count; ++i) {
+        fields.ReadFrom(message, LapRowForm::kToClient);
+        bool added = false;
+        m_pieceRows.Put(fields, added);
+    }
+    m_pieceNext += piece.count;
+    if (!piece.IsLast()) {
+        return true;
+    }
+    HandlingScope scope(*this);
+    m_sorted.clear();
+    std::swap(m_rows, m_pieceRows);
+    // The rows shown before go, as a full list's reading replaces them.
+    DropPieces();
+    ShowFullList();
+    return true;
+}
+
+void CRMLapView::DropPieces() {
+    m_pieceRows.Clear();
+    m_pieceNext = 0;
+    m_pieceTotal = 0;
+    m_receivingPieces = false;
+}
+
+void CRMLapView::ShowFullList() {
+    m_loaded = true;
     // The rows in their places' order, which is the list's: the server keeps it in time order,
-    // and sorted by time the rows need no sort at all.
-    // The order is a total one (the row id decides last): a list already in it is the sort's
+    // and sorted by time the rows need no sort at all. The order is a total one (the row id decides last): a list already in it is the sort's
     // result. Whether it is, and the latest time, are found in the same walk that links the
     // rows: a million rows are a hundred megabytes, each walk over them a pass through memory.
     m_sorted.reserve(m_rows.GetCount());
@@ -244,10 +303,7 @@ bool CRMLapView::HandleRows(CMessage& message) {
     if (!inOrder) {
         Sort();
     }
-    const int64_t elapsedMs = (CClock::Current().GetCounterTimeUs() - startUs) / 1000;
-    DebugPrint("All passigns in RMComm took %d msec.\r\n", static_cast<int>(elapsedMs));
     Notify([this](CRMLapViewObserver& o) { o.OnRowsRefreshed(this); });
-    return true;
 }
 
 bool CRMLapView::HandleRowAdded(CMessage& message) {
@@ -500,6 +556,7 @@ void CRMLapView::FreeAll() {
     // The order's memory goes too: a long run's is 8 MB.
     m_sorted = SortedRows();
     m_rows.Clear();
+    DropPieces();
     m_sectionResults.clear();
     m_latestTime = kNoLatestTime;
     m_loaded = false;
@@ -508,6 +565,7 @@ void CRMLapView::FreeAll() {
 void CRMLapView::ClearRows() {
     m_sorted.clear();
     m_rows.Clear();
+    DropPieces();
     m_sectionResults.clear();
     m_latestTime = kNoLatestTime;
     Notify([this](CRMLapViewObserver& o) { o.OnViewCleared(this); });

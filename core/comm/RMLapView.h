@@ -23,6 +23,11 @@ class CRun;
 // passing time, ascending, at first); rows that arrive in time order are appended, an earlier
 // one is inserted in place, and only full loads and changed passing times sort the whole list.
 //
+// A long run's full list may come in pieces (RM_LapRowsPiece): their rows are read as they
+// arrive into a store of their own, beside the rows shown, and only the last piece makes them
+// the view's rows, as one full list would; a list that cannot be made whole (a piece refused or
+// out of its place, the server lost) is dropped and the rows shown stay.
+//
 // A row that arrives under an id the view holds updates that row in place, so that nobody keeps
 // a pointer to a freed row. A message cut short or with a count beyond its bytes is refused
 // whole with a log line. A full list beyond the block pool's standard sizes gives the memory of
@@ -65,6 +70,7 @@ public:
     // false, logged, when it was refused as short or corrupt. Other ids are ignored.
     bool HandleMessage(CMessage& message);
     bool HandleRows(CMessage& message);
+    bool HandleRowsPiece(CMessage& message);
     bool HandleRowAdded(CMessage& message);
     bool HandleRowsChanged(CMessage& message);
     bool HandleRowsUpdate(CMessage& message);
@@ -104,6 +110,8 @@ public:
     uint32_t GetRunId() const;
     int32_t GetCloseValue() const { return m_closeValue; }
     bool IsLoaded() const { return m_loaded; }
+    // Whether a list in pieces has begun and is not whole yet.
+    bool IsReceivingPieces() const { return m_receivingPieces; }
     int64_t GetLatestTime() const { return m_latestTime; }
     int32_t GetSortColumn() const { return m_sortColumn; }
     int32_t GetSortDirection() const { return m_sortDirection; }
@@ -135,6 +143,12 @@ private:
         CRMLapView& m_view;
     };
 
+    // The store holds a full list's rows: they become the rows shown, in its order, and the
+    // observers hear OnRowsRefreshed.
+    void ShowFullList();
+    // A list in pieces that will not be made whole goes.
+    void DropPieces();
+
     bool Less(const CRMLapViewRow& a, const CRMLapViewRow& b) const;
     void Sort();
     // Puts a row into the sorted list at its place, which it returns.
@@ -162,6 +176,12 @@ private:
     int32_t m_closeValue;
     CRMData* m_bridge;
     CRMLapRowStore m_rows;
+    // The rows of a list in pieces so far, the place in the list where the next piece starts
+    // and the list's total.
+    CRMLapRowStore m_pieceRows;
+    uint32_t m_pieceNext = 0;
+    uint32_t m_pieceTotal = 0;
+    bool m_receivingPieces = false;
     SortedRows m_sorted;
     std::vector<std::unique_ptr<CRMSectionResult>> m_sectionResults;
     std::vector<std::unique_ptr<CRMLapViewRow>> m_newRows;

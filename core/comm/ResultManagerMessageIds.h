@@ -31,6 +31,9 @@ constexpr uint16_t RM_SectionResult = RM_SectionResultAdded;
 // From a client: the run's section results. From the server: groups of section results.
 constexpr uint16_t RM_SectionResults = 0x8007;
 constexpr uint16_t RM_RowSections = RM_SectionResults;
+// From the server: one piece of a whole row list too long for one message, in place of
+// RM_LapRows; the pieces come in order and the list is whole with the last (RMLapRowPiece).
+constexpr uint16_t RM_LapRowsPiece = 0x8008;
 
 // Table views. Each view message but the list starts with the client's 32-bit view id; the
 // blocks that follow are those of CVxView.

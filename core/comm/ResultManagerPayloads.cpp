@@ -24,8 +24,7 @@ void RMLapRowList::WriteTo(CVxBuffer& buffer, LapRowForm form) const {
     }
 }
 
-bool RMLapRowList::ReadHead(CVxBuffer& buffer, LapRowForm form, uint32_t& runId,
-                            uint32_t& count) {
+bool RMLapRowList::ReadHead(CVxBuffer& buffer, LapRowForm form, uint32_t& runId, uint32_t& count) {
     buffer.GetUInt32(runId);
     return ReadCappedCount(buffer, count, RMLapRow::EntrySize(form));
 }
@@ -44,6 +43,21 @@ bool RMLapRowList::ReadFrom(CVxBuffer& buffer, LapRowForm form) {
         return false;
     }
     *this = std::move(read);
+    return true;
+}
+
+void RMLapRowPiece::WriteTo(CVxBuffer& buffer) const {
+    buffer.PutUInt32(runId).PutUInt32(total).PutUInt32(first).PutUInt32(count);
+}
+
+bool RMLapRowPiece::ReadFrom(CVxBuffer& buffer) {
+    RMLapRowPiece read;
+    buffer.GetUInt32(read.runId).GetUInt32(read.total).GetUInt32(read.first);
+    if (!ReadCappedCount(buffer, read.count, RMLapRow::kToClientEntrySize) ||
+        read.first > read.total || read.count > read.total - read.first) {
+        return false;
+    }
+    *this = read;
     return true;
 }
 

@@ -134,6 +134,37 @@ struct RMLapRowList {
     static bool ReadHead(CVxBuffer& buffer, LapRowForm form, uint32_t& runId, uint32_t& count);
 };
 
+// RM_LapRowsPiece from the server: the head of one piece of a whole row list (what RM_LapRows
+// carries in one message), followed by the piece's rows. A list of a long run (a million rows,
+// 94 MB) goes in pieces so that neither end holds it whole in fresh memory and the client takes
+// in the first rows while the rest are still on the way. The pieces come in order, each starting
+// where the one before ended; the list is whole, and only then shown, with the piece that ends
+// at the total.
+struct RMLapRowPiece {
+    // Run id, total, first and count.
+    static constexpr uint32_t kHeadSize = 16;
+    // Rows of a piece as the server cuts them: a piece's payload fills three huge pages (6 MiB),
+    // memory that both ends map whole and keep for the next piece of the same size when the
+    // last one has gone (CBlockPool's kept mapped blocks), so that a list of a hundred
+    // megabytes passes through a few blocks faulted in once, not through fresh pages.
+    static constexpr uint32_t kRows = (6 * 1024 * 1024 - kHeadSize) / RMLapRow::kToClientEntrySize;
+
+    uint32_t runId = 0;
+    // Rows of the whole list, and the place of the piece's first row in it.
+    uint32_t total = 0;
+    uint32_t first = 0;
+    uint32_t count = 0;
+
+    bool IsFirst() const { return first == 0; }
+    bool IsLast() const { return first + count == total; }
+
+    void WriteTo(CVxBuffer& buffer) const;
+    // The head alone, for a reader that takes the rows one by one: false when the buffer cannot
+    // hold the count's rows (to a client) or the piece would pass the total; else each row
+    // reads whole.
+    bool ReadFrom(CVxBuffer& buffer);
+};
+
 // RM_LapRowAdded both ways: the run id and one row.
 struct RMLapRowAdding {
     uint32_t runId = 0;

@@ -415,11 +415,33 @@ bool CLapRow::Unpack(CVxBuffer& buffer) {
     return true;
 }
 
-void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, std::span<const CLapRow* const> rows) {
+uint32_t CLapRow::CountRows(std::span<const CLapRow* const> rows) {
     uint32_t count = 0;
     for (const CLapRow* row : rows) {
         count += row != nullptr ? 1 : 0;
     }
+    return count;
+}
+
+void CLapRow::PackPiece(CVxBuffer& buffer, const RMLapRowPiece& head,
+                        std::span<const CLapRow* const> rows, size_t& next) {
+    const uint64_t size = uint64_t{head.count} * kPackedSize + RMLapRowPiece::kHeadSize;
+    if (size > std::numeric_limits<uint32_t>::max() ||
+        !buffer.EnsureCapacity(static_cast<uint32_t>(size))) {
+        CPayloadReader::FailRead(buffer);
+        return;
+    }
+    head.WriteTo(buffer);
+    for (uint32_t packed = 0; packed < head.count && next < rows.size(); ++next) {
+        if (rows[next] != nullptr) {
+            rows[next]->Pack(buffer);
+            ++packed;
+        }
+    }
+}
+
+void CLapRow::PackList(CVxBuffer& buffer, uint32_t runId, std::span<const CLapRow* const> rows) {
+    const uint32_t count = CountRows(rows);
     const uint64_t size = uint64_t{count} * kPackedSize + kListOverhead;
     if (size > std::numeric_limits<uint32_t>::max() ||
         !buffer.EnsureSpace(static_cast<uint32_t>(size))) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/comm/ResultManagerPayloads.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -150,6 +153,35 @@ public:
     // A lap-list payload: the run id, the count and the records of the non-null rows, in one
     // allocation made beforehand.
     static void PackList(CVxBuffer& buffer, uint32_t runId, std::span<const CLapRow* const> rows);
+    // The non-null rows among them.
+    static uint32_t CountRows(std::span<const CLapRow* const> rows);
+    // One piece of a whole lap list (RM_LapRowsPiece): the head, then the records of the next
+    // head.count non-null rows from `next` on, in one allocation made beforehand; `next` moves
+    // past them.
+    static void PackPiece(CVxBuffer& buffer, const RMLapRowPiece& head,
+                          std::span<const CLapRow* const> rows, size_t& next);
+    // A whole lap list of more than `rowsPerPiece` non-null rows as pieces of that many (the
+    // last holds the rest): each written into the message `make()` gives and handed to
+    // `send(message)` as soon as it is written, in order. False, nothing made, for a shorter
+    // list, which goes whole (PackList).
+    template <typename Make, typename Send>
+    static bool PackPieces(uint32_t runId, std::span<const CLapRow* const> rows,
+                           uint32_t rowsPerPiece, Make&& make, Send&& send) {
+        RMLapRowPiece head;
+        head.runId = runId;
+        head.total = CountRows(rows);
+        if (rowsPerPiece == 0 || head.total <= rowsPerPiece) {
+            return false;
+        }
+        size_t next = 0;
+        for (head.first = 0; head.first < head.total; head.first += head.count) {
+            head.count = std::min(rowsPerPiece, head.total - head.first);
+            auto piece = make();
+            PackPiece(*piece, head, rows, next);
+            send(std::move(piece));
+        }
+        return true;
+    }
     // The record in the form both ends of the lap views share.
     void ToRecord(RMLapRow& record) const;
 

@@ -230,16 +230,13 @@ void CResultTable::OnCompetitorsRemoved(int64_t requestNumber) {
         const auto ofRow = [removedRow](const CLapRow* lap) {
             return lap->GetResultRow() == removedRow;
         };
-        m_lapRows.erase(std::remove_if(m_lapRows.begin(), m_lapRows.end(), ofRow),
-                        m_lapRows.end());
-        m_newLaps.erase(std::remove_if(m_newLaps.begin(), m_newLaps.end(), ofRow),
-                        m_newLaps.end());
-        m_leaderLapRows.erase(
-            std::remove_if(m_leaderLapRows.begin(), m_leaderLapRows.end(), ofRow),
-            m_leaderLapRows.end());
+        m_lapRows.erase(std::remove_if(m_lapRows.begin(), m_lapRows.end(), ofRow), m_lapRows.end());
+        m_newLaps.erase(std::remove_if(m_newLaps.begin(), m_newLaps.end(), ofRow), m_newLaps.end());
+        m_leaderLapRows.erase(std::remove_if(m_leaderLapRows.begin(), m_leaderLapRows.end(), ofRow),
+                              m_leaderLapRows.end());
         for (CSectionResult*& best : m_bestSections) {
-            if (best != nullptr && best->GetCompetitorId() ==
-                                       static_cast<uint32_t>(removedRow->GetCompetitorId())) {
+            if (best != nullptr &&
+                best->GetCompetitorId() == static_cast<uint32_t>(removedRow->GetCompetitorId())) {
                 best = nullptr;
             }
         }
@@ -503,9 +500,9 @@ CLapRow* CResultTable::RecordUnrelated(const CBasePassing& passing, uint32_t fla
         slot->transponder = transponder;
     }
     CUnrelatedTx& record = *slot;
-    const bool alreadyChanged = record.passingCount > 0 &&
-                                std::find(m_changedUnrelated.begin(), m_changedUnrelated.end(),
-                                          &record) != m_changedUnrelated.end();
+    const bool alreadyChanged =
+        record.passingCount > 0 && std::find(m_changedUnrelated.begin(), m_changedUnrelated.end(),
+                                             &record) != m_changedUnrelated.end();
     record.lastPassingTime = passing.GetTimeOfDay();
     ++record.passingCount;
     record.lastTimelineId = static_cast<int32_t>(passing.GetTimelineId());
@@ -602,9 +599,9 @@ void CResultTable::Recalculate(bool notify, bool resume) {
         ResetResults(true);
     }
     const CBaseTrack* track = GetTrack();
-    m_passingQueue = std::make_unique<CPassingQueue>(
-        track != nullptr ? track->GetPhotocellTimeout() : 0,
-        track != nullptr ? track->GetPhotocellSeparation() : 0);
+    m_passingQueue =
+        std::make_unique<CPassingQueue>(track != nullptr ? track->GetPhotocellTimeout() : 0,
+                                        track != nullptr ? track->GetPhotocellSeparation() : 0);
     m_passingQueue->Fill();
     if (!resumed) {
         RebuildLists();
@@ -845,6 +842,17 @@ void CResultTable::SendLapList(uint16_t id, std::span<const CLapRow* const> rows
     if (m_lapSubscribers == nullptr || !m_lapSubscribers->HasClients()) {
         return;
     }
+    // A long run's whole list goes in pieces, each as soon as it is written: the link sends
+    // it, and the console reads it, while the next is written.
+    if (id == RM_LapRows &&
+        CLapRow::PackPieces(
+            GetId(), rows, RMLapRowPiece::kRows,
+            [] { return std::make_unique<CMessage>(RM_LapRowsPiece, 0, 0, ComputerId{}); },
+            [this](std::unique_ptr<CMessage> piece) {
+                m_lapSubscribers->SendToClients(std::move(piece));
+            })) {
+        return;
+    }
     auto message = std::make_unique<CMessage>(id, 0, 0, ComputerId{});
     CLapRow::PackList(*message, GetId(), rows);
     m_lapSubscribers->SendToClients(std::move(message));
@@ -878,6 +886,19 @@ void CResultTable::SendQueueChanges() {
 }
 
 std::unique_ptr<CMessage> CResultTable::LapListAnswer(const CMessage& request) {
+    // The pieces but the last go from here; the last is the answer, sent after them.
+    std::unique_ptr<CMessage> last;
+    if (CLapRow::PackPieces(
+            GetId(), AllLapRows(), RMLapRowPiece::kRows,
+            [&request] { return std::make_unique<CMessage>(RM_LapRowsPiece, request); },
+            [this, &last](std::unique_ptr<CMessage> piece) {
+                if (last != nullptr && m_module != nullptr) {
+                    m_module->KernelSendMessage(std::move(last));
+                }
+                last = std::move(piece);
+            })) {
+        return last;
+    }
     auto answer = std::make_unique<CMessage>(RM_LapRows, request);
     CLapRow::PackList(*answer, GetId(), AllLapRows());
     return answer;
@@ -1002,8 +1023,9 @@ void CResultTable::AddNewPassingsFromConsole(CMessage& message) {
         }
     }
     if (message.Failed() || read.size() != count) {
-        Log("resultmanager", 10, "New passings of a console for run " + std::to_string(GetId()) +
-                                     " are short or corrupt; none was taken");
+        Log("resultmanager", 10,
+            "New passings of a console for run " + std::to_string(GetId()) +
+                " are short or corrupt; none was taken");
         return;
     }
     for (const CBasePassing& passing : read) {
@@ -1071,8 +1093,8 @@ void CResultTable::ApplyLapRowChanges(CMessage& message) {
                                        kFlagAndFinishBits);
         } else {
             passing->SetTransponderCode(record.transponder);
-            bits = static_cast<uint8_t>((bits & ~kPassingInvalid) |
-                                        (record.flags & kPassingInvalid));
+            bits =
+                static_cast<uint8_t>((bits & ~kPassingInvalid) | (record.flags & kPassingInvalid));
             const uint32_t calculated = passing->GetCalculatedBits();
             passing->SetCalculatedBits((record.flags & CLapRow::kFlagPit) != 0
                                            ? calculated | kCalculatedPit

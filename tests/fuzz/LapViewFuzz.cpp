@@ -22,11 +22,12 @@ namespace {
 
 constexpr uint32_t kRun = 0x40000001;
 
-const uint16_t kIds[] = {RM_LapRows,       RM_LapRowAdded,     RM_LapRowsChanged,
-                         RM_LapRowsUpdate, RM_TimelinePassing, RM_SectionResultAdded,
-                         RM_SectionResults};
-constexpr uint8_t kClientPayloads = 7;  // choices past the ids: payloads read by the server
+const uint16_t kIds[] = {RM_LapRows,        RM_LapRowAdded,     RM_LapRowsChanged,
+                         RM_LapRowsUpdate,  RM_TimelinePassing, RM_SectionResultAdded,
+                         RM_SectionResults, RM_LapRowsPiece};
+constexpr uint8_t kClientPayloads = 8;  // choices past the ids: payloads read by the server
 constexpr uint8_t kChoices = kClientPayloads + 4;
+static_assert(sizeof kIds / sizeof kIds[0] == kClientPayloads);
 
 // Reads every row it is told of, as a timing window paints it.
 class PaintingObserver : public CRMLapViewObserver {

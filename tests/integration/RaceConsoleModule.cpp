@@ -127,7 +127,8 @@ std::unique_ptr<CMessage> CRaceConsoleModule::HandleMessage(CMessage& message) {
         return nullptr;
     }
     if (message.GetSourceModule() == kResultModule) {
-        if (message.GetId() >= RM_LapRows && message.GetId() <= RM_LapRowsUpdate) {
+        if ((message.GetId() >= RM_LapRows && message.GetId() <= RM_LapRowsUpdate) ||
+            message.GetId() == RM_LapRowsPiece) {
             WriteLapMessage(message);
             message.Rewind();
         }
@@ -156,7 +157,12 @@ void CRaceConsoleModule::WriteLapMessage(CMessage& message) {
     const std::string head =
         "message " + Hex(message.GetId(), 4) + " run " + Hex(runId, 8) + " rows";
     uint32_t count = 1;
-    if (message.GetId() != RM_LapRowAdded) {
+    if (message.GetId() == RM_LapRowsPiece) {
+        // A piece of a whole list: its rows' ids, as a whole list's line would have them.
+        uint32_t total = 0;
+        uint32_t first = 0;
+        message.GetUInt32(total).GetUInt32(first).GetUInt32(count);
+    } else if (message.GetId() != RM_LapRowAdded) {
         message.GetUInt32(count);
     }
     // Only the row ids are written: each is read where its entry starts, and an entry counts

@@ -7,9 +7,12 @@
 #include "core/comm/DataManagerPayloads.h"
 #include "core/comm/RMLapViewRow.h"
 #include "core/comm/ResultManagerMessageIds.h"
+#include "core/comm/ResultManagerPayloads.h"
 #include "core/model/BaseRun.h"
 #include "core/model/Run.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <iomanip>
 #include <sstream>
 
@@ -60,6 +63,28 @@ void RMCommFixture::Deliver(uint16_t id, const std::function<void(CVxBuffer&)>& 
 
 void RMCommFixture::DeliverRows(uint16_t id, const std::vector<RMLapRow>& rows, uint32_t runId) {
     Deliver(id, [&](CVxBuffer& b) { RMLapRowList{runId, rows}.WriteTo(b, LapRowForm::kToClient); });
+}
+
+void RMCommFixture::DeliverPiece(uint32_t total, uint32_t first, const std::vector<RMLapRow>& rows,
+                                 uint32_t runId) {
+    Deliver(RM_LapRowsPiece, [&](CVxBuffer& b) {
+        RMLapRowPiece{runId, total, first, static_cast<uint32_t>(rows.size())}.WriteTo(b);
+        for (const RMLapRow& row : rows) {
+            row.WriteTo(b, LapRowForm::kToClient);
+        }
+    });
+}
+
+void RMCommFixture::DeliverInPieces(const std::vector<RMLapRow>& rows, size_t perPiece,
+                                    uint32_t runId) {
+    const auto total = static_cast<uint32_t>(rows.size());
+    for (size_t first = 0; first < rows.size(); first += perPiece) {
+        const size_t end = std::min(rows.size(), first + perPiece);
+        DeliverPiece(total, static_cast<uint32_t>(first),
+                     std::vector<RMLapRow>(rows.begin() + static_cast<std::ptrdiff_t>(first),
+                                           rows.begin() + static_cast<std::ptrdiff_t>(end)),
+                     runId);
+    }
 }
 
 void RMCommFixture::DeliverRowAdded(const RMLapRow& row, uint32_t runId) {

@@ -43,6 +43,11 @@ public:
     // The lap-view messages of the server for a run.
     void DeliverRows(uint16_t id, const std::vector<RMLapRow>& rows, uint32_t runId = kRun);
     void DeliverRowAdded(const RMLapRow& row, uint32_t runId = kRun);
+    // One piece of a whole list of `total` rows (RM_LapRowsPiece): the rows from `first` on.
+    void DeliverPiece(uint32_t total, uint32_t first, const std::vector<RMLapRow>& rows,
+                      uint32_t runId = kRun);
+    // The whole list as pieces of `perPiece` rows, the last with the rest.
+    void DeliverInPieces(const std::vector<RMLapRow>& rows, size_t perPiece, uint32_t runId = kRun);
 
     std::vector<CMessage*> Sent() const { return m_module.Sent(); }
     std::vector<uint16_t> SentIds() const;

@@ -644,10 +644,9 @@ TEST_F(RMLapViewTest, EveryMessageCutShortIsRefusedWholeWithALogLine) {
     for (const auto& [id, bytes] : messages) {
         for (size_t cut = 4; cut < bytes.size(); ++cut) {
             const size_t logged = LogTexts().size();
-            Deliver(id,
-                    [&bytes = bytes, cut](CVxBuffer& b) {
-                        b.PutBytes(bytes.data(), static_cast<uint32_t>(cut));
-                    });
+            Deliver(id, [&bytes = bytes, cut](CVxBuffer& b) {
+                b.PutBytes(bytes.data(), static_cast<uint32_t>(cut));
+            });
             EXPECT_EQ(LogTexts().size(), logged + 1) << id << " cut at " << cut;
         }
     }
@@ -663,6 +662,219 @@ TEST_F(RMLapViewTest, EveryMessageCutShortIsRefusedWholeWithALogLine) {
             [](CVxBuffer& b) { b.PutUInt32(kRun).PutUInt32(1).PutUInt32(1000000); });
     EXPECT_EQ(LogTexts().size(), logged + 2);
     EXPECT_EQ(view->GetRowCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class RMLapViewPiecesTest : public RMLapViewTest {
+protected:
+    // The fields of the rows shown, in their order.
+    static std::vector<std::string> Shown(const CRMLapView& view) {
+        std::vector<std::string> lines;
+        for (const CRMLapViewRow* row : view.GetSortedRows()) {
+            CVxBuffer buffer(128);
+            row->GetFields().WriteTo(buffer, LapRowForm::kToClient);
+            const Bytes bytes = Content(buffer);
+            lines.emplace_back(bytes.begin(), bytes.end());
+            lines.back() += row->GetCompetitor() != nullptr ? " linked" : " alone";
+        }
+        return lines;
+    }
+
+    // A grid of laps with what a list may hold besides: a row without a passing time, and an id
+    // that comes twice (the later row replaces the earlier in its place).
+    static std::vector<RMLapRow> List() {
+        std::vector<RMLapRow> rows = LapGrid(3, 6);
+        rows.insert(rows.begin() + 4, LapRow(500, kNoTime));
+        RMLapRow again = rows[2];
+        again.lap = 99;
+        rows.insert(rows.begin() + 11, again);
+        return rows;
+    }
+};
+
+TEST_F(RMLapViewPiecesTest, APieceTravelsByteForByte) {
+    CRMLapView* view = Open(m_observer);
+    const RMLapRow row = LapRow(77, 10 * kSecond, 3);
+    CVxBuffer rowBytes(128);
+    row.WriteTo(rowBytes, LapRowForm::kToClient);
+    // Run id, the whole list's total, the piece's first place in it, its count, its rows.
+    Bytes piece = WireBytes().U32(kRun).U32(2).U32(1).U32(1).Get();
+    const Bytes rowContent = Content(rowBytes);
+    piece.insert(piece.end(), rowContent.begin(), rowContent.end());
+    ASSERT_EQ(piece.size(), RMLapRowPiece::kHeadSize + RMLapRow::kToClientEntrySize);
+
+    CVxBuffer written(16);
+    RMLapRowPiece{kRun, 2, 1, 1}.WriteTo(written);
+    row.WriteTo(written, LapRowForm::kToClient);
+    EXPECT_EQ(Content(written), piece);
+
+    DeliverPiece(2, 0, {LapRow(76, 5 * kSecond, 3)});
+    Deliver(RM_LapRowsPiece, [&](CVxBuffer& b) { b.PutBytes(piece.data(), piece.size()); });
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{76, 77}));
+    EXPECT_EQ(view->FindRow(77)->GetFields().passingTime, 10 * kSecond);
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+}
+
+TEST_F(RMLapViewPiecesTest, ALongListThatCameInPiecesIsTheSameAsTheListInOne) {
+    const std::vector<RMLapRow> rows = List();
+    CRMLapView* view = Open(m_observer);
+    // Competitors 1 and 2 of the grid's three are the run's: their rows link to them.
+    CBaseCompetitor first;
+    first.SetId(1);
+    CBaseCompetitor second;
+    second.SetId(2);
+    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+        b.PutUInt32(kRun).PutInt32(2);
+        first.Serialize(b, false);
+        second.Serialize(b, false);
+        b.PutInt32(0);  // no announcements
+    });
+    DeliverRows(RM_LapRows, rows);
+    const std::vector<std::string> whole = Shown(*view);
+    ASSERT_EQ(whole.size(), 18u);
+    EXPECT_NE(whole[0].find(" linked"), std::string::npos);
+    EXPECT_NE(whole[2].find(" alone"), std::string::npos);
+    EXPECT_EQ(view->FindRow(3)->GetFields().lap, 99);
+    const int64_t latest = view->GetLatestTime();
+
+    for (const size_t perPiece : {size_t{1}, size_t{4}, size_t{7}, rows.size() - 1}) {
+        m_observer.calls.clear();
+        DeliverInPieces(rows, perPiece);
+        EXPECT_EQ(Shown(*view), whole) << perPiece << " rows a piece";
+        EXPECT_EQ(view->GetRowCount(), 19u);
+        EXPECT_EQ(view->FindRow(3)->GetFields().lap, 99);
+        EXPECT_EQ(view->GetLatestTime(), latest);
+        EXPECT_TRUE(view->IsLoaded());
+        EXPECT_FALSE(view->IsReceivingPieces());
+        EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+    }
+}
+
+TEST_F(RMLapViewPiecesTest, AListNotYetWholeIsNeverShown) {
+    CRMLapView* view = Open(m_observer);
+    DeliverPiece(6, 0, {LapRow(1, 1 * kSecond), LapRow(2, 2 * kSecond)});
+    EXPECT_FALSE(view->IsLoaded());
+    EXPECT_TRUE(view->GetSortedRows().empty());
+    EXPECT_EQ(view->GetRowCount(), 0u);
+    EXPECT_EQ(view->FindRow(1), nullptr);
+    EXPECT_TRUE(view->IsReceivingPieces());
+    EXPECT_TRUE(m_observer.calls.empty());
+
+    DeliverPiece(6, 2, {LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)});
+    EXPECT_TRUE(view->GetSortedRows().empty());
+    EXPECT_TRUE(m_observer.calls.empty());
+
+    DeliverPiece(6, 4, {LapRow(5, 5 * kSecond), LapRow(6, 6 * kSecond)});
+    EXPECT_TRUE(view->IsLoaded());
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+
+    // The next list in pieces leaves these rows shown until it is whole, then replaces them.
+    m_observer.calls.clear();
+    DeliverPiece(3, 0, {LapRow(7, 7 * kSecond), LapRow(8, 8 * kSecond)});
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_NE(view->FindRow(1), nullptr);
+    EXPECT_EQ(view->FindRow(7), nullptr);
+    EXPECT_TRUE(m_observer.calls.empty());
+    DeliverPiece(3, 2, {LapRow(9, 9 * kSecond)});
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{7, 8, 9}));
+    EXPECT_EQ(view->FindRow(1), nullptr);
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+}
+
+TEST_F(RMLapViewPiecesTest, APieceOutOfItsPlaceDropsTheListAndTheRowsShownStay) {
+    CRMLapView* view = Open(m_observer);
+    DeliverRows(RM_LapRows, {LapRow(1, 1 * kSecond)});
+    m_observer.calls.clear();
+    const size_t logged = LogTexts().size();
+
+    // A piece lost on the way: the next one does not start where the last ended.
+    DeliverPiece(6, 0, {LapRow(2, 2 * kSecond), LapRow(3, 3 * kSecond)});
+    DeliverPiece(6, 4, {LapRow(6, 6 * kSecond), LapRow(7, 7 * kSecond)});
+    EXPECT_FALSE(view->IsReceivingPieces());
+    EXPECT_EQ(LogTexts().size(), logged + 1);
+    EXPECT_EQ(LogTexts().back(), "Refused a short or corrupt lap view message 0x8008");
+    // Nor does any later piece of that list make it whole.
+    DeliverPiece(6, 2, {LapRow(4, 4 * kSecond), LapRow(5, 5 * kSecond)});
+    DeliverPiece(6, 4, {LapRow(6, 6 * kSecond), LapRow(7, 7 * kSecond)});
+    EXPECT_EQ(LogTexts().size(), logged + 3);
+    // A piece of another total, and one passing its total.
+    DeliverPiece(6, 0, {LapRow(2, 2 * kSecond)});
+    DeliverPiece(5, 1, {LapRow(3, 3 * kSecond)});
+    DeliverPiece(2, 1, {LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)});
+    EXPECT_EQ(LogTexts().size(), logged + 5);
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(m_observer.calls.empty());
+
+    // The list sent again from its start is taken.
+    DeliverInPieces({LapRow(2, 2 * kSecond), LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)}, 2);
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{2, 3, 4}));
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+}
+
+TEST_F(RMLapViewPiecesTest, AWholeListOverridesAListComingInPieces) {
+    CRMLapView* view = Open(m_observer);
+    DeliverPiece(4, 0, {LapRow(1, 1 * kSecond), LapRow(2, 2 * kSecond)});
+    DeliverRows(RM_LapRows, {LapRow(8, 8 * kSecond)});
+    EXPECT_FALSE(view->IsReceivingPieces());
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{8}));
+    const size_t logged = LogTexts().size();
+    DeliverPiece(4, 2, {LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)});
+    EXPECT_EQ(LogTexts().size(), logged + 1);
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{8}));
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"refreshed"}));
+}
+
+TEST_F(RMLapViewPiecesTest, TheServerLostWhileAListComesInPiecesTakesTheViewWithoutShowingIt) {
+    CRMLapView* view = Open(m_observer);
+    DeliverPiece(4, 0, {LapRow(1, 1 * kSecond), LapRow(2, 2 * kSecond)});
+    ASSERT_TRUE(view->IsReceivingPieces());
+    m_comm->OnServerConnection(kResultManager, kServerProcess, kOwnComputer, false);
+    EXPECT_EQ(Comm().GetLapViewCount(), 0u);
+    EXPECT_EQ(m_observer.calls, (std::vector<std::string>{"cleared", "gone"}));
+
+    // The rest of the list, had it come, finds no view; a view opened again starts empty and
+    // takes a list only from its first piece.
+    DeliverPiece(4, 2, {LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)});
+    Load();
+    RecordingLapObserver again;
+    CRMLapView* reopened = Open(again);
+    DeliverPiece(4, 2, {LapRow(3, 3 * kSecond), LapRow(4, 4 * kSecond)});
+    EXPECT_FALSE(reopened->IsLoaded());
+    EXPECT_TRUE(reopened->GetSortedRows().empty());
+    DeliverInPieces({LapRow(1, 1 * kSecond), LapRow(2, 2 * kSecond), LapRow(3, 3 * kSecond)}, 2);
+    EXPECT_EQ(Ids(reopened->GetSortedRows()), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(again.calls, (std::vector<std::string>{"refreshed"}));
+}
+
+TEST_F(RMLapViewPiecesTest, APieceWhoseCountPassesItsBytesOrItsTotalIsRefusedWhole) {
+    CRMLapView* view = Open(m_observer);
+    DeliverRows(RM_LapRows, {LapRow(1, 1 * kSecond)});
+    m_observer.calls.clear();
+    CVxBuffer full(64);
+    RMLapRowPiece{kRun, 3, 0, 2}.WriteTo(full);
+    LapRow(2, 2 * kSecond).WriteTo(full, LapRowForm::kToClient);
+    LapRow(3, 3 * kSecond).WriteTo(full, LapRowForm::kToClient);
+    const Bytes bytes = Content(full);
+    for (size_t cut = 4; cut < bytes.size(); ++cut) {
+        const size_t logged = LogTexts().size();
+        Deliver(RM_LapRowsPiece, [&bytes, cut](CVxBuffer& b) {
+            b.PutBytes(bytes.data(), static_cast<uint32_t>(cut));
+        });
+        EXPECT_EQ(LogTexts().size(), logged + 1) << "cut at " << cut;
+        EXPECT_FALSE(view->IsReceivingPieces());
+    }
+    // A count the bytes cannot hold allocates nothing.
+    const size_t logged = LogTexts().size();
+    Deliver(RM_LapRowsPiece, [](CVxBuffer& b) {
+        RMLapRowPiece{kRun, 0xFFFFFFFF, 0, 0x7FFFFFFF}.WriteTo(b);
+    });
+    EXPECT_EQ(LogTexts().size(), logged + 1);
+    EXPECT_EQ(Ids(view->GetSortedRows()), (std::vector<uint32_t>{1}));
+    EXPECT_TRUE(m_observer.calls.empty());
 }
 
 }  // namespace

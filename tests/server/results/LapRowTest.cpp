@@ -826,6 +826,54 @@ TEST(LapRowTest, PackListWritesCountAndRecords) {
     EXPECT_EQ(list.rows[1].rowId, 7u);
 }
 
+TEST(LapRowTest, PackPiecesCutsTheWholeListIntoPiecesOfItsOwnBytes) {
+    std::vector<std::unique_ptr<DistinctLap>> laps;
+    std::vector<const CLapRow*> rows;
+    for (int i = 0; i < 5; ++i) {
+        laps.push_back(std::make_unique<DistinctLap>(40 + i));
+        rows.push_back(&laps.back()->row);
+        if (i == 1) {
+            rows.push_back(nullptr);
+        }
+    }
+    CVxBuffer whole(16);
+    CLapRow::PackList(whole, 0x80000011, rows);
+    const Bytes wholeBytes = Content(whole);
+
+    std::vector<Bytes> pieces;
+    const bool cut = CLapRow::PackPieces(
+        0x80000011, rows, 2, [] { return std::make_unique<CVxBuffer>(16); },
+        [&pieces](std::unique_ptr<CVxBuffer> piece) {
+            ASSERT_FALSE(piece->Failed());
+            pieces.push_back(Content(*piece));
+        });
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(pieces.size(), 3u);
+    // Run id, the list's total, the piece's first place in it and its count, then the records,
+    // which are the whole list's records in its order.
+    Bytes records;
+    const uint32_t firsts[] = {0, 2, 4};
+    const uint32_t counts[] = {2, 2, 1};
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Bytes head = WireBytes().U32(0x80000011).U32(5).U32(firsts[i]).U32(counts[i]).Get();
+        ASSERT_EQ(pieces[i].size(), RMLapRowPiece::kHeadSize + counts[i] * 94u);
+        EXPECT_EQ(Bytes(pieces[i].begin(), pieces[i].begin() + 16), head);
+        records.insert(records.end(), pieces[i].begin() + 16, pieces[i].end());
+
+        CVxBuffer received = Received(pieces[i]);
+        RMLapRowPiece read;
+        ASSERT_TRUE(read.ReadFrom(received));
+        EXPECT_EQ(read.first, firsts[i]);
+        EXPECT_EQ(read.IsLast(), i + 1 == pieces.size());
+    }
+    EXPECT_EQ(records, Bytes(wholeBytes.begin() + 8, wholeBytes.end()));
+
+    // A list of one piece or less is left to go whole.
+    EXPECT_FALSE(CLapRow::PackPieces(
+        1, rows, 5, [] { return std::make_unique<CVxBuffer>(16); },
+        [](std::unique_ptr<CVxBuffer>) { ADD_FAILURE() << "a piece of a short list"; }));
+}
+
 TEST(LapRowTest, EmptyPackList) {
     CVxBuffer buffer(16);
     CLapRow::PackList(buffer, 3, std::span<const CLapRow* const>());

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -411,6 +412,61 @@ TEST_F(ResultTableIntakeTest, TheFirstSubscriberActivatesAndGetsAllLapsOnceThePa
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->GetLength(), CLapRow::kListOverhead + 4 * CLapRow::kPackedSize);
 }
+
+// A run longer than one piece: its whole list goes to the subscriber in pieces, in order, and
+// again to a later request, whose answer is the last piece; both carry the same rows in the
+// list's time order.
+TEST_F(ResultTableIntakeTest, ALongRunsWholeListGoesInPiecesInItsOrder) {
+    Green();
+    // Each competitor crosses every 1.5 s: every other crossing comes within the shortest lap
+    // and makes no row, so twice a piece's rows make a list of a piece and some.
+    for (uint32_t i = 0; i < 2 * (RMLapRowPiece::kRows + 10); ++i) {
+        Cross(1 + i % 3, 1.0 + i * 0.5);
+    }
+    FromConsole(RM_LapRows, {});
+    uint32_t total = 0;
+    // The row ids of the pieces among the messages, checked piece by piece.
+    const auto read = [&total](const std::vector<CMessage*>& messages) {
+        std::vector<uint32_t> ids;
+        int64_t last = std::numeric_limits<int64_t>::min();
+        for (CMessage* message : messages) {
+            EXPECT_EQ(message->GetId(), RM_LapRowsPiece);
+            message->Rewind();
+            RMLapRowPiece piece;
+            EXPECT_TRUE(piece.ReadFrom(*message));
+            EXPECT_EQ(piece.runId, kRun);
+            total = total != 0 ? total : piece.total;
+            EXPECT_EQ(piece.total, total);
+            EXPECT_EQ(piece.first, ids.size());
+            EXPECT_LE(piece.count, RMLapRowPiece::kRows);
+            for (uint32_t i = 0; i < piece.count; ++i) {
+                RMLapRow row;
+                row.ReadFrom(*message, LapRowForm::kToClient);
+                EXPECT_GE(row.passingTime, last);
+                last = row.passingTime;
+                ids.push_back(row.rowId);
+            }
+            EXPECT_FALSE(message->Failed());
+            EXPECT_EQ(message->GetPosition(), message->GetLength());
+        }
+        return ids;
+    };
+    ASSERT_EQ(ConsoleIds(),
+              (std::vector<uint16_t>{RM_LapRowsPiece, RM_LapRowsPiece, RM_SectionResults}));
+    const std::vector<uint32_t> sent = read({m_toConsole[0].get(), m_toConsole[1].get()});
+    ASSERT_EQ(sent.size(), total);
+    EXPECT_GT(total, RMLapRowPiece::kRows);
+    EXPECT_EQ(m_toConsole[1]->GetDestinationModule(), kConsole);
+
+    m_toConsole.clear();
+    std::unique_ptr<CMessage> answer = FromConsole(RM_LapRows, {});
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(ConsoleIds(), (std::vector<uint16_t>{RM_LapRowsPiece}));
+    EXPECT_EQ(m_toConsole[0]->GetDestinationModule(), kConsole);
+    EXPECT_EQ(answer->GetDestinationModule(), kConsole);
+    EXPECT_EQ(read({m_toConsole[0].get(), answer.get()}), sent);
+}
+
 
 TEST_F(ResultTableIntakeTest, ActivationTakesThePointsSchemesTheRunRecordHolds) {
     const std::string scheme = "<POINTS name=\"Club\">\n  <POS pos=\"1\" points=\"25\"/>\n</POINTS>\n";
