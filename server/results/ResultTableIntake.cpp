@@ -10,6 +10,7 @@
 #include "core/foundation/Clock.h"
 #include "core/foundation/ObjectVector.h"
 #include "core/foundation/SafeFormat.h"
+#include "core/foundation/SharedBlocks.h"
 #include "core/foundation/VxBuffer.h"
 #include "core/kernel/BaseModule.h"
 #include "core/kernel/Message.h"
@@ -32,10 +33,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <span>
 
 namespace {
+
+// The last piece of a whole lap list. The pieces' blocks are kept by the block pool for the
+// next of their size when each has gone; once the last has gone (sent, or dropped with its
+// link), the list is through and they go back to the system, so that a list sent once leaves
+// the server's memory as it found it.
+class CLastLapPiece final : public CMessage {
+public:
+    using CMessage::CMessage;
+    ~CLastLapPiece() override {
+        SetSize(0);
+        GiveBackSharedBlocks();
+    }
+    CLastLapPiece(const CLastLapPiece&) = delete;
+    CLastLapPiece& operator=(const CLastLapPiece&) = delete;
+};
+
+// Makes the pieces of a whole list of `rows`, the last one a CLastLapPiece; `args` are the
+// message's id and address (or the request it answers).
+template <typename... Args>
+auto PieceMaker(std::span<const CLapRow* const> rows, Args... args) {
+    const uint32_t pieces =
+        (CLapRow::CountRows(rows) + RMLapRowPiece::kRows - 1) / RMLapRowPiece::kRows;
+    return [pieces, made = uint32_t{0}, args...]() mutable -> std::unique_ptr<CMessage> {
+        if (++made == pieces) {
+            return std::make_unique<CLastLapPiece>(args...);
+        }
+        return std::make_unique<CMessage>(args...);
+    };
+}
 
 constexpr uint8_t kCompetitorDeleted = 0x01;
 constexpr uint8_t kPassingDeleted = 0x01;
@@ -847,7 +878,7 @@ void CResultTable::SendLapList(uint16_t id, std::span<const CLapRow* const> rows
     if (id == RM_LapRows &&
         CLapRow::PackPieces(
             GetId(), rows, RMLapRowPiece::kRows,
-            [] { return std::make_unique<CMessage>(RM_LapRowsPiece, 0, 0, ComputerId{}); },
+            PieceMaker(rows, RM_LapRowsPiece, uint16_t{0}, uint32_t{0}, ComputerId{}),
             [this](std::unique_ptr<CMessage> piece) {
                 m_lapSubscribers->SendToClients(std::move(piece));
             })) {
@@ -890,7 +921,7 @@ std::unique_ptr<CMessage> CResultTable::LapListAnswer(const CMessage& request) {
     std::unique_ptr<CMessage> last;
     if (CLapRow::PackPieces(
             GetId(), AllLapRows(), RMLapRowPiece::kRows,
-            [&request] { return std::make_unique<CMessage>(RM_LapRowsPiece, request); },
+            PieceMaker(AllLapRows(), RM_LapRowsPiece, std::cref(request)),
             [this, &last](std::unique_ptr<CMessage> piece) {
                 if (last != nullptr && m_module != nullptr) {
                     m_module->KernelSendMessage(std::move(last));

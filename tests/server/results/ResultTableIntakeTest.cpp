@@ -5,6 +5,7 @@
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/ResultManagerPayloads.h"
+#include "core/foundation/BlockPool.h"
 #include "core/foundation/Clock.h"
 #include "core/kernel/LogItem.h"
 #include "core/kernel/Message.h"
@@ -465,6 +466,11 @@ TEST_F(ResultTableIntakeTest, ALongRunsWholeListGoesInPiecesInItsOrder) {
     EXPECT_EQ(m_toConsole[0]->GetDestinationModule(), kConsole);
     EXPECT_EQ(answer->GetDestinationModule(), kConsole);
     EXPECT_EQ(read({m_toConsole[0].get(), answer.get()}), sent);
+
+    // With the last piece gone the list is through: the pool keeps none of the pieces' blocks.
+    m_toConsole.clear();
+    answer.reset();
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
 }
 
 
