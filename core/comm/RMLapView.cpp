@@ -285,9 +285,10 @@ void CRMLapView::DropPieces() {
 void CRMLapView::ShowFullList() {
     m_loaded = true;
     // The rows in their places' order, which is the list's: the server keeps it in time order,
-    // and sorted by time the rows need no sort at all. The order is a total one (the row id decides last): a list already in it is the sort's
-    // result. Whether it is, and the latest time, are found in the same walk that links the
-    // rows: a million rows are a hundred megabytes, each walk over them a pass through memory.
+    // and sorted by time the rows need no sort at all. The order is a total one (the row id decides
+    // last): a list already in it is the sort's result. Whether it is, and the latest time, are
+    // found in the same walk that links the rows: a million rows are a hundred megabytes, each walk
+    // over them a pass through memory.
     m_sorted.reserve(m_rows.GetCount());
     m_latestTime = kNoLatestTime;
     bool inOrder = true;

@@ -168,7 +168,8 @@ TEST(ZelMessageQueueTest, EveryPostToASleepingReaderWakesIt) {
     const auto pastTheLook = kQueueLookBeforeSleep * 5 / 4;
     for (int i = 0; i < kRounds; ++i) {
         queue.PostMessage(MessageWith(1, i));
-        const auto deadline = std::chrono::steady_clock::now() + ScaledTimeout(std::chrono::seconds(10));
+        const auto deadline =
+            std::chrono::steady_clock::now() + ScaledTimeout(std::chrono::seconds(10));
         while (taken.load(std::memory_order_acquire) <= i) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "round " << i;
             std::this_thread::yield();
