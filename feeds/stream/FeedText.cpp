@@ -1,9 +1,7 @@
 #include "feeds/stream/FeedText.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -140,11 +138,4 @@ char GetFlagLetter(int flagCode, int flagKind) {
 char GetFlagLetterFromWord(uint32_t flags) {
     return GetFlagLetter(static_cast<int>((flags >> 16) & 0x7),
                          static_cast<int>((flags >> 19) & 0x7));
-}
-
-std::string GetLastErrorText() {
-    const int error = errno;
-    char text[256];
-    // The GNU strerror_r returns its text, which may or may not be the buffer.
-    return strerror_r(error, text, sizeof text);
 }

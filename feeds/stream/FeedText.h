@@ -35,6 +35,3 @@ std::string FormatSignificant(double value, int digits);
 char GetFlagLetter(int flagCode, int flagKind);
 // The same for a flag word: the code in bits 16-18, the kind in bits 19-21.
 char GetFlagLetterFromWord(uint32_t flags);
-
-// The system's text for the calling thread's last error (errno).
-std::string GetLastErrorText();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -119,13 +118,6 @@ TEST(FeedTextTest, FlagLetters) {
             EXPECT_EQ(GetFlagLetterFromWord(word), c.letter) << std::hex << word;
         }
     }
-}
-
-TEST(FeedTextTest, LastErrorText) {
-    errno = ECONNREFUSED;
-    EXPECT_EQ(GetLastErrorText(), "Connection refused");
-    errno = 0;
-    EXPECT_EQ(GetLastErrorText(), "Success");
 }
 
 }  // namespace
