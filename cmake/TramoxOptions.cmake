@@ -16,6 +16,19 @@ if(_san)
     target_link_options(tramox_options INTERFACE ${_san})
 endif()
 
+# Debug information stays beside each object (.dwo) instead of being copied into every program
+# that links it: a hundred test programs each carried the debug information of the product
+# libraries they link, 10 GB for a build, and a continuous-integration machine ran out of disk.
+# Debuggers read the .dwo files. The name tables the compiler adds for them would be most of what
+# is left in a program; lld turns them into one index instead. The sanitizers' own symbolizer
+# reads no .dwo file, so their builds keep the debug information in the programs, where a report
+# names its lines.
+find_program(TRAMOX_LLD ld.lld)
+if(NOT _san AND NOT TRAMOX_BUILD_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND TRAMOX_LLD)
+    target_compile_options(tramox_options INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
+    target_link_options(tramox_options INTERFACE -fuse-ld=lld $<$<CONFIG:RelWithDebInfo,Debug>:-Wl,--gdb-index>)
+endif()
+
 # libFuzzer build (clang, see scripts/fuzz.sh): every library is instrumented for coverage, and
 # the targets under tests/fuzz link libFuzzer instead of the replay driver.
 option(TRAMOX_BUILD_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
@@ -46,7 +59,6 @@ endfunction()
 add_library(tramox_test_options INTERFACE)
 if(NOT TRAMOX_BUILD_FUZZ AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
     target_compile_options(tramox_test_options INTERFACE -O0 -g1)
-    find_program(TRAMOX_LLD ld.lld)
     if(TRAMOX_LLD)
         target_link_options(tramox_test_options INTERFACE -fuse-ld=lld)
     endif()
