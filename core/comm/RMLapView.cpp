@@ -126,7 +126,7 @@ void CRMLapView::FollowRun(CRun* run) {
     }
     m_run = run;
     // The old record's competitors go with it: no row may keep pointing at them.
-    m_rows.ForEach([this](CRMLapViewRow& row) { Resolve(row); });
+    ForEachHeldRow([this](CRMLapViewRow& row) { Resolve(row); });
     if (attached) {
         Attach(m_run);
     }
@@ -223,7 +223,7 @@ bool CRMLapView::HandleRows(CMessage& message) {
         // A later row of an id replaces an earlier one in its place before anything points at
         // it.
         bool added = false;
-        m_rows.Put(fields, added);
+        Resolve(m_rows.Put(fields, added));
         if (i % kRowsBetweenDiscards == kRowsBetweenDiscards - 1) {
             // The rows read give their bytes back, and the rows' own blocks take them again.
             message.GiveBackReadBytes();
@@ -260,7 +260,7 @@ bool CRMLapView::HandleRowsPiece(CMessage& message) {
     for (uint32_t i = 0; i < piece.count; ++i) {
         fields.ReadFrom(message, LapRowForm::kToClient);
         bool added = false;
-        m_pieceRows.Put(fields, added);
+        Resolve(m_pieceRows.Put(fields, added));
     }
     m_pieceNext += piece.count;
     if (!piece.IsLast()) {
@@ -288,12 +288,13 @@ void CRMLapView::ShowFullList() {
     // and sorted by time the rows need no sort at all. The order is a total one (the row id decides
     // last): a list already in it is the sort's result. Whether it is, and the latest time, are
     // found in the same walk that links the rows: a million rows are a hundred megabytes, each walk
-    // over them a pass through memory.
+    // over them a pass through memory. The rows found their competitors as they were read: the
+    // pieces of a long list come while the server still packs the next, and the last one's
+    // arrival is then followed by no lookup of a million competitors.
     m_sorted.reserve(m_rows.GetCount());
     m_latestTime = kNoLatestTime;
     bool inOrder = true;
     m_rows.ForEach([this, &inOrder](CRMLapViewRow& row) {
-        Resolve(row);
         if (row.HasPassingTime()) {
             row.m_sorted = true;
             inOrder = inOrder && (m_sorted.empty() || !Less(row, *m_sorted.back()));
@@ -585,7 +586,7 @@ void CRMLapView::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*, int64_
         for (size_t i = 0; i < removed.GetCount(); ++i) {
             gone.insert(removed.GetAt(i));
         }
-        m_rows.ForEach([&gone](CRMLapViewRow& row) {
+        ForEachHeldRow([&gone](CRMLapViewRow& row) {
             if (gone.count(row.m_competitor) != 0) {
                 row.m_competitor = nullptr;
             }
@@ -593,7 +594,7 @@ void CRMLapView::OnCompetitorsChanged(int32_t kind, CCompetitorsSubject*, int64_
         return;
     }
     if (kind == kChangeReloaded || kind == kChangeAdded) {
-        m_rows.ForEach([this](CRMLapViewRow& row) {
+        ForEachHeldRow([this](CRMLapViewRow& row) {
             if (row.GetCompetitorId() != -1 && !row.IsFlag()) {
                 Resolve(row);
             }

@@ -157,6 +157,13 @@ private:
     void RecomputeLatestTime();
     // The row's competitor from its fields and the run's competitors.
     void Resolve(CRMLapViewRow& row) const;
+    // Calls `call` for every row held: those shown and those of a list still coming in pieces,
+    // which link to the run's competitors as they are read and must follow their changes.
+    template <typename Call>
+    void ForEachHeldRow(Call call) {
+        m_rows.ForEach(call);
+        m_pieceRows.ForEach(call);
+    }
     // Applies a row of a change or update message to the held row of its id.
     void ApplyHeld(CRMLapViewRow& held, const RMLapRow& fields, Collected& collected);
     // Sorts when rows came or times changed, then tells of the added and the changed rows.

@@ -877,4 +877,43 @@ TEST_F(RMLapViewPiecesTest, APieceWhoseCountPassesItsBytesOrItsTotalIsRefusedWho
     EXPECT_TRUE(m_observer.calls.empty());
 }
 
+// The rows of a list in pieces find their competitors as they are read; a competitor added or
+// removed before the last piece is followed by the rows already read, as by the rows shown.
+TEST_F(RMLapViewPiecesTest, RowsReadFromPiecesFollowTheCompetitorsThatChangeBeforeTheLast) {
+    const std::vector<RMLapRow> rows = LapGrid(3, 2);  // laps 1 (ids 1-3) and 2 (ids 4-6)
+    CRMLapView* view = Open(m_observer);
+    CBaseCompetitor first;
+    first.SetId(1);
+    CBaseCompetitor third;
+    third.SetId(3);
+    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+        b.PutUInt32(kRun).PutInt32(2);
+        first.Serialize(b, false);
+        third.Serialize(b, false);
+        b.PutInt32(0);  // no announcements
+    });
+    DeliverPiece(6, 0, {rows.begin(), rows.begin() + 3});
+    Deliver(DM_AddCompetitor, [](CVxBuffer& b) {
+        b.PutUInt32(kRun).PutInt32(1);
+        CBaseCompetitor second;
+        second.SetId(2);
+        second.Serialize(b, false);
+    });
+    Deliver(DM_DeleteCompetitor, [](CVxBuffer& b) { b.PutUInt32(kRun).PutInt32(1).PutUInt32(3); });
+    DeliverPiece(6, 3, {rows.begin() + 3, rows.end()});
+
+    ASSERT_EQ(view->GetRowCount(), 6u);
+    for (uint32_t id = 1; id <= 6; ++id) {
+        const CRMLapViewRow* row = view->FindRow(id);
+        ASSERT_NE(row, nullptr) << id;
+        if (row->GetCompetitorId() == 3) {
+            EXPECT_EQ(row->GetCompetitor(), nullptr) << "row " << id << " of the removed one";
+        } else {
+            ASSERT_NE(row->GetCompetitor(), nullptr) << "row " << id;
+            EXPECT_EQ(static_cast<int32_t>(row->GetCompetitor()->GetId()),
+                      row->GetCompetitorId());
+        }
+    }
+}
+
 }  // namespace
