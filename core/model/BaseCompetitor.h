@@ -78,13 +78,6 @@ public:
     void SetStartPosition(uint16_t position) { m_startPosition = position; }
     uint8_t GetStatus() const { return m_status; }
     void SetStatus(uint8_t status) { m_status = status; }
-    // Asks the processor for the fields a result table reads at every lap (hidden, start
-    // position, status, corrections), ahead of the ranking that compares them.
-    void PrefetchRankingFields() const {
-        __builtin_prefetch(&m_hidden);
-        __builtin_prefetch(&m_startPosition);
-        __builtin_prefetch(&m_correctionLaps);
-    }
     double GetPoints() const { return m_points; }
     void SetPoints(double points) { m_points = points; }
     const std::string& GetComment() const { return m_comment; }

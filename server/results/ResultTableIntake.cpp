@@ -413,9 +413,6 @@ CLapRow* CResultTable::BuildLap(const CBasePassing& passing, uint32_t competitor
     if (row == nullptr) {
         return RecordUnrelated(passing, flagWord);
     }
-    if (const CBaseCompetitor* competitor = row->GetCompetitor()) {
-        competitor->PrefetchRankingFields();
-    }
     CLapRow* lap = nullptr;
     // A flag record handed to every competitor (lap time from green) stands for a crossing of
     // the line: it carries no timeline of its own.
