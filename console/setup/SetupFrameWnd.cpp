@@ -44,6 +44,8 @@ CSetupFrameWnd::CSetupFrameWnd(CBaseModule* main, CWFComm* fileComm, CRMComm* st
                           static_cast<QWidget*>(m_plugins)}) {
         view->resize(kFirstViewSize, kFirstViewSize);
     }
+    m_outer->SetPaneMinimums(kTrackViewsMinimum, kLiveWindowsMinimum);
+    m_inner->SetPaneMinimums(kTrackPictureMinimum, kTimelineViewMinimum);
     m_outer->LoadState(kSplitterSection, kSetupSplitter, kSetupSize, kMinimumSize);
     m_inner->LoadState(kSplitterSection, kTimelineSplitter, kTimelineSize, kMinimumSize);
 }

@@ -27,6 +27,14 @@ public:
     static constexpr const char* kTimelineSplitter = "TimelineSplitter";
     static constexpr int kSetupSize = 500;
     static constexpr int kTimelineSize = 350;
+    // In a narrow frame the track and timeline views give way first, down to the appliance panel
+    // with a timeline list beside it; the live windows keep room for a passing's number and time.
+    static constexpr int kTrackViewsMinimum = 490;
+    static constexpr int kLiveWindowsMinimum = 140;
+    // In a low one the track picture gives way first; the timeline view keeps the appliance
+    // panel whole.
+    static constexpr int kTrackPictureMinimum = 120;
+    static constexpr int kTimelineViewMinimum = 310;
     static constexpr int kOuterCursor = 14591;
     static constexpr int kInnerCursor = 14594;
 

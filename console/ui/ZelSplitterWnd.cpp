@@ -31,7 +31,9 @@ int CZelSplitterWnd::FirstPaneSize() const {
     if (m_pendingFirstPane != kNoPendingSize)
         return m_pendingFirstPane;
     const QList<int> panes = sizes();
-    return panes.isEmpty() ? 0 : panes[0];
+    if (panes.isEmpty())
+        return 0;
+    return m_fit && panes[0] == m_fittedFirstPane ? m_wantedFirstPane : panes[0];
 }
 
 void CZelSplitterWnd::SetFirstPaneSize(int size) {
@@ -50,15 +52,30 @@ void CZelSplitterWnd::showEvent(QShowEvent* event) {
         SetFirstPaneSize(m_pendingFirstPane);
 }
 
+void CZelSplitterWnd::resizeEvent(QResizeEvent* event) {
+    // Taken before the splitter spreads the change over the panes.
+    const int wanted = FirstPaneSize();
+    QSplitter::resizeEvent(event);
+    if (m_fit && m_pendingFirstPane == kNoPendingSize)
+        ApplyFirstPaneSize(wanted);
+}
+
 void CZelSplitterWnd::ApplyFirstPaneSize(int size) {
     const QList<int> panes = sizes();
     if (panes.size() < 2)
         return;
-    // Before the first layout the panes have no sizes yet: the splitter's own extent counts.
+    const int extent =
+        std::max(0, (orientation() == Qt::Horizontal ? width() : height()) - handleWidth());
+    // Before the first layout the panes have no sizes yet: the splitter's own extent counts. The
+    // minimums are always kept in that extent, whatever the panes had before.
     int total = panes[0] + panes[1];
-    if (total <= 0)
-        total = (orientation() == Qt::Horizontal ? width() : height()) - handleWidth();
-    const int first = std::clamp(size, 0, total);
+    if (total <= 0 || m_fit)
+        total = extent;
+    // A pane folded away or grown over both by the button stays exactly so.
+    const int first =
+        m_fit && !m_state.IsCollapsed() ? m_fit->First(size, total) : std::clamp(size, 0, total);
+    m_wantedFirstPane = size;
+    m_fittedFirstPane = first;
     setSizes({first, total - first});
 }
 
@@ -87,6 +104,6 @@ void CZelSplitterWnd::ToggleCollapse() {
     const QList<int> panes = sizes();
     if (panes.size() < 2)
         return;
-    SetFirstPaneSize(m_state.ToggleCollapse(panes[0], panes[1]));
+    SetFirstPaneSize(m_state.ToggleCollapse(FirstPaneSize(), panes[1]));
     repaint();
 }

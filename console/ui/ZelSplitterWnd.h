@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/ui/PaneFit.h"
 #include "console/ui/SplitterCollapseState.h"
 #include "platform/ui/ZTypes.h"
 #include "platform/ui/ZWnd.h"
@@ -7,6 +8,7 @@
 #include <QCursor>
 #include <QSplitter>
 
+#include <optional>
 #include <string>
 
 // The splitter of the console's two-pane frames: an 8-pixel bar drawn by SplitterBar with a
@@ -27,6 +29,11 @@ public:
     void SetButtonCursor(int cursor);
     const QCursor& ButtonCursor() const { return m_buttonCursor; }
     COLORREF GetBarColor() const { return m_barColor; }
+    // From now on the panes share every extent the splitter gets by PaneFit with these minimums,
+    // from the first pane's size as the operator or the profile set it, which a narrow splitter
+    // then keeps for when it is wide again. Without them the splitter spreads a change of its
+    // extent over both panes.
+    void SetPaneMinimums(int first, int second) { m_fit.emplace(first, second); }
 
     // Reads the first pane's size and the collapsed state from the profile section (nothing
     // without a profile) and remembers where to write them back. Read before the splitter is
@@ -39,12 +46,14 @@ public:
     // The bar was dragged.
     void OnDragged() { m_state.OnDragged(); }
 
-    // The size waiting for the first showing, else the shown one.
+    // The size waiting for the first showing, else the shown one; while the panes lie as the
+    // minimums made them, the size the first pane gave way from.
     int FirstPaneSize() const;
 
 protected:
     QSplitterHandle* createHandle() override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static constexpr int kNoPendingSize = -1;
@@ -58,4 +67,9 @@ private:
     std::string m_section;
     std::string m_name;
     int m_pendingFirstPane = kNoPendingSize;
+    std::optional<PaneFit> m_fit;
+    // The first pane's size as the operator or the profile set it, and the one the minimums
+    // gave it from that; a shown size other than the latter was set since, by a drag or a call.
+    int m_wantedFirstPane = 0;
+    int m_fittedFirstPane = kNoPendingSize;
 };

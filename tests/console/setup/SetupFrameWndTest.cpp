@@ -19,6 +19,7 @@
 #include "console/setup/TrackTabView.h"
 #include "console/timing/LogListCtrl.h"
 #include "console/timing/SystemMessageDialog.h"
+#include "console/ui/PaneFit.h"
 #include "console/ui/SplitterCollapseState.h"
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelSplitterWnd.h"
@@ -183,6 +184,69 @@ TEST_F(SetupFrameWndTest, WithoutStoredSizesTheDefaultsHold) {
     EXPECT_EQ(outer.shape(), Qt::BitmapCursor);
     EXPECT_EQ(inner.shape(), Qt::BitmapCursor);
     EXPECT_NE(outer.pixmap().toImage(), inner.pixmap().toImage());
+}
+
+// The room between the splitters' ends (the bar not counted) in the frames of the usual
+// windows, and the first pane each gets from the default size.
+struct RoomCase {
+    const char* what;
+    int room;
+    int first;
+};
+
+constexpr RoomCase kOuterRooms[] = {
+    {"1280-pixel window", 1018, CSetupFrameWnd::kSetupSize},
+    {"900-pixel window: the track views give way", 638, 498},
+    {"the track views at their minimum", 630, CSetupFrameWnd::kTrackViewsMinimum},
+    {"narrower still: both give way in proportion", 592, 460},
+};
+
+constexpr RoomCase kInnerRooms[] = {
+    {"900-pixel window", 780, CSetupFrameWnd::kTimelineSize},
+    {"the track picture gives way", 500, 190},
+    {"the track picture at its minimum", 430, CSetupFrameWnd::kTrackPictureMinimum},
+    {"lower still: both give way in proportion", 400, 111},
+};
+
+TEST(SetupFramePanesTest, InANarrowFrameTheTrackViewsGiveWayToTheLiveWindows) {
+    const PaneFit outer(CSetupFrameWnd::kTrackViewsMinimum, CSetupFrameWnd::kLiveWindowsMinimum);
+    for (const RoomCase& c : kOuterRooms) {
+        EXPECT_EQ(outer.First(CSetupFrameWnd::kSetupSize, c.room), c.first) << c.what;
+    }
+    const PaneFit inner(CSetupFrameWnd::kTrackPictureMinimum, CSetupFrameWnd::kTimelineViewMinimum);
+    for (const RoomCase& c : kInnerRooms) {
+        EXPECT_EQ(inner.First(CSetupFrameWnd::kTimelineSize, c.room), c.first) << c.what;
+    }
+}
+
+// The frame narrowed as a 900-pixel window narrows it, and wide again: the panes follow the
+// rule at every width, and the operator's sizes come back and are the ones kept.
+TEST_F(SetupFrameWndTest, ANarrowFrameKeepsTheLiveWindowsAndTheOperatorsSizes) {
+    ZProfile& profile = m_profile.Profile();
+    profile.WriteProfileInt("General", "SetupSplitter", 520);
+    std::unique_ptr<CSetupFrameWnd> frame = Open();
+    CZelSplitterWnd& outer = frame->OuterSplitter();
+    CZelSplitterWnd& inner = frame->InnerSplitter();
+    const PaneFit fit(CSetupFrameWnd::kTrackViewsMinimum, CSetupFrameWnd::kLiveWindowsMinimum);
+    for (int width : {646, 600, 1026}) {
+        frame->resize(width, 760);
+        const int room = width - CZelSplitterWnd::kBarWidth;
+        const int first = fit.First(520, room);
+        EXPECT_EQ(outer.sizes().value(0), first) << width;
+        EXPECT_EQ(frame->Plugins().width(), room - first) << width;
+    }
+    frame->resize(646, 760);
+    EXPECT_GE(frame->Plugins().width(), CSetupFrameWnd::kLiveWindowsMinimum) << "900-pixel window";
+    frame->resize(1026, 760);
+    EXPECT_EQ(outer.sizes().value(0), 520) << "wide again, the stored size is back";
+    frame->resize(646, 500);
+    EXPECT_GE(frame->Timelines().height(), CSetupFrameWnd::kTimelineViewMinimum);
+    EXPECT_LT(inner.sizes().value(0), CSetupFrameWnd::kTimelineSize);
+    // A drag in the narrow frame is the operator's new size.
+    inner.setSizes({200, 292});
+    frame.reset();
+    EXPECT_EQ(Profile("SetupSplitter"), 520) << "a narrow frame does not overwrite the size";
+    EXPECT_EQ(Profile("TimelineSplitter"), 200);
 }
 
 // The row of the timeline list box's line of that kind and key; -1 without one.

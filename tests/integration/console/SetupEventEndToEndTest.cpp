@@ -18,7 +18,10 @@
 #include "console/setup/DataBackupServer.h"
 #include "console/setup/DataManagementDialog.h"
 #include "console/setup/DataManagementModel.h"
+#include "console/setup/PluginSetupView.h"
+#include "console/setup/SetupFrameWnd.h"
 #include "console/setup/SystemSetupPage.h"
+#include "console/setup/TimelinePassingDialog.h"
 #include "console/setup/TrackRecordsDialog.h"
 #include "console/ui/DurationFieldModel.h"
 #include "console/ui/UTF8ComboBox.h"
@@ -26,6 +29,7 @@
 #include "console/ui/ZProfile.h"
 #include "console/ui/ZelDateTimeCtrl.h"
 #include "console/ui/ZelDialog.h"
+#include "console/ui/ZelTabCtrl.h"
 #include "core/comm/Data.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Package.h"
@@ -42,6 +46,7 @@
 #include "platform/ui/ZTypes.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TabRowCheck.h"
 #include "tests/integration/HeldPort.h"
 #include "tests/integration/LiveRace.h"
 #include "tests/integration/RaceSession.h"
@@ -586,6 +591,10 @@ TEST_F(SetupEventEndToEndTest, SetupTabOnAFreshServer) {
     }
     QCoreApplication::processEvents();
     WriteScreenshot(*m_console->Frame(), "setup-tab");
+    // The live windows keep their minimum beside the track views, with their tab row whole.
+    CPluginSetupView& plugins = setup->SetupFrame()->Plugins();
+    EXPECT_GE(plugins.width(), CSetupFrameWnd::kLiveWindowsMinimum);
+    EXPECT_EQ(TabRowFault(plugins.Tabs(), plugins.Passings(), plugins), "");
     EndConsole();
 }
 
