@@ -6,10 +6,12 @@
 #include "console/timing/AnnouncerDialog.h"
 #include "console/timing/AnnouncerPaging.h"
 #include "console/timing/AnnouncerViews.h"
+#include "console/ui/ColumnFit.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8TabCtrl.h"
+#include "console/ui/WrapFit.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
 #include "core/model/BaseMerge.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,9 +34,26 @@ namespace {
 
 constexpr const char* kTemplateKeys[] = {"lgCombo_No_Template", "lgCombo_Results",
                                          "lgCombo_AtTheLine", "lgTitle_Announcements"};
-constexpr int kPanelHeight = 92;
-constexpr int kTabTop = 98;
 constexpr int kMargin = 6;
+// Inside the strip's groups: the controls' first and second rows, and the room at the sides.
+constexpr int kGroupTop = 4;
+constexpr int kInset = 8;
+constexpr int kFirstRow = 20;
+constexpr int kSecondRow = 50;
+constexpr int kRowHeight = 26;
+constexpr int kSecondsWidth = 60;
+constexpr int kFullScreenWidth = 160;
+// The note's room: at its narrowest its group still shows it whole in that many lines.
+constexpr int kNoteTop = 50;
+constexpr size_t kNoteLines = 4;
+// What each group asks for when the page has room; narrower pages take from what each has over
+// its need.
+constexpr int kRunWidth = 330;
+constexpr int kTemplateWidth = 240;
+constexpr int kStyleWidth = 160;
+constexpr int kControlWidth = 330;
+// The event and run boxes cut their texts with a tool tip; below this they say too little.
+constexpr int kLeastComboWidth = 90;
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
@@ -80,57 +100,46 @@ void CAnnouncerPage::BuildControls() {
     m_panel->setPalette(white);
     SetControlId(m_panel, 11528);
 
-    auto* runGroup = new QGroupBox(QText("lgLabel_Run_Selection"), m_panel);
-    runGroup->setGeometry(6, 4, 330, 84);
-    m_autoSwitch = new QCheckBox(QText("lgButton_Automatically_Switch_To_Current_Run"), runGroup);
-    m_autoSwitch->setGeometry(8, 20, 314, 22);
+    m_runGroup = new QGroupBox(QText("lgLabel_Run_Selection"), m_panel);
+    m_autoSwitch = new QCheckBox(QText("lgButton_Automatically_Switch_To_Current_Run"), m_runGroup);
     m_autoSwitch->setChecked(true);
     SetControlId(m_autoSwitch, 18127);
-    m_events = new CRMEventComboBox(runGroup);
-    m_events->setGeometry(8, 48, 150, 26);
+    m_events = new CRMEventComboBox(m_runGroup);
     SetControlId(m_events, 18120);
-    m_runs = new CRMRunComboBox(runGroup);
+    m_runs = new CRMRunComboBox(m_runGroup);
     m_runs->SetEnableOnContent(false);
-    m_runs->setGeometry(164, 48, 158, 26);
     SetControlId(m_runs, 18121);
     m_events->setEnabled(false);
     m_runs->setEnabled(false);
 
-    auto* templateGroup = new QGroupBox(QText("lgLabel_Template"), m_panel);
-    templateGroup->setGeometry(342, 4, 240, 84);
-    m_templates = new CUTF8ComboBox(templateGroup);
-    m_templates->setGeometry(8, 20, 224, 26);
+    m_templateGroup = new QGroupBox(QText("lgLabel_Template"), m_panel);
+    m_templates = new CUTF8ComboBox(m_templateGroup);
     for (const char* key : kTemplateKeys) {
         m_templates->AddStringUtf8(Text(key));
     }
     SetControlId(m_templates, 11523);
-    auto* secondsLabel = new QLabel(QText("lgLabel_Seconds_To_Next_Page"), templateGroup);
-    secondsLabel->setGeometry(8, 52, 160, 22);
-    m_seconds = new CUTF8Edit(templateGroup);
-    m_seconds->setGeometry(172, 50, 60, 24);
+    m_secondsLabel = new QLabel(QText("lgLabel_Seconds_To_Next_Page"), m_templateGroup);
+    m_seconds = new CUTF8Edit(m_templateGroup);
     m_seconds->setText(QString::number(kStartSeconds));
     SetControlId(m_seconds, 11524);
 
-    auto* styleGroup = new QGroupBox(QText("lgLabel_Style"), m_panel);
-    styleGroup->setGeometry(588, 4, 160, 84);
-    m_fontButton = new CUTF8Button(styleGroup);
+    m_styleGroup = new QGroupBox(QText("lgLabel_Style"), m_panel);
+    m_fontButton = new CUTF8Button(m_styleGroup);
     m_fontButton->setText(QText("lgCombo_Change_Font"));
-    m_fontButton->setGeometry(8, 20, 144, 26);
     SetControlId(m_fontButton, 11526);
-    m_columnsButton = new CUTF8Button(styleGroup);
+    m_columnsButton = new CUTF8Button(m_styleGroup);
     m_columnsButton->setText(QText("lgMenu_Change_Column_Settings"));
-    m_columnsButton->setGeometry(8, 50, 144, 26);
     SetControlId(m_columnsButton, 11527);
 
-    auto* controlGroup = new QGroupBox(QText("lgLabel_Control"), m_panel);
-    controlGroup->setGeometry(754, 4, 330, 84);
-    m_fullScreenButton = new CUTF8Button(controlGroup);
+    m_controlGroup = new QGroupBox(QText("lgLabel_Control"), m_panel);
+    m_fullScreenButton = new CUTF8Button(m_controlGroup);
     m_fullScreenButton->setText(QText("lgButton_FullScreen"));
-    m_fullScreenButton->setGeometry(8, 20, 160, 26);
     SetControlId(m_fullScreenButton, 11522);
-    auto* note = new QLabel(QText("lgLabel_AnnouncerNote"), controlGroup);
-    note->setWordWrap(true);
-    note->setGeometry(8, 48, 314, 32);
+    // The note is wrapped here, not by the label, so that what is measured is what is shown.
+    m_note = new QLabel(m_controlGroup);
+    m_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_panelHeight =
+        kNoteTop + kNoteLines * m_note->fontMetrics().lineSpacing() + kInset + 2 * kGroupTop;
 
     m_separator = new QFrame(this);
     static_cast<QFrame*>(m_separator)->setFrameShape(QFrame::HLine);
@@ -195,11 +204,80 @@ CAnnouncerDialog* CAnnouncerPage::GetWindow(size_t index) const {
 
 void CAnnouncerPage::resizeEvent(QResizeEvent* event) {
     CFrameLibraryPage::resizeEvent(event);
-    m_panel->setGeometry(0, 0, width(), kPanelHeight);
-    m_separator->setGeometry(0, kPanelHeight + 2, width(), 2);
-    m_tabs->setGeometry(kMargin, kTabTop, std::max(0, width() - 2 * kMargin),
-                        std::max(0, height() - kMargin - kTabTop));
+    m_panel->setGeometry(0, 0, width(), m_panelHeight);
+    LayoutStrip();
+    m_separator->setGeometry(0, m_panelHeight + 2, width(), 2);
+    const int tabTop = m_panelHeight + kMargin;
+    m_tabs->setGeometry(kMargin, tabTop, std::max(0, width() - 2 * kMargin),
+                        std::max(0, height() - kMargin - tabTop));
     LayoutMonitorWindows();
+}
+
+void CAnnouncerPage::LayoutStrip() {
+    const std::string note = Text("lgLabel_AnnouncerNote");
+    const QFontMetrics noteMetrics = m_note->fontMetrics();
+    const auto measure = [&noteMetrics](const std::string& text) {
+        return noteMetrics.horizontalAdvance(QString::fromStdString(text));
+    };
+    const std::vector<QGroupBox*> groups = {m_runGroup, m_templateGroup, m_styleGroup,
+                                            m_controlGroup};
+    const auto titled = [](const QGroupBox* group, int content) {
+        return std::max(content, group->fontMetrics().horizontalAdvance(group->title())) +
+               2 * kInset;
+    };
+    const std::vector<int> needed = {
+        titled(m_runGroup,
+               std::max(m_autoSwitch->sizeHint().width(), 2 * kLeastComboWidth + kMargin)),
+        titled(m_templateGroup,
+               std::max(m_templates->sizeHint().width(),
+                        m_secondsLabel->sizeHint().width() + kMargin + kSecondsWidth)),
+        titled(m_styleGroup,
+               std::max(m_fontButton->sizeHint().width(), m_columnsButton->sizeHint().width())),
+        titled(m_controlGroup, std::max(m_fullScreenButton->sizeHint().width(),
+                                        WrapFit::NarrowestWidth(note, kNoteLines, measure))),
+    };
+    const int groupCount = static_cast<int>(groups.size());
+    const std::vector<int> widths =
+        ColumnFit::Widths({kRunWidth, kTemplateWidth, kStyleWidth, kControlWidth}, needed,
+                          width() - (groupCount + 1) * kMargin);
+    const int groupHeight = m_panelHeight - 2 * kGroupTop;
+    int x = kMargin;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        groups[i]->setGeometry(x, kGroupTop, widths[i], groupHeight);
+        x += widths[i] + kMargin;
+    }
+
+    const int run = widths[0] - 2 * kInset;
+    m_autoSwitch->setGeometry(kInset, kFirstRow, run, 22);
+    const int eventWidth = (run - kMargin) / 2;
+    m_events->setGeometry(kInset, kSecondRow - 2, eventWidth, kRowHeight);
+    m_runs->setGeometry(kInset + eventWidth + kMargin, kSecondRow - 2, run - eventWidth - kMargin,
+                        kRowHeight);
+
+    const int chosen = widths[1] - 2 * kInset;
+    m_templates->setGeometry(kInset, kFirstRow, chosen, kRowHeight);
+    m_secondsLabel->setGeometry(kInset, kSecondRow + 2, chosen - kMargin - kSecondsWidth, 22);
+    m_seconds->setGeometry(kInset + chosen - kSecondsWidth, kSecondRow, kSecondsWidth, 24);
+
+    const int style = widths[2] - 2 * kInset;
+    m_fontButton->setGeometry(kInset, kFirstRow, style, kRowHeight);
+    m_columnsButton->setGeometry(kInset, kSecondRow, style, kRowHeight);
+
+    const int control = widths[3] - 2 * kInset;
+    m_fullScreenButton->setGeometry(kInset, kFirstRow, std::min(control, kFullScreenWidth),
+                                    kRowHeight);
+    const std::vector<std::string> lines = WrapFit::Lines(note, control, kNoteLines, measure);
+    std::string shown;
+    for (const std::string& line : lines) {
+        shown += (shown.empty() ? "" : "\n") + line;
+    }
+    m_note->setText(QString::fromStdString(shown));
+    // A page too narrow for every group's need cuts the note: the tool tip holds it whole.
+    m_note->setToolTip(WrapFit::NarrowestWidth(note, kNoteLines, measure) > control
+                           ? QString::fromStdString(note)
+                           : QString());
+    m_note->setGeometry(kInset, kNoteTop, control,
+                        static_cast<int>(kNoteLines) * noteMetrics.lineSpacing());
 }
 
 void CAnnouncerPage::LayoutMonitorWindows() {

@@ -18,6 +18,8 @@ class CUTF8ComboBox;
 class CUTF8Edit;
 class CUTF8TabCtrl;
 class QCheckBox;
+class QGroupBox;
+class QLabel;
 
 // The announcer console's page: one announcer window per active monitor, each in a tab, the
 // run or merge they all show (the server's current run while auto-switch is on, else the one
@@ -77,6 +79,9 @@ protected:
 
 private:
     void BuildControls();
+    // The four groups of the strip share its width: each gives up what it has over its need when
+    // the page is narrow, and the note wraps within its group.
+    void LayoutStrip();
     void CreateMonitorWindows();
     void LayoutMonitorWindows();
     void ShowSelectedWindow();
@@ -93,6 +98,13 @@ private:
     CBaseMerge* m_merge = nullptr;
     bool m_fullScreen = false;
     QWidget* m_panel = nullptr;
+    int m_panelHeight = 0;
+    QGroupBox* m_runGroup = nullptr;
+    QGroupBox* m_templateGroup = nullptr;
+    QGroupBox* m_styleGroup = nullptr;
+    QGroupBox* m_controlGroup = nullptr;
+    QLabel* m_secondsLabel = nullptr;
+    QLabel* m_note = nullptr;
     QWidget* m_separator = nullptr;
     QCheckBox* m_autoSwitch = nullptr;
     CRMEventComboBox* m_events = nullptr;

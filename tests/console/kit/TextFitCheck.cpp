@@ -2,9 +2,13 @@
 
 #include "console/ui/UTF8ComboBoxEx.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -103,4 +107,60 @@ std::string ColumnRowFault(const QTableView& list) {
     return total > room ? "the columns are " + std::to_string(total) +
                               " pixels wide in a list of " + std::to_string(room)
                         : std::string();
+}
+
+std::string WidgetFitFault(const QWidget& area) {
+    std::string faults;
+    const auto fault = [&faults](const QWidget& widget, const std::string& what) {
+        const QString name = widget.objectName().isEmpty()
+                                 ? QString::fromUtf8(widget.metaObject()->className())
+                                 : widget.objectName();
+        faults += (faults.empty() ? "" : "; ") + name.toStdString() + ": " + what;
+    };
+    for (const QWidget* widget : area.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&area) || widget->isWindow()) {
+            continue;
+        }
+        const QWidget* parent = widget->parentWidget();
+        if (parent != nullptr && !parent->rect().contains(widget->geometry())) {
+            fault(*widget, "reaches out of its parent, " + std::to_string(widget->x()) + "+" +
+                               std::to_string(widget->width()) + " in " +
+                               std::to_string(parent->width()));
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            if (!button->text().isEmpty() && button->sizeHint().width() > button->width()) {
+                fault(*widget, Quoted(button->text()) + " needs " +
+                                   std::to_string(button->sizeHint().width()) + " pixels in " +
+                                   std::to_string(button->width()));
+            }
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+            if (group->minimumSizeHint().width() > group->width()) {
+                fault(*widget, "the title " + Quoted(group->title()) + " is cut");
+            }
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            const QStringList lines = label->text().split(QLatin1Char('\n'));
+            const QFontMetrics metrics(label->font());
+            for (const QString& line : lines) {
+                if (!label->wordWrap() && metrics.horizontalAdvance(line) > label->width()) {
+                    fault(*widget, Quoted(line) + " is wider than its label");
+                }
+            }
+            const int height = label->wordWrap()
+                                   ? label->heightForWidth(label->width())
+                                   : metrics.lineSpacing() * static_cast<int>(lines.size());
+            if (height > label->height()) {
+                fault(*widget, Quoted(label->text()) + " is taller than its label");
+            }
+        } else if (const auto* cutting = dynamic_cast<const CUTF8ComboBoxEx*>(widget)) {
+            const std::string cut = ComboTextFault(*cutting);
+            if (!cut.empty()) {
+                fault(*widget, cut);
+            }
+        } else if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            if (box->minimumSizeHint().width() > box->width()) {
+                fault(*widget, Quoted(box->currentText()) + " does not fit its box");
+            }
+        }
+    }
+    return faults;
 }

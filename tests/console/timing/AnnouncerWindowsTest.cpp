@@ -27,6 +27,7 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/kit/TestProfile.h"
+#include "tests/console/kit/TextFitCheck.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/support/TempDir.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -139,6 +141,34 @@ TEST_F(AnnouncerWindowsTest, OneWindowPerActiveMonitorWhateverTheOrder) {
     EXPECT_EQ(dark.GetWindowCount(), 0u);
     EXPECT_FALSE(dark.GetTemplateCombo().isEnabled());
     EXPECT_FALSE(dark.GetSecondsEdit().isEnabled());
+}
+
+// The strip of groups above the tabs fits the page down to the width of a small console window:
+// the groups give up what they have over their need and the note wraps onto more lines.
+TEST_F(AnnouncerWindowsTest, TheStripFitsItsPageFromWideToNarrow) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 1280, 720}}});
+    const QWidget& strip = *page.GetAutoSwitchBox().parentWidget()->parentWidget();
+    const QLabel* note = nullptr;
+    for (const QLabel* label : strip.findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("Note:"))) {
+            note = label;
+        }
+    }
+    ASSERT_NE(note, nullptr) << "the strip shows no note";
+    for (const int width : {1100, 950, 800, 780}) {
+        page.resize(width, 620);
+        Settle();
+        EXPECT_EQ(strip.width(), width);
+        EXPECT_EQ(WidgetFitFault(strip), "") << "a page " << width << " wide";
+        EXPECT_EQ(note->text().simplified().toStdString(),
+                  "Note: use the Enter key to toggle paging and the arrow keys to select a page.")
+            << "the note is shown whole in a page " << width << " wide";
+        EXPECT_TRUE(note->toolTip().isEmpty()) << width;
+        EXPECT_GE(page.GetTabControl().y(), strip.height()) << "the tabs stay below the strip";
+    }
+    page.resize(800, 620);
+    Settle();
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(page, "timing", "announcer-page-800")));
 }
 
 TEST_F(AnnouncerWindowsTest, TheSecondsOfTheSelectedWindowAreHeldWithinOneAndFiveHundred) {

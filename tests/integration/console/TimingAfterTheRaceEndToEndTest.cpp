@@ -366,6 +366,8 @@ TEST_F(TimingAnnouncerEndToEndTest, Announcer) {
         name, speaker.GetList().GetColumnWidth(name) + 60);
     const std::vector<int> fitted = ColumnWidths(speaker.GetList());
     EXPECT_EQ(ColumnFitFault(speaker.GetList()), "");
+    EXPECT_EQ(WidgetFitFault(*page->GetAutoSwitchBox().parentWidget()->parentWidget()), "")
+        << "the strip above the tabs in a page " << page->width() << " wide";
     WriteScreenshot(*m_console->Frame(), "announcer-page");
 
     // Full screen: each window covers its screen; the settings are written on the way.
