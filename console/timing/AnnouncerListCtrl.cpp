@@ -72,6 +72,20 @@ void CAnnouncerListCtrl::Open(const AnnouncerViews::View& view, uint32_t recordI
     m_columnSetName = view.columnSetName;
     LoadColumnSet(m_columnSetName);
     UpdateItemCount();
+    m_fitPending = true;
+    FitOpenedColumns();
+}
+
+void CAnnouncerListCtrl::FitOpenedColumns() {
+    const CVxView* view = GetView();
+    if (!m_fitPending || view == nullptr || view->GetVisibleRowCount() == 0 ||
+        GetColumnCount() == 0) {
+        return;
+    }
+    m_fitPending = false;
+    if (!Columns().HasSavedWidths()) {
+        SizeColumnsToFit();
+    }
 }
 
 void CAnnouncerListCtrl::StoreColumnSet() {
@@ -89,6 +103,7 @@ void CAnnouncerListCtrl::DetachView() {
     m_run = nullptr;
     m_merge = nullptr;
     m_view = AnnouncerViews::View();
+    m_fitPending = false;
     m_paging.SetViewOpen(false);
     m_paging.SetAtTheLine(false);
 }
@@ -99,11 +114,13 @@ void CAnnouncerListCtrl::OnViewColumnsChanged(CVxView* view) {
         view->SetSortColumn(m_view.sortKey, m_view.ascending);
     }
     UpdateItemCount();
+    FitOpenedColumns();
 }
 
 void CAnnouncerListCtrl::OnViewRowsChanged(int32_t kind, CVxView* view) {
     CRMListCtrl::OnViewRowsChanged(kind, view);
     UpdateItemCount();
+    FitOpenedColumns();
 }
 
 void CAnnouncerListCtrl::UpdateItemCount() {

@@ -55,6 +55,10 @@ protected:
 
 private:
     void Open(const AnnouncerViews::View& view, uint32_t recordId);
+    // Once the view just opened has columns and rows: unless the profile gave the columns their
+    // widths, they are sized to fit as "Size columns to fit" sizes them. The view's own widths
+    // are meant for a small list font, and cut the announcer's large texts.
+    void FitOpenedColumns();
     static uint32_t NowMs();
 
     AnnouncerPaging m_paging;
@@ -63,5 +67,6 @@ private:
     CBaseMerge* m_merge = nullptr;
     std::string m_columnSetName;
     bool m_fullScreen = false;
+    bool m_fitPending = false;
     int m_windowIndex = 0;
 };

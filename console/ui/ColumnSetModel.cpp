@@ -147,6 +147,7 @@ void ColumnSetModel::HideAllColumns() {
 
 void ColumnSetModel::DeleteAllColumns() {
     m_columns.clear();
+    m_savedWidths = false;
     if (!m_host.HasHeader())
         return;
     m_host.SetRedraw(false);
@@ -241,6 +242,7 @@ void ColumnSetModel::LoadColumnLayout(ZProfile& profile, const std::string& name
         if (std::all_of(values.begin(), values.end(), [](int width) { return width >= 0; })) {
             for (size_t index = 0; index < count; ++index)
                 m_host.SetColumnWidth(static_cast<int>(index), values[index]);
+            m_savedWidths = true;
         } else {
             ZLog::Write("listctrl: " + name + "_column_width holds a negative width; ignored");
         }

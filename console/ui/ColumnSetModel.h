@@ -63,9 +63,13 @@ public:
     // Applies the saved order and widths only when each holds one sound value per shown column.
     void LoadColumnLayout(ZProfile& profile, const std::string& name);
     void SaveColumnLayout(ZProfile& profile, const std::string& name) const;
+    // Whether the shown columns have the widths the profile kept for them: true from a layout
+    // whose widths were applied until the columns are deleted.
+    bool HasSavedWidths() const { return m_savedWidths; }
 
 private:
     IColumnHost& m_host;
     std::map<uint32_t, std::unique_ptr<CZelHeaderColumn>> m_columns;
     std::vector<int> m_shown;  // column ids by list column index
+    bool m_savedWidths = false;
 };

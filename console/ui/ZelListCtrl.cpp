@@ -268,8 +268,7 @@ void CZelListCtrl::ShowColumnMenu(ZPoint screenPoint) {
     const uint32_t command = menu.TrackPopupMenu(this, screenPoint);
     switch (rules.Apply(command, m_columns)) {
         case ColumnMenu::Action::kSizeToFit:
-            for (int column = 0; column < m_model->columnCount(); ++column)
-                resizeColumnToContents(column);
+            SizeColumnsToFit();
             break;
         case ColumnMenu::Action::kShowColumnDialog:
             ShowColumnDialog();
@@ -277,6 +276,11 @@ void CZelListCtrl::ShowColumnMenu(ZPoint screenPoint) {
         default:
             break;
     }
+}
+
+void CZelListCtrl::SizeColumnsToFit() {
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        resizeColumnToContents(column);
 }
 
 void CZelListCtrl::SelectAll(bool select) {

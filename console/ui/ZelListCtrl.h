@@ -96,6 +96,8 @@ public:
 
     // The header's context menu at the screen point.
     void ShowColumnMenu(ZPoint screenPoint);
+    // Every column as wide as its header and the widest text sizeHintForColumn finds for it.
+    void SizeColumnsToFit();
     void SelectAll(bool select);
     // Selects the next row holding the text (see ListSearch), or tells the operator it is not
     // found.

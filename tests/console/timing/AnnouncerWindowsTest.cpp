@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -169,6 +170,38 @@ TEST_F(AnnouncerWindowsTest, TheStripFitsItsPageFromWideToNarrow) {
     page.resize(800, 620);
     Settle();
     EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(page, "timing", "announcer-page-800")));
+}
+
+// A window's list opens with its columns as wide as their texts; widths the operator set are
+// kept in the profile and come back with the next view.
+TEST_F(AnnouncerWindowsTest, TheColumnsOpenFittedUnlessTheProfileKeptTheirWidths) {
+    CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 1280, 720}}});
+    CAnnouncerListCtrl& list = page.GetWindow(0)->GetList();
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
+    Settle();
+    ASSERT_GT(list.GetItemCount(), 0);
+    ASSERT_GT(list.GetColumnCount(), 2);
+    EXPECT_EQ(ColumnFitFault(list), "") << "the columns of a view opened for the first time";
+
+    // The operator widens the second column; the next race's view has the same column set.
+    m_echo.Comm().ModifyRun(kOtherRun)->SetType(CBaseRun::kTypeRace);
+    m_echo.Comm().CommitChanges(0, 0);
+    Settle();
+    list.horizontalHeader()->resizeSection(1, list.GetColumnWidth(1) + 40);
+    std::vector<int> chosen;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        chosen.push_back(list.GetColumnWidth(column));
+    }
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kOtherRun));
+    Settle();
+    ASSERT_EQ(list.GetOpenRun(), m_echo.Comm().FindRun(kOtherRun));
+    ASSERT_EQ(list.GetColumnSetName(), "announcers_race_columns0");
+    ASSERT_GT(list.GetItemCount(), 0);
+    std::vector<int> shown;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        shown.push_back(list.GetColumnWidth(column));
+    }
+    EXPECT_EQ(shown, chosen) << "the widths kept in the profile";
 }
 
 TEST_F(AnnouncerWindowsTest, TheSecondsOfTheSelectedWindowAreHeldWithinOneAndFiveHundred) {

@@ -144,15 +144,21 @@ TEST_F(ColumnSetModelTest, LayoutAppliedOnlyWithOneSoundValuePerColumn) {
         std::vector<uint8_t> widths;
         std::vector<int> expectedOrder;
         std::vector<int> expectedWidths;
+        bool savedWidths;
     };
     const std::vector<LayoutCase> cases = {
-        {"right size", Values({2, 0, 1}), Values({11, 22, 33}), {2, 0, 1}, {11, 22, 33}},
-        {"too few", Values({1, 0}), Values({11, 22}), {0, 1, 2}, {40, 150, 60}},
-        {"too many", Values({3, 2, 1, 0}), Values({1, 2, 3, 4}), {0, 1, 2}, {40, 150, 60}},
-        {"odd bytes", {2, 0, 0, 0, 1}, Values({11, 22, 33}), {0, 1, 2}, {11, 22, 33}},
-        {"no permutation", Values({0, 0, 1}), Values({11, 22, 33}), {0, 1, 2}, {11, 22, 33}},
-        {"index out of range", Values({0, 1, 7}), {}, {0, 1, 2}, {40, 150, 60}},
-        {"negative width", Values({1, 2, 0}), Values({11, -5, 33}), {1, 2, 0}, {40, 150, 60}},
+        {"right size", Values({2, 0, 1}), Values({11, 22, 33}), {2, 0, 1}, {11, 22, 33}, true},
+        {"too few", Values({1, 0}), Values({11, 22}), {0, 1, 2}, {40, 150, 60}, false},
+        {"too many", Values({3, 2, 1, 0}), Values({1, 2, 3, 4}), {0, 1, 2}, {40, 150, 60}, false},
+        {"odd bytes", {2, 0, 0, 0, 1}, Values({11, 22, 33}), {0, 1, 2}, {11, 22, 33}, true},
+        {"no permutation", Values({0, 0, 1}), Values({11, 22, 33}), {0, 1, 2}, {11, 22, 33}, true},
+        {"index out of range", Values({0, 1, 7}), {}, {0, 1, 2}, {40, 150, 60}, false},
+        {"negative width",
+         Values({1, 2, 0}),
+         Values({11, -5, 33}),
+         {1, 2, 0},
+         {40, 150, 60},
+         false},
     };
     for (const LayoutCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -169,6 +175,9 @@ TEST_F(ColumnSetModelTest, LayoutAppliedOnlyWithOneSoundValuePerColumn) {
         columns.LoadColumnSet(profile.Profile(), name);
         EXPECT_EQ(header.order, test.expectedOrder);
         EXPECT_EQ(header.widths, test.expectedWidths);
+        EXPECT_EQ(columns.HasSavedWidths(), test.savedWidths);
+        columns.DeleteAllColumns();
+        EXPECT_FALSE(columns.HasSavedWidths()) << "the widths went with the columns";
     }
 }
 
