@@ -176,7 +176,12 @@ void CLinkRegistry::OnLinkUp(CMessage& message) {
         CParameters shared = m_host.GetSharedParameters();
         WriteParameters(*description, shared);
     }
-    m_host.PostToSelf(std::move(description));
+    // Handed to the link at once, in the kernel's order: a module that starts meanwhile sends its
+    // new state to the peer straight away, and a description queued behind it would reach the
+    // peer after it and undo it there with the state it had before (a console connecting while
+    // the server starts would take the result module for stopped and never ask for its data).
+    if (CComputer* computer = FindComputer(peer.computerId))
+        computer->Deliver(std::move(description));
 
     if (sameProduct) {
         if (peer.computerId == m_own.link.own.computerId)

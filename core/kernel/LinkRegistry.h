@@ -33,8 +33,6 @@ public:
         virtual void Notify(std::unique_ptr<CMessage> notification) = 0;
         // A copy with the id to every active module of the own process.
         virtual void SendToLocalModules(const CMessage& message, uint16_t id) = 0;
-        // A message the kernel routes like any other (the own description to a new peer).
-        virtual void PostToSelf(std::unique_ptr<CMessage> message) = 0;
         virtual void WriteLog(const std::string& category, const std::string& text, int level) = 0;
         // A link that starts connecting to the address and port, null when it cannot start.
         virtual std::unique_ptr<CSocketPair> OpenLink(uint32_t address, uint16_t port) = 0;

@@ -53,9 +53,6 @@ public:
     void SendToLocalModules(const CMessage& message, uint16_t id) override {
         moduleMessages.emplace_back(id, Content(message));
     }
-    void PostToSelf(std::unique_ptr<CMessage> message) override {
-        posted.push_back(std::move(message));
-    }
     void WriteLog(const std::string& category, const std::string& text, int) override {
         logs.push_back(category + ": " + text);
     }
@@ -78,7 +75,6 @@ public:
 
     std::vector<std::unique_ptr<CMessage>> notifications;
     std::vector<std::pair<uint16_t, Bytes>> moduleMessages;
-    std::vector<std::unique_ptr<CMessage>> posted;
     std::vector<std::string> logs;
     std::vector<uint32_t> openedLinks;
     std::vector<uint32_t> followed;
@@ -162,16 +158,25 @@ TEST_F(LinkRegistryTest, ASecondLinkToTheSameProcessReplacesTheFirst) {
 
 TEST_F(LinkRegistryTest, LinkUpAndDownCountTheProcessAndTellObserverAndModules) {
     OpenServerLink();
+    CSocketPair* link =
+        m_registry.FindComputer(kServerComputer)->GetProcess(kServerProcess)->GetLink();
+    ASSERT_NE(link, nullptr);
     m_registry.OnLinkUp(*KernelMessage(kLinkUp, LinkNotification{7, 0, Server()}));
     EXPECT_EQ(m_remote.load(), 1);
     EXPECT_EQ(m_local.load(), 0);
-    // The own description goes to the peer's kernel, without parameters from a console.
-    ASSERT_EQ(m_host.posted.size(), 1u);
-    const CMessage& description = *m_host.posted[0];
-    EXPECT_EQ(description.GetId(), kPeerDescription);
-    EXPECT_EQ(description.GetDestinationProcess(), kServerProcess);
-    EXPECT_EQ(description.GetDestinationComputer(), kServerComputer);
-    EXPECT_EQ(description.GetSourceProcess(), kOwnProcess);
+    // The own description is on its way to the peer's kernel, without parameters from a
+    // console, before anything the kernel sends to the peer's kernel afterwards: a module state
+    // sent behind it is the newer one at the peer, never undone by the description.
+    m_registry.SendToKernels(CMessage(kRemoteModuleState, 0, 0, 0));
+    const std::unique_ptr<CMessage> description = link->GetMessage(false);
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(description->GetId(), kPeerDescription);
+    EXPECT_EQ(description->GetDestinationProcess(), kServerProcess);
+    EXPECT_EQ(description->GetDestinationComputer(), kServerComputer);
+    EXPECT_EQ(description->GetSourceProcess(), kOwnProcess);
+    const std::unique_ptr<CMessage> state = link->GetMessage(false);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetId(), kRemoteModuleState);
     ASSERT_EQ(m_host.notifications.size(), 1u);
     EXPECT_EQ(m_host.notifications[0]->GetId(),
               NotificationId(KernelNotification::kProcessConnected));
@@ -258,7 +263,6 @@ TEST_F(LinkRegistryTest, ShortPayloadsChangeNothing) {
     }
     EXPECT_TRUE(m_host.notifications.empty());
     EXPECT_TRUE(m_host.moduleMessages.empty());
-    EXPECT_TRUE(m_host.posted.empty());
     EXPECT_TRUE(m_host.logs.empty());
     EXPECT_TRUE(m_host.openedLinks.empty());
     EXPECT_EQ(m_registry.GetComputers().size(), 1u);
