@@ -1,21 +1,13 @@
 // A one-line text made to fit a width: its own part cut first, then its end, one ellipsis for
 // each cut and never half a UTF-8 character.
 #include "console/ui/LineFit.h"
+#include "tests/console/ui/TenPixelsACharacter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-// Ten pixels a character, whatever its bytes.
-int TenPixelsACharacter(const std::string& text) {
-    int width = 0;
-    for (const unsigned char c : text) {
-        width += (c & 0xC0) == 0x80 ? 0 : 10;
-    }
-    return width;
-}
 
 std::string Fit(const std::string& line, size_t begin, size_t end, int width) {
     return LineFit::Fit(line, begin, end, width, TenPixelsACharacter);

@@ -1,6 +1,7 @@
 // A text wrapped onto a few lines of a width: where the lines break, what is cut when the room is
 // short, and the narrowest width that holds the text whole.
 #include "console/ui/WrapFit.h"
+#include "tests/console/ui/TenPixelsACharacter.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Ten pixels a character, whatever its bytes.
-int TenPixelsACharacter(const std::string& text) {
-    int width = 0;
-    for (const unsigned char c : text) {
-        width += (c & 0xC0) == 0x80 ? 0 : 10;
-    }
-    return width;
-}
 
 const std::string kNote = "use the Enter key to page";
 const std::string kCut = LineFit::kEllipsis;
