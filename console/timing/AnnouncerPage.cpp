@@ -219,6 +219,8 @@ void CAnnouncerPage::LayoutStrip() {
     const auto measure = [&noteMetrics](const std::string& text) {
         return noteMetrics.horizontalAdvance(QString::fromStdString(text));
     };
+    // The narrowest width that shows the note whole: a search over its wrappings, done once.
+    const int noteNeed = WrapFit::NarrowestWidth(note, kNoteLines, measure);
     const std::vector<QGroupBox*> groups = {m_runGroup, m_templateGroup, m_styleGroup,
                                             m_controlGroup};
     const auto titled = [](const QGroupBox* group, int content) {
@@ -233,8 +235,7 @@ void CAnnouncerPage::LayoutStrip() {
                         m_secondsLabel->sizeHint().width() + kMargin + kSecondsWidth)),
         titled(m_styleGroup,
                std::max(m_fontButton->sizeHint().width(), m_columnsButton->sizeHint().width())),
-        titled(m_controlGroup, std::max(m_fullScreenButton->sizeHint().width(),
-                                        WrapFit::NarrowestWidth(note, kNoteLines, measure))),
+        titled(m_controlGroup, std::max(m_fullScreenButton->sizeHint().width(), noteNeed)),
     };
     const int groupCount = static_cast<int>(groups.size());
     const std::vector<int> widths =
@@ -273,9 +274,7 @@ void CAnnouncerPage::LayoutStrip() {
     }
     m_note->setText(QString::fromStdString(shown));
     // A page too narrow for every group's need cuts the note: the tool tip holds it whole.
-    m_note->setToolTip(WrapFit::NarrowestWidth(note, kNoteLines, measure) > control
-                           ? QString::fromStdString(note)
-                           : QString());
+    m_note->setToolTip(noteNeed > control ? QString::fromStdString(note) : QString());
     m_note->setGeometry(kInset, kNoteTop, control,
                         static_cast<int>(kNoteLines) * noteMetrics.lineSpacing());
 }
