@@ -38,6 +38,17 @@ protected:
         return view;
     }
 
+    // The run's record with these competitors and no announcements, as the data manager opens it.
+    void OpenRunWith(const std::vector<CBaseCompetitor*>& competitors) {
+        Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+            b.PutUInt32(kRun).PutInt32(static_cast<int32_t>(competitors.size()));
+            for (CBaseCompetitor* competitor : competitors) {
+                competitor->Serialize(b, false);
+            }
+            b.PutInt32(0);  // no announcements
+        });
+    }
+
     static std::vector<uint32_t> Ids(const CRMLapView::SortedRows& rows) {
         std::vector<uint32_t> ids;
         for (const CRMLapViewRow* row : rows) {
@@ -473,12 +484,7 @@ TEST_F(RMLapViewTest, RowsFindTheirCompetitorsAndLoseTheLinkWhenOneIsRemoved) {
     ben.SetId(8);
     ben.SetFirstName("Ben");
     ben.SetLastName("Cole");
-    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
-        b.PutUInt32(kRun).PutInt32(2);
-        anna.Serialize(b, false);
-        ben.Serialize(b, false);
-        b.PutInt32(0);  // no announcements
-    });
+    OpenRunWith({&anna, &ben});
     ASSERT_NE(view->FindRow(1)->GetCompetitor(), nullptr);
     EXPECT_EQ(view->FindRow(1)->GetName(), "Anna Berg");
     EXPECT_EQ(view->FindRow(1)->GetCompetitorNumber(), "12");
@@ -505,11 +511,7 @@ TEST_F(RMLapViewTest, TheViewOfARunReadAgainByASecondDataSetStaysAndTakesTheNext
     anna.SetFirstName("Anna");
     anna.SetLastName("Berg");
     const auto deliverCompetitors = [&] {
-        Deliver(DM_OpenRun, [&](CVxBuffer& b) {
-            b.PutUInt32(kRun).PutInt32(1);
-            anna.Serialize(b, false);
-            b.PutInt32(0);  // no announcements
-        });
+        OpenRunWith({&anna});
     };
     deliverCompetitors();
     ASSERT_NE(view->FindRow(1)->GetCompetitor(), nullptr);
@@ -726,12 +728,7 @@ TEST_F(RMLapViewPiecesTest, ALongListThatCameInPiecesIsTheSameAsTheListInOne) {
     first.SetId(1);
     CBaseCompetitor second;
     second.SetId(2);
-    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
-        b.PutUInt32(kRun).PutInt32(2);
-        first.Serialize(b, false);
-        second.Serialize(b, false);
-        b.PutInt32(0);  // no announcements
-    });
+    OpenRunWith({&first, &second});
     DeliverRows(RM_LapRows, rows);
     const std::vector<std::string> whole = Shown(*view);
     ASSERT_EQ(whole.size(), 18u);
@@ -886,12 +883,7 @@ TEST_F(RMLapViewPiecesTest, RowsReadFromPiecesFollowTheCompetitorsThatChangeBefo
     first.SetId(1);
     CBaseCompetitor third;
     third.SetId(3);
-    Deliver(DM_OpenRun, [&](CVxBuffer& b) {
-        b.PutUInt32(kRun).PutInt32(2);
-        first.Serialize(b, false);
-        third.Serialize(b, false);
-        b.PutInt32(0);  // no announcements
-    });
+    OpenRunWith({&first, &third});
     DeliverPiece(6, 0, {rows.begin(), rows.begin() + 3});
     Deliver(DM_AddCompetitor, [](CVxBuffer& b) {
         b.PutUInt32(kRun).PutInt32(1);
