@@ -293,6 +293,10 @@ TEST_F(UDPServerTest, KernelThatStopsAnsweringIsReportedAgainFromTheFourthMissed
     RecordingQueue serverKernel;
     std::unique_ptr<CUDPServer> serverService =
         StartService(serverKernel, Describe("server-host", 2, 51738, 0));
+    // The server's own first query is answered before the console starts: two services that
+    // query in the same microsecond send one stamp, each takes the other's answers too, and the
+    // console would hold a second report of the server from before its stop.
+    ASSERT_TRUE(WaitForKernel(serverKernel, 2));
     std::unique_ptr<CUDPServer> consoleService =
         StartService(consoleKernel, Describe("console-host", 1, 51741, 3));
     // Both answers to the console's first query, in either order.
