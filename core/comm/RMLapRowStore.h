@@ -58,6 +58,11 @@ private:
     // A block of 8,192 rows takes a huge page, a little short of filling it: the row store of a
     // long run is had in a few huge pages instead of some two thousand small ones.
     static constexpr size_t kMappedBlockBytes = 512 * 1024;
+    // A full block takes the pages of a lap list's piece read before it.
+    static_assert(CMappedBlocks::MappedBytes(kBlockRows * sizeof(CRMLapViewRow)) ==
+                  CMappedBlocks::MappedBytes(RMLapRowPiece::kHeadSize +
+                                             size_t{RMLapRowPiece::kRows} *
+                                                 RMLapRow::kToClientEntrySize));
     using Allocator = CLargeBlockAllocator<CRMLapViewRow, kMappedBlockBytes>;
 
     // Mutable: a const store hands out rows to change (see Find).

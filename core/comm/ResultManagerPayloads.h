@@ -143,11 +143,13 @@ struct RMLapRowList {
 struct RMLapRowPiece {
     // Run id, total, first and count.
     static constexpr uint32_t kHeadSize = 16;
-    // Rows of a piece as the server cuts them: a piece's payload fills three huge pages (6 MiB),
+    // Rows of a piece as the server cuts them: a piece's payload fills four huge pages (8 MiB),
     // memory that both ends map whole and keep for the next piece of the same size when the
     // last one has gone (CBlockPool's kept mapped blocks), so that a list of a hundred
-    // megabytes passes through a few blocks faulted in once, not through fresh pages.
-    static constexpr uint32_t kRows = (6 * 1024 * 1024 - kHeadSize) / RMLapRow::kToClientEntrySize;
+    // megabytes passes through a few blocks faulted in once, not through fresh pages. A
+    // client's block of 65,536 rows (CRMLapRowStore) maps as many bytes: a piece read hands
+    // its pages on to the rows that the next piece brings.
+    static constexpr uint32_t kRows = (8 * 1024 * 1024 - kHeadSize) / RMLapRow::kToClientEntrySize;
 
     uint32_t runId = 0;
     // Rows of the whole list, and the place of the piece's first row in it.

@@ -163,13 +163,6 @@ CKeptMappedBlocks& KeptMapped() {
     return *kept;
 }
 
-uint8_t* MapBlock(uint32_t size) noexcept {
-    if (uint8_t* block = KeptMapped().Take(CMappedBlocks::MappedBytes(size))) {
-        return block;
-    }
-    return CMappedBlocks::Map(size);
-}
-
 // Makes the first of the blocks the batch of them all.
 Batch* MakeBatch(uint8_t* const* blocks, uint32_t count) noexcept {
     assert(count > 0 && count <= CBlockPool::kBatchBlocks);
@@ -352,7 +345,7 @@ void Spill(ThreadStock& stock, int kind) noexcept {
 uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
-        return IsMapped(size) ? MapBlock(size) : NewBlock(size);
+        return IsMapped(size) ? MapLarge(size) : NewBlock(size);
     }
     ThreadStock& stock = t_stocks.stocks[kind];
     if (stock.count == 0 && OpenStock(stock, kind)) {
@@ -368,6 +361,19 @@ uint8_t* CBlockPool::AllocateRaw(uint32_t size) noexcept {
     return NewBlock(size);
 }
 
+uint8_t* CBlockPool::MapLarge(size_t size) noexcept {
+    if (uint8_t* block = KeptMapped().Take(CMappedBlocks::MappedBytes(size))) {
+        return block;
+    }
+    return CMappedBlocks::Map(size);
+}
+
+void CBlockPool::FreeLarge(uint8_t* block, size_t size) noexcept {
+    if (block != nullptr) {
+        KeptMapped().Keep(block, CMappedBlocks::MappedBytes(size));
+    }
+}
+
 void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
     if (block == nullptr) {
         return;
@@ -375,7 +381,7 @@ void CBlockPool::Free(uint8_t* block, uint32_t size) noexcept {
     const int kind = KindOf(size);
     if (kind < 0) {
         if (IsMapped(size)) {
-            KeptMapped().Keep(block, CMappedBlocks::MappedBytes(size));
+            FreeLarge(block, size);
         } else {
             DeleteBlock(block);
         }

@@ -68,6 +68,15 @@ public:
     // Takes back a block that AllocateRaw gave for the same size, on any thread; null is ignored.
     static void Free(uint8_t* block, uint32_t size) noexcept;
 
+    // A block mapped from the system for `size` bytes (CMappedBlocks): one kept of the same
+    // mapped size, its old bytes left as they were, or a new one, zeroed; null when the system
+    // refuses it. For the arrays of a long run as for payloads beyond the standard sizes. Any
+    // thread.
+    static uint8_t* MapLarge(size_t size) noexcept;
+    // Takes back a block MapLarge gave for the same size: kept for the next one of its mapped
+    // size, within the bound of kept blocks, or given back to the system. Null is ignored.
+    static void FreeLarge(uint8_t* block, size_t size) noexcept;
+
     // The smallest standard size that holds size bytes; size itself beyond the largest one.
     static uint32_t StandardSizeFor(uint32_t size) noexcept;
 

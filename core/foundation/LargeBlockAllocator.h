@@ -13,7 +13,8 @@
 // order): an array of at least kMappedBytes is a block mapped from the system in huge pages and
 // faulted in at once (CMappedBlocks); a smaller one comes from the general allocator as ever.
 // Where a first touch of a page is dear, the rows of a long run then cost a fraction of the
-// faults. The line is past the block pool's standard sizes unless the holder draws it lower: a
+// faults. A block shares the pool's kept mapped blocks with large payloads: an array takes the
+// pages of a payload of the same mapped size that has been read, and the next takes its own. The line is past the block pool's standard sizes unless the holder draws it lower: a
 // block a little short of a huge page takes a whole one. Builds that recycle no blocks (the
 // address sanitizer's) keep every array in the general allocator, where the sanitizer watches
 // it.
@@ -35,7 +36,7 @@ public:
         if (!IsLarge(count)) {
             return std::allocator<T>().allocate(count);
         }
-        uint8_t* block = CMappedBlocks::Map(count * sizeof(T));
+        uint8_t* block = CBlockPool::MapLarge(count * sizeof(T));
         if (block == nullptr) {
             throw std::bad_alloc();
         }
@@ -47,7 +48,7 @@ public:
             std::allocator<T>().deallocate(values, count);
             return;
         }
-        CMappedBlocks::Unmap(reinterpret_cast<uint8_t*>(values), count * sizeof(T));
+        CBlockPool::FreeLarge(reinterpret_cast<uint8_t*>(values), count * sizeof(T));
     }
 
     friend bool operator==(const CLargeBlockAllocator&, const CLargeBlockAllocator&) {

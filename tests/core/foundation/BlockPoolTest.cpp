@@ -1,4 +1,5 @@
 #include "core/foundation/BlockPool.h"
+#include "core/foundation/LargeBlockAllocator.h"
 #include "core/foundation/MappedBlocks.h"
 #include "core/foundation/SharedBlocks.h"
 
@@ -232,6 +233,31 @@ TEST_F(KeptMappedBlocksTest, AFreedBlockIsTakenAgainForAnySizeOfTheSameMappedByt
     EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
     std::memset(again.get(), 0xA5, sameBytes);
     EXPECT_EQ(again[sameBytes - 1], 0xA5);
+}
+
+// A console reads a long run's lap list piece by piece into row blocks of the same mapped size:
+// each row block takes the pages of a piece already read, not fresh ones, and gives them back
+// for the next piece or array when it goes.
+TEST_F(KeptMappedBlocksTest, ArraysAndPayloadsOfTheSameMappedBytesTakeEachOthersBlocks) {
+    using Allocator = CLargeBlockAllocator<uint64_t>;
+    constexpr size_t kCount = kMapped / sizeof(uint64_t) + 1;
+    CBlockPool::Block payload = CBlockPool::Allocate(kMapped);
+    ASSERT_NE(payload, nullptr);
+    const uint8_t* address = payload.get();
+    payload.reset();
+    ASSERT_EQ(CBlockPool::GetKeptMappedBlocks(), 1u);
+
+    Allocator allocator;
+    uint64_t* values = allocator.allocate(kCount);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(values), address);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
+    std::fill(values, values + kCount, uint64_t{0x5A5A});
+    allocator.deallocate(values, kCount);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 1u);
+
+    CBlockPool::Block next = CBlockPool::Allocate(kMapped);
+    EXPECT_EQ(next.get(), address);
+    EXPECT_EQ(CBlockPool::GetKeptMappedBlocks(), 0u);
 }
 
 TEST_F(KeptMappedBlocksTest, BlocksKeptStayWithinTheBoundsTheOldestGoingFirst) {
