@@ -116,8 +116,10 @@ void CRMListCtrl::OnViewColumnsChanged(CVxView* view) {
     }
     if (!m_pendingColumnSet.empty()) {
         const std::string name = std::move(m_pendingColumnSet);
+        const std::vector<std::string> defaults = std::move(m_pendingSetDefaults);
         m_pendingColumnSet.clear();
-        CZelListCtrl::LoadColumnSet(name);
+        m_pendingSetDefaults.clear();
+        CZelListCtrl::LoadColumnSet(name, defaults);
         if (GetColumnCount() > 0) {
             m_pendingColumns.clear();
         }
@@ -279,11 +281,17 @@ bool CRMListCtrl::IsColumnShown(const std::string& key) const {
 }
 
 void CRMListCtrl::LoadColumnSet(const std::string& name) {
+    CRMListCtrl::LoadColumnSet(name, {});
+}
+
+void CRMListCtrl::LoadColumnSet(const std::string& name,
+                                const std::vector<std::string>& defaultKeys) {
     if (m_view != nullptr && m_view->GetColumnCount() > 0) {
-        CZelListCtrl::LoadColumnSet(name);
+        CZelListCtrl::LoadColumnSet(name, defaultKeys);
         return;
     }
     m_pendingColumnSet = name;
+    m_pendingSetDefaults = defaultKeys;
 }
 
 void CRMListCtrl::ClearList() {

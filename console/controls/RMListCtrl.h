@@ -105,7 +105,13 @@ public:
     // The view column of the key "lgHeader_Marker", or -1.
     int32_t GetMarkerColumnIndex() const { return m_markerColumn; }
 
+    // Before the view has columns the name waits, and is restored when they come.
     void LoadColumnSet(const std::string& name) override;
+    // The same for a derived list that chooses its own columns: until the operator saves a
+    // choice under the name, the view columns of these keys are shown, in this order, instead
+    // of the view's defaults.
+    void LoadColumnSet(const std::string& name,
+                       const std::vector<std::string>& defaultKeys) override;
     void SortView() override;
     bool FillItem(ZListItem& item) const override;
     int GetItemRecordID(int row) const override;
@@ -146,6 +152,7 @@ private:
     int32_t m_markerColumn = -1;
     SelectionKeeper m_savedSelection;
     std::string m_pendingColumnSet;
+    std::vector<std::string> m_pendingSetDefaults;
     std::vector<std::string> m_pendingColumns;
     std::string m_pendingSortKey;
     // The rows in view before the update being told (only compared, never read: the view frees

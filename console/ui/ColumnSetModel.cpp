@@ -193,16 +193,14 @@ std::vector<CZelHeaderColumn*> ColumnSetModel::GetColumns() const {
 }
 
 void ColumnSetModel::LoadColumnSet(ZProfile& profile, const std::string& name) {
+    LoadColumnSet(profile, name, {});
+}
+
+void ColumnSetModel::LoadColumnSet(ZProfile& profile, const std::string& name,
+                                   const std::vector<std::string>& listDefaults) {
     m_host.SetRedraw(false);
-    bool matched = false;
-    for (const std::string& internalName :
-         SplitNames(profile.GetProfileString(kSection, name + "_internal_names"))) {
-        if (const CZelHeaderColumn* column = FindColumnByName(internalName)) {
-            ShowColumn(column->m_id);
-            matched = true;
-        }
-    }
-    if (!matched) {
+    if (!ShowNamed(SplitNames(profile.GetProfileString(kSection, name + "_internal_names"))) &&
+        !ShowNamed(listDefaults)) {
         for (const auto& [key, column] : m_columns) {
             if (column->m_shownByDefault)
                 ShowColumn(column->m_id);
@@ -210,6 +208,17 @@ void ColumnSetModel::LoadColumnSet(ZProfile& profile, const std::string& name) {
     }
     LoadColumnLayout(profile, name);
     m_host.SetRedraw(true);
+}
+
+bool ColumnSetModel::ShowNamed(const std::vector<std::string>& internalNames) {
+    bool matched = false;
+    for (const std::string& internalName : internalNames) {
+        if (const CZelHeaderColumn* column = FindColumnByName(internalName)) {
+            ShowColumn(column->m_id);
+            matched = true;
+        }
+    }
+    return matched;
 }
 
 void ColumnSetModel::SaveColumnSet(ZProfile& profile, const std::string& name) const {

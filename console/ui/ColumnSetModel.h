@@ -58,6 +58,11 @@ public:
     // Shows the saved columns of the list name (unknown names skipped) or, when none of them is
     // defined, the default columns; then the saved layout. Columns shown before stay shown.
     void LoadColumnSet(ZProfile& profile, const std::string& name);
+    // The same for a list that chooses its own default columns: when none of the saved columns
+    // is defined, the columns of these internal names are shown, in this order, instead of those
+    // shown by default; only when none of them is defined either do those come.
+    void LoadColumnSet(ZProfile& profile, const std::string& name,
+                       const std::vector<std::string>& listDefaults);
     // Nothing is written while no column is shown, so the saved set stays.
     void SaveColumnSet(ZProfile& profile, const std::string& name) const;
     // Applies the saved order and widths only when each holds one sound value per shown column.
@@ -68,6 +73,9 @@ public:
     bool HasSavedWidths() const { return m_savedWidths; }
 
 private:
+    // Shows the defined columns of the internal names, in order; whether one was.
+    bool ShowNamed(const std::vector<std::string>& internalNames);
+
     IColumnHost& m_host;
     std::map<uint32_t, std::unique_ptr<CZelHeaderColumn>> m_columns;
     std::vector<int> m_shown;  // column ids by list column index

@@ -86,8 +86,13 @@ std::string CZelListCtrl::GetItemTextUtf8(int item, int subItem) const {
 }
 
 void CZelListCtrl::LoadColumnSet(const std::string& name) {
+    CZelListCtrl::LoadColumnSet(name, {});
+}
+
+void CZelListCtrl::LoadColumnSet(const std::string& name,
+                                 const std::vector<std::string>& listDefaults) {
     if (ZProfile* profile = ZProfile::Current())
-        m_columns.LoadColumnSet(*profile, name);
+        m_columns.LoadColumnSet(*profile, name, listDefaults);
 }
 
 bool CZelListCtrl::OnDragOver(QWidget* source, int x, int y) {

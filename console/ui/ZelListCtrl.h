@@ -45,6 +45,11 @@ public:
 
     // Restores the shown columns, their order and widths saved under the name.
     virtual void LoadColumnSet(const std::string& name);
+    // The same for a list with default columns of its own: with nothing of the set saved, the
+    // columns of these internal names are shown, in this order, instead of those shown by
+    // default (ColumnSetModel::LoadColumnSet).
+    virtual void LoadColumnSet(const std::string& name,
+                               const std::vector<std::string>& listDefaults);
     // A list with drops enabled takes the drags TakesDrag lets through (ListDropTarget).
     bool OnDragOver(QWidget* source, int x, int y) override;
     void OnDragLeave(QWidget* source, int x, int y) override;

@@ -273,6 +273,68 @@ TEST_F(RMListCtrlTest, AColumnSetThatShowsColumnsDiscardsTheWaitingKeys) {
     }
 }
 
+TEST_F(RMListCtrlTest, AListsOwnDefaultColumnsGiveWayOnlyToASavedSet) {
+    // The operator's set: No and Name.
+    {
+        CRMListCtrl saver;
+        OpenFilled(saver, FiveRows());
+        saver.HideColumn(kPos);
+        saver.SaveColumnSet("Saved");
+        saver.DetachView();
+    }
+    struct Case {
+        const char* what;
+        const char* set;
+        std::vector<std::string> listDefaults;  // none: the list has no defaults of its own
+        uint8_t viewShownFlags;                 // Pos and No shown by default when 1
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing saved: the list's own, in its order",
+         "NothingSaved",
+         {kName, kPos},
+         1,
+         {kName, kPos}},
+        {"nothing saved, the view without defaults", "NothingSaved", {kNo}, 0, {kNo}},
+        {"a saved set wins", "Saved", {kPos}, 1, {kNo, kName}},
+        {"none of the list's own in the view: the view's",
+         "NothingSaved",
+         {"lgHeader_Missing"},
+         1,
+         {kPos, kNo}},
+        {"no defaults of its own: the view's", "NothingSaved", {}, 1, {kPos, kNo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Asked for before the server answers: the set and its defaults wait for the columns.
+        {
+            CRMListCtrl list;
+            list.SetDataSource(nullptr, &Comm());
+            list.OpenView("lgView_Results", true, Parameters(), 0);
+            list.LoadColumnSet(c.set, c.listDefaults);
+            EXPECT_EQ(list.GetColumnCount(), 0);
+            SendColumns(list.GetView(), Columns(false, c.viewShownFlags));
+            EXPECT_EQ(Names(list), c.expected) << "columns that came after the set";
+            list.DetachView();
+        }
+        // Asked for on a shared view that has its columns already.
+        {
+            CRMListCtrl first;
+            first.SetDataSource(nullptr, &Comm());
+            first.OpenView("lgView_Results", false, Parameters(), 0);
+            SendColumns(first.GetView(), Columns(false, c.viewShownFlags));
+            CRMListCtrl list;
+            list.SetDataSource(nullptr, &Comm());
+            list.OpenView("lgView_Results", false, Parameters(), 0);
+            ASSERT_EQ(list.GetView(), first.GetView());
+            list.LoadColumnSet(c.set, c.listDefaults);
+            EXPECT_EQ(Names(list), c.expected) << "columns there before the set";
+            list.DetachView();
+            first.DetachView();
+        }
+    }
+}
+
 TEST_F(RMListCtrlTest, RequestsOnAViewWithColumnsApplyAtOnce) {
     CRMListCtrl list;
     CVxView* view = OpenFilled(list, FiveRows());

@@ -100,22 +100,45 @@ struct SetCase {
     bool write;
     const char* saved;
     std::vector<std::string> shownBefore;
+    // The list's own default columns; none: those shown by default.
+    std::vector<std::string> listDefaults;
     std::vector<std::string> expected;
 };
 
 TEST_F(ColumnSetModelTest, LoadColumnSetTable) {
     const std::vector<SetCase> cases = {
-        {"missing", false, "", {}, {"No", "Name", "Lap", "#"}},
-        {"empty", true, "", {}, {"No", "Name", "Lap", "#"}},
-        {"only unknown names", true, "lgHeader_Gone|other|", {}, {"No", "Name", "Lap", "#"}},
-        {"partial, in stored order", true, "lgHeader_Best|lgHeader_No|", {}, {"Best", "No"}},
-        {"unknown names skipped", true, "x|lgHeader_Lap|y|lgHeader_Name", {}, {"Lap", "Name"}},
+        {"missing", false, "", {}, {}, {"No", "Name", "Lap", "#"}},
+        {"empty", true, "", {}, {}, {"No", "Name", "Lap", "#"}},
+        {"only unknown names", true, "lgHeader_Gone|other|", {}, {}, {"No", "Name", "Lap", "#"}},
+        {"partial, in stored order", true, "lgHeader_Best|lgHeader_No|", {}, {}, {"Best", "No"}},
+        {"unknown names skipped", true, "x|lgHeader_Lap|y|lgHeader_Name", {}, {}, {"Lap", "Name"}},
         {"all",
          true,
          "lgHeader_ID|lgHeader_Best|lgHeader_Lap|lgHeader_Name|lgHeader_No|",
          {},
+         {},
          {"#", "Best", "Lap", "Name", "No"}},
-        {"shown before stay", true, "lgHeader_No|", {"Best"}, {"Best", "No"}},
+        {"shown before stay", true, "lgHeader_No|", {"Best"}, {}, {"Best", "No"}},
+        {"missing, the list's own in its order",
+         false,
+         "",
+         {},
+         {"lgHeader_Best", "lgHeader_No", "lgHeader_Lap"},
+         {"Best", "No", "Lap"}},
+        {"only unknown names, the list's own, unknown skipped",
+         true,
+         "lgHeader_Gone|",
+         {},
+         {"x", "lgHeader_Lap", "lgHeader_Name"},
+         {"Lap", "Name"}},
+        {"saved over the list's own", true, "lgHeader_Best|", {}, {"lgHeader_No"}, {"Best"}},
+        {"none of the list's own defined", false, "", {}, {"x", "y"}, {"No", "Name", "Lap", "#"}},
+        {"shown before stay beside the list's own",
+         false,
+         "",
+         {"Best"},
+         {"lgHeader_Lap"},
+         {"Best", "Lap"}},
     };
     for (const SetCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -131,7 +154,10 @@ TEST_F(ColumnSetModelTest, LoadColumnSetTable) {
                     columns.ShowColumn(column->m_id);
             }
         }
-        columns.LoadColumnSet(profile.Profile(), name);
+        if (test.listDefaults.empty())
+            columns.LoadColumnSet(profile.Profile(), name);
+        else
+            columns.LoadColumnSet(profile.Profile(), name, test.listDefaults);
         EXPECT_EQ(header.captions, test.expected);
         EXPECT_EQ(header.redrawOff, 0) << "redrawing is on again";
     }
