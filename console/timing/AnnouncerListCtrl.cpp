@@ -66,11 +66,10 @@ void CAnnouncerListCtrl::Open(const AnnouncerViews::View& view, uint32_t recordI
     if (!view.atTheLine) {
         SetSortColumn(view.sortKey, view.ascending);
     }
-    for (const std::string& key : view.columns) {
-        ShowColumn(key);
-    }
+    // The window shows its template's columns, not the view's defaults, until the operator
+    // keeps a choice of columns for the view.
     m_columnSetName = view.columnSetName;
-    LoadColumnSet(m_columnSetName);
+    LoadColumnSet(m_columnSetName, view.columns);
     UpdateItemCount();
     m_fitPending = true;
     FitOpenedColumns();

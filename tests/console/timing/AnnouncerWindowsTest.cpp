@@ -98,6 +98,17 @@ protected:
                                      {12, 2, "12", "Ben", "Cole", 40.0, "20"}});
     }
 
+    // A race's columns, those of them that the results view has: no total time, no sections.
+    static std::vector<std::string> RaceCaptions() {
+        return {"Pos", "No", "Name", "Laps", "Diff", "Gap", "Last Tm"};
+    }
+    // The captions of the list's columns, in the header's order.
+    static std::vector<std::string> Captions(const CAnnouncerListCtrl& list) {
+        std::vector<std::string> captions;
+        list.GetColumnCaptions(captions);
+        return captions;
+    }
+
     CAnnouncerPage& Page(const Screens& screens) {
         CMonitorCatalog::SetScreenSource([screens] { return screens; });
         m_page = std::make_unique<CAnnouncerPage>(nullptr, &m_echo.Comm());
@@ -204,6 +215,33 @@ TEST_F(AnnouncerWindowsTest, TheColumnsOpenFittedUnlessTheProfileKeptTheirWidths
     EXPECT_EQ(shown, chosen) << "the widths kept in the profile";
 }
 
+// The operator's choice of columns for a window's races replaces the race columns in that window
+// from the next race on; the other window keeps the race columns.
+TEST_F(AnnouncerWindowsTest, AWindowsKeptColumnChoiceTakesThePlaceOfTheRaceColumns) {
+    CAnnouncerPage& page =
+        Page({{"DP-1", "", {0, 0, 1280, 720}}, {"DP-2", "", {1280, 0, 2560, 720}}});
+    ASSERT_EQ(page.GetWindowCount(), 2u);
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
+    Settle();
+    CAnnouncerListCtrl& chosen = page.GetWindow(0)->GetList();
+    CAnnouncerListCtrl& other = page.GetWindow(1)->GetList();
+    ASSERT_EQ(Captions(chosen), RaceCaptions());
+    ASSERT_EQ(Captions(other), RaceCaptions());
+    chosen.HideColumn(std::string("lgHeader_Gap"));
+    chosen.HideColumn(std::string("lgHeader_Laps"));
+
+    m_echo.Comm().ModifyRun(kOtherRun)->SetType(CBaseRun::kTypeRace);
+    m_echo.Comm().CommitChanges(0, 0);
+    Settle();
+    page.OnCurrentRunChanged(m_echo.Comm().FindRun(kOtherRun));
+    Settle();
+    ASSERT_EQ(chosen.GetOpenRun(), m_echo.Comm().FindRun(kOtherRun));
+    ASSERT_EQ(other.GetOpenRun(), m_echo.Comm().FindRun(kOtherRun));
+    EXPECT_EQ(Captions(chosen), (std::vector<std::string>{"Pos", "No", "Name", "Diff", "Last Tm"}))
+        << "the columns kept under " << chosen.GetColumnSetName();
+    EXPECT_EQ(Captions(other), RaceCaptions()) << "the columns of " << other.GetColumnSetName();
+}
+
 TEST_F(AnnouncerWindowsTest, TheSecondsOfTheSelectedWindowAreHeldWithinOneAndFiveHundred) {
     CAnnouncerPage& page = Page({{"DP-1", "", {0, 0, 0, 0}}, {"DP-2", "", {0, 0, 1280, 720}}});
     const AnnouncerPaging& paging = page.GetWindow(0)->GetList().GetPaging();
@@ -228,6 +266,7 @@ TEST_F(AnnouncerWindowsTest, TheWindowsFollowTheCurrentRunUntilARunIsChosen) {
     for (const char* key : {"lgHeader_Laps", "lgHeader_Diff", "lgHeader_Gap"}) {
         EXPECT_TRUE(list.IsColumnShown(std::string(key))) << key;
     }
+    EXPECT_EQ(Captions(list), RaceCaptions()) << "a race's columns, not the view's defaults";
     EXPECT_GT(list.GetItemCount(), 0);
     EXPECT_FALSE(page.GetRunCombo().isEnabled()) << "auto-switch on";
 
@@ -238,6 +277,8 @@ TEST_F(AnnouncerWindowsTest, TheWindowsFollowTheCurrentRunUntilARunIsChosen) {
     EXPECT_EQ(window.GetRun(), m_echo.Comm().FindRun(kOtherRun));
     EXPECT_EQ(list.GetColumnSetName(), "announcers_qualify_columns0") << "a practice run";
     EXPECT_TRUE(list.IsColumnShown(std::string("lgHeader_LastTm")));
+    EXPECT_EQ(Captions(list), (std::vector<std::string>{"Pos", "No", "Name", "Diff", "Last Tm"}))
+        << "a practice run's columns that the view has";
     page.OnCurrentRunChanged(m_echo.Comm().FindRun(kRun));
     EXPECT_EQ(window.GetRun(), m_echo.Comm().FindRun(kOtherRun)) << "the chosen run stays";
 }

@@ -303,6 +303,17 @@ TEST_F(TimingAnnouncerEndToEndTest, Announcer) {
     CAnnouncerDialog& audience = *page->GetWindow(1);
     EXPECT_EQ(speaker.GetList().GetColumnSetName(), "announcers_race_columns0");
     EXPECT_EQ(audience.GetList().GetColumnSetName(), "announcers_race_columns1");
+    // Nothing is kept in the profile yet: both show a race's columns, not the results view's
+    // defaults.
+    for (CAnnouncerDialog* window : {&speaker, &audience}) {
+        std::vector<std::string> names;
+        window->GetList().GetColumnNames(names);
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"lgHeader_Pos", "lgHeader_No", "lgHeader_Name",
+                                            "lgHeader_Laps", "lgHeader_TotalTm", "lgHeader_Diff",
+                                            "lgHeader_Gap", "lgHeader_LastTm"}))
+            << "monitor " << window->GetMonitor().GetNumber() + 1;
+    }
 
     // The speaker's screen gets a larger font through the font dialog; its file keeps it.
     page->GetTabControl().setCurrentIndex(0);
