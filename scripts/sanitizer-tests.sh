@@ -32,14 +32,21 @@ fi
 cmake --build "$build" -j "$jobs"
 
 # A report ends the program with a failure, so that ctest names the test that found it; the
-# processes a test starts (server, console) inherit the same settings. Under the thread
-# sanitizer every process writes its reports to a file of its own (<folder>/tsan.<pid>): a started
-# process's standard error goes into its test's transcript, printed only when the test fails, and
-# one killed at the end of its test leaves no exit code, so its report would be seen nowhere else.
+# processes a test starts (server, console) inherit the same settings. Every process writes its
+# address, leak and thread reports to a file of its own (sanitizer-reports/asan.<program>.<pid> or
+# tsan.<pid> in the build folder): a started process's standard error goes into its test's
+# transcript, printed only when the test fails, and one killed at the end of its test leaves no
+# exit code, so its report would be seen nowhere else. The leak checker's count of the
+# suppressions it used is no report but would leave a file for every console (print_suppressions).
+# A process that crashes on purpose leaves none: its own fatal-signal handler takes the signal
+# and ends it with the default action. GCC's undefined-behaviour runtime is a library of its own
+# that keeps its reports on standard error whatever its log_path says; each ends its process
+# with exit code 1.
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0}
+asan_defaults=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:print_suppressions=0
+export ASAN_OPTIONS=${ASAN_OPTIONS:-$asan_defaults:log_path=$reports/asan:log_exe_name=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:log_path=$reports/tsan}
 export TRAMOX_TEST_TIME_SCALE=${TRAMOX_TEST_TIME_SCALE:-3}
