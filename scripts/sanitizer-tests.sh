@@ -40,8 +40,9 @@ cmake --build "$build" -j "$jobs"
 # suppressions it used is no report but would leave a file for every console (print_suppressions).
 # A process that crashes on purpose leaves none: its own fatal-signal handler takes the signal
 # and ends it with the default action. GCC's undefined-behaviour runtime is a library of its own
-# that keeps its reports on standard error whatever its log_path says; each ends its process
-# with exit code 1.
+# that keeps its reports on standard error whatever its log_path says (each ends its process with
+# exit code 1): a process a test started through the test support leaves the standard error
+# that holds one in the folder as well (ubsan.<program>.<pid>, TRAMOX_SANITIZER_REPORTS).
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -49,6 +50,7 @@ asan_defaults=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:pr
 export ASAN_OPTIONS=${ASAN_OPTIONS:-$asan_defaults:log_path=$reports/asan:log_exe_name=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=0:second_deadlock_stack=1:log_path=$reports/tsan}
+export TRAMOX_SANITIZER_REPORTS=$reports
 export TRAMOX_TEST_TIME_SCALE=${TRAMOX_TEST_TIME_SCALE:-3}
 
 cd "$build"

@@ -1,4 +1,6 @@
 #include "tests/support/Subprocess.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestTimeScale.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,62 @@ TEST(SubprocessTest, AProgramThatCannotRunIsNotStarted) {
     EXPECT_FALSE(process.Started());
     EXPECT_FALSE(process.WriteLine("nobody reads this"));
     EXPECT_FALSE(process.Wait(0ms));
+}
+
+// The report folder of a sanitizer run, named for one test and given back as it was after.
+class ScopedReportFolder {
+public:
+    explicit ScopedReportFolder(const std::filesystem::path& folder) {
+        if (const char* before = std::getenv(kVariable)) {
+            m_before = before;
+        }
+        setenv(kVariable, folder.c_str(), 1);
+    }
+    ~ScopedReportFolder() {
+        if (m_before) {
+            setenv(kVariable, m_before->c_str(), 1);
+        } else {
+            unsetenv(kVariable);
+        }
+    }
+    ScopedReportFolder(const ScopedReportFolder&) = delete;
+    ScopedReportFolder& operator=(const ScopedReportFolder&) = delete;
+
+private:
+    static constexpr const char* kVariable = "TRAMOX_SANITIZER_REPORTS";
+    std::optional<std::string> m_before;
+};
+
+// An undefined-behaviour report on a process's standard error reaches the run's report folder
+// with the rest of that stream, where the run fails on it; other errors leave nothing there.
+TEST(SubprocessTest, AnUndefinedBehaviourReportGoesToTheRunsReportFolder) {
+    struct Case {
+        const char* script;
+        std::optional<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"echo start; echo 'a.cpp:3:9: runtime error: signed integer overflow' >&2; "
+         "echo '    #0 in main a.cpp:3' >&2",
+         "a.cpp:3:9: runtime error: signed integer overflow\n    #0 in main a.cpp:3\n"},
+        {"echo 'no runtime error here: a plain warning' >&2", std::nullopt},
+        {"echo 'a.cpp:3:9: runtime error: on standard output'", std::nullopt},
+    };
+    TempDir reports;
+    const ScopedReportFolder folder(reports.Path());
+    for (const Case& c : cases) {
+        pid_t pid = 0;
+        {
+            Subprocess process("/bin/sh", {"-c", c.script});
+            ASSERT_TRUE(process.Started());
+            EXPECT_EQ(process.Wait(kWait), 0);
+            pid = process.Pid();
+        }
+        const std::filesystem::path file = reports.Path() / ("ubsan.sh." + std::to_string(pid));
+        ASSERT_EQ(std::filesystem::exists(file), c.kept.has_value()) << c.script;
+        if (c.kept) {
+            EXPECT_EQ(ReadFile(file), *c.kept);
+        }
+    }
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
 extern char** environ;
@@ -62,7 +66,8 @@ std::vector<char*> PointerList(std::vector<std::string>& texts) {
 }  // namespace
 
 Subprocess::Subprocess(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::map<std::string, std::string>& environment) {
+                       const std::map<std::string, std::string>& environment)
+    : m_program(program) {
     IgnoreBrokenPipes();
     CFileHandle inputRead, outputRead, outputWrite, errorRead, errorWrite;
     if (!MakePipe(inputRead, m_input) || !MakePipe(outputRead, outputWrite) ||
@@ -117,6 +122,7 @@ Subprocess::~Subprocess() {
     m_input.Reset();
     if (m_reader.joinable()) {
         m_reader.join();
+        KeepSanitizerReport();
     }
 }
 
@@ -231,6 +237,27 @@ bool Subprocess::Reap(bool block) {
     }
     m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
+}
+
+void Subprocess::KeepSanitizerReport() const {
+    const char* folder = std::getenv("TRAMOX_SANITIZER_REPORTS");
+    if (folder == nullptr || *folder == '\0') {
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    const bool reported =
+        std::any_of(m_error.lines.begin(), m_error.lines.end(), [](const std::string& line) {
+            return line.find(": runtime error: ") != std::string::npos;
+        });
+    if (!reported) {
+        return;
+    }
+    const std::string name = std::filesystem::path(m_program).filename().string();
+    std::ofstream file(std::filesystem::path(folder) /
+                       ("ubsan." + name + "." + std::to_string(m_pid)));
+    for (const std::string& line : m_error.lines) {
+        file << line << '\n';
+    }
 }
 
 void Subprocess::ReadOutput(CFileHandle output, CFileHandle error) {

@@ -23,6 +23,11 @@
 // test's environment with the given variables replaced or added. A process still running when
 // the object goes away is killed (SIGKILL) and reaped.
 //
+// The sanitizer runs name a folder for reports in TRAMOX_SANITIZER_REPORTS. When the process
+// wrote an undefined-behaviour report, its standard error goes there as
+// ubsan.<program>.<pid> when the object goes away: that runtime keeps its reports on standard
+// error, which reaches no one unless the test fails, and the run fails on any file there.
+//
 // Threads: the object belongs to the test's thread; only the reader thread runs beside it.
 class Subprocess {
 public:
@@ -87,7 +92,11 @@ private:
     }
     // True when the process was reaped now or before.
     bool Reap(bool block);
+    // After the reader has ended: the standard error into the report folder, when it holds an
+    // undefined-behaviour report and the run names a folder.
+    void KeepSanitizerReport() const;
 
+    std::string m_program;
     pid_t m_pid = -1;
     std::optional<int> m_exitCode;
     CFileHandle m_input;
