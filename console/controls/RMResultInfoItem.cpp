@@ -14,9 +14,11 @@
 #include "platform/ui/ZDC.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
+
+// The flag picture at the right edge starts this far left of it.
+constexpr int kRightFlagInset = 50;
 
 std::string EventName(CBaseEvent* event) {
     return event != nullptr ? event->GetEventName() : std::string();
@@ -108,12 +110,13 @@ void CRMResultInfoItem::DrawFull(ZDC& dc, int left, int top, int right, bool run
     }
     const std::string temperature =
         ResultInfoText::Temperature(values, *CConversionHelper::Instance());
-    // Where the best lap and the not-qualified line must end: left of the temperature.
-    std::optional<int> rightTextsEnd;
+    // Where the best lap and the not-qualified line must end: left of the temperature, else
+    // left of the flag picture at the right edge.
+    int rightTextsEnd = right - kRightFlagInset;
     if (!temperature.empty()) {
         const int width = utf8.GetTextExtentUtf8(temperature).cx;
-        rightTextsEnd = right - width - 50;
-        utf8.TextOutUtf8(*rightTextsEnd, top + 45, temperature);
+        rightTextsEnd = right - width - kRightFlagInset;
+        utf8.TextOutUtf8(rightTextsEnd, top + 45, temperature);
     }
     const std::string toGo = ResultInfoText::ToGo(values);
     if (!toGo.empty()) {
@@ -121,13 +124,10 @@ void CRMResultInfoItem::DrawFull(ZDC& dc, int left, int top, int right, bool run
     }
     const std::string bestLap = ResultInfoText::BestLap(values);
     // In a box too narrow for them at their place, the best lap and its holder move left rather
-    // than run into the temperature.
-    int rightColumn = left + 600;
-    if (rightTextsEnd) {
-        const int widest = std::max(utf8.GetTextExtentUtf8(bestLap).cx,
-                                    utf8.GetTextExtentUtf8(values.notQualified).cx);
-        rightColumn = std::max(left + 10, std::min(rightColumn, *rightTextsEnd - 10 - widest));
-    }
+    // than run into the temperature or under the flag picture.
+    const int widest = std::max(utf8.GetTextExtentUtf8(bestLap).cx,
+                                utf8.GetTextExtentUtf8(values.notQualified).cx);
+    const int rightColumn = std::max(left + 10, std::min(left + 600, rightTextsEnd - 10 - widest));
     if (!bestLap.empty()) {
         utf8.TextOutUtf8(rightColumn, top + 35, bestLap);
     }
@@ -136,7 +136,7 @@ void CRMResultInfoItem::DrawFull(ZDC& dc, int left, int top, int right, bool run
     const int image = ResultInfoText::FlagImage(values, running);
     if (image >= 0 && !m_images[image].IsEmpty()) {
         m_images[image].Draw(dc, left + 10, top + 35);
-        m_images[image].Draw(dc, right - 50, top + 35);
+        m_images[image].Draw(dc, right - kRightFlagInset, top + 35);
     }
 
     const std::string announcement = ResultInfoText::LatestAnnouncement(m_run->GetAnnouncements());

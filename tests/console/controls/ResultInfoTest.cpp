@@ -165,9 +165,9 @@ struct InfoFixture {
         // A view reads rows only while somebody watches it.
         watcher.AttachView(&view);
     }
-    std::vector<std::string> Draw(CRMResultInfoItem& item) {
+    std::vector<std::string> Draw(CRMResultInfoItem& item, int width = 800) {
         ZRecordingDC dc;
-        item.Draw(dc, 0, 0, 800, item.GetHeight(), false, 0, true);
+        item.Draw(dc, 0, 0, width, item.GetHeight(), false, 0, true);
         return dc.Calls();
     }
     static std::vector<std::string> Texts(const std::vector<std::string>& calls) {
@@ -270,7 +270,8 @@ TEST(ResultInfoItemTest, FullBoardOfAFinishedRun) {
     resultviews::FillRunInfoView(f.view, {row});
     CRMResultInfoItem full(FlagImages(), false);
     full.SetView(&f.run, &f.view);
-    const auto calls = f.Draw(full);
+    // As wide as a full-screen announcer: every text at its place.
+    const auto calls = f.Draw(full, 1280);
     EXPECT_EQ(InfoFixture::Texts(calls),
               (std::vector<std::string>{
                   "TextOut(60,45,\"lgLabel_Elapsed:  25:03\")",
@@ -279,7 +280,7 @@ TEST(ResultInfoItemTest, FullBoardOfAFinishedRun) {
                   "TextOut(600,58,\"2 not qualified\")"}));
     // The finish picture on both sides, then the grey bar.
     EXPECT_EQ(InfoFixture::Count(calls, "DrawBitmap("), 2u);
-    EXPECT_EQ(calls.back(), "FillSolidRect(0,22,800,30," + ZRecordingDC::Color(0x808080) + ")");
+    EXPECT_EQ(calls.back(), "FillSolidRect(0,22,1280,30," + ZRecordingDC::Color(0x808080) + ")");
 }
 
 TEST(ResultInfoItemTest, FullBoardHidesATemperatureOf255AndShowsAnother) {
@@ -329,40 +330,55 @@ TEST(ResultInfoItemTest, ABroaderClockStaysOnTheBoard) {
 }
 
 // On a board too narrow for the best lap at its place, the best lap with its holder and the
-// not-qualified line end left of the track temperature instead of running into it.
-TEST(ResultInfoItemTest, TheBestLapStaysClearOfTheTemperature) {
-    InfoFixture f;
-    RunInfoRow row;
-    row.trackTemperature = 31.0;
-    row.bestLapUs = 62'345'000;
-    row.bestLapText = "1:02.345";
-    row.bestLapBy = "Anna Berg";
-    row.notQualified = "2 not qualified";
-    resultviews::FillRunInfoView(f.view, {row});
-    CRMResultInfoItem full(FlagImages(), false);
-    full.SetView(&f.run, &f.view);
-    // A recorded text call: its left edge and the number of its characters.
+// not-qualified line end left of the track temperature, or without one left of the flag picture
+// at the right edge, instead of running into it.
+TEST(ResultInfoItemTest, TheBestLapStaysClearOfTheTemperatureAndTheFlag) {
+    // A recorded call's left edge (a picture's follows its size), and for a text the right
+    // edge of its characters.
     const auto span = [](const std::string& call) {
-        const size_t comma = call.find(',');
+        const size_t open = call.rfind("DrawBitmap(", 0) == 0 ? call.find(',') : call.find('(');
+        const size_t comma = call.find(',', open + 1);
+        const int x = std::stoi(call.substr(open + 1, comma - open - 1));
         const size_t quote = call.find('"');
-        const int x = std::stoi(call.substr(call.find('(') + 1, comma - call.find('(') - 1));
-        const int characters = static_cast<int>(call.size() - quote - 3);
+        const int characters =
+            quote == std::string::npos ? 0 : static_cast<int>(call.size() - quote - 3);
         return std::make_pair(x, x + characters * ZRecordingDC::kCharWidth);
     };
-    const std::vector<std::string> texts = InfoFixture::Texts(f.Draw(full));
-    const auto find = [&](const char* part) {
-        const auto it = std::find_if(texts.begin(), texts.end(), [&](const std::string& text) {
-            return text.find(part) != std::string::npos;
-        });
-        EXPECT_NE(it, texts.end()) << part;
-        return it == texts.end() ? std::make_pair(0, 0) : span(*it);
+    struct Case {
+        const char* name;
+        double temperature;  // 255 shows none
+        const char* limit;   // the call the texts end left of
     };
-    const auto temperature = find("lgLabel_TrackTemperature");
-    const auto bestLap = find("lgLabel_by Anna Berg");
-    const auto notQualified = find("2 not qualified");
-    EXPECT_LE(bestLap.second, temperature.first - 10);
-    EXPECT_LE(notQualified.second, temperature.first - 10);
-    EXPECT_EQ(bestLap.first, notQualified.first);
+    for (const Case& c : {Case{"temperature", 31.0, "lgLabel_TrackTemperature"},
+                          Case{"flag picture", 255.0, "DrawBitmap("}}) {
+        SCOPED_TRACE(c.name);
+        InfoFixture f;
+        RunInfoRow row;
+        row.trackTemperature = c.temperature;
+        row.flag = 1;
+        row.bestLapUs = 62'345'000;
+        row.bestLapText = "1:02.345";
+        row.bestLapBy = "Anna Berg";
+        row.notQualified = "2 not qualified";
+        resultviews::FillRunInfoView(f.view, {row});
+        CRMResultInfoItem full(FlagImages(), false);
+        full.SetView(&f.run, &f.view);
+        const std::vector<std::string> calls = f.Draw(full);
+        // The last call that holds the part: the flag picture at the right edge is drawn second.
+        const auto find = [&](const char* part) {
+            const auto it = std::find_if(calls.rbegin(), calls.rend(), [&](const std::string& call) {
+                return call.find(part) != std::string::npos;
+            });
+            EXPECT_NE(it, calls.rend()) << part;
+            return it == calls.rend() ? std::make_pair(0, 0) : span(*it);
+        };
+        const auto limit = find(c.limit);
+        const auto bestLap = find("lgLabel_by Anna Berg");
+        const auto notQualified = find("2 not qualified");
+        EXPECT_LE(bestLap.second, limit.first - 10);
+        EXPECT_LE(notQualified.second, limit.first - 10);
+        EXPECT_EQ(bestLap.first, notQualified.first);
+    }
     CConversionHelper::DestroyInstance();
 }
 
