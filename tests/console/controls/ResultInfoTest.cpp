@@ -154,6 +154,17 @@ std::array<CZelPng, 5> FlagImages() {
     return images;
 }
 
+// A green run's row whose board shows a best lap with its holder and a not-qualified line.
+RunInfoRow BestLapRow() {
+    RunInfoRow row;
+    row.flag = 1;
+    row.bestLapUs = 62'345'000;
+    row.bestLapText = "1:02.345";
+    row.bestLapBy = "Anna Berg";
+    row.notQualified = "2 not qualified";
+    return row;
+}
+
 // A run information view of its own, not through a comm object.
 struct InfoFixture {
     InfoFixture()
@@ -257,16 +268,11 @@ TEST(ResultInfoItemTest, CompactBoardShowsTitleClockAndTheFlagBar) {
 
 TEST(ResultInfoItemTest, FullBoardOfAFinishedRun) {
     InfoFixture f;
-    RunInfoRow row;
+    RunInfoRow row = BestLapRow();
     row.elapsedUs = (25 * 60 + 3) * kSecond;
     row.timeToGoUs = 0;
     row.lapsToGo = 0;
-    row.flag = 1;
     row.flagSpecial = 2;
-    row.bestLapUs = 62'345'000;
-    row.bestLapText = "1:02.345";
-    row.bestLapBy = "Anna Berg";
-    row.notQualified = "2 not qualified";
     resultviews::FillRunInfoView(f.view, {row});
     CRMResultInfoItem full(FlagImages(), false);
     full.SetView(&f.run, &f.view);
@@ -353,13 +359,8 @@ TEST(ResultInfoItemTest, TheBestLapStaysClearOfTheTemperatureAndTheFlag) {
                           Case{"flag picture", 255.0, "DrawBitmap("}}) {
         SCOPED_TRACE(c.name);
         InfoFixture f;
-        RunInfoRow row;
+        RunInfoRow row = BestLapRow();
         row.trackTemperature = c.temperature;
-        row.flag = 1;
-        row.bestLapUs = 62'345'000;
-        row.bestLapText = "1:02.345";
-        row.bestLapBy = "Anna Berg";
-        row.notQualified = "2 not qualified";
         resultviews::FillRunInfoView(f.view, {row});
         CRMResultInfoItem full(FlagImages(), false);
         full.SetView(&f.run, &f.view);
