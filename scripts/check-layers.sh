@@ -9,9 +9,10 @@
 #   core/comm            foundation, kernel and model
 #   feeds                core
 #   server               core and feeds
-#   console              ui < controls < app < {monitor, decoders, championship} < timing
-#                        < events < setup < program: each folder refuses every folder to its
-#                        right, and the three siblings refuse each other
+#   console              ui < controls < app < {monitor, decoders, championship}
+#                        < {exchange, printing} < timing < events < setup < program: each
+#                        folder refuses every folder to its right, and the folders in one pair
+#                        of braces refuse each other
 # and Qt only in the console, the UI platform layer and the server's tray front-end.
 # Usage: scripts/check-layers.sh [source root]; prints each offending line, fails if any.
 set -euo pipefail
@@ -51,7 +52,8 @@ refuse core/comm 'feeds/|server/|console/'
 refuse feeds 'server/|console/'
 refuse server 'console/'
 # The console's folders from the bottom up; folders in one entry are siblings.
-console_layers=(ui controls app 'monitor decoders championship' timing events setup program)
+console_layers=(ui controls app 'monitor decoders championship' 'exchange printing' timing events
+    setup program)
 for ((i = 0; i < ${#console_layers[@]}; i++)); do
     above=()
     for ((j = i + 1; j < ${#console_layers[@]}; j++)); do

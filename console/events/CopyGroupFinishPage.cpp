@@ -1,7 +1,7 @@
 #include "console/events/CopyGroupFinishPage.h"
 
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZResources.h"

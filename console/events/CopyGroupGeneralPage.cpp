@@ -1,8 +1,8 @@
 #include "console/events/CopyGroupGeneralPage.h"
 
+#include "console/app/WizardFrameDialog.h"
 #include "console/controls/RMEventComboBox.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"

@@ -1,7 +1,7 @@
 #include "console/events/CopyGroupSelectPage.h"
 
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/app/IFactoryDialog.h"
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/CopyGroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 
 // The copy group wizard: groups of another event, with their runs and optionally their
 // competitors and merges, copied into an event. Pages: the source event, the groups and

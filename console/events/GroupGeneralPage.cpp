@@ -1,7 +1,7 @@
 #include "console/events/GroupGeneralPage.h"
 
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/GroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 #include "console/ui/UTF8Edit.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZResources.h"

@@ -1,8 +1,8 @@
 #include "console/events/GroupRunPage.h"
 
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/GroupItem.h"
 #include "console/events/RunDialog.h"
-#include "console/events/WizardFrameDialog.h"
 #include "console/ui/UTF8Edit.h"
 #include "core/foundation/Languages.h"
 #include "core/foundation/UsesTwelveHourClock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "console/app/IFactoryDialog.h"
+#include "console/app/WizardFrameDialog.h"
 #include "console/events/GroupItem.h"
-#include "console/events/WizardFrameDialog.h"
 
 // The group wizard: a group of an event with its runs. Pages: name and description, the runs,
 // and the last page that creates them. Cancel before the last page sends nothing and drops what

@@ -31,6 +31,11 @@ expect refuse console/monitor/M.cpp        console/decoders/D.h
 expect refuse console/decoders/D.cpp       console/championship/C.h
 expect refuse console/championship/C.cpp   console/monitor/M.h
 expect refuse console/championship/C.cpp   console/timing/T.h
+expect pass   console/exchange/X.cpp       console/championship/C.h
+expect refuse console/exchange/X.cpp       console/printing/P.h
+expect refuse console/championship/C.cpp   console/exchange/X.h
+expect refuse console/exchange/X.cpp       console/timing/T.h
+expect pass   console/timing/T.cpp         console/exchange/X.h
 expect pass   console/timing/T.cpp         console/decoders/D.h
 expect pass   console/timing/T.cpp         console/championship/C.h
 expect refuse console/timing/T.cpp         console/events/E.h

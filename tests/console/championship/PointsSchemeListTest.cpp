@@ -11,6 +11,7 @@
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/core/comm/CommTestKit.h"
+#include "tests/fakes/FileServerScript.h"
 
 #include <gtest/gtest.h>
 
@@ -31,98 +32,6 @@ constexpr uint16_t kFileServer = 1;
 const char* const kClub =
     "<POINTS name=\"Club\" assigntype=\"0\">\r\n<POS pos=\"1\" points=\"25\"/>\r\n"
     "<POS pos=\"2\" points=\"18\"/>\r\n</POINTS>\r\n";
-
-// The file server's data folder as the file client meets it: each request the console's module
-// sent is answered as the server answers it.
-class ScriptedFileServer {
-public:
-    // Path under the data folder ("Points\a.xml") to content.
-    std::map<std::string, std::string> files;
-    // Further entries of the folder's listing (folders and what lies in them).
-    std::vector<FileListEntry> moreEntries;
-    // A write the server cannot make.
-    bool failWrites = false;
-    std::vector<FilePutHeader> puts;
-
-    // Answers every request sent since the last call, in order; answers may send more.
-    void AnswerAll(FakeModule& module, CWFComm& comm) {
-        while (m_answered < module.Sent().size()) {
-            CMessage& request = *module.Sent()[m_answered++];
-            request.Rewind();
-            std::unique_ptr<CMessage> answer = Answer(request);
-            comm.HandleMessage(*answer);
-        }
-    }
-
-private:
-    template <typename Payload>
-    static std::unique_ptr<CMessage> Send(uint16_t id, const Payload& payload) {
-        CVxBuffer buffer(64);
-        payload.WriteTo(buffer);
-        return commtest::FromServer(id, kFileServer,
-                                    Bytes(buffer.GetData(), buffer.GetData() + buffer.GetLength()));
-    }
-    static FileAnswer Failure(uint32_t request, const std::string& text) {
-        FileAnswer answer;
-        answer.request = request;
-        answer.text = text;
-        return answer;
-    }
-    static FileAnswer Done(uint32_t request, const std::string& name) {
-        FileAnswer answer;
-        answer.request = request;
-        answer.flag = 1;
-        answer.text = name;
-        return answer;
-    }
-
-    std::unique_ptr<CMessage> Answer(CMessage& request) {
-        const uint16_t id = request.GetId();
-        if (id == FS_PutFile) {
-            FilePutRequest put;
-            EXPECT_TRUE(put.ReadFrom(request));
-            puts.push_back(put.header);
-            const std::string& name = put.header.name;
-            if (files.count(name) != 0 && put.header.overwrite == 0) {
-                return Send(id, Failure(put.header.request, "File already exists:\r\n" + name));
-            }
-            if (failWrites) {
-                return Send(id, Failure(put.header.request, "Unable to open file:\r\n" + name));
-            }
-            files[name] = std::string(put.content.begin(), put.content.end());
-            return Send(id, Done(put.header.request, name));
-        }
-        FileRequest asked;
-        EXPECT_TRUE(asked.ReadFrom(request));
-        if (id == FS_ListFiles) {
-            FileListReply reply;
-            reply.request = asked.request;
-            for (const auto& [path, content] : files) {
-                FileListEntry entry;
-                entry.name = path.substr(path.find('\\') + 1);
-                entry.path = asked.name;
-                reply.entries.push_back(entry);
-            }
-            reply.entries.insert(reply.entries.end(), moreEntries.begin(), moreEntries.end());
-            return Send(id, reply);
-        }
-        const auto file = files.find(asked.name);
-        if (file == files.end()) {
-            return Send(id, Failure(asked.request, "Cannot find file:\r\n" + asked.name));
-        }
-        if (id == FS_DeleteFile) {
-            files.erase(file);
-            return Send(id, Done(asked.request, asked.name));
-        }
-        FileContentReply reply;
-        reply.request = asked.request;
-        reply.name = asked.name;
-        reply.content.assign(file->second.begin(), file->second.end());
-        return Send(id, reply);
-    }
-
-    size_t m_answered = 0;
-};
 
 class Owner : public CPointsCallback {
 public:
@@ -172,7 +81,7 @@ protected:
     FakeServices m_services;
     FakeModule m_module;
     CWFComm m_comm{&m_module};
-    ScriptedFileServer m_server;
+    FileServerScript m_server;
     Owner m_owner;
     CPointsSchemeList m_list{m_comm, m_module, &m_owner};
 };

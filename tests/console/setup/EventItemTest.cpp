@@ -22,9 +22,9 @@
 #include "core/model/event.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
-#include "tests/console/setup/TracksFileServer.h"
 #include "tests/core/comm/CommTestKit.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/FileServerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestLocation.h"
@@ -147,7 +147,7 @@ protected:
     ResultManagerEcho m_rm;
     FakeModule m_fileModule;
     CWFComm m_wf{&m_fileModule};
-    TracksFileServer m_server;
+    FileServerScript m_server;
 };
 
 TEST_F(EventItemTest, TheEventFollowsItsTrackAndIsSentActive) {

@@ -21,9 +21,9 @@
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/setup/LayoutBuilder.h"
-#include "tests/console/setup/TracksFileServer.h"
 #include "tests/core/comm/CommTestKit.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/FileServerScript.h"
 #include "tests/fakes/RecordingLogWriter.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
@@ -130,7 +130,7 @@ protected:
     ResultManagerEcho m_rm;
     FakeModule m_fileModule;
     CWFComm m_wf{&m_fileModule};
-    TracksFileServer m_server;
+    FileServerScript m_server;
     RecordingLogWriter m_log;
     Counter m_counter;
     CTrackConfigurationItem m_item{m_rm.Comm(), &m_log};

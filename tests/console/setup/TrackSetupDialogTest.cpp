@@ -30,9 +30,9 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
-#include "tests/console/setup/TracksFileServer.h"
 #include "tests/core/comm/CommTestKit.h"
 #include "tests/fakes/FakeModule.h"
+#include "tests/fakes/FileServerScript.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
 
@@ -186,7 +186,7 @@ protected:
     ResultManagerEcho m_rm;
     FakeModule m_fileModule;
     CWFComm m_wf{&m_fileModule};
-    TracksFileServer m_files;
+    FileServerScript m_files;
     TempDir m_folder;
 };
 

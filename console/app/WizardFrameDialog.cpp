@@ -1,4 +1,4 @@
-#include "console/events/WizardFrameDialog.h"
+#include "console/app/WizardFrameDialog.h"
 
 #include "console/app/DialogLib.h"
 #include "console/ui/ZelStatic.h"

@@ -7,7 +7,7 @@
 
 class CRMComm;
 
-// What the event administration's wizard frames share: the store, the caption from a language
+// What the console's wizard frames share: the store, the caption from a language
 // key, the header picture and the record-image bitmap the pages build their tree images from.
 // A frame holds its own context object and adds its pages in AddPages.
 class CWizardFrameDialog : public CZelWizardDialog {
