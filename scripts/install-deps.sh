@@ -12,6 +12,7 @@ packages=(
     libpugixml-dev
     libxml2-utils
     libasound2-dev
+    libcsv-dev
     clang libclang-rt-14-dev
     lld
 )

@@ -1805,6 +1805,12 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgError_Tx_Already_Used_In_Transl_Formatted",
      "Transponder [%s] is already used in a Translation."},
     {"lgMsgError_reading_file", "Error reading file"},
+    {"lgMsgGenaral_Invalid_File_Format",
+     "The selected file does not contain a valid separator. \r\nMake sure the file is tab, comma "
+     "or semi-colon delimited."},
+    {"lgMsgGenaral_Unable_to_Open_File",
+     "Unable to open the selected file.\r\n\r\nMake sure the file is not is use by another "
+     "program."},
     {"lgMsgGeneral_AlreadyInThisGroup", "is already in this group."},
     {"lgMsgGeneral_AlreadyInThisGroupUpdate",
      "is already in this group.\r\n\r\nUpdate the information?"},

@@ -229,6 +229,13 @@ void DecoderManagerScript::TranspondersWritten(int32_t result) {
     Deliver(VDM_TranspondersWritten, WireBytes().I32(result).Get());
 }
 
+void DecoderManagerScript::ApplianceCompetitors(
+    const std::vector<ApplianceCompetitor>& competitors) {
+    VdmApplianceCompetitors list;
+    list.competitors = competitors;
+    Deliver(VDM_ApplianceCompetitors, PayloadBytes(list));
+}
+
 void DecoderManagerScript::LoseServer() {
     m_comm.OnServerConnection(kDecoderManagerModule, kProcess, kComputer, false);
 }

@@ -89,6 +89,8 @@ public:
     void IncompatibleTransponders(const std::vector<uint32_t>& codes);
     // The answer to a write of transponder numbers to the appliance (0x0140): 1 written, 0 not.
     void TranspondersWritten(int32_t result);
+    // The appliance's competitor list (0x0129), as asked for with 0x0128.
+    void ApplianceCompetitors(const std::vector<ApplianceCompetitor>& competitors);
     // The kernel link to the server went: the client forgets the server and tells its observers.
     void LoseServer();
     // The answer to the I/O events request: terminal, restrict flag and the eight channels.

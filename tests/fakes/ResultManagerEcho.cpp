@@ -510,9 +510,16 @@ void PutCompetitors(CVxBuffer& b, const std::vector<ResultManagerEcho::Competito
         record.SetStartPosition(c.startPosition);
         record.SetGridComment(c.gridComment);
         record.SetClass(c.className);
-        if (c.transponder != 0) {
+        if (!c.transponders.empty()) {
+            record.SetTransponders(c.transponders);
+        } else if (c.transponder != 0) {
             record.SetTransponders({c.transponder});
         }
+        record.SetSelectedTransponderIndex(c.selectedTransponder);
+        record.SetTexts(c.texts);
+        record.SetDriverNames(c.drivers);
+        record.SetDriverRegistration(c.driverRegistration);
+        record.SetHidden(c.hidden);
         record.Serialize(b, false);
     }
 }

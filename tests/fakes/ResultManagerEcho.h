@@ -75,6 +75,13 @@ public:
         std::string className = {};
         // The registration; the number when none is given.
         std::optional<std::string> registration = {};
+        // Every transponder code, in place of `transponder` when not empty, and the selected one.
+        std::vector<uint32_t> transponders = {};
+        uint8_t selectedTransponder = 0;
+        std::vector<std::string> texts = {};
+        std::vector<std::string> drivers = {};
+        std::string driverRegistration = {};
+        uint8_t hidden = 0;
     };
 
     ResultManagerEcho() = default;
