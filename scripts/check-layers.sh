@@ -51,7 +51,7 @@ refuse core/comm 'feeds/|server/|console/'
 refuse feeds 'server/|console/'
 refuse server 'console/'
 # The console's folders from the bottom up; folders in one entry are siblings.
-console_layers=(ui controls app 'monitor decoders championship' timing events setup program)
+console_layers=(ui controls app 'monitor decoders championship' 'exchange printing' timing events setup program)
 for ((i = 0; i < ${#console_layers[@]}; i++)); do
     above=()
     for ((j = i + 1; j < ${#console_layers[@]}; j++)); do
