@@ -121,9 +121,14 @@ int32_t CDrawObject::OnHover(int, int) {
 }
 
 bool CDrawObject::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
+    const bool hasLink = version >= kFirstLinkVersion && version <= kLastLinkVersion;
     if (writing) {
+        // A record is written as its version reads it: the link only where it is stored.
         block.PutInt32(m_kind).PutInt32(m_x).PutInt32(m_y).PutInt32(m_width).PutInt32(m_height);
-        block.PutInt32(m_flag).PutInt32(m_link);
+        block.PutInt32(m_flag);
+        if (hasLink) {
+            block.PutInt32(m_link);
+        }
         return !block.Failed();
     }
     block.GetInt32(m_x).GetInt32(m_y).GetInt32(m_width).GetInt32(m_height).GetInt32(m_flag);
@@ -133,7 +138,7 @@ bool CDrawObject::Serialize(CPrintDatablock& block, int32_t version, bool writin
     if (m_height < 0) {
         m_height = kRepairedSide;
     }
-    if (version >= kFirstLinkVersion && version <= kLastLinkVersion) {
+    if (hasLink) {
         block.GetInt32(m_link);
     }
     return !block.Failed();

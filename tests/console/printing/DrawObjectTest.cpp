@@ -56,17 +56,25 @@ TEST(DrawObjectTest, ANewObjectHasTheDefaults) {
     EXPECT_EQ(object.GetTemplatePart(), CDrawObject::kBodyPart);
 }
 
+// The link is written where the version stores it, as it is read.
 TEST(DrawObjectTest, TheRecordHeadIsWrittenInItsOrder) {
-    auto object = Placed();
-    object->SetLink(5);
-    object->value = 77;
-    CPrintDatablock block;
-    ASSERT_TRUE(object->Serialize(block, 22, true));
-    const std::vector<int32_t> expected = {0, 100, 100, 40, 30, 1, 5, 77};
-    ASSERT_EQ(block.GetLength(), expected.size() * 4);
-    std::vector<int32_t> written(expected.size());
-    std::memcpy(written.data(), block.GetData(), block.GetLength());
-    EXPECT_EQ(written, expected);
+    struct Case {
+        int32_t version;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {{22, {0, 100, 100, 40, 30, 1, 5, 77}}, {2, {0, 100, 100, 40, 30, 1, 77}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        auto object = Placed();
+        object->SetLink(5);
+        object->value = 77;
+        CPrintDatablock block;
+        ASSERT_TRUE(object->Serialize(block, c.version, true));
+        ASSERT_EQ(block.GetLength(), c.expected.size() * 4);
+        std::vector<int32_t> written(c.expected.size());
+        std::memcpy(written.data(), block.GetData(), block.GetLength());
+        EXPECT_EQ(written, c.expected);
+    }
 }
 
 // The link is stored only by versions 3 to 999; a negative side reads as 10.
