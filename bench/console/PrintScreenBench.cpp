@@ -8,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -78,8 +77,7 @@ void BM_ReadScreen(benchmark::State& state) {
     RegisterKind();
     const CPrintDatablock written = Written();
     CPrintDatablock block;
-    block.SetSize(written.GetLength());
-    std::memcpy(block.GetData(), written.GetData(), written.GetLength());
+    block.Load(written.GetData(), written.GetLength());
     CResultScreen screen(nullptr, nullptr, nullptr, nullptr, nullptr);
     for (auto _ : state) {
         block.Rewind();

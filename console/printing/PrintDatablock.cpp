@@ -1,5 +1,6 @@
 #include "console/printing/PrintDatablock.h"
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,6 +13,18 @@ constexpr uint8_t kLongLengthMark = 0xFF;
 CPrintDatablock::CPrintDatablock() : CVxBuffer(kInitialSize) {}
 
 CPrintDatablock::~CPrintDatablock() = default;
+
+bool CPrintDatablock::Load(const void* data, uint32_t size) {
+    Rewind();
+    if (!SetSize(size)) {
+        return false;
+    }
+    if (size > 0) {
+        std::memcpy(GetData(), data, size);
+    }
+    Rewind();
+    return true;
+}
 
 CPrintDatablock& CPrintDatablock::PutUInt8(uint8_t value) {
     CVxBuffer::PutUInt8(value);

@@ -27,6 +27,10 @@ public:
     CPrintDatablock(CPrintDatablock&&) noexcept = default;
     CPrintDatablock& operator=(CPrintDatablock&&) noexcept = default;
 
+    // Takes a template's bytes to be read: the block becomes exactly their size and fixed, the
+    // cursor at the start. False (the block failed) when the room cannot be had.
+    bool Load(const void* data, uint32_t size);
+
     CPrintDatablock& PutUInt8(uint8_t value);
     CPrintDatablock& PutInt16(int16_t value);
     CPrintDatablock& PutUInt16(uint16_t value);

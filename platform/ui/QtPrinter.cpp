@@ -37,6 +37,20 @@ ZPrinterLayout Read(QPrinter& printer) {
     return layout;
 }
 
+// A printer dialog over the layout's printer and page; OK reads the choice back into it.
+template <class Dialog, class Setup>
+bool RunDialog(QWidget* owner, ZPrinterLayout& layout, Setup setup) {
+    QPrinter printer;
+    Apply(layout, printer);
+    Dialog dialog(&printer, owner);
+    setup(dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    layout = Read(printer);
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::string> QtPrinter::GetPrinterNames() {
@@ -62,28 +76,15 @@ bool QtPrinter::GetDefaultLayout(ZPrinterLayout& layout) {
 }
 
 bool QtPrinter::ChoosePrinter(QWidget* owner, ZPrinterLayout& layout) {
-    QPrinter printer;
-    Apply(layout, printer);
-    QPrintDialog dialog(&printer, owner);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    layout = Read(printer);
-    return true;
+    return RunDialog<QPrintDialog>(owner, layout, [](QPrintDialog& dialog) {
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    });
 }
 
 bool QtPrinter::ShowProperties(QWidget* owner, ZPrinterLayout& layout) {
-    QPrinter printer;
-    Apply(layout, printer);
-    QPageSetupDialog dialog(&printer, owner);
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    layout = Read(printer);
-    return true;
+    return RunDialog<QPageSetupDialog>(owner, layout, [](QPageSetupDialog&) {});
 }
 
 bool QtPrinter::Print(const ZPrinterLayout& layout, int copies, const std::string& documentName,

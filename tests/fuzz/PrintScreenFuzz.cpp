@@ -10,7 +10,6 @@
 #include "platform/ui/ZLog.h"
 #include "tests/fuzz/FuzzTarget.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,7 @@ void RegisterPlainKinds() {
 
 CPrintDatablock Loaded(const uint8_t* data, size_t size) {
     CPrintDatablock block;
-    block.SetSize(static_cast<uint32_t>(size));
-    if (size > 0) {
-        std::memcpy(block.GetData(), data, size);
-    }
-    block.Rewind();
+    FUZZ_CHECK(block.Load(data, static_cast<uint32_t>(size)));
     return block;
 }
 

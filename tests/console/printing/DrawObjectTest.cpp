@@ -37,9 +37,7 @@ CPrintDatablock Loaded(const std::vector<int32_t>& values) {
         written.PutInt32(value);
     }
     CPrintDatablock block;
-    block.SetSize(written.GetLength());
-    std::memcpy(block.GetData(), written.GetData(), written.GetLength());
-    block.Rewind();
+    block.Load(written.GetData(), written.GetLength());
     return block;
 }
 

@@ -1,10 +1,16 @@
+#include "console/printing/DrawObjectFactory.h"
 #include "console/printing/ObjectButton.h"
 #include "console/printing/ObjectCombo.h"
 #include "console/printing/ObjectEdit.h"
+#include "console/printing/ResultScreen.h"
+#include "platform/ui/ZQtDC.h"
 #include "platform/ui/ZRecordingDC.h"
+#include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/Screenshot.h"
 #include "tests/console/printing/PrintingFixtures.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -135,4 +141,70 @@ TEST_F(ObjectControlsTest, ControlsGoWithTheirObjectOrTheirWindow) {
     object->Select(true);  // the controls went with the window
     EXPECT_FALSE(object->IsControlVisible(kDeleteId));
     object.reset();
+}
+
+namespace {
+
+// A designer page: the paper and one screen drawn through ZDC, as the designer window will.
+class PageWidget : public QWidget {
+public:
+    PageWidget(const CPageFormat& format, CResultScreen*& screen)
+        : m_format(format), m_screen(screen) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        ZQtDC dc(&painter);
+        m_format.DrawPaper(dc);
+        m_screen->Draw(dc);
+    }
+
+private:
+    const CPageFormat& m_format;
+    CResultScreen*& m_screen;
+};
+
+// A selected object of the page puts its delete button beside its top-right corner and its
+// list below the button.
+class PageObject : public ToolObject {
+public:
+    using ToolObject::ToolObject;
+    ZPoint GetButtonPos(int) override { return {GetX() + GetWidth() + 6, GetY()}; }
+    ZRect GetComboRect(int) override {
+        return {GetX() + GetWidth() + 6, GetY() + 20, GetX() + GetWidth() + 46, GetY() + 36};
+    }
+};
+
+}  // namespace
+
+TEST(DesignedPageTest, ThePageShowsItsBandsTheNumberAndTheSelection) {
+    OffscreenApplication::Get();
+    EnglishLanguage english;
+    CDrawObjectFactory::Register(CDrawObject::kText, [](const CDrawObjectContext& context) {
+        return std::make_unique<PageObject>(context, CDrawObject::kText);
+    });
+    struct Unregister {
+        ~Unregister() { CDrawObjectFactory::Unregister(CDrawObject::kText); }
+    } unregister;
+    FakeDesignerWindow designer;
+    FakeWorkspace workspace(3);
+    CResultScreen* shown = nullptr;
+    PageWidget page(workspace.format, shown);
+    page.resize(900, 1000);
+    designer.widget = &page;
+    CResultScreen screen(nullptr, nullptr, nullptr, &designer, &workspace);
+    shown = &screen;
+    screen.SetPageNumber(2);
+    CDrawObject* header = screen.CreateObject(CResultScreen::kTextTool, 300, 30);
+    CDrawObject* footer = screen.CreateObject(CResultScreen::kTextTool, 120, 920);
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    header->Select(false);
+    footer->Resize({400, 960}, nullptr, CDrawObject::kBottomRight);
+    page.show();
+    const std::string path = Screenshot::Write(page, "printing", "designed-page");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path)) << path;
+    EXPECT_TRUE(footer->IsControlVisible(kDeleteId));
+    EXPECT_FALSE(header->IsControlVisible(kDeleteId));
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,7 @@ std::vector<uint8_t> Bytes(const CPrintDatablock& block) {
 // A datablock holding the bytes as a loaded template holds them: fixed, cursor at the start.
 CPrintDatablock Loaded(const std::vector<uint8_t>& bytes) {
     CPrintDatablock block;
-    block.SetSize(static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) {
-        std::memcpy(block.GetData(), bytes.data(), bytes.size());
-    }
-    block.Rewind();
+    EXPECT_TRUE(block.Load(bytes.data(), static_cast<uint32_t>(bytes.size())));
     return block;
 }
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,9 +25,7 @@ std::string Hex(const CPrintDatablock& block) {
 
 CPrintDatablock Loaded(const CPrintDatablock& written) {
     CPrintDatablock block;
-    block.SetSize(written.GetLength());
-    std::memcpy(block.GetData(), written.GetData(), written.GetLength());
-    block.Rewind();
+    block.Load(written.GetData(), written.GetLength());
     return block;
 }
 
