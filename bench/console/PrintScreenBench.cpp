@@ -71,7 +71,7 @@ void BM_WriteScreen(benchmark::State& state) {
     }
     state.counters["bytes"] = bytes;
 }
-BENCHMARK(BM_WriteScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadScreen(benchmark::State& state) {
     RegisterKind();
@@ -88,7 +88,7 @@ void BM_ReadScreen(benchmark::State& state) {
     }
     state.counters["bytes"] = written.GetLength();
 }
-BENCHMARK(BM_ReadScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainCopyOfTheBytes(benchmark::State& state) {
     RegisterKind();
@@ -100,6 +100,6 @@ void BM_PlainCopyOfTheBytes(benchmark::State& state) {
     }
     state.counters["bytes"] = written.GetLength();
 }
-BENCHMARK(BM_PlainCopyOfTheBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopyOfTheBytes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
