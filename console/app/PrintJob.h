@@ -8,8 +8,8 @@
 
 // A print of a template as the print system takes it: the template's file name (looked up in
 // the template folder for the paper of the device settings), the view parameters, the printer
-// and its device settings (the platform's block of printer settings; empty: the printer's own),
-// the number of copies and the option bits (0 unless set).
+// and its device settings (a PrinterSettings block; any other block, an empty one included: the
+// printer's own), the number of copies and the option bits (0 unless set).
 struct PrintJob {
     std::string templateName;
     CParameters parameters;

@@ -3,6 +3,7 @@
 #include "platform/ui/QtFileDialog.h"
 #include "platform/ui/QtMenuRunner.h"
 #include "platform/ui/QtMessageBox.h"
+#include "platform/ui/QtPrinter.h"
 #include "platform/ui/QtProcessLauncher.h"
 #include "platform/ui/QtUrlOpener.h"
 
@@ -30,6 +31,7 @@ Slot<IFileDialog, QtFileDialog> g_fileDialog;
 Slot<IProcessLauncher, QtProcessLauncher> g_processLauncher;
 Slot<IUrlOpener, QtUrlOpener> g_urlOpener;
 Slot<IMenuRunner, QtMenuRunner> g_menuRunner;
+Slot<IPrinter, QtPrinter> g_printer;
 
 }  // namespace
 
@@ -48,6 +50,9 @@ IUrlOpener& ZServices::UrlOpener() {
 IMenuRunner& ZServices::MenuRunner() {
     return g_menuRunner.Get();
 }
+IPrinter& ZServices::Printer() {
+    return g_printer.Get();
+}
 
 void ZServices::SetMessageBox(IMessageBox* service) {
     g_messageBox.Set(service);
@@ -63,4 +68,7 @@ void ZServices::SetUrlOpener(IUrlOpener* service) {
 }
 void ZServices::SetMenuRunner(IMenuRunner* service) {
     g_menuRunner.Set(service);
+}
+void ZServices::SetPrinter(IPrinter* service) {
+    g_printer.Set(service);
 }

@@ -3,6 +3,7 @@
 class IFileDialog;
 class IMenuRunner;
 class IMessageBox;
+class IPrinter;
 class IProcessLauncher;
 class IUrlOpener;
 
@@ -16,10 +17,12 @@ public:
     static IProcessLauncher& ProcessLauncher();
     static IUrlOpener& UrlOpener();
     static IMenuRunner& MenuRunner();
+    static IPrinter& Printer();
 
     static void SetMessageBox(IMessageBox* service);
     static void SetFileDialog(IFileDialog* service);
     static void SetProcessLauncher(IProcessLauncher* service);
     static void SetUrlOpener(IUrlOpener* service);
     static void SetMenuRunner(IMenuRunner* service);
+    static void SetPrinter(IPrinter* service);
 };

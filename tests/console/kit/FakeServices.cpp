@@ -1,7 +1,42 @@
 #include "tests/console/kit/FakeServices.h"
 
+#include "platform/ui/PaperSizes.h"
+#include "platform/ui/ZQtDC.h"
+#include "platform/ui/ZRecordingDC.h"
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace {
+
+// Takes the next scripted answer into the layout; false (Cancel) when there is none.
+bool Answer(std::deque<std::optional<ZPrinterLayout>>& script, ZPrinterLayout& layout) {
+    if (script.empty()) {
+        return false;
+    }
+    const std::optional<ZPrinterLayout> answer = script.front();
+    script.pop_front();
+    if (!answer) {
+        return false;
+    }
+    layout = *answer;
+    return true;
+}
+
+// The sheet of the layout's paper in device units at the resolution.
+ZRect Sheet(const ZPrinterLayout& layout, int dotsPerInch) {
+    const QPageLayout page(PaperSizes::ToPageSize(layout.paper),
+                           layout.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           QMarginsF());
+    const QRect sheet = page.fullRectPixels(dotsPerInch);
+    return {0, 0, sheet.width(), sheet.height()};
+}
+
+}  // namespace
 
 int FakeMessageBox::Show(QWidget*, const std::string& text, const std::string& caption,
                          unsigned style) {
@@ -89,12 +124,91 @@ uint32_t FakeMenuRunner::TrackPopupMenu(QWidget*, const std::vector<ZMenuItem>& 
     return choice;
 }
 
+std::vector<std::string> FakePrinter::GetPrinterNames() {
+    calls.push_back("GetPrinterNames");
+    return printers;
+}
+
+std::string FakePrinter::GetDefaultPrinterName() {
+    calls.push_back("GetDefaultPrinterName");
+    return defaultLayout ? defaultLayout->printer : std::string();
+}
+
+bool FakePrinter::GetDefaultLayout(ZPrinterLayout& layout) {
+    calls.push_back("GetDefaultLayout");
+    if (!defaultLayout) {
+        return false;
+    }
+    layout = *defaultLayout;
+    return true;
+}
+
+bool FakePrinter::ChoosePrinter(QWidget*, ZPrinterLayout& layout) {
+    calls.push_back("ChoosePrinter(" + layout.printer + "," + std::to_string(layout.paper) + "," +
+                    std::to_string(layout.orientation) + ")");
+    return Answer(dialogAnswers, layout);
+}
+
+bool FakePrinter::ShowProperties(QWidget*, ZPrinterLayout& layout) {
+    calls.push_back("ShowProperties(" + layout.printer + ")");
+    return Answer(propertiesAnswers, layout);
+}
+
+bool FakePrinter::Print(const ZPrinterLayout& layout, int copies, const std::string& documentName,
+                        int pageCount, const PageDrawer& drawPage, std::string& error) {
+    calls.push_back("Print(" + layout.printer + "," + std::to_string(layout.paper) + "," +
+                    std::to_string(layout.orientation) + "," + std::to_string(copies) + "," +
+                    std::to_string(pageCount) + ")");
+    if (!failure.empty()) {
+        error = failure;
+        return false;
+    }
+    Printed job{layout, copies, documentName, {}};
+    for (int index = 0; index < pageCount; ++index) {
+        ZRecordingDC dc;
+        dc.SetPrinting(true);
+        drawPage({dc, index, kRecordedDotsPerInch, Sheet(layout, kRecordedDotsPerInch)});
+        job.pages.push_back(dc.Calls());
+    }
+    printed.push_back(std::move(job));
+    if (!pdfPath.empty() && !WritePdf(layout, pageCount, drawPage)) {
+        error = "The PDF file " + pdfPath + " cannot be written.";
+        return false;
+    }
+    return true;
+}
+
+bool FakePrinter::WritePdf(const ZPrinterLayout& layout, int pageCount,
+                           const PageDrawer& drawPage) {
+    constexpr int kPdfDotsPerInch = 300;
+    QPdfWriter writer(QString::fromStdString(pdfPath));
+    writer.setResolution(kPdfDotsPerInch);
+    writer.setPageLayout(QPageLayout(
+        PaperSizes::ToPageSize(layout.paper),
+        layout.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        return false;
+    }
+    {
+        ZQtDC dc(&painter, true);
+        for (int index = 0; index < pageCount; ++index) {
+            if (index > 0 && !writer.newPage()) {
+                return false;
+            }
+            drawPage({dc, index, kPdfDotsPerInch, Sheet(layout, kPdfDotsPerInch)});
+        }
+    }
+    return painter.end();
+}
+
 FakeServices::FakeServices() {
     ZServices::SetMessageBox(&messageBox);
     ZServices::SetFileDialog(&fileDialog);
     ZServices::SetProcessLauncher(&processLauncher);
     ZServices::SetUrlOpener(&urlOpener);
     ZServices::SetMenuRunner(&menuRunner);
+    ZServices::SetPrinter(&printer);
 }
 
 FakeServices::~FakeServices() {
@@ -103,4 +217,5 @@ FakeServices::~FakeServices() {
     ZServices::SetProcessLauncher(nullptr);
     ZServices::SetUrlOpener(nullptr);
     ZServices::SetMenuRunner(nullptr);
+    ZServices::SetPrinter(nullptr);
 }

@@ -3,12 +3,14 @@
 #include "platform/ui/IFileDialog.h"
 #include "platform/ui/IMenuRunner.h"
 #include "platform/ui/IMessageBox.h"
+#include "platform/ui/IPrinter.h"
 #include "platform/ui/IProcessLauncher.h"
 #include "platform/ui/IUrlOpener.h"
 
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,45 @@ public:
                             ZPoint screenPoint) override;
 };
 
+// The print service: printers and the default one's page as the test sets them, the print
+// dialog's and the properties' answers from their scripts, and every call and printed page
+// recorded (each page as the calls of a ZRecordingDC at 82 dots to the inch, the designer's
+// units). With pdfPath set, Print also draws its pages into that PDF file, for pdfinfo.
+class FakePrinter : public IPrinter {
+public:
+    static constexpr int kRecordedDotsPerInch = 82;
+
+    struct Printed {
+        ZPrinterLayout layout;
+        int copies = 0;
+        std::string documentName;
+        std::vector<std::vector<std::string>> pages;  // each page's drawing calls
+    };
+
+    std::vector<std::string> printers;
+    // The default printer's page; none: no printer at all.
+    std::optional<ZPrinterLayout> defaultLayout;
+    // The operator's choices, in turn; nullopt or an empty script: Cancel.
+    std::deque<std::optional<ZPrinterLayout>> dialogAnswers;
+    std::deque<std::optional<ZPrinterLayout>> propertiesAnswers;
+    // Print fails with this reason when it is not empty.
+    std::string failure;
+    std::string pdfPath;
+    std::vector<std::string> calls;
+    std::vector<Printed> printed;
+
+    std::vector<std::string> GetPrinterNames() override;
+    std::string GetDefaultPrinterName() override;
+    bool GetDefaultLayout(ZPrinterLayout& layout) override;
+    bool ChoosePrinter(QWidget* owner, ZPrinterLayout& layout) override;
+    bool ShowProperties(QWidget* owner, ZPrinterLayout& layout) override;
+    bool Print(const ZPrinterLayout& layout, int copies, const std::string& documentName,
+               int pageCount, const PageDrawer& drawPage, std::string& error) override;
+
+private:
+    bool WritePdf(const ZPrinterLayout& layout, int pageCount, const PageDrawer& drawPage);
+};
+
 // Installs a fresh fake of every service for its lifetime, then puts the Qt ones back.
 class FakeServices {
 public:
@@ -106,4 +147,5 @@ public:
     FakeProcessLauncher processLauncher;
     FakeUrlOpener urlOpener;
     FakeMenuRunner menuRunner;
+    FakePrinter printer;
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/ZFontSpec.h"
 #include "platform/ui/ZQtDC.h"
 #include "platform/ui/ZRecordingDC.h"
+#include "tests/console/kit/CommandOutput.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeListSource.h"
 #include "tests/console/kit/FakeServices.h"
@@ -28,20 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a program writes to its standard output.
-std::string CommandOutput(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, read);
-        }
-        pclose(pipe);
-    }
-    return output;
-}
 
 class ZelReportTest : public ::testing::Test {
 protected:

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "console/printing/DrawObject.h"
+#include "console/printing/DrawObjectFactory.h"
+#include "console/printing/DrawTextRenderer.h"
+#include "console/printing/IDesignerWindow.h"
+#include "console/printing/IScreenWorkspace.h"
+#include "console/printing/PageFormat.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPrintDatablock;
+
+// A drawing object of a kind the tests register: the record head, then one value of its own.
+class TestObject : public CDrawObject {
+public:
+    TestObject(const CDrawObjectContext& context, int32_t kind);
+
+    bool Serialize(CPrintDatablock& block, int32_t version, bool writing) override;
+    void Draw(ZDC* dc, bool dragging, int32_t page) override;
+    void ApplyFont(const std::string& faceName, uint8_t charSet) override;
+    bool IsTransient() const override { return transient; }
+
+    int32_t value = 0;
+    bool transient = false;
+    std::string face;
+    std::string madeFrom;  // "tool" or "record"
+};
+
+// Registers TestObject for the kinds given while it lives.
+class TestKinds {
+public:
+    explicit TestKinds(std::vector<int32_t> kinds);
+    ~TestKinds();
+    TestKinds(const TestKinds&) = delete;
+    TestKinds& operator=(const TestKinds&) = delete;
+
+private:
+    std::vector<int32_t> m_kinds;
+};
+
+// The designer window as the objects see it: the page converted to a printer at a scale (twice
+// the size unless set), no zoom and no scrolling on screen, repaints and deletions written down.
+class FakeDesignerWindow : public IDesignerWindow {
+public:
+    bool editing = true;
+    double printScale = 2.0;
+    QWidget* widget = nullptr;
+    std::vector<ZRect> invalidated;
+    std::vector<CDrawObject*> deleted;
+    CDrawTextRenderer renderer;
+
+    bool IsEditing() const override { return editing; }
+    ZRect PageToDevice(const ZRect& rect) const override;
+    ZPoint LogicalToDevice(const ZPoint& point) const override { return point; }
+    ZRect LogicalToDevice(const ZRect& rect) const override { return rect; }
+    ZPoint GetScrollPosition() const override { return {}; }
+    void InvalidateRect(const ZRect& rect) override { invalidated.push_back(rect); }
+    void DeleteObject(CDrawObject* object) override { deleted.push_back(object); }
+    ITextRenderer& GetTextRenderer() override { return renderer; }
+    QWidget* GetWidget() override { return widget; }
+};
+
+// A workspace of a number of screens on paper without a printer.
+class FakeWorkspace : public IScreenWorkspace {
+public:
+    explicit FakeWorkspace(int32_t screens = 1) : screenCount(screens) {}
+
+    const CPageFormat& GetPageFormat() const override { return format; }
+    int32_t GetScreenCount() const override { return screenCount; }
+
+    CPageFormat format{nullptr};
+    int32_t screenCount;
+};
