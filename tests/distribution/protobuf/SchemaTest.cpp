@@ -627,6 +627,7 @@ TEST(DataFeedSchemaTest, EveryEnumValueAsTheTableGivesIt) {
     EXPECT_EQ(file->message_type_count(), 0);
     ASSERT_EQ(file->enum_type_count(), static_cast<int>(kEnums.size()));
     std::set<std::string> valueNames;
+    size_t valueCount = 0;
     for (size_t i = 0; i < kEnums.size(); ++i) {
         const EnumDescriptor& type = *file->enum_type(static_cast<int>(i));
         SCOPED_TRACE(kEnums[i].name);
@@ -637,10 +638,11 @@ TEST(DataFeedSchemaTest, EveryEnumValueAsTheTableGivesIt) {
             EXPECT_EQ(type.value(v)->number(), kEnums[i].values[v].second);
             EXPECT_EQ(type.value(v)->options().ByteSizeLong(), 0u);
             valueNames.insert(type.value(v)->name());
+            ++valueCount;
         }
         EXPECT_EQ(type.options().ByteSizeLong(), 0u);
     }
-    EXPECT_EQ(valueNames.size(), 85u) << "value names are unique within the package";
+    EXPECT_EQ(valueNames.size(), valueCount) << "value names are unique within the package";
 }
 
 TEST(DataFeedSchemaTest, FilesWithTheirImportsInOrderAndOneOption) {

@@ -231,7 +231,7 @@ TEST(DataFeedWireTest, EveryMemberOfTheEnvelopeOnTheWire) {
         EXPECT_EQ(Hex(view.SerializeAsString()), hex) << name;
         // Setting a member replaces the one set before: a View holds one.
         view.mutable_passing_view();
-        EXPECT_EQ(view.msg_case(), TramoxViews::View::kPassingView);
+        EXPECT_EQ(Hex(view.SerializeAsString()), "52 00") << name;
     }
 }
 
