@@ -9,6 +9,7 @@
 #   core/comm            foundation, kernel and model
 #   feeds                core
 #   server               core and feeds
+#   distribution         core and feeds (the data feed, the online services, the upload)
 #   console              ui < controls < app < {monitor, decoders, championship}
 #                        < {exchange, printing} < timing < events < setup < program: each
 #                        folder refuses every folder to its right, and the folders in one pair
@@ -48,9 +49,10 @@ refuse platform 'core/|feeds/|server/|console/|distribution/'
 refuse core/foundation 'core/(kernel|model|comm)/|feeds/|server/|console/|distribution/'
 refuse core/kernel 'core/(model|comm)/|feeds/|server/|console/|distribution/'
 refuse core/model 'core/comm/|feeds/|server/|console/|distribution/' 'core/comm/[A-Za-z0-9_]+MessageIds\.h'
-refuse core/comm 'feeds/|server/|console/'
-refuse feeds 'server/|console/'
-refuse server 'console/'
+refuse core/comm 'feeds/|server/|console/|distribution/'
+refuse feeds 'server/|console/|distribution/'
+refuse server 'console/|distribution/'
+refuse distribution 'server/|console/'
 # The console's folders from the bottom up; folders in one entry are siblings.
 console_layers=(ui controls app 'monitor decoders championship' 'exchange printing' timing events
     setup program)

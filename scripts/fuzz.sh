@@ -19,7 +19,7 @@
 #           championship_page_link, test_transponder, html_row_changes,
 #           monitor_windows, track_layout, photo_export_name, archive_listing, legacy_backup,
 #           run_dialog_texts, track_records_file, timeline_texts, correction_texts,
-#           translation_files, warning_level_texts, passing_changes
+#           translation_files, warning_level_texts, passing_changes, data_feed_view
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail

@@ -45,6 +45,14 @@ expect pass   console/setup/S.cpp          console/events/E.h
 expect refuse console/setup/S.cpp          console/program/ConsoleSubsystems.h
 expect pass   console/program/main.cpp     console/setup/S.h
 expect refuse core/comm/X.cpp              console/app/DialogLib.h
+expect pass   distribution/protobuf/P.cpp  core/comm/VxView.h
+expect pass   distribution/datafeed/D.cpp  feeds/transport/BaseTCPIPServer.h
+expect refuse distribution/datafeed/D.cpp  server/app/FeedModule.h
+expect refuse distribution/online/O.cpp    console/app/DialogLib.h
+expect pass   console/app/A.cpp            distribution/online/HttpRequest.h
+expect refuse core/comm/X.cpp              distribution/protobuf/TramoxViews.pb.h
+expect refuse feeds/module/F.cpp           distribution/datafeed/D.h
+expect refuse server/app/S.cpp             distribution/protobuf/TramoxViews.pb.h
 
 if [ $failures -ne 0 ]; then
     exit 1
