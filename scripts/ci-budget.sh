@@ -2,9 +2,11 @@
 # Measures what continuous integration costs: `.ci/run` from a fresh clone of the committed tree,
 # with an empty compiler cache, on the cores given (two by default, as the smallest CI machine
 # has), then once more from a second fresh clone with the cache the first run left (warm).
-# Prints the wall time of configure, build and tests, the CPU time of the whole run, the load of
-# the machine before and after, the slowest compiles (CPU) and links (wall), and the heaviest
-# compile's peak memory.
+# Prints the wall time of configure, build and tests, the CPU time of the whole run and of its
+# build and tests, the load of the machine before and after, the slowest compiles (CPU) and links
+# (wall), and the heaviest compile's peak memory. The wall time needs an otherwise idle machine;
+# the CPU seconds depend far less on the cores and the load, so any machine can take them, on all
+# its cores (--cores 0-7), to compare two commits measured alternately in one sitting.
 # Usage: scripts/ci-budget.sh [--cores LIST] [--cold-only] [--keep] [revision]
 #   --cores LIST   cores to pin the runs to (taskset list, default 0,1)
 #   --cold-only    skip the warm run
@@ -77,6 +79,7 @@ report() {
     echo "== $name run (cores $cores, commit ${commit:0:10})"
     printf 'wall: %d min %02d s; load before %s, after %s\n' $((wall / 60)) $((wall % 60)) "$4" "$5"
     awk '{ printf "CPU of the whole run: %.0f s user, %.0f s system\n", $1, $2 }' "$dir/cpu.txt"
+    grep -E "^(build|test) CPU:" "$dir/ci.log" || true
     # The ninja log holds start and end of every edge in milliseconds; configure and tests are
     # timed from the CI log's own stamps where ctest prints them.
     local build_s test_s
