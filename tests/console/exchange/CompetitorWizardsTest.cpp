@@ -14,6 +14,7 @@
 #include "console/exchange/ImportCompetitorFinishPage.h"
 #include "console/exchange/ImportCompetitorFormatPage.h"
 #include "console/exchange/ImportCompetitorGeneralPage.h"
+#include "console/exchange/ImportCompetitorGroupRunPage.h"
 #include "console/exchange/ImportCompetitorListCtrl.h"
 #include "console/exchange/ImportCompetitorSaveDialog.h"
 #include "console/exchange/ImportRowList.h"
@@ -22,7 +23,9 @@
 
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
+#include "console/controls/RMEventComboBox.h"
 #include "console/controls/RMListCtrl.h"
+#include "console/controls/RMTreeCtrl.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
@@ -30,6 +33,7 @@
 #include "core/comm/WFComm.h"
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
+#include "core/model/BaseEvent.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
@@ -195,6 +199,46 @@ TEST_F(CompetitorWizardsTest, AFileOfFiveRowsIsImportedAsTheRegistrationPageOpen
     EXPECT_EQ(names, (std::vector<std::string>{"7 Anna Berg ", "8 Ben Cole ", "9 Cy Dahl ",
                                                "29 Anne Lund A", "30 Carl Gray B", "31 Di Holm C",
                                                "32 Eva Ives D", "33 Finn Juul E"}));
+}
+
+TEST_F(CompetitorWizardsTest, TheFirstPagesFollowTheTargetAndTheChosenGroupOrRun) {
+    // Into the database: a file, never a copy.
+    {
+        CImportCompetitorDialog wizard;
+        wizard.SetData(&m_echo.Comm());
+        wizard.SetTargetId(kDatabase);
+        wizard.show();
+        auto& general = *dynamic_cast<CImportCompetitorGeneralPage*>(wizard.GetPage(0));
+        EXPECT_TRUE(general.Button(Source::kFromFile).isChecked());
+        EXPECT_FALSE(general.Button(Source::kFromDatabase).isEnabled());
+        EXPECT_FALSE(general.Button(Source::kFromGroupRun).isEnabled());
+        EXPECT_EQ(general.GetSubtitle(), "Import competitors in the competitor database");
+    }
+    // Into a run: its event is preselected, and the wizard moves on once the chosen run's
+    // competitors have become rows.
+    CImportCompetitorDialog wizard;
+    wizard.SetData(&m_echo.Comm());
+    wizard.SetTargetId(RMCommFixture::kOtherRun);
+    wizard.show();
+    auto& general = *dynamic_cast<CImportCompetitorGeneralPage*>(wizard.GetPage(0));
+    general.Button(Source::kFromGroupRun).setChecked(true);
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentIndex(), Source::kGroupRun);
+    auto& page = *dynamic_cast<CImportCompetitorGroupRunPage*>(wizard.GetPage(2));
+    const CBaseEvent* chosen = page.EventBox().TakeChoice(page.EventBox().currentIndex());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetId(), kEvent);
+    wizard.OnNext();
+    EXPECT_EQ(m_services.messageBox.shown.back().caption, "Select a group or run");
+    EXPECT_EQ(wizard.GetCurrentIndex(), Source::kGroupRun);
+    m_echo.SetCompetitors(RMCommFixture::kRun, {{41, "5", "Gus", "Kern"}});
+    page.Tree().SelectRun(RMCommFixture::kRun);
+    wizard.OnNext();
+    EXPECT_EQ(wizard.GetCurrentIndex(), Source::kGroupRun) << "the rows are awaited";
+    m_echo.Answer();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return wizard.GetCurrentIndex() == Source::kCreate; }));
+    ASSERT_EQ(wizard.Importer().GetRows().size(), 1u);
+    EXPECT_EQ(wizard.Importer().GetRows()[0]->cells[3], "Kern");
 }
 
 // The column page alone, against templates the file server script serves.
