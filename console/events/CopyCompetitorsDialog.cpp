@@ -5,6 +5,7 @@
 #include "console/events/CopyCompetitorList.h"
 #include "console/events/CopyCompetitorsModel.h"
 #include "console/events/QuestionDialog.h"
+#include "console/ui/CheckImages.h"
 #include "console/ui/UTF8ComboBoxEx.h"
 #include "console/ui/ZelPng.h"
 #include "console/ui/ZelStyleTable.h"
@@ -48,35 +49,6 @@ constexpr TaskEntry kTasks[] = {
 
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-// The list's two check pictures: an empty box and a ticked one.
-ZImageList CheckImages() {
-    ZImageList images(kImageSize, kImageSize);
-    constexpr uint32_t kClear = 0x00000000;
-    constexpr uint32_t kFrame = 0xFF1C5180;
-    constexpr uint32_t kInside = 0xFFFFFFFF;
-    constexpr uint32_t kTick = 0xFF21A121;
-    ZBitmap box(kImageSize, kImageSize, kClear);
-    for (int y = 2; y <= 13; ++y) {
-        for (int x = 2; x <= 13; ++x) {
-            const bool edge = x == 2 || x == 13 || y == 2 || y == 13;
-            box.At(x, y) = edge ? kFrame : kInside;
-        }
-    }
-    ZBitmap ticked = box;
-    // A tick: down from (4, 7) to (6, 10), then up to (11, 4), two pixels thick.
-    for (int i = 0; i <= 2; ++i) {
-        ticked.At(4 + i, 7 + i) = kTick;
-        ticked.At(4 + i, 8 + i) = kTick;
-    }
-    for (int i = 0; i <= 5; ++i) {
-        ticked.At(6 + i, 9 - i) = kTick;
-        ticked.At(6 + i, 10 - i) = kTick;
-    }
-    images.Add(std::move(box));
-    images.Add(std::move(ticked));
-    return images;
 }
 
 }  // namespace

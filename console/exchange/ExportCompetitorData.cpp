@@ -38,12 +38,16 @@ bool IsSkipped(const CBaseCompetitor& competitor) {
 
 }  // namespace
 
-char CExportCompetitorData::SeparatorFor(const std::string& path) {
+std::string CExportCompetitorData::LastExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     for (char& c : extension) {
         c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return extension == ".txt" ? '\t' : ',';
+    return extension;
+}
+
+char CExportCompetitorData::SeparatorFor(const std::string& path) {
+    return LastExtension(path) == ".txt" ? '\t' : ',';
 }
 
 std::vector<const CBaseCompetitor*> CExportCompetitorData::Collect(bool allItems,

@@ -44,6 +44,8 @@ public:
     std::string Build(bool allItems, bool wholeDatabase) const;
     // The separator the path gives.
     static char SeparatorFor(const std::string& path);
+    // The path's last extension with its dot, in lower case; empty when it has none.
+    static std::string LastExtension(const std::string& path);
 
 private:
     std::vector<const CBaseCompetitor*> Collect(bool allItems, bool wholeDatabase) const;

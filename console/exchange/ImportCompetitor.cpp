@@ -409,6 +409,12 @@ void CImportCompetitor::AddCompetitorRow(const CBaseCompetitor& competitor) {
 }
 
 int CImportCompetitor::RequestApplianceCompetitors() {
+    // The list asked for, which may come in several parts, replaces the rows and the column
+    // setup of an earlier source, as a new file does.
+    m_rows.clear();
+    m_columns.clear();
+    m_header = 0;
+    m_mapComplete = 0;
     if (m_client != nullptr) {
         m_client->ReadCompetitors();
     }

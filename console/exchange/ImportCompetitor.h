@@ -76,7 +76,8 @@ public:
     // `ready` once; the database is made rows at once without telling. Returns 1.
     int SetSource(uint32_t id, RowsReady ready);
     // Asks the appliance for its competitor list; the rows come with OnApplianceCompetitors,
-    // which then sets the flag of the page that waits. Returns 0.
+    // which then sets the flag of the page that waits. The rows and the column map of an earlier
+    // source are dropped. Returns 0.
     int RequestApplianceCompetitors();
     // The page's completion flag (not owned; null when no page waits).
     void SetCompletionFlag(int32_t* flag) { m_completion = flag; }

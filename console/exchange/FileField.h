@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/ui/ZDialogTemplate.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// The file line of the import and export wizards' first pages: a label, a read-only path filled
+// only through Browse, and the Browse button.
+std::vector<ZDialogTemplate::Control> FileFieldControls(const char* labelKey, int pathId,
+                                                        int browseId);
+// False, after asking the operator to choose one, when no file is chosen.
+bool FileChosen(QWidget* owner, const std::string& path);
