@@ -3,10 +3,10 @@
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewRow.h"
 #include "core/foundation/Parameters.h"
+#include "distribution/datafeed/ViewOnArena.h"
 #include "distribution/protobuf/TramoxBaseEnums.pb.h"
 #include "distribution/protobuf/TramoxBaseMessages.pb.h"
 #include "distribution/protobuf/TramoxViewCompetitor.pb.h"
-#include "distribution/protobuf/TramoxViews.pb.h"
 
 #include <limits>
 #include <utility>
@@ -37,8 +37,8 @@ uint32_t CompetitorPBView::GetOwner() const {
 }
 
 BasePBView::Bytes CompetitorPBView::BuildMessage() {
-    TramoxViews::View view;
-    TramoxViewCompetitor::CompetitorView* list = view.mutable_competitor_view();
+    ViewOnArena view;
+    TramoxViewCompetitor::CompetitorView* list = view->mutable_competitor_view();
     const uint32_t owner = GetOwner();
     const bool run = IsRun(owner);
     list->set_unique_id(owner);
@@ -51,13 +51,13 @@ BasePBView::Bytes CompetitorPBView::BuildMessage() {
         }
     }
     Bytes bytes;
-    SerializeView(bytes, view);
+    SerializeView(bytes, *view);
     return bytes;
 }
 
 BasePBView::Bytes CompetitorPBView::BuildDeleteMessage() {
-    TramoxViews::View view;
-    TramoxViewCompetitor::DeleteCompetitor* removal = view.mutable_delete_competitor_message();
+    ViewOnArena view;
+    TramoxViewCompetitor::DeleteCompetitor* removal = view->mutable_delete_competitor_message();
     removal->set_unique_id(GetOwner());
     removal->set_competitor_list_type(TramoxBaseEnums::CLT_RUN);
     if (GetView() != nullptr) {
@@ -66,6 +66,6 @@ BasePBView::Bytes CompetitorPBView::BuildDeleteMessage() {
         }
     }
     Bytes bytes;
-    SerializeView(bytes, view);
+    SerializeView(bytes, *view);
     return bytes;
 }

@@ -2,9 +2,9 @@
 
 #include "core/comm/VxViewRow.h"
 #include "core/model/BaseRun.h"
+#include "distribution/datafeed/ViewOnArena.h"
 #include "distribution/protobuf/TramoxBaseEnums.pb.h"
 #include "distribution/protobuf/TramoxViewFlag.pb.h"
-#include "distribution/protobuf/TramoxViews.pb.h"
 
 #include <utility>
 
@@ -25,8 +25,8 @@ FlagInfoPBView::FlagInfoPBView(CRMCommInterface* comm, std::string name)
 FlagInfoPBView::~FlagInfoPBView() = default;
 
 BasePBView::Bytes FlagInfoPBView::BuildMessage() {
-    TramoxViews::View view;
-    TramoxViewFlag::FlagView* flags = view.mutable_flag_view();
+    ViewOnArena view;
+    TramoxViewFlag::FlagView* flags = view->mutable_flag_view();
     if (GetRun() != nullptr) {
         flags->set_run_id(GetRun()->GetId());
     }
@@ -51,6 +51,6 @@ BasePBView::Bytes FlagInfoPBView::BuildMessage() {
             static_cast<TramoxBaseEnums::FlagStateSpecial>(kind <= kLastKind ? kind : 0));
     }
     Bytes bytes;
-    SerializeView(bytes, view);
+    SerializeView(bytes, *view);
     return bytes;
 }

@@ -7,10 +7,10 @@
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/RMCommInterface.h"
+#include "distribution/datafeed/ViewOnArena.h"
 #include "distribution/protobuf/TramoxBaseEnums.pb.h"
 #include "distribution/protobuf/TramoxBaseMessages.pb.h"
 #include "distribution/protobuf/TramoxViewResults.pb.h"
-#include "distribution/protobuf/TramoxViews.pb.h"
 
 #include <utility>
 
@@ -104,24 +104,45 @@ ResultPBView::ResultPBView(CRMCommInterface* comm, std::string name)
 ResultPBView::~ResultPBView() = default;
 
 BasePBView::Bytes ResultPBView::BuildMessage() {
-    TramoxViews::View view;
-    TramoxViewResults::ResultView* results = view.mutable_result_view();
+    ViewOnArena view;
+    TramoxViewResults::ResultView* results = view->mutable_result_view();
     if (GetRun() != nullptr) {
         results->set_run_id(GetRun()->GetId());
     }
-    // Read once per message: the mode decides for every row alike.
-    const bool driverSlots = GetComm() != nullptr && TransponderUsage::IsDriverId(*GetComm());
+    const Layout layout = MakeLayout();
     for (const CVxViewRow* row : GetRows()) {
         if (row != nullptr && row->GetId() != kNoRecord) {
-            FillRow(*row, driverSlots, *results->add_result_view_row());
+            FillRow(*row, layout, *results->add_result_view_row());
         }
     }
     Bytes bytes;
-    SerializeView(bytes, view);
+    SerializeView(bytes, *view);
     return bytes;
 }
 
-void ResultPBView::FillRow(const CVxViewRow& row, bool driverSlots,
+ResultPBView::Layout ResultPBView::MakeLayout() const {
+    Layout layout;
+    CBaseTrack* track = GetRun() != nullptr ? GetRun()->GetTrack() : nullptr;
+    if (track != nullptr) {
+        CObjectVector<CBaseSection>& sections = track->GetSections();
+        for (size_t index = 0; index < sections.GetCount(); ++index) {
+            if (const CBaseSection* section = sections.GetAt(index)) {
+                layout.sections.push_back(section);
+                layout.sectionKeys.push_back(Numbered("lgHeader_Sec_", section->GetOrder()));
+                // The server numbers its best-section columns by the section's place in the list.
+                layout.bestSectionKeys.push_back(Numbered("lgHeader_SecBest_", index));
+            }
+        }
+    }
+    // Read once per message: the mode decides for every row alike.
+    layout.driverSlots = GetComm() != nullptr && TransponderUsage::IsDriverId(*GetComm());
+    if (layout.driverSlots) {
+        layout.driverName = CLanguages::CurrentText("lgHeader_Driver");
+    }
+    return layout;
+}
+
+void ResultPBView::FillRow(const CVxViewRow& row, const Layout& layout,
                            TramoxViewResults::ResultViewRow& out) const {
     out.set_row_id(static_cast<uint32_t>(row.GetId()));
     out.set_position(static_cast<uint32_t>(GetInt(row, "lgHeader_Pos")));
@@ -163,10 +184,9 @@ void ResultPBView::FillRow(const CVxViewRow& row, bool driverSlots,
     out.set_has_penalties(GetInt(row, "lgHeader_HasPenalties") != 0);
     out.set_is_finished(GetInt(row, "lgHeader_IsFinished") != 0);
     FillPitInfo(row, out);
-    FillSections(row, out);
-    FillBestSections(row, out);
-    if (driverSlots) {
-        FillDriverInfo(row, out);
+    FillSections(row, layout, out);
+    if (layout.driverSlots) {
+        FillDriverInfo(row, layout, out);
     }
     out.set_finish_time_correction(GetInt64(row, "lgHeader_Finish_Correction"));
     SetIndicators(row, out);
@@ -193,60 +213,47 @@ void ResultPBView::FillPitInfo(const CVxViewRow& row, TramoxViewResults::ResultV
     pit->set_total_stint_time(GetInt64(row, "lgHeader_TotalStintTime"));
 }
 
-template <typename KeyOf, typename Add>
-void ResultPBView::FillSectionList(const CVxViewRow& row, KeyOf keyOf, Add add) const {
-    CBaseTrack* track = GetRun() != nullptr ? GetRun()->GetTrack() : nullptr;
-    if (track == nullptr) {
-        return;
-    }
-    CObjectVector<CBaseSection>& sections = track->GetSections();
-    for (size_t index = 0; index < sections.GetCount(); ++index) {
-        const CBaseSection* section = sections.GetAt(index);
-        if (section == nullptr) {
-            continue;
-        }
-        const std::string key = keyOf(*section, index);
-        TramoxBaseMessages::Section* entry = add();
-        // Names go whole: the server writes them so, and clients cut at their own width.
-        entry->set_name(section->GetShortName());
-        if ((section->GetFlags() & kMeasuresSpeed) != 0) {
-            entry->set_speed(GetDouble(row, key));
-        } else {
-            entry->set_time(GetInt64(row, key));
-        }
-        entry->set_section_indicator(TimeIndicatorOf(GetHighlight(row, key)));
-    }
-}
-
-void ResultPBView::FillSections(const CVxViewRow& row,
+void ResultPBView::FillSections(const CVxViewRow& row, const Layout& layout,
                                 TramoxViewResults::ResultViewRow& out) const {
-    FillSectionList(
-        row,
-        [](const CBaseSection& section, size_t) {
-            return Numbered("lgHeader_Sec_", section.GetOrder());
-        },
-        [&out] { return out.add_section(); });
+    const auto fill = [this, &row](const CBaseSection& section, const std::string& key,
+                                   TramoxBaseMessages::Section& entry) {
+        // Names go whole: the server writes them so, and clients cut at their own width.
+        entry.set_name(section.GetShortName());
+        if ((section.GetFlags() & kMeasuresSpeed) != 0) {
+            entry.set_speed(GetDouble(row, key));
+        } else {
+            entry.set_time(GetInt64(row, key));
+        }
+        entry.set_section_indicator(TimeIndicatorOf(GetHighlight(row, key)));
+    };
+    for (size_t i = 0; i < layout.sections.size(); ++i) {
+        fill(*layout.sections[i], layout.sectionKeys[i], *out.add_section());
+    }
+    for (size_t i = 0; i < layout.sections.size(); ++i) {
+        fill(*layout.sections[i], layout.bestSectionKeys[i], *out.add_best_section());
+    }
 }
 
-void ResultPBView::FillBestSections(const CVxViewRow& row,
-                                    TramoxViewResults::ResultViewRow& out) const {
-    // The server numbers its best-section columns by the section's place in the list.
-    FillSectionList(
-        row, [](const CBaseSection&, size_t index) { return Numbered("lgHeader_SecBest_", index); },
-        [&out] { return out.add_best_section(); });
-}
-
-void ResultPBView::FillDriverInfo(const CVxViewRow& row,
+void ResultPBView::FillDriverInfo(const CVxViewRow& row, const Layout& layout,
                                   TramoxViewResults::ResultViewRow& out) const {
-    const std::string driver = CLanguages::CurrentText("lgHeader_Driver");
-    for (int slot = 0; slot < kDriverSlots; ++slot) {
+    struct SlotKeys {
+        std::string bestTime, bestInLap, laps;
+    };
+    static const std::vector<SlotKeys> kSlots = [] {
+        std::vector<SlotKeys> slots;
+        for (int slot = 0; slot < kDriverSlots; ++slot) {
+            slots.push_back({Numbered("lgHeader_Driver_BestTm_", slot),
+                             Numbered("lgHeader_Driver_Best_In_Lap_", slot),
+                             Numbered("lgHeader_Driver_Laps_", slot)});
+        }
+        return slots;
+    }();
+    for (size_t slot = 0; slot < kSlots.size(); ++slot) {
         TramoxBaseMessages::DriverInfo* info = out.add_driver_info();
-        info->set_name(driver + " " + std::to_string(slot + 1));
-        info->set_best_lap_time(GetInt64(row, Numbered("lgHeader_Driver_BestTm_", slot)));
-        info->set_best_in_lap(
-            static_cast<int32_t>(GetValue(row, Numbered("lgHeader_Driver_Best_In_Lap_", slot))));
-        info->set_laps(
-            static_cast<int32_t>(GetValue(row, Numbered("lgHeader_Driver_Laps_", slot))));
+        info->set_name(layout.driverName + " " + std::to_string(slot + 1));
+        info->set_best_lap_time(GetInt64(row, kSlots[slot].bestTime));
+        info->set_best_in_lap(static_cast<int32_t>(GetValue(row, kSlots[slot].bestInLap)));
+        info->set_laps(static_cast<int32_t>(GetValue(row, kSlots[slot].laps)));
     }
 }
 

@@ -3,10 +3,10 @@
 #include "distribution/datafeed/BasePBView.h"
 
 #include <string>
+#include <vector>
 
-namespace TramoxBaseMessages {
-class Section;
-}
+class CBaseSection;
+
 namespace TramoxViewResults {
 class ResultViewRow;
 }
@@ -25,16 +25,27 @@ public:
     Bytes BuildMessage() override;
 
 private:
-    void FillRow(const CVxViewRow& row, bool driverSlots,
+    // What every row of one message shares: the track's sections with the keys of their
+    // columns, and whether the driver slots go.
+    struct Layout {
+        std::vector<const CBaseSection*> sections;
+        std::vector<std::string> sectionKeys;
+        std::vector<std::string> bestSectionKeys;
+        bool driverSlots = false;
+        std::string driverName;
+    };
+
+    Layout MakeLayout() const;
+    void FillRow(const CVxViewRow& row, const Layout& layout,
                  TramoxViewResults::ResultViewRow& out) const;
     void FillBestTimes(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
     void FillPitInfo(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
-    void FillSections(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
-    void FillBestSections(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
-    void FillDriverInfo(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
-    // The marker code's state, pit and position indicators.
+    // One entry per section of the track's list into `section` and `best_section`.
+    void FillSections(const CVxViewRow& row, const Layout& layout,
+                      TramoxViewResults::ResultViewRow& out) const;
+    void FillDriverInfo(const CVxViewRow& row, const Layout& layout,
+                        TramoxViewResults::ResultViewRow& out) const;
+    // The marker code's state, pit and position indicators, and the highlight codes' time and
+    // difference indicators.
     void SetIndicators(const CVxViewRow& row, TramoxViewResults::ResultViewRow& out) const;
-    // One section entry per section of the track's list, read from the column the key names.
-    template <typename KeyOf, typename Add>
-    void FillSectionList(const CVxViewRow& row, KeyOf keyOf, Add add) const;
 };

@@ -5,10 +5,10 @@
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/ConversionHelper.h"
+#include "distribution/datafeed/ViewOnArena.h"
 #include "distribution/protobuf/TramoxBaseEnums.pb.h"
 #include "distribution/protobuf/TramoxBaseMessages.pb.h"
 #include "distribution/protobuf/TramoxViewRunInfo.pb.h"
-#include "distribution/protobuf/TramoxViews.pb.h"
 
 #include <utility>
 
@@ -26,15 +26,15 @@ RunInfoPBView::RunInfoPBView(CRMCommInterface* comm, std::string name)
 RunInfoPBView::~RunInfoPBView() = default;
 
 BasePBView::Bytes RunInfoPBView::BuildMessage() {
-    TramoxViews::View view;
-    TramoxViewRunInfo::RunInfoView* info = view.mutable_runinfo_view();
+    ViewOnArena view;
+    TramoxViewRunInfo::RunInfoView* info = view->mutable_runinfo_view();
     for (const CVxViewRow* row : GetRows()) {
         if (row != nullptr) {
             FillRow(*row, *info->add_run_info_view_row());
         }
     }
     Bytes bytes;
-    SerializeView(bytes, view);
+    SerializeView(bytes, *view);
     return bytes;
 }
 

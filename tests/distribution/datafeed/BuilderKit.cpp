@@ -1,7 +1,5 @@
 #include "tests/distribution/datafeed/BuilderKit.h"
 
-#include "core/comm/TransponderUsage.h"
-
 #include <gtest/gtest.h>
 
 #include <google/protobuf/descriptor.h>
@@ -11,8 +9,7 @@
 
 namespace builderkit {
 
-SmallView::SmallView(const std::vector<std::pair<uint8_t, std::string>>& columns,
-                     const std::string& name, const CParameters& parameters)
+SmallView::SmallView(const Columns& columns, const std::string& name, const CParameters& parameters)
     : view(std::make_unique<CVxView>(name, 9, false, parameters, 0)) {
     view->SetLogWriter(&log);
     observer.AttachView(view.get());
@@ -48,50 +45,6 @@ void SmallView::Modified(const std::vector<Bytes>& rows, const std::function<voi
 
 void SmallView::Removed(const std::vector<Bytes>& rows, const std::function<void()>& during) {
     During(observer, during, [&] { ApplyRemoved(*view, ViewMessages::Update({}, rows)); });
-}
-
-size_t FieldStore::GetFieldCount(uint32_t kind) {
-    return kind == 3 ? competitorFields.size() : 0;
-}
-
-CBaseField* FieldStore::GetField(uint32_t kind, size_t index) {
-    return kind == 3 && index < competitorFields.size() ? competitorFields[index].get() : nullptr;
-}
-
-void FieldStore::AddCompetitorField(const std::string& key, const std::string& name) {
-    auto field = std::make_unique<CBaseField>();
-    field->SetCaption(key);
-    field->SetFieldName(name);
-    competitorFields.push_back(std::move(field));
-}
-
-Comm::Comm() = default;
-
-void Comm::SetTransponderUsage(int64_t mode) {
-    comm.m_settings[TransponderUsage::TransponderUsageModeKey] = mode;
-}
-
-LaidTrack::~LaidTrack() = default;
-
-CBaseSection& LaidTrack::Add(uint8_t order, uint8_t flags, const std::string& name,
-                             const std::string& shortName) {
-    auto section = std::make_unique<CBaseSection>();
-    section->SetOrder(order);
-    section->SetFlags(flags);
-    section->SetName(name);
-    section->SetShortName(shortName);
-    m_sections.Add(section.get());
-    if ((flags & CBaseSection::kBestLap) != 0) {
-        m_bestLapSections.Add(section.get());
-    }
-    m_owned.push_back(std::move(section));
-    return *m_owned.back();
-}
-
-TrackedRun::TrackedRun(uint32_t id, CBaseTrack* track, uint32_t flags) {
-    SetId(id);
-    SetFlags(flags);
-    m_track = track;
 }
 
 TramoxViews::View Parse(const std::vector<uint8_t>& bytes) {

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "core/comm/VxView.h"
-#include "core/model/BaseField.h"
-#include "core/model/BaseRun.h"
-#include "core/model/BaseSection.h"
-#include "core/model/BaseTrack.h"
 #include "distribution/protobuf/TramoxViews.pb.h"
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
-#include "tests/fakes/FakeDataStore.h"
-#include "tests/fakes/FakeRMComm.h"
+#include "tests/distribution/datafeed/BuilderFixtures.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,32 +16,14 @@ namespace google::protobuf {
 class Message;
 }
 
-// Small fixtures of the builders' tests: a mirrored view made from the server's wire blocks, a
-// comm client with competitor field definitions and settings, and a run on a track whose
-// sections the test lays out.
+// Small fixtures of the builders' tests: a mirrored view made from the server's wire blocks and
+// readers of the built bytes.
 namespace builderkit {
-
-// Column type codes of the view messages.
-enum Type : uint8_t {
-    kDWord = 0,
-    kInteger = 1,
-    kDouble = 2,
-    kString = 3,
-    kTime = 4,
-    kRunningTime = 5,
-    kDiff = 6,
-    kDate = 7,
-    kDateTime = 8,
-    kTransponder = 9,
-};
-
-constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
 // A mirror with an observer, its columns given as (type, key) in order.
 class SmallView {
 public:
-    SmallView(const std::vector<std::pair<uint8_t, std::string>>& columns,
-              const std::string& name = "lgView_Results",
+    SmallView(const Columns& columns, const std::string& name = "lgView_Results",
               const CParameters& parameters = CParameters());
 
     // The whole row set, as a full view.
@@ -63,42 +40,6 @@ public:
     ViewLogRecorder log;
     std::unique_ptr<CVxView> view;
     RecordingViewObserver observer;
-};
-
-// A data store whose competitor field list the test fills.
-class FieldStore : public FakeDataStore {
-public:
-    size_t GetFieldCount(uint32_t kind) override;
-    CBaseField* GetField(uint32_t kind, size_t index) override;
-    void AddCompetitorField(const std::string& key, const std::string& name);
-
-    std::vector<std::unique_ptr<CBaseField>> competitorFields;
-};
-
-// A comm client over a FieldStore, with the transponder usage mode settable.
-struct Comm {
-    Comm();
-    void SetTransponderUsage(int64_t mode);
-
-    FieldStore store;
-    FakeRMComm comm{&store};
-};
-
-// A track whose section list and best-lap list the test lays out (sections in list order).
-class LaidTrack : public CBaseTrack {
-public:
-    ~LaidTrack() override;
-    CBaseSection& Add(uint8_t order, uint8_t flags, const std::string& name,
-                      const std::string& shortName);
-
-private:
-    std::vector<std::unique_ptr<CBaseSection>> m_owned;
-};
-
-// A run with an id, flags and a track (not owned, may be null).
-class TrackedRun : public CBaseRun {
-public:
-    TrackedRun(uint32_t id, CBaseTrack* track, uint32_t flags = 0);
 };
 
 // The bytes parsed as a View; a failed parse fails the test.
