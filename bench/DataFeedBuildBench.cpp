@@ -88,11 +88,8 @@ struct Race {
     TrackedRun run{kRun, &track};
 };
 
-void BM_ResultAllRows(benchmark::State& state) {
-    Race race;
-    ResultPBView builder(&race.comm.comm);
-    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
-    builder.SetIncremental(false);
+// Times the builder's message, and reports its bytes.
+void TimeBuilds(benchmark::State& state, BasePBView& builder) {
     size_t bytes = 0;
     for (auto _ : state) {
         const std::vector<uint8_t> built = builder.BuildMessage();
@@ -101,21 +98,21 @@ void BM_ResultAllRows(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
+
+void BM_ResultAllRows(benchmark::State& state) {
+    Race race;
+    ResultPBView builder(&race.comm.comm);
+    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
+    builder.SetIncremental(false);
+    TimeBuilds(state, builder);
+}
 BENCHMARK(BM_ResultAllRows)->Unit(benchmark::kMicrosecond);
 
 void BM_ResultOneChangedRow(benchmark::State& state) {
     Race race;
     ResultPBView builder(&race.comm.comm);
     Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
-    size_t bytes = 0;
-    mirror.ChangeOneRow([&] {
-        for (auto _ : state) {
-            const std::vector<uint8_t> built = builder.BuildMessage();
-            bytes = built.size();
-            benchmark::DoNotOptimize(built.data());
-        }
-    });
-    state.counters["bytes"] = static_cast<double>(bytes);
+    mirror.ChangeOneRow([&] { TimeBuilds(state, builder); });
 }
 BENCHMARK(BM_ResultOneChangedRow)->Unit(benchmark::kMicrosecond);
 
@@ -124,13 +121,7 @@ void BM_RunInfoRow(benchmark::State& state) {
     RunInfoPBView builder(&race.comm.comm);
     Mirror mirror("lgView_RunInfo", RunInfoColumns(&race.track), 1, builder, race.run);
     builder.SetIncremental(false);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        const std::vector<uint8_t> built = builder.BuildMessage();
-        bytes = built.size();
-        benchmark::DoNotOptimize(built.data());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    TimeBuilds(state, builder);
 }
 BENCHMARK(BM_RunInfoRow)->Unit(benchmark::kMicrosecond);
 

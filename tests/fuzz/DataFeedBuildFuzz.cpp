@@ -6,7 +6,6 @@
 #include "core/comm/VxViewObserver.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/SystemFunctions.h"
-#include "core/foundation/VxBuffer.h"
 #include "core/model/ConversionHelper.h"
 #include "distribution/datafeed/CompetitorPBView.h"
 #include "distribution/datafeed/FlagInfoPBView.h"
@@ -14,11 +13,11 @@
 #include "distribution/datafeed/RunInfoPBView.h"
 #include "distribution/protobuf/TramoxViews.pb.h"
 #include "tests/core/comm/ViewMessages.h"
+#include "tests/core/comm/ViewTestKit.h"
 #include "tests/distribution/datafeed/BuilderFixtures.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <array>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,15 +31,10 @@ enum Message : uint8_t { kColumns, kFull, kAdded, kModified, kRemoved, kMessageC
 constexpr size_t kViews = 4;
 constexpr uint32_t kRun = 0x40000007;
 
-CVxBuffer Received(const std::string& bytes) {
-    CVxBuffer buffer(64);
-    buffer.SetSize(static_cast<uint32_t>(bytes.size()));
-    if (!bytes.empty()) {
-        std::memcpy(buffer.GetData(), bytes.data(), bytes.size());
-    }
-    buffer.Rewind();
-    return buffer;
-}
+// The view messages in the order of Message.
+using Apply = void (*)(CVxView&, const Bytes&);
+constexpr Apply kApply[kMessageCount] = {ApplyColumns, ApplyFull, ApplyAdded, ApplyModified,
+                                         ApplyRemoved};
 
 void CheckBuilt(const std::vector<uint8_t>& bytes, TramoxViews::View::MsgCase expected) {
     TramoxViews::View view;
@@ -195,25 +189,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!input.Empty()) {
         const uint8_t code = input.Byte() % (kViews * kMessageCount);
         const size_t length = input.Byte() | (static_cast<size_t>(input.Byte()) << 8);
-        CVxBuffer buffer = Received(input.Bytes(length));
-        CVxView& view = *harness.views[code / kMessageCount];
-        switch (code % kMessageCount) {
-            case kColumns:
-                view.SerializeColumns(buffer, true);
-                break;
-            case kFull:
-                view.Serialize(buffer, true);
-                break;
-            case kAdded:
-                view.ApplyAddedRows(buffer);
-                break;
-            case kModified:
-                view.ApplyModifiedRows(buffer);
-                break;
-            default:
-                view.ApplyRemovedRows(buffer);
-                break;
-        }
+        const std::string payload = input.Bytes(length);
+        kApply[code % kMessageCount](*harness.views[code / kMessageCount],
+                                     Bytes(payload.begin(), payload.end()));
     }
     harness.BuildAll();
     harness.Clear();

@@ -10,6 +10,7 @@
 #include "tests/distribution/datafeed/BuilderKit.h"
 #include "tests/support/DebugCapture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,22 +147,10 @@ TEST(BasePBViewTest, TheIncrementalSetIsTheUpdatesRowsTheOtherEveryRowInViewOrde
 }
 
 TEST(BasePBViewTest, ADifferenceSplitsIntoSignedLapsAndUnsignedTime) {
-    const struct {
-        int64_t value;
-        int32_t laps;
-        uint64_t time;
-    } cases[] = {
-        {2LL << 48, 2, 0},
-        {3'500'000, 0, 3'500'000},
-        {kNoTime, 32767, 281'474'976'710'655ULL},
-        {static_cast<int64_t>(0xFFFF000000000123ULL), -1, 0x123},
-        {static_cast<int64_t>(0xFFFF800000000000ULL), -1, 0x800000000000ULL},
-        {0, 0, 0},
-    };
-    for (const auto& c : cases) {
+    for (const DiffCase& c : kDiffCases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(BasePBView::DiffLaps(c.value), c.laps);
-        EXPECT_EQ(BasePBView::DiffTime(c.value), c.time);
+        EXPECT_EQ(BasePBView::DiffTime(c.value), static_cast<uint64_t>(c.time));
     }
 }
 
@@ -183,27 +172,16 @@ TEST(BasePBViewTest, TheEnvelopeSerialisesToItsExactBytes) {
     EXPECT_TRUE(base.BuildDeleteMessage().empty());
 }
 
-// The competitor columns as the server's result and competitor views name them.
-const std::vector<std::pair<uint8_t, std::string>> kCompetitorColumns = {
-    {kString, "lgHeader_No"},
-    {kString, "lgHeader_First_Name"},
-    {kString, "lgHeader_Last_Name"},
-    {kString, "lgHeader_Name"},
-    {kString, "lgHeader_Class"},
-    {kDouble, "lgHeader_Points"},
-    {kString, "lgHeader_Comment"},
-    {kInteger, "lgHeader_Start_Pos"},
-    {kString, "lgHeader_Starting_Grid_Comment"},
-    {kInteger, "lgHeader_IsHidden"},
-    {kString, "lgHeader_Status"},
-    {kString, "lgHeader_CarAdditional0"},
-    {kString, "lgTeam"},
-    {kString, "lgHeader_Car_RegNumber"},
-    {kString, "lgHeader_Driver_RegNumber"},
-    {kString, "lgHeader_Car_Transponders"},
-    {kString, "lgHeader_Label"},
-    {kTransponder, "lgHeader_Main_Transponder"},
-};
+// The competitor columns as the server's result and competitor views name them, with a field
+// definition's column of another key in place of the second additional field.
+Columns CompetitorColumnsWithTeam() {
+    Columns columns = CompetitorColumns();
+    const auto second = std::find_if(columns.begin(), columns.end(), [](const auto& column) {
+        return column.second == "lgHeader_CarAdditional1";
+    });
+    second->second = "lgTeam";
+    return columns;
+}
 
 Bytes CompetitorRow(int32_t id, const std::string& number) {
     return vm::Row(
@@ -218,7 +196,7 @@ Bytes CompetitorRow(int32_t id, const std::string& number) {
 }
 
 TEST(BasePBViewTest, TheCompetitorIsFilledFromItsColumnsAndOneEntryPerFieldDefinition) {
-    SmallView view{kCompetitorColumns, "lgView_Competitors"};
+    SmallView view{CompetitorColumnsWithTeam(), "lgView_Competitors"};
     view.Full({CompetitorRow(0x1234, "7")});
     Comm comm;
     comm.store.AddCompetitorField("lgHeader_CarAdditional0", "Car");

@@ -216,6 +216,15 @@ Columns CompetitorColumns() {
     return kCompetitorColumns;
 }
 
+const std::vector<DiffCase> kDiffCases = {
+    {2LL << 48, 2, 0},
+    {3'500'000, 0, 3'500'000},
+    {kNoTime, 32767, 281'474'976'710'655LL},
+    {static_cast<int64_t>(0xFFFF0000000F4240ULL), -1, 1'000'000},
+    {static_cast<int64_t>(0xFFFF800000000000ULL), -1, 0x800000000000LL},
+    {0, 0, 0},
+};
+
 Bytes RowOf(const Columns& columns, int32_t id) {
     std::vector<Bytes> cells;
     int32_t k = 0;

@@ -81,6 +81,14 @@ Columns RunInfoColumns(CBaseTrack* track);
 Columns FlagInfoColumns();
 Columns CompetitorColumns();
 
+// Difference cells and their split into laps and time.
+struct DiffCase {
+    int64_t value;
+    int32_t laps;
+    int64_t time;
+};
+extern const std::vector<DiffCase> kDiffCases;
+
 // A row of the columns with made-up values that differ by row id and column.
 Bytes RowOf(const Columns& columns, int32_t id);
 

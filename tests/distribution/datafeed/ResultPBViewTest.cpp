@@ -134,19 +134,9 @@ TEST_F(ResultPBViewTest, TheHighlightCodeSetsTheTimeAndDifferenceIndicators) {
 TEST_F(ResultPBViewTest, DifferencesSplitIntoLapsAndTimeAndAZeroCellWritesNeither) {
     SmallView view{
         {{kDiff, "lgHeader_Diff"}, {kDiff, "lgHeader_Gap"}, {kDiff, "lgHeader_GapBehind"}}};
-    const struct {
-        int64_t value;
-        int32_t laps;
-        int64_t time;
-    } cases[] = {
-        {2LL << 48, 2, 0},
-        {3'500'000, 0, 3'500'000},
-        {kNoTime, 32767, 281'474'976'710'655LL},
-        {static_cast<int64_t>(0xFFFF0000000F4240ULL), -1, 1'000'000},
-        {0, 0, 0},
-    };
+    const std::vector<DiffCase>& cases = kDiffCases;
     std::vector<Bytes> rows;
-    for (size_t i = 0; i < std::size(cases); ++i) {
+    for (size_t i = 0; i < cases.size(); ++i) {
         const int64_t v = cases[i].value;
         rows.push_back(
             vm::Row(static_cast<int32_t>(i + 1), 0,
