@@ -229,7 +229,9 @@ Bytes RowOf(const Columns& columns, int32_t id) {
     std::vector<Bytes> cells;
     int32_t k = 0;
     for (const auto& [type, key] : columns) {
-        const int32_t v = id * 100 + ++k;
+        // Wraps for the largest ids, as a made-up value may.
+        const auto v =
+            static_cast<int32_t>(static_cast<uint32_t>(id) * 100u + static_cast<uint32_t>(++k));
         const std::string text = key + " " + std::to_string(id);
         const auto style = static_cast<uint8_t>(v % 8);
         switch (type) {
@@ -251,7 +253,10 @@ Bytes RowOf(const Columns& columns, int32_t id) {
                 cells.push_back(vm::TimeCell(v * 1'000'000LL + 123, text, style));
                 break;
             case kDiff:
-                cells.push_back(vm::DiffCell((int64_t{v % 3} << 48) | (v * 1000LL), text, style));
+                cells.push_back(
+                    vm::DiffCell(static_cast<int64_t>((static_cast<uint64_t>(v % 3) << 48) |
+                                                      static_cast<uint64_t>(v * 1000LL)),
+                                 text, style));
                 break;
             case kRunningTime:
                 cells.push_back(
