@@ -19,12 +19,13 @@
 #           championship_page_link, test_transponder, html_row_changes,
 #           monitor_windows, track_layout, photo_export_name, archive_listing, legacy_backup,
 #           run_dialog_texts, track_records_file, timeline_texts, correction_texts,
-#           translation_files, warning_level_texts, passing_changes, data_feed_view
+#           translation_files, warning_level_texts, passing_changes, data_feed_view,
+#           data_feed_build
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1

@@ -1,0 +1,128 @@
+// The data feed's builders on mirrored views as the console holds them: the result view of a
+// 100-car race on a track of 10 sections in transponder usage mode 2 (six driver slots), built
+// with all rows (a new client) and with the one row an update changed, and the single
+// run-information row. Reported beside each: the bytes of the View built. The baseline is the
+// scoreboard feed's standings records built from the same kind of view (sorvane_bench,
+// BM_TimerStepOneRowChanged).
+#include "core/comm/VxView.h"
+#include "core/foundation/SystemFunctions.h"
+#include "core/model/ConversionHelper.h"
+#include "distribution/datafeed/ResultPBView.h"
+#include "distribution/datafeed/RunInfoPBView.h"
+#include "tests/core/comm/ViewMessages.h"
+#include "tests/core/comm/ViewTestKit.h"
+#include "tests/distribution/datafeed/BuilderFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace builderkit;
+namespace vm = ViewMessages;
+
+constexpr int kCars = 100;
+constexpr int kSections = 10;
+constexpr uint32_t kRun = 0x40000001;
+
+// A mirror of the columns with every row applied, and the builder bound to it.
+class Mirror {
+public:
+    Mirror(const std::string& name, const Columns& columns, int rows, BasePBView& builder,
+           CBaseRun& run)
+        : m_columns(columns), m_view(std::make_unique<CVxView>(name, 3, false, CParameters(), 0)) {
+        m_observer.AttachView(m_view.get());
+        std::vector<vm::Column> block;
+        for (const auto& [type, key] : columns) {
+            block.push_back({type, key, key});
+        }
+        ApplyColumns(*m_view, vm::ColumnBlock({}, block));
+        std::vector<Bytes> all;
+        for (int id = 1; id <= rows; ++id) {
+            all.push_back(RowOf(columns, id));
+        }
+        ApplyFull(*m_view, vm::Update({}, all));
+        m_view->SetSortColumn("lgHeader_Pos", true);
+        m_view->Sort();
+        builder.SetView(m_view.get(), &run);
+    }
+
+    // Changes one row; `during` runs while the update is told, when the changed row is readable.
+    void ChangeOneRow(const std::function<void()>& during) {
+        m_observer.onChanged = [&during](int32_t, CVxView*) { during(); };
+        ApplyModified(*m_view, vm::Update({}, {RowOf(m_columns, kCars / 2)}));
+        m_observer.onChanged = nullptr;
+    }
+
+private:
+    Columns m_columns;
+    std::unique_ptr<CVxView> m_view;
+    RecordingViewObserver m_observer;
+};
+
+// The race's track, comm and run.
+struct Race {
+    Race() {
+        SetDebugSink([](std::string_view) {});
+        for (int i = 0; i < kSections; ++i) {
+            const uint8_t flags = i % 3 == 0   ? CBaseSection::kShowSpeed
+                                  : i % 3 == 1 ? CBaseSection::kBestLap
+                                               : CBaseSection::kShowTimeAndSpeed;
+            track.Add(static_cast<uint8_t>(i), flags, "Section " + std::to_string(i),
+                      "S" + std::to_string(i));
+        }
+        comm.store.AddCompetitorField("lgHeader_CarAdditional0", "Car");
+        comm.store.AddCompetitorField("lgHeader_CarAdditional1", "Sponsor");
+        comm.SetTransponderUsage(2);
+    }
+    ~Race() {
+        CConversionHelper::DestroyInstance();
+        SetDebugSink(nullptr);
+    }
+
+    Comm comm;
+    LaidTrack track;
+    TrackedRun run{kRun, &track};
+};
+
+// Times the builder's message, and reports its bytes.
+void TimeBuilds(benchmark::State& state, BasePBView& builder) {
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> built = builder.BuildMessage();
+        bytes = built.size();
+        benchmark::DoNotOptimize(built.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ResultAllRows(benchmark::State& state) {
+    Race race;
+    ResultPBView builder(&race.comm.comm);
+    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
+    builder.SetIncremental(false);
+    TimeBuilds(state, builder);
+}
+BENCHMARK(BM_ResultAllRows)->Unit(benchmark::kMicrosecond);
+
+void BM_ResultOneChangedRow(benchmark::State& state) {
+    Race race;
+    ResultPBView builder(&race.comm.comm);
+    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
+    mirror.ChangeOneRow([&] { TimeBuilds(state, builder); });
+}
+BENCHMARK(BM_ResultOneChangedRow)->Unit(benchmark::kMicrosecond);
+
+void BM_RunInfoRow(benchmark::State& state) {
+    Race race;
+    RunInfoPBView builder(&race.comm.comm);
+    Mirror mirror("lgView_RunInfo", RunInfoColumns(&race.track), 1, builder, race.run);
+    builder.SetIncremental(false);
+    TimeBuilds(state, builder);
+}
+BENCHMARK(BM_RunInfoRow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class CBaseRun;
+class CRMCommInterface;
+class CVxView;
+class CVxViewCell;
+class CVxViewRow;
+
+namespace TramoxBaseMessages {
+class CompetitorInformation;
+}
+namespace TramoxViews {
+class View;
+}
+
+// The base of the data feed's builders: binds a builder to one of the console's mirrored table
+// views by the view's name, reads the view's cells by column key, and serialises the finished
+// envelope. A builder's message is one serialised View; an empty vector means nothing to send.
+//
+// Cells are read by key, never by position: a key the view lacks gives the reader's default and
+// one diagnostic line per read (the view is the server's, and a column may come and go with its
+// version); a row without the cell gives the default silently.
+//
+// The rows are walked by index over the view's own lists, so two walks never disturb each other.
+// A builder is used on the thread that updates the mirrors; it owns neither the view, the run
+// nor the comm client.
+class BasePBView {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    // The comm client may be null for builders that need no field list or setting.
+    BasePBView(CRMCommInterface* comm, std::string name);
+    virtual ~BasePBView();
+    BasePBView(const BasePBView&) = delete;
+    BasePBView& operator=(const BasePBView&) = delete;
+
+    // The serialised View of the current row set; the base has nothing to send.
+    virtual Bytes BuildMessage();
+    // The serialised View of the rows the latest update removed; the base has nothing to send.
+    virtual Bytes BuildDeleteMessage();
+    virtual bool IsBound() const { return m_view != nullptr; }
+
+    const std::string& GetName() const { return m_name; }
+    // Binds the view with the run that was current then; a null view unbinds. The column map is
+    // rebuilt: a key that several columns carry maps to the first of them.
+    void SetView(CVxView* view, CBaseRun* run);
+    CVxView* GetView() const { return m_view; }
+    CBaseRun* GetRun() const { return m_run; }
+    // True: the rows the view's latest update added or changed; false: all rows in view order.
+    void SetIncremental(bool incremental) { m_incremental = incremental; }
+    bool IsIncremental() const { return m_incremental; }
+
+    // The current row set (empty while unbound).
+    const std::vector<CVxViewRow*>& GetRows() const;
+
+    // Typed readers of the row's cell in the column with the key.
+    // An unsigned, integer, date or date-and-time value, or a transponder cell's first number.
+    uint32_t GetValue(const CVxViewRow& row, std::string_view key) const;
+    // An unsigned or integer value.
+    int32_t GetInt(const CVxViewRow& row, std::string_view key) const;
+    // A time, a difference or a running time, in microseconds.
+    int64_t GetInt64(const CVxViewRow& row, std::string_view key) const;
+    double GetDouble(const CVxViewRow& row, std::string_view key) const;
+    // The cell's text, or null.
+    const std::string* GetText(const CVxViewRow& row, std::string_view key) const;
+    // A copy of the cell's whole text; empty when there is none.
+    std::string NewText(const CVxViewRow& row, std::string_view key) const;
+    // The cell's highlight code (3 personal best, 4 overall best, 5 better, 6 worse).
+    uint8_t GetHighlight(const CVxViewRow& row, std::string_view key) const;
+
+    // A difference cell holds laps in its top 16 bits (signed) and microseconds in its low 48
+    // bits (unsigned), and the feed sends the two apart.
+    static int32_t DiffLaps(int64_t value);
+    static uint64_t DiffTime(int64_t value);
+
+    // The envelope's bytes into `out` (empty when the envelope serialises to nothing).
+    static void SerializeView(Bytes& out, const TramoxViews::View& view);
+
+    // The competitor of a result or competitor row: the record id, names, class, registration
+    // numbers, transponders, label, one entry per competitor field definition in order (also
+    // when the view lacks its column), and with extras points, comment, start position, grid
+    // comment, hidden flag and status. Appends to the message's field list.
+    void FillCompetitorInformation(const CVxViewRow& row,
+                                   TramoxBaseMessages::CompetitorInformation& info,
+                                   bool withExtras) const;
+
+protected:
+    CRMCommInterface* GetComm() const { return m_comm; }
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
+    };
+
+    // The row's cell in the key's column; null without a cell, and null with the diagnostic line
+    // when the view has no such column.
+    const CVxViewCell* FindCell(const CVxViewRow& row, std::string_view key) const;
+
+    CRMCommInterface* m_comm;
+    CVxView* m_view = nullptr;
+    CBaseRun* m_run = nullptr;
+    std::unordered_map<std::string, int32_t, KeyHash, std::equal_to<>> m_columns;
+    bool m_incremental = true;
+    std::string m_name;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "distribution/datafeed/BasePBView.h"
+
+#include <cstdint>
+#include <string>
+
+// The competitor list of the followed run ("lgView_Competitors", requested with the run's id as
+// "UniqueID"): one competitor per added or changed row, and a deletion naming the rows an update
+// took out. A run's list carries the competitors' extras and says it is a run's, also when empty.
+class CompetitorPBView : public BasePBView {
+public:
+    static constexpr const char* kViewName = "lgView_Competitors";
+
+    explicit CompetitorPBView(CRMCommInterface* comm, std::string name = kViewName);
+    ~CompetitorPBView() override;
+
+    Bytes BuildMessage() override;
+    Bytes BuildDeleteMessage() override;
+
+private:
+    // The low 32 bits of the view's "UniqueID" parameter: the list's owner.
+    uint32_t GetOwner() const;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/model/BaseField.h"
+#include "core/model/BaseRun.h"
+#include "core/model/BaseSection.h"
+#include "core/model/BaseTrack.h"
+#include "tests/fakes/FakeDataStore.h"
+#include "tests/fakes/FakeRMComm.h"
+#include "tests/fakes/WireBytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What the builders read besides a view, for their tests, fuzz target and benchmark: a comm
+// client with competitor field definitions and settings, a run on a track whose sections the
+// caller lays out, and the columns of the server's views with rows of made-up values.
+namespace builderkit {
+
+// Column type codes of the view messages.
+enum Type : uint8_t {
+    kDWord = 0,
+    kInteger = 1,
+    kDouble = 2,
+    kString = 3,
+    kTime = 4,
+    kRunningTime = 5,
+    kDiff = 6,
+    kDate = 7,
+    kDateTime = 8,
+    kTransponder = 9,
+};
+
+constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
+
+using Columns = std::vector<std::pair<uint8_t, std::string>>;
+
+// A data store whose competitor field list the caller fills.
+class FieldStore : public FakeDataStore {
+public:
+    size_t GetFieldCount(uint32_t kind) override;
+    CBaseField* GetField(uint32_t kind, size_t index) override;
+    void AddCompetitorField(const std::string& key, const std::string& name);
+
+    std::vector<std::unique_ptr<CBaseField>> competitorFields;
+};
+
+// A comm client over a FieldStore, with the transponder usage mode settable.
+struct Comm {
+    Comm();
+    void SetTransponderUsage(int64_t mode);
+
+    FieldStore store;
+    FakeRMComm comm{&store};
+};
+
+// A track whose section list and best-lap list the caller lays out (sections in list order).
+class LaidTrack : public CBaseTrack {
+public:
+    ~LaidTrack() override;
+    CBaseSection& Add(uint8_t order, uint8_t flags, const std::string& name,
+                      const std::string& shortName);
+
+private:
+    std::vector<std::unique_ptr<CBaseSection>> m_owned;
+};
+
+// A run with an id, flags and a track (not owned, may be null).
+class TrackedRun : public CBaseRun {
+public:
+    TrackedRun(uint32_t id, CBaseTrack* track, uint32_t flags = 0);
+};
+
+// The columns of the server's views that the builders read, of the types the server writes:
+// results with the section columns of the track's sections and six driver slots, the run
+// information with a pair per section of the track, the flag periods and a run's competitors.
+Columns ResultColumns(CBaseTrack* track);
+Columns RunInfoColumns(CBaseTrack* track);
+Columns FlagInfoColumns();
+Columns CompetitorColumns();
+
+// Difference cells and their split into laps and time.
+struct DiffCase {
+    int64_t value;
+    int32_t laps;
+    int64_t time;
+};
+extern const std::vector<DiffCase> kDiffCases;
+
+// A row of the columns with made-up values that differ by row id and column.
+Bytes RowOf(const Columns& columns, int32_t id);
+
+}  // namespace builderkit
