@@ -404,8 +404,10 @@ TEST_F(CompetitorWizardsTest, TheExportOffersAndWritesWhatTheCallersListHolds) {
         {kZel, kEvent, 1, E::kAll, true, {"Dahl", "Berg", "Cole"}},
         {kZel, kEvent, 2, E::kSelected, true, {"Dahl", "Berg"}},
         {kRm, kEvent, 0, E::kAll, false, {"Berg", "Cole", "Dahl"}},
+        {kRm, kEvent, 1, E::kAll, true, {"Berg", "Cole", "Dahl"}},
         {kRm, kEvent, 2, E::kSelected, true, {"Berg", "Cole"}},
         {kNone, kEvent, 0, E::kAll, false, {"Berg", "Cole", "Dahl"}},
+        {kZel, kDatabase, 0, E::kAll, false, {"Falk"}},
         {kZel, kDatabase, 1, E::kAll, true, {"Falk"}},
         {kNone, kDatabase, 0, E::kAll, false, {"Eck", "Falk"}},
     };
