@@ -188,6 +188,11 @@ void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
     m_mergeRows[mergeId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetClassResults(uint32_t ownerId,
+                                        std::vector<resultviews::ClassResultRow> rows) {
+    m_classResults[ownerId] = std::move(rows);
+}
+
 void ResultManagerEcho::SetTrackRecords(uint32_t eventId, const std::vector<TrackRecord>& records) {
     // The data set's one track.
     constexpr uint32_t kTrack = 1;
@@ -520,6 +525,8 @@ void PutCompetitors(CVxBuffer& b, const std::vector<ResultManagerEcho::Competito
         record.SetDriverNames(c.drivers);
         record.SetDriverRegistration(c.driverRegistration);
         record.SetHidden(c.hidden);
+        record.SetStatus(c.status);
+        record.SetPoints(c.points);
         record.Serialize(b, false);
     }
 }
@@ -623,6 +630,7 @@ void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
             record.SetNumber(r.number);
             record.SetFirstName(r.firstName);
             record.SetLastName(r.lastName);
+            record.SetStatus(r.status);
             record.GetMainCell().SetValueC(r.points);
             record.Serialize(b, false);
         }
@@ -678,7 +686,11 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     }
     Bytes columns;
     Bytes rows;
-    if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {
+    if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
+        m_classResults.count(runId) != 0) {
+        columns = resultviews::ClassResultColumns();
+        rows = resultviews::ClassResultRows(m_classResults[runId]);
+    } else if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {
         const bool hidden = parameters.GetInt64Value("ShowHidden") == 1;
         m_timingSubscriptions.push_back({viewId, runId, hidden});
         columns = resultviews::TimingResultColumns();

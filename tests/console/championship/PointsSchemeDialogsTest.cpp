@@ -1,0 +1,154 @@
+// The points scheme list and editor offscreen over schemes that a scripted file server holds:
+// the list opened by its registered name as the console's command opens it, its wait for the
+// schemes, and the editor's typed points, with the screenshots of both.
+#include "console/championship/PointSchemesDialog.h"
+#include "console/championship/PointsEditDialog.h"
+
+#include "console/app/DialogFactory.h"
+#include "console/championship/ChampionshipDialogs.h"
+#include "console/championship/PointSchemesListCtrl.h"
+#include "console/championship/PointSchemesModel.h"
+#include "console/championship/PointsEditListCtrl.h"
+#include "console/championship/PointsEditModel.h"
+#include "console/championship/PointsScheme.h"
+#include "console/championship/PointsSchemeList.h"
+#include "core/comm/WFComm.h"
+#include "tests/console/kit/EnglishLanguage.h"
+#include "tests/console/kit/FakeServices.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/Screenshot.h"
+#include "tests/core/comm/CommTestKit.h"
+#include "tests/fakes/FileServerScript.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Championship::CPointsSchemeList;
+
+constexpr uint16_t kFileServer = 1;
+
+// Runs the event loop until the condition holds; false when it never did.
+bool WaitFor(const std::function<bool()>& condition) {
+    const QDeadlineTimer cap(30000);
+    while (!condition()) {
+        if (cap.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+class PointsSchemeDialogsTest : public ::testing::Test {
+protected:
+    PointsSchemeDialogsTest() {
+        OffscreenApplication::Get();
+        m_comm.OnServerConnection(kFileServer, 6, commtest::kRemoteComputer, true);
+        m_server.files["Points\\Club.xml"] =
+            "<POINTS name=\"Club\" assigntype=\"0\"><POS pos=\"1\" points=\"25\"/>"
+            "<POS pos=\"2\" points=\"20\"/><POS pos=\"3\" points=\"16.5\"/></POINTS>";
+        m_server.files["Points\\Ascending.xml"] = "<POINTS name=\"a\" assigntype=\"1\"/>";
+        m_server.files["Points\\Descending.xml"] = "<POINTS name=\"d\" assigntype=\"2\"/>";
+        RegisterChampionshipDialogs();
+    }
+
+    void Answer() { m_server.AnswerAll(m_module, m_comm); }
+
+    // The list as the console's command makes it.
+    std::unique_ptr<CPointSchemesDialog> Create() {
+        DialogArgs args;
+        args.module = &m_module;
+        args.wfComm = &m_comm;
+        std::unique_ptr<IFactoryDialog> made =
+            CDialogFactory::CreateDialog("CPointSchemesDialog", args);
+        auto* dialog = dynamic_cast<CPointSchemesDialog*>(made.get());
+        EXPECT_NE(dialog, nullptr);
+        if (dialog == nullptr) {
+            return nullptr;
+        }
+        made.release();
+        return std::unique_ptr<CPointSchemesDialog>(dialog);
+    }
+
+    EnglishLanguage m_english;
+    FakeServices m_services;
+    FakeModule m_module;
+    CWFComm m_comm{&m_module};
+    FileServerScript m_server;
+};
+
+TEST_F(PointsSchemeDialogsTest, TheRegisteredListWaitsForTheSchemesInManageMode) {
+    std::unique_ptr<CPointSchemesDialog> dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    dialog->InitDialog();
+    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "waits for the schemes";
+    EXPECT_EQ(dialog->List().GetItemCount(), 0);
+
+    Answer();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(dialog->List().GetItemCount(), 3);
+    EXPECT_EQ(dialog->List().GetItemText(0, 0), "Club");
+    EXPECT_EQ(dialog->List().GetItemText(0, 1), "25 20 16.5");
+    EXPECT_EQ(dialog->List().GetItemText(2, 0), "Built-in: Descending scheme");
+    EXPECT_TRUE(dialog->Model()->IsManageMode());
+    EXPECT_TRUE(
+        Screenshot::IsNotBlank(Screenshot::Write(*dialog, "championship", "points-schemes")));
+    dialog->hide();
+}
+
+TEST_F(PointsSchemeDialogsTest, AnEmptyFolderLeavesNoWaitCursor) {
+    m_server.files.clear();
+    std::unique_ptr<CPointSchemesDialog> dialog = Create();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    dialog->InitDialog();
+    Answer();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialog->List().GetItemCount(), 0);
+    dialog->hide();
+}
+
+TEST_F(PointsSchemeDialogsTest, TheEditorTypesPointsRowAfterRow) {
+    CPointsSchemeList list(m_comm, m_module, nullptr);
+    ASSERT_TRUE(list.RequestFileList());
+    Answer();
+    CPointsEditDialog editor;
+    editor.SetData(nullptr, &list);
+    editor.SetScheme(list.FindByName("Club"));
+    editor.show();
+    editor.InitDialog();
+    CPointsEditListCtrl& rows = editor.List();
+    ASSERT_EQ(rows.GetItemCount(), 4);
+    EXPECT_EQ(rows.GetItemText(2, 0), "16.5");
+    EXPECT_EQ(rows.GetItemText(2, 1), "3");
+
+    // Typed into the last row, Return appends a row and the next edit starts by itself.
+    rows.EditRow(3);
+    ASSERT_TRUE(rows.IsEditing());
+    rows.Editor()->setText("12,5");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(rows.Editor(), &enter);
+    ASSERT_TRUE(WaitFor([&rows] { return rows.IsEditing(); }));
+    EXPECT_EQ(rows.GetItemCount(), 5);
+    EXPECT_EQ(rows.GetItemText(3, 0), "12,5");
+    EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(editor, "championship", "points-edit")));
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(rows.Editor(), &escape);
+    EXPECT_FALSE(rows.IsEditing());
+    editor.hide();
+    EXPECT_EQ(editor.Model()->BuildTable(), (std::vector<double>{25, 20, 16.5, 12.5}));
+}
+
+}  // namespace
