@@ -110,8 +110,8 @@ void CPointSchemesDialog::OnInitDialog() {
     m_model->SetManageMode(m_manage);
     m_model->SetSelected(m_preselected);
     list.SetModel(m_model.get());
-    // Until the list has every scheme; a list that has them already refills at once.
-    if (m_list->GetCount() == 0) {
+    // Until the list has every scheme; a list that has them already is shown at once.
+    if (!m_list->IsLoaded()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waiting = true;
     }

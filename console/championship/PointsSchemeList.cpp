@@ -341,6 +341,7 @@ bool CPointsSchemeList::IsPending(const std::map<int32_t, std::string>& requests
 }
 
 void CPointsSchemeList::Loaded() {
+    m_loaded = true;
     if (m_callback != nullptr) {
         m_callback->OnPointsSchemesLoaded();
     }

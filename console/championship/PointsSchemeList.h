@@ -75,6 +75,8 @@ public:
     // (nothing happens) without a server or for a scheme the list does not hold.
     bool DeleteScheme(CPointsScheme* scheme);
 
+    // Whether every scheme asked for has arrived (or there was none to ask for).
+    bool IsLoaded() const { return m_loaded; }
     // Whether saves or deletes wait for their answers.
     bool HasPendingChanges() const { return !m_puts.empty() || !m_deletes.empty(); }
 
@@ -106,6 +108,7 @@ private:
     // The path of the scheme the walk stands on; empty before a walk or after its end.
     std::string m_cursor;
     bool m_walking = false;
+    bool m_loaded = false;
 };
 
 }  // namespace Championship

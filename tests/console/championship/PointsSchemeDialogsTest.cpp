@@ -109,14 +109,21 @@ TEST_F(PointsSchemeDialogsTest, TheRegisteredListWaitsForTheSchemesInManageMode)
 
 TEST_F(PointsSchemeDialogsTest, AnEmptyFolderLeavesNoWaitCursor) {
     m_server.files.clear();
-    std::unique_ptr<CPointSchemesDialog> dialog = Create();
-    ASSERT_NE(dialog, nullptr);
-    dialog->show();
-    dialog->InitDialog();
-    Answer();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(dialog->List().GetItemCount(), 0);
-    dialog->hide();
+    // Answered after the dialog shows, and before.
+    for (const bool answerFirst : {false, true}) {
+        SCOPED_TRACE(answerFirst);
+        std::unique_ptr<CPointSchemesDialog> dialog = Create();
+        ASSERT_NE(dialog, nullptr);
+        if (answerFirst) {
+            Answer();
+        }
+        dialog->show();
+        dialog->InitDialog();
+        Answer();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(dialog->List().GetItemCount(), 0);
+        dialog->hide();
+    }
 }
 
 TEST_F(PointsSchemeDialogsTest, TheEditorTypesPointsRowAfterRow) {
