@@ -6,6 +6,7 @@
 #include "console/championship/PointSchemesDialog.h"
 #include "console/championship/PointsSchemeList.h"
 #include "console/championship/StartingGridDialog.h"
+#include "core/comm/WFComm.h"
 
 #include <memory>
 
@@ -19,11 +20,14 @@ void RegisterChampionshipDialogs() {
         return std::unique_ptr<IFactoryDialog>(std::move(editor));
     });
     // The points schemes to maintain, over a list of the server's schemes of their own that
-    // the main module logs for.
+    // the main module (else the file client's module) logs for.
     CDialogFactory::RegisterDialog(
         "CPointSchemesDialog", [](const DialogArgs& args) -> std::unique_ptr<IFactoryDialog> {
-            CBaseModule* log = args.main != nullptr ? args.main : args.module;
-            if (log == nullptr || args.wfComm == nullptr) {
+            if (args.wfComm == nullptr) {
+                return nullptr;
+            }
+            CBaseModule* log = args.main != nullptr ? args.main : args.wfComm->GetOwner();
+            if (log == nullptr) {
                 return nullptr;
             }
             auto dialog = std::make_unique<CPointSchemesDialog>();

@@ -5,6 +5,7 @@
 #include "console/championship/PointsEditDialog.h"
 
 #include "console/app/DialogFactory.h"
+#include "console/app/DialogLib.h"
 #include "console/championship/ChampionshipDialogs.h"
 #include "console/championship/PointSchemesListCtrl.h"
 #include "console/championship/PointSchemesModel.h"
@@ -19,11 +20,13 @@
 #include "tests/console/kit/Screenshot.h"
 #include "tests/core/comm/CommTestKit.h"
 #include "tests/fakes/FileServerScript.h"
+#include "tests/support/DebugCapture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +70,6 @@ protected:
     // The list as the console's command makes it.
     std::unique_ptr<CPointSchemesDialog> Create() {
         DialogArgs args;
-        args.module = &m_module;
         args.wfComm = &m_comm;
         std::unique_ptr<IFactoryDialog> made =
             CDialogFactory::CreateDialog("CPointSchemesDialog", args);
@@ -87,24 +89,43 @@ protected:
     FileServerScript m_server;
 };
 
-TEST_F(PointsSchemeDialogsTest, TheRegisteredListWaitsForTheSchemesInManageMode) {
-    std::unique_ptr<CPointSchemesDialog> dialog = Create();
-    ASSERT_NE(dialog, nullptr);
-    dialog->show();
-    dialog->InitDialog();
-    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "waits for the schemes";
-    EXPECT_EQ(dialog->List().GetItemCount(), 0);
+TEST_F(PointsSchemeDialogsTest, TheConsolesCommandOpensTheListInManageMode) {
+    // The operator looks at the list once the schemes are there, then closes it.
+    bool waited = false;
+    std::vector<std::string> rows;
+    bool manage = false;
+    QTimer operatorActs;
+    QObject::connect(&operatorActs, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CPointSchemesDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (dialog->List().GetItemCount() == 0) {
+            waited = waited || QApplication::overrideCursor() != nullptr;
+            Answer();
+            return;
+        }
+        for (int row = 0; row < dialog->List().GetItemCount(); ++row) {
+            rows.push_back(dialog->List().GetItemText(row, 0) + "|" +
+                           dialog->List().GetItemText(row, 1));
+        }
+        manage = dialog->Model()->IsManageMode();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(
+            Screenshot::IsNotBlank(Screenshot::Write(*dialog, "championship", "points-schemes")));
+        dialog->reject();
+    });
+    operatorActs.start(10);
+    DebugCapture log;
+    CDialogLib lib(nullptr, nullptr, &m_comm, nullptr, nullptr);
+    EXPECT_EQ(lib.ShowPointsSchemesDialog(), IDCANCEL);
+    operatorActs.stop();
 
-    Answer();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    ASSERT_EQ(dialog->List().GetItemCount(), 3);
-    EXPECT_EQ(dialog->List().GetItemText(0, 0), "Club");
-    EXPECT_EQ(dialog->List().GetItemText(0, 1), "25 20 16.5");
-    EXPECT_EQ(dialog->List().GetItemText(2, 0), "Built-in: Descending scheme");
-    EXPECT_TRUE(dialog->Model()->IsManageMode());
-    EXPECT_TRUE(
-        Screenshot::IsNotBlank(Screenshot::Write(*dialog, "championship", "points-schemes")));
-    dialog->hide();
+    EXPECT_TRUE(waited) << "the wait cursor shows until the schemes are there";
+    EXPECT_EQ(rows, (std::vector<std::string>{"Club|25 20 16.5", "Built-in: Ascending scheme|",
+                                              "Built-in: Descending scheme|"}));
+    EXPECT_TRUE(manage);
+    EXPECT_FALSE(log.AnyStartsWith("dialog not built"));
 }
 
 TEST_F(PointsSchemeDialogsTest, AnEmptyFolderLeavesNoWaitCursor) {
