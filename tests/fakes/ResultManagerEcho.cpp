@@ -13,6 +13,7 @@
 #include "core/model/BaseMergeRow.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/CompetitorStatusText.h"
+#include "core/model/CompetitorsObserver.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyTrackRecord.h"
 #include "core/model/Run.h"
@@ -79,6 +80,16 @@ void ResultManagerEcho::AddLapRow(uint32_t runId, const RMLapRow& row) {
 
 void ResultManagerEcho::SetCompetitors(uint32_t runId, std::vector<Competitor> competitors) {
     m_competitors[runId] = std::move(competitors);
+}
+
+void ResultManagerEcho::ReopenCompetitors(uint32_t runId, std::vector<Competitor> competitors,
+                                          CCompetitorsObserver& watcher) {
+    SetCompetitors(runId, std::move(competitors));
+    CRun* run = Comm().FindRun(runId);
+    watcher.Detach(run);
+    Answer();
+    watcher.Attach(run);
+    Answer();
 }
 
 void ResultManagerEcho::UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors) {

@@ -57,6 +57,8 @@
 // Every message is written down in the journal, and every record committed in the commits. While
 // held, nothing is read or answered, so that a test sees a window between its commit and the
 // server's answer.
+class CCompetitorsObserver;
+
 class ResultManagerEcho : public RMCommFixture {
 public:
     struct TrackRecord {
@@ -100,6 +102,10 @@ public:
     // SetCompetitors, and every subscription of the owner's competitor view
     // ("lgView_Competitors") gets all its rows again at once.
     void UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors);
+    // SetCompetitors, and the run's lists opened anew through the observer (which watches the
+    // run afterwards), as a window opened now finds them.
+    void ReopenCompetitors(uint32_t runId, std::vector<Competitor> competitors,
+                           CCompetitorsObserver& watcher);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
     // The row flag words of some of those rows (1 marks a qualified competitor).

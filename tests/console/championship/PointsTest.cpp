@@ -77,12 +77,7 @@ protected:
 
     // The run's competitors (id, class, status, stored points), opened as the wizard finds them.
     void SetCompetitors(const std::vector<ResultManagerEcho::Competitor>& competitors) {
-        m_echo.SetCompetitors(kRun, competitors);
-        CRun* run = m_echo.Comm().FindRun(kRun);
-        m_watcher.Detach(run);
-        m_echo.Answer();
-        m_watcher.Attach(run);
-        m_echo.Answer();
+        m_echo.ReopenCompetitors(kRun, competitors, m_watcher);
     }
 
     static ResultManagerEcho::Competitor Competitor(uint32_t id, const std::string& className,
