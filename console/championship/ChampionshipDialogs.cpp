@@ -3,7 +3,10 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/Main.h"
 #include "console/championship/ChampionshipPage.h"
+#include "console/championship/PointSchemesDialog.h"
+#include "console/championship/PointsSchemeList.h"
 #include "console/championship/StartingGridDialog.h"
+#include "core/comm/WFComm.h"
 
 #include <memory>
 
@@ -16,6 +19,26 @@ void RegisterChampionshipDialogs() {
         editor->SetDialogArgs(args);
         return std::unique_ptr<IFactoryDialog>(std::move(editor));
     });
+    // The points schemes to maintain, over a list of the server's schemes of their own that
+    // the main module (else the file client's module) logs for.
+    CDialogFactory::RegisterDialog(
+        "CPointSchemesDialog", [](const DialogArgs& args) -> std::unique_ptr<IFactoryDialog> {
+            if (args.wfComm == nullptr) {
+                return nullptr;
+            }
+            CBaseModule* log = args.main != nullptr ? args.main : args.wfComm->GetOwner();
+            if (log == nullptr) {
+                return nullptr;
+            }
+            auto dialog = std::make_unique<CPointSchemesDialog>();
+            auto list =
+                std::make_unique<Championship::CPointsSchemeList>(*args.wfComm, *log, dialog.get());
+            list->RequestFileList();
+            dialog->SetData(args.rmComm, nullptr, nullptr);
+            dialog->TakeList(std::move(list));
+            dialog->SetManageMode(true);
+            return dialog;
+        });
     // The administration window's championship page, with the main module (a console function's
     // module when it shows the page) that the championships log through. Publishing waits for the
     // console's online results connection, so the page is made without one.

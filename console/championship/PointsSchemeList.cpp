@@ -95,6 +95,16 @@ void CPointsSchemeList::OnFile(int32_t request, const std::vector<uint8_t>& cont
 }
 
 void CPointsSchemeList::OnFileStored(int32_t request, int32_t success, const std::string& text) {
+    if (const auto rename = m_renames.find(request); rename != m_renames.end()) {
+        const auto [oldPath, name] = rename->second;
+        m_renames.erase(rename);
+        if (success == 1) {
+            RenameStored(oldPath, name);
+        } else {
+            ShowRefusedSave(PathOf(name), text);
+        }
+        return;
+    }
     const auto put = m_puts.find(request);
     if (put == m_puts.end()) {
         return;
@@ -111,8 +121,8 @@ void CPointsSchemeList::OnFileStored(int32_t request, int32_t success, const std
         Changed();
         return;
     }
-    m_log.WriteLog(kCategory, "Points scheme " + path + " not saved: " + text, kLevelError, 0);
     if (scheme != nullptr && text.rfind(kAlreadyExists, 0) == 0) {
+        m_log.WriteLog(kCategory, "Points scheme " + path + " not saved: " + text, kLevelError, 0);
         if (ZServices::MessageBox().Show(nullptr,
                                          CurrentFormat("lgMsgGeneral_Replace_Points_Scheme", text),
                                          CLanguages::CurrentText("lgTitle_Replace_Points_Scheme"),
@@ -121,6 +131,35 @@ void CPointsSchemeList::OnFileStored(int32_t request, int32_t success, const std
         }
         return;
     }
+    ShowRefusedSave(path, text);
+}
+
+void CPointsSchemeList::RenameStored(const std::string& oldPath, const std::string& name) {
+    const std::string path = PathOf(name);
+    m_log.WriteLog(kCategory, "Points scheme " + oldPath + " saved as " + path, kLevelInfo, 0);
+    const auto held = m_schemes.find(oldPath);
+    if (held == m_schemes.end()) {
+        return;
+    }
+    std::unique_ptr<CPointsScheme> scheme = std::move(held->second);
+    m_schemes.erase(held);
+    const bool oldOnServer = scheme->IsOnServer();
+    scheme->SetName(name);
+    scheme->SetPath(path);
+    scheme->SetOnServer(true);
+    m_schemes[path] = std::move(scheme);
+    // Deleted only now, so that a refused store never loses the scheme.
+    if (oldOnServer) {
+        const int32_t request = m_comm.DeleteFile(kDataFolder, oldPath, this);
+        if (request >= 0) {
+            m_deletes[request] = oldPath;
+        }
+    }
+    Changed();
+}
+
+void CPointsSchemeList::ShowRefusedSave(const std::string& path, const std::string& text) {
+    m_log.WriteLog(kCategory, "Points scheme " + path + " not saved: " + text, kLevelError, 0);
     ZServices::MessageBox().Show(nullptr, text,
                                  CLanguages::CurrentText("lgTitle_Points_Scheme_Not_Saved"),
                                  MB_OK | MB_ICONWARNING);
@@ -177,18 +216,11 @@ CPointsScheme* CPointsSchemeList::FindByName(const std::string& name) const {
 }
 
 CPointsScheme* CPointsSchemeList::CreateScheme(const std::string& name) {
-    std::string validName = name;
-    MakeValidFileName(validName);
-    if (validName.empty() || validName.size() > kMaxNameBytes) {
+    const std::string validName = ValidName(name);
+    if (validName.empty() || IsNameInUse(validName)) {
         return nullptr;
     }
-    const std::string path = std::string(kFolderName) + "\\" + validName + ".xml";
-    for (const auto& [heldPath, scheme] : m_schemes) {
-        if (CompareNoCase(heldPath, path) == 0 ||
-            CompareNoCase(scheme->GetName(), validName) == 0) {
-            return nullptr;
-        }
-    }
+    const std::string path = PathOf(validName);
     auto scheme = std::make_unique<CPointsScheme>();
     scheme->SetName(validName);
     scheme->SetPath(path);
@@ -196,6 +228,48 @@ CPointsScheme* CPointsSchemeList::CreateScheme(const std::string& name) {
     m_schemes[path] = std::move(scheme);
     m_walking = false;
     return created;
+}
+
+bool CPointsSchemeList::IsNameInUse(const std::string& name, const CPointsScheme* except) const {
+    const std::string validName = ValidName(name);
+    const std::string path = PathOf(validName);
+    return std::any_of(m_schemes.begin(), m_schemes.end(), [&](const auto& held) {
+        return held.second.get() != except &&
+               (CompareNoCase(held.first, path) == 0 ||
+                CompareNoCase(held.second->GetName(), name) == 0 ||
+                CompareNoCase(held.second->GetName(), validName) == 0);
+    });
+}
+
+bool CPointsSchemeList::RenameScheme(CPointsScheme* scheme, const std::string& name) {
+    const std::string validName = ValidName(name);
+    if (Find(scheme) == nullptr || validName.empty() || IsNameInUse(validName, scheme) ||
+        IsPending(m_puts, scheme->GetPath())) {
+        return false;
+    }
+    const std::string oldName = scheme->GetName();
+    scheme->SetName(validName);
+    const std::vector<uint8_t> bytes = scheme->WriteXml();
+    scheme->SetName(oldName);
+    const std::string path = PathOf(validName);
+    const int32_t request = m_comm.PutFile(kDataFolder, path, this, 0, 0, bytes);
+    if (request < 0) {
+        m_log.WriteLog(kCategory, "Points scheme " + path + " not saved: no server", kLevelError,
+                       0);
+        return false;
+    }
+    m_renames[request] = {scheme->GetPath(), validName};
+    return true;
+}
+
+std::string CPointsSchemeList::ValidName(const std::string& name) {
+    std::string validName = name;
+    MakeValidFileName(validName);
+    return validName.size() > kMaxNameBytes ? std::string() : validName;
+}
+
+std::string CPointsSchemeList::PathOf(const std::string& validName) {
+    return std::string(kFolderName) + "\\" + validName + ".xml";
 }
 
 bool CPointsSchemeList::SaveScheme(CPointsScheme* scheme) {
@@ -267,6 +341,7 @@ bool CPointsSchemeList::IsPending(const std::map<int32_t, std::string>& requests
 }
 
 void CPointsSchemeList::Loaded() {
+    m_loaded = true;
     if (m_callback != nullptr) {
         m_callback->OnPointsSchemesLoaded();
     }

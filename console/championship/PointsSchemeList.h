@@ -56,6 +56,15 @@ public:
     // kMaxNameBytes, or when a scheme of that file or name exists, letter case aside. Nothing is
     // sent until SaveScheme.
     CPointsScheme* CreateScheme(const std::string& name);
+    // Whether a scheme other than `except` has the name, or the file it would be stored in,
+    // letter case aside.
+    bool IsNameInUse(const std::string& name, const CPointsScheme* except = nullptr) const;
+    // Stores the scheme under a new name: its file goes to the new name's path, and only once the
+    // server has stored it does the scheme take the name and path and its old file is deleted; a
+    // refused store keeps the scheme as it was. False (nothing sent) for a name CreateScheme
+    // refuses (a name in use by another scheme), without a server, for a scheme the list does
+    // not hold or one being saved.
+    bool RenameScheme(CPointsScheme* scheme, const std::string& name);
     // Sends the scheme's file to the server; the answer decides (see the class). False (nothing
     // sent) without a server or for a scheme the list does not hold.
     bool SaveScheme(CPointsScheme* scheme);
@@ -66,6 +75,8 @@ public:
     // (nothing happens) without a server or for a scheme the list does not hold.
     bool DeleteScheme(CPointsScheme* scheme);
 
+    // Whether every scheme asked for has arrived (or there was none to ask for).
+    bool IsLoaded() const { return m_loaded; }
     // Whether saves or deletes wait for their answers.
     bool HasPendingChanges() const { return !m_puts.empty() || !m_deletes.empty(); }
 
@@ -75,6 +86,12 @@ private:
     bool IsPending(const std::map<int32_t, std::string>& requests, const std::string& path) const;
     void Loaded();
     void Changed();
+    // The name made valid as a file name; empty when it is empty or too long.
+    static std::string ValidName(const std::string& name);
+    static std::string PathOf(const std::string& validName);
+    void RenameStored(const std::string& oldPath, const std::string& name);
+    // Logs and shows the server's refusal of a store.
+    void ShowRefusedSave(const std::string& path, const std::string& text);
 
     CWFComm& m_comm;
     CVxLogWriter& m_log;
@@ -85,10 +102,13 @@ private:
     // The path of each save and delete that waits for its answer.
     std::map<int32_t, std::string> m_puts;
     std::map<int32_t, std::string> m_deletes;
+    // The old path and the new name of each rename that waits for its store's answer.
+    std::map<int32_t, std::pair<std::string, std::string>> m_renames;
     std::map<std::string, std::unique_ptr<CPointsScheme>> m_schemes;
     // The path of the scheme the walk stands on; empty before a walk or after its end.
     std::string m_cursor;
     bool m_walking = false;
+    bool m_loaded = false;
 };
 
 }  // namespace Championship

@@ -19,6 +19,8 @@ public:
     static constexpr uint32_t kNoProcess = 0xFFFFFFFF;
 
     explicit CWFComm(CBaseModule* owner);
+    // The module the client sends and logs through; not owned.
+    CBaseModule* GetOwner() const { return m_owner; }
     virtual ~CWFComm();
     CWFComm(const CWFComm&) = delete;
     CWFComm& operator=(const CWFComm&) = delete;

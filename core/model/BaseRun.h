@@ -181,6 +181,7 @@ public:
     CParameters& GetExtraSettings() { return m_settings.extraSettings; }
     const DataBlocks& GetDataBlocks() const { return m_settings.dataBlocks; }
     void SetDataBlock(const std::string& key, const std::vector<uint8_t>& bytes);
+    void SetDataBlocks(const DataBlocks& blocks) { m_settings.dataBlocks = blocks; }
     const std::vector<uint32_t>& GetIgnoredTimelines() const { return m_settings.ignoredTimelines; }
     void SetIgnoredTimelines(const std::vector<uint32_t>& ids) {
         m_settings.ignoredTimelines = ids;

@@ -13,6 +13,7 @@
 #include "core/model/BaseMergeRow.h"
 #include "core/model/BaseTxTranslation.h"
 #include "core/model/CompetitorStatusText.h"
+#include "core/model/CompetitorsObserver.h"
 #include "core/model/ModifyEvent.h"
 #include "core/model/ModifyTrackRecord.h"
 #include "core/model/Run.h"
@@ -79,6 +80,16 @@ void ResultManagerEcho::AddLapRow(uint32_t runId, const RMLapRow& row) {
 
 void ResultManagerEcho::SetCompetitors(uint32_t runId, std::vector<Competitor> competitors) {
     m_competitors[runId] = std::move(competitors);
+}
+
+void ResultManagerEcho::ReopenCompetitors(uint32_t runId, std::vector<Competitor> competitors,
+                                          CCompetitorsObserver& watcher) {
+    SetCompetitors(runId, std::move(competitors));
+    CRun* run = Comm().FindRun(runId);
+    watcher.Detach(run);
+    Answer();
+    watcher.Attach(run);
+    Answer();
 }
 
 void ResultManagerEcho::UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors) {
@@ -186,6 +197,11 @@ void ResultManagerEcho::DeliverUnrelatedRemoved(
 void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
                                      std::vector<resultviews::MergeResultRow> rows) {
     m_mergeRows[mergeId] = std::move(rows);
+}
+
+void ResultManagerEcho::SetClassResults(uint32_t ownerId,
+                                        std::vector<resultviews::ClassResultRow> rows) {
+    m_classResults[ownerId] = std::move(rows);
 }
 
 void ResultManagerEcho::SetTrackRecords(uint32_t eventId, const std::vector<TrackRecord>& records) {
@@ -520,6 +536,8 @@ void PutCompetitors(CVxBuffer& b, const std::vector<ResultManagerEcho::Competito
         record.SetDriverNames(c.drivers);
         record.SetDriverRegistration(c.driverRegistration);
         record.SetHidden(c.hidden);
+        record.SetStatus(c.status);
+        record.SetPoints(c.points);
         record.Serialize(b, false);
     }
 }
@@ -623,6 +641,7 @@ void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
             record.SetNumber(r.number);
             record.SetFirstName(r.firstName);
             record.SetLastName(r.lastName);
+            record.SetStatus(r.status);
             record.GetMainCell().SetValueC(r.points);
             record.Serialize(b, false);
         }
@@ -678,7 +697,11 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     }
     Bytes columns;
     Bytes rows;
-    if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {
+    if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
+        m_classResults.count(runId) != 0) {
+        columns = resultviews::ClassResultColumns();
+        rows = resultviews::ClassResultRows(m_classResults[runId]);
+    } else if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {
         const bool hidden = parameters.GetInt64Value("ShowHidden") == 1;
         m_timingSubscriptions.push_back({viewId, runId, hidden});
         columns = resultviews::TimingResultColumns();

@@ -57,6 +57,8 @@
 // Every message is written down in the journal, and every record committed in the commits. While
 // held, nothing is read or answered, so that a test sees a window between its commit and the
 // server's answer.
+class CCompetitorsObserver;
+
 class ResultManagerEcho : public RMCommFixture {
 public:
     struct TrackRecord {
@@ -82,6 +84,8 @@ public:
         std::vector<std::string> drivers = {};
         std::string driverRegistration = {};
         uint8_t hidden = 0;
+        uint8_t status = 0;
+        double points = 0.0;
     };
 
     ResultManagerEcho() = default;
@@ -98,6 +102,10 @@ public:
     // SetCompetitors, and every subscription of the owner's competitor view
     // ("lgView_Competitors") gets all its rows again at once.
     void UpdateCompetitors(uint32_t ownerId, std::vector<Competitor> competitors);
+    // SetCompetitors, and the run's lists opened anew through the observer (which watches the
+    // run afterwards), as a window opened now finds them.
+    void ReopenCompetitors(uint32_t runId, std::vector<Competitor> competitors,
+                           CCompetitorsObserver& watcher);
     void SetRunInfo(uint32_t runId, std::vector<resultviews::RunInfoRow> rows);
     void SetResults(uint32_t runId, std::vector<resultviews::ResultRow> rows);
     // The row flag words of some of those rows (1 marks a qualified competitor).
@@ -110,6 +118,10 @@ public:
     // The finish photos' results of a run, in place of SetResults' for that run.
     void SetFinishResults(uint32_t runId, std::vector<resultviews::FinishResultRow> rows);
     void SetMergeRows(uint32_t mergeId, std::vector<resultviews::MergeResultRow> rows);
+    // The results of a run ("lgView_Results") or a merge ("lgView_MergeResults") with their
+    // class column and row values, as the points calculation reads them, in place of the others
+    // for that id; the rows go in the order given.
+    void SetClassResults(uint32_t ownerId, std::vector<resultviews::ClassResultRow> rows);
     // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
     void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
     // A qualifying's results with lap times as times, in place of SetResults' for that run; every
@@ -255,6 +267,7 @@ private:
     std::map<uint32_t, std::vector<resultviews::AnnouncementRow>> m_announcementRows;
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
+    std::map<uint32_t, std::vector<resultviews::ClassResultRow>> m_classResults;
     std::vector<std::string> m_journal;
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;

@@ -302,6 +302,22 @@ Bytes MergeResultRows(const std::vector<MergeResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes ClassResultColumns() {
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {3, "lgHeader_No", "No"},
+                            {3, "lgHeader_Class", "Class", 255, 75}});
+}
+
+Bytes ClassResultRows(const std::vector<ClassResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const ClassResultRow& row : rows) {
+        rowBytes.push_back(Row(
+            row.id, row.rowValue,
+            Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.className)})));
+    }
+    return Update({}, rowBytes);
+}
+
 void FillSequencerView(CVxView& view, size_t timelineCount, const std::vector<SequencerRow>& rows) {
     std::vector<Column> columns = {{1, "lgHeader_Pos", "Pos"},
                                    {1, "lgHeader_Marker", ""},

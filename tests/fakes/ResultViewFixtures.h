@@ -208,11 +208,26 @@ struct MergeResultRow {
     std::string lastName;
     double points = 0.0;
     std::string firstRun;  // the cell of the first run taken in
+    uint8_t status = 0;
 };
 // The merged result view's column block (position, number, name, total points, the first run's
 // column and its hidden second form), and the payload of the rows in the order given.
 Bytes MergeResultColumns();
 Bytes MergeResultRows(const std::vector<MergeResultRow>& rows);
+
+// One line of a run's or merge's results with the competitor's class, the row id being the
+// competitor id or merge row key; the row value is what the server marks a classified row with
+// (0: not classified).
+struct ClassResultRow {
+    int32_t id;
+    int32_t position;
+    std::string number;
+    std::string className;
+    int32_t rowValue = 1;
+};
+// That view's column block (position, number, class), and the payload of its rows.
+Bytes ClassResultColumns();
+Bytes ClassResultRows(const std::vector<ClassResultRow>& rows);
 
 // A transponder translation as "lgView_TxTranslations" shows it, the row id being the code.
 struct TxTranslationRow {

@@ -81,12 +81,7 @@ protected:
             competitors.push_back({id++, rider.number, rider.first, rider.last, 0, rider.position,
                                    rider.comment, rider.className});
         }
-        m_echo.SetCompetitors(kRun, competitors);
-        CRun* run = m_echo.Comm().FindRun(kRun);
-        m_watcher.Detach(run);
-        m_echo.Answer();
-        m_watcher.Attach(run);
-        m_echo.Answer();
+        m_echo.ReopenCompetitors(kRun, competitors, m_watcher);
     }
     // Competitors A, B, C ... numbered 1, 2, 3 ... at the start positions given.
     void Script(const std::vector<uint16_t>& positions) {

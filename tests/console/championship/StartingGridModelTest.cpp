@@ -39,13 +39,8 @@ protected:
             competitors.push_back({static_cast<uint32_t>(i + 1), letter, "Rider", letter, 0,
                                    positions[i], "", "MX" + std::to_string(i % 2 + 1)});
         }
-        m_echo.SetCompetitors(kRun, competitors);
         // The run's lists opened anew, as a new editor finds them.
-        CRun* run = m_echo.Comm().FindRun(kRun);
-        m_watcher.Detach(run);
-        m_echo.Answer();
-        m_watcher.Attach(run);
-        m_echo.Answer();
+        m_echo.ReopenCompetitors(kRun, competitors, m_watcher);
         m_model.LoadGrid();
     }
 
