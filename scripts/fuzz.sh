@@ -20,12 +20,14 @@
 #           monitor_windows, track_layout, photo_export_name, archive_listing, legacy_backup,
 #           run_dialog_texts, track_records_file, timeline_texts, correction_texts,
 #           translation_files, warning_level_texts, passing_changes, data_feed_view,
-#           data_feed_build
+#           data_feed_build, vandrel_stream, vandrel_feed, vandrel_frame, sorvane_line,
+#           competitor_filter, version_answer, diagnostics_event, app_feed_module,
+#           competitor_file, import_template, print_screen
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1
