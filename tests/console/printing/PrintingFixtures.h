@@ -8,10 +8,18 @@
 #include "console/printing/PageFormat.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 class CPrintDatablock;
+
+// The block's bytes as upper-case hexadecimal.
+std::string Hex(const CPrintDatablock& block);
+// A 24-bit bitmap file of the size, every pixel red.
+void WriteBitmapFile(const std::filesystem::path& path, int width, int height);
+// A block holding the written bytes, ready to be read.
+CPrintDatablock Loaded(const CPrintDatablock& written);
 
 // A drawing object of a kind the tests register: the record head, then one value of its own.
 class TestObject : public CDrawObject {
@@ -50,6 +58,7 @@ public:
     QWidget* widget = nullptr;
     std::vector<ZRect> invalidated;
     std::vector<CDrawObject*> deleted;
+    int repages = 0;
     CDrawTextRenderer renderer;
 
     bool IsEditing() const override { return editing; }
@@ -58,6 +67,7 @@ public:
     ZRect LogicalToDevice(const ZRect& rect) const override { return rect; }
     ZPoint GetScrollPosition() const override { return {}; }
     void InvalidateRect(const ZRect& rect) override { invalidated.push_back(rect); }
+    void Repage() override { ++repages; }
     void DeleteObject(CDrawObject* object) override { deleted.push_back(object); }
     ITextRenderer& GetTextRenderer() override { return renderer; }
     QWidget* GetWidget() override { return widget; }
