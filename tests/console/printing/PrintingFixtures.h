@@ -6,6 +6,7 @@
 #include "console/printing/IDesignerWindow.h"
 #include "console/printing/IScreenWorkspace.h"
 #include "console/printing/PageFormat.h"
+#include "console/printing/Table.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +36,16 @@ public:
     bool transient = false;
     std::string face;
     std::string madeFrom;  // "tool" or "record"
+};
+
+// A table shown a view the test makes.
+class ViewedTable : public CTable {
+public:
+    using CTable::CTable;
+    void Show(CVxView* view) {
+        SetView(view);
+        AttachView(view);
+    }
 };
 
 // Registers TestObject for the kinds given while it lives.

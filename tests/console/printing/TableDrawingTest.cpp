@@ -22,16 +22,6 @@ using namespace ViewMessages;
 
 constexpr COLORREF kText = 0x00000080;
 
-// A table shown a view the test makes.
-class ViewedTable : public CTable {
-public:
-    using CTable::CTable;
-    void Show(CVxView* view) {
-        SetView(view);
-        AttachView(view);
-    }
-};
-
 bool Has(const ZRecordingDC& dc, const std::string& call) {
     const auto& calls = dc.Calls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
