@@ -1,14 +1,11 @@
 // A printed results table: one page of 100 rows and 12 columns drawn into a 300 dpi picture,
 // beside drawing the same texts at the same places with QPainter alone; and the record of a
 // 30-column table written and read back.
-#include "console/printing/DrawObjectFactory.h"
-#include "console/printing/DrawTextRenderer.h"
-#include "console/printing/IDesignerWindow.h"
-#include "console/printing/PageFormat.h"
 #include "console/printing/PrintDatablock.h"
 #include "console/printing/Table.h"
 #include "core/comm/VxView.h"
 #include "platform/ui/ZQtDC.h"
+#include "tests/console/printing/PrintingFixtures.h"
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 
@@ -32,36 +29,6 @@ constexpr double kDotsPerUnit = 300.0 / 82.0;
 constexpr int kPageWidth = 2480;
 constexpr int kPageHeight = 3508;
 
-// The page as a 300 dpi printer takes it.
-class PrinterWindow : public IDesignerWindow {
-public:
-    bool IsEditing() const override { return false; }
-    ZRect PageToDevice(const ZRect& r) const override {
-        const ZPoint o = CPageFormat::GetOrigin();
-        auto at = [](int v, int from) { return static_cast<int>((v - from) * kDotsPerUnit); };
-        return {at(r.left, o.x), at(r.top, o.y), at(r.right, o.x), at(r.bottom, o.y)};
-    }
-    ZPoint LogicalToDevice(const ZPoint& p) const override { return p; }
-    ZRect LogicalToDevice(const ZRect& r) const override { return r; }
-    ZPoint GetScrollPosition() const override { return {}; }
-    void InvalidateRect(const ZRect&) override {}
-    void Repage() override {}
-    void DeleteObject(CDrawObject*) override {}
-    ITextRenderer& GetTextRenderer() override { return renderer; }
-    QWidget* GetWidget() override { return nullptr; }
-
-    CDrawTextRenderer renderer;
-};
-
-class ViewedTable : public CTable {
-public:
-    using CTable::CTable;
-    void Show(CVxView* view) {
-        SetView(view);
-        AttachView(view);
-    }
-};
-
 struct ResultsPage {
     ResultsPage() : view("lgView_Results", 1, false, CParameters(), 0) {
         std::vector<Column> columns;
@@ -79,6 +46,7 @@ struct ResultsPage {
             }
             rows.push_back(Row(r, 0, Cat(cells)));
         }
+        window.printScale = kDotsPerUnit;
         CDrawObjectContext context;
         context.owner = &window;
         table = std::make_unique<ViewedTable>(context);
@@ -105,7 +73,8 @@ struct ResultsPage {
         ApplyFull(view, Update({}, rows));
     }
 
-    PrinterWindow window;
+    // The page as a 300 dpi printer takes it.
+    FakeDesignerWindow window;
     CVxView view;
     std::unique_ptr<ViewedTable> table;
 };
