@@ -3,7 +3,7 @@
 #include "console/printing/DrawObjectFactory.h"
 #include "console/printing/DrawTextRenderer.h"
 #include "console/printing/IDesignerWindow.h"
-#include "console/printing/PrintDatablock.h"
+#include "console/printing/PrintRecord.h"
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/comm/VxView.h"
@@ -421,168 +421,91 @@ bool CTable::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
     if (!CDrawObject::Serialize(block, version, writing)) {
         return false;
     }
+    CPrintRecord record(block, writing);
     int32_t zero = 0;
     uint32_t zeroWord = 0;
-    auto id = static_cast<uint32_t>(runId);
-    auto competitorWord = static_cast<uint32_t>(competitor);
-    auto sectionWord = static_cast<uint32_t>(section);
-    int32_t count = static_cast<int32_t>(m_columns.size());
-    if (writing) {
-        block.PutInt32(headerHeight)
-            .PutInt32(count)
-            .PutInt32(selectedColumn)
-            .PutInt32(contents)
-            .PutInt32(rowsPerTable)
-            .PutInt32(headerLinesShown)
-            .PutInt32(zero)
-            .PutInt32(zero)
-            .PutInt32(rowHeight)
-            .PutInt32(columnsWidth)
-            .PutInt32(headerLine)
-            .PutInt32(border)
-            .PutInt32(horizontalLine)
-            .PutInt32(verticalLine)
-            .PutInt32(titleHeight)
-            .PutString(pictureName)
-            .PutInt32(textShadow)
-            .PutInt32(verticalHeaderText)
-            .PutString(title)
-            .PutUInt32(titleColor)
-            .PutUInt32(shadowColor)
-            .PutUInt32(lineColor)
-            .PutUInt32(zeroWord)
-            .PutUInt32(zeroWord)
-            .PutUInt32(id)
-            .PutUInt32(zeroWord)
-            .PutUInt32(competitorWord)
-            .PutUInt32(sectionWord)
-            .PutInt32(lap);
-        if (version >= kViewNameVersion) {
-            block.PutString(viewName);
+    int32_t columnCount = static_cast<int32_t>(m_columns.size());
+    record.Int32(headerHeight)
+        .Int32(columnCount)
+        .Int32(selectedColumn)
+        .Int32(contents)
+        .Int32(rowsPerTable)
+        .Int32(headerLinesShown)
+        .Int32(zero)
+        .Int32(zero)
+        .Int32(rowHeight)
+        .Int32(columnsWidth)
+        .Int32(headerLine)
+        .Int32(border)
+        .Int32(horizontalLine)
+        .Int32(verticalLine)
+        .Int32(titleHeight)
+        .String(pictureName)
+        .Int32(textShadow)
+        .Int32(verticalHeaderText)
+        .String(title)
+        .UInt32(titleColor)
+        .UInt32(shadowColor)
+        .UInt32(lineColor)
+        .UInt32(zeroWord)
+        .UInt32(zeroWord)
+        .AsUInt32(runId)
+        .UInt32(zeroWord)
+        .AsUInt32(competitor)
+        .AsUInt32(section)
+        .Int32(lap);
+    if (version >= kViewNameVersion) {
+        record.String(viewName);
+    }
+    if (version >= kSortColumnVersion) {
+        record.Int32(sortColumn);
+    }
+    if (version >= kHeaderBottomLineVersion) {
+        record.Int32(headerBottomLine);
+    }
+    // A placeholder stands exactly where a picture is named.
+    if (!pictureName.empty()) {
+        record.Int32(zero);
+    }
+    SerializeFontRecord(block, titleFont, writing);
+    SerializeColumns(block, version, writing);
+
+    std::vector<ZPoint> childPositions;
+    for (const auto& child : m_children) {
+        childPositions.push_back({child->GetX(), child->GetY()});
+    }
+    if (version >= kChildVersion) {
+        int32_t children = static_cast<int32_t>(childPositions.size());
+        record.Count(children, kMaxChildren);
+        childPositions.resize(writing || block.Failed() ? childPositions.size()
+                                                        : static_cast<size_t>(children));
+        for (ZPoint& at : childPositions) {
+            record.Int32(at.x).Int32(at.y);
         }
-        if (version >= kSortColumnVersion) {
-            block.PutInt32(sortColumn);
-        }
-        if (version >= kHeaderBottomLineVersion) {
-            block.PutInt32(headerBottomLine);
-        }
-        if (!pictureName.empty()) {
-            block.PutInt32(zero);
-        }
-        SerializeFontRecord(block, titleFont, true);
-        block.PutInt32(count);
-        for (auto column = m_columns.rbegin(); column != m_columns.rend(); ++column) {
-            column->Serialize(block, version, true);
-        }
-        if (version >= kChildVersion) {
-            block.PutInt32(static_cast<int32_t>(m_children.size()));
-            for (const auto& child : m_children) {
-                block.PutInt32(child->GetX()).PutInt32(child->GetY());
-            }
-        }
-        block.PutInt32(zero)
-            .PutInt32(followCurrentRun)
-            .PutInt32(startRow)
-            .PutInt32(reversed)
-            .PutInt32(markSpecialFields);
-        if (version >= kTitleBackgroundVersion) {
-            block.PutUInt32(titleBackground);
-        }
-        if (version >= kReservedVersion) {
-            block.PutInt32(reserved);
-        }
-        if (version >= kSortTypeVersion) {
-            block.PutInt32(sortType);
-        }
-        if (version >= kSpreadVersion) {
-            block.PutInt32(spreadOverPages);
-        }
+    }
+
+    uint32_t background = titleBackground;  // written, never taken back
+    record.Int32(zero)
+        .Int32(followCurrentRun)
+        .Int32(startRow)
+        .Int32(reversed)
+        .Int32(markSpecialFields);
+    if (version >= kTitleBackgroundVersion) {
+        record.UInt32(background);
+    }
+    if (version >= kReservedVersion) {
+        record.Int32(reserved);
+    }
+    if (version >= kSortTypeVersion) {
+        record.Int32(sortType);
+    }
+    if (version >= kSpreadVersion) {
+        record.Int32(spreadOverPages);
+    }
+    if (writing || block.Failed()) {
         return !block.Failed();
     }
 
-    block.GetInt32(headerHeight)
-        .GetInt32(m_columnCount)
-        .GetInt32(selectedColumn)
-        .GetInt32(contents)
-        .GetInt32(rowsPerTable)
-        .GetInt32(headerLinesShown)
-        .GetInt32(zero)
-        .GetInt32(zero)
-        .GetInt32(rowHeight)
-        .GetInt32(columnsWidth)
-        .GetInt32(headerLine)
-        .GetInt32(border)
-        .GetInt32(horizontalLine)
-        .GetInt32(verticalLine)
-        .GetInt32(titleHeight)
-        .GetString(pictureName)
-        .GetInt32(textShadow)
-        .GetInt32(verticalHeaderText)
-        .GetString(title)
-        .GetUInt32(titleColor)
-        .GetUInt32(shadowColor)
-        .GetUInt32(lineColor)
-        .GetUInt32(zeroWord)
-        .GetUInt32(zeroWord)
-        .GetUInt32(id)
-        .GetUInt32(zeroWord)
-        .GetUInt32(competitorWord)
-        .GetUInt32(sectionWord)
-        .GetInt32(lap);
-    runId = static_cast<int32_t>(id);
-    competitor = static_cast<int32_t>(competitorWord);
-    section = static_cast<int32_t>(sectionWord);
-    if (version >= kViewNameVersion) {
-        block.GetString(viewName);
-    }
-    if (version >= kSortColumnVersion) {
-        block.GetInt32(sortColumn);
-    }
-    if (version >= kHeaderBottomLineVersion) {
-        block.GetInt32(headerBottomLine);
-    }
-    if (!pictureName.empty()) {
-        block.GetInt32(zero);
-    }
-    SerializeFontRecord(block, titleFont, false);
-    block.GetCount(count, kMaxColumns);
-    for (int32_t n = 0; n < count && !block.Failed(); ++n) {
-        CTableColumn column;
-        column.Serialize(block, version, false);
-        column.displayText = CLanguages::CurrentText(column.displayText);
-        m_columns.insert(m_columns.begin(), std::move(column));
-    }
-    m_columnCount = static_cast<int32_t>(m_columns.size());
-    std::vector<ZPoint> childPositions;
-    if (version >= kChildVersion) {
-        int32_t children = 0;
-        block.GetCount(children, kMaxChildren);
-        for (int32_t n = 0; n < children && !block.Failed(); ++n) {
-            ZPoint at;
-            block.GetInt32(at.x).GetInt32(at.y);
-            childPositions.push_back(at);
-        }
-    }
-    block.GetInt32(zero)
-        .GetInt32(followCurrentRun)
-        .GetInt32(startRow)
-        .GetInt32(reversed)
-        .GetInt32(markSpecialFields);
-    if (version >= kTitleBackgroundVersion) {
-        block.GetUInt32(zeroWord);
-    }
-    if (version >= kReservedVersion) {
-        block.GetInt32(reserved);
-    }
-    if (version >= kSortTypeVersion) {
-        block.GetInt32(sortType);
-    }
-    if (version >= kSpreadVersion) {
-        block.GetInt32(spreadOverPages);
-    }
-    if (block.Failed()) {
-        return false;
-    }
     if (!pictureName.empty()) {
         LoadPicture();
     }
@@ -596,6 +519,25 @@ bool CTable::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
     }
     RefreshChildren();
     return true;
+}
+
+void CTable::SerializeColumns(CPrintDatablock& block, int32_t version, bool writing) {
+    int32_t count = static_cast<int32_t>(m_columns.size());
+    CPrintRecord(block, writing).Count(count, kMaxColumns);
+    if (writing) {
+        // Last to first: a reader puts each at the front.
+        for (auto column = m_columns.rbegin(); column != m_columns.rend(); ++column) {
+            column->Serialize(block, version, true);
+        }
+        return;
+    }
+    for (int32_t n = 0; n < count && !block.Failed(); ++n) {
+        CTableColumn column;
+        column.Serialize(block, version, false);
+        column.displayText = CLanguages::CurrentText(column.displayText);
+        m_columns.insert(m_columns.begin(), std::move(column));
+    }
+    m_columnCount = static_cast<int32_t>(m_columns.size());
 }
 
 // --- drawing ----------------------------------------------------------------------------------

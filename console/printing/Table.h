@@ -163,6 +163,8 @@ private:
     void DrawTitle(ZDC& dc);
     void DrawHeader(ZDC& dc, const CTableColumn& column, int32_t offset, bool first);
     void LoadPicture();
+    // The column count and the column records, read to the front of the columns.
+    void SerializeColumns(CPrintDatablock& block, int32_t version, bool writing);
     // Binds the table to the run the server reports as current, opening the view for it.
     void TakeCurrentRun(bool openWithoutRun);
 

@@ -1,6 +1,6 @@
 #include "console/printing/TableColumn.h"
 
-#include "console/printing/PrintDatablock.h"
+#include "console/printing/PrintRecord.h"
 
 namespace {
 
@@ -35,83 +35,47 @@ int32_t CTableColumn::FromViewAlignment(int32_t viewAlignment) {
 }
 
 void CTableColumn::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
+    CPrintRecord record(block, writing);
     uint32_t zero = 0;
-    if (writing) {
-        block.PutString(title);
-        if (version >= kDisplayTextVersion) {
-            block.PutString(displayText);
-        }
-        block.PutInt32(headerAlignment).PutInt32(headerVerticalFlags);
-        if (version >= kKeyVersion) {
-            block.PutString(key);
-        } else {
-            block.PutUInt32(static_cast<uint32_t>(oldIndex));
-        }
-        block.PutInt32(width)
-            .PutUInt32(headerTextColor)
-            .PutUInt32(dataTextColor)
-            .PutUInt32(headerBackground)
-            .PutUInt32(dataBackground)
-            .PutInt32(dataAlignment)
-            .PutInt32(dataVerticalFlags)
-            .PutUInt32(zero);
-    } else {
-        block.GetString(title);
-        if (version >= kDisplayTextVersion) {
-            block.GetString(displayText);
-        }
-        block.GetInt32(headerAlignment).GetInt32(headerVerticalFlags);
-        if (version >= kKeyVersion) {
-            block.GetString(key);
-        } else {
-            uint32_t index = 0;
-            block.GetUInt32(index);
-            oldIndex = static_cast<int32_t>(index);
-        }
-        block.GetInt32(width)
-            .GetUInt32(headerTextColor)
-            .GetUInt32(dataTextColor)
-            .GetUInt32(headerBackground)
-            .GetUInt32(dataBackground)
-            .GetInt32(dataAlignment)
-            .GetInt32(dataVerticalFlags)
-            .GetUInt32(zero);
+    record.String(title);
+    if (version >= kDisplayTextVersion) {
+        record.String(displayText);
     }
+    record.Int32(headerAlignment).Int32(headerVerticalFlags);
+    if (version >= kKeyVersion) {
+        record.String(key);
+    } else {
+        record.AsUInt32(oldIndex);
+    }
+    record.Int32(width)
+        .UInt32(headerTextColor)
+        .UInt32(dataTextColor)
+        .UInt32(headerBackground)
+        .UInt32(dataBackground)
+        .Int32(dataAlignment)
+        .Int32(dataVerticalFlags)
+        .UInt32(zero);
     SerializeFontRecord(block, headerFont, writing);
     SerializeFontRecord(block, dataFont, writing);
 }
 
 void SerializeFontRecord(CPrintDatablock& block, LogFont& font, bool writing) {
-    if (writing) {
-        block.PutUInt8(font.charSet)
-            .PutUInt8(font.clipPrecision)
-            .PutInt32(font.escapement)
-            .PutString(font.faceName)
-            .PutInt32(font.height)
-            .PutUInt8(font.italic)
-            .PutInt32(font.orientation)
-            .PutUInt8(font.outPrecision)
-            .PutUInt8(font.pitchAndFamily)
-            .PutUInt8(font.quality)
-            .PutUInt8(font.strikeOut)
-            .PutUInt8(font.underline)
-            .PutInt32(font.weight)
-            .PutInt32(font.width);
-        return;
+    CPrintRecord(block, writing)
+        .UInt8(font.charSet)
+        .UInt8(font.clipPrecision)
+        .Int32(font.escapement)
+        .String(font.faceName)
+        .Int32(font.height)
+        .UInt8(font.italic)
+        .Int32(font.orientation)
+        .UInt8(font.outPrecision)
+        .UInt8(font.pitchAndFamily)
+        .UInt8(font.quality)
+        .UInt8(font.strikeOut)
+        .UInt8(font.underline)
+        .Int32(font.weight)
+        .Int32(font.width);
+    if (!writing) {
+        font.faceName = LogFont::CutFaceName(font.faceName);
     }
-    block.GetUInt8(font.charSet)
-        .GetUInt8(font.clipPrecision)
-        .GetInt32(font.escapement)
-        .GetString(font.faceName)
-        .GetInt32(font.height)
-        .GetUInt8(font.italic)
-        .GetInt32(font.orientation)
-        .GetUInt8(font.outPrecision)
-        .GetUInt8(font.pitchAndFamily)
-        .GetUInt8(font.quality)
-        .GetUInt8(font.strikeOut)
-        .GetUInt8(font.underline)
-        .GetInt32(font.weight)
-        .GetInt32(font.width);
-    font.faceName = LogFont::CutFaceName(font.faceName);
 }
