@@ -69,11 +69,16 @@ TEST(TableRowRuleTest, PageCountDividesTheRowsByThoseAPageShows) {
         int32_t rows, perTable, start, children, pages;
     };
     const Case cases[] = {
-        {55, 10, 0, 2, 2},  {2, 10, 0, 0, 1},  {25, 10, 0, 0, 3},  {30, 10, 0, 2, 1},
-        {31, 10, 0, 2, 2},  {20, 10, 5, 0, 4}, {20, 10, 10, 0, 1},  // a start row at the rows per
-                                                                    // table: one page, no division
-                                                                    // by zero
-        {20, 10, 12, 0, 1},                                         // beyond them
+        {55, 10, 0, 2, 2},
+        {2, 10, 0, 0, 1},
+        {25, 10, 0, 0, 3},
+        {30, 10, 0, 2, 1},
+        {31, 10, 0, 2, 2},
+        {20, 10, 5, 0, 4},
+        {20, 10, 10, 0, 1},  // a start row at the rows per
+                             // table: one page, no division
+                             // by zero
+        {20, 10, 12, 0, 1},  // beyond them
         {20, 0, 0, 0, 1},
     };
     for (const Case& c : cases) {
@@ -370,6 +375,23 @@ TEST_F(TableViewTest, TablesAreMadeByTheirKindWithAFirstColumnOnlyFromATool) {
     made = CDrawObjectFactory::Create(CDrawObject::kTable, context);
     EXPECT_TRUE(dynamic_cast<const CTable&>(*made).Columns().empty()) << "a record brings its own";
     CDrawObjectFactory::Unregister(CDrawObject::kTable);
+}
+
+TEST_F(TableViewTest, ATableFollowingTheCurrentRunTakesItsView) {
+    CTable table(Context());
+    table.viewName = "lgView_Race";
+    table.OnCurrentRunChanged();
+    EXPECT_EQ(table.GetView(), nullptr) << "a table that does not follow stays as it is";
+    EXPECT_EQ(table.runId, -1);
+
+    m_rm.Load();
+    table.followCurrentRun = 1;
+    table.OnCurrentRunChanged();
+    EXPECT_EQ(table.runId, static_cast<int32_t>(RMCommFixture::kRun));
+    EXPECT_FALSE(table.runName.empty());
+    ASSERT_NE(table.GetView(), nullptr);
+    EXPECT_EQ(table.GetView()->GetParameters().GetStringValue("UniqueID"),
+              std::to_string(table.runId));
 }
 
 TEST_F(TableViewTest, AViewThatGoesAwayLeavesTheTableWithout) {
