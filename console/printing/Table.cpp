@@ -604,6 +604,7 @@ void CTable::Draw(ZDC* dc, bool dragging, int32_t page) {
     if (dc == nullptr || listMode != 0) {
         return;
     }
+    m_dragging = dragging;
     const ZPen previousPen = dc->SelectPen({PS_SOLID, 1, lineColor});
     const int previousMode = dc->SetBkMode(TRANSPARENT);
     ZFontSpec font = LogFont::ToFontSpec(titleFont);
@@ -621,7 +622,7 @@ void CTable::Draw(ZDC* dc, bool dragging, int32_t page) {
                 {0, 0, bitmap.width, bitmap.height});
         }
         DrawTitle(*dc);
-        const bool hideContents = contents == 0 && IsSelected() && dragging;
+        const bool hideContents = HidesContents();
         int32_t offset = 0;
         for (size_t n = 0; n < m_columns.size(); ++n) {
             CTableColumn& column = m_columns[n];
@@ -682,6 +683,10 @@ void CTable::Draw(ZDC* dc, bool dragging, int32_t page) {
     dc->SetBkMode(previousMode);
     dc->SelectPen(previousPen);
     CDrawObject::Draw(dc, dragging, page);
+}
+
+bool CTable::HidesContents() const {
+    return contents == 0 && IsSelected() && m_dragging;
 }
 
 void CTable::DrawTitle(ZDC& dc) {
@@ -869,7 +874,7 @@ void CTable::DrawVertical(ZDC& dc, int32_t page) {
         Fill(dc, {x, y + border, x + labelWidth, y + GetHeight() - border},
              m_columns.front().headerBackground);
     }
-    const bool hideContents = contents == 0 && IsSelected();
+    const bool hideContents = HidesContents();
     for (size_t k = 0; k < m_columns.size(); ++k) {
         const CTableColumn& column = m_columns[k];
         const auto line = static_cast<int32_t>(k);

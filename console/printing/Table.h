@@ -161,6 +161,9 @@ private:
     void DrawText(ZDC& dc, const ZRect& rect, const std::string& text, unsigned alignment,
                   unsigned flags);
     void DrawTitle(ZDC& dc);
+    // True while the designer's button is down on the selected table and the contents flag is
+    // off: the columns' cells are left undrawn.
+    bool HidesContents() const;
     void DrawHeader(ZDC& dc, const CTableColumn& column, int32_t offset, bool first);
     void LoadPicture();
     // The column count and the column records, read to the front of the columns.
@@ -177,4 +180,6 @@ private:
     int32_t m_childIndex = -1;
     CTablePicture m_picture;
     std::unique_ptr<ITextRenderer> m_ownRenderer;
+    // The button-down flag of the drawing under way.
+    bool m_dragging = false;
 };

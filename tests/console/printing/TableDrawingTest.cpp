@@ -199,6 +199,19 @@ TEST_F(TableDrawingTest, WithoutAViewOnlyTheFrameIsDrawn) {
     EXPECT_TRUE(dc.Calls().empty()) << "list mode draws nothing";
 }
 
+TEST_F(TableDrawingTest, CellsAreLeftOutWhileTheSelectedTableIsDraggedWithoutContents) {
+    ShowMarkedView("lgView_Results", 0);
+    m_table->contents = 0;
+    m_table->Select(true);
+    for (const int32_t vertical : {0, 1}) {
+        m_table->verticalLayout = vertical;
+        ZRecordingDC dragged;
+        m_table->Draw(&dragged, true, 1);
+        EXPECT_EQ(dragged.CallsOf("DrawText(\"1\"").size(), 0u) << vertical;
+        EXPECT_EQ(Drawn().CallsOf("DrawText(\"1\"").size(), 1u) << vertical;
+    }
+}
+
 TEST_F(TableDrawingTest, TheVerticalLayoutShowsOneRowAsLabelsAndValues) {
     m_table->verticalLayout = 1;
     m_table->horizontalLine = 2;
