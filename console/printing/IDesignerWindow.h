@@ -25,6 +25,8 @@ public:
     virtual ZPoint GetScrollPosition() const = 0;
     // Repaints an area of the window, in device units, without erasing it first.
     virtual void InvalidateRect(const ZRect& rect) = 0;
+    // The rows of a view changed: the workspace keeps as many pages as its tables need.
+    virtual void Repage() = 0;
     // Takes the object out of the template and destroys it.
     virtual void DeleteObject(CDrawObject* object) = 0;
     virtual ITextRenderer& GetTextRenderer() = 0;

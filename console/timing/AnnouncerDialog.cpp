@@ -100,7 +100,7 @@ void CAnnouncerDialog::LoadSettings() {
 }
 
 void CAnnouncerDialog::ShowSettingsFont() {
-    const QFont font = AnnouncerFont::ToFontSpec(m_settings.font).ToQFont();
+    const QFont font = LogFont::ToFontSpec(m_settings.font).ToQFont();
     m_list->setFont(font);
     m_list->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 4);
 }
@@ -111,7 +111,7 @@ void CAnnouncerDialog::SaveSettings() {
 }
 
 void CAnnouncerDialog::ApplyFont(const ZFontSpec& font) {
-    m_settings.font = AnnouncerFont::FromFontSpec(font, m_settings.font);
+    m_settings.font = LogFont::FromFontSpec(font, m_settings.font);
     ShowSettingsFont();
     if (m_settings.resultTemplate != AnnouncerViews::kNone) {
         m_list->UpdateItemCount();
@@ -121,7 +121,7 @@ void CAnnouncerDialog::ApplyFont(const ZFontSpec& font) {
 void CAnnouncerDialog::ShowFontDialog() {
     bool chosen = false;
     const QFont font =
-        QFontDialog::getFont(&chosen, AnnouncerFont::ToFontSpec(m_settings.font).ToQFont(), this,
+        QFontDialog::getFont(&chosen, LogFont::ToFontSpec(m_settings.font).ToQFont(), this,
                              QString::fromStdString(CLanguages::CurrentText("lgCombo_Change_Font")),
                              QFontDialog::ScalableFonts);
     if (!chosen) {

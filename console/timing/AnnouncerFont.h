@@ -1,46 +1,13 @@
 #pragma once
 
-#include "platform/ui/ZFontSpec.h"
+#include "console/ui/LogFont.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
-// The announcer window's font in the form its settings file keeps: the fourteen fields of a
-// logical font, and the mapping to and from the font the console draws with. Fields the drawing
-// font has no place for (width, orientation, strike-out, character set, precisions, quality,
-// pitch and family) are kept as they were read, so a file written back holds every field.
+// The announcer window's font: a logical font as its settings file keeps it, and the font the
+// window starts with.
 class AnnouncerFont {
 public:
-    // The longest face name a logical font holds, in UTF-16 units.
-    static constexpr size_t kMaxFaceUnits = 31;
-
-    struct LogFont {
-        int32_t height = 0;  // above 0 the cell height, below 0 the character height, pixels
-        int32_t width = 0;
-        int32_t escapement = 0;
-        int32_t orientation = 0;
-        int32_t weight = 0;
-        uint8_t italic = 0;
-        uint8_t underline = 0;
-        uint8_t strikeOut = 0;
-        uint8_t charSet = 0;
-        uint8_t outPrecision = 0;
-        uint8_t clipPrecision = 0;
-        uint8_t quality = 0;
-        uint8_t pitchAndFamily = 0;
-        std::string faceName;  // UTF-8
-        friend bool operator==(const LogFont&, const LogFont&) = default;
-    };
+    using LogFont = ::LogFont;
 
     // The window's font before a file says otherwise: the dialog font, 16 pixels, bold.
     static LogFont Default();
-    // The font the list is drawn with: the height's size in pixels (a height of 0 gives 16),
-    // weight 0 as normal.
-    static ZFontSpec ToFontSpec(const LogFont& font);
-    // The chosen font into the fields, the others kept from `kept`; the height as a character
-    // height (negative), points at 96 pixels to the inch.
-    static LogFont FromFontSpec(const ZFontSpec& spec, LogFont kept);
-    // The face name cut to kMaxFaceUnits UTF-16 units, never inside a character.
-    static std::string CutFaceName(const std::string& name);
 };

@@ -89,7 +89,7 @@ std::string AnnouncerSettingsFile::Write(const Settings& settings) {
     document.SetAttributeIntUtf8("lfUnderline", font.underline);
     document.SetAttributeIntUtf8("lfWeight", font.weight);
     document.SetAttributeIntUtf8("lfWidth", font.width);
-    document.SetAttributeUtf8("lfFaceName", AnnouncerFont::CutFaceName(font.faceName));
+    document.SetAttributeUtf8("lfFaceName", LogFont::CutFaceName(font.faceName));
     document.AddElementUtf8("Info", "");
     document.SetAttributeIntUtf8("StartRow", settings.startRow);
     document.SetAttributeIntUtf8("ResultTemplate", settings.resultTemplate);
@@ -122,7 +122,7 @@ bool AnnouncerSettingsFile::Read(const std::string& text, Settings& settings) {
     font.underline = Byte(document, "lfUnderline");
     font.weight = Int(document, "lfWeight");
     font.width = Int(document, "lfWidth");
-    font.faceName = AnnouncerFont::CutFaceName(document.GetAttributeUtf8("lfFaceName"));
+    font.faceName = LogFont::CutFaceName(document.GetAttributeUtf8("lfFaceName"));
     // Info counts only after the font.
     if (document.FindElementUtf8("Info")) {
         settings.startRow = Int(document, "StartRow");

@@ -453,6 +453,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgHeader_NoPitsStops", "Pit Stops"},
     {"lgHeader_No_Active_Run", "No active run"},
     {"lgHeader_No_Classes_Available", "No classes available"},
+    {"lgHeader_No_Current_Run", "No current run"},
     {"lgHeader_No_Event_Selected", "No event selected"},
     {"lgHeader_No_Of_Decimals", "Decimals"},
     {"lgHeader_Noise", "Noise"},

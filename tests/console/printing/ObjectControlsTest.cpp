@@ -9,6 +9,8 @@
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
 #include "tests/console/printing/PrintingFixtures.h"
+#include "tests/core/comm/ViewMessages.h"
+#include "tests/core/comm/ViewTestKit.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -207,4 +209,82 @@ TEST(DesignedPageTest, ThePageShowsItsBandsTheNumberAndTheSelection) {
     EXPECT_TRUE(Screenshot::IsNotBlank(path)) << path;
     EXPECT_TRUE(footer->IsControlVisible(kDeleteId));
     EXPECT_FALSE(header->IsControlVisible(kDeleteId));
+}
+
+TEST(DesignedPageTest, ATablePrintsItsViewOnThePage) {
+    using namespace ViewMessages;
+    OffscreenApplication::Get();
+    EnglishLanguage english;
+    FakeDesignerWindow designer;
+    designer.editing = false;
+    FakeWorkspace workspace(1);
+    CResultScreen* shown = nullptr;
+    PageWidget page(workspace.format, shown);
+    page.resize(800, 420);
+    CResultScreen screen(nullptr, nullptr, nullptr, &designer, &workspace);
+    shown = &screen;
+    screen.SetPageNumber(1);
+
+    CVxView view("lgView_Results", 1, false, CParameters(), 1);
+    CDrawObjectContext context;
+    context.owner = &designer;
+    auto table = std::make_unique<ViewedTable>(context);
+    ViewedTable& t = *table;
+    t.MoveTo({120, 40});
+    t.SetSize(560, 300);
+    t.titleHeight = 40;
+    t.headerHeight = 30;
+    t.rowHeight = 22;
+    t.rowsPerTable = 10;
+    t.horizontalLine = 1;
+    t.verticalLine = 1;
+    t.border = 2;
+    t.headerBottomLine = 2;
+    t.markSpecialFields = 1;
+    t.textShadow = 1;
+    t.shadowColor = RGB(200, 200, 200);
+    t.titleColor = RGB(0, 0, 160);
+    const struct {
+        const char* key;
+        int32_t width;
+        int32_t alignment;
+    } columns[] = {{"lgHeader_Pos", 60, CTableColumn::kRight},
+                   {"lgHeader_No", 70, CTableColumn::kCentre},
+                   {"lgHeader_Name", 250, CTableColumn::kLeft},
+                   {"lgHeader_Laps", 80, CTableColumn::kRight}};
+    for (const auto& c : columns) {
+        CTableColumn column;
+        column.key = c.key;
+        column.width = c.width;
+        column.dataAlignment = c.alignment;
+        column.headerAlignment = c.alignment;
+        column.headerFont.height = -12;
+        column.dataFont.height = -12;
+        t.Columns().push_back(column);
+    }
+    t.Columns()[2].dataBackground = RGB(235, 240, 255);
+    t.columnsWidth = t.GetColumnsWidth();
+    t.Show(&view);
+    screen.AddObject(std::move(table));
+    ApplyColumns(view, ColumnBlock({}, {{0, "lgHeader_Pos", "Pos"},
+                                        {3, "lgHeader_No", "No.^Car"},
+                                        {3, "lgHeader_Name", "Name"},
+                                        {0, "lgHeader_Laps", "Laps"}}));
+    const char* names[] = {"Ann Archer", "Bob Baker",  "Cid Carter", "Dee Dalton",
+                           "Eve Evans",  "Fay Fisher", "Gus Grant"};
+    std::vector<Bytes> rows;
+    for (int n = 0; n < 7; ++n) {
+        const auto mark = static_cast<uint8_t>(n == 0 ? 21 : (n == 3 ? 19 : 0));
+        rows.push_back(
+            Row(n + 1, n < 4 ? 1 : 3,
+                Cat({DWordCell(static_cast<uint32_t>(n + 1), mark),
+                     StringCell(std::to_string(11 * (n + 1)), mark), StringCell(names[n], mark),
+                     DWordCell(static_cast<uint32_t>(30 - n), mark)})));
+    }
+    ApplyFull(view, Update({{1, "Class A"}, {3, "Class B"}}, rows));
+    t.title = "Race results";
+
+    page.show();
+    const std::string path = Screenshot::Write(page, "printing", "results-table");
+    EXPECT_TRUE(Screenshot::IsNotBlank(path)) << path;
 }

@@ -4,6 +4,60 @@
 #include "console/printing/PrintDatablock.h"
 #include "platform/ui/ZDC.h"
 
+#include <cstdio>
+#include <fstream>
+
+std::string Hex(const CPrintDatablock& block) {
+    std::string text;
+    for (uint32_t i = 0; i < block.GetLength(); ++i) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02X", block.GetData()[i]);
+        text += byte;
+    }
+    return text;
+}
+
+void WriteBitmapFile(const std::filesystem::path& path, int width, int height) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    const uint32_t pixels = static_cast<uint32_t>(rowBytes * height);
+    std::vector<uint8_t> file;
+    auto put = [&file](uint32_t value, int bytes) {
+        for (int n = 0; n < bytes; ++n) {
+            file.push_back(static_cast<uint8_t>(value >> (8 * n)));
+        }
+    };
+    file.push_back('B');
+    file.push_back('M');
+    put(54 + pixels, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<uint32_t>(width), 4);
+    put(static_cast<uint32_t>(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(pixels, 4);
+    for (int n = 0; n < 4; ++n) {
+        put(0, 4);
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            put(0xFF0000, 3);  // blue, green, red
+        }
+        put(0, rowBytes - width * 3);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+}
+
+CPrintDatablock Loaded(const CPrintDatablock& written) {
+    CPrintDatablock block;
+    block.Load(written.GetData(), written.GetLength());
+    return block;
+}
+
 TestObject::TestObject(const CDrawObjectContext& context, int32_t kind)
     : CDrawObject(context.comm, context.owner, kind, context.templatePart),
       madeFrom(context.madeWithTool ? "tool" : "record") {}

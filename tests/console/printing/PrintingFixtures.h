@@ -6,12 +6,21 @@
 #include "console/printing/IDesignerWindow.h"
 #include "console/printing/IScreenWorkspace.h"
 #include "console/printing/PageFormat.h"
+#include "console/printing/Table.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 class CPrintDatablock;
+
+// The block's bytes as upper-case hexadecimal.
+std::string Hex(const CPrintDatablock& block);
+// A 24-bit bitmap file of the size, every pixel red.
+void WriteBitmapFile(const std::filesystem::path& path, int width, int height);
+// A block holding the written bytes, ready to be read.
+CPrintDatablock Loaded(const CPrintDatablock& written);
 
 // A drawing object of a kind the tests register: the record head, then one value of its own.
 class TestObject : public CDrawObject {
@@ -27,6 +36,16 @@ public:
     bool transient = false;
     std::string face;
     std::string madeFrom;  // "tool" or "record"
+};
+
+// A table shown a view the test makes.
+class ViewedTable : public CTable {
+public:
+    using CTable::CTable;
+    void Show(CVxView* view) {
+        SetView(view);
+        AttachView(view);
+    }
 };
 
 // Registers TestObject for the kinds given while it lives.
@@ -50,6 +69,7 @@ public:
     QWidget* widget = nullptr;
     std::vector<ZRect> invalidated;
     std::vector<CDrawObject*> deleted;
+    int repages = 0;
     CDrawTextRenderer renderer;
 
     bool IsEditing() const override { return editing; }
@@ -58,6 +78,7 @@ public:
     ZRect LogicalToDevice(const ZRect& rect) const override { return rect; }
     ZPoint GetScrollPosition() const override { return {}; }
     void InvalidateRect(const ZRect& rect) override { invalidated.push_back(rect); }
+    void Repage() override { ++repages; }
     void DeleteObject(CDrawObject* object) override { deleted.push_back(object); }
     ITextRenderer& GetTextRenderer() override { return renderer; }
     QWidget* GetWidget() override { return widget; }

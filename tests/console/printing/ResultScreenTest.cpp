@@ -13,22 +13,6 @@
 
 namespace {
 
-std::string Hex(const CPrintDatablock& block) {
-    std::string text;
-    for (uint32_t i = 0; i < block.GetLength(); ++i) {
-        char byte[3];
-        std::snprintf(byte, sizeof byte, "%02X", block.GetData()[i]);
-        text += byte;
-    }
-    return text;
-}
-
-CPrintDatablock Loaded(const CPrintDatablock& written) {
-    CPrintDatablock block;
-    block.Load(written.GetData(), written.GetLength());
-    return block;
-}
-
 std::unique_ptr<TestObject> Object(int32_t value, ZPoint at, ZSize size = {35, 35}) {
     auto object = std::make_unique<TestObject>(CDrawObjectContext{}, CDrawObject::kText);
     object->value = value;

@@ -2,6 +2,7 @@
 #include "console/timing/AnnouncerSettingsFile.h"
 
 #include "core/foundation/Package.h"
+#include "tests/console/kit/SampleLogFont.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/support/TempDir.h"
 
@@ -27,29 +28,10 @@ void WriteWhole(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Every field set to a value of its own.
-AnnouncerFont::LogFont EveryField() {
-    AnnouncerFont::LogFont font;
-    font.height = -27;
-    font.width = 11;
-    font.escapement = 900;
-    font.orientation = 450;
-    font.weight = 600;
-    font.italic = 1;
-    font.underline = 1;
-    font.strikeOut = 1;
-    font.charSet = 238;
-    font.outPrecision = 3;
-    font.clipPrecision = 2;
-    font.quality = 5;
-    font.pitchAndFamily = 34;
-    font.faceName = "Fira Sans Condensed";
-    return font;
-}
 
 TEST(AnnouncerSettingsFileTest, TheFileHoldsEveryFieldInItsOrderAndReadsBack) {
     Settings settings;
-    settings.font = EveryField();
+    settings.font = SampleLogFont();
     settings.startRow = 4;
     settings.resultTemplate = 2;
     const std::string text = AnnouncerSettingsFile::Write(settings);
@@ -129,12 +111,7 @@ TEST(AnnouncerSettingsFileTest, ReadingIsLenientAndKeepsTheDefaults) {
 
 TEST(AnnouncerSettingsFileTest, FaceNamesAreCutToWhatAFontHoldsOnACharacterBoundary) {
     const std::string forty(40, 'a');
-    EXPECT_EQ(AnnouncerFont::CutFaceName(forty), std::string(31, 'a'));
-    // 30 letters and then a character of two UTF-16 units: it no longer fits whole.
-    const std::string wide = std::string(30, 'b') + "\xF0\x9D\x90\x80" + "c";
-    EXPECT_EQ(AnnouncerFont::CutFaceName(wide), std::string(30, 'b'));
     const std::string accented = "Fonte \xC3\xA0 Acc\xC3\xA9nt";  // "Fonte à Accént"
-    EXPECT_EQ(AnnouncerFont::CutFaceName(accented), accented);
 
     Settings settings;
     ASSERT_TRUE(AnnouncerSettingsFile::Read(
@@ -146,32 +123,9 @@ TEST(AnnouncerSettingsFileTest, FaceNamesAreCutToWhatAFontHoldsOnACharacterBound
     EXPECT_EQ(back.font.faceName, accented) << "an accented name survives the round trip";
 }
 
-TEST(AnnouncerSettingsFileTest, TheFontMapsToTheDrawingFontAndBackKeepingTheOtherFields) {
-    const ZFontSpec drawn = AnnouncerFont::ToFontSpec(EveryField());
-    EXPECT_EQ(drawn.face, "Fira Sans Condensed");
-    EXPECT_EQ(drawn.height, 27);
-    EXPECT_FALSE(drawn.inPoints);
-    EXPECT_EQ(drawn.weight, 600);
-    EXPECT_TRUE(drawn.italic);
-    EXPECT_TRUE(drawn.underline);
-    EXPECT_EQ(drawn.escapement, 900);
-    const ZFontSpec standard = AnnouncerFont::ToFontSpec(AnnouncerFont::Default());
-    EXPECT_EQ(standard, ZFontSpec::Pixels("MS Shell Dlg 2", 16, 700));
-    EXPECT_EQ(AnnouncerFont::ToFontSpec(AnnouncerFont::LogFont{}).height, 16);
-    EXPECT_EQ(AnnouncerFont::ToFontSpec(AnnouncerFont::LogFont{}).weight, 400);
-
-    const AnnouncerFont::LogFont chosen =
-        AnnouncerFont::FromFontSpec(ZFontSpec::Points("DejaVu Sans", 24, 400), EveryField());
-    EXPECT_EQ(chosen.height, -32) << "24 points at 96 pixels to the inch";
-    EXPECT_EQ(chosen.weight, 400);
-    EXPECT_EQ(chosen.italic, 0);
-    EXPECT_EQ(chosen.faceName, "DejaVu Sans");
-    EXPECT_EQ(chosen.charSet, 238) << "the fields the drawing font lacks are kept";
-    EXPECT_EQ(chosen.width, 11);
-    EXPECT_EQ(chosen.strikeOut, 1);
-    EXPECT_EQ(AnnouncerFont::FromFontSpec(ZFontSpec::Pixels(std::string(40, 'f'), 20), {})
-                  .faceName.size(),
-              31u);
+TEST(AnnouncerSettingsFileTest, TheWindowStartsWithTheBoldDialogFont) {
+    EXPECT_EQ(LogFont::ToFontSpec(AnnouncerFont::Default()),
+              ZFontSpec::Pixels("MS Shell Dlg 2", 16, 700));
 }
 
 TEST(AnnouncerSettingsFileTest, FilesAreWrittenWholeAndBrokenOnesMovedAside) {
@@ -181,7 +135,7 @@ TEST(AnnouncerSettingsFileTest, FilesAreWrittenWholeAndBrokenOnesMovedAside) {
     EXPECT_TRUE(AnnouncerSettingsFile::Load(path, settings)) << "no file: the defaults";
     EXPECT_EQ(settings, Settings());
 
-    settings.font = EveryField();
+    settings.font = SampleLogFont();
     settings.resultTemplate = 3;
     ASSERT_TRUE(AnnouncerSettingsFile::Save(path, settings)) << "the folder is made";
     Settings loaded;
