@@ -209,6 +209,19 @@ protected:
         });
     }
 
+    // The one row the feed built when the run was sent again (an empty row when it built
+    // otherwise, which fails the test).
+    TramoxViewRun::RunViewRow PutAndTakeRow(CModifyRun& run) {
+        Put(run);
+        const std::vector<FeedingObserver::Built> built = runFeed.Take();
+        EXPECT_EQ(built.size(), 1u);
+        if (built.size() != 1 || built[0].view.run_view().run_view_row_size() != 1) {
+            ADD_FAILURE() << "not one run";
+            return {};
+        }
+        return built[0].view.run_view().run_view_row(0);
+    }
+
     CVxView* Subscribe(const std::string& name, FeedingObserver& feed) {
         CVxView* view = Loopback().AddClient().Subscribe(name, FeedParameters(), &feed);
         EXPECT_NE(view, nullptr) << name;
@@ -456,11 +469,9 @@ TEST_F(RecordPBViewsTest, TheSixFlagsAreTheirBitsOfTheRunsFlagWord) {
         {0x7E, {true, true, true, true, true, true}},
     };
     for (const Case& c : cases) {
-        Put(MakeRun(kRun, "Practice", kGroup, 0, c.word, {}));
-        const std::vector<FeedingObserver::Built> built = runFeed.Take();
-        ASSERT_EQ(built.size(), 1u) << std::hex << c.word;
-        ASSERT_EQ(built[0].view.run_view().run_view_row_size(), 1);
-        const auto& out = built[0].view.run_view().run_view_row(0);
+        SCOPED_TRACE(c.word);
+        const TramoxViewRun::RunViewRow out =
+            PutAndTakeRow(MakeRun(kRun, "Practice", kGroup, 0, c.word, {}));
         EXPECT_EQ((std::vector<bool>{out.is_running(), out.has_data(), out.count_first_passing(),
                                      out.count_during_yellow(), out.has_staggered_start(),
                                      out.start_on_green()}),
@@ -472,13 +483,10 @@ TEST_F(RecordPBViewsTest, TheSixFlagsAreTheirBitsOfTheRunsFlagWord) {
 
 TEST_F(RecordPBViewsTest, TheFinishMethodIsTheRunRecordsCodeAsItIs) {
     for (uint32_t code : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 9u}) {
+        SCOPED_TRACE(code);
         CModifyRun& run = *runRecords.at(kRun);
         run.SetFinishMethod(static_cast<uint8_t>(code));
-        Put(run);
-        const std::vector<FeedingObserver::Built> built = runFeed.Take();
-        ASSERT_EQ(built.size(), 1u) << code;
-        ASSERT_EQ(built[0].view.run_view().run_view_row_size(), 1);
-        const auto& out = built[0].view.run_view().run_view_row(0);
+        const TramoxViewRun::RunViewRow out = PutAndTakeRow(run);
         EXPECT_EQ(static_cast<uint32_t>(out.auto_finish_method()), code);
         EXPECT_EQ(WrittenFields(out).count("auto_finish_method"), code != 0 ? 1u : 0u) << code;
     }
