@@ -1,14 +1,20 @@
 // The data feed's builders on mirrored views as the console holds them: the result view of a
 // 100-car race on a track of 10 sections in transponder usage mode 2 (six driver slots), built
 // with all rows (a new client) and with the one row an update changed, and the single
-// run-information row. Reported beside each: the bytes of the View built. The baseline is the
-// scoreboard feed's standings records built from the same kind of view (sorvane_bench,
-// BM_TimerStepOneRowChanged).
+// run-information row; the run list of 1,000 runs with 5 user-defined fields, each run known to
+// the store with two ignored timelines (all rows and one changed run), and the event list of 200
+// events. Reported beside each: the bytes of the View built. The baselines are the scoreboard
+// feed's standings records built from the same kind of view (sorvane_bench,
+// BM_TimerStepOneRowChanged) and the server building its run list (record_view_bench,
+// BM_RunsViewCreated and BM_RunsViewOneRunChanged).
 #include "core/comm/VxView.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/model/ConversionHelper.h"
+#include "core/model/ModifyField.h"
+#include "distribution/datafeed/EventPBView.h"
 #include "distribution/datafeed/ResultPBView.h"
 #include "distribution/datafeed/RunInfoPBView.h"
+#include "distribution/datafeed/RunPBView.h"
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/distribution/datafeed/BuilderFixtures.h"
@@ -27,12 +33,24 @@ namespace vm = ViewMessages;
 constexpr int kCars = 100;
 constexpr int kSections = 10;
 constexpr uint32_t kRun = 0x40000001;
+constexpr int kRuns = 1000;
+constexpr int kRunFields = 5;
+constexpr int kEvents = 200;
+constexpr int kEventFields = 2;
+
+std::vector<std::string> FieldKeys(const char* prefix, int count) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) {
+        keys.push_back(prefix + std::to_string(i));
+    }
+    return keys;
+}
 
 // A mirror of the columns with every row applied, and the builder bound to it.
 class Mirror {
 public:
     Mirror(const std::string& name, const Columns& columns, int rows, BasePBView& builder,
-           CBaseRun& run)
+           CBaseRun& run, const char* sortKey = nullptr)
         : m_columns(columns), m_view(std::make_unique<CVxView>(name, 3, false, CParameters(), 0)) {
         m_observer.AttachView(m_view.get());
         std::vector<vm::Column> block;
@@ -45,15 +63,17 @@ public:
             all.push_back(RowOf(columns, id));
         }
         ApplyFull(*m_view, vm::Update({}, all));
-        m_view->SetSortColumn("lgHeader_Pos", true);
-        m_view->Sort();
+        if (sortKey != nullptr) {
+            m_view->SetSortColumn(sortKey, true);
+            m_view->Sort();
+        }
         builder.SetView(m_view.get(), &run);
     }
 
-    // Changes one row; `during` runs while the update is told, when the changed row is readable.
-    void ChangeOneRow(const std::function<void()>& during) {
+    // Changes the row; `during` runs while the update is told, when the changed row is readable.
+    void ChangeOneRow(int32_t id, const std::function<void()>& during) {
         m_observer.onChanged = [&during](int32_t, CVxView*) { during(); };
-        ApplyModified(*m_view, vm::Update({}, {RowOf(m_columns, kCars / 2)}));
+        ApplyModified(*m_view, vm::Update({}, {RowOf(m_columns, id)}));
         m_observer.onChanged = nullptr;
     }
 
@@ -76,8 +96,15 @@ struct Race {
         }
         comm.store.AddCompetitorField("lgHeader_CarAdditional0", "Car");
         comm.store.AddCompetitorField("lgHeader_CarAdditional1", "Sponsor");
+        for (const std::string& key : FieldKeys("lgHeader_RunAdditional", kRunFields)) {
+            comm.store.AddField(CModifyField::kRunFields, key, key);
+        }
+        for (const std::string& key : FieldKeys("lgHeader_EventAdditional", kEventFields)) {
+            comm.store.AddField(CModifyField::kEventFields, key, key);
+        }
         comm.SetTransponderUsage(2);
     }
+
     ~Race() {
         CConversionHelper::DestroyInstance();
         SetDebugSink(nullptr);
@@ -86,6 +113,26 @@ struct Race {
     Comm comm;
     LaidTrack track;
     TrackedRun run{kRun, &track};
+};
+
+// The run list of kRuns runs, each known to the store under the id its row carries, with the
+// run builder bound to it.
+struct RunList {
+    RunList() {
+        for (int id = 1; id <= kRuns; ++id) {
+            auto& known = runs.emplace_back(std::make_unique<TrackedRun>(0, nullptr));
+            known->SetFinishMethod(static_cast<uint8_t>(id % 7));
+            known->SetIgnoredTimelines({0x0A01, 0x0A02});
+            // The made-up unique id of the row (its first column).
+            race.comm.store.m_runs[static_cast<uint32_t>(id) * 100u + 1u] = known.get();
+        }
+    }
+
+    Race race;
+    std::vector<std::unique_ptr<TrackedRun>> runs;
+    RunPBView builder{&race.comm.comm};
+    Mirror mirror{"lgView_Runs", RunColumns(FieldKeys("lgHeader_RunAdditional", kRunFields)), kRuns,
+                  builder, race.run};
 };
 
 // Times the builder's message, and reports its bytes.
@@ -102,7 +149,8 @@ void TimeBuilds(benchmark::State& state, BasePBView& builder) {
 void BM_ResultAllRows(benchmark::State& state) {
     Race race;
     ResultPBView builder(&race.comm.comm);
-    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
+    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run,
+                  "lgHeader_Pos");
     builder.SetIncremental(false);
     TimeBuilds(state, builder);
 }
@@ -111,8 +159,9 @@ BENCHMARK(BM_ResultAllRows)->Unit(benchmark::kMicrosecond);
 void BM_ResultOneChangedRow(benchmark::State& state) {
     Race race;
     ResultPBView builder(&race.comm.comm);
-    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run);
-    mirror.ChangeOneRow([&] { TimeBuilds(state, builder); });
+    Mirror mirror("lgView_Results", ResultColumns(&race.track), kCars, builder, race.run,
+                  "lgHeader_Pos");
+    mirror.ChangeOneRow(kCars / 2, [&] { TimeBuilds(state, builder); });
 }
 BENCHMARK(BM_ResultOneChangedRow)->Unit(benchmark::kMicrosecond);
 
@@ -124,5 +173,29 @@ void BM_RunInfoRow(benchmark::State& state) {
     TimeBuilds(state, builder);
 }
 BENCHMARK(BM_RunInfoRow)->Unit(benchmark::kMicrosecond);
+
+void BM_RunsAllRows(benchmark::State& state) {
+    RunList list;
+    list.builder.SetIncremental(false);
+    TimeBuilds(state, list.builder);
+}
+BENCHMARK(BM_RunsAllRows)->Unit(benchmark::kMicrosecond);
+
+void BM_RunsOneChangedRow(benchmark::State& state) {
+    RunList list;
+    list.mirror.ChangeOneRow(kRuns / 2, [&] { TimeBuilds(state, list.builder); });
+}
+BENCHMARK(BM_RunsOneChangedRow)->Unit(benchmark::kMicrosecond);
+
+void BM_EventsAllRows(benchmark::State& state) {
+    Race race;
+    EventPBView builder(&race.comm.comm);
+    Mirror mirror("lgView_Events",
+                  EventColumns(FieldKeys("lgHeader_EventAdditional", kEventFields)), kEvents,
+                  builder, race.run);
+    builder.SetIncremental(false);
+    TimeBuilds(state, builder);
+}
+BENCHMARK(BM_EventsAllRows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

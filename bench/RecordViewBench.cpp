@@ -1,5 +1,6 @@
 // lgView_Runs over the result manager's data store with 2,000 runs in 200 events, beside the
-// same view over 200 runs in 20 events: the view made for its first subscriber with its columns
+// same view over 200 runs in 20 events and over 1,000 runs (the size the data feed's run builder
+// is measured at, data_feed_build_bench): the view made for its first subscriber with its columns
 // and whole row set (0x8021, 0x8024), and one run changed by the data manager (a kind-2 update
 // of that one row). The change of one run should cost the same whatever the number of runs.
 #include "core/comm/DataManagerMessageIds.h"
@@ -90,7 +91,7 @@ void BM_RunsViewCreated(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_RunsViewCreated)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunsViewCreated)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_RunsViewOneRunChanged(benchmark::State& state) {
     const int runs = static_cast<int>(state.range(0));
@@ -105,7 +106,7 @@ void BM_RunsViewOneRunChanged(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RunsViewOneRunChanged)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunsViewOneRunChanged)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 // The same change without any view: what the store itself spends on the message.
 void BM_StoreOneRunChanged(benchmark::State& state) {

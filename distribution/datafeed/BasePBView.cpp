@@ -4,6 +4,7 @@
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewCell.h"
 #include "core/comm/VxViewRow.h"
+#include "core/foundation/Parameters.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseField.h"
@@ -12,6 +13,9 @@
 #include "distribution/protobuf/TramoxBaseMessages.pb.h"
 #include "distribution/protobuf/TramoxViews.pb.h"
 
+#include <google/protobuf/repeated_field.h>
+
+#include <limits>
 #include <utility>
 
 namespace {
@@ -53,6 +57,40 @@ const std::vector<CVxViewRow*>& BasePBView::GetRows() const {
         return kNoRows;
     }
     return m_incremental ? m_view->GetChangedRows() : m_view->GetVisibleRows();
+}
+
+uint32_t BasePBView::GetRequestedId() const {
+    int64_t id = std::numeric_limits<int64_t>::max();
+    if (m_view != nullptr) {
+        m_view->GetParameters().GetInt64("UniqueID", id);
+    }
+    return static_cast<uint32_t>(id);
+}
+
+void BasePBView::AppendFieldValues(const CVxViewRow& row, uint32_t kind,
+                                   google::protobuf::RepeatedPtrField<std::string>& out) const {
+    CBaseDataCommInterface* store = m_comm != nullptr ? m_comm->GetDataStore() : nullptr;
+    const size_t count = store != nullptr ? store->GetFieldCount(kind) : 0;
+    for (size_t index = 0; index < count; ++index) {
+        const CBaseField* definition = store->GetField(kind, index);
+        std::string* value = out.Add();
+        if (definition != nullptr) {
+            if (const std::string* text = GetText(row, definition->GetCaption())) {
+                *value = *text;
+            }
+        }
+    }
+}
+
+void BasePBView::AppendRemovedIds(google::protobuf::RepeatedField<uint32_t>& out) const {
+    if (m_view == nullptr) {
+        return;
+    }
+    for (const CVxViewRow* row : m_view->GetRemovedRows()) {
+        if (row != nullptr) {
+            out.Add(static_cast<uint32_t>(row->GetId()));
+        }
+    }
 }
 
 const CVxViewCell* BasePBView::FindCell(const CVxViewRow& row, std::string_view key) const {

@@ -12,6 +12,12 @@ class CVxView;
 class CVxViewCell;
 class CVxViewRow;
 
+namespace google::protobuf {
+template <typename Element>
+class RepeatedField;
+template <typename Element>
+class RepeatedPtrField;
+}  // namespace google::protobuf
 namespace TramoxBaseMessages {
 class CompetitorInformation;
 }
@@ -92,6 +98,18 @@ public:
 
 protected:
     CRMCommInterface* GetComm() const { return m_comm; }
+    // The low 32 bits of the bound view's "UniqueID" parameter (the run or event a per-run or
+    // per-event view was requested for); 0xFFFFFFFF while unbound or without the parameter.
+    uint32_t GetRequestedId() const;
+    // The texts of the row's user-defined fields of the kind (1 events, 2 runs): one entry per
+    // definition, in the definitions' order, read from the column keyed by the definition's
+    // internal name; a column or cell that is missing gives an empty entry, so that every value
+    // stays beside its own field name.
+    void AppendFieldValues(const CVxViewRow& row, uint32_t kind,
+                           google::protobuf::RepeatedPtrField<std::string>& out) const;
+    // The row ids of the rows the bound view's latest update removed, in the view's order (the
+    // rows are still readable while the update is told).
+    void AppendRemovedIds(google::protobuf::RepeatedField<uint32_t>& out) const;
 
 private:
     struct KeyHash {

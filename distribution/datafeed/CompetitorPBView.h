@@ -2,7 +2,6 @@
 
 #include "distribution/datafeed/BasePBView.h"
 
-#include <cstdint>
 #include <string>
 
 // The competitor list of the followed run ("lgView_Competitors", requested with the run's id as
@@ -17,8 +16,4 @@ public:
 
     Bytes BuildMessage() override;
     Bytes BuildDeleteMessage() override;
-
-private:
-    // The low 32 bits of the view's "UniqueID" parameter: the list's owner.
-    uint32_t GetOwner() const;
 };

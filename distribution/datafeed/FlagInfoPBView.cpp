@@ -50,7 +50,5 @@ BasePBView::Bytes FlagInfoPBView::BuildMessage() {
         timing->set_flag_special(
             static_cast<TramoxBaseEnums::FlagStateSpecial>(kind <= kLastKind ? kind : 0));
     }
-    Bytes bytes;
-    SerializeView(bytes, *view);
-    return bytes;
+    return view.Serialize();
 }

@@ -115,9 +115,7 @@ BasePBView::Bytes ResultPBView::BuildMessage() {
             FillRow(*row, layout, *results->add_result_view_row());
         }
     }
-    Bytes bytes;
-    SerializeView(bytes, *view);
-    return bytes;
+    return view.Serialize();
 }
 
 ResultPBView::Layout ResultPBView::MakeLayout() const {

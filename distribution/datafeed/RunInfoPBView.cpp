@@ -33,9 +33,7 @@ BasePBView::Bytes RunInfoPBView::BuildMessage() {
             FillRow(*row, *info->add_run_info_view_row());
         }
     }
-    Bytes bytes;
-    SerializeView(bytes, *view);
-    return bytes;
+    return view.Serialize();
 }
 
 void RunInfoPBView::FillRow(const CVxViewRow& row, TramoxViewRunInfo::RunInfoViewRow& out) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "distribution/datafeed/BasePBView.h"
 #include "distribution/protobuf/TramoxViews.pb.h"
 
 #include <google/protobuf/arena.h>
@@ -15,6 +16,13 @@ public:
 
     TramoxViews::View& operator*() { return *m_view; }
     TramoxViews::View* operator->() { return m_view; }
+
+    // The builder's message: the View's bytes.
+    BasePBView::Bytes Serialize() const {
+        BasePBView::Bytes bytes;
+        BasePBView::SerializeView(bytes, *m_view);
+        return bytes;
+    }
 
 private:
     google::protobuf::Arena m_arena;

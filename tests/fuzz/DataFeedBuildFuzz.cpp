@@ -1,16 +1,23 @@
-// The data feed's builders on views they did not expect: a results, run-information, flag and
-// competitor view, each read from fuzz bytes through the comm's own view-message reader (columns
-// of any type under any key, keys missing or repeated, odd row ids), and every builder run on
-// each change and on all rows. Every build is one View that parses back, of the builder's kind.
+// The data feed's builders on views they did not expect: a results, run-information, flag,
+// competitor, track, event, run and announcement view, each read from fuzz bytes through the
+// comm's own view-message reader (columns of any type under any key, keys missing or repeated,
+// odd row ids), and every builder run on each change and on all rows. Every build is one View
+// that parses back, of the builder's kind; a removal gives the builder's deletion, or nothing
+// from a builder whose removals are never sent.
 #include "core/comm/VxView.h"
 #include "core/comm/VxViewObserver.h"
 #include "core/foundation/Parameters.h"
 #include "core/foundation/SystemFunctions.h"
 #include "core/model/ConversionHelper.h"
+#include "core/model/ModifyField.h"
+#include "distribution/datafeed/AnnouncementPBView.h"
 #include "distribution/datafeed/CompetitorPBView.h"
+#include "distribution/datafeed/EventPBView.h"
 #include "distribution/datafeed/FlagInfoPBView.h"
 #include "distribution/datafeed/ResultPBView.h"
 #include "distribution/datafeed/RunInfoPBView.h"
+#include "distribution/datafeed/RunPBView.h"
+#include "distribution/datafeed/TrackPBView.h"
 #include "distribution/protobuf/TramoxViews.pb.h"
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
@@ -28,8 +35,12 @@ using namespace builderkit;
 namespace vm = ViewMessages;
 
 enum Message : uint8_t { kColumns, kFull, kAdded, kModified, kRemoved, kMessageCount };
-constexpr size_t kViews = 4;
+constexpr size_t kViews = 8;
+constexpr size_t kCompetitors = 3;
+constexpr size_t kAnnouncements = 7;
 constexpr uint32_t kRun = 0x40000007;
+// The id the made-up first row of a seed carries in its first column.
+constexpr uint32_t kSeedRunId = 101;
 
 // The view messages in the order of Message.
 using Apply = void (*)(CVxView&, const Bytes&);
@@ -53,6 +64,14 @@ struct Harness : public CVxViewObserver {
         track.Add(9, CBaseSection::kShowTimeAndSpeed | CBaseSection::kBestLap, "Hairpin", "S3");
         comm.store.AddCompetitorField("lgHeader_CarAdditional0", "Car");
         comm.store.AddCompetitorField("lgHeader_CarAdditional1", "Sponsor");
+        comm.store.AddField(CModifyField::kRunFields, "lgHeader_RunAdditional0", "Weather");
+        comm.store.AddField(CModifyField::kRunFields, "lgHeader_RunAdditional1", "Marshal");
+        comm.store.AddField(CModifyField::kEventFields, "lgHeader_EventAdditional0", "Chief");
+        // A run the store knows, with an automatic finish and ignored timelines.
+        run.SetFinishMethod(4);
+        run.SetIgnoredTimelines({0x0A01, 0x0A02});
+        comm.store.m_runs[kRun] = &run;
+        comm.store.m_runs[kSeedRunId] = &run;
     }
 
     void Reset(uint8_t flags) {
@@ -61,11 +80,10 @@ struct Harness : public CVxViewObserver {
         CBaseRun* bound = (flags & 8) != 0 ? &trackless : &run;
         CParameters owner;
         owner.SetUInt("UniqueID", (flags & 16) != 0 ? kRun : 0x80000002u);
-        const char* names[kViews] = {"lgView_Results", "lgView_RunInfo", "lgView_FlagInfo",
-                                     "lgView_Competitors"};
         for (size_t i = 0; i < kViews; ++i) {
-            views[i] = std::make_unique<CVxView>(names[i], static_cast<int32_t>(i), false,
-                                                 i == 3 ? owner : CParameters(), 0);
+            const bool owned = i == kCompetitors || i == kAnnouncements;
+            views[i] = std::make_unique<CVxView>(builders[i]->GetName(), static_cast<int32_t>(i),
+                                                 false, owned ? owner : CParameters(), 0);
             AttachView(views[i].get());
         }
         for (size_t i = 0; i < kViews; ++i) {
@@ -90,8 +108,8 @@ struct Harness : public CVxViewObserver {
             builders[i]->SetIncremental(true);
             if (kind == kRowsRemoved) {
                 const std::vector<uint8_t> removal = builders[i]->BuildDeleteMessage();
-                if (i == 3) {
-                    CheckBuilt(removal, TramoxViews::View::kDeleteCompetitorMessage);
+                if (deletions[i] != TramoxViews::View::MSG_NOT_SET) {
+                    CheckBuilt(removal, deletions[i]);
                 } else {
                     FUZZ_CHECK(removal.empty());
                 }
@@ -124,10 +142,22 @@ struct Harness : public CVxViewObserver {
     RunInfoPBView runInfo{&comm.comm};
     FlagInfoPBView flags{&comm.comm};
     CompetitorPBView competitors{&comm.comm};
-    std::array<BasePBView*, kViews> builders{&results, &runInfo, &flags, &competitors};
+    TrackPBView tracks{&comm.comm};
+    EventPBView events{&comm.comm};
+    RunPBView runs{&comm.comm};
+    AnnouncementPBView announcements{&comm.comm};
+    std::array<BasePBView*, kViews> builders{&results, &runInfo, &flags, &competitors,
+                                             &tracks,  &events,  &runs,  &announcements};
     std::array<TramoxViews::View::MsgCase, kViews> kinds{
         TramoxViews::View::kResultView, TramoxViews::View::kRuninfoView,
-        TramoxViews::View::kFlagView, TramoxViews::View::kCompetitorView};
+        TramoxViews::View::kFlagView,   TramoxViews::View::kCompetitorView,
+        TramoxViews::View::kTrackView,  TramoxViews::View::kEventView,
+        TramoxViews::View::kRunView,    TramoxViews::View::kAnnouncementView};
+    std::array<TramoxViews::View::MsgCase, kViews> deletions{
+        TramoxViews::View::MSG_NOT_SET,         TramoxViews::View::MSG_NOT_SET,
+        TramoxViews::View::MSG_NOT_SET,         TramoxViews::View::kDeleteCompetitorMessage,
+        TramoxViews::View::kDeleteTrackMessage, TramoxViews::View::kDeleteEventMessage,
+        TramoxViews::View::kDeleteRunMessage,   TramoxViews::View::MSG_NOT_SET};
     std::array<std::unique_ptr<CVxView>, kViews> views;
 };
 
@@ -159,8 +189,14 @@ Bytes ColumnBlock(const Columns& columns) {
 
 std::vector<std::string> MakeFuzzSeeds() {
     Harness& harness = GetHarness();
-    const Columns layouts[kViews] = {ResultColumns(&harness.track), RunInfoColumns(&harness.track),
-                                     FlagInfoColumns(), CompetitorColumns()};
+    const Columns layouts[kViews] = {ResultColumns(&harness.track),
+                                     RunInfoColumns(&harness.track),
+                                     FlagInfoColumns(),
+                                     CompetitorColumns(),
+                                     TrackColumns(),
+                                     EventColumns({"lgHeader_EventAdditional0"}),
+                                     RunColumns({"lgHeader_RunAdditional0"}),
+                                     AnnouncementColumns()};
     std::string seed(1, static_cast<char>(2 | 16));
     for (size_t i = 0; i < kViews; ++i) {
         const Columns& columns = layouts[i];

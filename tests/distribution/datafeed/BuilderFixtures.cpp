@@ -9,20 +9,22 @@ namespace builderkit {
 namespace vm = ViewMessages;
 
 size_t FieldStore::GetFieldCount(uint32_t kind) {
-    return kind == CModifyField::kCompetitorFields ? competitorFields.size() : 0;
+    return kind < fields.size() ? fields[kind].size() : 0;
 }
 
 CBaseField* FieldStore::GetField(uint32_t kind, size_t index) {
-    return kind == CModifyField::kCompetitorFields && index < competitorFields.size()
-               ? competitorFields[index].get()
-               : nullptr;
+    return index < GetFieldCount(kind) ? fields[kind][index].get() : nullptr;
 }
 
-void FieldStore::AddCompetitorField(const std::string& key, const std::string& name) {
+void FieldStore::AddField(uint32_t kind, const std::string& key, const std::string& name) {
     auto field = std::make_unique<CBaseField>();
     field->SetCaption(key);
     field->SetFieldName(name);
-    competitorFields.push_back(std::move(field));
+    fields.at(kind).push_back(std::move(field));
+}
+
+void FieldStore::AddCompetitorField(const std::string& key, const std::string& name) {
+    AddField(CModifyField::kCompetitorFields, key, name);
 }
 
 Comm::Comm() = default;
@@ -214,6 +216,61 @@ Columns FlagInfoColumns() {
 
 Columns CompetitorColumns() {
     return kCompetitorColumns;
+}
+
+namespace {
+
+Columns WithFields(Columns columns, const std::vector<std::string>& fieldKeys) {
+    for (const std::string& key : fieldKeys) {
+        columns.emplace_back(kString, key);
+    }
+    return columns;
+}
+
+}  // namespace
+
+Columns RunColumns(const std::vector<std::string>& fieldKeys) {
+    return WithFields({{kDWord, "lgHeader_UniqueID"},
+                       {kDWord, "lgHeader_EventID"},
+                       {kString, "lgHeader_Name"},
+                       {kInteger, "lgHeader_IsRunning"},
+                       {kInteger, "lgHeader_HasData"},
+                       {kDWord, "lgHeader_Type"},
+                       {kInteger, "lgHeader_Count_First_Passing"},
+                       {kInteger, "lgHeader_Count_During_Yellow"},
+                       {kInteger, "lgHeader_Staggered_Start"},
+                       {kInteger, "lgHeader_Start_On_Green"},
+                       {kTime, "lgHeader_Minimum_Laptime"},
+                       {kDateTime, "lgHeader_DateTime"},
+                       {kDWord, "lgHeader_RaceDistance"},
+                       {kTime, "lgHeader_RaceTime"},
+                       {kString, "lgHeader_Preamble"},
+                       {kString, "lgHeader_InEvents"}},
+                      fieldKeys);
+}
+
+Columns EventColumns(const std::vector<std::string>& fieldKeys) {
+    return WithFields({{kDWord, "lgHeader_UniqueID"},
+                       {kDWord, "lgHeader_TrackID"},
+                       {kDWord, "lgHeader_ParentEventID"},
+                       {kString, "lgHeader_Name"},
+                       {kString, "lgHeader_ShortName"},
+                       {kDate, "lgHeader_Date"},
+                       {kDWord, "lgHeader_Sport"}},
+                      fieldKeys);
+}
+
+Columns TrackColumns() {
+    return {{kDWord, "lgHeader_UniqueID"},   {kString, "lgHeader_Name"},
+            {kString, "lgHeader_Venue"},     {kDouble, "lgHeader_Length"},
+            {kInteger, "lgHeader_UseMiles"}, {kDWord, "lgHeader_No_Of_Decimals"},
+            {kDWord, "lgHeader_Photo_Sep"},  {kDWord, "lgHeader_Photo_TimeOut"}};
+}
+
+Columns AnnouncementColumns() {
+    return {{kDWord, "lgHeader_UniqueID"}, {kTime, "lgHeader_Date"},
+            {kTime, "lgHeader_Time"},      {kString, "lgHeader_Type"},
+            {kString, "lgHeader_Text"},    {kDWord, "lgHeader_Priority"}};
 }
 
 const std::vector<DiffCase> kDiffCases = {

@@ -8,6 +8,7 @@
 #include "tests/fakes/FakeRMComm.h"
 #include "tests/fakes/WireBytes.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,14 +38,16 @@ constexpr int64_t kNoTime = 0x7FFFFFFFFFFFFFFF;
 
 using Columns = std::vector<std::pair<uint8_t, std::string>>;
 
-// A data store whose competitor field list the caller fills.
+// A data store whose field lists the caller fills (competitor fields by default).
 class FieldStore : public FakeDataStore {
 public:
     size_t GetFieldCount(uint32_t kind) override;
     CBaseField* GetField(uint32_t kind, size_t index) override;
+    void AddField(uint32_t kind, const std::string& key, const std::string& name);
     void AddCompetitorField(const std::string& key, const std::string& name);
 
-    std::vector<std::unique_ptr<CBaseField>> competitorFields;
+    // The lists of the kinds 0 tracks, 1 events, 2 runs, 3 competitors.
+    std::array<std::vector<std::unique_ptr<CBaseField>>, 4> fields;
 };
 
 // A comm client over a FieldStore, with the transponder usage mode settable.
@@ -80,6 +83,12 @@ Columns ResultColumns(CBaseTrack* track);
 Columns RunInfoColumns(CBaseTrack* track);
 Columns FlagInfoColumns();
 Columns CompetitorColumns();
+// The record lists' columns, with a text column per user-defined field key given, and the
+// announcements of a run.
+Columns RunColumns(const std::vector<std::string>& fieldKeys);
+Columns EventColumns(const std::vector<std::string>& fieldKeys);
+Columns TrackColumns();
+Columns AnnouncementColumns();
 
 // Difference cells and their split into laps and time.
 struct DiffCase {
