@@ -9,15 +9,14 @@
 
 namespace {
 
-// The edge points at a pose: the left one toward the left of travel, the right one opposite.
-SimPoint LeftEdgePoint(double x, double y, double heading, double scale, double width) {
-    return {TruncToInt(x + std::sin(heading) * scale * width),
-            TruncToInt(y - std::cos(heading) * scale * width)};
+// The edge points at a pose of heading h, given sin h and cos h: the left one toward the left
+// of travel, the right one opposite.
+SimPoint LeftEdgePoint(double x, double y, double sinH, double cosH, double scale, double width) {
+    return {TruncToInt(x + sinH * scale * width), TruncToInt(y - cosH * scale * width)};
 }
 
-SimPoint RightEdgePoint(double x, double y, double heading, double scale, double width) {
-    return {TruncToInt(x - std::sin(heading) * scale * width),
-            TruncToInt(y + std::cos(heading) * scale * width)};
+SimPoint RightEdgePoint(double x, double y, double sinH, double cosH, double scale, double width) {
+    return {TruncToInt(x - sinH * scale * width), TruncToInt(y + cosH * scale * width)};
 }
 
 // Grows the rectangle to hold the point with a pixel to spare on every side.
@@ -51,8 +50,10 @@ void CTrackSection::Layout() {
     double widthL = c.widthLeft;
     double widthR = c.widthRight;
 
-    leftEdge[0] = LeftEdgePoint(x, y, h, s, widthL);
-    rightEdge[0] = RightEdgePoint(x, y, h, s, widthR);
+    const double sinStart = std::sin(h);
+    const double cosStart = std::cos(h);
+    leftEdge[0] = LeftEdgePoint(x, y, sinStart, cosStart, s, widthL);
+    rightEdge[0] = RightEdgePoint(x, y, sinStart, cosStart, s, widthR);
     bounds = {std::min(leftEdge[0].x, rightEdge[0].x), std::min(leftEdge[0].y, rightEdge[0].y),
               std::max(leftEdge[0].x, rightEdge[0].x), std::max(leftEdge[0].y, rightEdge[0].y)};
 
@@ -63,8 +64,10 @@ void CTrackSection::Layout() {
 
     for (int j = 0; j < count; ++j) {
         h += curvature;
-        x += std::cos(h) * 10 * s;
-        y += std::sin(h) * 10 * s;
+        const double sinH = std::sin(h);
+        const double cosH = std::cos(h);
+        x += cosH * 10 * s;
+        y += sinH * 10 * s;
 
         if (CTrackPoint* point = points.GetAt(static_cast<size_t>(j))) {
             point->x = x;
@@ -85,8 +88,8 @@ void CTrackSection::Layout() {
             changeRight = 0;
         }
 
-        leftEdge[j + 1] = LeftEdgePoint(x, y, h, s, widthL);
-        rightEdge[j + 1] = RightEdgePoint(x, y, h, s, widthR);
+        leftEdge[j + 1] = LeftEdgePoint(x, y, sinH, cosH, s, widthL);
+        rightEdge[j + 1] = RightEdgePoint(x, y, sinH, cosH, s, widthR);
         Include(bounds, leftEdge[j + 1]);
         Include(bounds, rightEdge[j + 1]);
     }
