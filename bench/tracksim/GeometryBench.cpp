@@ -53,34 +53,38 @@ Track& TheTrack() {
     return track;
 }
 
-bool Laid(CCore& core) {
-    return core.trackPoints.GetCount() == 1500 && core.pitPoints.GetCount() == kPitPoints &&
-           core.activeLoops.GetCount() == 12;
+// The measured track, or null (the benchmark skipped) when it is not the one described.
+CCore* MeasuredCore(benchmark::State& state) {
+    CCore& core = TheTrack().core;
+    if (core.trackPoints.GetCount() != 1500 || core.pitPoints.GetCount() != kPitPoints ||
+        core.activeLoops.GetCount() != 12) {
+        state.SkipWithError("the track is not the one measured");
+        return nullptr;
+    }
+    return &core;
 }
 
 void BM_LayoutTrack(benchmark::State& state) {
-    CCore& core = TheTrack().core;
-    if (!Laid(core)) {
-        state.SkipWithError("the track is not the one measured");
+    CCore* core = MeasuredCore(state);
+    if (core == nullptr) {
         return;
     }
     for (auto _ : state) {
-        core.LayoutTrack();
-        benchmark::DoNotOptimize(core.trackPoints.GetAt(1499)->x);
+        core->LayoutTrack();
+        benchmark::DoNotOptimize(core->trackPoints.GetAt(1499)->x);
     }
     state.SetItemsProcessed(state.iterations() * (1500 + kPitPoints));
 }
 BENCHMARK(BM_LayoutTrack)->Unit(benchmark::kMicrosecond);
 
 void BM_FitToWindow(benchmark::State& state) {
-    CCore& core = TheTrack().core;
-    if (!Laid(core)) {
-        state.SkipWithError("the track is not the one measured");
+    CCore* core = MeasuredCore(state);
+    if (core == nullptr) {
         return;
     }
     for (auto _ : state) {
-        core.FitToWindow(0, 0, 1280, 800);
-        benchmark::DoNotOptimize(core.scale);
+        core->FitToWindow(0, 0, 1280, 800);
+        benchmark::DoNotOptimize(core->scale);
     }
     state.SetItemsProcessed(state.iterations() * (1500 + kPitPoints));
 }
@@ -88,7 +92,11 @@ BENCHMARK(BM_FitToWindow)->Unit(benchmark::kMicrosecond);
 
 // Baseline: the headings and positions of the same 1,700 points, nothing else.
 void BM_BarePositionLoop(benchmark::State& state) {
-    CCore& core = TheTrack().core;
+    CCore* measured = MeasuredCore(state);
+    if (measured == nullptr) {
+        return;
+    }
+    CCore& core = *measured;
     struct Pose {
         double x;
         double y;
