@@ -7,15 +7,15 @@
 #include <numbers>
 
 CTrackSection& AddSection(CCore& core, CObjectVector<CTrackSection>& list,
-                          const SectionSpec& spec) {
+                          const SectionPlan& plan) {
     auto* section = new CTrackSection(&core);
-    section->id = spec.id;
-    section->SetCount(static_cast<uint8_t>(spec.count));
-    section->curvature = spec.curvatureDegrees * std::numbers::pi / 180;
-    section->stepsLeft = spec.stepsLeft;
-    section->targetLeft = spec.targetLeft;
-    section->stepsRight = spec.stepsRight;
-    section->targetRight = spec.targetRight;
+    section->id = plan.id;
+    section->SetCount(static_cast<uint8_t>(plan.count));
+    section->curvature = plan.curvatureDegrees * std::numbers::pi / 180;
+    section->stepsLeft = plan.stepsLeft;
+    section->targetLeft = plan.targetLeft;
+    section->stepsRight = plan.stepsRight;
+    section->targetRight = plan.targetRight;
     list.Add(section);
     return *section;
 }

@@ -6,7 +6,7 @@ class CCore;
 class CTrackSection;
 
 // Small tracks for the simulator's tests and benchmarks, built as a track file would build them.
-struct SectionSpec {
+struct SectionPlan {
     int id = 0;
     int count = 0;
     double curvatureDegrees = 0;
@@ -17,7 +17,7 @@ struct SectionSpec {
 };
 
 // Appends a section to a list of the core.
-CTrackSection& AddSection(CCore& core, CObjectVector<CTrackSection>& list, const SectionSpec& spec);
+CTrackSection& AddSection(CCore& core, CObjectVector<CTrackSection>& list, const SectionPlan& plan);
 
 // Derives the width changes, makes the points of both lists and lays the track out, as the end
 // of a load does.
