@@ -10,6 +10,7 @@
 #   feeds                core
 #   server               core and feeds
 #   distribution         core and feeds (the data feed, the online services, the upload)
+#   tracksim             core only (the track simulator; no folder below the console includes it)
 #   console              ui < controls < app < {monitor, decoders, championship}
 #                        < {exchange, printing} < timing < events < setup < program: each
 #                        folder refuses every folder to its right, and the folders in one pair
@@ -45,14 +46,15 @@ refuse() {
     fi
 }
 
-refuse platform 'core/|feeds/|server/|console/|distribution/'
-refuse core/foundation 'core/(kernel|model|comm)/|feeds/|server/|console/|distribution/'
-refuse core/kernel 'core/(model|comm)/|feeds/|server/|console/|distribution/'
-refuse core/model 'core/comm/|feeds/|server/|console/|distribution/' 'core/comm/[A-Za-z0-9_]+MessageIds\.h'
-refuse core/comm 'feeds/|server/|console/|distribution/'
-refuse feeds 'server/|console/|distribution/'
-refuse server 'console/|distribution/'
-refuse distribution 'server/|console/'
+refuse platform 'core/|feeds/|server/|console/|distribution/|tracksim/'
+refuse core/foundation 'core/(kernel|model|comm)/|feeds/|server/|console/|distribution/|tracksim/'
+refuse core/kernel 'core/(model|comm)/|feeds/|server/|console/|distribution/|tracksim/'
+refuse core/model 'core/comm/|feeds/|server/|console/|distribution/|tracksim/' 'core/comm/[A-Za-z0-9_]+MessageIds\.h'
+refuse core/comm 'feeds/|server/|console/|distribution/|tracksim/'
+refuse feeds 'server/|console/|distribution/|tracksim/'
+refuse server 'console/|distribution/|tracksim/'
+refuse distribution 'server/|console/|tracksim/'
+refuse tracksim 'platform/|feeds/|server/|console/|distribution/'
 # The console's folders from the bottom up; folders in one entry are siblings.
 console_layers=(ui controls app 'monitor decoders championship' 'exchange printing' timing events
     setup program)
@@ -76,7 +78,7 @@ done
 # Qt headers: <QString>, <QtCore/...>
 qt_hits=$(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inl' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Z][A-Za-z0-9]*(\.h)?|Qt[A-Za-z0-9]*/[^>"]*)[>"]' \
-    core feeds server platform distribution console tests bench 2>/dev/null |
+    core feeds server platform distribution tracksim console tests bench 2>/dev/null |
     grep -vE "$qt_allowed" || true)
 if [ -n "$qt_hits" ]; then
     while IFS= read -r line; do

@@ -53,6 +53,20 @@ expect pass   console/app/A.cpp            distribution/online/HttpRequest.h
 expect refuse core/comm/X.cpp              distribution/protobuf/TramoxViews.pb.h
 expect refuse feeds/module/F.cpp           distribution/datafeed/D.h
 expect refuse server/app/S.cpp             distribution/protobuf/TramoxViews.pb.h
+expect pass   tracksim/T.cpp               core/foundation/ObjectVector.h
+expect pass   tracksim/tool/main.cpp       tracksim/Core.h
+expect refuse tracksim/T.cpp               server/app/FeedModule.h
+expect refuse tracksim/T.cpp               feeds/module/F.h
+expect refuse tracksim/T.cpp               distribution/online/HttpRequest.h
+expect refuse tracksim/T.cpp               console/app/DialogLib.h
+expect refuse tracksim/T.cpp               platform/ui/ZTypes.h
+expect refuse tracksim/T.cpp               QString
+expect refuse core/model/M.cpp             tracksim/Core.h
+expect refuse platform/ui/U.cpp            tracksim/Core.h
+expect refuse feeds/module/F.cpp           tracksim/Core.h
+expect refuse server/app/S.cpp             tracksim/Core.h
+expect refuse distribution/online/O.cpp    tracksim/Core.h
+expect pass   console/tracksim/T.cpp       tracksim/Core.h
 
 if [ $failures -ne 0 ]; then
     exit 1
