@@ -39,12 +39,16 @@ CBaseFrameData::CBaseFrameData(uint32_t id) {
 
 CBaseFrameData::~CBaseFrameData() = default;
 
-CBaseFrameData::CBaseFrameData(const CBaseFrameData& other) : CVxObject(other) {
-    Assign(other);
+CBaseFrameData::CBaseFrameData(const CBaseFrameData& other)
+    : CVxObject(other), CFrameBlockFields(other), sensorKind(other.sensorKind) {
+    BuildLineHeaders();
 }
 
-CBaseFrameData::CBaseFrameData(CBaseFrameData&& other) noexcept : CVxObject(std::move(other)) {
-    Assign(std::move(other));
+CBaseFrameData::CBaseFrameData(CBaseFrameData&& other)
+    : CVxObject(std::move(other)),
+      CFrameBlockFields(std::move(other)),
+      sensorKind(other.sensorKind) {
+    BuildLineHeaders();
 }
 
 CBaseFrameData& CBaseFrameData::operator=(const CBaseFrameData& other) {
@@ -54,7 +58,7 @@ CBaseFrameData& CBaseFrameData::operator=(const CBaseFrameData& other) {
     return *this;
 }
 
-CBaseFrameData& CBaseFrameData::operator=(CBaseFrameData&& other) noexcept {
+CBaseFrameData& CBaseFrameData::operator=(CBaseFrameData&& other) {
     if (this != &other) {
         Assign(std::move(other));
     }

@@ -13,12 +13,13 @@ class CBaseFrameData : public CVxObject, public CFrameBlockFields {
 public:
     explicit CBaseFrameData(uint32_t blockId = 0);
     ~CBaseFrameData() override;
-    // Copies every field but the spare time (a new block keeps no spare time), copies the sensor
-    // kind and builds the line headers again.
+    // A copy takes every field and builds its line headers.
     CBaseFrameData(const CBaseFrameData& other);
-    CBaseFrameData(CBaseFrameData&& other) noexcept;
+    CBaseFrameData(CBaseFrameData&& other);
+    // Assignment takes every field but the spare time, which stays the target's own, takes the
+    // sensor kind and builds the line headers again.
     CBaseFrameData& operator=(const CBaseFrameData& other);
-    CBaseFrameData& operator=(CBaseFrameData&& other) noexcept;
+    CBaseFrameData& operator=(CBaseFrameData&& other);
 
     // The record has no parameter form.
     void Exchange(CParameters& params, bool load, int version = -1) override;

@@ -568,6 +568,12 @@ TEST(CameraRecordsTest, AssignmentCopiesAllButTheSpareTimeAndRebuildsTheHeaders)
     EXPECT_EQ(moved.GetLineHeaders().size(), 2u);
     EXPECT_EQ(moved.sensorKind, 2u);
 
+    // A copy is whole.
+    CBaseFrameData copy(source);
+    EXPECT_EQ(Written(copy), Written(source));
+    EXPECT_EQ(copy.sensorKind, 2u);
+    EXPECT_EQ(copy.GetLineHeaders().size(), 2u);
+
     // Empty header bytes leave no headers.
     source.headerBytes.clear();
     target = source;
