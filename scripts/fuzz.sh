@@ -6,6 +6,7 @@
 # Usage: scripts/fuzz.sh TARGET SECONDS [extra libFuzzer options...]
 #        scripts/fuzz.sh all        (builds every target, fuzzes none)
 #   TARGET: xml_document, xml_file, k5_parser, kernel_link, vx_buffer, model_records,
+#           camera_records,
 #           settings_files, texts, view_messages, file_server_requests, lap_view, onboard_can,
 #           data_manager, comm_clients, sql_dictionary, data_manager_module,
 #           simulator_scenario, decoder_manager_requests, appliance_events, rule_table_file,
@@ -27,7 +28,7 @@
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 fi
 target=$1

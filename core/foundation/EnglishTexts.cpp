@@ -650,6 +650,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgLabel_COMPort", "COM Port"},
     {"lgLabel_CSV_Files", "CSV files"},
     {"lgLabel_Calculating_Lineup", "Calculating Lineup"},
+    {"lgLabel_Camera", "Camera"},
     {"lgLabel_CameraPhotocellPassing", "Camera photocell passing"},
     {"lgLabel_Camera_Integration", "Camera integration"},
     {"lgLabel_Camera_Photocell", "Camera photocell"},
