@@ -150,6 +150,16 @@ void CTable::CloseView() {
     SetView(nullptr);
 }
 
+void CTable::BindView(CVxView* view) {
+    CloseView();
+    SetView(view);
+    if (m_parent == nullptr) {
+        AttachView(view);
+    }
+    externalView = 1;
+    OnViewColumnsChanged(view);
+}
+
 void CTable::TakeCurrentRun(bool openWithoutRun) {
     CRun* run = GetComm()->GetCurrentRun();
     runId = run != nullptr ? static_cast<int32_t>(run->GetId()) : -1;
