@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The tool controls live as children of the designer's widget; a widget that goes first takes
@@ -467,8 +469,16 @@ void CDrawObject::MoveTo(ZPoint point) {
 }
 
 void CDrawObject::Scale(float fx, float fy) {
-    m_x += static_cast<int32_t>(static_cast<float>(m_x) * fx);
-    m_y += static_cast<int32_t>(static_cast<float>(m_y) * fy);
+    // A damaged template may place an object far off the page or store a tiny page: the place
+    // stays at the nearest value it can hold.
+    const auto grown = [](int32_t value, float factor) {
+        const double change = std::trunc(static_cast<double>(static_cast<float>(value) * factor));
+        return static_cast<int32_t>(std::clamp(static_cast<double>(value) + change,
+                                               double{std::numeric_limits<int32_t>::min()},
+                                               double{std::numeric_limits<int32_t>::max()}));
+    };
+    m_x = grown(m_x, fx);
+    m_y = grown(m_y, fy);
     UpdateBounds();
 }
 

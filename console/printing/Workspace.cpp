@@ -355,8 +355,10 @@ void CWorkspace::WriteHead(CPrintDatablock& block, bool withNames) const {
 }
 
 void CWorkspace::WriteBody(CPrintDatablock& block, int32_t part) const {
-    const auto written = [part](const std::unique_ptr<CDrawObject>& object) {
-        return object->GetTemplatePart() == part && !object->IsTransient();
+    // Without header and footer files every object belongs to the template itself.
+    const bool every = part == CDrawObject::kBodyPart && HasNoHeaderFooter();
+    const auto written = [part, every](const std::unique_ptr<CDrawObject>& object) {
+        return (every || object->GetTemplatePart() == part) && !object->IsTransient();
     };
     block.PutInt32(
         static_cast<int32_t>(std::count_if(m_objects.begin(), m_objects.end(), written)));
@@ -392,8 +394,7 @@ bool CWorkspace::Save(const std::string& name) {
         }
     }
     CPrintDatablock block;
-    WriteHead(block, true);
-    WriteBody(block, CDrawObject::kBodyPart);
+    Write(block);
     m_storeFailed = false;
     bool sent = Store(block, m_fileName);
     if (!m_headerName.empty()) {
@@ -403,6 +404,11 @@ bool CWorkspace::Save(const std::string& name) {
         sent = SaveHeaderFooter(CDrawObject::kFooterPart, m_footerName) && sent;
     }
     return sent;
+}
+
+void CWorkspace::Write(CPrintDatablock& block) const {
+    WriteHead(block, true);
+    WriteBody(block, CDrawObject::kBodyPart);
 }
 
 bool CWorkspace::SaveHeaderFooter(int32_t part, const std::string& name) {

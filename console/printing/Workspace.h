@@ -64,6 +64,8 @@ public:
     // only when it changed), and its header and footer parts under their names. False when a
     // request could not be sent.
     bool Save(const std::string& name);
+    // The template's own file: the head, the body's objects and the screens.
+    void Write(CPrintDatablock& block) const;
     // Stores the objects of the part (0 header, 1 footer) under the name.
     bool SaveHeaderFooter(int32_t part, const std::string& name);
     // Offers to save the changes, then leaves one empty screen.

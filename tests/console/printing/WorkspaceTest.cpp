@@ -2,13 +2,19 @@
 // whole, the paper's scale, and the screens it keeps.
 #include "console/printing/Workspace.h"
 
+#include "console/controls/RMListCtrl.h"
 #include "console/printing/PrintDatablock.h"
 #include "console/printing/ResultScreen.h"
 #include "console/printing/Table.h"
+#include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/printing/WorkspaceFixture.h"
+#include "tests/core/comm/RMCommFixture.h"
+#include "tests/core/comm/ViewMessages.h"
+#include "tests/core/comm/ViewTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -298,6 +304,22 @@ TEST_F(WorkspaceTest, ObjectsScaleFromTheStoredPageToThePrintersPaper) {
     ASSERT_TRUE(LoadBytes(unsized.Bytes()));
     EXPECT_EQ(workspace->GetObjects().front()->GetX(), 200) << "a stored size of 0 scales nothing";
     EXPECT_EQ(workspace->GetObjects().front()->GetY(), 300);
+
+    // A damaged page of 1 × 1 mm under an object far off the page: the place stays the nearest
+    // it can hold.
+    OldTemplate tiny = letter;
+    tiny.width = 1;
+    tiny.height = 1;
+    tiny.shared.clear();
+    std::string bytes = tiny.Bytes();
+    CPrintDatablock far;
+    Placed(3, CDrawObject::kBodyPart, {2000000000, -2000000000})->Serialize(far, 22, true);
+    const size_t countAt = 4 + 1 + 1 + 30;
+    bytes.replace(countAt, 4, std::string("\x01\x00\x00\x00", 4));
+    bytes.insert(countAt + 4, BlockBytes(far));
+    ASSERT_TRUE(LoadBytes(bytes));
+    EXPECT_EQ(workspace->GetObjects().front()->GetX(), std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(workspace->GetObjects().front()->GetY(), std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(WorkspaceTest, WithoutHeaderAndFooterNamesEveryObjectIsSavedInTheTemplate) {
@@ -370,4 +392,53 @@ TEST_F(WorkspaceTest, ScreensAreLabelledAndWalkedAndTheLastOneIsClearedNotDelete
     workspace->DeleteScreen();
     EXPECT_EQ(workspace->GetScreenCount(), 1);
     EXPECT_TRUE(workspace->GetScreen(0)->GetOwnObjects().empty());
+}
+
+TEST_F(WorkspaceTest, TablesOfTheListsViewsShowTheViewOfTheListPrinted) {
+    OffscreenApplication::Get();
+    RMCommFixture rm;
+    CRMListCtrl list;
+    list.SetDataSource(nullptr, &rm.Comm());
+    list.OpenView("lgView_TrackResult", true, CParameters("UniqueID", int32_t{5}), 0);
+    CVxView* view = list.GetView();
+    ASSERT_NE(view, nullptr);
+    ApplyColumns(*view, ViewMessages::ColumnBlock({}, {{0, "lgHeader_Pos", "Place"}}));
+
+    // Tables of each view, each continued by a child table.
+    std::vector<CTable*> tables;
+    for (const char* name : {"lgView_TrackResult", "lgView_Competitors", "lgView_Results"}) {
+        std::unique_ptr<CTable> table = ThreeColumnTable();
+        table->viewName = name;
+        table->AddChild({500, 200});
+        tables.push_back(table.get());
+        workspace->AddObject(std::move(table));
+    }
+    workspace->BindSourceView(std::any(&list));
+
+    const struct {
+        const CTable* table;
+        bool bound;
+        const char* title;
+    } expected[] = {
+        {tables[0], true, "Place"},
+        {tables[0]->GetChildren()[0].get(), true, "Place"},
+        {tables[1], true, "Place"},
+        // A child only of the track result; it still takes its parent's look.
+        {tables[1]->GetChildren()[0].get(), false, "Place"},
+        {tables[2], false, "Pos"},
+        {tables[2]->GetChildren()[0].get(), false, "Pos"},
+    };
+    for (size_t n = 0; n < std::size(expected); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(expected[n].table->GetView(), expected[n].bound ? view : nullptr);
+        EXPECT_EQ(expected[n].table->externalView, expected[n].bound ? 1 : 0)
+            << "the list keeps the view's sort";
+        EXPECT_EQ(expected[n].table->Columns()[0].title, expected[n].title)
+            << "the view's columns reach the table";
+    }
+
+    workspace->BindSourceView(std::any());
+    workspace->BindSourceView(std::any(std::string("no list")));
+    EXPECT_EQ(tables[2]->GetView(), nullptr) << "nothing to bind without a list";
+    workspace->New();  // the tables let go of the list's view before the list goes
 }
