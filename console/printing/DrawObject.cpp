@@ -143,6 +143,11 @@ bool CDrawObject::Serialize(CPrintDatablock& block, int32_t version, bool writin
     if (hasLink) {
         block.GetInt32(m_link);
     }
+    for (const int32_t value : {m_x, m_y, m_width, m_height}) {
+        if (value < -kMaxCoordinate || value > kMaxCoordinate) {
+            block.Fail();
+        }
+    }
     return !block.Failed();
 }
 
@@ -469,13 +474,11 @@ void CDrawObject::MoveTo(ZPoint point) {
 }
 
 void CDrawObject::Scale(float fx, float fy) {
-    // A damaged template may place an object far off the page or store a tiny page: the place
-    // stays at the nearest value it can hold.
+    // A damaged template may store a tiny page: the place stays within the limit.
     const auto grown = [](int32_t value, float factor) {
         const double change = std::trunc(static_cast<double>(static_cast<float>(value) * factor));
         return static_cast<int32_t>(std::clamp(static_cast<double>(value) + change,
-                                               double{std::numeric_limits<int32_t>::min()},
-                                               double{std::numeric_limits<int32_t>::max()}));
+                                               double{-kMaxCoordinate}, double{kMaxCoordinate}));
     };
     m_x = grown(m_x, fx);
     m_y = grown(m_y, fy);

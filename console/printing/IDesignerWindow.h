@@ -9,9 +9,10 @@ class ITextRenderer;
 class QWidget;
 
 // What the drawing objects, the result screens and the workspace use of the template designer's
-// window: the edit and modified flags, the selection, the title, the conversions from page units to the window's device units and to a printer's,
-// the window's scroll position, repainting, deleting an object, the text renderer, and the widget
-// on which the objects' tool controls live. User interface thread.
+// window: the edit and modified flags, the selection, the title, the conversions from page units to
+// the window's device units and to a printer's, the window's scroll position, repainting, deleting
+// an object, the text renderer, and the widget on which the objects' tool controls live. User
+// interface thread.
 class IDesignerWindow {
 public:
     virtual ~IDesignerWindow() = default;

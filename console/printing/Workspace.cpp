@@ -139,7 +139,11 @@ bool CWorkspace::LoadFile(CPrintDocument& document, bool asMain, int32_t part) {
             ScaleObjects(fx, fy);
         }
     } else {
+        // The workspace keeps no name a save could overwrite the damaged file under.
         ZLog::Write("print template: " + m_fileName + " cannot be read");
+        m_fileName.clear();
+        m_headerName.clear();
+        m_footerName.clear();
     }
     if (m_screens.empty()) {
         AddScreen();
@@ -203,28 +207,17 @@ bool CWorkspace::Read(CPrintDatablock& block, bool asMain, int32_t part, Content
         }
         int32_t count = 0;
         block.GetCount(count, kMaxObjects);
+        CDrawObjectContext context;
+        context.comm = m_resultComm;
+        context.owner = m_designer;
+        context.mainModule = m_mainModule;
+        context.fileClient = m_fileClient;
+        context.templatePart = part;
+        context.pictureFolder = m_pictureFolder;
         for (int32_t i = 0; i < count && !block.Failed(); ++i) {
-            int32_t kind = 0;
-            block.GetInt32(kind);
-            if (block.Failed()) {
-                break;
-            }
-            if (kind == -1) {
-                kind = CDrawObject::kText;
-            }
-            CDrawObjectContext context;
-            context.comm = m_resultComm;
-            context.owner = m_designer;
-            context.mainModule = m_mainModule;
-            context.fileClient = m_fileClient;
-            context.templatePart = part;
-            context.pictureFolder = m_pictureFolder;
-            std::unique_ptr<CDrawObject> object = CDrawObjectFactory::Create(kind, context);
+            std::unique_ptr<CDrawObject> object = CDrawObjectFactory::CreateForRecord(
+                block, context, [](int32_t) { return true; }, "the template");
             if (!object) {
-                // Records carry no length: a kind that cannot be read cannot be skipped either.
-                ZLog::Write("print template: an object of kind " + std::to_string(kind) +
-                            " cannot be read");
-                block.Fail();
                 break;
             }
             object->SetSelectionBitmaps(&m_handleBitmaps);
@@ -387,6 +380,10 @@ bool CWorkspace::Save(const std::string& name) {
     }
     if (!name.empty()) {
         m_fileName = name;
+    }
+    if (m_fileName.empty()) {
+        ZLog::Write("print template: no name to save under");
+        return false;
     }
     if (HasNoHeaderFooter()) {
         for (const auto& object : m_objects) {

@@ -62,7 +62,8 @@ public:
     bool Load(CPrintDocument& document, bool asMain);
     // Stores the template under the name, or under its own name when the name is empty (then
     // only when it changed), and its header and footer parts under their names. False when a
-    // request could not be sent.
+    // request could not be sent, or when there is no name (a template that could not be read
+    // keeps none).
     bool Save(const std::string& name);
     // The template's own file: the head, the body's objects and the screens.
     void Write(CPrintDatablock& block) const;

@@ -90,6 +90,7 @@ TEST_F(TemplateFilesTest, HeaderAndFooterFilesArriveIntoTheirParts) {
     EXPECT_EQ(Parts(*workspace), (std::vector<std::string>{"3@2"}));
 
     designer.redraws.clear();
+    workspace->SetOwnFont(true, "Liberation Serif", 0);
     Answer();
     EXPECT_EQ(server.asked,
               (std::vector<std::string>{"Print\\A4\\Results.pmt", "Print\\Letter\\Foot.pmt",
@@ -99,6 +100,9 @@ TEST_F(TemplateFilesTest, HeaderAndFooterFilesArriveIntoTheirParts) {
     EXPECT_TRUE(workspace->GetMissingFiles().empty());
     EXPECT_EQ(Parts(*workspace), (std::vector<std::string>{"3@2", "8@1", "9@1", "7@0"}));
     EXPECT_EQ(designer.redraws, (std::vector<bool>{false, false}));
+    EXPECT_EQ(static_cast<const TestObject&>(*workspace->GetObjects().front()).face,
+              "Liberation Serif")
+        << "what arrives takes the workspace's own font";
     EXPECT_TRUE(services.messageBox.shown.empty());
 }
 

@@ -6,6 +6,7 @@
 #include "console/printing/PrintDatablock.h"
 #include "console/printing/ResultScreen.h"
 #include "console/printing/Table.h"
+#include "platform/ui/ZRecordingDC.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/printing/WorkspaceFixture.h"
 #include "tests/core/comm/RMCommFixture.h"
@@ -14,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,7 +125,16 @@ std::vector<int32_t> ScreenValues(const CWorkspace& workspace) {
     return values;
 }
 
-class WorkspaceTest : public WorkspaceFixture {};
+class WorkspaceTest : public WorkspaceFixture {
+protected:
+    // What the server holds under the name, as hexadecimal.
+    std::string StoredHex(const std::string& name) {
+        const std::string bytes = Stored(name);
+        CPrintDatablock block;
+        block.Load(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return Hex(block);
+    }
+};
 
 }  // namespace
 
@@ -157,31 +166,21 @@ TEST_F(WorkspaceTest, AVersion22TemplateHasItsBytesAndSavesAgainUnchanged) {
         "00000000"                           // portrait
         "0900"                               // A4
         "FFFFFFFFFFFFFFFFFFFFFFFF00000000";  // data selection
-    CPrintDatablock main;
-    main.Load(Stored("Print\\A4\\Results.pmt").data(),
-              static_cast<uint32_t>(Stored("Print\\A4\\Results.pmt").size()));
-    EXPECT_EQ(Hex(main), "16000000" + HexText("Print\\A4\\Head.pmt") +
-                             HexText("Print\\A4\\Foot.pmt") + page + "01000000" + Hex(tableRecord) +
-                             "02000000" + Hex(screens))
+    EXPECT_EQ(StoredHex("Print\\A4\\Results.pmt"),
+              "16000000" + HexText("Print\\A4\\Head.pmt") + HexText("Print\\A4\\Foot.pmt") + page +
+                  "01000000" + Hex(tableRecord) + "02000000" + Hex(screens))
         << "the body's table only, then the screens last first";
     CPrintDatablock headerObject;
     Placed(9, CDrawObject::kHeaderPart, {120, 30})->Serialize(headerObject, 22, true);
-    CPrintDatablock header;
-    header.Load(Stored("Print\\A4\\Head.pmt").data(),
-                static_cast<uint32_t>(Stored("Print\\A4\\Head.pmt").size()));
-    EXPECT_EQ(Hex(header),
-              "16000000"
-              "00"
-              "00" +
-                  page + "01000000" + Hex(headerObject) + "02000000" + Hex(screens));
-    CPrintDatablock footer;
-    footer.Load(Stored("Print\\A4\\Foot.pmt").data(),
-                static_cast<uint32_t>(Stored("Print\\A4\\Foot.pmt").size()));
-    EXPECT_EQ(Hex(footer),
-              "16000000"
-              "00"
-              "00" +
-                  page + "00000000" + "02000000" + Hex(screens));
+    const std::string withoutNames =
+        "16000000"
+        "00"
+        "00" +
+        page;
+    EXPECT_EQ(StoredHex("Print\\A4\\Head.pmt"),
+              withoutNames + "01000000" + Hex(headerObject) + "02000000" + Hex(screens));
+    EXPECT_EQ(StoredHex("Print\\A4\\Foot.pmt"),
+              withoutNames + "00000000" + "02000000" + Hex(screens));
 
     // Loaded into another workspace with its header and footer, and saved under another name.
     const std::string first = Stored("Print\\A4\\Results.pmt");
@@ -267,6 +266,10 @@ TEST_F(WorkspaceTest, AFileThatCannotBeReadWholeLeavesTheWorkspaceEmpty) {
     std::string kind = whole;
     kind[countAt + 4] = 5;
     refused.emplace_back("kind 5", kind);
+    // An object's place follows its kind: one far off any page is damaged.
+    std::string far = whole;
+    far.replace(countAt + 8, 4, std::string("\x00\x00\x00\x40", 4));  // x = 2^30
+    refused.emplace_back("an object at 2^30", far);
 
     for (const auto& [what, bytes] : refused) {
         SCOPED_TRACE(what);
@@ -277,8 +280,14 @@ TEST_F(WorkspaceTest, AFileThatCannotBeReadWholeLeavesTheWorkspaceEmpty) {
         EXPECT_TRUE(workspace->GetScreen(0)->GetOwnObjects().empty());
         EXPECT_EQ(workspace->GetCurrentScreen(), workspace->GetScreen(0));
         EXPECT_FALSE(workspace->IsLoading());
+        EXPECT_EQ(workspace->GetFileName(), "") << "a save cannot overwrite the damaged file";
     }
-    EXPECT_TRUE(Logged("an object of kind 5 cannot be read"));
+    designer.modified = true;
+    const size_t puts = server.puts.size();
+    EXPECT_FALSE(workspace->Save(""));
+    Answer();
+    EXPECT_EQ(server.puts.size(), puts);
+    EXPECT_TRUE(Logged("the template holds an object of kind 5, which cannot be read"));
     EXPECT_TRUE(Logged("version 23 cannot be read"));
     EXPECT_TRUE(LoadBytes(whole)) << "the whole file still reads";
 }
@@ -305,21 +314,20 @@ TEST_F(WorkspaceTest, ObjectsScaleFromTheStoredPageToThePrintersPaper) {
     EXPECT_EQ(workspace->GetObjects().front()->GetX(), 200) << "a stored size of 0 scales nothing";
     EXPECT_EQ(workspace->GetObjects().front()->GetY(), 300);
 
-    // A damaged page of 1 × 1 mm under an object far off the page: the place stays the nearest
-    // it can hold.
+    // A damaged page of 1 × 1 mm: the place stays within the limit.
     OldTemplate tiny = letter;
     tiny.width = 1;
     tiny.height = 1;
     tiny.shared.clear();
     std::string bytes = tiny.Bytes();
     CPrintDatablock far;
-    Placed(3, CDrawObject::kBodyPart, {2000000000, -2000000000})->Serialize(far, 22, true);
+    Placed(3, CDrawObject::kBodyPart, {10000000, -10000000})->Serialize(far, 22, true);
     const size_t countAt = 4 + 1 + 1 + 30;
     bytes.replace(countAt, 4, std::string("\x01\x00\x00\x00", 4));
     bytes.insert(countAt + 4, BlockBytes(far));
     ASSERT_TRUE(LoadBytes(bytes));
-    EXPECT_EQ(workspace->GetObjects().front()->GetX(), std::numeric_limits<int32_t>::max());
-    EXPECT_EQ(workspace->GetObjects().front()->GetY(), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(workspace->GetObjects().front()->GetX(), CDrawObject::kMaxCoordinate);
+    EXPECT_EQ(workspace->GetObjects().front()->GetY(), -CDrawObject::kMaxCoordinate);
 }
 
 TEST_F(WorkspaceTest, WithoutHeaderAndFooterNamesEveryObjectIsSavedInTheTemplate) {
@@ -441,4 +449,34 @@ TEST_F(WorkspaceTest, TablesOfTheListsViewsShowTheViewOfTheListPrinted) {
     workspace->BindSourceView(std::any(std::string("no list")));
     EXPECT_EQ(tables[2]->GetView(), nullptr) << "nothing to bind without a list";
     workspace->New();  // the tables let go of the list's view before the list goes
+}
+
+TEST_F(WorkspaceTest, PartsAreTakenAwayAndEveryObjectTakesTheWorkspaceFont) {
+    workspace->New();
+    for (const int32_t part :
+         {CDrawObject::kHeaderPart, CDrawObject::kFooterPart, CDrawObject::kBodyPart}) {
+        workspace->AddObject(Placed(part, part, {150 + part * 100, 300}));
+    }
+    workspace->GetScreen(0)->AddObject(Placed(7, CDrawObject::kBodyPart));
+    workspace->SetObjectFont("Liberation Serif", 0);
+    for (const auto& object : workspace->GetObjects()) {
+        EXPECT_EQ(static_cast<const TestObject&>(*object).face, "Liberation Serif");
+    }
+    EXPECT_EQ(
+        static_cast<const TestObject&>(*workspace->GetScreen(0)->GetOwnObjects().front()).face,
+        "Liberation Serif");
+    EXPECT_EQ(workspace->GetScreen(0)->GetPageNumberFont().face, "Liberation Serif");
+
+    // The current screen on its paper: the page, then the shared objects, then its own.
+    ZRecordingDC dc;
+    workspace->DrawCurrentScreen(dc);
+    EXPECT_FALSE(dc.CallsOf("FillSolidRect(").empty());
+    const std::vector<std::string> texts = dc.CallsOf("TextOut(");
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts.back().find("object 7"), std::string::npos);
+
+    workspace->RemoveHeaderObjects();
+    EXPECT_EQ(SharedValues(*workspace), (std::vector<int32_t>{1, 2}));
+    workspace->RemoveFooterObjects();
+    EXPECT_EQ(SharedValues(*workspace), (std::vector<int32_t>{2}));
 }
