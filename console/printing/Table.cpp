@@ -512,6 +512,13 @@ bool CTable::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
     if (version >= kSpreadVersion) {
         record.Int32(spreadOverPages);
     }
+    // A child table lies where a table may lie; one beyond is a damaged record.
+    for (const ZPoint& at : childPositions) {
+        if (at.x < -kMaxCoordinate || at.x > kMaxCoordinate || at.y < -kMaxCoordinate ||
+            at.y > kMaxCoordinate) {
+            block.Fail();
+        }
+    }
     if (writing || block.Failed()) {
         return !block.Failed();
     }

@@ -222,7 +222,9 @@ bool CWorkspace::Read(CPrintDatablock& block, bool asMain, int32_t part, Content
             }
             object->SetSelectionBitmaps(&m_handleBitmaps);
             object->CreateControls();
-            object->Serialize(block, static_cast<int32_t>(version), false);
+            if (!object->Serialize(block, static_cast<int32_t>(version), false)) {
+                break;
+            }
             object->SetLink(0);
             object->UpdateBounds();
             content.objects.push_front(std::move(object));
