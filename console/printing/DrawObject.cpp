@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 // The tool controls live as children of the designer's widget; a widget that goes first takes
@@ -140,6 +142,11 @@ bool CDrawObject::Serialize(CPrintDatablock& block, int32_t version, bool writin
     }
     if (hasLink) {
         block.GetInt32(m_link);
+    }
+    for (const int32_t value : {m_x, m_y, m_width, m_height}) {
+        if (value < -kMaxCoordinate || value > kMaxCoordinate) {
+            block.Fail();
+        }
     }
     return !block.Failed();
 }
@@ -467,8 +474,14 @@ void CDrawObject::MoveTo(ZPoint point) {
 }
 
 void CDrawObject::Scale(float fx, float fy) {
-    m_x += static_cast<int32_t>(static_cast<float>(m_x) * fx);
-    m_y += static_cast<int32_t>(static_cast<float>(m_y) * fy);
+    // A damaged template may store a tiny page: the place stays within the limit.
+    const auto grown = [](int32_t value, float factor) {
+        const double change = std::trunc(static_cast<double>(static_cast<float>(value) * factor));
+        return static_cast<int32_t>(std::clamp(static_cast<double>(value) + change,
+                                               double{-kMaxCoordinate}, double{kMaxCoordinate}));
+    };
+    m_x = grown(m_x, fx);
+    m_y = grown(m_y, fy);
     UpdateBounds();
 }
 

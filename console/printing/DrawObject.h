@@ -55,6 +55,9 @@ public:
     static constexpr int kBoundsMargin = 4;
     // What a negative stored width or height reads as.
     static constexpr int kRepairedSide = 10;
+    // No place or side lies further from 0 (about 200 m in page units): an object's rectangle and
+    // its margins are always representable. A record beyond it is damaged.
+    static constexpr int32_t kMaxCoordinate = 1 << 24;
     // Template versions that store the link.
     static constexpr int32_t kFirstLinkVersion = 3;
     static constexpr int32_t kLastLinkVersion = 999;
@@ -149,7 +152,8 @@ public:
     int HitTest(ZPoint point) const;
     bool Contains(ZPoint point) const;
     void MoveTo(ZPoint point);
-    // x grows by x · fx and y by y · fy, in single precision, truncated toward zero.
+    // x grows by x · fx and y by y · fy, in single precision, truncated toward zero, and stays
+    // within kMaxCoordinate.
     void Scale(float fx, float fy);
     void Select(bool on);
 

@@ -8,6 +8,7 @@
 
 class CDrawObject;
 class CMain;
+class CPrintDatablock;
 class CRMComm;
 class CWFComm;
 class IDesignerWindow;
@@ -38,4 +39,12 @@ public:
     static bool IsRegistered(int32_t kind);
     // A new object of the kind, or null when no creator is registered for it.
     static std::unique_ptr<CDrawObject> Create(int32_t kind, const CDrawObjectContext& context);
+    // Reads the kind that begins an object record in a template (-1 stands for text) and makes an
+    // object of it when the holder allows the kind. Records carry no length, so a kind that
+    // cannot be made cannot be skipped either: the block fails, with a log line naming the holder
+    // and the kind. Null when the block failed; the object reads the rest of its record.
+    static std::unique_ptr<CDrawObject> CreateForRecord(CPrintDatablock& block,
+                                                        const CDrawObjectContext& context,
+                                                        const std::function<bool(int32_t)>& allows,
+                                                        const std::string& holder);
 };

@@ -2,20 +2,32 @@
 
 #include "platform/ui/ZTypes.h"
 
+#include <string>
+
 class CDrawObject;
 class ITextRenderer;
 class QWidget;
 
-// What the drawing objects and the result screens use of the template designer's window: the
-// edit flag, the conversions from page units to the window's device units and to a printer's,
-// the window's scroll position, repainting, deleting an object, the text renderer, and the widget
-// on which the objects' tool controls live. User interface thread.
+// What the drawing objects, the result screens and the workspace use of the template designer's
+// window: the edit and modified flags, the selection, the title, the conversions from page units to
+// the window's device units and to a printer's, the window's scroll position, repainting, deleting
+// an object, the text renderer, and the widget on which the objects' tool controls live. User
+// interface thread.
 class IDesignerWindow {
 public:
     virtual ~IDesignerWindow() = default;
 
     // True while the designer edits the template (the bands are outlined).
     virtual bool IsEditing() const = 0;
+    // Whether the template changed since it was loaded or last stored.
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+    // No object stays selected.
+    virtual void Deselect() = 0;
+    // Repaints the whole window, erasing it first when asked.
+    virtual void Redraw(bool erase) = 0;
+    // The window's title: the template's name.
+    virtual void SetTitle(const std::string& title) = 0;
     // A rectangle in page units as the printer's device context takes it.
     virtual ZRect PageToDevice(const ZRect& rect) const = 0;
     // A point or rectangle in page units as the window shows it (its zoom), before scrolling.

@@ -9,7 +9,6 @@
 #include "console/printing/PrintDatablock.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/ZDC.h"
-#include "platform/ui/ZLog.h"
 
 #include <algorithm>
 
@@ -96,8 +95,7 @@ void CResultScreen::UpdateBands() {
     m_footerBand = {page.left, footerTop, page.right, footerTop + footerHeight};
 }
 
-std::unique_ptr<CDrawObject> CResultScreen::MakeObject(int32_t kind, int32_t part,
-                                                       bool withTool) const {
+CDrawObjectContext CResultScreen::Context(int32_t part, bool withTool) const {
     CDrawObjectContext context;
     context.comm = m_viewList;
     context.owner = m_designer;
@@ -107,10 +105,19 @@ std::unique_ptr<CDrawObject> CResultScreen::MakeObject(int32_t kind, int32_t par
     context.pictureFolder = m_pictureFolder;
     context.dataSelection = m_dataSelection;
     context.madeWithTool = withTool;
-    auto object = CDrawObjectFactory::Create(kind, context);
+    return context;
+}
+
+void CResultScreen::Prepare(CDrawObject& object) const {
+    object.SetSelectionBitmaps(&m_handleBitmaps);
+    object.CreateControls();
+}
+
+std::unique_ptr<CDrawObject> CResultScreen::MakeObject(int32_t kind, int32_t part,
+                                                       bool withTool) const {
+    auto object = CDrawObjectFactory::Create(kind, Context(part, withTool));
     if (object) {
-        object->SetSelectionBitmaps(&m_handleBitmaps);
-        object->CreateControls();
+        Prepare(*object);
     }
     return object;
 }
@@ -150,23 +157,12 @@ bool CResultScreen::Serialize(CPrintDatablock& block, int32_t version, bool writ
         block.GetUInt32(m_displayValue);
     }
     for (int32_t i = 0; i < count && !block.Failed(); ++i) {
-        int32_t kind = 0;
-        block.GetInt32(kind);
-        if (block.Failed()) {
-            break;
-        }
-        if (kind == -1) {
-            kind = CDrawObject::kText;
-        }
-        // Records carry no length: a kind that cannot be read cannot be skipped either.
-        auto object =
-            IsScreenKind(kind) ? MakeObject(kind, CDrawObject::kBodyPart, false) : nullptr;
+        auto object = CDrawObjectFactory::CreateForRecord(
+            block, Context(CDrawObject::kBodyPart, false), IsScreenKind, "a screen");
         if (!object) {
-            ZLog::Write("print template: a screen holds an object of kind " + std::to_string(kind) +
-                        ", which cannot be read");
-            block.Fail();
             break;
         }
+        Prepare(*object);
         CDrawObject* added = object.get();
         m_ownObjects.push_front(std::move(object));
         added->Serialize(block, version, false);

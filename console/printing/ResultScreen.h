@@ -12,6 +12,7 @@
 
 class CDrawObject;
 class CMain;
+struct CDrawObjectContext;
 class CPageFormat;
 class CPrintDatablock;
 class CRMComm;
@@ -126,7 +127,11 @@ private:
     int32_t ScreenCount() const;
     // The bands from the paper, the footer as high as the orientation makes it.
     void UpdateBands();
-    // A new object of the kind with what this screen hands to new objects.
+    // What this screen hands to new objects.
+    CDrawObjectContext Context(int32_t part, bool withTool) const;
+    // Hands a new object the selection bitmaps and lets it make its controls.
+    void Prepare(CDrawObject& object) const;
+    // A new object of the kind.
     std::unique_ptr<CDrawObject> MakeObject(int32_t kind, int32_t part, bool withTool) const;
     void DrawPageNumber(ZDC& dc) const;
     // The list that holds the object and its place there; null when neither does.

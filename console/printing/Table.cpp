@@ -150,6 +150,16 @@ void CTable::CloseView() {
     SetView(nullptr);
 }
 
+void CTable::BindView(CVxView* view) {
+    CloseView();
+    SetView(view);
+    if (m_parent == nullptr) {
+        AttachView(view);
+    }
+    externalView = 1;
+    OnViewColumnsChanged(view);
+}
+
 void CTable::TakeCurrentRun(bool openWithoutRun) {
     CRun* run = GetComm()->GetCurrentRun();
     runId = run != nullptr ? static_cast<int32_t>(run->GetId()) : -1;
@@ -501,6 +511,13 @@ bool CTable::Serialize(CPrintDatablock& block, int32_t version, bool writing) {
     }
     if (version >= kSpreadVersion) {
         record.Int32(spreadOverPages);
+    }
+    // A child table lies where a table may lie; one beyond is a damaged record.
+    for (const ZPoint& at : childPositions) {
+        if (at.x < -kMaxCoordinate || at.x > kMaxCoordinate || at.y < -kMaxCoordinate ||
+            at.y > kMaxCoordinate) {
+            block.Fail();
+        }
     }
     if (writing || block.Failed()) {
         return !block.Failed();

@@ -62,6 +62,9 @@ public:
     bool IsTransient() const override { return m_parent != nullptr; }
     void OpenView(const std::string& name, const CParameters& parameters) override;
     void CloseView() override;
+    // Shows a view another list holds (the list a print was asked from) in place of its own,
+    // leaving the view's sort to that list.
+    void BindView(CVxView* view);
 
     virtual void DrawVertical(ZDC& dc, int32_t page);
     virtual void DrawCell(ZDC& dc, ZRect rect, const CTableColumn& column, int32_t printedRow,

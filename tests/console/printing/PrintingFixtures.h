@@ -31,8 +31,10 @@ public:
     void Draw(ZDC* dc, bool dragging, int32_t page) override;
     void ApplyFont(const std::string& faceName, uint8_t charSet) override;
     bool IsTransient() const override { return transient; }
+    int32_t GetPageCount() override { return pages; }
 
     int32_t value = 0;
+    int32_t pages = 0;
     bool transient = false;
     std::string face;
     std::string madeFrom;  // "tool" or "record"
@@ -61,10 +63,15 @@ private:
 };
 
 // The designer window as the objects see it: the page converted to a printer at a scale (twice
-// the size unless set), no zoom and no scrolling on screen, repaints and deletions written down.
+// the size unless set), no zoom and no scrolling on screen, repaints, deletions, selection ends and
+// titles written down.
 class FakeDesignerWindow : public IDesignerWindow {
 public:
     bool editing = true;
+    bool modified = false;
+    int deselections = 0;
+    std::vector<bool> redraws;  // whether each erased first
+    std::string title;
     double printScale = 2.0;
     QWidget* widget = nullptr;
     std::vector<ZRect> invalidated;
@@ -73,6 +80,11 @@ public:
     CDrawTextRenderer renderer;
 
     bool IsEditing() const override { return editing; }
+    bool IsModified() const override { return modified; }
+    void SetModified(bool on) override { modified = on; }
+    void Deselect() override { ++deselections; }
+    void Redraw(bool erase) override { redraws.push_back(erase); }
+    void SetTitle(const std::string& text) override { title = text; }
     ZRect PageToDevice(const ZRect& rect) const override;
     ZPoint LogicalToDevice(const ZPoint& point) const override { return point; }
     ZRect LogicalToDevice(const ZRect& rect) const override { return rect; }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -310,6 +311,22 @@ TEST_F(TableRecordTest, ACutRecordFailsAtEveryCut) {
         CTable table(Context());
         EXPECT_FALSE(Read(table, std::vector<uint8_t>(whole.begin(), whole.begin() + cut), 22))
             << cut;
+    }
+}
+
+TEST_F(TableRecordTest, ATableOrChildTableBeyondAnyPageIsADamagedRecord) {
+    const std::vector<uint8_t> whole = SampleRecord(22, "");
+    const std::vector<uint8_t> far{0x00, 0x00, 0x00, 0x40};  // 2^30
+    std::vector<uint8_t> table = whole;
+    std::copy(far.begin(), far.end(), table.begin() + 4);  // x, after the kind
+    std::vector<uint8_t> child = whole;
+    const std::vector<uint8_t> first{0xCC, 0x01, 0x00, 0x00};  // the first child's x, 460
+    const auto at = std::search(child.begin(), child.end(), first.begin(), first.end());
+    ASSERT_NE(at, child.end());
+    std::copy(far.begin(), far.end(), at);
+    for (const auto& bytes : {table, child}) {
+        CTable read(Context());
+        EXPECT_FALSE(Read(read, bytes, 22));
     }
 }
 
