@@ -1,8 +1,9 @@
 // A decoder's passing file of 100,000 passings (about 5 MB) read and parsed by the passing
-// importer, with the memory it keeps per passing, and the 100,000 added to a run in one commit as
+// importer, with the memory it keeps and needs at its peak per passing (every allocation is
+// counted), and the 100,000 added to a run in one commit as
 // the result manager stand-in receives it (time and size reported). Beside them the baseline:
 // the kernel's K5 parser alone over the same bytes in the same 1,024-byte pieces.
-#include "bench/ProcessMemory.h"
+#include "bench/AllocationCounter.h"
 #include "console/exchange/PassingImport.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/kernel/K5Parser.h"
@@ -63,24 +64,28 @@ void BM_ReadAndParse(benchmark::State& state) {
     SessionFile().Write(path);
     const double fileBytes = static_cast<double>(SessionFile().GetBytes().size());
     size_t read = 0;
-    long keptKb = 0;
+    size_t peak = 0;
+    size_t kept = 0;
     for (auto _ : state) {
-        const long before = StatusKb("VmRSS:");
-        ResetPeak();
+        const size_t before = AllocationCounter::ResetPeak();
         auto importer = std::make_unique<CPassingImport>();
         importer->SetFileList(path);
         importer->ReadFiles();
         read = importer->GetPassings().size();
         state.PauseTiming();
-        keptKb = StatusKb("VmHWM:") - before;
+        peak = AllocationCounter::Peak() - before;
+        kept = AllocationCounter::Allocated() - before;
         importer.reset();
         state.ResumeTiming();
     }
-    state.counters["passings"] = static_cast<double>(read);
+    const double passings = static_cast<double>(read);
+    state.counters["passings"] = passings;
     state.counters["file_bytes"] = fileBytes;
-    // The peak the read added, beyond the file's own size, per passing.
-    state.counters["peak_bytes_over_file_per_passing"] =
-        (static_cast<double>(keptKb) * 1024.0 - fileBytes) / static_cast<double>(kPassings);
+    // What the read passings hold afterwards, and the peak beyond the file's own bytes, both
+    // per passing.
+    state.counters["kept_bytes_per_passing"] = static_cast<double>(kept) / passings;
+    state.counters["peak_over_file_per_passing"] =
+        (static_cast<double>(peak) - fileBytes) / passings;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
 }
 BENCHMARK(BM_ReadAndParse)->Unit(benchmark::kMillisecond);
