@@ -9,6 +9,7 @@
 #include "core/model/RunPassingsForm.h"
 #include "tests/fakes/DecoderPassingFile.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/fakes/RunPassingsMessage.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 #include <algorithm>
@@ -45,20 +46,9 @@ std::vector<Key> Keys(const CPassingImport& importer) {
 std::vector<CBasePassing> Sent(ResultManagerEcho& echo) {
     std::vector<CBasePassing> sent;
     for (CMessage* message : echo.MessagesTo(RMCommFixture::kResultManager, DM_AddPassings)) {
-        const uint32_t position = message->GetPosition();
-        message->Rewind();
-        uint32_t runId = 0;
-        uint32_t count = 0;
-        message->GetUInt32(runId).GetUInt32(count);
-        for (uint32_t i = 0; i < count && !message->Failed(); ++i) {
-            uint32_t id = 0;
-            message->GetUInt32(id);
-            CBasePassing passing(id);
-            passing.Serialize(*message, true);
-            sent.push_back(passing);
-        }
-        FUZZ_CHECK(!message->Failed());
-        message->SetPosition(position);
+        const RunPassingsMessage read = RunPassingsMessage::Read(*message);
+        FUZZ_CHECK(read.complete && read.runId == kTarget);
+        sent.insert(sent.end(), read.passings.begin(), read.passings.end());
     }
     return sent;
 }

@@ -13,6 +13,7 @@
 #include "core/model/RunPassingsForm.h"
 #include "tests/fakes/DecoderPassingFile.h"
 #include "tests/fakes/ResultManagerEcho.h"
+#include "tests/fakes/RunPassingsMessage.h"
 #include "tests/fakes/ScopedTimeZone.h"
 #include "tests/support/TempDir.h"
 
@@ -59,21 +60,10 @@ std::vector<CMessage*> SentSince(ResultManagerEcho& echo, size_t mark, uint16_t 
 std::vector<CBasePassing> PassingsSentSince(ResultManagerEcho& echo, size_t mark) {
     std::vector<CBasePassing> sent;
     for (CMessage* message : SentSince(echo, mark, DM_AddPassings)) {
-        const uint32_t position = message->GetPosition();
-        message->Rewind();
-        uint32_t runId = 0;
-        uint32_t count = 0;
-        message->GetUInt32(runId).GetUInt32(count);
-        EXPECT_EQ(runId, kTarget);
-        for (uint32_t i = 0; i < count && !message->Failed(); ++i) {
-            uint32_t id = 0;
-            message->GetUInt32(id);
-            CBasePassing passing(id);
-            passing.Serialize(*message, true);
-            sent.push_back(passing);
-        }
-        EXPECT_FALSE(message->Failed());
-        message->SetPosition(position);
+        const RunPassingsMessage read = RunPassingsMessage::Read(*message);
+        EXPECT_EQ(read.runId, kTarget);
+        EXPECT_TRUE(read.complete);
+        sent.insert(sent.end(), read.passings.begin(), read.passings.end());
     }
     return sent;
 }
