@@ -33,6 +33,10 @@ std::string CPassingImportFinishPage::ClosingText() const {
                                                    static_cast<int>(m_importer.GetAddedCount()),
                                                    static_cast<int>(m_importer.GetSkippedCount()))
                            : std::string();
+    if (m_importer.GetDroppedRecords() > 0 && languages != nullptr) {
+        text += "\n\n" + languages->FormatText("lgMsgGeneral_Passing_Import_Records_Dropped",
+                                               static_cast<int>(m_importer.GetDroppedRecords()));
+    }
     if (!m_importer.GetSkippedFiles().empty()) {
         std::string names;
         for (const std::string& name : m_importer.GetSkippedFiles()) {

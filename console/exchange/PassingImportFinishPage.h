@@ -5,7 +5,7 @@
 #include <string>
 
 // The passing import wizard's last page: Finish adds the window's passings to the run and says
-// what was added, skipped and not read. While a run runs, nothing is added and the page stays.
+// what was added, skipped, dropped as damaged and not read. While a run runs, nothing is added and the page stays.
 class CPassingImportFinishPage : public CPassingImportPage {
 public:
     static constexpr unsigned kTemplateId = 11428;

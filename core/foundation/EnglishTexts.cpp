@@ -2083,6 +2083,7 @@ constexpr LanguagePair kEnglishTexts[] = {
     {"lgMsgGeneral_Passing_Import_Files_Skipped",
      "These files could not be read (missing, unreadable or empty):"},
     {"lgMsgGeneral_Passing_Import_No_Run", "The run no longer exists."},
+    {"lgMsgGeneral_Passing_Import_Records_Dropped", "%d damaged passing records were dropped."},
     {"lgMsgGeneral_Passing_Import_Run_Passings_Pending",
      "The run's passings are still being loaded from the server. Try again in a moment."},
     {"lgMsgGeneral_Passing_Import_Run_Running",

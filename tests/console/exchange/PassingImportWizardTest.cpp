@@ -167,6 +167,9 @@ TEST_F(PassingImportWizardTest, TheTimingPagesCommandImportsTheChosenSpanIntoThe
                   .rtcTime = kNine + int64_t{minute} * 60'000'000,
                   .hits = static_cast<uint16_t>(10 + minute)});
     }
+    // A damaged record: its transponder field is two bytes short.
+    file.Append(DecoderPassingFile::RawRecord(
+        1, {{3, DecoderPassingFile::U16(5)}, {129, DecoderPassingFile::U32(7)}}));
     ASSERT_TRUE(file.Write(Path("stick.k5")));
     m_services.fileDialog.answers = {{true, "", 0, {Path("stick.k5"), Path("gone.k5")}}};
     int result = 0;
@@ -243,6 +246,7 @@ TEST_F(PassingImportWizardTest, TheTimingPagesCommandImportsTheChosenSpanIntoThe
     ASSERT_FALSE(m_services.messageBox.shown.empty());
     EXPECT_EQ(m_services.messageBox.shown.back().text,
               "3 passings added to the run; 0 passings already in the run skipped.\n\n"
+              "1 damaged passing records were dropped.\n\n"
               "These files could not be read (missing, unreadable or empty):\n" +
                   Path("gone.k5"));
     ASSERT_EQ(m_echo.MessagesTo(RMCommFixture::kResultManager, DM_AddPassings).size(), 1u);
