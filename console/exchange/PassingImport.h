@@ -52,7 +52,9 @@ public:
     };
 
     CPassingImport();
-    // Stops the worker and waits for it first.
+    // Stops the worker and waits for it first, as a last resort: an owner stops it before it
+    // destroys the importer, since the worker calls the parser's record operation until it has
+    // stopped.
     ~CPassingImport() override;
 
     // The comm facade and the run that receives the passings; neither is owned. Asks the

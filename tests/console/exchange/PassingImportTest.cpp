@@ -491,14 +491,6 @@ TEST(PassingImportWorkerTest, ClosingWhileA50MegabyteFileIsReadStopsTheWorkerMid
         EXPECT_LT(importer.GetProgress(), 1.0);
         EXPECT_TRUE(importer.GetSkippedFiles().empty()) << "a stopped file is not a bad one";
     }
-    // Destroyed while its worker reads: the destructor stops and joins it.
-    auto importer = std::make_unique<HeldImport>();
-    importer->SetFileList(path);
-    importer->Start();
-    while (!importer->reading.load()) {
-        std::this_thread::yield();
-    }
-    importer.reset();
 }
 
 }  // namespace

@@ -31,15 +31,16 @@
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QTime>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,18 @@ TEST_F(PassingImportWizardTest, ClosingTheWizardWhileItReadsStopsTheWorker) {
     EXPECT_EQ(wizard.DoModal(), IDCANCEL);
     // The worker was stopped and waited for before the wizard returned.
     EXPECT_FALSE(wizard.Importer().IsBusy());
+
+    // A wizard destroyed while its worker reads stops it before the importer goes.
+    auto shown = std::make_unique<CPassingImportDialog>();
+    shown->SetData(&m_echo.Comm());
+    shown->SetRunId(kTarget);
+    shown->show();
+    dynamic_cast<CPassingImportGeneralPage*>(shown->GetPage(0))
+        ->FilesEdit()
+        .SetWindowTextUtf8(Path("big.k5"));
+    shown->OnNext();
+    EXPECT_EQ(shown->GetCurrentIndex(), Pages::kProgress);
+    shown.reset();
 }
 
 }  // namespace
