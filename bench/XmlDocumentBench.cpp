@@ -1,66 +1,17 @@
 // Reading a large settings-style document: parse throughput (from the UTF-16 text, and from the
 // file), and the memory that the document holds and needs at its peak, per byte of the file.
 
+#include "bench/AllocationCounter.h"
 #include "core/foundation/XmlDocument.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "core/foundation/TextEncoding.h"
-
-namespace {
-
-// Bytes allocated through operator new, now and at the highest point since the last reset.
-std::atomic<size_t> g_allocated{0};
-std::atomic<size_t> g_peak{0};
-
-void* Allocate(size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    const size_t now = g_allocated.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-    size_t peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
-    return block;
-}
-
-void Release(void* block) {
-    if (block != nullptr) {
-        g_allocated.fetch_sub(malloc_usable_size(block));
-        std::free(block);
-    }
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-    return Allocate(size);
-}
-void* operator new[](size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* block) noexcept {
-    Release(block);
-}
-void operator delete[](void* block) noexcept {
-    Release(block);
-}
-void operator delete(void* block, size_t) noexcept {
-    Release(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-    Release(block);
-}
 
 namespace {
 
@@ -111,13 +62,13 @@ void BM_LoadSettingsMemory(benchmark::State& state) {
     const std::filesystem::path& file = SettingsPath();
     const double size = static_cast<double>(Settings().size());
     for (auto _ : state) {
-        const size_t before = g_allocated.load();
-        g_peak.store(before);
+        const size_t before = AllocationCounter::ResetPeak();
         CXmlDocument document;
         document.Load(file);
         state.counters["held_per_file_byte"] =
-            static_cast<double>(g_allocated.load() - before) / size;
-        state.counters["peak_per_file_byte"] = static_cast<double>(g_peak.load() - before) / size;
+            static_cast<double>(AllocationCounter::Allocated() - before) / size;
+        state.counters["peak_per_file_byte"] =
+            static_cast<double>(AllocationCounter::Peak() - before) / size;
         state.counters["elements"] = document.GetElementCount();
     }
 }

@@ -23,12 +23,14 @@
 #           translation_files, warning_level_texts, passing_changes, data_feed_view,
 #           data_feed_build, vandrel_stream, vandrel_feed, vandrel_frame, sorvane_line,
 #           competitor_filter, version_answer, diagnostics_event, app_feed_module,
-#           competitor_file, import_template, print_screen, print_table, print_template
+#           competitor_file, import_template, print_screen, print_table, print_template,
+#           passing_import
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail
 if [ $# -lt 2 ] && [ "${1:-}" != all ]; then
-    sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'
+    # The comment block at the top, whatever its length.
+    awk 'NR > 1 && !/^#/ { exit } NR > 1 { sub(/^# ?/, ""); print }' "$0"
     exit 2
 fi
 target=$1

@@ -4,6 +4,7 @@
 #include "console/app/DialogFactory.h"
 #include "console/exchange/ExportCompetitorDialog.h"
 #include "console/exchange/ImportCompetitorDialog.h"
+#include "console/exchange/PassingImportDialog.h"
 
 #include <memory>
 
@@ -22,6 +23,13 @@ void RegisterExchangeDialogs() {
         auto wizard = std::make_unique<CExportCompetitorDialog>();
         wizard->SetData(args.rmComm);
         wizard->SetSource(args.id, ContextList(args.passThrough));
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The passing import wizard for the run the caller names.
+    CDialogFactory::RegisterDialog("CPassingImportDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CPassingImportDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetRunId(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
 }

@@ -32,6 +32,22 @@ bool QtFileDialog::Open(QWidget* owner, const std::string& title, const std::str
     return Run(owner, title, filter, filterIndex, path, QFileDialog::AcceptOpen);
 }
 
+bool QtFileDialog::OpenMany(QWidget* owner, const std::string& title, const std::string& filter,
+                            const std::string& start, std::vector<std::string>& paths) {
+    QFileDialog dialog(owner, QString::fromStdString(title), QString::fromStdString(start),
+                       QString::fromStdString(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    paths.clear();
+    for (const QString& file : dialog.selectedFiles()) {
+        paths.push_back(file.toStdString());
+    }
+    return true;
+}
+
 bool QtFileDialog::Save(QWidget* owner, const std::string& title, const std::string& filter,
                         int& filterIndex, std::string& path) {
     return Run(owner, title, filter, filterIndex, path, QFileDialog::AcceptSave);

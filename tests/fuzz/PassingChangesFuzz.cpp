@@ -18,6 +18,7 @@
 #include "server/data/DataManager.h"
 #include "server/data/DataVersion.h"
 #include "server/data/StoredForms.h"
+#include "tests/fakes/RunPassingsMessage.h"
 #include "tests/fakes/TestPackage.h"
 #include "tests/fuzz/FuzzTarget.h"
 #include "tests/support/TempDir.h"
@@ -234,18 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& message : module.Sent()) {
         if (message->GetId() != DM_ModifyPassings || message->GetDestinationProcess() != kFollower)
             continue;
-        message->Rewind();
-        uint32_t runId = 0;
-        uint32_t count = 0;
-        message->GetUInt32(runId).GetUInt32(count);
-        for (uint32_t i = 0; i < count && !message->Failed(); ++i) {
-            uint32_t id = 0;
-            message->GetUInt32(id);
-            CBasePassing passing(id);
-            passing.Serialize(*message, true);
-            told[id] = Packed(passing);
+        const RunPassingsMessage read = RunPassingsMessage::Read(*message);
+        for (const CBasePassing& passing : read.passings) {
+            told[passing.GetId()] = Packed(passing);
         }
-        FUZZ_CHECK(!message->Failed());
+        FUZZ_CHECK(read.complete);
     }
     for (const auto& [id, packed] : told) {
         FUZZ_CHECK(id < before);

@@ -85,6 +85,18 @@ bool FakeFileDialog::Open(QWidget*, const std::string& title, const std::string&
     return Answer("open", title, filter, &filterIndex, path);
 }
 
+bool FakeFileDialog::OpenMany(QWidget*, const std::string& title, const std::string& filter,
+                              const std::string& start, std::vector<std::string>& paths) {
+    std::vector<std::string> chosen =
+        answers.empty() ? std::vector<std::string>{} : answers.front().paths;
+    std::string path = start;
+    if (!Answer("open many", title, filter, nullptr, path)) {
+        return false;
+    }
+    paths = chosen.empty() ? std::vector<std::string>{path} : chosen;
+    return true;
+}
+
 bool FakeFileDialog::Save(QWidget*, const std::string& title, const std::string& filter,
                           int& filterIndex, std::string& path) {
     return Answer("save", title, filter, &filterIndex, path);

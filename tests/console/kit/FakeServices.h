@@ -36,7 +36,7 @@ public:
 class FakeFileDialog : public IFileDialog {
 public:
     struct Asked {
-        std::string kind;  // "open", "save", "folder"
+        std::string kind;  // "open", "open many", "save", "folder"
         std::string title;
         std::string filter;
         std::string start;
@@ -46,12 +46,16 @@ public:
         bool chosen = false;
         std::string path;
         int filterIndex = 0;
+        // The files an "open many" chooses; `path` alone when empty.
+        std::vector<std::string> paths = {};
     };
     std::deque<Answer> answers;  // when empty: cancelled
     std::vector<Asked> asked;
 
     bool Open(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
               std::string& path) override;
+    bool OpenMany(QWidget* owner, const std::string& title, const std::string& filter,
+                  const std::string& start, std::vector<std::string>& paths) override;
     bool Save(QWidget* owner, const std::string& title, const std::string& filter, int& filterIndex,
               std::string& path) override;
     bool ChooseFolder(QWidget* owner, const std::string& title, std::string& folder) override;
