@@ -91,6 +91,10 @@ void PostThroughRequest(benchmark::State& state, size_t bytes) {
     WaitingExecutor executor;
     CHttpRequest request(executor.Executor());
     DoneReceiver receiver;
+    // One request first, as for the peer: both measure requests on an open connection.
+    request.Send(&receiver, url, &form, 1, "");
+    executor.RunUntil(receiver.done);
+    const size_t connections = StandIn().ConnectionCount();
     for (auto _ : state) {
         request.Send(&receiver, url, &form, 1, "");
         executor.RunUntil(receiver.done);
@@ -100,6 +104,7 @@ void PostThroughRequest(benchmark::State& state, size_t bytes) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["connections"] = static_cast<double>(StandIn().ConnectionCount() - connections);
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) {
@@ -119,6 +124,8 @@ void PostThroughBareCurl(benchmark::State& state, size_t bytes) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Discard);
+    curl_easy_perform(easy);
+    const size_t connections = StandIn().ConnectionCount();
     for (auto _ : state) {
         long status = 0;
         if (curl_easy_perform(easy) != CURLE_OK ||
@@ -128,6 +135,7 @@ void PostThroughBareCurl(benchmark::State& state, size_t bytes) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["connections"] = static_cast<double>(StandIn().ConnectionCount() - connections);
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
 }

@@ -7,13 +7,25 @@
 
 namespace {
 
-// Bytes a URL-encoded value keeps as they are, compared after toupper.
-constexpr const char* kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_.-*";
 constexpr const char* kHexDigits = "0123456789ABCDEF";
 
+// Bytes a URL-encoded value keeps as they are: those whose toupper is one of
+// "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_.-*" (so lower-case letters stay lower case). A table,
+// since a body of megabytes is looked up byte by byte.
+struct KeptBytes {
+    KeptBytes() {
+        for (int byte = 0; byte < 256; ++byte) {
+            const int upper = std::toupper(byte);
+            kept[byte] = upper != 0 &&
+                         std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890_.-*", upper) != nullptr;
+        }
+    }
+    bool kept[256];
+};
+
 bool IsKept(unsigned char byte) {
-    const int upper = std::toupper(byte);
-    return upper != 0 && std::strchr(kUnreserved, upper) != nullptr;
+    static const KeptBytes table;
+    return table.kept[byte];
 }
 
 }  // namespace
@@ -65,6 +77,11 @@ int CHttpForm::Encode(char* buffer, size_t size) const {
         buffer[0] = '\0';
         return 0;
     }
+    EncodeInto(buffer);
+    return 1;
+}
+
+void CHttpForm::EncodeInto(char* buffer) const {
     char* out = buffer;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const auto& [name, value] = m_fields[i];
@@ -89,12 +106,11 @@ int CHttpForm::Encode(char* buffer, size_t size) const {
         }
     }
     *out = '\0';
-    return 1;
 }
 
 std::string CHttpForm::Encode() const {
     std::string text(GetEncodedLength(), '\0');
-    Encode(text.data(), text.size());
+    EncodeInto(text.data());
     text.pop_back();  // the NUL
     return text;
 }

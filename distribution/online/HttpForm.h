@@ -36,5 +36,8 @@ public:
     int IsJson = 0;
 
 private:
+    // Writes the encoded form and its NUL; the buffer holds GetEncodedLength bytes.
+    void EncodeInto(char* buffer) const;
+
     std::vector<std::pair<std::string, std::string>> m_fields;
 };
