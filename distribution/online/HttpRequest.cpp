@@ -130,6 +130,12 @@ struct CHttpRequest::Binding : std::enable_shared_from_this<Binding> {
     void OnTransferDone(CURLcode result);
     // The session's thread: the end, handed to the owner's thread.
     void Finish(bool succeeded);
+    // The session's thread: logs the security problem and tells the receiver.
+    void Refuse(uint32_t problem) {
+        DebugPrint("HTTP request to %s refused: %s %u\r\n", LoggedAddress(url).c_str(),
+                   CHttpConnStatus::SecurityProblemName(problem), problem);
+        Notify([problem](CHttpConnStatus& receiver) { receiver.OnSecurityProblem(problem); });
+    }
     // The session's thread: stops a cancelled binding's transfer.
     void Abort();
 
@@ -240,9 +246,7 @@ void CHttpRequest::Binding::OnTransferDone(CURLcode result) {
     if (result != CURLE_OK) {
         const uint32_t problem = SecurityProblem(result, verifyResult, errorText);
         if (problem != 0) {
-            DebugPrint("HTTP request to %s refused: %s %u\r\n", address.c_str(),
-                       CHttpConnStatus::SecurityProblemName(problem), problem);
-            Notify([problem](CHttpConnStatus& receiver) { receiver.OnSecurityProblem(problem); });
+            Refuse(problem);
         } else {
             DebugPrint("HTTP request to %s failed: %s\r\n", address.c_str(),
                        curl_easy_strerror(result));
@@ -258,10 +262,7 @@ void CHttpRequest::Binding::OnTransferDone(CURLcode result) {
             return;
         }
         if (StartsWithNoCase(url, "https:") && StartsWithNoCase(next, "http:")) {
-            const uint32_t problem = CHttpConnStatus::kProblemHttpsToHttpRedirect;
-            DebugPrint("HTTP request to %s refused: %s %u\r\n", address.c_str(),
-                       CHttpConnStatus::SecurityProblemName(problem), problem);
-            Notify([problem](CHttpConnStatus& receiver) { receiver.OnSecurityProblem(problem); });
+            Refuse(CHttpConnStatus::kProblemHttpsToHttpRedirect);
             Finish(false);
             return;
         }

@@ -75,22 +75,24 @@ Certificate Issue(EVP_PKEY* key, const char* commonName, const char* names, X509
     return certificate;
 }
 
-std::string Pem(X509* certificate) {
+// The PEM text a writer puts into a memory BIO.
+template <typename Write>
+std::string PemOf(Write write) {
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    Check(bio != nullptr && PEM_write_bio_X509(bio.get(), certificate) == 1, "no PEM");
+    Check(bio != nullptr && write(bio.get()) == 1, "no PEM");
     char* data = nullptr;
     const long length = BIO_get_mem_data(bio.get(), &data);
     return std::string(data, static_cast<size_t>(length));
 }
 
+std::string Pem(X509* certificate) {
+    return PemOf([&](BIO* bio) { return PEM_write_bio_X509(bio, certificate); });
+}
+
 std::string Pem(EVP_PKEY* key) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    Check(bio != nullptr &&
-              PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
-          "no PEM");
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio.get(), &data);
-    return std::string(data, static_cast<size_t>(length));
+    return PemOf([&](BIO* bio) {
+        return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    });
 }
 
 }  // namespace
