@@ -4,6 +4,7 @@
 #include "distribution/online/HttpForm.h"
 #include "distribution/online/HttpRequest.h"
 #include "distribution/online/HttpSession.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/QueueExecutor.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/online/OnlineServiceStandIn.h"
@@ -431,6 +432,46 @@ TEST_F(OnlineExchangeTest, ACookieSetForOneRequestIsSentByAnother) {
     ASSERT_TRUE(RunUntilDone(posted));
     EXPECT_EQ(posted.calls.back(), "done ok");
     EXPECT_EQ(m_standIn.Requests().back().Header("Cookie"), "JSESSIONID=4f2a9");
+}
+
+// A failure's log line names the address and the outcome, never the query, the body, a header
+// value or the answer.
+TEST_F(OnlineExchangeTest, LogLinesNameTheAddressWithoutItsQuery) {
+    m_standIn.SetScript("/upload/login.jsp", {500, "stack trace of the service"});
+    DebugCapture capture;
+    CHttpForm form;
+    form.AddField("loginPass", "hunter2");
+    CHttpRequest request(m_executor.Executor());
+    Receiver receiver;
+    ASSERT_EQ(
+        request.Send(&receiver, m_standIn.Url(Endpoint::Http, "/upload/login.jsp?acp=65001&u=ann"),
+                     &form, 1, "Apikey:Rb7nQe2TwHs9"),
+        0);
+    ASSERT_TRUE(RunUntilDone(receiver));
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find(m_standIn.Url(Endpoint::Http, "/upload/login.jsp failed with status 500")),
+              std::string::npos)
+        << text;
+    for (const char* secret : {"acp=65001", "ann", "hunter2", "Rb7nQe2TwHs9", "stack trace"}) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST(HttpConnStatusTest, ProblemsAreNamedAsLogsName) {
+    const std::pair<uint32_t, const char*> names[] = {
+        {12037, "ERROR_INTERNET_SEC_CERT_DATE_INVALID"},
+        {12038, "ERROR_INTERNET_SEC_CERT_CN_INVALID"},
+        {12039, "ERROR_INTERNET_HTTP_TO_HTTPS_ON_REDIR"},
+        {12040, "ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR"},
+        {12044, "ERROR_INTERNET_CLIENT_AUTH_CERT_NEEDED"},
+        {12045, "ERROR_INTERNET_INVALID_CA"},
+        {12168, "ERROR_HTTP_REDIRECT_NEEDS_CONFIRMATION"},
+        {12041, "ERROR_UNKNOWN"},
+        {0, "ERROR_UNKNOWN"},
+    };
+    for (const auto& [problem, name] : names) {
+        EXPECT_STREQ(CHttpConnStatus::SecurityProblemName(problem), name) << problem;
+    }
 }
 
 TEST(OnlineStandInTest, DecodesFormsOfEitherEncoding) {
