@@ -367,7 +367,9 @@ int CHttpRequest::ReleaseBinding() {
         }
         m_binding->receiver = nullptr;
         m_binding->request = nullptr;
-        HttpSession::Get().Post([binding = std::move(m_binding)] { binding->Abort(); });
+        // Nothing of it reaches the receiver any more; the transfer itself may stop at the
+        // session's next turn, so the caller never waits for the session.
+        HttpSession::Get().Defer([binding = std::move(m_binding)] { binding->Abort(); });
         m_binding.reset();
     }
     return 0;

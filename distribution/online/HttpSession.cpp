@@ -78,6 +78,14 @@ HttpSession::~HttpSession() {
 }
 
 bool HttpSession::Post(std::function<void()> call) {
+    return Queue(std::move(call), true);
+}
+
+bool HttpSession::Defer(std::function<void()> call) {
+    return Queue(std::move(call), false);
+}
+
+bool HttpSession::Queue(std::function<void()> call, bool wake) {
     if (!m_thread.joinable()) {
         return false;
     }
@@ -85,7 +93,9 @@ bool HttpSession::Post(std::function<void()> call) {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(std::move(call));
     }
-    curl_multi_wakeup(m_multi);
+    if (wake) {
+        curl_multi_wakeup(m_multi);
+    }
     return true;
 }
 

@@ -35,6 +35,10 @@ public:
     // Any thread: runs the call on the session's thread, soon, in the order handed over.
     // False when the session could not start (libcurl failed): the call never runs.
     bool Post(std::function<void()> call);
+    // Any thread: as Post, but without waking the session: the call runs at the session's next
+    // turn, at the latest a poll period (one second) later. For work that may wait, so that the
+    // caller never pays for a wake-up (a cancel on the user interface thread).
+    bool Defer(std::function<void()> call);
 
     // Session's thread: gives the easy handle the session's cookies, caches and authorities
     // and starts its transfer; done hears its end, unless it is removed first. False when
@@ -52,6 +56,7 @@ private:
     HttpSession();
     ~HttpSession();
 
+    bool Queue(std::function<void()> call, bool wake);
     void Run();
     void Configure(CURL* easy);
     static void Lock(CURL* easy, curl_lock_data data, curl_lock_access access, void* self);
