@@ -8,11 +8,10 @@
 #include "core/foundation/Package.h"
 #include "platform/ui/ZResources.h"
 #include "platform/ui/ZServices.h"
+#include "platform/ui/ZUiThread.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QMetaObject>
 #include <QPushButton>
 
 #include <utility>
@@ -21,11 +20,6 @@ namespace {
 
 constexpr int kWidth = 260;
 constexpr int kHeight = 120;
-
-// Runs the request's calls on the user interface thread.
-void PostToUserInterface(std::function<void()> call) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
-}
 
 std::string ProductName() {
     const CPackage* package = CPackage::Current();
@@ -91,7 +85,7 @@ void CVersionCheckDialog::OnInitDialog() {
     GetDlgItem(kDownloadId)->hide();
     GetDlgItem(kTryAgainId)->hide();
     m_check = std::make_unique<CVersionCheck>(
-        [this](uint32_t state) { PostMessage(kStateMessage, state); }, PostToUserInterface,
+        [this](uint32_t state) { PostMessage(kStateMessage, state); }, ZUiThread::Executor(),
         m_service, ZServices::UrlOpener());
     StartCheck();
     SetTimer(kBusyTimer, kBusyMs);
