@@ -39,7 +39,9 @@ public:
     bool OnLeavePage() override;
     bool CanGoBack() override { return m_canGoBack && m_canGoBack(); }
     bool CanGoNext() override { return !m_canFinish || m_canFinish(); }
-    bool CanCancel() override { return false; }
+    // A page that waits for its file keeps Cancel until the file is written: a view that never
+    // comes must not hold the operator.
+    bool CanCancel() override { return m_canFinish && !m_canFinish(); }
     bool IsFinishPage() override { return true; }
     std::string GetTitle() override;
     std::string GetSubtitle() override;

@@ -31,7 +31,7 @@ ExportSubject ExportSubject::Of(CRMComm* comm, uint32_t id) {
     }
     if ((id & kRunBit) != 0) {
         const CRun* run = comm->FindRun(id);
-        if (run == nullptr) {
+        if (run == nullptr || (run->GetFlags() & CBaseRun::kFlagDeleted) != 0) {
             return subject;
         }
         subject.found = true;
@@ -41,7 +41,7 @@ ExportSubject ExportSubject::Of(CRMComm* comm, uint32_t id) {
         NameGroup(*comm, run->GetEventId(), subject);
     } else if ((id & kMergeBit) != 0) {
         const CMerge* merge = comm->FindMerge(id);
-        if (merge == nullptr) {
+        if (merge == nullptr || merge->IsDeleted()) {
             return subject;
         }
         subject.found = true;

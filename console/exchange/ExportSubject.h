@@ -15,7 +15,7 @@ public:
     static constexpr uint32_t kRunBit = 0x40000000;
     static constexpr uint32_t kMergeBit = 0x20000000;
 
-    // Nothing is found without a comm, or for an id of neither kind.
+    // Nothing is found without a comm, for an id of neither kind, or for a deleted run or merge.
     static ExportSubject Of(CRMComm* comm, uint32_t id);
 
     // The heading texts of the exported page, each with the text of the export's key
