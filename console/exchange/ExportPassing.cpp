@@ -9,11 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-void CExportPassing::SetData(CMain* main, CRMComm* comm) {
-    m_main = main;
-    m_comm = comm;
-}
-
 void CExportPassing::ShowAllColumns() {
     if (m_list == nullptr) {
         return;

@@ -29,11 +29,6 @@ void ShowKey(CZelListCtrl& list, const std::string& key) {
 
 }  // namespace
 
-void CExportResult::SetData(CMain* main, CRMComm* comm) {
-    m_main = main;
-    m_comm = comm;
-}
-
 CExportResult::ColumnSet CExportResult::SetFor(const ExportSubject& subject) {
     if (!subject.found) {
         return kNoSet;

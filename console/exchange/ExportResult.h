@@ -1,13 +1,11 @@
 #pragma once
 
+#include "console/exchange/ExportTarget.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-class CMain;
-class CRMComm;
-class CZelListCtrl;
 class ExportSubject;
 
 // The result export: the result list of a run or merge as its window shows it, written to a CSV,
@@ -15,7 +13,7 @@ class ExportSubject;
 // for, the columns of the run's type or the merge's kind are shown for the writing, and the
 // list gets its own columns, order and widths back afterwards, written or not. User interface
 // thread; the list must outlive the export.
-class CExportResult {
+class CExportResult : public ExportTarget {
 public:
     enum ColumnSet : int {
         kRaceSet,
@@ -25,21 +23,9 @@ public:
         kMergePointSet,
         kNoSet
     };
-    enum class Outcome { kWritten, kNotWritten, kSubjectMissing };
     // The column set the list's columns wait in while the export shows its own.
     static constexpr const char* kTempColumns = "TempColumns";
 
-    // Neither is owned.
-    void SetData(CMain* main, CRMComm* comm);
-    CRMComm* GetComm() const { return m_comm; }
-
-    void SetList(CZelListCtrl* list) { m_list = list; }
-    CZelListCtrl* GetList() const { return m_list; }
-    void SetId(uint32_t id) { m_id = id; }
-    uint32_t GetId() const { return m_id; }
-    void SetFileName(const std::string& fileName) { m_fileName = fileName; }
-    const std::string& GetFileName() const { return m_fileName; }
-    void SetCurrentColumns(bool current) { m_currentColumns = current; }
     void SetShowClass(bool show) { m_showClass = show; }
     void SetShowPoints(bool show) { m_showPoints = show; }
 
@@ -62,12 +48,6 @@ public:
 private:
     void ShowSet(ColumnSet set);
 
-    CMain* m_main = nullptr;
-    CRMComm* m_comm = nullptr;
-    CZelListCtrl* m_list = nullptr;
-    std::string m_fileName;
-    bool m_currentColumns = false;
     bool m_showPoints = true;
     bool m_showClass = true;
-    uint32_t m_id = 0;
 };

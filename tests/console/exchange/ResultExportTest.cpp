@@ -32,6 +32,7 @@
 #include "core/model/Run.h"
 #include "core/model/Track.h"
 #include "core/model/event.h"
+#include "tests/console/exchange/WhileModal.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/ExportedList.h"
@@ -46,7 +47,6 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -168,15 +168,6 @@ protected:
         list.horizontalHeader()->resizeSection(2, 97);
     }
 
-    // Runs the step inside the next modal loop, on the wizard shown.
-    template <typename Wizard>
-    void WhileModal(std::function<void(Wizard&)> step) {
-        QTimer::singleShot(0, [step] {
-            auto* wizard = dynamic_cast<Wizard*>(CZelDialog::ModalStack().back());
-            ASSERT_NE(wizard, nullptr);
-            step(*wizard);
-        });
-    }
     void Shot(QWidget& window, const std::string& name) {
         EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(window, "exchange", name))) << name;
     }

@@ -14,6 +14,7 @@
 #include "console/ui/ZelStyleTable.h"
 #include "core/model/BaseRun.h"
 #include "core/model/Run.h"
+#include "tests/console/exchange/WhileModal.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -21,7 +22,6 @@
 #include "tests/fakes/ResultManagerEcho.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,16 +54,14 @@ TEST(TimingPassingExportTest, ExportPassingsOpensThePassingExportOnTheWindowsRun
         QApplication::processEvents();
         CLapViewListCtrl& passings = window.GetDialog().GetFrame().GetPassingView().GetList();
         bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* wizard = dynamic_cast<CExportPassingDialog*>(CZelDialog::ModalStack().back());
-            ASSERT_NE(wizard, nullptr);
+        WhileModal<CExportPassingDialog>([&](CExportPassingDialog& wizard) {
             opened = true;
-            EXPECT_EQ(wizard->Passing().GetId(), kRun);
-            EXPECT_EQ(wizard->Passing().GetList(), static_cast<CZelListCtrl*>(&passings));
-            auto& general = *dynamic_cast<CExportPassingGeneralPage*>(wizard->GetPage(0));
+            EXPECT_EQ(wizard.Passing().GetId(), kRun);
+            EXPECT_EQ(wizard.Passing().GetList(), static_cast<CZelListCtrl*>(&passings));
+            auto& general = *dynamic_cast<CExportPassingGeneralPage*>(wizard.GetPage(0));
             EXPECT_NE(general.PathEdit().GetWindowTextUtf8().find("Club race - Heat 1."),
                       std::string::npos);
-            wizard->EndDialog(IDCANCEL);
+            wizard.EndDialog(IDCANCEL);
         });
         window.GetDialog().ExportPassings();
         EXPECT_TRUE(opened);
