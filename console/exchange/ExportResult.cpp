@@ -5,14 +5,18 @@
 #include "console/exchange/ExportSubject.h"
 #include "console/ui/ZelListCtrl.h"
 
+#include <cstdio>
+
 namespace {
 
-// The keys of one run of a merge: the prefix and the run's number from 1.
+// The keys of each run of a merge, its number from 1 put into each pattern.
 void AddNumbered(std::vector<std::string>& keys, size_t runCount,
-                 std::initializer_list<const char*> prefixes) {
+                 std::initializer_list<const char*> patterns) {
     for (size_t run = 1; run <= runCount; ++run) {
-        for (const char* prefix : prefixes) {
-            keys.push_back(prefix + std::to_string(run));
+        for (const char* pattern : patterns) {
+            char key[50];
+            std::snprintf(key, sizeof key, pattern, static_cast<int>(run));
+            keys.push_back(key);
         }
     }
 }
@@ -75,15 +79,15 @@ std::vector<std::string> CExportResult::ColumnKeys(ColumnSet set, size_t runCoun
             break;
         case kMergeBestSet:
             keys.insert(keys.end(), {"lgHeader_OverallBestTime", "lgHeader_InSession"});
-            AddNumbered(keys, runCount, {"lgHeader_RunNameBest", "lgHeader_RunName2nd"});
+            AddNumbered(keys, runCount, {"lgHeader_RunNameBest%d", "lgHeader_RunName2nd%d"});
             break;
         case kMergeLapSet:
             keys.insert(keys.end(), {"lgHeader_Laps", "lgHeader_TotalTm", "lgHeader_InSession"});
-            AddNumbered(keys, runCount, {"lgHeader_RunName"});
+            AddNumbered(keys, runCount, {"lgHeader_RunName%d"});
             break;
         case kMergePointSet:
             keys.push_back("lgHeader_TotalPoints");
-            AddNumbered(keys, runCount, {"lgHeader_RunName"});
+            AddNumbered(keys, runCount, {"lgHeader_RunName%d"});
             break;
         case kNoSet:
             break;
