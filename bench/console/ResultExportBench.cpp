@@ -3,7 +3,7 @@
 // lap-time view is opened, each with the peak memory it adds beside the file's size; a 500-row
 // race result written in the four formats with the column set swapped in and back. Each beside a
 // plain fwrite of the same file's bytes; the lap-time files' writing also alone, the view held.
-#include "bench/ProcessMemory.h"
+#include "bench/console/FileExportMeasure.h"
 #include "console/controls/RMListCtrl.h"
 #include "console/exchange/ExportFileChoice.h"
 #include "console/exchange/ExportLaptimes.h"
@@ -20,9 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -129,34 +127,12 @@ Race& SharedRace() {
     return race;
 }
 
-void Measure(benchmark::State& state, const std::string& path, const std::function<bool()>& write) {
-    long extraKb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
-        const long before = StatusKb("VmRSS:");
-        state.ResumeTiming();
-        if (!write()) {
-            state.SkipWithError("not written");
-            break;
-        }
-        state.PauseTiming();
-        extraKb = std::max(extraKb, StatusKb("VmHWM:") - before);
-        state.ResumeTiming();
-    }
-    std::error_code error;
-    const auto bytes = static_cast<double>(std::filesystem::file_size(path, error));
-    state.counters["bytes"] = bytes;
-    state.counters["peak_extra_mb"] = static_cast<double>(extraKb) / 1024.0;
-    state.counters["peak_per_file_byte"] = bytes > 0 ? extraKb * 1024.0 / bytes : 0.0;
-}
-
 // From opening the run's lap-time view to the file written, as leaving the wizard's page does.
 void LaptimeExport(benchmark::State& state, const char* name) {
     Race& race = SharedRace();
     TempDir folder;
     const std::string path = (folder.Path() / name).string();
-    Measure(state, path, [&] {
+    MeasureFileExport(state, path, [&] {
         CExportLaptimes laptimes;
         laptimes.SetDataSource(nullptr, &race.Echo().Comm());
         laptimes.SetRunId(kRun);
@@ -192,7 +168,7 @@ void LaptimeWriting(benchmark::State& state, const char* name) {
     race.Echo().Answer();
     const ExportSubject run = ExportSubject::Of(&race.Echo().Comm(), kRun);
     const ExportFileChoice choice(ExportFileChoice::kLaptimes);
-    Measure(state, path, [&] {
+    MeasureFileExport(state, path, [&] {
         return choice.Write(laptimes, path, run, "lgHeader_Laptimes_of", "lgLabel_On");
     });
 }
@@ -215,7 +191,7 @@ void PlainWrite(benchmark::State& state, const char* name,
     export_(exported);
     const std::string bytes = ReadBytes(exported);
     const std::string path = (folder.Path() / "plain").string();
-    Measure(state, path, [&] {
+    MeasureFileExport(state, path, [&] {
         FILE* file = std::fopen(path.c_str(), "wb");
         const bool written =
             file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
@@ -253,7 +229,8 @@ void ResultExport(benchmark::State& state, const char* name) {
     result.SetList(&list);
     result.SetId(kRun);
     result.SetFileName(path);
-    Measure(state, path, [&] { return result.Export() == CExportResult::Outcome::kWritten; });
+    MeasureFileExport(state, path,
+                      [&] { return result.Export() == CExportResult::Outcome::kWritten; });
 }
 
 void BM_Result500Csv(benchmark::State& state) {
