@@ -1,7 +1,7 @@
 // Exporting a long list: 10,000 rows of 12 columns to CSV and to HTML, beside one plain write of
 // as many bytes as the CSV file (through the same temporary file, flush and rename), each with
 // the peak memory it adds; and a 50-page list written as PDF.
-#include "bench/ProcessMemory.h"
+#include "bench/console/FileExportMeasure.h"
 #include "bench/console/ListPdfBaseline.h"
 #include "console/ui/ListExport.h"
 #include "core/foundation/FileFunctions.h"
@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -25,23 +24,7 @@ const FakeListSource& Shared() {
 void Measure(benchmark::State& state, const std::function<bool(const std::string&)>& write) {
     TempDir folder;
     const std::string path = (folder.Path() / "export").string();
-    long extraKb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetPeak();
-        const long before = StatusKb("VmRSS:");
-        state.ResumeTiming();
-        if (!write(path)) {
-            state.SkipWithError("not written");
-            break;
-        }
-        state.PauseTiming();
-        extraKb = std::max(extraKb, StatusKb("VmHWM:") - before);
-        state.ResumeTiming();
-    }
-    std::error_code error;
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, error));
-    state.counters["peak_extra_mb"] = static_cast<double>(extraKb) / 1024.0;
+    MeasureFileExport(state, path, [&] { return write(path); });
 }
 
 void BM_ExportCsv(benchmark::State& state) {

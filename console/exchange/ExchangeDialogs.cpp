@@ -3,6 +3,9 @@
 #include "console/app/ContextList.h"
 #include "console/app/DialogFactory.h"
 #include "console/exchange/ExportCompetitorDialog.h"
+#include "console/exchange/ExportDialog.h"
+#include "console/exchange/ExportLaptimesDialog.h"
+#include "console/exchange/ExportPassingDialog.h"
 #include "console/exchange/ImportCompetitorDialog.h"
 #include "console/exchange/PassingImportDialog.h"
 
@@ -31,5 +34,26 @@ void RegisterExchangeDialogs() {
         wizard->SetData(args.rmComm);
         wizard->SetRunId(args.id);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The result export for a result window's run or merge and its list.
+    CDialogFactory::RegisterDialog("CExportDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CExportDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetMain(args.main);
+        wizard->SetSource(args.id, ContextList(args.passThrough));
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The lap-time export of the result page's run.
+    CDialogFactory::RegisterDialog("CExportLaptimesDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CExportLaptimesDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetMain(args.main);
+        wizard->SetRunId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The passing export of the timing window's run and passing list.
+    CDialogFactory::RegisterDialog("CExportPassingDialog", [](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(std::make_unique<CExportPassingDialog>(
+            args.main, args.rmComm, ContextList(args.passThrough), args.id));
     });
 }

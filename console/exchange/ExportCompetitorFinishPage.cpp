@@ -2,15 +2,11 @@
 
 #include "console/app/WizardFrameDialog.h"
 #include "console/exchange/ExportCompetitorData.h"
+#include "console/exchange/FileField.h"
 #include "core/foundation/Languages.h"
-#include "platform/ui/IMessageBox.h"
-#include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZResources.h"
-#include "platform/ui/ZServices.h"
-#include "platform/ui/ZTypes.h"
 
 #include <QAbstractButton>
-#include <QUrl>
 
 #include <utility>
 
@@ -38,14 +34,7 @@ QAbstractButton& CExportCompetitorFinishPage::OpenFileBox() const {
 
 bool CExportCompetitorFinishPage::OnLeavePage() {
     if (OpenFileBox().isChecked()) {
-        const std::string url =
-            QUrl::fromLocalFile(QString::fromStdString(m_data.GetPath())).toString().toStdString();
-        if (!ZServices::UrlOpener().Open(url)) {
-            ZServices::MessageBox().Show(
-                this, CLanguages::CurrentText("lgMsgGeneral_Unable_to_open_exported_file"),
-                CLanguages::CurrentText("lgTitle_Open_Export_File_Error"),
-                MB_OK | MB_ICONINFORMATION);
-        }
+        OpenExportedFile(this, m_data.GetPath());
     }
     return true;
 }

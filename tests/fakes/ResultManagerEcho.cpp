@@ -130,6 +130,11 @@ void ResultManagerEcho::SetLapTimeResults(uint32_t runId,
     Resend("lgView_Results", runId, resultviews::LapTimeResultRows(m_lapTimeResults[runId]));
 }
 
+void ResultManagerEcho::SetLapTimeRows(uint32_t runId, size_t sectionCount,
+                                       std::vector<resultviews::LapTimesRow> rows) {
+    m_lapTimes[runId] = {sectionCount, std::move(rows)};
+}
+
 void ResultManagerEcho::SetCorrectionResults(uint32_t runId,
                                              std::vector<resultviews::CorrectionResultRow> rows) {
     m_correctionResults[runId] = std::move(rows);
@@ -753,6 +758,10 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
         m_viewSubscriptions.push_back({viewId, 0, name});
         columns = resultviews::TxTranslationColumns();
         rows = TxTranslationRows();
+    } else if (const auto laps = m_lapTimes.find(runId);
+               name == "lgView_LapTimes" && laps != m_lapTimes.end()) {
+        columns = resultviews::LapTimesColumns(laps->second.first);
+        rows = resultviews::LapTimesRows(laps->second.second, laps->second.first);
     } else if (name == "lgView_RunInfo" && m_runInfo.count(runId) != 0) {
         m_viewSubscriptions.push_back({viewId, runId, name});
         columns = resultviews::RunInfoColumns();

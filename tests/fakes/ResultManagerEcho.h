@@ -31,6 +31,8 @@
 //     its rows again when a competitor is added to the run; one of "lgView_Competitors" with a
 //     scripted run's, event's or the database's the competitors of that owner, and one of
 //     "lgView_CompetitorClass" their classes with their counts;
+//   - a subscription of "lgView_LapTimes" with a run's "UniqueID" gets the run's scripted laps,
+//     one row per lap with a column per section;
 //   - a subscription of "lgView_RunInfo" or "lgView_Results" with the run's "UniqueID" gets the
 //     run's scripted columns and rows (of the timing, the finish or the plain results), one of
 //     "lgView_ResultsOfLap" those of its "LeadLap", one of "lgView_MergeResults" with a merge's
@@ -130,6 +132,10 @@ public:
     // A run's results as the correction editor reads them ("lgView_Results"); set again, they go
     // to the views subscribed as all rows.
     void SetCorrectionResults(uint32_t runId, std::vector<resultviews::CorrectionResultRow> rows);
+    // The lap-time view of a run ("lgView_LapTimes"): one row per lap, the first cell the
+    // competitor's id, and one "lgHeader_Sec_" column per section.
+    void SetLapTimeRows(uint32_t runId, size_t sectionCount,
+                        std::vector<resultviews::LapTimesRow> rows);
     // The announcements view of a run or merge ("lgView_Announcements").
     void SetAnnouncementRows(uint32_t ownerId, std::vector<resultviews::AnnouncementRow> rows);
     // SetRunInfo, and every subscription of the run's information gets all rows again at once.
@@ -264,6 +270,8 @@ private:
     std::vector<ViewSubscription> m_viewSubscriptions;
     std::map<uint32_t, std::vector<resultviews::LapTimeResultRow>> m_lapTimeResults;
     std::map<uint32_t, std::vector<resultviews::CorrectionResultRow>> m_correctionResults;
+    // The lap-time views: the number of sections and the laps, by run.
+    std::map<uint32_t, std::pair<size_t, std::vector<resultviews::LapTimesRow>>> m_lapTimes;
     std::map<uint32_t, std::vector<resultviews::AnnouncementRow>> m_announcementRows;
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;

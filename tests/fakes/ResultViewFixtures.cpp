@@ -114,6 +114,45 @@ Bytes LapTimeResultRows(const std::vector<LapTimeResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes LapTimesColumns(size_t sectionCount) {
+    std::vector<Column> columns = {{0, "lgHeader_ResultID", "ResultID"},
+                                   {3, "lgHeader_TimeOfDay", "Time of Day", 255, 80},
+                                   {1, "lgHeader_LeadLap", "Lead Lap"},
+                                   {1, "lgHeader_Lap", "Lap"},
+                                   {3, "lgHeader_Laptime", "Lap Time", 255, 85},
+                                   {3, "lgHeader_Speed", "Speed", 255, 70},
+                                   {3, "lgHeader_Gap", "Gap", 255, 70},
+                                   {1, "lgHeader_Hits", "Hits"},
+                                   {1, "lgHeader_Strength", "Strength"},
+                                   {1, "lgHeader_Noise", "Noise"}};
+    for (size_t section = 1; section <= sectionCount; ++section) {
+        columns.push_back(
+            {3, "lgHeader_Sec_" + std::to_string(section), "S" + std::to_string(section), 255, 70});
+    }
+    return ColumnBlock({}, columns);
+}
+
+Bytes LapTimesRows(const std::vector<LapTimesRow>& rows, size_t sectionCount) {
+    std::vector<Bytes> rowBytes;
+    for (const LapTimesRow& row : rows) {
+        std::vector<Bytes> cells = {DWordCell(row.competitorId),
+                                    StringCell(row.timeOfDay),
+                                    IntegerCell(row.leadLap),
+                                    IntegerCell(row.lap),
+                                    StringCell(row.lapTime, row.lapTimeMark),
+                                    StringCell(row.speed),
+                                    StringCell(""),
+                                    IntegerCell(row.hits),
+                                    IntegerCell(row.hits / 2),
+                                    IntegerCell(row.hits / 4)};
+        for (size_t section = 0; section < sectionCount; ++section) {
+            cells.push_back(StringCell(section < row.sections.size() ? row.sections[section] : ""));
+        }
+        rowBytes.push_back(Row(row.id, 0, Cat(cells)));
+    }
+    return Update({}, rowBytes);
+}
+
 Bytes AnnouncementColumns() {
     return ColumnBlock({}, {{4, "lgHeader_Time", "Time", 255, 70},
                             {3, "lgHeader_Type", "Type", 255, 190, 0},

@@ -97,6 +97,27 @@ struct CorrectionResultRow {
 Bytes CorrectionResultColumns();
 Bytes CorrectionResultRows(const std::vector<CorrectionResultRow>& rows);
 
+// One lap of a run's lap-time view ("lgView_LapTimes"): the competitor whose lap it is (the
+// row's first cell), the lap's times and counts as texts, the mark code of its lap time cell and
+// the section times.
+struct LapTimesRow {
+    int32_t id;
+    uint32_t competitorId;
+    std::string timeOfDay;
+    int32_t leadLap;
+    int32_t lap;
+    std::string lapTime;
+    std::string speed;
+    std::vector<std::string> sections = {};
+    uint8_t lapTimeMark = 0;
+    int32_t hits = 0;
+};
+// That view's column block (result id, time of day, lead lap, lap, lap time, speed, gap, hits,
+// strength, noise, then "lgHeader_Sec_<n>" for each section from 1), and the payload of its
+// rows.
+Bytes LapTimesColumns(size_t sectionCount);
+Bytes LapTimesRows(const std::vector<LapTimesRow>& rows, size_t sectionCount);
+
 // One line of a run's or merge's announcements view, the row id being the announcement's key.
 struct AnnouncementRow {
     int32_t id;

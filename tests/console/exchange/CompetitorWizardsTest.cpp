@@ -34,6 +34,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
+#include "tests/console/exchange/WhileModal.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
@@ -103,15 +104,6 @@ protected:
     }
     ~CompetitorWizardsTest() override { CZelStyleTable::SetCurrent(nullptr); }
 
-    // Runs the step inside the next modal loop, on the wizard shown.
-    template <typename Wizard>
-    void WhileModal(std::function<void(Wizard&)> step) {
-        QTimer::singleShot(0, [step] {
-            auto* wizard = dynamic_cast<Wizard*>(CZelDialog::ModalStack().back());
-            ASSERT_NE(wizard, nullptr);
-            step(*wizard);
-        });
-    }
     std::string Shot(QWidget& window, const std::string& name) {
         const std::string path = Screenshot::Write(window, "exchange", name);
         EXPECT_TRUE(Screenshot::IsNotBlank(path)) << name;
