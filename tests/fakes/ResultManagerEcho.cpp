@@ -199,6 +199,11 @@ void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
     m_mergeRows[mergeId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetGridResults(uint32_t ownerId,
+                                       std::vector<resultviews::GridResultRow> rows) {
+    m_gridResults[ownerId] = std::move(rows);
+}
+
 void ResultManagerEcho::SetClassResults(uint32_t ownerId,
                                         std::vector<resultviews::ClassResultRow> rows) {
     m_classResults[ownerId] = std::move(rows);
@@ -642,6 +647,8 @@ void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
             record.SetFirstName(r.firstName);
             record.SetLastName(r.lastName);
             record.SetStatus(r.status);
+            record.SetClass(r.className);
+            record.SetRegistration(r.registration);
             record.GetMainCell().SetValueC(r.points);
             record.Serialize(b, false);
         }
@@ -698,7 +705,11 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     Bytes columns;
     Bytes rows;
     if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
-        m_classResults.count(runId) != 0) {
+        m_gridResults.count(runId) != 0) {
+        columns = resultviews::GridResultColumns();
+        rows = resultviews::GridResultRows(m_gridResults[runId]);
+    } else if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
+               m_classResults.count(runId) != 0) {
         columns = resultviews::ClassResultColumns();
         rows = resultviews::ClassResultRows(m_classResults[runId]);
     } else if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {

@@ -122,6 +122,10 @@ public:
     // class column and row values, as the points calculation reads them, in place of the others
     // for that id; the rows go in the order given.
     void SetClassResults(uint32_t ownerId, std::vector<resultviews::ClassResultRow> rows);
+    // The results of a run ("lgView_Results") or a merge ("lgView_MergeResults") with both
+    // positions and the lap times, as the starting grid reads them, in place of the others for
+    // that id; the rows go in the order given.
+    void SetGridResults(uint32_t ownerId, std::vector<resultviews::GridResultRow> rows);
     // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
     void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
     // A qualifying's results with lap times as times, in place of SetResults' for that run; every
@@ -268,6 +272,7 @@ private:
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::map<uint32_t, std::vector<resultviews::ClassResultRow>> m_classResults;
+    std::map<uint32_t, std::vector<resultviews::GridResultRow>> m_gridResults;
     std::vector<std::string> m_journal;
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;
