@@ -1,0 +1,48 @@
+#pragma once
+
+#include "console/ui/ZelWizardPageCallback.h"
+
+#include <string>
+
+class CRMComm;
+class CRMTreeCtrl;
+class CStartingGridCreator;
+class QCheckBox;
+
+// The starting-grid wizard's first page: the run whose grid is built, and whether only the
+// run's own competitors are placed.
+class CStartingGridGeneralPage : public CZelWizardPageCallback {
+public:
+    static constexpr unsigned kTemplateId = 11151;
+    static constexpr int kTreeId = 11305;
+    static constexpr int kOnlyInRunId = 11319;
+    static constexpr int kNoteId = 11320;
+
+    // Neither is owned; both outlive the page.
+    CStartingGridGeneralPage(CRMComm* comm, CStartingGridCreator* creator,
+                             QWidget* parent = nullptr);
+    ~CStartingGridGeneralPage() override;
+
+    CRMTreeCtrl& Tree() const;
+    QCheckBox& OnlyInRun() const;
+
+    // IWizardPage
+    void ActivatePage(bool current) override;
+    bool OnLeavePage() override;
+    bool CanGoBack() override { return true; }
+    bool CanGoNext() override { return true; }
+    bool CanCancel() override { return true; }
+    std::string GetTitle() override;
+    std::string GetSubtitle() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    static unsigned RegisterTemplate();
+    void OnSelect();
+    void RefreshCheckBox();
+
+    CRMComm* m_comm;
+    CStartingGridCreator* m_creator;
+};
