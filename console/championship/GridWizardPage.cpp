@@ -23,11 +23,20 @@ std::optional<uint32_t> EventAbove(CRMComm* comm, uint32_t id) {
         groupId = merge->GetEventId();
     }
     const Cevent* group = comm->FindEvent(groupId);
-    if (group == nullptr || group->GetParentId() == 0 ||
+    if (group == nullptr || group->GetParentId() == CBaseEvent::kNoId ||
         comm->FindEvent(group->GetParentId()) == nullptr) {
         return std::nullopt;
     }
     return group->GetParentId();
+}
+
+void ShowAround(CRMTreeCtrl& tree, CRMComm* comm, uint32_t id) {
+    tree.SetOptions(false, false, false, true);
+    if (const std::optional<uint32_t> event = EventAbove(comm, id)) {
+        tree.SetEventFilter(*event, true);
+    } else {
+        tree.AttachStore(true);
+    }
 }
 
 GridWizardRules::TreeSelection Selection(CRMComm* comm, const CRMTreeCtrl& tree, bool merges) {
@@ -60,12 +69,9 @@ void Refuse(QWidget* owner, const GridWizardRules::Refusal& refusal, unsigned ic
                                  CLanguages::CurrentText(refusal.captionKey), MB_OK | icon);
 }
 
-std::string Format(const std::string& text, const std::string& name) {
-    const size_t at = text.find("%s");
-    if (at == std::string::npos) {
-        return text;
-    }
-    return text.substr(0, at) + name + text.substr(at + 2);
+std::string TextWith(const std::string& key, const std::string& argument) {
+    const CLanguages* languages = CLanguages::Current();
+    return languages != nullptr ? languages->GetTextArg(key, argument) : key;
 }
 
 }  // namespace GridWizardPage

@@ -61,16 +61,17 @@ void CStartingGridGeneralPage::OnInitDialog() {
     tree.SetData(m_comm);
     tree.LoadImages(GetImageBitmapId());
     tree.ShowMergesAndRuns(false, true);
-    tree.AttachStore(true);
+    connect(&tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelect(); });
+}
+
+void CStartingGridGeneralPage::FillTree() {
+    CRMTreeCtrl& tree = Tree();
     const uint32_t target = m_creator->GetRunId();
-    const uint32_t around = target != GridWizardRules::kNoId ? target : m_creator->GetSource();
-    if (const std::optional<uint32_t> event = GridWizardPage::EventAbove(m_comm, around)) {
-        tree.SetEventFilter(*event, true);
-    }
+    GridWizardPage::ShowAround(tree, m_comm,
+                               target != GridWizardRules::kNoId ? target : m_creator->GetSource());
     if (target != GridWizardRules::kNoId) {
         tree.SelectRun(target);
     }
-    connect(&tree, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelect(); });
 }
 
 void CStartingGridGeneralPage::OnSelect() {
@@ -90,15 +91,19 @@ void CStartingGridGeneralPage::RefreshCheckBox() {
     box.setEnabled(state.enabled);
     GetDlgItem(kNoteId)->setEnabled(state.enabled);
     if (target.has_value()) {
-        box.setText(QString::fromStdString(
-            GridWizardPage::Format(CLanguages::CurrentText(state.textKey), target->name)));
+        box.setText(QString::fromStdString(GridWizardPage::TextWith(state.textKey, target->name)));
     }
 }
 
 void CStartingGridGeneralPage::ActivatePage(bool current) {
-    if (current) {
-        RefreshCheckBox();
+    if (!current) {
+        return;
     }
+    if (!m_filled) {
+        m_filled = true;
+        FillTree();
+    }
+    RefreshCheckBox();
 }
 
 bool CStartingGridGeneralPage::OnLeavePage() {

@@ -40,9 +40,12 @@ protected:
 
 private:
     static unsigned RegisterTemplate();
+    // Shows the target's event with the target selected, once the page is first shown.
+    void FillTree();
     void OnSelect();
     void RefreshCheckBox();
 
     CRMComm* m_comm;
     CStartingGridCreator* m_creator;
+    bool m_filled = false;
 };

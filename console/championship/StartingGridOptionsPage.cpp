@@ -47,7 +47,7 @@ unsigned CStartingGridOptionsPage::RegisterTemplate() {
     page.controls = {
         At(kMethodLabelId, Kind::kStatic, "lgLabel_Select_the_Starting_Grid_Method", 10, 6, 160,
            10),
-        At(kMethodId, Kind::kComboBox, "", 175, 4, 185, 100),
+        At(kMethodId, Kind::kComboBox, "", 175, 4, 185, 14),
         At(kFirstLabelId, Kind::kStatic, "", 10, 24, 170, 10),
         {kFirstTreeId, Kind::kCustom, "", T::At(10, 36, 170, 140), 0, kTreeClass},
         At(kSecondLabelId, Kind::kStatic, "", 190, 24, 170, 10),
@@ -106,16 +106,15 @@ void CStartingGridOptionsPage::OnInitDialog() {
     }
     FirstTree().ShowMergesAndRuns(false, true);
     SecondTree().ShowMergesAndRuns(true, true);
-    FirstTree().AttachStore(true);
-    SecondTree().AttachStore(true);
     connect(&Method(), QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this](int) { SetTimer(kLayoutTimer, kLayoutDelayMs); });
 }
 
 void CStartingGridOptionsPage::ActivatePage(bool current) {
-    if (current) {
-        SetTimer(kLayoutTimer, kLayoutDelayMs);
+    if (!current) {
+        return;
     }
+    SetTimer(kLayoutTimer, kLayoutDelayMs);
 }
 
 void CStartingGridOptionsPage::OnTimer(uint32_t id) {
@@ -142,9 +141,8 @@ void CStartingGridOptionsPage::ApplyLayout() {
     m_firstTreeVisible = layout.firstTreeVisible;
     m_firstTreeMerges = layout.firstTreeMerges;
 
-    const std::optional<uint32_t> event = GridWizardPage::EventAbove(m_comm, target);
     FirstTree().ShowMergesAndRuns(layout.firstTreeMerges, true);
-    FirstTree().SetEventFilter(event.value_or(0), true);
+    GridWizardPage::ShowAround(FirstTree(), m_comm, target);
     for (const int id : {kFirstLabelId, kFirstTreeId}) {
         GetDlgItem(id)->setVisible(layout.firstTreeVisible);
     }
@@ -157,7 +155,7 @@ void CStartingGridOptionsPage::ApplyLayout() {
     first.setWidth(layout.firstTreeWide ? second.right() - first.left() + 1 : second.width());
     FirstTree().setGeometry(first);
     if (layout.secondTreeVisible) {
-        SecondTree().SetEventFilter(event.value_or(0), true);
+        GridWizardPage::ShowAround(SecondTree(), m_comm, target);
         Label(kSecondLabelId)
             .SetWindowTextUtf8(CLanguages::CurrentText(layout.secondLabelKey) + ":");
         const uint32_t even = m_creator->GetSecondSource();

@@ -10,6 +10,8 @@
 #include "platform/ui/ZTypes.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 CStartingGridWizardDialog::CStartingGridWizardDialog(QWidget* parent)
     : CWizardFrameDialog(parent) {}
@@ -38,9 +40,15 @@ void CStartingGridWizardDialog::AddPages() {
                           (group != nullptr ? group->GetEventName() : std::string()) + " - " +
                           run->GetRunName());
     }
+    std::vector<std::unique_ptr<CZelWizardPageCallback>> pages;
     if (!m_creator.GetDirectMode()) {
-        AddPage(std::make_unique<CStartingGridGeneralPage>(comm, &m_creator));
-        AddPage(std::make_unique<CStartingGridOptionsPage>(comm, &m_creator));
+        pages.push_back(std::make_unique<CStartingGridGeneralPage>(comm, &m_creator));
+        pages.push_back(std::make_unique<CStartingGridOptionsPage>(comm, &m_creator));
     }
-    AddPage(std::make_unique<CStartingGridFinishPage>(m_main, comm, &m_creator));
+    pages.push_back(std::make_unique<CStartingGridFinishPage>(m_main, comm, &m_creator));
+    for (std::unique_ptr<CZelWizardPageCallback>& page : pages) {
+        // The run trees build their images from the frame's record picture.
+        page->SetImageBitmapId(GetImageBitmapId());
+        AddPage(std::move(page));
+    }
 }

@@ -387,6 +387,30 @@ TEST_F(StartingGridDialogTest, TheCommandsActOnTheSelectedRowAndSaveAfter) {
     EXPECT_EQ(m_echo.Comm().FindCompetitor(kRun, 1)->GetStartPosition(), 1);
 }
 
+TEST_F(StartingGridDialogTest, InvertTopAsksForTheCountAndLayoutOpensItsDialog) {
+    TestProfile profile;
+    Script({1, 2, 3, 4, 5});
+    std::unique_ptr<CStartingGridDialog> editor = Editor();
+    InvertTop(*editor, "3");
+    EXPECT_EQ(Grid(editor->Grid()), "32145");
+    EXPECT_EQ(profile.Profile().GetProfileString("Starting Grid", "Invert Top", ""), "3");
+    InvertTop(*editor, "5", false);
+    EXPECT_EQ(Grid(editor->Grid()), "32145") << "Cancel changes nothing";
+    EXPECT_EQ(profile.Profile().GetProfileString("Starting Grid", "Invert Top", ""), "3");
+
+    // The layout dialog gets the editor's comm: it shows the server's layout.
+    std::string shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* layout = dynamic_cast<CStartingGridLayoutDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(layout, nullptr);
+        shown = layout->Combo(CStartingGridLayoutDialog::kOddRowsId).GetWindowTextUtf8();
+        QTest::mouseClick(layout->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    editor->OnCommand(CStartingGridDialog::kGridLayout);
+    EXPECT_EQ(shown, "2 Competitors");
+    EXPECT_TRUE(m_echo.SettingsWritten().empty());
+}
+
 TEST_F(StartingGridDialogTest, TheContextMenuAndCommentEditing) {
     Script({1, 2, 3});
     std::unique_ptr<CStartingGridDialog> editor = Editor();
