@@ -79,9 +79,27 @@ void CStartingGridGeneralPage::OnSelect() {
     RefreshCheckBox();
 }
 
+void CStartingGridGeneralPage::OnCompetitorsChanged(int32_t, CCompetitorsSubject*, int64_t) {
+    RefreshCheckBox();
+}
+
+void CStartingGridGeneralPage::OnSubjectDestroyed(CCompetitorsSubject* subject) {
+    if (subject == m_watched) {
+        m_watched = nullptr;
+    }
+}
+
 void CStartingGridGeneralPage::RefreshCheckBox() {
     std::optional<GridWizardRules::RunChoice> target;
     if (CRun* run = m_comm != nullptr ? m_comm->FindRun(m_creator->GetRunId()) : nullptr) {
+        if (run != m_watched) {
+            if (m_watched != nullptr) {
+                CCompetitorsObserver::Detach(m_watched);
+            }
+            m_watched = run;
+            // Tells at once when the list is open already, else once it has arrived.
+            CCompetitorsObserver::Attach(run);
+        }
         target = GridWizardRules::RunChoice{
             run->GetRunName(), m_comm->GetCompetitorCount(run->GetId()), run->GetFlags()};
     }

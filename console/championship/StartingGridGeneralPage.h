@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ui/ZelWizardPageCallback.h"
+#include "core/model/CompetitorsObserver.h"
 
 #include <string>
 
@@ -10,8 +11,9 @@ class CStartingGridCreator;
 class QCheckBox;
 
 // The starting-grid wizard's first page: the run whose grid is built, and whether only the
-// run's own competitors are placed.
-class CStartingGridGeneralPage : public CZelWizardPageCallback {
+// run's own competitors are placed. It keeps the chosen run's competitors loaded, so that the
+// check box and the next page see how many it has.
+class CStartingGridGeneralPage : public CZelWizardPageCallback, public CCompetitorsObserver {
 public:
     static constexpr unsigned kTemplateId = 11151;
     static constexpr int kTreeId = 11305;
@@ -35,6 +37,10 @@ public:
     std::string GetTitle() override;
     std::string GetSubtitle() override;
 
+    void OnCompetitorsChanged(int32_t kind, CCompetitorsSubject* subject,
+                              int64_t requestNumber) override;
+    void OnSubjectDestroyed(CCompetitorsSubject* subject) override;
+
 protected:
     void OnInitDialog() override;
 
@@ -48,4 +54,6 @@ private:
     CRMComm* m_comm;
     CStartingGridCreator* m_creator;
     bool m_filled = false;
+    // The run whose competitors are kept loaded.
+    CCompetitorsSubject* m_watched = nullptr;
 };

@@ -301,6 +301,30 @@ std::vector<CMessage*> ResultManagerEcho::MessagesTo(uint16_t module, int32_t id
     return messages;
 }
 
+void ResultManagerEcho::ForEachCompetitorSent(
+    size_t from, const std::function<void(uint16_t, const CBaseCompetitor&)>& each) const {
+    const std::vector<CMessage*> sent = Sent();
+    for (size_t i = from; i < sent.size(); ++i) {
+        CMessage& message = *sent[i];
+        if (message.GetId() != DM_AddCompetitor && message.GetId() != DM_ModifyCompetitor) {
+            continue;
+        }
+        const uint32_t position = message.GetPosition();
+        message.Rewind();
+        uint32_t owner = 0;
+        int32_t count = 0;
+        message.GetUInt32(owner).GetInt32(count);
+        for (int32_t n = 0; n < count && !message.Failed(); ++n) {
+            uint32_t id = 0;
+            message.GetUInt32(id);
+            CBaseCompetitor competitor;
+            competitor.Serialize(message, true);
+            each(message.GetId(), competitor);
+        }
+        message.SetPosition(position);
+    }
+}
+
 std::vector<std::pair<std::string, std::string>> ResultManagerEcho::SettingsWritten() const {
     std::vector<std::pair<std::string, std::string>> settings;
     for (CMessage* message : Sent()) {

@@ -57,6 +57,7 @@
 // Every message is written down in the journal, and every record committed in the commits. While
 // held, nothing is read or answered, so that a test sees a window between its commit and the
 // server's answer.
+class CBaseCompetitor;
 class CCompetitorsObserver;
 
 class ResultManagerEcho : public RMCommFixture {
@@ -184,6 +185,11 @@ public:
     const std::vector<Commit>& Commits() const { return m_commits; }
     // The messages the comm sent to the module, only those of the id when one is given, in order.
     std::vector<CMessage*> MessagesTo(uint16_t module, int32_t id = -1) const;
+    // Each competitor record the comm sent to be added (DM_AddCompetitor) or modified
+    // (DM_ModifyCompetitor) from the message `from` on, in order, with its message id.
+    void ForEachCompetitorSent(
+        size_t from,
+        const std::function<void(uint16_t messageId, const CBaseCompetitor&)>& each) const;
     // The server settings the comm wrote, key and value, in order.
     std::vector<std::pair<std::string, std::string>> SettingsWritten() const;
     // The log lines the comm's module wrote, in order.

@@ -89,35 +89,20 @@ public:
 
     Lines Records(size_t from) const {
         Lines lines;
-        const std::vector<CMessage*> sent = m_echo.Sent();
-        for (size_t i = from; i < sent.size(); ++i) {
-            CMessage& message = *sent[i];
-            if (message.GetId() != DM_ModifyCompetitor && message.GetId() != DM_AddCompetitor) {
-                continue;
+        m_echo.ForEachCompetitorSent(from, [&](uint16_t messageId, const CBaseCompetitor& c) {
+            std::string line =
+                c.GetRegistration() + " " + std::to_string(c.GetStartPosition()) + " '" +
+                c.GetGridComment() + "' " +
+                (c.GetMinimumLapTime() == kNoTime ? std::string("none")
+                                                  : std::to_string(c.GetMinimumLapTime()));
+            if (messageId == DM_AddCompetitor) {
+                line += " new";
             }
-            message.Rewind();
-            uint32_t owner = 0;
-            int32_t count = 0;
-            message.GetUInt32(owner).GetInt32(count);
-            for (int32_t n = 0; n < count && !message.Failed(); ++n) {
-                uint32_t id = 0;
-                message.GetUInt32(id);
-                CBaseCompetitor c;
-                c.Serialize(message, true);
-                std::string line =
-                    c.GetRegistration() + " " + std::to_string(c.GetStartPosition()) + " '" +
-                    c.GetGridComment() + "' " +
-                    (c.GetMinimumLapTime() == kNoTime ? std::string("none")
-                                                      : std::to_string(c.GetMinimumLapTime()));
-                if (message.GetId() == DM_AddCompetitor) {
-                    line += " new";
-                }
-                if (c.GetTransponders().size() > 0) {
-                    line += " tx" + std::to_string(c.GetTransponders()[0]);
-                }
-                lines.push_back(line);
+            if (!c.GetTransponders().empty()) {
+                line += " tx" + std::to_string(c.GetTransponders()[0]);
             }
-        }
+            lines.push_back(line);
+        });
         return lines;
     }
 

@@ -120,24 +120,9 @@ protected:
     // The target run's committed start positions: "registration=position" in commit order.
     std::vector<std::string> Placed(size_t from) const {
         std::vector<std::string> placed;
-        const std::vector<CMessage*> sent = m_echo.Sent();
-        for (size_t i = from; i < sent.size(); ++i) {
-            CMessage& message = *sent[i];
-            if (message.GetId() != DM_AddCompetitor && message.GetId() != DM_ModifyCompetitor) {
-                continue;
-            }
-            message.Rewind();
-            uint32_t owner = 0;
-            int32_t count = 0;
-            message.GetUInt32(owner).GetInt32(count);
-            for (int32_t n = 0; n < count && !message.Failed(); ++n) {
-                uint32_t id = 0;
-                message.GetUInt32(id);
-                CBaseCompetitor c;
-                c.Serialize(message, true);
-                placed.push_back(c.GetRegistration() + "=" + std::to_string(c.GetStartPosition()));
-            }
-        }
+        m_echo.ForEachCompetitorSent(from, [&](uint16_t, const CBaseCompetitor& c) {
+            placed.push_back(c.GetRegistration() + "=" + std::to_string(c.GetStartPosition()));
+        });
         return placed;
     }
 
