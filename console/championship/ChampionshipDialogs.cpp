@@ -5,9 +5,13 @@
 #include "console/championship/ChampionshipPage.h"
 #include "console/championship/PointSchemesDialog.h"
 #include "console/championship/PointsSchemeList.h"
+#include "console/championship/InvertDialog.h"
 #include "console/championship/StartingGridDialog.h"
+#include "console/championship/StartingGridLayoutDialog.h"
+#include "console/championship/StartingGridWizardDialog.h"
 #include "core/comm/WFComm.h"
 
+#include <any>
 #include <memory>
 
 void RegisterChampionshipDialogs() {
@@ -18,6 +22,26 @@ void RegisterChampionshipDialogs() {
         editor->SetRunId(args.id);
         editor->SetDialogArgs(args);
         return std::unique_ptr<IFactoryDialog>(std::move(editor));
+    });
+    // The starting-grid wizard for the run (none: the operator chooses it), built from the
+    // source run or merge at once when the caller passes one.
+    CDialogFactory::RegisterDialog("CStartingGridWizardDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CStartingGridWizardDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetMain(args.main);
+        wizard->SetRunID(args.id);
+        if (const uint32_t* source = std::any_cast<uint32_t>(&args.passThrough)) {
+            wizard->SetSource(*source);
+        }
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The grid editor's two questions: how many places to invert, and the printed layout.
+    CDialogFactory::RegisterDialog("CInvertDialog", [](const DialogArgs&) {
+        return std::unique_ptr<IFactoryDialog>(std::make_unique<CInvertDialog>());
+    });
+    CDialogFactory::RegisterDialog("CStartingGridLayoutDialog", [](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(
+            std::make_unique<CStartingGridLayoutDialog>(args.rmComm));
     });
     // The points schemes to maintain, over a list of the server's schemes of their own that
     // the main module (else the file client's module) logs for.

@@ -8,7 +8,6 @@
 #include "console/ui/ListExport.h"
 #include "console/ui/UTF8ComboBox.h"
 #include "console/ui/UTF8Static.h"
-#include "console/ui/ZProfile.h"
 #include "console/ui/ZelPng.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
@@ -35,10 +34,6 @@ constexpr int kHeight = 410;
 constexpr int kTaskImageSize = 16;
 // The task panel keeps this far from the grid's caption and from the settings below.
 constexpr int kPaneGap = 10;
-// Where the operator's last "invert top" count is kept, and what it is before one was given.
-constexpr char kInvertSection[] = "Starting Grid";
-constexpr char kInvertEntry[] = "Invert Top";
-constexpr int kInvertDefault = 6;
 
 constexpr auto At = &ZDialogTemplate::ControlAt;
 
@@ -325,19 +320,14 @@ bool CStartingGridDialog::OnCommand(uint32_t id) {
 }
 
 void CStartingGridDialog::InvertTop() {
-    int32_t count = kInvertDefault;
-    if (CDialogFactory::IsDialogRegistered("CInvertDialog")) {
-        std::unique_ptr<IFactoryDialog> ask = CDialogFactory::CreateDialog("CInvertDialog", m_args);
-        if (!ask || ask->DoModal() != IDOK) {
-            return;
-        }
-        const std::string typed = ask->GetResultText();
-        if (std::from_chars(typed.data(), typed.data() + typed.size(), count).ec != std::errc()) {
-            return;
-        }
-    } else if (ZProfile* profile = ZProfile::Current()) {
-        // Until the invert dialog is built, the last count given (or 6) is used as it stands.
-        count = profile->GetProfileInt(kInvertSection, kInvertEntry, kInvertDefault);
+    std::unique_ptr<IFactoryDialog> ask = CDialogFactory::CreateDialog("CInvertDialog", m_args);
+    if (!ask || ask->DoModal() != IDOK) {
+        return;
+    }
+    const std::string typed = ask->GetResultText();
+    int32_t count = 0;
+    if (std::from_chars(typed.data(), typed.data() + typed.size(), count).ec != std::errc()) {
+        return;
     }
     Grid().Invert(count);
     UpdateSave();

@@ -204,6 +204,11 @@ void ResultManagerEcho::SetMergeRows(uint32_t mergeId,
     m_mergeRows[mergeId] = std::move(rows);
 }
 
+void ResultManagerEcho::SetGridResults(uint32_t ownerId,
+                                       std::vector<resultviews::GridResultRow> rows) {
+    m_gridResults[ownerId] = std::move(rows);
+}
+
 void ResultManagerEcho::SetClassResults(uint32_t ownerId,
                                         std::vector<resultviews::ClassResultRow> rows) {
     m_classResults[ownerId] = std::move(rows);
@@ -299,6 +304,30 @@ std::vector<CMessage*> ResultManagerEcho::MessagesTo(uint16_t module, int32_t id
         }
     }
     return messages;
+}
+
+void ResultManagerEcho::ForEachCompetitorSent(
+    size_t from, const std::function<void(uint16_t, const CBaseCompetitor&)>& each) const {
+    const std::vector<CMessage*> sent = Sent();
+    for (size_t i = from; i < sent.size(); ++i) {
+        CMessage& message = *sent[i];
+        if (message.GetId() != DM_AddCompetitor && message.GetId() != DM_ModifyCompetitor) {
+            continue;
+        }
+        const uint32_t position = message.GetPosition();
+        message.Rewind();
+        uint32_t owner = 0;
+        int32_t count = 0;
+        message.GetUInt32(owner).GetInt32(count);
+        for (int32_t n = 0; n < count && !message.Failed(); ++n) {
+            uint32_t id = 0;
+            message.GetUInt32(id);
+            CBaseCompetitor competitor;
+            competitor.Serialize(message, true);
+            each(message.GetId(), competitor);
+        }
+        message.SetPosition(position);
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> ResultManagerEcho::SettingsWritten() const {
@@ -647,6 +676,8 @@ void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
             record.SetFirstName(r.firstName);
             record.SetLastName(r.lastName);
             record.SetStatus(r.status);
+            record.SetClass(r.className);
+            record.SetRegistration(r.registration);
             record.GetMainCell().SetValueC(r.points);
             record.Serialize(b, false);
         }
@@ -703,7 +734,11 @@ void ResultManagerEcho::AnswerView(CMessage& message) {
     Bytes columns;
     Bytes rows;
     if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
-        m_classResults.count(runId) != 0) {
+        m_gridResults.count(runId) != 0) {
+        columns = resultviews::GridResultColumns();
+        rows = resultviews::GridResultRows(m_gridResults[runId]);
+    } else if ((name == "lgView_Results" || name == "lgView_MergeResults") &&
+               m_classResults.count(runId) != 0) {
         columns = resultviews::ClassResultColumns();
         rows = resultviews::ClassResultRows(m_classResults[runId]);
     } else if (name == "lgView_Results" && m_timingResults.count(runId) != 0) {

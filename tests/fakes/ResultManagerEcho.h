@@ -59,6 +59,7 @@
 // Every message is written down in the journal, and every record committed in the commits. While
 // held, nothing is read or answered, so that a test sees a window between its commit and the
 // server's answer.
+class CBaseCompetitor;
 class CCompetitorsObserver;
 
 class ResultManagerEcho : public RMCommFixture {
@@ -124,6 +125,10 @@ public:
     // class column and row values, as the points calculation reads them, in place of the others
     // for that id; the rows go in the order given.
     void SetClassResults(uint32_t ownerId, std::vector<resultviews::ClassResultRow> rows);
+    // The results of a run ("lgView_Results") or a merge ("lgView_MergeResults") with both
+    // positions and the lap times, as the starting grid reads them, in place of the others for
+    // that id; the rows go in the order given.
+    void SetGridResults(uint32_t ownerId, std::vector<resultviews::GridResultRow> rows);
     // The race result of a run at one lead lap ("lgView_ResultsOfLap" with that "LeadLap").
     void SetResultsOfLap(uint32_t runId, int32_t leadLap, std::vector<resultviews::ResultRow> rows);
     // A qualifying's results with lap times as times, in place of SetResults' for that run; every
@@ -186,6 +191,11 @@ public:
     const std::vector<Commit>& Commits() const { return m_commits; }
     // The messages the comm sent to the module, only those of the id when one is given, in order.
     std::vector<CMessage*> MessagesTo(uint16_t module, int32_t id = -1) const;
+    // Each competitor record the comm sent to be added (DM_AddCompetitor) or modified
+    // (DM_ModifyCompetitor) from the message `from` on, in order, with its message id.
+    void ForEachCompetitorSent(
+        size_t from,
+        const std::function<void(uint16_t messageId, const CBaseCompetitor&)>& each) const;
     // The server settings the comm wrote, key and value, in order.
     std::vector<std::pair<std::string, std::string>> SettingsWritten() const;
     // The log lines the comm's module wrote, in order.
@@ -276,6 +286,7 @@ private:
     void Resend(const std::string& name, uint32_t runId, const Bytes& rows);
     std::map<uint32_t, std::vector<resultviews::MergeResultRow>> m_mergeRows;
     std::map<uint32_t, std::vector<resultviews::ClassResultRow>> m_classResults;
+    std::map<uint32_t, std::vector<resultviews::GridResultRow>> m_gridResults;
     std::vector<std::string> m_journal;
     size_t m_read = 0;
     uint32_t m_nextRowId = 100000;

@@ -357,6 +357,27 @@ Bytes ClassResultRows(const std::vector<ClassResultRow>& rows) {
     return Update({}, rowBytes);
 }
 
+Bytes GridResultColumns() {
+    return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
+                            {1, "lgHeader_PosInClass", "PIC"},
+                            {3, "lgHeader_Class", "Class", 255, 75},
+                            {4, "lgHeader_BestTm", "Best Tm"},
+                            {4, "lgHeader_2nd_Best", "2nd Best"},
+                            {4, "lgHeader_OverallBestTime", "Overall Best"}});
+}
+
+Bytes GridResultRows(const std::vector<GridResultRow>& rows) {
+    std::vector<Bytes> rowBytes;
+    for (const GridResultRow& row : rows) {
+        rowBytes.push_back(Row(row.id, row.rowValue,
+                               Cat({IntegerCell(row.position), IntegerCell(row.positionInClass),
+                                    StringCell(row.className), TimeCell(row.bestUs, row.bestText),
+                                    TimeCell(row.secondBestUs, row.secondBestText),
+                                    TimeCell(row.bestUs, row.bestText)})));
+    }
+    return Update({}, rowBytes);
+}
+
 void FillSequencerView(CVxView& view, size_t timelineCount, const std::vector<SequencerRow>& rows) {
     std::vector<Column> columns = {{1, "lgHeader_Pos", "Pos"},
                                    {1, "lgHeader_Marker", ""},

@@ -230,6 +230,8 @@ struct MergeResultRow {
     double points = 0.0;
     std::string firstRun;  // the cell of the first run taken in
     uint8_t status = 0;
+    std::string className = {};
+    std::string registration = {};
 };
 // The merged result view's column block (position, number, name, total points, the first run's
 // column and its hidden second form), and the payload of the rows in the order given.
@@ -249,6 +251,25 @@ struct ClassResultRow {
 // That view's column block (position, number, class), and the payload of its rows.
 Bytes ClassResultColumns();
 Bytes ClassResultRows(const std::vector<ClassResultRow>& rows);
+
+// One line of a run's or merge's results as the starting grid reads them, the row id being the
+// competitor id or merge row key: both positions, the class, the best and second-best lap and the
+// merge's overall best (times with their texts), and the row value (0: not classified).
+struct GridResultRow {
+    int32_t id;
+    int32_t position;
+    int32_t positionInClass;
+    std::string className;
+    int64_t bestUs = kNoTime;
+    std::string bestText = {};
+    int64_t secondBestUs = kNoTime;
+    std::string secondBestText = {};
+    int32_t rowValue = 1;
+};
+// That view's column block (position, position in class, class, best, second best, overall best)
+// and the payload of its rows in the order given.
+Bytes GridResultColumns();
+Bytes GridResultRows(const std::vector<GridResultRow>& rows);
 
 // A transponder translation as "lgView_TxTranslations" shows it, the row id being the code.
 struct TxTranslationRow {

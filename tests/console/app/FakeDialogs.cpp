@@ -91,12 +91,15 @@ const std::vector<std::string>& FakeDialogs::ClassNames() {
 
 FakeDialogs::FakeDialogs() {
     for (const std::string& name : ClassNames()) {
-        CDialogFactory::RegisterDialog(name, [this, name](const DialogArgs& args) {
-            made.push_back(
-                {name, args, args.parameters != nullptr ? *args.parameters : CParameters()});
-            return std::make_unique<FakeDialog>(*this, made.size() - 1);
-        });
+        Register(name);
     }
+}
+
+void FakeDialogs::Register(const std::string& name) {
+    CDialogFactory::RegisterDialog(name, [this, name](const DialogArgs& args) {
+        made.push_back({name, args, args.parameters != nullptr ? *args.parameters : CParameters()});
+        return std::make_unique<FakeDialog>(*this, made.size() - 1);
+    });
 }
 
 FakeDialogs::~FakeDialogs() {

@@ -43,6 +43,9 @@ public:
     FakeDialogs(const FakeDialogs&) = delete;
     FakeDialogs& operator=(const FakeDialogs&) = delete;
 
+    // Takes the class's place again, after a real dialog was registered under its name.
+    void Register(const std::string& name);
+
     // The classes shown, in order.
     std::vector<std::string> ShownClasses() const;
     // The dialogs of the class made so far.

@@ -6,6 +6,8 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/DialogLib.h"
 #include "console/championship/ChampionshipDialogs.h"
+#include "console/championship/InvertDialog.h"
+#include "console/championship/StartingGridLayoutDialog.h"
 #include "console/championship/StartingGridListCtrl.h"
 #include "console/championship/StartingGridModel.h"
 #include "console/ui/UTF8ComboBox.h"
@@ -68,8 +70,10 @@ protected:
     StartingGridDialogTest() {
         OffscreenApplication::Get();
         m_echo.Load();
-        // The real editor in place of the stand-in.
+        // The real editor, invert and layout dialogs in place of the stand-ins; the wizard stays
+        // a stand-in.
         RegisterChampionshipDialogs();
+        m_dialogs.Register("CStartingGridWizardDialog");
     }
 
     // The run's competitors (ids 1, 2, 3 ... in the order given), opened as the editor finds
@@ -147,6 +151,21 @@ protected:
         }
         return records;
     }
+    // Runs the command with the invert dialog answered: the count typed (none: as shown), then
+    // OK, or Cancel when asked.
+    static void InvertTop(CStartingGridDialog& editor, const char* typed, bool ok = true) {
+        QTimer::singleShot(0, [typed, ok] {
+            auto* ask = dynamic_cast<CInvertDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(ask, nullptr);
+            if (typed != nullptr) {
+                ask->CountEdit().clear();
+                QTest::keyClicks(&ask->CountEdit(), typed);
+            }
+            QTest::mouseClick(ask->GetDlgItem(ok ? IDOK : IDCANCEL), Qt::LeftButton);
+        });
+        editor.OnCommand(CStartingGridDialog::kInvertTop);
+    }
+
     // Makes the row the only selected one.
     static void Select(CStartingGridListCtrl& grid, int row) {
         grid.SelectAll(false);
@@ -277,7 +296,7 @@ TEST_F(StartingGridDialogTest, EscapeDropsTheMovesAndTheSettingsAreSavedWhenChan
     Script({1, 2, 3});
     {
         std::unique_ptr<CStartingGridDialog> editor = Editor();
-        editor->OnCommand(CStartingGridDialog::kInvertTop);  // no profile: the top 6, all three
+        InvertTop(*editor, nullptr);  // no profile: the top 6, all three
         EXPECT_EQ(Grid(editor->Grid()), "321");
         QTest::keyClick(editor.get(), Qt::Key_Escape);
         EXPECT_FALSE(editor->isVisible());
@@ -339,7 +358,11 @@ TEST_F(StartingGridDialogTest, TheCommandsActOnTheSelectedRowAndSaveAfter) {
         if (step.row >= 0) {
             Select(grid, step.row);
         }
-        editor->OnCommand(step.command);
+        if (step.command == CStartingGridDialog::kInvertTop) {
+            InvertTop(*editor, nullptr);  // the profile's 3
+        } else {
+            editor->OnCommand(step.command);
+        }
         m_echo.Answer();
         EXPECT_EQ(Grid(grid), step.grid);
     }
@@ -362,6 +385,30 @@ TEST_F(StartingGridDialogTest, TheCommandsActOnTheSelectedRowAndSaveAfter) {
     ASSERT_EQ(m_services.messageBox.shown.size(), 2u);
     EXPECT_EQ(m_services.messageBox.shown[0].caption, "Confirm competitor delete");
     EXPECT_EQ(m_echo.Comm().FindCompetitor(kRun, 1)->GetStartPosition(), 1);
+}
+
+TEST_F(StartingGridDialogTest, InvertTopAsksForTheCountAndLayoutOpensItsDialog) {
+    TestProfile profile;
+    Script({1, 2, 3, 4, 5});
+    std::unique_ptr<CStartingGridDialog> editor = Editor();
+    InvertTop(*editor, "3");
+    EXPECT_EQ(Grid(editor->Grid()), "32145");
+    EXPECT_EQ(profile.Profile().GetProfileString("Starting Grid", "Invert Top", ""), "3");
+    InvertTop(*editor, "5", false);
+    EXPECT_EQ(Grid(editor->Grid()), "32145") << "Cancel changes nothing";
+    EXPECT_EQ(profile.Profile().GetProfileString("Starting Grid", "Invert Top", ""), "3");
+
+    // The layout dialog gets the editor's comm: it shows the server's layout.
+    std::string shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* layout = dynamic_cast<CStartingGridLayoutDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(layout, nullptr);
+        shown = layout->Combo(CStartingGridLayoutDialog::kOddRowsId).GetWindowTextUtf8();
+        QTest::mouseClick(layout->GetDlgItem(IDCANCEL), Qt::LeftButton);
+    });
+    editor->OnCommand(CStartingGridDialog::kGridLayout);
+    EXPECT_EQ(shown, "2 Competitors");
+    EXPECT_TRUE(m_echo.SettingsWritten().empty());
 }
 
 TEST_F(StartingGridDialogTest, TheContextMenuAndCommentEditing) {
