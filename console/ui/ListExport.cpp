@@ -5,11 +5,13 @@
 #include "core/foundation/AtomicFileWriter.h"
 #include "core/foundation/FileFunctions.h"
 #include "core/foundation/Languages.h"
+#include "core/foundation/TextEncoding.h"
 #include "core/foundation/TextFunctions.h"
 #include "core/foundation/TimeTexts.h"
 #include "core/foundation/UsesTwelveHourClock.h"
 #include "core/foundation/XmlCodePoints.h"
-#include "core/foundation/XmlDocument.h"
+#include "core/foundation/XmlMarkup.h"
+#include "core/foundation/XmlTypes.h"
 #include "platform/ui/IFileDialog.h"
 #include "platform/ui/IMessageBox.h"
 #include "platform/ui/ZServices.h"
@@ -166,10 +168,6 @@ void AppendAttributeValue(std::string& out, const std::string& text) {
     }
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes) {
-    return ReplaceFileContent(path, bytes.data(), static_cast<uint32_t>(bytes.size())) == 0;
-}
-
 // Writes the text a writer appends to the buffer into the file piece by piece, so that a long
 // list needs neither a second copy of the file in memory nor a string grown to its size.
 class ChunkedFile {
@@ -203,48 +201,78 @@ private:
     std::string m_buffer;
 };
 
-// HTML's void elements: the only ones that may close themselves.
+// The void elements the page writes: the only ones that may close themselves.
 bool IsVoidElement(std::string_view name) {
-    static constexpr std::string_view kVoid[] = {"area", "base", "br",    "col",  "embed",
-                                                 "hr",   "img",  "input", "link", "meta",
-                                                 "source", "track", "wbr"};
-    return std::find(std::begin(kVoid), std::end(kVoid), name) != std::end(kVoid);
+    return name == "br" || name == "meta";
 }
 
-// The document class writes an element without content as "<name .../>", which an HTML parser
-// reads as an open tag that swallows what follows: every such element but a void one gets its
-// end tag. The page's attribute values hold no '>', so a tag ends at the first one.
-std::string WithEndTags(const std::string& markup) {
-    std::string out;
-    out.reserve(markup.size() + 256);
-    size_t copied = 0;
-    for (size_t open = markup.find('<'); open != std::string::npos;
-         open = markup.find('<', open + 1)) {
-        const size_t end = markup.find('>', open);
-        if (end == std::string::npos) {
-            break;
-        }
-        if (end == open || markup[end - 1] != '/') {
-            continue;
-        }
-        const size_t nameEnd = markup.find_first_of(" \t\r\n/", open + 1);
-        const std::string_view name(markup.data() + open + 1, nameEnd - open - 1);
-        if (IsVoidElement(name)) {
-            continue;
-        }
-        size_t close = end - 1;
-        while (close > open && markup[close - 1] == ' ') {
-            --close;
-        }
-        out.append(markup, copied, close - copied);
-        out += "></";
-        out += name;
-        out += '>';
-        copied = end + 1;
+// The page's texts escaped as markup: "<", ">" and "&" always, quotes too in attribute values.
+// The text goes through UTF-16 and back, so that a byte that is no UTF-8 is written as the
+// replacement character, as everywhere else the product writes markup.
+class HtmlPage {
+public:
+    HtmlPage(std::string& out, const std::function<void()>& lineDone)
+        : m_out(out), m_lineDone(lineDone) {}
+
+    // "<name attributes>"; the attribute list is of name and value pairs.
+    void Open(const char* name,
+              std::initializer_list<std::pair<const char*, std::string_view>> attributes = {}) {
+        StartTag(name, attributes);
+        m_out += '>';
     }
-    out.append(markup, copied, std::string::npos);
-    return out;
-}
+    // An element holding only a text; an empty one of a void element closes itself, of any
+    // other gets its end tag, since an HTML parser reads "<td/>" as an open tag.
+    void Element(const char* name, std::string_view text,
+                 std::initializer_list<std::pair<const char*, std::string_view>> attributes = {}) {
+        StartTag(name, attributes);
+        if (text.empty() && IsVoidElement(name)) {
+            m_out += "/>";
+        } else {
+            m_out += '>';
+            Append(text, 0);
+            Close(name);
+            return;
+        }
+        EndLine();
+    }
+    // Ends the line of an open tag or of an element.
+    void EndLine() {
+        m_out += kCrLf;
+        m_lineDone();
+    }
+    void Close(const char* name) {
+        m_out += "</";
+        m_out += name;
+        m_out += '>';
+        EndLine();
+    }
+
+private:
+    void StartTag(const char* name,
+                  std::initializer_list<std::pair<const char*, std::string_view>> attributes) {
+        m_out += '<';
+        m_out += name;
+        for (const auto& [attribute, value] : attributes) {
+            m_out += ' ';
+            m_out += attribute;
+            m_out += "=\"";
+            Append(value, XmlEditAttribute);
+            m_out += '"';
+        }
+    }
+    void Append(std::string_view text, uint32_t options) {
+        m_wide.clear();
+        AppendUtf8AsUtf16(text, m_wide);
+        m_escaped.clear();
+        AppendEscapedMarkup(m_escaped, m_wide, options);
+        m_out += WStringToUtf8(m_escaped);
+    }
+
+    std::string& m_out;
+    const std::function<void()>& m_lineDone;
+    std::u16string m_wide;
+    std::u16string m_escaped;
+};
 
 }  // namespace
 
@@ -322,90 +350,92 @@ std::string ListExport::BuildTxt() const {
     return out;
 }
 
-std::string ListExport::BuildHtml(const std::string& footer, const std::string& pageTitle,
-                                  const std::string& heading,
-                                  const std::string& subHeading) const {
+void ListExport::WriteHtml(const std::string& footer, const std::string& pageTitle,
+                           const std::string& heading, const std::string& subHeading,
+                           std::string& out, const std::function<void()>& lineDone) const {
     const std::vector<int> columns = m_list.GetColumnOrderArray();
     const std::map<ColorKey, std::string> classes = CollectColorClasses(m_list, columns);
+    HtmlPage page(out, lineDone);
+    out += "<!DOCTYPE html>";
+    page.EndLine();
+    page.Open("html");
+    page.EndLine();
+    page.Open("head");
+    page.EndLine();
+    page.Element("title", pageTitle);
+    page.Element("meta", "",
+                 {{"http-equiv", "content-type"}, {"content", "text/html; charset=utf-8"}});
+    page.Element("style", BuildStyleText(classes), {{"type", "text/css"}});
+    page.Close("head");
 
-    CXmlDocument document;
-    document.AddElementUtf8("html", "");
-    document.EnterElement();
-    document.AddElementUtf8("head", "");
-    document.EnterElement();
-    document.AddElementUtf8("title", pageTitle);
-    document.AddElementUtf8("meta", "");
-    document.SetAttributeUtf8("http-equiv", "content-type");
-    document.SetAttributeUtf8("content", "text/html; charset=utf-8");
-    document.AddElementUtf8("style", BuildStyleText(classes));
-    document.SetAttributeUtf8("type", "text/css");
-    document.LeaveElement();
+    page.Open("body");
+    page.EndLine();
+    page.Open("div", {{"style", ""}});
+    page.EndLine();
+    page.Element("div", heading, {{"class", "headerbig"}});
+    page.Element("div", "", {{"class", "headerbottom"}});
+    page.Element("div", subHeading, {{"class", "headersmall"}});
+    page.Element("br", "");
+    page.Element("br", "");
 
-    document.AddElementUtf8("body", "");
-    document.EnterElement();
-    document.AddElementUtf8("div", "");
-    document.SetAttributeUtf8("style", "");
-    document.EnterElement();
-    auto addDiv = [&](const char* className, const std::string& text) {
-        document.AddElementUtf8("div", text);
-        document.SetAttributeUtf8("class", className);
+    page.Open("table", {{"class", "points"}, {"cellspacing", "0 px"}});
+    page.EndLine();
+    // A row without cells is written on one line, as an empty element.
+    auto openRow = [&](std::initializer_list<std::pair<const char*, std::string_view>> attributes) {
+        page.Open("tr", attributes);
+        if (!columns.empty()) {
+            page.EndLine();
+        }
     };
-    addDiv("headerbig", heading);
-    addDiv("headerbottom", "");
-    addDiv("headersmall", subHeading);
-    document.AddElementUtf8("br", "");
-    document.AddElementUtf8("br", "");
-
-    document.AddElementUtf8("table", "");
-    document.SetAttributeUtf8("class", "points");
-    document.SetAttributeUtf8("cellspacing", "0 px");
-    document.EnterElement();
-    document.AddElementUtf8("tr", "");
-    document.SetAttributeUtf8("class", "header");
-    document.EnterElement();
+    openRow({{"class", "header"}});
     for (const int column : columns) {
-        document.AddElementUtf8("th", m_list.GetHeaderText(column));
-        document.SetAttributeUtf8("class", "column");
-        document.SetAttributeUtf8("text-align", IsLeftAligned(m_list, column) ? "left" : "right");
         // Width × 1.2, truncated.
-        document.SetAttributeIntUtf8("_column_width", m_list.GetColumnWidth(column) * 12 / 10);
+        page.Element("th", m_list.GetHeaderText(column),
+                      {{"class", "column"},
+                       {"text-align", IsLeftAligned(m_list, column) ? "left" : "right"},
+                       {"_column_width", std::to_string(m_list.GetColumnWidth(column) * 12 / 10)}});
     }
-    document.LeaveElement();
+    page.Close("tr");
+    const std::string colspan = std::to_string(columns.size());
     std::string previousCaption;
     const int rows = m_list.GetItemCount();
     for (int row = 0; row < rows; ++row) {
         std::string caption = m_list.GetRowCaption(row);
         if (caption != previousCaption) {
-            document.AddElementUtf8("tr", "");
-            document.EnterElement();
-            document.AddElementUtf8("td", caption);
-            document.SetAttributeUtf8("class", "column");
-            document.SetAttributeIntUtf8("colspan", static_cast<int32_t>(columns.size()));
-            document.LeaveElement();
+            page.Open("tr");
+            page.EndLine();
+            page.Element("td", caption, {{"class", "column"}, {"colspan", colspan}});
+            page.Close("tr");
             previousCaption = std::move(caption);
         }
-        document.AddElementUtf8("tr", "");
-        document.EnterElement();
+        openRow({});
         for (const int column : columns) {
             const IListSource::CellColors colors = m_list.GetCellColors(row, column);
-            document.AddElementUtf8("td", m_list.GetItemText(row, column));
-            document.SetAttributeUtf8("class",
-                                      classes.at({colors.background, colors.text}) +
-                                          (IsLeftAligned(m_list, column) ? "l" : "r"));
+            const std::string className = classes.at({colors.background, colors.text}) +
+                                          (IsLeftAligned(m_list, column) ? "l" : "r");
+            page.Element("td", m_list.GetItemText(row, column), {{"class", className}});
         }
-        document.LeaveElement();
+        page.Close("tr");
     }
-    document.LeaveElement();
-    addDiv("footer", footer);
-    document.LeaveElement();
+    page.Close("table");
+    page.Element("div", footer, {{"class", "footer"}});
+    page.Close("div");
 
     char stamp[128];
     FormatTimeStamp(stamp, sizeof stamp, UsesTwelveHourClock() ? "%x %I:%M %p" : "%x %H:%M",
                     GetCurrentTimeSeconds(), true);
-    addDiv("save", CLanguages::CurrentText("lgLabel_Generated_on") + " " + stamp);
-    document.LeaveElement();
-    document.LeaveElement();
-    return "<!DOCTYPE html>\r\n" + WithEndTags(document.GetDocumentUtf8());
+    page.Element("div", CLanguages::CurrentText("lgLabel_Generated_on") + " " + stamp,
+                 {{"class", "save"}});
+    page.Close("body");
+    page.Close("html");
+}
+
+std::string ListExport::BuildHtml(const std::string& footer, const std::string& pageTitle,
+                                  const std::string& heading,
+                                  const std::string& subHeading) const {
+    std::string out;
+    WriteHtml(footer, pageTitle, heading, subHeading, out, [] {});
+    return out;
 }
 
 void ListExport::WriteXml(std::string& out, const std::function<void()>& lineDone) const {
@@ -460,7 +490,9 @@ bool ListExport::ExportTxt(const std::string& path) const {
 bool ListExport::ExportHtml(const std::string& footer, const std::string& path,
                             const std::string& pageTitle, const std::string& heading,
                             const std::string& subHeading) const {
-    return WriteWhole(path, BuildHtml(footer, pageTitle, heading, subHeading));
+    ChunkedFile file(path);
+    WriteHtml(footer, pageTitle, heading, subHeading, file.Buffer(), [&file] { file.Flush(); });
+    return file.Commit();
 }
 
 bool ListExport::ExportXml(const std::string& path) const {

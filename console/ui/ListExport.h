@@ -49,6 +49,9 @@ private:
     void WriteDelimited(bool quoted, char separator, std::string& out,
                         const std::function<void()>& lineDone) const;
     void WriteXml(std::string& out, const std::function<void()>& lineDone) const;
+    void WriteHtml(const std::string& footer, const std::string& pageTitle,
+                   const std::string& heading, const std::string& subHeading, std::string& out,
+                   const std::function<void()>& lineDone) const;
 
     const IListSource& m_list;
 };
