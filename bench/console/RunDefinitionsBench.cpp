@@ -87,8 +87,8 @@ int32_t Import(DataManagerRun& manager, uint32_t eventId, const std::string& doc
 }
 
 std::string Export(DataManagerRun& manager, uint32_t eventId) {
-    auto answer = manager.Send(DM_ExportRunData,
-                               [&](CVxBuffer& b) { DMRecordId{eventId}.WriteTo(b); });
+    auto answer =
+        manager.Send(DM_ExportRunData, [&](CVxBuffer& b) { DMRecordId{eventId}.WriteTo(b); });
     DMExportRunDataAnswer read;
     if (answer == nullptr) {
         return {};
@@ -119,9 +119,9 @@ void BM_RunDefinitionsRoundTrip(benchmark::State& state) {
         carried = std::move(request.document);
     });
     echo.ScriptAnswer(DM_ExportRunData, [](CMessage&) {});
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("run-definitions-" + std::to_string(getpid()) + ".xml"))
-            .string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("run-definitions-" + std::to_string(getpid()) + ".xml"))
+                                 .string();
     size_t size = 0;
     int round = 0;
     for (auto _ : state) {

@@ -9,10 +9,10 @@
 #include "core/model/Run.h"
 #include "core/model/event.h"
 
+#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 
 namespace {
 
@@ -85,8 +85,8 @@ void FederationImport::Start(uint32_t startTime) {
     group->SetEventName(m_file.GetName());
     group->SetDescription(m_groupKey);
     m_state = State::kWaitingForGroup;
-    m_groupTicket = m_matcher->Expect(
-        {CreatedRecordMatcher::Kind::Event, m_file.GetName(), m_parentId, 0});
+    m_groupTicket =
+        m_matcher->Expect({CreatedRecordMatcher::Kind::Event, m_file.GetName(), m_parentId, 0});
     m_comm.CommitChanges(0, 0);
     m_matcher->Committed();
 }
@@ -152,8 +152,8 @@ void FederationImport::NextHeat() {
                           CBaseRun::kFlagCopyGroupCompetitor);
             m_state = State::kWaitingForRun;
             m_runId = CreatedRecordMatcher::kNoId;
-            m_runTicket = m_matcher->Expect(
-                {CreatedRecordMatcher::Kind::Run, key, m_groupId, m_startTime});
+            m_runTicket =
+                m_matcher->Expect({CreatedRecordMatcher::Kind::Run, key, m_groupId, m_startTime});
             m_comm.CommitChanges(0, 0);
             m_matcher->Committed();
             return;

@@ -24,8 +24,14 @@ class CRMComm;
 class FederationImport : private CCompetitorsObserver {
 public:
     enum class Check { kReady, kNoDistance, kUnreadable, kNoCompanion, kNoCompetition };
-    enum class State { kIdle, kWaitingForGroup, kWaitingForRun, kWaitingForCompetitors, kDone,
-                       kCancelled };
+    enum class State {
+        kIdle,
+        kWaitingForGroup,
+        kWaitingForRun,
+        kWaitingForCompetitors,
+        kDone,
+        kCancelled
+    };
     static constexpr int64_t kMinimumLapTimeUs = 20'000'000;
 
     // The store is not owned and outlives the import.

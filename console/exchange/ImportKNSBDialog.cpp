@@ -114,9 +114,9 @@ void CImportKNSBDialog::OnInitDialog() {
 void CImportKNSBDialog::OnBrowse() {
     std::string path = PathEdit().GetWindowTextUtf8();
     int filter = 0;
-    if (ZServices::FileDialog().Open(
-            this, CLanguages::CurrentText("lgTitle_Import"),
-            CLanguages::CurrentText("lgLabel_Competitor_Files") + " (C*)", filter, path)) {
+    if (ZServices::FileDialog().Open(this, CLanguages::CurrentText("lgTitle_Import"),
+                                     CLanguages::CurrentText("lgLabel_Competitor_Files") + " (C*)",
+                                     filter, path)) {
         PathEdit().SetWindowTextUtf8(path);
     }
 }
@@ -133,8 +133,7 @@ bool CImportKNSBDialog::Confirm(const std::string& path) {
             return false;
         case FederationImport::Check::kNoCompanion:
             if (box.Show(this,
-                         CurrentFormat("lgMsgGeneral_File_Not_Found",
-                                       m_import->GetCompanionPath()),
+                         CurrentFormat("lgMsgGeneral_File_Not_Found", m_import->GetCompanionPath()),
                          CLanguages::CurrentText("lgTitle_File_Not_Found"),
                          MB_YESNO | MB_ICONQUESTION) != IDYES) {
                 return false;
@@ -173,9 +172,9 @@ void CImportKNSBDialog::OnFinished() {
     if (m_import->GetState() != FederationImport::State::kDone) {
         return;
     }
-    std::string text =
-        CurrentFormat("lgMsgGeneral_Federation_Import_Done", static_cast<int>(m_import->GetImportedCount()),
-                      static_cast<int>(m_import->GetSkipped().size()));
+    std::string text = CurrentFormat("lgMsgGeneral_Federation_Import_Done",
+                                     static_cast<int>(m_import->GetImportedCount()),
+                                     static_cast<int>(m_import->GetSkipped().size()));
     for (const std::string& heat : m_import->GetSkipped()) {
         text += "\r\n" + heat;
     }

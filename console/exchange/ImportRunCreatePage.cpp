@@ -7,8 +7,7 @@
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
 
-CImportRunCreatePage::CImportRunCreatePage(CRMComm* /*comm*/, CRunImport& importer,
-                                           QWidget* parent)
+CImportRunCreatePage::CImportRunCreatePage(CRMComm* /*comm*/, CRunImport& importer, QWidget* parent)
     : RunFilePage(RegisterTemplate(kTemplateId, "lgLabel_Select_Run_File_To_Import:"), Mode::kOpen,
                   "lgLabel_Import_Run_Create", "lgLabel_Import_Run_Create_Special", parent),
       m_importer(importer) {}

@@ -4,7 +4,9 @@
 
 RunDataPage::RunDataPage(unsigned templateId, const char* titleKey, const char* subtitleKey,
                          QWidget* parent)
-    : CZelWizardPageCallback(templateId, parent), m_titleKey(titleKey), m_subtitleKey(subtitleKey) {}
+    : CZelWizardPageCallback(templateId, parent),
+      m_titleKey(titleKey),
+      m_subtitleKey(subtitleKey) {}
 
 std::string RunDataPage::GetTitle() {
     return CLanguages::CurrentText(m_titleKey);

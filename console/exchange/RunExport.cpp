@@ -29,8 +29,7 @@ std::string CRunExport::FileName(const std::string& path) {
     return CExportCompetitorData::LastExtension(path) == ".xml" ? path : path + ".xml";
 }
 
-void CRunExport::OnRunDataExported(uint32_t eventId, const std::string& document,
-                                   int32_t status) {
+void CRunExport::OnRunDataExported(uint32_t eventId, const std::string& document, int32_t status) {
     if (eventId != m_id || !m_answer.IsSent()) {
         return;
     }

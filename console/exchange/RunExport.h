@@ -23,8 +23,7 @@ public:
     // path keeps its own case.
     static std::string FileName(const std::string& path);
 
-    void OnRunDataExported(uint32_t eventId, const std::string& document,
-                           int32_t status) override;
+    void OnRunDataExported(uint32_t eventId, const std::string& document, int32_t status) override;
 
 private:
     bool Save(const std::string& document);

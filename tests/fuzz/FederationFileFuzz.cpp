@@ -8,14 +8,21 @@
 #include <string>
 
 std::vector<std::string> MakeFuzzSeeds() {
-    const std::string line = "1     12  Jan de Vries              IJsclub NED REG00012Thialf"
-                             "           A1\r\n";
+    const std::string line =
+        "1     12  Jan de Vries              IJsclub NED REG00012Thialf"
+        "           A1\r\n";
     return {
         std::string(),
-        std::string("\x05" "C500M") + "\x40" + "KNSB 2026-12-18Winter Cup\r\n" + line + line +
-            "99\r\n" + "header\r\n12           120001    120002\r\n",
-        std::string("\x04" "Cx.t") + "\x10" + "short\r\n1  1 A\r\n1  2" + "\xE9\xE9\r\n" + "A",
-        std::string("\x06" "C1500M") + "\x02" + "xx\n1\n" + "12\n123  1 2 3 4 5 6 7 8 9 0 1 2 3",
+        std::string("\x05"
+                    "C500M") +
+            "\x40" + "KNSB 2026-12-18Winter Cup\r\n" + line + line + "99\r\n" +
+            "header\r\n12           120001    120002\r\n",
+        std::string("\x04"
+                    "Cx.t") +
+            "\x10" + "short\r\n1  1 A\r\n1  2" + "\xE9\xE9\r\n" + "A",
+        std::string("\x06"
+                    "C1500M") +
+            "\x02" + "xx\n1\n" + "12\n123  1 2 3 4 5 6 7 8 9 0 1 2 3",
     };
 }
 

@@ -2,7 +2,6 @@
 // here, the import against the result manager stand-in (group and heat runs created, found again
 // and their competitors replaced, a finished heat skipped, a cancel half-way), and the dialog
 // offscreen with its questions.
-#include "console/exchange/ExchangeDialogs.h"
 #include "console/exchange/FederationFile.h"
 #include "console/exchange/FederationImport.h"
 #include "console/exchange/ImportKNSBDialog.h"
@@ -10,7 +9,6 @@
 #include "console/app/DialogLib.h"
 #include "console/ui/UTF8DateTimeCtrl.h"
 #include "console/ui/UTF8Edit.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/ChangeKinds.h"
@@ -18,14 +16,11 @@
 #include "core/model/Run.h"
 #include "core/model/RunsObserver.h"
 #include "core/model/event.h"
+#include "tests/console/exchange/ExchangeScreen.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/FakeServices.h"
-#include "tests/console/kit/OffscreenApplication.h"
-#include "tests/console/kit/Screenshot.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +41,9 @@ constexpr uint32_t kStart = 1'800'000'000;
 std::string Line(const std::string& heat, const std::string& number, const std::string& name,
                  const std::string& registration = "", const std::string& club = "") {
     std::string line(84, ' ');
-    const auto put = [&line](size_t at, const std::string& text) { line.replace(at, text.size(), text); };
+    const auto put = [&line](size_t at, const std::string& text) {
+        line.replace(at, text.size(), text);
+    };
     put(0, heat);
     put(6, number);
     put(10, name);
@@ -87,9 +84,14 @@ TEST(FederationFileTest, TheFileNameGivesTheLapsTheCompanionAndTheGroupKey) {
         const char* path;
         std::optional<uint16_t> laps;
     } cases[] = {
-        {"/meet/C1500M.txt", 4}, {"/meet/C500M", 2},    {"C400M.txt", 1},
-        {"/meet/C10000M.txt", 25}, {"/meet/Cx.txt", std::nullopt}, {"/meet/C1500.txt", std::nullopt},
-        {"/meet/A1500M.txt", std::nullopt}, {"/meet/C0M.txt", std::nullopt},
+        {"/meet/C1500M.txt", 4},
+        {"/meet/C500M", 2},
+        {"C400M.txt", 1},
+        {"/meet/C10000M.txt", 25},
+        {"/meet/Cx.txt", std::nullopt},
+        {"/meet/C1500.txt", std::nullopt},
+        {"/meet/A1500M.txt", std::nullopt},
+        {"/meet/C0M.txt", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FederationFile::LapsFromPath(c.path), c.laps) << c.path;
@@ -211,8 +213,8 @@ protected:
     }
     // Heats 1 (two lines), 2 (two lines) and 3 (one line), then the end mark.
     std::string WriteCompetition() {
-        Write("A1500M.txt", Join({"header", Tags("12", "120001", "120002"), Tags("13", "130001", ""),
-                                  Tags("123", "1230001", "")}));
+        Write("A1500M.txt", Join({"header", Tags("12", "120001", "120002"),
+                                  Tags("13", "130001", ""), Tags("123", "1230001", "")}));
         return Write("C1500M.txt",
                      Join({Header("Winter Cup"), Line("1", "12", "Jan Vries", "R12"),
                            Line("1", "13", "Piet Bos", "R13"), Line("2", "123", "Kees Mol", "R123"),
@@ -227,7 +229,8 @@ protected:
     }
     std::vector<Cevent*> Groups() {
         std::vector<Cevent*> groups;
-        for (Cevent* e = m_echo.Comm().GetFirstEvent(); e != nullptr; e = m_echo.Comm().GetNextEvent()) {
+        for (Cevent* e = m_echo.Comm().GetFirstEvent(); e != nullptr;
+             e = m_echo.Comm().GetNextEvent()) {
             if (e->GetParentId() == kEvent) {
                 groups.push_back(e);
             }
@@ -299,11 +302,10 @@ TEST_F(FederationImportTest, ANewGroupAndItsHeatRunsAreCreatedWithTheHeatsCompet
     EXPECT_EQ(CompetitorsOf(runs[0]->GetId()),
               (std::vector<std::string>{"12 Jan Vries R12/R12 120001,120002",
                                         "13 Piet Bos R13/R13 130001,0"}));
-    EXPECT_EQ(CompetitorsOf(runs[1]->GetId()),
-              (std::vector<std::string>{"123 Kees Mol R123/R123 1230001,0",
-                                        "21 Ada Lok R21/R21 0,0"}));
-    EXPECT_EQ(CompetitorsOf(runs[2]->GetId()),
-              (std::vector<std::string>{"31 Eva Dam R31/R31 0,0"}))
+    EXPECT_EQ(
+        CompetitorsOf(runs[1]->GetId()),
+        (std::vector<std::string>{"123 Kees Mol R123/R123 1230001,0", "21 Ada Lok R21/R21 0,0"}));
+    EXPECT_EQ(CompetitorsOf(runs[2]->GetId()), (std::vector<std::string>{"31 Eva Dam R31/R31 0,0"}))
         << "a heat of one line is imported, and the import goes on";
 }
 
@@ -396,24 +398,17 @@ TEST_F(FederationImportTest, FilesThatCannotBeImportedAreToldApart) {
     Write("C800M.txt", "no header line");
     EXPECT_EQ(import.ReadFiles((m_folder.Path() / "C800M.txt").string()),
               FederationImport::Check::kNoCompetition);
-    const std::string alone = Write("C400M.txt", Join({Header("Winter Cup"), Line("1", "1", "A B")}));
+    const std::string alone =
+        Write("C400M.txt", Join({Header("Winter Cup"), Line("1", "1", "A B")}));
     EXPECT_EQ(import.ReadFiles(alone), FederationImport::Check::kNoCompanion);
     EXPECT_EQ(import.GetLaps(), 1);
 }
 
 class FederationDialogTest : public FederationImportTest {
 protected:
-    FederationDialogTest() {
-        OffscreenApplication::Get();
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
-        RegisterExchangeDialogs();
-    }
-    ~FederationDialogTest() override { CZelStyleTable::SetCurrent(nullptr); }
-
+    ExchangeScreen m_screen;
     EnglishLanguage m_english;
     FakeServices m_services;
-    CZelStyleTable m_styles;
 };
 
 TEST_F(FederationDialogTest, TheRegistrationPageImportsAFileAndIsToldHowManyHeatsCame) {
@@ -422,15 +417,13 @@ TEST_F(FederationDialogTest, TheRegistrationPageImportsAFileAndIsToldHowManyHeat
     m_services.fileDialog.answers = {{true, path, 0}};
     m_services.messageBox.answers = {IDYES, IDYES, IDOK};
     int shown = 0;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<CImportKNSBDialog*>(CZelDialog::ModalStack().back());
-        ASSERT_NE(dialog, nullptr);
+    ExchangeScreen::WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
+        CImportKNSBDialog* dialog = &dialogShown;
         dialog->OnBrowse();
         EXPECT_EQ(dialog->PathEdit().GetWindowTextUtf8(), path);
         dialog->DateCtrl().setDate(QDate(2027, 1, 9));
         dialog->TimeCtrl().setTime(QTime(14, 30));
-        const std::string shot = Screenshot::Write(*dialog, "exchange", "federation-import");
-        EXPECT_TRUE(Screenshot::IsNotBlank(shot));
+        ExchangeScreen::Shot(*dialog, "federation-import");
         ++shown;
         dialog->accept();
         while (dialog->isVisible() && m_echo.Answer() > 0) {
@@ -457,9 +450,8 @@ TEST_F(FederationDialogTest, TheRegistrationPageImportsAFileAndIsToldHowManyHeat
 TEST_F(FederationDialogTest, AFileNameWithoutDistanceIsRefusedWithAMessage) {
     const std::string path = Write("Cx.txt", Join({Header("Winter Cup"), Line("1", "1", "A B")}));
     m_services.fileDialog.answers = {{true, path, 0}};
-    QTimer::singleShot(0, [&] {
-        auto* dialog = dynamic_cast<CImportKNSBDialog*>(CZelDialog::ModalStack().back());
-        ASSERT_NE(dialog, nullptr);
+    ExchangeScreen::WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
+        CImportKNSBDialog* dialog = &dialogShown;
         dialog->OnBrowse();
         dialog->accept();
         EXPECT_TRUE(dialog->isVisible()) << "the dialog stays";

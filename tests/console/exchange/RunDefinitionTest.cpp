@@ -3,7 +3,6 @@
 // the answers, answers for another event, the wait that goes on too long, the export's file
 // written whole or its failure said; and both wizards offscreen as the registration page opens
 // them.
-#include "console/exchange/ExchangeDialogs.h"
 #include "console/exchange/ExportRunCreatePage.h"
 #include "console/exchange/ExportRunDialog.h"
 #include "console/exchange/ExportRunFinishPage.h"
@@ -17,19 +16,15 @@
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/UTF8Static.h"
-#include "console/ui/ZelStyleTable.h"
 #include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/DataManagerPayloads.h"
 #include "core/foundation/ManualClock.h"
+#include "tests/console/exchange/ExchangeScreen.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
-#include "tests/console/kit/OffscreenApplication.h"
-#include "tests/console/kit/Screenshot.h"
 #include "tests/fakes/ResultManagerEcho.h"
 #include "tests/support/TempDir.h"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -218,28 +213,8 @@ TEST(RunExportFileNameTest, XmlIsAppendedUnlessItIsTheLastExtensionAndTheCaseIsK
 
 class RunDefinitionWizardTest : public RunDefinitionTest {
 protected:
-    RunDefinitionWizardTest() {
-        OffscreenApplication::Get();
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
-        RegisterExchangeDialogs();
-    }
-    ~RunDefinitionWizardTest() override { CZelStyleTable::SetCurrent(nullptr); }
-
-    template <typename Wizard>
-    void WhileModal(std::function<void(Wizard&)> step) {
-        QTimer::singleShot(0, [step] {
-            auto* wizard = dynamic_cast<Wizard*>(CZelDialog::ModalStack().back());
-            ASSERT_NE(wizard, nullptr);
-            step(*wizard);
-        });
-    }
-    void Shot(QWidget& window, const std::string& name) {
-        EXPECT_TRUE(Screenshot::IsNotBlank(Screenshot::Write(window, "exchange", name))) << name;
-    }
-
+    ExchangeScreen m_screen;
     FakeServices m_services;
-    CZelStyleTable m_styles;
 };
 
 TEST_F(RunDefinitionWizardTest, TheImportWizardStaysOnABadFileAndFinishesOnTheServersAnswer) {
@@ -247,7 +222,7 @@ TEST_F(RunDefinitionWizardTest, TheImportWizardStaysOnABadFileAndFinishesOnTheSe
     const std::string good = Write("Runs.XML", kDocument);
     m_services.fileDialog.answers = {{true, bad, 0}, {true, good, 0}};
     m_echo.HoldBack(DM_ImportRunData);
-    WhileModal<CImportRunDialog>([&](CImportRunDialog& wizard) {
+    ExchangeScreen::WhileModal<CImportRunDialog>([&](CImportRunDialog& wizard) {
         auto& file = *dynamic_cast<CImportRunCreatePage*>(wizard.GetPage(0));
         EXPECT_FALSE(file.CanGoNext()) << "no file yet";
         file.OnBrowse();
@@ -269,7 +244,7 @@ TEST_F(RunDefinitionWizardTest, TheImportWizardStaysOnABadFileAndFinishesOnTheSe
         EXPECT_TRUE(ProcessEventsUntil([&] { return wizard.NextButton().isEnabled(); }));
         auto& finish = *dynamic_cast<CImportRunFinishPage*>(wizard.GetPage(1));
         EXPECT_TRUE(finish.FinishedText().isVisible());
-        Shot(wizard, "import-runs-finish");
+        ExchangeScreen::Shot(wizard, "import-runs-finish");
         wizard.OnNext();
     });
     CDialogLib lib(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
@@ -281,13 +256,13 @@ TEST_F(RunDefinitionWizardTest, TheExportWizardSavesTheFileAndShowsAFailureOnThe
     const std::string chosen = (m_folder.Path() / "Event").string();
     m_services.fileDialog.answers = {{true, chosen, 0}};
     m_status = 3;
-    WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
+    ExchangeScreen::WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
         auto& file = *dynamic_cast<CExportRunCreatePage*>(wizard.GetPage(0));
         file.OnBrowse();
         EXPECT_EQ(file.PathEdit().GetWindowTextUtf8(), chosen + ".xml");
         EXPECT_EQ(m_services.fileDialog.asked.at(0).kind, "save");
         EXPECT_TRUE(ProcessEventsUntil([&] { return wizard.NextButton().isEnabled(); }));
-        Shot(wizard, "export-runs-file");
+        ExchangeScreen::Shot(wizard, "export-runs-file");
         wizard.OnNext();
         ASSERT_EQ(wizard.GetCurrentIndex(), 1);
         m_echo.Answer();
@@ -306,7 +281,7 @@ TEST_F(RunDefinitionWizardTest, TheExportWizardSavesTheFileAndShowsAFailureOnThe
 
     m_status = 0;
     m_services.fileDialog.answers = {{true, chosen, 0}};
-    WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
+    ExchangeScreen::WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
         dynamic_cast<CExportRunCreatePage*>(wizard.GetPage(0))->OnBrowse();
         wizard.OnNext();
         m_echo.Answer();
