@@ -99,10 +99,6 @@ void FederationImport::Cancel() {
     Finish(State::kCancelled);
 }
 
-bool FederationImport::IsOverdue() const {
-    return m_matcher->IsOverdue();
-}
-
 void FederationImport::OnCreated(CreatedRecordMatcher::Ticket ticket, uint32_t id) {
     if (m_state == State::kWaitingForGroup && ticket == m_groupTicket) {
         m_groupId = id;

@@ -59,8 +59,6 @@ public:
     size_t GetImportedCount() const { return m_imported; }
     // The heats passed over because their run has finished.
     const std::vector<std::string>& GetSkipped() const { return m_skipped; }
-    // Whether a record sent has waited too long for the server.
-    bool IsOverdue() const;
 
 private:
     void OnCreated(CreatedRecordMatcher::Ticket ticket, uint32_t id);
