@@ -6,7 +6,10 @@
 #include "console/exchange/ExportDialog.h"
 #include "console/exchange/ExportLaptimesDialog.h"
 #include "console/exchange/ExportPassingDialog.h"
+#include "console/exchange/ExportRunDialog.h"
 #include "console/exchange/ImportCompetitorDialog.h"
+#include "console/exchange/ImportKNSBDialog.h"
+#include "console/exchange/ImportRunDialog.h"
 #include "console/exchange/PassingImportDialog.h"
 
 #include <memory>
@@ -55,5 +58,24 @@ void RegisterExchangeDialogs() {
     CDialogFactory::RegisterDialog("CExportPassingDialog", [](const DialogArgs& args) {
         return std::unique_ptr<IFactoryDialog>(std::make_unique<CExportPassingDialog>(
             args.main, args.rmComm, ContextList(args.passThrough), args.id));
+    });
+    // A federation's competition file into the event.
+    CDialogFactory::RegisterDialog("CImportKNSBDialog", [](const DialogArgs& args) {
+        return std::unique_ptr<IFactoryDialog>(
+            std::make_unique<CImportKNSBDialog>(args.rmComm, args.id));
+    });
+    // The event's run definitions from a file.
+    CDialogFactory::RegisterDialog("CImportRunDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CImportRunDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetEventId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The event's run definitions into a file.
+    CDialogFactory::RegisterDialog("CExportRunDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CExportRunDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetEventId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
 }

@@ -34,7 +34,7 @@
 #include "core/foundation/Parameters.h"
 #include "core/model/BaseCompetitor.h"
 #include "core/model/BaseEvent.h"
-#include "tests/console/exchange/WhileModal.h"
+#include "tests/console/exchange/ExchangeScreen.h"
 #include "tests/console/kit/EnglishLanguage.h"
 #include "tests/console/kit/EventWait.h"
 #include "tests/console/kit/FakeServices.h"
@@ -88,9 +88,6 @@ private:
 class CompetitorWizardsTest : public ::testing::Test {
 protected:
     CompetitorWizardsTest() {
-        OffscreenApplication::Get();
-        m_styles.LoadDefaults();
-        CZelStyleTable::SetCurrent(&m_styles);
         m_echo.Load();
         m_echo.SetCompetitors(
             kEvent, {{11, "7", "Anna", "Berg"}, {12, "8", "Ben", "Cole"}, {13, "9", "Cy", "Dahl"}});
@@ -100,19 +97,19 @@ protected:
         m_holder.Attach(&m_echo.Comm(), nullptr);
         m_holder.SetTargetId(kEvent);
         m_echo.Answer();
-        RegisterExchangeDialogs();
-    }
-    ~CompetitorWizardsTest() override { CZelStyleTable::SetCurrent(nullptr); }
-
-    std::string Shot(QWidget& window, const std::string& name) {
-        const std::string path = Screenshot::Write(window, "exchange", name);
-        EXPECT_TRUE(Screenshot::IsNotBlank(path)) << name;
-        return path;
     }
 
+    template <typename Wizard>
+    static void WhileModal(std::function<void(Wizard&)> step) {
+        ExchangeScreen::WhileModal<Wizard>(std::move(step));
+    }
+    static std::string Shot(QWidget& window, const std::string& name) {
+        return ExchangeScreen::Shot(window, name);
+    }
+
+    ExchangeScreen m_screen;
     EnglishLanguage m_english;
     FakeServices m_services;
-    CZelStyleTable m_styles;
     ResultManagerEcho m_echo;
     CImportCompetitor m_holder;
     TempDir m_folder;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "console/exchange/ExchangeDialogs.h"
+#include "console/ui/ZelDialog.h"
+#include "console/ui/ZelStyleTable.h"
+#include "tests/console/exchange/WhileModal.h"
+#include "tests/console/kit/OffscreenApplication.h"
+#include "tests/console/kit/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+// The exchange folder's windows on screen (offscreen), in the default styles, with the folder's
+// dialogs registered as the console registers them. A test fixture holds one while it lives.
+class ExchangeScreen {
+public:
+    ExchangeScreen() {
+        OffscreenApplication::Get();
+        m_styles.LoadDefaults();
+        CZelStyleTable::SetCurrent(&m_styles);
+        RegisterExchangeDialogs();
+    }
+    ~ExchangeScreen() { CZelStyleTable::SetCurrent(nullptr); }
+    ExchangeScreen(const ExchangeScreen&) = delete;
+    ExchangeScreen& operator=(const ExchangeScreen&) = delete;
+
+    // Runs the step inside the next modal loop, on the dialog shown.
+    template <typename Dialog>
+    static void WhileModal(std::function<void(Dialog&)> step) {
+        ::WhileModal<Dialog>(std::move(step));
+    }
+    // The window's screenshot in the "exchange" suite; its path.
+    static std::string Shot(QWidget& window, const std::string& name) {
+        const std::string path = Screenshot::Write(window, "exchange", name);
+        EXPECT_TRUE(Screenshot::IsNotBlank(path)) << name;
+        return path;
+    }
+
+private:
+    CZelStyleTable m_styles;
+};
