@@ -42,10 +42,31 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The text in lower case: itself when it has no capital, else lowered in the buffer.
+std::string_view LowerView(std::string_view text, std::string& buffer) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        return text;
+    }
+    buffer.assign(text);
+    MakeLower(buffer);
+    return buffer;
+}
+
+template <typename Map>
+const typename Map::mapped_type* FindRecord(const Map& records, std::string_view name) {
+    const auto found = records.find(name);
+    return found != records.end() ? &found->second : nullptr;
+}
+
 // Lower case ASCII letters, "_" and, after the first character, digits, "-" and "."; characters
 // beyond ASCII as XML allows them. What a theme file can hold as an element name.
 bool IsElementName(const std::string& name) {
-    if (name.empty() || SanitizeUtf8(name) != name) {
+    if (name.empty()) {
+        return false;
+    }
+    const bool ascii =
+        std::none_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!ascii && SanitizeUtf8(name) != name) {
         return false;
     }
     for (size_t i = 0; i < name.size(); ++i) {
@@ -134,16 +155,25 @@ COLORREF CColorInfo::GetColorRef() const {
     return ParseColorText(m_value, color) ? color : 0;
 }
 
+void CColorInfo::SetValue(std::string value) {
+    m_value = std::move(value);
+    m_resolution = {};
+}
+
 void CColorInfo::SetColorRef(COLORREF color) {
-    m_value = FormatColorText(color);
+    SetValue(FormatColorText(color));
 }
 
 void CColorInfo::Exchange(CXmlDocument& document, bool load) {
     if (load) {
-        m_value = WStringToUtf8(document.GetElementText());
+        SetValue(WStringToUtf8(document.GetElementText()));
         m_description = document.GetAttributeUtf8("description");
         return;
     }
+    Write(document);
+}
+
+void CColorInfo::Write(CXmlDocument& document) const {
     document.AddElementUtf8(m_name, std::string());
     document.SetAttributeUtf8("description", m_description);
     SetDataUtf8(document, m_value);
@@ -186,6 +216,10 @@ void CFontInfo::Exchange(CXmlDocument& document, bool load) {
         SetLogFont(font);
         return;
     }
+    Write(document);
+}
+
+void CFontInfo::Write(CXmlDocument& document) const {
     document.AddElementUtf8(m_name, std::string());
     const std::pair<const char*, int32_t> numbers[] = {{"charset", m_font.charSet},
                                                        {"clip_precision", m_font.clipPrecision},
@@ -254,6 +288,7 @@ void CTheme::Exchange(CXmlDocument& document, bool load) {
     Content content = ContentForReading();
     if (ReadContent(document, content)) {
         m_content = std::move(content);
+        ColorsChanged();
     }
 }
 
@@ -305,8 +340,7 @@ void CTheme::WriteContent(CXmlDocument& document) const {
     document.EnterElement();
     const auto writeAll = [&document](const auto& records) {
         for (const auto& entry : records) {
-            CColorInfo copy = entry.second;
-            copy.Exchange(document, false);
+            entry.second.Write(document);
         }
     };
     WriteSection(document, kSectionNames[kColors], [&] { writeAll(m_content.colors); });
@@ -314,8 +348,7 @@ void CTheme::WriteContent(CXmlDocument& document) const {
                  [&] { writeAll(m_content.specialColors); });
     WriteSection(document, kSectionNames[kFonts], [&] {
         for (const auto& entry : m_content.fonts) {
-            CFontInfo copy = entry.second;
-            copy.Exchange(document, false);
+            entry.second.Write(document);
         }
     });
     WriteSection(document, kSectionNames[kDefaults], [&] {
@@ -338,6 +371,7 @@ bool CTheme::LoadFromFile(const std::string& path) {
         return false;
     }
     m_content = std::move(content);
+    ColorsChanged();
     m_fileName = path;
     return true;
 }
@@ -357,23 +391,43 @@ bool CTheme::SaveToFile(const std::string& path) const {
 // Colours and fonts
 
 COLORREF CTheme::GetColor(const std::string& text) const {
-    std::string key = Lower(text);
-    for (int steps = 0;; ++steps) {
-        auto found = m_content.colors.find(key);
-        if (found == m_content.colors.end()) {
-            found = m_content.specialColors.find(key);
-            if (found == m_content.specialColors.end()) {
-                break;
-            }
-        }
-        if (steps == kMaxColorSteps) {
-            return 0;
-        }
-        key = found->second.GetValue();
-        MakeLower(key);
-    }
+    std::string lowered;
+    const std::string_view key = LowerView(text, lowered);
+    const CColorInfo* record = FindColorRecord(key);
     COLORREF color = 0;
-    return ParseColorText(key, color) ? color : 0;
+    if (record == nullptr) {
+        return ParseColorText(key, color) ? color : 0;
+    }
+    for (int steps = 1; steps <= kMaxColorSteps; ++steps) {
+        const CColorInfo::Resolution& resolution = Resolve(*record);
+        if (resolution.next == nullptr) {
+            return resolution.literal ? resolution.color : 0;
+        }
+        record = resolution.next;
+    }
+    return 0;
+}
+
+const CColorInfo* CTheme::FindColorRecord(std::string_view name) const {
+    // Colour names are element names: a text with a character no name has is no name.
+    if (name.find_first_of("(# ,") != std::string_view::npos) {
+        return nullptr;
+    }
+    const CColorInfo* record = FindRecord(m_content.colors, name);
+    return record != nullptr ? record : FindRecord(m_content.specialColors, name);
+}
+
+const CColorInfo::Resolution& CTheme::Resolve(const CColorInfo& record) const {
+    if (record.m_resolution.generation != m_generation) {
+        std::string lowered;
+        const std::string_view value = LowerView(record.GetValue(), lowered);
+        CColorInfo::Resolution resolution;
+        resolution.generation = m_generation;
+        resolution.next = FindColorRecord(value);
+        resolution.literal = resolution.next == nullptr && ParseColorText(value, resolution.color);
+        record.m_resolution = resolution;
+    }
+    return record.m_resolution;
 }
 
 const CFontInfo* CTheme::GetFont(const std::string& name) const {
@@ -408,7 +462,12 @@ CFontInfo* CTheme::AddFontTo(Content& content, const std::string& name) {
 }
 
 CColorInfo* CTheme::AddColor(const std::string& name) {
-    return AddColorTo(m_content, name);
+    const size_t count = m_content.colors.size();
+    CColorInfo* color = AddColorTo(m_content, name);
+    if (m_content.colors.size() != count) {
+        ColorsChanged();
+    }
+    return color;
 }
 
 CFontInfo* CTheme::AddFont(const std::string& name) {
@@ -416,8 +475,8 @@ CFontInfo* CTheme::AddFont(const std::string& name) {
 }
 
 void CTheme::RemoveColor(const CColorInfo* color) {
-    if (color != nullptr) {
-        m_content.colors.erase(color->GetName());
+    if (color != nullptr && m_content.colors.erase(color->GetName()) != 0) {
+        ColorsChanged();
     }
 }
 
@@ -430,6 +489,7 @@ void CTheme::RemoveFont(const CFontInfo* font) {
 void CTheme::ClearFontsAndColors() {
     m_content.fonts.clear();
     m_content.colors.clear();
+    ColorsChanged();
 }
 
 CColorInfo* CTheme::FindSpecialColor(const std::string& name) {

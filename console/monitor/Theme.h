@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 class CMonitorCatalog;
 class CXmlDocument;
@@ -24,8 +25,8 @@ public:
     const std::string& GetName() const { return m_name; }
     const std::string& GetDescription() const { return m_description; }
     void SetDescription(std::string description) { m_description = std::move(description); }
-    std::string GetValue() const { return m_value; }
-    void SetValue(std::string value) { m_value = std::move(value); }
+    const std::string& GetValue() const { return m_value; }
+    void SetValue(std::string value);
     // The value as an rgb or hash text; black when it is neither (names are not followed here).
     COLORREF GetColorRef() const;
     // The value becomes the colour's rgb text.
@@ -33,14 +34,25 @@ public:
 
     // Reads the current element, or writes a child element named by the colour.
     void Exchange(CXmlDocument& document, bool load);
-
-    friend bool operator==(const CColorInfo&, const CColorInfo&) = default;
+    void Write(CXmlDocument& document) const;
 
 private:
+    friend class CTheme;
+
+    // What the theme found the value to stand for, kept while the theme's set of colours is the
+    // one of `generation` (0: not looked up); a new value forgets it.
+    struct Resolution {
+        uint64_t generation = 0;
+        const CColorInfo* next = nullptr;  // the colour the value names
+        bool literal = false;              // else the value reads as `color`
+        COLORREF color = 0;
+    };
+
     int32_t m_id;
     std::string m_name;
     std::string m_description;
     std::string m_value;
+    mutable Resolution m_resolution;
 };
 
 // A named font of a theme: every field of its logical font as read or set, so that a file
@@ -66,8 +78,7 @@ public:
 
     // Reads the current element, or writes a child element named by the font.
     void Exchange(CXmlDocument& document, bool load);
-
-    friend bool operator==(const CFontInfo&, const CFontInfo&) = default;
+    void Write(CXmlDocument& document) const;
 
 private:
     int32_t m_id;
@@ -194,11 +205,19 @@ private:
     // The content as a read starts from: special colours, defaults and counters kept.
     Content ContentForReading() const;
     static CColorInfo* AddColorTo(Content& content, const std::string& name);
+    // The named colour, then the special colour, of a lower-case name; null when neither.
+    const CColorInfo* FindColorRecord(std::string_view name) const;
+    // The record's resolution, looked up again when the set of colours changed since.
+    const CColorInfo::Resolution& Resolve(const CColorInfo& record) const;
+    // Every colour added or removed, and every content taken over, makes the resolutions that
+    // the records keep out of date.
+    void ColorsChanged() { ++m_generation; }
     static CFontInfo* AddFontTo(Content& content, const std::string& name);
     void LoadPictures();
 
     CMonitorCatalog* m_catalog;
     Content m_content;
+    uint64_t m_generation = 1;
     std::map<uint8_t, CZelPng> m_flagPictures;
     std::map<uint8_t, CZelPng> m_largeMarkers;
     std::map<uint8_t, CZelPng> m_smallMarkers;

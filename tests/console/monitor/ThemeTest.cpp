@@ -187,6 +187,28 @@ TEST_F(ThemeTest, ColourTextsResolve) {
     for (const auto& [text, color] : cases) {
         EXPECT_EQ(theme.GetColor(text), color) << text;
     }
+    // What a colour resolves to follows every change after it was resolved.
+    EXPECT_EQ(theme.GetColor("fastest"), RGB(0, 255, 0));
+    theme.FindSpecialColor("personalbest")->SetValue("rgb(4, 5, 6)");
+    EXPECT_EQ(theme.GetColor("fastest"), RGB(4, 5, 6));
+    theme.AddColor("personalbest")->SetValue("rgb(7, 8, 9)");
+    EXPECT_EQ(theme.GetColor("fastest"), RGB(7, 8, 9)) << "a new named colour hides it";
+    theme.RemoveColor(theme.AddColor("personalbest"));
+    EXPECT_EQ(theme.GetColor("fastest"), RGB(4, 5, 6));
+    EXPECT_EQ(theme.GetColor("c38"), RGB(1, 2, 3));
+    theme.AddColor("c39")->SetColorRef(RGB(3, 2, 1));
+    EXPECT_EQ(theme.GetColor("c38"), RGB(3, 2, 1));
+    theme.RemoveColor(theme.AddColor("c39"));
+    EXPECT_EQ(theme.GetColor("c38"), 0U);
+    theme.AddColor("c39")->SetValue("#0a0b0c");
+    EXPECT_EQ(theme.GetColor("c38"), RGB(10, 11, 12));
+    ASSERT_TRUE(LoadText(theme, "<theme><colors><c38>rgb(9, 9, 9)</c38></colors></theme>"));
+    EXPECT_EQ(theme.GetColor("c38"), RGB(9, 9, 9));
+    EXPECT_EQ(theme.GetColor("fastest"), 0U);
+    theme.ClearFontsAndColors();
+    EXPECT_EQ(theme.GetColor("c38"), 0U);
+    theme.AddColor("track_blue2")->SetValue("rgb(0, 0, 200)");
+    theme.AddColor("fastest")->SetValue("PersonalBest");
     CColorInfo* blue = theme.AddColor("track_blue2");
     EXPECT_EQ(blue->GetColorRef(), RGB(0, 0, 200));
     blue->SetColorRef(RGB(1, 128, 255));
