@@ -79,33 +79,38 @@ void BM_ParseColorTextRgb(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseColorTextRgb);
 
+// A full-HD picture to draw on, with the theme the lines are drawn in.
+struct Screen {
+    Screen() : picture(1920, 1080, QImage::Format_ARGB32_Premultiplied), dc(&picture) {
+        FillTheme(theme);
+        picture.fill(0);
+    }
+    CTheme theme{nullptr};
+    QImage picture;
+    ZQtDC dc;
+};
+
 void BM_DrawTextBox(benchmark::State& state) {
-    CTheme theme(nullptr);
-    FillTheme(theme);
-    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(0);
-    ZQtDC dc(&picture);
+    Screen screen;
     const std::string line = kLine;
     for (auto _ : state) {
-        theme.DrawTextBox(dc, {100, 100, 600, 130}, "font_10", "color_1", "", line, DT_LEFT);
+        screen.theme.DrawTextBox(screen.dc, {100, 100, 600, 130}, "font_10", "color_1", "", line,
+                                 DT_LEFT);
     }
 }
 BENCHMARK(BM_DrawTextBox)->Unit(benchmark::kMicrosecond);
 
 // The baseline: the same line in the same font and colour, drawn alone.
 void BM_BareDrawText(benchmark::State& state) {
-    CTheme theme(nullptr);
-    FillTheme(theme);
-    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(0);
-    ZQtDC dc(&picture);
-    dc.SelectFont(theme.GetFont("font_10")->GetFontSpec());
-    dc.SetTextColor(theme.GetColor("color_1"));
-    dc.SetBkMode(TRANSPARENT);
+    Screen screen;
+    screen.dc.SelectFont(screen.theme.GetFont("font_10")->GetFontSpec());
+    screen.dc.SetTextColor(screen.theme.GetColor("color_1"));
+    screen.dc.SetBkMode(TRANSPARENT);
     const std::string line = kLine;
     for (auto _ : state) {
         ZRect rect{103, 100, 597, 130};
-        benchmark::DoNotOptimize(dc.DrawText(line, rect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX));
+        benchmark::DoNotOptimize(
+            screen.dc.DrawText(line, rect, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX));
     }
 }
 BENCHMARK(BM_BareDrawText)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,10 @@
 #include "console/monitor/ResultText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -53,19 +56,6 @@ bool MatchLiteral(std::string_view text, size_t& at, std::string_view literal) {
     return true;
 }
 
-int HexValue(char c) {
-    if (IsDigit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // After optional white space, a field of at most two characters: an optional sign and
 // hexadecimal digits.
 bool ReadHexByte(std::string_view text, size_t& at, uint32_t& value) {
@@ -77,16 +67,14 @@ bool ReadHexByte(std::string_view text, size_t& at, uint32_t& value) {
         ++at;
         --width;
     }
+    const char* first = text.data() + at;
+    const char* last = first + std::min(static_cast<size_t>(width), text.size() - at);
     uint32_t number = 0;
-    int digits = 0;
-    while (digits < width && at < text.size() && HexValue(text[at]) >= 0) {
-        number = number * 16U + static_cast<uint32_t>(HexValue(text[at]));
-        ++at;
-        ++digits;
-    }
-    if (digits == 0) {
+    const auto [end, error] = std::from_chars(first, last, number, 16);
+    if (error != std::errc()) {
         return false;
     }
+    at += static_cast<size_t>(end - first);
     value = negative ? 0U - number : number;
     return true;
 }

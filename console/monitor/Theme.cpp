@@ -134,6 +134,23 @@ int32_t NextId(int32_t& counter) {
     return counter;
 }
 
+// The record of the lower-cased name, made with the counter's next id when missing; null
+// (logged) when the name is no element name.
+template <typename Record>
+Record* AddRecordTo(CTheme::RecordMap<Record>& records, int32_t& counter, const std::string& name,
+                    const char* kind) {
+    std::string key = Lower(name);
+    if (const auto found = records.find(key); found != records.end()) {
+        return &found->second;
+    }
+    if (!IsElementName(key)) {
+        DebugPrint("%s name refused: \"%s\"\r\n", kind, name.c_str());
+        return nullptr;
+    }
+    const int32_t id = NextId(counter);
+    return &records.emplace(key, Record(id, key)).first->second;
+}
+
 std::filesystem::path PathOf(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -260,13 +277,16 @@ CTheme::CTheme(CMonitorCatalog* catalog) : m_catalog(catalog) {
         const int32_t id = NextId(m_content.colorCounter);
         m_content.specialColors.emplace(name, CColorInfo(id, name));
     }
-    LoadPictures();
     m_content.colorCounter = 0;
     m_content.fontCounter = 0;
     SetPictureFolder("Pictures");
 }
 
-void CTheme::LoadPictures() {
+void CTheme::LoadPictures() const {
+    if (m_picturesLoaded) {
+        return;
+    }
+    m_picturesLoaded = true;
     const auto load = [](const auto& table, std::map<uint8_t, CZelPng>& pictures) {
         for (const auto& [number, resource] : table) {
             CZelPng picture;
@@ -310,7 +330,8 @@ bool CTheme::ReadContent(CXmlDocument& document, Content& content) {
     ReadSections(document, [&](Section section, const std::string& name) {
         switch (section) {
             case kColors:
-                if (CColorInfo* color = AddColorTo(content, name)) {
+                if (CColorInfo* color =
+                        AddRecordTo(content.colors, content.colorCounter, name, "colour")) {
                     color->Exchange(document, true);
                 }
                 break;
@@ -321,12 +342,18 @@ bool CTheme::ReadContent(CXmlDocument& document, Content& content) {
                 }
                 break;
             case kFonts:
-                if (CFontInfo* font = AddFontTo(content, name)) {
+                if (CFontInfo* font =
+                        AddRecordTo(content.fonts, content.fontCounter, name, "font")) {
                     font->Exchange(document, true);
                 }
                 break;
             default:
-                content.defaults[name] = WStringToUtf8(document.GetElementText());
+                // A key that could not be written back as an element is dropped.
+                if (IsElementName(name)) {
+                    content.defaults[name] = WStringToUtf8(document.GetElementText());
+                } else {
+                    DebugPrint("default name refused: \"%s\"\r\n", name.c_str());
+                }
                 break;
         }
     });
@@ -435,35 +462,9 @@ const CFontInfo* CTheme::GetFont(const std::string& name) const {
     return found != m_content.fonts.end() ? &found->second : nullptr;
 }
 
-CColorInfo* CTheme::AddColorTo(Content& content, const std::string& name) {
-    std::string key = Lower(name);
-    if (const auto found = content.colors.find(key); found != content.colors.end()) {
-        return &found->second;
-    }
-    if (!IsElementName(key)) {
-        DebugPrint("colour name refused: \"%s\"\r\n", name.c_str());
-        return nullptr;
-    }
-    const int32_t id = NextId(content.colorCounter);
-    return &content.colors.emplace(key, CColorInfo(id, key)).first->second;
-}
-
-CFontInfo* CTheme::AddFontTo(Content& content, const std::string& name) {
-    std::string key = Lower(name);
-    if (const auto found = content.fonts.find(key); found != content.fonts.end()) {
-        return &found->second;
-    }
-    if (!IsElementName(key)) {
-        DebugPrint("font name refused: \"%s\"\r\n", name.c_str());
-        return nullptr;
-    }
-    const int32_t id = NextId(content.fontCounter);
-    return &content.fonts.emplace(key, CFontInfo(id, key)).first->second;
-}
-
 CColorInfo* CTheme::AddColor(const std::string& name) {
     const size_t count = m_content.colors.size();
-    CColorInfo* color = AddColorTo(m_content, name);
+    CColorInfo* color = AddRecordTo(m_content.colors, m_content.colorCounter, name, "colour");
     if (m_content.colors.size() != count) {
         ColorsChanged();
     }
@@ -471,7 +472,7 @@ CColorInfo* CTheme::AddColor(const std::string& name) {
 }
 
 CFontInfo* CTheme::AddFont(const std::string& name) {
-    return AddFontTo(m_content, name);
+    return AddRecordTo(m_content.fonts, m_content.fontCounter, name, "font");
 }
 
 void CTheme::RemoveColor(const CColorInfo* color) {
@@ -595,11 +596,13 @@ const CZelPng* CTheme::GetFlagImage(uint8_t flag, uint8_t specialFlag) const {
     } else if (specialFlag == 3) {
         picture = 5;
     }
+    LoadPictures();
     const auto found = m_flagPictures.find(static_cast<uint8_t>(picture));
     return picture >= 0 && found != m_flagPictures.end() ? &found->second : nullptr;
 }
 
 const CZelPng* CTheme::GetMarkerImage(uint8_t marker, bool large) const {
+    LoadPictures();
     const std::map<uint8_t, CZelPng>& set = large ? m_largeMarkers : m_smallMarkers;
     const auto found = set.find(marker);
     return found != set.end() ? &found->second : nullptr;

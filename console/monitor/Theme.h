@@ -204,7 +204,6 @@ private:
     void WriteContent(CXmlDocument& document) const;
     // The content as a read starts from: special colours, defaults and counters kept.
     Content ContentForReading() const;
-    static CColorInfo* AddColorTo(Content& content, const std::string& name);
     // The named colour, then the special colour, of a lower-case name; null when neither.
     const CColorInfo* FindColorRecord(std::string_view name) const;
     // The record's resolution, looked up again when the set of colours changed since.
@@ -212,15 +211,17 @@ private:
     // Every colour added or removed, and every content taken over, makes the resolutions that
     // the records keep out of date.
     void ColorsChanged() { ++m_generation; }
-    static CFontInfo* AddFontTo(Content& content, const std::string& name);
-    void LoadPictures();
+    // The pictures, decoded when first asked for: most themes are read and written without
+    // ever drawing a flag or a marker.
+    void LoadPictures() const;
 
     CMonitorCatalog* m_catalog;
     Content m_content;
     uint64_t m_generation = 1;
-    std::map<uint8_t, CZelPng> m_flagPictures;
-    std::map<uint8_t, CZelPng> m_largeMarkers;
-    std::map<uint8_t, CZelPng> m_smallMarkers;
+    mutable bool m_picturesLoaded = false;
+    mutable std::map<uint8_t, CZelPng> m_flagPictures;
+    mutable std::map<uint8_t, CZelPng> m_largeMarkers;
+    mutable std::map<uint8_t, CZelPng> m_smallMarkers;
     std::string m_baseFolder;
     std::string m_fileName;
     std::string m_pictureFolder;

@@ -372,6 +372,22 @@ TEST_F(ThemeTest, AFileWithoutColoursStillGivesItsSpecialColoursFontsAndDefaults
     EXPECT_EQ(theme.GetDefault("color"), "red_x");
 }
 
+TEST_F(ThemeTest, ElementNamesTheWriterCouldNotWriteBackAreDropped) {
+    CTheme theme(&m_catalog);
+    DebugCapture log;
+    // The reader takes any run of characters up to a blank, "/" or ">" as a name.
+    ASSERT_TRUE(LoadText(theme, "<theme><colors><a\x03b>rgb(1, 1, 1)</a\x03b><ok>rgb(2, 2, 2)"
+                                "</ok></colors><fonts><f\"x/></fonts><defaults><F?\x03ont>rows"
+                                "</F?\x03ont><font>rows</font></defaults></theme>"));
+    EXPECT_EQ(Describe(theme).size(), 1 + 1 + CTheme::kSpecialColorCount + 1);
+    EXPECT_EQ(theme.GetDefault("font"), "rows");
+    EXPECT_TRUE(log.AnyStartsWith("default name refused: "));
+    CTheme again(&m_catalog);
+    ASSERT_TRUE(theme.SaveToFile(DataPath("again.xtheme")));
+    ASSERT_TRUE(again.LoadFromFile(DataPath("again.xtheme")));
+    EXPECT_EQ(Describe(again), Describe(theme));
+}
+
 TEST_F(ThemeTest, ASecondFileKeepsWhatItDoesNotName) {
     CTheme theme(&m_catalog);
     ASSERT_TRUE(LoadText(theme,
