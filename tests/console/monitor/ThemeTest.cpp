@@ -1,6 +1,7 @@
 #include "console/monitor/Theme.h"
 
 #include "console/monitor/MonitorCatalog.h"
+#include "console/monitor/MonitorXml.h"
 #include "console/monitor/ResultText.h"
 #include "core/foundation/XmlDocument.h"
 #include "platform/ui/ZRecordingDC.h"
@@ -376,9 +377,10 @@ TEST_F(ThemeTest, ElementNamesTheWriterCouldNotWriteBackAreDropped) {
     CTheme theme(&m_catalog);
     DebugCapture log;
     // The reader takes any run of characters up to a blank, "/" or ">" as a name.
-    ASSERT_TRUE(LoadText(theme, "<theme><colors><a\x03b>rgb(1, 1, 1)</a\x03b><ok>rgb(2, 2, 2)"
-                                "</ok></colors><fonts><f\"x/></fonts><defaults><F?\x03ont>rows"
-                                "</F?\x03ont><font>rows</font></defaults></theme>"));
+    ASSERT_TRUE(LoadText(theme,
+                         "<theme><colors><a\x03b>rgb(1, 1, 1)</a\x03b><ok>rgb(2, 2, 2)"
+                         "</ok></colors><fonts><f\"x/></fonts><defaults><F?\x03ont>rows"
+                         "</F?\x03ont><font>rows</font></defaults></theme>"));
     EXPECT_EQ(Describe(theme).size(), 1 + 1 + CTheme::kSpecialColorCount + 1);
     EXPECT_EQ(theme.GetDefault("font"), "rows");
     EXPECT_TRUE(log.AnyStartsWith("default name refused: "));
@@ -429,6 +431,7 @@ TEST_F(ThemeTest, AFileThatCannotBeReadLeavesTheThemeAsItWas) {
         {"malformed", "<theme name=\"bad\"><colors><b>rgb(2, 2, 2)</b></colors>"},
         {"not XML", "just text"},
         {"empty", ""},
+        {"too large", "<theme name=\"big\"/>"},
     };
     for (const Case& c : cases) {
         DebugCapture log;
@@ -436,10 +439,17 @@ TEST_F(ThemeTest, AFileThatCannotBeReadLeavesTheThemeAsItWas) {
         if (c.text != nullptr) {
             WriteFile(path, c.text);
         }
+        if (std::string(c.what) == "too large") {
+            // Zero bytes after the root up to one byte over the bound: refused unread.
+            std::filesystem::resize_file(path, kMaxMonitorFileBytes + 1);
+        }
         EXPECT_FALSE(theme.LoadFromFile(path)) << c.what;
         EXPECT_EQ(Describe(theme), before) << c.what;
         EXPECT_EQ(theme.GetFileName(), DataPath("kept.xtheme")) << c.what;
         EXPECT_FALSE(log.Lines().empty()) << c.what << ": logged";
+        EXPECT_EQ(log.AnyStartsWith("monitor file refused, 16777217 bytes: "),
+                  std::string(c.what) == "too large")
+            << log.Text();
     }
     // Inline, a document without a theme changes nothing either.
     CXmlDocument document;
