@@ -104,7 +104,7 @@ public:
     // The colour state numbers the result list passes, 0 to 21, and the name each stands for.
     static constexpr size_t kColorStateCount = 22;
     static const std::array<const char*, kColorStateCount> kColorStateNames;
-    // A colour text resolves to black once it would follow more names than this (a cycle).
+    // A chain of more colour names than this resolves to black, so that a cycle ends.
     static constexpr int kMaxColorSteps = 32;
 
     explicit CTheme(CMonitorCatalog* catalog);
