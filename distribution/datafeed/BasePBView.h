@@ -7,6 +7,7 @@
 #include <vector>
 
 class CBaseRun;
+class CBaseTrack;
 class CRMCommInterface;
 class CVxView;
 class CVxViewCell;
@@ -84,6 +85,12 @@ public:
     // bits (unsigned), and the feed sends the two apart.
     static int32_t DiffLaps(int64_t value);
     static uint64_t DiffTime(int64_t value);
+
+    // The feed's length unit of a track: 1 in miles, 0 in kilometres and without a track.
+    static int32_t LengthUnitOf(const CBaseTrack* track);
+    // The state of a passing or lap from its flag bits: 1 deleted (also when it is invalid as
+    // well), 2 invalid, 0 counted.
+    static int32_t RecordStateOf(uint32_t flags);
 
     // The envelope's bytes into `out` (empty when the envelope serialises to nothing).
     static void SerializeView(Bytes& out, const TramoxViews::View& view);

@@ -1,0 +1,78 @@
+#include "distribution/datafeed/TimelinePBView.h"
+
+#include "core/comm/DMComm.h"
+#include "core/model/BaseTimeline.h"
+#include "core/model/BaseTrack.h"
+#include "core/model/DMDecoder.h"
+#include "distribution/datafeed/ViewOnArena.h"
+#include "distribution/protobuf/TramoxBaseEnums.pb.h"
+#include "distribution/protobuf/TramoxViewTimeline.pb.h"
+
+namespace {
+
+constexpr uint8_t kBlendLine = 0x40;
+// A decoder's timeline id when it serves none.
+constexpr uint32_t kUnassigned = 0;
+
+}  // namespace
+
+TimelinePBView::TimelinePBView(CDMComm* decoders) : BasePBView(nullptr, {}), m_decoders(decoders) {}
+
+TimelinePBView::~TimelinePBView() = default;
+
+BasePBView::Bytes TimelinePBView::BuildTimelineView(CBaseTrack* track,
+                                                    const CBaseTimeline* timeline) {
+    ViewOnArena view;
+    TramoxViewTimeline::TimelineView& rows = *view->mutable_timeline_view();
+    if (track != nullptr && timeline != nullptr) {
+        FillRow(*rows.add_timeline_view_row(), *timeline, *track);
+    } else if (track != nullptr) {
+        CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
+        for (size_t index = 0; index < timelines.GetCount(); ++index) {
+            if (const CBaseTimeline* each = timelines.GetAt(index)) {
+                FillRow(*rows.add_timeline_view_row(), *each, *track);
+            }
+        }
+    }
+    return view.Serialize();
+}
+
+void TimelinePBView::FillRow(TramoxViewTimeline::TimelineViewRow& row,
+                             const CBaseTimeline& timeline, const CBaseTrack& track) const {
+    row.set_timeline_id(timeline.GetId());
+    row.set_name(timeline.GetName());
+    row.set_short_name(timeline.GetShortName());
+    row.set_track_id(track.GetId());
+    row.set_distance_from_start_finish(timeline.GetDistanceFromSf());
+    row.set_length_unit(static_cast<TramoxBaseEnums::LengthUnit>(LengthUnitOf(&track)));
+    row.set_track_order(timeline.GetOrder());
+    row.set_in_pit(timeline.HasFlag(CBaseTimeline::kPitLane));
+    row.set_is_lap_counter(timeline.HasFlag(CBaseTimeline::kLapCounter));
+    row.set_is_pit_counter(timeline.HasFlag(CBaseTimeline::kPitLaneLapCounter));
+    row.set_is_pit_in(timeline.HasFlag(CBaseTimeline::kPitIn));
+    row.set_is_pit_out(timeline.HasFlag(CBaseTimeline::kPitOut));
+    row.set_is_first_after_pit_out(timeline.HasFlag(CBaseTimeline::kFirstAfterPitOut));
+    row.set_is_blend_line(timeline.HasFlag(kBlendLine));
+    row.set_j6_loop_id(FindLoopId(timeline.GetId()));
+}
+
+uint32_t TimelinePBView::FindLoopId(uint32_t timelineId) const {
+    // An unassigned decoder says 0, which must not read as serving a timeline of id 0.
+    if (m_decoders == nullptr || timelineId == kUnassigned) {
+        return kNoLoop;
+    }
+    // The list is walked by index (in arrival order), leaving the client's own cursor alone:
+    // the lowest id among the decoders of the timeline is the one the id-ordered walk meets
+    // first. A decoder's loop on the appliance is its id.
+    uint32_t loop = kNoLoop;
+    bool found = false;
+    for (size_t index = 0; index < m_decoders->GetDecoderCount(); ++index) {
+        const CDMDecoder* decoder = m_decoders->GetDecoderAt(index);
+        if (decoder != nullptr && decoder->GetTimelineId() == timelineId &&
+            (!found || decoder->GetId() < loop)) {
+            loop = decoder->GetId();
+            found = true;
+        }
+    }
+    return loop;
+}
