@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -91,6 +93,21 @@ public:
     // The state of a passing or lap from its flag bits: 1 deleted (also when it is invalid as
     // well), 2 invalid, 0 counted.
     static int32_t RecordStateOf(uint32_t flags);
+
+    // Calls `fill(record)` for the one record when it is given, else for every record of the list
+    // in its order (by index, leaving the list's cursor alone).
+    template <typename Record, typename Fill>
+    static void ForOneOrAll(CObjectVector<Record>& all, const Record* one, Fill&& fill) {
+        if (one != nullptr) {
+            fill(*one);
+            return;
+        }
+        for (size_t index = 0; index < all.GetCount(); ++index) {
+            if (const Record* each = all.GetAt(index)) {
+                fill(*each);
+            }
+        }
+    }
 
     // The envelope's bytes into `out` (empty when the envelope serialises to nothing).
     static void SerializeView(Bytes& out, const TramoxViews::View& view);

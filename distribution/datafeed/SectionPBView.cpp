@@ -1,5 +1,6 @@
 #include "distribution/datafeed/SectionPBView.h"
 
+#include "core/foundation/TextEncoding.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTrack.h"
 #include "distribution/datafeed/ViewOnArena.h"
@@ -13,15 +14,10 @@ SectionPBView::~SectionPBView() = default;
 BasePBView::Bytes SectionPBView::BuildSectionView(CBaseTrack* track, const CBaseSection* section) {
     ViewOnArena view;
     TramoxViewSection::SectionView& rows = *view->mutable_section_view();
-    if (track != nullptr && section != nullptr) {
-        FillRow(*rows.add_section_view_row(), *section, *track);
-    } else if (track != nullptr) {
-        CObjectVector<CBaseSection>& sections = track->GetSections();
-        for (size_t index = 0; index < sections.GetCount(); ++index) {
-            if (const CBaseSection* each = sections.GetAt(index)) {
-                FillRow(*rows.add_section_view_row(), *each, *track);
-            }
-        }
+    if (track != nullptr) {
+        ForOneOrAll(track->GetSections(), section, [&](const CBaseSection& each) {
+            FillRow(*rows.add_section_view_row(), each, *track);
+        });
     }
     return view.Serialize();
 }
@@ -29,8 +25,10 @@ BasePBView::Bytes SectionPBView::BuildSectionView(CBaseTrack* track, const CBase
 void SectionPBView::FillRow(TramoxViewSection::SectionViewRow& row, const CBaseSection& section,
                             const CBaseTrack& track) {
     row.set_unique_id(section.GetId());
-    row.set_name(section.GetName());
-    row.set_short_name(section.GetShortName());
+    // The names come from the data manager as they were entered; a client's parser refuses a
+    // whole View over one ill-formed string, so each bad sequence goes as U+FFFD.
+    row.set_name(SanitizeUtf8(section.GetName()));
+    row.set_short_name(SanitizeUtf8(section.GetShortName()));
     row.set_track_id(track.GetId());
     row.set_length_unit(static_cast<TramoxBaseEnums::LengthUnit>(LengthUnitOf(&track)));
     row.set_length(section.GetLength());

@@ -1,6 +1,7 @@
 #include "distribution/datafeed/TimelinePBView.h"
 
 #include "core/comm/DMComm.h"
+#include "core/foundation/TextEncoding.h"
 #include "core/model/BaseTimeline.h"
 #include "core/model/BaseTrack.h"
 #include "core/model/DMDecoder.h"
@@ -24,15 +25,10 @@ BasePBView::Bytes TimelinePBView::BuildTimelineView(CBaseTrack* track,
                                                     const CBaseTimeline* timeline) {
     ViewOnArena view;
     TramoxViewTimeline::TimelineView& rows = *view->mutable_timeline_view();
-    if (track != nullptr && timeline != nullptr) {
-        FillRow(*rows.add_timeline_view_row(), *timeline, *track);
-    } else if (track != nullptr) {
-        CObjectVector<CBaseTimeline>& timelines = track->GetTimelines();
-        for (size_t index = 0; index < timelines.GetCount(); ++index) {
-            if (const CBaseTimeline* each = timelines.GetAt(index)) {
-                FillRow(*rows.add_timeline_view_row(), *each, *track);
-            }
-        }
+    if (track != nullptr) {
+        ForOneOrAll(track->GetTimelines(), timeline, [&](const CBaseTimeline& each) {
+            FillRow(*rows.add_timeline_view_row(), each, *track);
+        });
     }
     return view.Serialize();
 }
@@ -40,8 +36,10 @@ BasePBView::Bytes TimelinePBView::BuildTimelineView(CBaseTrack* track,
 void TimelinePBView::FillRow(TramoxViewTimeline::TimelineViewRow& row,
                              const CBaseTimeline& timeline, const CBaseTrack& track) const {
     row.set_timeline_id(timeline.GetId());
-    row.set_name(timeline.GetName());
-    row.set_short_name(timeline.GetShortName());
+    // The names come from the data manager as they were entered; a client's parser refuses a
+    // whole View over one ill-formed string, so each bad sequence goes as U+FFFD.
+    row.set_name(SanitizeUtf8(timeline.GetName()));
+    row.set_short_name(SanitizeUtf8(timeline.GetShortName()));
     row.set_track_id(track.GetId());
     row.set_distance_from_start_finish(timeline.GetDistanceFromSf());
     row.set_length_unit(static_cast<TramoxBaseEnums::LengthUnit>(LengthUnitOf(&track)));

@@ -265,6 +265,25 @@ TEST_F(TrackRecordViewsTest, EachSectionFlagGivesItsType) {
     }
 }
 
+TEST_F(TrackRecordViewsTest, IllFormedNamesGoWithReplacementCharactersSoTheViewStillParses) {
+    live.Add(Timeline(0x0601, 0x00, 5, "Bo\xFF\xFEx", 2.0));
+    live.Add(Section(5, 0x00, 4, kFinish, kSplit, "Kurve \xC3", 0.1));
+    const std::string replacement = "\xEF\xBF\xBD";
+
+    TimelinePBView timelines(nullptr);
+    const TramoxViews::View timeline =
+        Parse(timelines.BuildTimelineView(&live.track, live.track.FindTimeline(0x0601)));
+    ASSERT_EQ(timeline.timeline_view().timeline_view_row_size(), 1);
+    EXPECT_EQ(timeline.timeline_view().timeline_view_row(0).name(),
+              "Bo" + replacement + replacement + "x");
+    EXPECT_EQ(timeline.timeline_view().timeline_view_row(0).short_name(), "Bo");
+
+    SectionPBView sections;
+    const TramoxViews::View all = Parse(sections.BuildSectionView(&live.track, nullptr));
+    ASSERT_EQ(all.section_view().section_view_row_size(), 5);
+    EXPECT_EQ(all.section_view().section_view_row(4).name(), "Kurve " + replacement);
+}
+
 TEST_F(TrackRecordViewsTest, ARunWithoutATrackGetsEmptyViews) {
     TimelinePBView timelines(&decoders.Comm());
     SectionPBView sections;
