@@ -95,7 +95,7 @@ public:
     static int32_t RecordStateOf(uint32_t flags);
 
     // Calls `fill(record)` for the one record when it is given, else for every record of the list
-    // in its order (by index, leaving the list's cursor alone).
+    // in its order (every slot, past a null one too).
     template <typename Record, typename Fill>
     static void ForOneOrAll(CObjectVector<Record>& all, const Record* one, Fill&& fill) {
         if (one != nullptr) {

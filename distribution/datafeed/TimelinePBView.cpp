@@ -59,9 +59,10 @@ uint32_t TimelinePBView::FindLoopId(uint32_t timelineId) const {
     if (m_decoders == nullptr || timelineId == kUnassigned) {
         return kNoLoop;
     }
-    // The list is walked by index (in arrival order), leaving the client's own cursor alone:
-    // the lowest id among the decoders of the timeline is the one the id-ordered walk meets
-    // first. A decoder's loop on the appliance is its id.
+    // The decoders are walked by index in arrival order, so that a walk of the client's in id
+    // order (GetFirstDecoder) elsewhere is not disturbed; the lowest id among the decoders of
+    // the timeline is the one that walk would meet first. A decoder's loop on the appliance is
+    // its id.
     uint32_t loop = kNoLoop;
     bool found = false;
     for (size_t index = 0; index < m_decoders->GetDecoderCount(); ++index) {
