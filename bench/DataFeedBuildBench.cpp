@@ -7,22 +7,41 @@
 // feed's standings records built from the same kind of view (sorvane_bench,
 // BM_TimerStepOneRowChanged) and the server building its run list (record_view_bench,
 // BM_RunsViewCreated and BM_RunsViewOneRunChanged).
+//
+// The record builders on a 24-hour practice of 100 cars: its 100,000 passings as a new client
+// gets them from the run, and the 100,000 lap rows and 200,000 section results of its lap view,
+// fed by the result manager's messages. Reported beside each: the bytes per row and the peak
+// memory one build adds. The baseline is the console's lap view taking the same 100,000 rows
+// (comm_bench, BM_LapViewFullLoad/rows:100000).
+#include "bench/ProcessMemory.h"
+#include "core/comm/DataManagerMessageIds.h"
+#include "core/comm/RMLapView.h"
+#include "core/comm/ResultManagerMessageIds.h"
 #include "core/comm/VxView.h"
 #include "core/foundation/SystemFunctions.h"
+#include "core/model/BaseCompetitor.h"
+#include "core/model/BasePassing.h"
 #include "core/model/ConversionHelper.h"
 #include "core/model/ModifyField.h"
 #include "distribution/datafeed/EventPBView.h"
+#include "distribution/datafeed/LaptimesPBView.h"
+#include "distribution/datafeed/PassingPBView.h"
 #include "distribution/datafeed/ResultPBView.h"
 #include "distribution/datafeed/RunInfoPBView.h"
 #include "distribution/datafeed/RunPBView.h"
+#include "distribution/datafeed/SectionTimePBView.h"
+#include "tests/core/comm/RMCommFixture.h"
 #include "tests/core/comm/ViewMessages.h"
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/distribution/datafeed/BuilderFixtures.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -197,5 +216,131 @@ void BM_EventsAllRows(benchmark::State& state) {
     TimeBuilds(state, builder);
 }
 BENCHMARK(BM_EventsAllRows)->Unit(benchmark::kMicrosecond);
+
+constexpr uint32_t kPracticeRows = 100'000;
+constexpr uint32_t kPracticeResults = 200'000;
+constexpr int64_t kSecond = 1'000'000;
+// 24 hours of 100 cars, a passing every 0.864 s.
+constexpr int64_t kPracticeSpacing = 24 * 3600 * kSecond / kPracticeRows;
+constexpr int64_t kPracticeStart = 8 * 3600 * kSecond;
+
+// Times the build, and reports its bytes per row and the peak memory one build adds (the memory
+// the fixture freed is given back first, so that the build cannot hide in it).
+void TimeRecordBuilds(benchmark::State& state, size_t rows,
+                      const std::function<BasePBView::Bytes()>& build) {
+    malloc_trim(0);
+    ResetPeak();
+    const long before = StatusKb("VmRSS:");
+    size_t bytes = build().size();
+    const long peak = StatusKb("VmHWM:") - before;
+    for (auto _ : state) {
+        const BasePBView::Bytes built = build();
+        bytes = built.size();
+        benchmark::DoNotOptimize(built.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["bytesPerRow"] = static_cast<double>(bytes) / static_cast<double>(rows);
+    state.counters["peakKB"] = static_cast<double>(peak);
+}
+
+std::vector<CBasePassing> PracticePassings() {
+    std::vector<CBasePassing> passings;
+    passings.reserve(kPracticeRows);
+    for (uint32_t id = 1; id <= kPracticeRows; ++id) {
+        CBasePassing& passing = passings.emplace_back(id);
+        passing.SetTransponderCode(0x20000000 | (1000 + id % kCars));
+        passing.SetTime(kPracticeStart + id * kPracticeSpacing);
+        passing.SetTimelineId(id % 3 == 0 ? 0x0A01 : 0x0101);
+        passing.SetHits(static_cast<uint16_t>(200 + id % 300));
+        passing.SetStrength(static_cast<uint16_t>(3000 + id % 2000));
+        passing.SetNoise(static_cast<uint8_t>(id % 40));
+        passing.SetCompetitorId(1 + id % kCars);
+        passing.SetCalculatedBits(id % 50 == 0 ? 1u << 18 : 0);
+        passing.SetBits(id % 500 == 0 ? CBasePassing::kDeleted : 0);
+    }
+    return passings;
+}
+
+void BM_PassingsOfAPractice(benchmark::State& state) {
+    SetDebugSink([](std::string_view) {});
+    PassingRun practice(kRun, PracticePassings());
+    SetDebugSink(nullptr);
+    PassingPBView builder;
+    TimeRecordBuilds(state, practice.run.GetPassingCount(),
+                     [&] { return builder.BuildAllPassings(&practice.run); });
+}
+BENCHMARK(BM_PassingsOfAPractice)->Unit(benchmark::kMillisecond);
+
+// The practice's lap view at a console: the run opened with its 100 competitors, then its lap
+// rows and section results as the result manager sends them.
+struct PracticeLapView : RMCommFixture {
+    PracticeLapView() {
+        SetDebugSink([](std::string_view) {});
+        Load();
+        view = Comm().GetLapView(RMCommFixture::kRun, 1);
+        observer.AttachLapView(view);
+        std::vector<CBaseCompetitor> competitors(kCars);
+        Deliver(DM_OpenRun, [&](CVxBuffer& b) {
+            b.PutUInt32(RMCommFixture::kRun).PutInt32(kCars);
+            for (int car = 0; car < kCars; ++car) {
+                competitors[car].SetId(static_cast<uint32_t>(car + 1));
+                competitors[car].Serialize(b, false);
+            }
+            b.PutInt32(0);
+        });
+        std::vector<RMLapRow> rows;
+        rows.reserve(kPracticeRows);
+        for (uint32_t id = 1; id <= kPracticeRows; ++id) {
+            RMLapRow& row = rows.emplace_back(LapRow(id, kPracticeStart + id * kPracticeSpacing,
+                                                     static_cast<int32_t>(1 + id % kCars)));
+            row.value = 0x0101;
+            row.lap = static_cast<uint16_t>(id / kCars);
+            row.leadLaps = row.lap;
+            row.lapTime = id <= kCars ? RMLapRow::kNoTime : kCars * kPracticeSpacing;
+            row.elapsedTime = id * kPracticeSpacing;
+            row.flags = 1u << CRMLapViewRow::kColourShift;
+        }
+        DeliverRows(RM_LapRows, rows);
+        RMSectionResultGroups groups{RMCommFixture::kRun, {{}}};
+        groups.groups[0].reserve(kPracticeResults);
+        for (uint32_t id = 1; id <= kPracticeResults; ++id) {
+            CRMSectionResult& result = groups.groups[0].emplace_back();
+            result.uniqueId = static_cast<int32_t>(id);
+            result.competitorId = static_cast<int32_t>(1 + id % kCars);
+            result.sectionId = static_cast<int32_t>(id % 2);
+            result.sectionTime = 40 * kSecond;
+            result.sectionSpeed = 160.5;
+            result.lap = static_cast<uint16_t>(id / (2 * kCars));
+            result.leaderLap = result.lap;
+            result.elapsedTime = id * kPracticeSpacing / 2;
+            result.entryTime = kPracticeStart + result.elapsedTime;
+            result.exitTime = result.entryTime + result.sectionTime;
+        }
+        Deliver(RM_SectionResults, [&](CVxBuffer& b) { groups.WriteTo(b); });
+        track.SetLength(3.2);
+        SetDebugSink(nullptr);
+    }
+
+    CRMLapView* view = nullptr;
+    RecordingLapObserver observer;
+    LaidTrack track;
+    TrackedRun run{RMCommFixture::kRun, &track};
+};
+
+void BM_LapTimesOfAPractice(benchmark::State& state) {
+    PracticeLapView practice;
+    LaptimesPBView builder;
+    TimeRecordBuilds(state, practice.view->GetSortedRows().size(),
+                     [&] { return builder.BuildAllLapTimes(&practice.run, practice.view); });
+}
+BENCHMARK(BM_LapTimesOfAPractice)->Unit(benchmark::kMillisecond);
+
+void BM_SectionTimesOfAPractice(benchmark::State& state) {
+    PracticeLapView practice;
+    SectionTimePBView builder;
+    TimeRecordBuilds(state, practice.view->GetSectionResults().size(),
+                     [&] { return builder.BuildAllSectionTimes(&practice.run, practice.view); });
+}
+BENCHMARK(BM_SectionTimesOfAPractice)->Unit(benchmark::kMillisecond);
 
 }  // namespace

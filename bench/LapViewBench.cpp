@@ -117,6 +117,7 @@ void BM_LapViewFullLoad(benchmark::State& state) {
 BENCHMARK(BM_LapViewFullLoad)
     ->ArgNames({"rows", "shuffled"})
     ->Args({50000, 1})
+    ->Args({100000, 0})
     ->Args({1000000, 0})
     ->Unit(benchmark::kMillisecond);
 

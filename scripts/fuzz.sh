@@ -21,8 +21,8 @@
 #           monitor_windows, track_layout, photo_export_name, archive_listing, legacy_backup,
 #           run_dialog_texts, track_records_file, timeline_texts, correction_texts,
 #           translation_files, warning_level_texts, passing_changes, data_feed_view,
-#           data_feed_build, vandrel_stream, vandrel_feed, vandrel_frame, sorvane_line,
-#           competitor_filter, version_answer, diagnostics_event, app_feed_module,
+#           data_feed_build, data_feed_records, vandrel_stream, vandrel_feed, vandrel_frame,
+#           sorvane_line, competitor_filter, version_answer, diagnostics_event, app_feed_module,
 #           competitor_file, import_template, print_screen, print_table, print_template,
 #           passing_import, federation_file, theme_file
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which

@@ -8,6 +8,7 @@
 #include "core/foundation/SystemFunctions.h"
 #include "core/model/BaseDataCommInterface.h"
 #include "core/model/BaseField.h"
+#include "core/model/BaseTrack.h"
 #include "core/model/ModifyField.h"
 #include "core/model/RMCommInterface.h"
 #include "distribution/protobuf/TramoxBaseMessages.pb.h"
@@ -145,6 +146,19 @@ int32_t BasePBView::DiffLaps(int64_t value) {
 
 uint64_t BasePBView::DiffTime(int64_t value) {
     return static_cast<uint64_t>(value) & 0x0000FFFFFFFFFFFFULL;
+}
+
+int32_t BasePBView::LengthUnitOf(const CBaseTrack* track) {
+    return track != nullptr && track->IsMiles() ? 1 : 0;
+}
+
+int32_t BasePBView::RecordStateOf(uint32_t flags) {
+    constexpr uint32_t kDeleted = 0x1;
+    constexpr uint32_t kInvalid = 0x2;
+    if ((flags & kDeleted) != 0) {
+        return 1;
+    }
+    return (flags & kInvalid) != 0 ? 2 : 0;
 }
 
 void BasePBView::SerializeView(Bytes& out, const TramoxViews::View& view) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/foundation/ObjectVector.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include <vector>
 
 class CBaseRun;
+class CBaseTrack;
 class CRMCommInterface;
 class CVxView;
 class CVxViewCell;
@@ -84,6 +87,27 @@ public:
     // bits (unsigned), and the feed sends the two apart.
     static int32_t DiffLaps(int64_t value);
     static uint64_t DiffTime(int64_t value);
+
+    // The feed's length unit of a track: 1 in miles, 0 in kilometres and without a track.
+    static int32_t LengthUnitOf(const CBaseTrack* track);
+    // The state of a passing or lap from its flag bits: 1 deleted (also when it is invalid as
+    // well), 2 invalid, 0 counted.
+    static int32_t RecordStateOf(uint32_t flags);
+
+    // Calls `fill(record)` for the one record when it is given, else for every record of the list
+    // in its order (every slot, past a null one too).
+    template <typename Record, typename Fill>
+    static void ForOneOrAll(CObjectVector<Record>& all, const Record* one, Fill&& fill) {
+        if (one != nullptr) {
+            fill(*one);
+            return;
+        }
+        for (size_t index = 0; index < all.GetCount(); ++index) {
+            if (const Record* each = all.GetAt(index)) {
+                fill(*each);
+            }
+        }
+    }
 
     // The envelope's bytes into `out` (empty when the envelope serialises to nothing).
     static void SerializeView(Bytes& out, const TramoxViews::View& view);

@@ -1,6 +1,9 @@
 #include "tests/distribution/datafeed/BuilderFixtures.h"
 
+#include "core/comm/DataManagerMessageIds.h"
 #include "core/comm/TransponderUsage.h"
+#include "core/kernel/Message.h"
+#include "core/model/BasePassing.h"
 #include "core/model/ModifyField.h"
 #include "tests/core/comm/ViewMessages.h"
 
@@ -54,6 +57,59 @@ TrackedRun::TrackedRun(uint32_t id, CBaseTrack* track, uint32_t flags) {
     SetId(id);
     SetFlags(flags);
     m_track = track;
+}
+
+LiveTrack::LiveTrack(uint32_t id, uint8_t flags, double length) {
+    track.SetId(id);
+    track.SetFlags(flags);
+    track.SetLength(length);
+}
+
+template <typename Write>
+void LiveTrack::Apply(uint16_t id, Write write) {
+    CMessage message(id, FakeModule::kModuleId, 0, 0);
+    write(message);
+    message.Rewind();
+    track.HandleMessage(message);
+}
+
+void LiveTrack::Add(const CBaseTimeline& timeline) {
+    CBaseTimeline copy(timeline);
+    Apply(DM_AddTimeline, [&copy](CMessage& message) { copy.Serialize(message, false); });
+}
+
+void LiveTrack::Add(const CBaseSection& section) {
+    CBaseSection copy(section);
+    Apply(DM_AddSection, [&copy](CMessage& message) { copy.Serialize(message, false); });
+}
+
+void LiveTrack::RemoveTimeline(uint32_t id) {
+    Apply(DM_DeleteTimeline, [id](CMessage& message) { message.PutUInt32(id); });
+}
+
+void LiveTrack::RemoveSection(uint8_t id) {
+    Apply(DM_DeleteSection, [id](CMessage& message) { message.PutUInt8(id); });
+}
+
+void LiveTrack::Handle(uint16_t id, const uint8_t* payload, size_t size) {
+    Apply(id, [payload, size](CMessage& message) {
+        if (size > 0) {
+            message.PutBytes(payload, size);
+        }
+    });
+}
+
+PassingRun::PassingRun(uint32_t id, const std::vector<CBasePassing>& passings) {
+    run.SetId(id);
+    run.RequestPassings();
+    CMessage reply(DM_GetPassings, FakeModule::kModuleId, 0, 0);
+    reply.PutInt32(static_cast<int32_t>(passings.size()));
+    for (const CBasePassing& passing : passings) {
+        CBasePassing copy(passing);
+        copy.Serialize(reply, false);
+    }
+    reply.Rewind();
+    run.HandleMessage(reply);
 }
 
 namespace {

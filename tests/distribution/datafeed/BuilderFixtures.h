@@ -4,7 +4,10 @@
 #include "core/model/BaseRun.h"
 #include "core/model/BaseSection.h"
 #include "core/model/BaseTrack.h"
+#include "core/model/Run.h"
+#include "core/model/Track.h"
 #include "tests/fakes/FakeDataStore.h"
+#include "tests/fakes/FakeModule.h"
 #include "tests/fakes/FakeRMComm.h"
 #include "tests/fakes/WireBytes.h"
 
@@ -74,6 +77,37 @@ private:
 class TrackedRun : public CBaseRun {
 public:
     TrackedRun(uint32_t id, CBaseTrack* track, uint32_t flags = 0);
+};
+
+// The console's live track, its timelines and sections arriving as the data manager's messages
+// do, so that the track places its sections itself.
+class LiveTrack {
+public:
+    LiveTrack(uint32_t id, uint8_t flags, double length);
+    void Add(const CBaseTimeline& timeline);
+    void Add(const CBaseSection& section);
+    void RemoveTimeline(uint32_t id);
+    void RemoveSection(uint8_t id);
+    // A track message of the id with the payload as it stands.
+    void Handle(uint16_t id, const uint8_t* payload, size_t size);
+
+    FakeModule module;
+    FakeDataStore store;
+    CTrack track{&module, &store};
+
+private:
+    template <typename Write>
+    void Apply(uint16_t id, Write write);
+};
+
+// The console's run of the id, its passings loaded as the data manager's reply brings them.
+class PassingRun {
+public:
+    PassingRun(uint32_t id, const std::vector<CBasePassing>& passings);
+
+    FakeModule module;
+    FakeDataStore store;
+    CRun run{&module, &store};
 };
 
 // The columns of the server's views that the builders read, of the types the server writes:

@@ -6,6 +6,8 @@
 #include "tests/core/comm/ViewTestKit.h"
 #include "tests/distribution/datafeed/BuilderFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -47,5 +49,8 @@ TramoxViews::View Parse(const std::vector<uint8_t>& bytes);
 // The names of the fields a message carries on the wire (proto3 leaves zeros out).
 std::set<std::string> WrittenFields(const google::protobuf::Message& message);
 std::string Hex(const std::vector<uint8_t>& bytes);
+// Whether the built message equals the expected one field by field; the differences otherwise.
+::testing::AssertionResult SameMessage(const google::protobuf::Message& expected,
+                                       const google::protobuf::Message& built);
 
 }  // namespace builderkit
