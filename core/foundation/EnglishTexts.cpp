@@ -2168,6 +2168,7 @@ constexpr LanguagePair kEnglishTexts[] = {
      "A merged result is already live. Stop it before another one goes live."},
     {"lgMsgGeneral_Merge_Changed_Elsewhere",
      "The merged result \"%s\" was changed on another console after it was opened here.\r\nOverwrite those changes?"},
+    {"lgMsgGeneral_Merge_Results_Limit", "A merge takes at most %d results."},
     {"lgMsgGeneral_Messages_Imported",
      "%d passings were imported from the message log. They are marked invalid and wait to be "
      "validated. %d passing messages could not be imported."},
