@@ -96,7 +96,8 @@ void CMergeEasyPage::ActivatePage(bool current) {
     }
     if (!m_filled) {
         m_filled = true;
-        MergeWizardPage::ShowGroup(Tree(), m_comm, static_cast<uint32_t>(m_definition->GetGroupId()));
+        MergeWizardPage::ShowGroup(Tree(), m_comm,
+                                   static_cast<uint32_t>(m_definition->GetGroupId()));
         m_changing = true;
         MergeTreeChecks::AddBoxes(Tree());
         m_changing = false;

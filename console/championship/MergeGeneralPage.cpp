@@ -104,10 +104,10 @@ bool CMergeGeneralPage::CanGoNext() {
 }
 
 bool CMergeGeneralPage::OnLeavePage() {
-    return MergeWizardRules::LeaveGeneral(
-        *m_definition, Name().text().toStdString(),
-        MergeWizardPage::SelectedValue(Combo(kCalculationId)), Combo(kMethodId).GetCurSel(),
-        Invert().isChecked(), Combo(kTieSolverId).GetCurSel());
+    return MergeWizardRules::LeaveGeneral(*m_definition, Name().text().toStdString(),
+                                          MergeWizardPage::SelectedValue(Combo(kCalculationId)),
+                                          Combo(kMethodId).GetCurSel(), Invert().isChecked(),
+                                          Combo(kTieSolverId).GetCurSel());
 }
 
 std::string CMergeGeneralPage::GetTitle() {

@@ -96,7 +96,7 @@ void CMergeRequirementPage::ActivatePage(bool current) {
     m_definition->SetGroupBy(MergeWizardRules::ShownGroupBy(m_definition->GetGroupBy(), method));
     MergeWizardPage::SelectValue(Combo(kIdentifierId), m_definition->GetGroupBy());
     SetLabel(kIdentifierLabelId,
-                       CLanguages::CurrentText(MergeWizardRules::IdentifierLabelKey(method)));
+             CLanguages::CurrentText(MergeWizardRules::IdentifierLabelKey(method)));
 
     const int32_t requirement = m_definition->GetRequirementKind();
     CUTF8ComboBox& requirements = Combo(kRequirementId);
@@ -115,10 +115,10 @@ void CMergeRequirementPage::ActivatePage(bool current) {
 }
 
 void CMergeRequirementPage::ShowRequirementControls() {
-    const std::optional<int32_t> requirement = MergeWizardPage::SelectedValue(Combo(kRequirementId));
-    const MergeWizardRules::RequirementControls controls =
-        MergeWizardRules::RequirementControlsFor(requirement.value_or(0),
-                                                 Combo(kRequirementId).GetCurSel() <= 0);
+    const std::optional<int32_t> requirement =
+        MergeWizardPage::SelectedValue(Combo(kRequirementId));
+    const MergeWizardRules::RequirementControls controls = MergeWizardRules::RequirementControlsFor(
+        requirement.value_or(0), Combo(kRequirementId).GetCurSel() <= 0);
     GetDlgItem(kValueLabelId)->setVisible(controls.valueVisible);
     Edit(kValueId).setVisible(controls.valueVisible);
     GetDlgItem(kTopXLabelId)->setVisible(controls.topXVisible);
@@ -136,16 +136,16 @@ void CMergeRequirementPage::ShowCountLine() {
     }
     const int results = static_cast<int>(m_definition->GetResultCount());
     const CLanguages* languages = CLanguages::Current();
-    SetLabel(kOutOfId, languages != nullptr
-                                     ? languages->FormatText("lgLabel_Out_of", results)
-                                     : std::string("lgLabel_Out_of"));
+    SetLabel(kOutOfId, languages != nullptr ? languages->FormatText("lgLabel_Out_of", results)
+                                            : std::string("lgLabel_Out_of"));
     Edit(kCountId).setText(QString::number(MergeWizardRules::ShownCount(*m_definition)));
 }
 
 void CMergeRequirementPage::ChooseRequirement(int index) {
     Combo(kRequirementId).SetCurSel(index);
     ShowRequirementControls();
-    const std::optional<int32_t> requirement = MergeWizardPage::SelectedValue(Combo(kRequirementId));
+    const std::optional<int32_t> requirement =
+        MergeWizardPage::SelectedValue(Combo(kRequirementId));
     if (!requirement.has_value()) {
         return;
     }

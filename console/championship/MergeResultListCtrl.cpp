@@ -39,7 +39,8 @@ void CMergeResultListCtrl::SetSource(CRMComm* comm,
 }
 
 void CMergeResultListCtrl::Refresh() {
-    const int count = m_definition != nullptr ? static_cast<int>(m_definition->GetResultCount()) : 0;
+    const int count =
+        m_definition != nullptr ? static_cast<int>(m_definition->GetResultCount()) : 0;
     SetItemCount(count);
     if (count > 0) {
         RedrawItems(0, count - 1);

@@ -161,16 +161,15 @@ void CMergeSelectItemPage::OnInitDialog() {
     MergeWizardPage::FillCombo(Combo(kFilterId), MergeWizardRules::FilterEntries());
     Combo(kFilterId).SetCurSel(0);
     Combo(kFilterId).setEnabled(false);
-    for (const auto& [edit, upDown] : {std::pair{kMinimumId, kMinimumUpDownId},
-                                       std::pair{kMaximumId, kMaximumUpDownId}}) {
+    for (const auto& [edit, upDown] :
+         {std::pair{kMinimumId, kMinimumUpDownId}, std::pair{kMaximumId, kMaximumUpDownId}}) {
         Edit(edit).setMaxLength(kBoundDigits);
         auto* spin = dynamic_cast<QSpinBox*>(GetDlgItem(upDown));
-        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-                [this, edit](int value) {
-                    if (!m_filling) {
-                        Edit(edit).setText(QString::number(value));
-                    }
-                });
+        connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this, edit](int value) {
+            if (!m_filling) {
+                Edit(edit).setText(QString::number(value));
+            }
+        });
         connect(&Edit(edit), &QLineEdit::textChanged, this, [this] { StoreFilters(false); });
     }
     FillEvents();
@@ -346,10 +345,9 @@ void CMergeSelectItemPage::StoreFilters(bool kindOnly) {
     }
 }
 
-void CMergeSelectItemPage::ShowBounds(bool shown, const char* minimumKey,
-                                      const char* maximumKey) {
-    for (const int id : {kMinimumLabelId, kMinimumId, kMinimumUpDownId, kMaximumLabelId,
-                         kMaximumId, kMaximumUpDownId}) {
+void CMergeSelectItemPage::ShowBounds(bool shown, const char* minimumKey, const char* maximumKey) {
+    for (const int id : {kMinimumLabelId, kMinimumId, kMinimumUpDownId, kMaximumLabelId, kMaximumId,
+                         kMaximumUpDownId}) {
         GetDlgItem(id)->setVisible(shown);
     }
     if (shown) {
@@ -363,8 +361,7 @@ void CMergeSelectItemPage::ShowBounds(bool shown, const char* minimumKey,
 void CMergeSelectItemPage::ShowFilterControls() {
     m_filling = true;
     const std::optional<size_t> index = CurrentIndex();
-    const CMergeResultEntry* entry =
-        index.has_value() ? m_definition->GetResult(*index) : nullptr;
+    const CMergeResultEntry* entry = index.has_value() ? m_definition->GetResult(*index) : nullptr;
     const int32_t kind = entry != nullptr ? entry->GetFilterKind() : CMergeResultEntry::kFilterNone;
     MergeWizardPage::SelectValue(Combo(kFilterId), kind);
     const bool bounds =
@@ -395,9 +392,11 @@ void CMergeSelectItemPage::ShowFilterControls() {
 }
 
 void CMergeSelectItemPage::RebuildClassTree() {
-    if (m_comm == nullptr) {
+    // Attaching to a list already loaded tells of it at once.
+    if (m_comm == nullptr || m_rebuilding) {
         return;
     }
+    m_rebuilding = true;
     const bool wasFilling = m_filling;
     m_filling = true;
     const std::vector<std::string> checked = ClassNames(true);
@@ -449,6 +448,7 @@ void CMergeSelectItemPage::RebuildClassTree() {
         m_classRetry.stop();
     }
     m_filling = wasFilling;
+    m_rebuilding = false;
 }
 
 std::vector<std::string> CMergeSelectItemPage::ClassNames(bool checkedOnly) const {

@@ -108,6 +108,7 @@ private:
     bool m_filled = false;
     // Set while the page fills its controls, so that filling stores nothing.
     bool m_filling = false;
+    bool m_rebuilding = false;
     std::optional<uint32_t> m_current;
     QTimer m_classRetry;
 };

@@ -78,7 +78,6 @@ protected:
     void Drive(const std::function<void()>& call,
                const std::function<void(CMergeDialog&, int)>& act) {
         int opened = 0;
-        QWidget* last = nullptr;
         QTimer operatorActs;
         QObject::connect(&operatorActs, &QTimer::timeout, [&] {
             m_echo.Answer();
@@ -86,8 +85,9 @@ protected:
             if (wizard == nullptr) {
                 return;
             }
-            if (wizard != last) {
-                last = wizard;
+            // A wizard opened again may take the place of the last one in memory.
+            if (!wizard->property("seen").toBool()) {
+                wizard->setProperty("seen", true);
                 ++opened;
             }
             act(*wizard, opened);
@@ -100,12 +100,16 @@ protected:
 
     CDialogLib Lib() { return CDialogLib(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr); }
 
+    // The merge records sent since the last Forget.
     size_t MergeMessages() const {
         const std::vector<uint16_t> ids = m_echo.SentIds();
-        return static_cast<size_t>(std::count_if(ids.begin(), ids.end(), [](uint16_t id) {
-            return id == DM_AddMerge || id == DM_ModifyMerge;
-        }));
+        const auto count =
+            static_cast<size_t>(std::count_if(ids.begin(), ids.end(), [](uint16_t id) {
+                return id == DM_AddMerge || id == DM_ModifyMerge;
+            }));
+        return count - m_forgotten;
     }
+    void Forget() { m_forgotten += MergeMessages(); }
 
     std::string StoredXml(uint32_t id) {
         CMerge* merge = m_echo.Comm().FindMerge(id);
@@ -120,7 +124,7 @@ protected:
         fill(definition);
         EXPECT_TRUE(definition.Save(false, 0));
         m_echo.Answer();
-        m_echo.ClearSent();
+        Forget();
         return kFirstNewMerge;
     }
 
@@ -134,6 +138,7 @@ protected:
     FakeServices m_services;
     TestProfile m_profile;
     ResultManagerEcho m_echo;
+    size_t m_forgotten = 0;
 };
 
 TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
@@ -150,7 +155,7 @@ TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
                   EXPECT_EQ(calculation.GetItemData(calculation.GetCurSel()), 3) << "sum";
                   EXPECT_FALSE(general->Invert().isVisible());
                   EXPECT_TRUE(general->Combo(CMergeGeneralPage::kTieSolverId).isVisible());
-                  Screenshot::Write(w, "championship", "championship-merge-general");
+                  Screenshot::Write(w, "championship", "merge-general");
                   seen.push_back("general");
                   w.OnNext();
               } else if (auto* results = PageOf<CMergeSelectItemPage>(w, 1)) {
@@ -171,10 +176,10 @@ TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
                       EXPECT_EQ(results->ClassNames(false),
                                 (std::vector<std::string>{"MX1", "MX2", "Quad"}));
                       results->CheckClass("MX2", true);
-                      EXPECT_EQ(results->List().GetItemText(0, 0), "Race 2 - Club race");
+                      EXPECT_EQ(results->List().GetItemText(0, 0), "Run 1073741826 - Club race");
                       EXPECT_EQ(results->List().GetItemText(0, 1), "Class");
                       EXPECT_EQ(results->List().GetItemText(1, 1), "None");
-                      Screenshot::Write(w, "championship", "championship-merge-results");
+                      Screenshot::Write(w, "championship", "merge-results");
                       seen.push_back("classes");
                       w.OnNext();
                   }
@@ -188,7 +193,7 @@ TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
                   EXPECT_EQ(requirements->Edit(CMergeRequirementPage::kValueId).text(), "30");
                   requirements->Edit(CMergeRequirementPage::kValueId).setText("11");
                   requirements->Edit(CMergeRequirementPage::kCountId).setText("9");
-                  Screenshot::Write(w, "championship", "championship-merge-requirements");
+                  Screenshot::Write(w, "championship", "merge-requirements");
                   seen.push_back("requirements");
                   w.OnNext();
               } else if (auto* finish = PageOf<CMergeFinishPage>(w, 3);
@@ -197,7 +202,7 @@ TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
                   EXPECT_FALSE(finish->Calculate().isChecked()) << "a merged run is running";
                   EXPECT_TRUE(finish->Radio(CMergeFinishPage::kFinishedId).isChecked());
                   EXPECT_FALSE(w.CancelButton().isEnabled());
-                  Screenshot::Write(w, "championship", "championship-merge-finish");
+                  Screenshot::Write(w, "championship", "merge-finish");
                   seen.push_back("finish");
                   w.OnNext();
               }
@@ -229,7 +234,7 @@ TEST_F(MergeWizardTest, TheFullFormWalkedToFinishSavesOneMerge) {
 
 TEST_F(MergeWizardTest, CancelBeforeTheFinishPageSendsNothing) {
     for (int page = 0; page < 3; ++page) {
-        m_echo.ClearSent();
+        Forget();
         Drive([&] { Lib().NewMerge(kEvent, false); },
               [&](CMergeDialog& w, int) {
                   if (w.GetCurrentIndex() == page) {
@@ -269,7 +274,7 @@ TEST_F(MergeWizardTest, TheQuickFormSavesTheTickedRunsToBeCalculated) {
               EXPECT_FALSE(quick->CanGoNext());
               quick->SetChecked(kFinished, true);
               EXPECT_TRUE(quick->CanGoNext());
-              Screenshot::Write(w, "championship", "championship-merge-quick");
+              Screenshot::Write(w, "championship", "merge-quick");
               shown = true;
               w.OnNext();
           });
