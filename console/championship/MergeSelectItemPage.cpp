@@ -2,7 +2,7 @@
 
 #include "console/app/WizardFrameDialog.h"
 #include "console/championship/MergeDefinition.h"
-#include "console/championship/MergeResultListCtrl.h"
+#include "console/championship/MergeSourceListCtrl.h"
 #include "console/championship/MergeWizardPage.h"
 #include "console/championship/MergeWizardRules.h"
 #include "console/controls/RMTreeCtrl.h"
@@ -65,7 +65,7 @@ unsigned CMergeSelectItemPage::RegisterTemplate() {
                                      });
     CZelDialog::RegisterControlClass(
         kListClass, [](const ZDialogTemplate::Control&, QWidget* parent) {
-            return static_cast<QWidget*>(new CMergeResultListCtrl(parent));
+            return static_cast<QWidget*>(new CMergeSourceListCtrl(parent));
         });
     CZelDialog::RegisterControlClass(kClassTreeClass,
                                      [](const ZDialogTemplate::Control&, QWidget* parent) {
@@ -132,8 +132,8 @@ CRMTreeCtrl& CMergeSelectItemPage::Tree() const {
     return *dynamic_cast<CRMTreeCtrl*>(GetDlgItem(kTreeId));
 }
 
-CMergeResultListCtrl& CMergeSelectItemPage::List() const {
-    return *dynamic_cast<CMergeResultListCtrl*>(GetDlgItem(kListId));
+CMergeSourceListCtrl& CMergeSelectItemPage::List() const {
+    return *dynamic_cast<CMergeSourceListCtrl*>(GetDlgItem(kListId));
 }
 
 CUTF8Edit& CMergeSelectItemPage::Edit(int id) const {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class CMergeResultListCtrl;
+class CMergeSourceListCtrl;
 class CRMComm;
 class CRMTreeCtrl;
 class CUTF8ComboBox;
@@ -57,7 +57,7 @@ public:
 
     CUTF8ComboBox& Combo(int id) const;
     CRMTreeCtrl& Tree() const;
-    CMergeResultListCtrl& List() const;
+    CMergeSourceListCtrl& List() const;
     CUTF8Edit& Edit(int id) const;
     QCheckBox& SameFilter() const;
     QTreeWidget& ClassTree() const;

@@ -4,6 +4,7 @@
 #include "console/controls/RMTreeCtrl.h"
 
 #include <QTreeWidgetItem>
+#include <QVariant>
 
 namespace MergeTreeChecks {
 
@@ -11,6 +12,8 @@ namespace {
 
 constexpr uint32_t kKindBits = 0xF0000000u;
 constexpr uint32_t kRunKind = 0x40000000u;
+// The tick state the item last passed on: other changes of an item (a new label) pass nothing.
+constexpr int kPassedRole = Qt::UserRole + 0x4D;
 
 void AddBoxesBelow(QTreeWidgetItem& item) {
     if (!(item.flags() & Qt::ItemIsUserCheckable)) {
@@ -43,6 +46,11 @@ void AddBoxes(CRMTreeCtrl& tree) {
 
 void PassToChildren(QTreeWidgetItem& item) {
     const Qt::CheckState state = item.checkState(0);
+    const QVariant passed = item.data(0, kPassedRole);
+    if (passed.isValid() ? passed.toInt() == state : state == Qt::Unchecked) {
+        return;
+    }
+    item.setData(0, kPassedRole, static_cast<int>(state));
     for (int i = 0; i < item.childCount(); ++i) {
         QTreeWidgetItem& child = *item.child(i);
         const uint32_t id = CRMTreeCtrl::GetItemData(&child);

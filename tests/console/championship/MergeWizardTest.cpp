@@ -12,8 +12,8 @@
 #include "console/championship/MergeFinishPage.h"
 #include "console/championship/MergeGeneralPage.h"
 #include "console/championship/MergeRequirementPage.h"
-#include "console/championship/MergeResultListCtrl.h"
 #include "console/championship/MergeSelectItemPage.h"
+#include "console/championship/MergeSourceListCtrl.h"
 #include "console/championship/MergeWizardRules.h"
 #include "console/controls/RMTreeCtrl.h"
 #include "console/ui/UTF8Button.h"
@@ -264,11 +264,13 @@ TEST_F(MergeWizardTest, TheQuickFormSavesTheTickedRunsToBeCalculated) {
               EXPECT_EQ(w.GetPageCount(), 1u);
               quick->Name().setText("Points day");
               quick->Method().SetCurSel(MergeWizardRules::kPresetMostPoints);
-              quick->SetChecked(kFinished, true);
-              quick->SetChecked(kRunning, true);
               // Ticking the group ticks its runs; clearing it clears them.
               QTreeWidgetItem* group = quick->Tree().FindItem(kEvent);
               ASSERT_NE(group, nullptr);
+              group->setCheckState(0, Qt::Checked);
+              EXPECT_EQ(quick->CheckedItems(), (std::vector<uint32_t>{kFinished, kRunning}));
+              group->setText(0, "Club race, renamed");
+              EXPECT_EQ(quick->CheckedItems().size(), 2u) << "a new label passes nothing on";
               group->setCheckState(0, Qt::Unchecked);
               EXPECT_TRUE(quick->CheckedItems().empty());
               EXPECT_FALSE(quick->CanGoNext());

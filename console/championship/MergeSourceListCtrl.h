@@ -12,9 +12,9 @@ class CMergeDefinition;
 // The merge wizard's list of the merged results: "run - group" or "merge - group" with the
 // record's picture (run type and state, merge state), and each result's filter. A run or merge
 // that no longer exists shows an empty name.
-class CMergeResultListCtrl : public CZelListCtrl {
+class CMergeSourceListCtrl : public CZelListCtrl {
 public:
-    explicit CMergeResultListCtrl(QWidget* parent = nullptr);
+    explicit CMergeSourceListCtrl(QWidget* parent = nullptr);
 
     // Neither is owned; both outlive the list.
     void SetSource(CRMComm* comm, const Championship::CMergeDefinition* definition);

@@ -1,4 +1,4 @@
-#include "console/championship/MergeResultListCtrl.h"
+#include "console/championship/MergeSourceListCtrl.h"
 
 #include "console/championship/MergeDefinition.h"
 #include "console/championship/MergeWizardRules.h"
@@ -21,7 +21,7 @@ std::string GroupName(CRMComm& comm, uint32_t groupId) {
 
 }  // namespace
 
-CMergeResultListCtrl::CMergeResultListCtrl(QWidget* parent)
+CMergeSourceListCtrl::CMergeSourceListCtrl(QWidget* parent)
     : CZelListCtrl(parent), m_images(RecordStripImages::Load(RecordStripImages::kRunStrip)) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -32,13 +32,13 @@ CMergeResultListCtrl::CMergeResultListCtrl(QWidget* parent)
     InsertColumnUtf8(1, CLanguages::CurrentText("lgLabel_Filter"), LVCFMT_LEFT, 60);
 }
 
-void CMergeResultListCtrl::SetSource(CRMComm* comm,
+void CMergeSourceListCtrl::SetSource(CRMComm* comm,
                                      const Championship::CMergeDefinition* definition) {
     m_comm = comm;
     m_definition = definition;
 }
 
-void CMergeResultListCtrl::Refresh() {
+void CMergeSourceListCtrl::Refresh() {
     const int count =
         m_definition != nullptr ? static_cast<int>(m_definition->GetResultCount()) : 0;
     SetItemCount(count);
@@ -47,12 +47,12 @@ void CMergeResultListCtrl::Refresh() {
     }
 }
 
-int CMergeResultListCtrl::GetSelectedRow() const {
+int CMergeSourceListCtrl::GetSelectedRow() const {
     const std::vector<int> rows = GetSelectedRows();
     return rows.empty() ? -1 : rows.front();
 }
 
-std::string CMergeResultListCtrl::ResultText(CRMComm* comm, uint32_t id) {
+std::string CMergeSourceListCtrl::ResultText(CRMComm* comm, uint32_t id) {
     if (comm == nullptr) {
         return {};
     }
@@ -65,7 +65,7 @@ std::string CMergeResultListCtrl::ResultText(CRMComm* comm, uint32_t id) {
     return {};
 }
 
-bool CMergeResultListCtrl::FillItem(ZListItem& item) const {
+bool CMergeSourceListCtrl::FillItem(ZListItem& item) const {
     item.text.clear();
     if (m_definition == nullptr || item.item < 0 ||
         static_cast<size_t>(item.item) >= m_definition->GetResultCount()) {
