@@ -268,7 +268,7 @@ TEST_F(MergeWizardTest, TheQuickFormSavesTheTickedRunsToBeCalculated) {
               QTreeWidgetItem* group = quick->Tree().FindItem(kEvent);
               ASSERT_NE(group, nullptr);
               group->setCheckState(0, Qt::Checked);
-              EXPECT_EQ(quick->CheckedItems(), (std::vector<uint32_t>{kFinished, kRunning}));
+              EXPECT_EQ(quick->CheckedItems(), (std::vector<uint32_t>{kRunning, kFinished}));
               group->setText(0, "Club race, renamed");
               EXPECT_EQ(quick->CheckedItems().size(), 2u) << "a new label passes nothing on";
               group->setCheckState(0, Qt::Unchecked);
