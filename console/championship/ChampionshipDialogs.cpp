@@ -3,9 +3,10 @@
 #include "console/app/DialogFactory.h"
 #include "console/app/Main.h"
 #include "console/championship/ChampionshipPage.h"
+#include "console/championship/InvertDialog.h"
+#include "console/championship/MergeDialog.h"
 #include "console/championship/PointSchemesDialog.h"
 #include "console/championship/PointsSchemeList.h"
-#include "console/championship/InvertDialog.h"
 #include "console/championship/StartingGridDialog.h"
 #include "console/championship/StartingGridLayoutDialog.h"
 #include "console/championship/StartingGridWizardDialog.h"
@@ -33,6 +34,15 @@ void RegisterChampionshipDialogs() {
         if (const uint32_t* source = std::any_cast<uint32_t>(&args.passThrough)) {
             wizard->SetSource(*source);
         }
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The merge wizard: a new merge of the group (quick form with flag 1), or the merge to edit.
+    CDialogFactory::RegisterDialog("CMergeDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CMergeDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetMergeID(args.id);
+        wizard->SetGroupID(args.eventId);
+        wizard->SetEasyMode(args.flag == 1);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
     // The grid editor's two questions: how many places to invert, and the printed layout.
