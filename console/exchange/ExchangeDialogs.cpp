@@ -3,6 +3,7 @@
 #include "console/app/ContextList.h"
 #include "console/app/DialogFactory.h"
 #include "console/exchange/ExportCompetitorDialog.h"
+#include "console/exchange/ExportPointsDialog.h"
 #include "console/exchange/ImportCompetitorDialog.h"
 
 #include <memory>
@@ -22,6 +23,14 @@ void RegisterExchangeDialogs() {
         auto wizard = std::make_unique<CExportCompetitorDialog>();
         wizard->SetData(args.rmComm);
         wizard->SetSource(args.id, ContextList(args.passThrough));
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The points export of a run or merge: to a file, or (flag 1) as the document handed back.
+    CDialogFactory::RegisterDialog("CExportPointsDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CExportPointsDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetId(args.id);
+        wizard->SetDocumentOnly(args.flag == 1);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
 }
