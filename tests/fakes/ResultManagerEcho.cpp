@@ -642,6 +642,7 @@ void ResultManagerEcho::SendMergeRows(uint32_t mergeId) {
             record.SetFirstName(r.firstName);
             record.SetLastName(r.lastName);
             record.SetStatus(r.status);
+            record.SetClass(r.className);
             record.GetMainCell().SetValueC(r.points);
             record.Serialize(b, false);
         }

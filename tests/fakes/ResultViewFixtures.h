@@ -209,6 +209,7 @@ struct MergeResultRow {
     double points = 0.0;
     std::string firstRun;  // the cell of the first run taken in
     uint8_t status = 0;
+    std::string className = {};
 };
 // The merged result view's column block (position, number, name, total points, the first run's
 // column and its hidden second form), and the payload of the rows in the order given.
@@ -224,8 +225,10 @@ struct ClassResultRow {
     std::string number;
     std::string className;
     int32_t rowValue = 1;
+    // The points cell's text, as the server formats the points.
+    std::string points = {};
 };
-// That view's column block (position, number, class), and the payload of its rows.
+// That view's column block (position, number, class, points), and the payload of its rows.
 Bytes ClassResultColumns();
 Bytes ClassResultRows(const std::vector<ClassResultRow>& rows);
 
