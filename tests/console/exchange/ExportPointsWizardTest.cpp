@@ -1,13 +1,19 @@
 // The points export wizard offscreen, as the dialog helper opens it: document mode hands the
 // document back and writes nothing; file mode proposes the file, reports a folder that cannot be
 // written and goes back to the file choice, then writes the chosen file; a run that no longer
-// exists is reported and the wizard can be cancelled.
+// exists is reported and the wizard can be cancelled. With the wizard registered, the new round
+// dialog offers its points-from-a-result source and takes the round from the document.
 #include "console/exchange/ExchangeDialogs.h"
 #include "console/exchange/ExportPointsDialog.h"
 #include "console/exchange/ExportPointsFinishPage.h"
 #include "console/exchange/ExportPointsGeneralPage.h"
 
 #include "console/app/DialogLib.h"
+#include "console/championship/Championship.h"
+#include "console/championship/ChampionshipList.h"
+#include "console/championship/NewRoundDialog.h"
+#include "console/championship/Round.h"
+#include "console/controls/RMTreeCtrl.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
 #include "console/ui/ZelStyleTable.h"
@@ -22,6 +28,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestLocation.h"
 
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -114,10 +121,47 @@ TEST_F(ExportPointsWizardTest, AFileThatCannotBeWrittenIsReportedAndAnotherIsCho
         wizard.OnNext();
     });
     EXPECT_EQ(lib.ExportPointsDialog(kRun), IDOK);
-    EXPECT_EQ(ReadFile(chosen.string() + ".xml"),
-              ReadFile(std::filesystem::path(TestLocation("TRAMOX_EXCHANGE_GOLDEN")) /
-                       "points-run.xml"));
+    EXPECT_EQ(
+        ReadFile(chosen.string() + ".xml"),
+        ReadFile(std::filesystem::path(TestLocation("TRAMOX_EXCHANGE_GOLDEN")) / "points-run.xml"));
     EXPECT_FALSE(std::filesystem::exists(blocked.parent_path()));
+}
+
+TEST_F(ExportPointsWizardTest, TheNewRoundTakesTheRoundFromTheExportedDocument) {
+    CDialogLib lib(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
+    CChampionshipList list;
+    list.Attach(&m_echo.m_module, &m_echo.Comm());
+    std::unique_ptr<Championship::CChampionship> made = list.CreateChampionship();
+    made->SetName("Spring Series");
+    ASSERT_EQ(list.SaveChampionship(std::move(made)), CChampionshipList::SaveResult::kSent);
+    m_echo.Answer();
+    Championship::CChampionship* championship = list.GetFirst();
+    ASSERT_NE(championship, nullptr);
+
+    CNewRoundDialog dialog;
+    dialog.SetContext(&m_echo.Comm(), championship);
+    dialog.SetChampionshipList(&list);
+    dialog.SetInitialEvent(kEvent);
+    dialog.SetPointsExport(CNewRoundDialog::PointsExportOf(&lib));
+    dialog.show();
+    dialog.InitDialog();
+    auto& fromResult =
+        *dynamic_cast<QRadioButton*>(dialog.GetDlgItem(CNewRoundDialog::kResultRadioId));
+    EXPECT_TRUE(fromResult.isEnabled());
+    EXPECT_TRUE(fromResult.isChecked());
+    dialog.OnNext();
+    m_echo.Answer();
+    dynamic_cast<CRMTreeCtrl*>(dialog.GetDlgItem(CNewRoundDialog::kTreeId))->SelectRun(kRun);
+    WhileModal([this](CExportPointsDialog&) { m_echo.Answer(); });
+    dialog.OnNext();
+    ASSERT_TRUE(dialog.ClassList().isVisible());
+    ASSERT_EQ(dialog.ClassList().GetItemCount(), 2);
+    EXPECT_EQ(dialog.ClassList().GetItemTextUtf8(0, 0), "MX1");
+    EXPECT_EQ(dialog.ClassList().GetItemTextUtf8(1, 0), "MX2");
+    dialog.OnNext();
+    ASSERT_EQ(championship->GetRoundCount(), 1u);
+    EXPECT_EQ(championship->GetRound(0)->GetName(), "Spring Cup");
+    EXPECT_EQ(championship->GetRound(0)->GetCompetitors().GetCount(), 3u);
 }
 
 }  // namespace

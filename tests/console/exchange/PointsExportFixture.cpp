@@ -59,9 +59,9 @@ void PointsExportFixture::PutRunResults() {
     other->SetType(CBaseRun::kTypeRace);
     comm.CommitChanges(0, 0);
     m_echo.Answer();
-    m_echo.SetCompetitors(kRun, {Person(1, "7", "Anna", "Berg", "MX1"),
-                                 Person(12, "12", "Ben", "Cole", "MX2"),
-                                 Person(3, "3", "Cy", "Dahl", "MX1", kDisqualified)});
+    m_echo.SetCompetitors(
+        kRun, {Person(1, "7", "Anna", "Berg", "MX1"), Person(12, "12", "Ben", "Cole", "MX2"),
+               Person(3, "3", "Cy", "Dahl", "MX1", kDisqualified)});
     m_echo.SetCompetitors(kOtherRun, {Person(21, "7", "Anna", "Berg", "MX1"),
                                       Person(22, "12", "Ben", "Cole", "MX2", kDisqualified),
                                       Person(23, "3", "Cy", "Dahl", "MX1")});
