@@ -29,15 +29,6 @@ constexpr int kClassWidth = 250;
 constexpr int kSchemeWidth = 200;
 constexpr uint8_t kLevelError = 10;
 
-ZImageList LoadClassImages() {
-    CZelPng png;
-    if (!png.LoadResource(CPointsSchemePage::kClassImages)) {
-        return ZImageList(16, 16);
-    }
-    return ZImageList::FromStrip(png.Render(png.GetWidth(), png.GetHeight()), 16, 16,
-                                 RGB(255, 0, 255));
-}
-
 }  // namespace
 
 unsigned CPointsSchemePage::RegisterTemplate() {
@@ -64,7 +55,7 @@ CPointsSchemePage::CPointsSchemePage(CWFComm* files, CRMComm* comm, CVxLogWriter
       m_comm(comm),
       m_log(log),
       m_points(points),
-      m_images(LoadClassImages()) {
+      m_images(CZelPng::LoadStrip(kClassImages, 16, 16)) {
     CPointsAssignmentListCtrl& list = List();
     list.InsertColumnUtf8(0, CLanguages::CurrentText("lgHeader_Class"), CZelListCtrl::LVCFMT_LEFT,
                           kClassWidth);

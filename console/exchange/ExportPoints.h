@@ -30,6 +30,9 @@ class CExportPoints : public CVxViewObserver,
 public:
     static constexpr uint32_t kMergeFlag = 0x20000000;
     static constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    // The profile's entry of the folder of the last file written.
+    static constexpr const char* kProfileSection = "ExportPoints";
+    static constexpr const char* kLastPathEntry = "LastPath";
 
     CExportPoints();
     // Detaches from the view and from the records.

@@ -2,6 +2,7 @@
 
 #include "console/app/WizardFrameDialog.h"
 #include "console/exchange/ExportPoints.h"
+#include "console/ui/ZProfile.h"
 #include "core/foundation/CurrentFormat.h"
 #include "core/foundation/Languages.h"
 #include "platform/ui/IMessageBox.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ZServices.h"
 #include "platform/ui/ZTypes.h"
 
+#include <filesystem>
 #include <utility>
 
 unsigned CExportPointsFinishPage::RegisterTemplate() {
@@ -56,7 +58,18 @@ bool CExportPointsFinishPage::OnWizardTimer() {
         }
         return false;
     }
-    return m_export.IsDocumentOnly() && m_export.IsDone();
+    if (m_export.IsDocumentOnly()) {
+        return m_export.IsDone();
+    }
+    if (m_shown && m_export.IsDone() && !m_folderStored) {
+        m_folderStored = true;
+        if (ZProfile* profile = ZProfile::Current()) {
+            profile->WriteProfileString(
+                CExportPoints::kProfileSection, CExportPoints::kLastPathEntry,
+                std::filesystem::path(m_export.GetFileName()).parent_path().string());
+        }
+    }
+    return false;
 }
 
 std::string CExportPointsFinishPage::GetTitle() {

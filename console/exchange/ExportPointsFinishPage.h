@@ -36,4 +36,6 @@ private:
     bool m_shown = false;
     // The run or merge was not found when the page was shown.
     bool m_missing = false;
+    // The file's folder went to the profile, as the folder of the next export.
+    bool m_folderStored = false;
 };

@@ -30,8 +30,10 @@ CExportPointsGeneralPage::CExportPointsGeneralPage(CRMComm* comm, CExportPoints&
     const CPackage* package = CPackage::Current();
     const std::string documents = package != nullptr ? package->GetPath(2) : std::string();
     ZProfile* profile = ZProfile::Current();
-    m_folder = profile != nullptr ? profile->GetProfileString(kSection, kLastPathEntry, documents)
-                                  : documents;
+    m_folder = profile != nullptr
+                   ? profile->GetProfileString(CExportPoints::kProfileSection,
+                                               CExportPoints::kLastPathEntry, documents)
+                   : documents;
     QObject::connect(dynamic_cast<QAbstractButton*>(GetDlgItem(kBrowseId)),
                      &QAbstractButton::clicked, this, [this] { OnBrowse(); });
 }
@@ -69,11 +71,8 @@ bool CExportPointsGeneralPage::OnLeavePage() {
     if (!FileChosen(this, path)) {
         return false;
     }
+    // The folder is remembered once the file is written.
     m_export.SetFileName(path);
-    if (ZProfile* profile = ZProfile::Current()) {
-        profile->WriteProfileString(kSection, kLastPathEntry,
-                                    std::filesystem::path(path).parent_path().string());
-    }
     return true;
 }
 

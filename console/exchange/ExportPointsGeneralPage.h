@@ -14,8 +14,6 @@ class CExportPointsGeneralPage : public CZelWizardPageCallback {
 public:
     static constexpr unsigned kTemplateId = 16102;
     enum ControlId : int { kPathId = 16037, kBrowseId = 16036 };
-    static constexpr const char* kSection = "ExportPoints";
-    static constexpr const char* kLastPathEntry = "LastPath";
 
     // Neither is owned; the frame holds them for the page's life.
     CExportPointsGeneralPage(CRMComm* comm, CExportPoints& exportPoints, QWidget* parent = nullptr);

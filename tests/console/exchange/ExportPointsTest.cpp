@@ -145,6 +145,17 @@ TEST_F(ExportPointsTest, MergesAreWrittenPerSourceUntilTheyHaveTheirOwnPoints) {
     }
 }
 
+TEST_F(ExportPointsTest, ARunsShortNameOfAnyLengthIsWrittenWhole) {
+    PutRunResults();
+    const std::string longName(40, 'S');
+    PutMerge({kRun, kOtherRun}, {0, 0, 0});
+    m_echo.Comm().ModifyRun(kOtherRun)->SetShortName(longName);
+    m_echo.Comm().CommitChanges(0, 0);
+    m_echo.Answer();
+    EXPECT_EQ(Read(Export(kMerge)).results,
+              (std::vector<std::string>{"R1:1073741825", longName + ":1073741826"}));
+}
+
 TEST_F(ExportPointsTest, TheFileIsWrittenOnceWholeAndAFolderThatCannotBeWrittenIsReported) {
     PutRunResults();
     CExportPoints exporter;

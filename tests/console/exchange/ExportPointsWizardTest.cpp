@@ -16,6 +16,7 @@
 #include "console/controls/RMTreeCtrl.h"
 #include "console/ui/UTF8Button.h"
 #include "console/ui/UTF8Edit.h"
+#include "console/ui/ZProfile.h"
 #include "console/ui/ZelStyleTable.h"
 #include "platform/ui/ZTypes.h"
 #include "tests/console/exchange/PointsExportFixture.h"
@@ -24,6 +25,7 @@
 #include "tests/console/kit/FakeServices.h"
 #include "tests/console/kit/OffscreenApplication.h"
 #include "tests/console/kit/Screenshot.h"
+#include "tests/console/kit/TestProfile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestLocation.h"
@@ -90,6 +92,7 @@ TEST_F(ExportPointsWizardTest, DocumentModeHandsTheDocumentBackAndWritesNoFile) 
 }
 
 TEST_F(ExportPointsWizardTest, AFileThatCannotBeWrittenIsReportedAndAnotherIsChosen) {
+    TestProfile profile;
     CDialogLib lib(nullptr, &m_echo.Comm(), nullptr, nullptr, nullptr);
     const std::filesystem::path blocked = m_folder.Path() / "gone" / "cup";
     const std::filesystem::path chosen = m_folder.Path() / "Cup";
@@ -112,6 +115,8 @@ TEST_F(ExportPointsWizardTest, AFileThatCannotBeWrittenIsReportedAndAnotherIsCho
         ASSERT_FALSE(m_services.messageBox.shown.empty());
         EXPECT_EQ(m_services.messageBox.shown.back().text,
                   "The points could not be written to " + blocked.string() + ".xml.");
+        EXPECT_EQ(profile.Profile().GetProfileString("ExportPoints", "LastPath", "none"), "none")
+            << "only a written file's folder is remembered";
         general.OnBrowse();
         wizard.OnNext();
         m_echo.Answer();
@@ -125,6 +130,8 @@ TEST_F(ExportPointsWizardTest, AFileThatCannotBeWrittenIsReportedAndAnotherIsCho
         ReadFile(chosen.string() + ".xml"),
         ReadFile(std::filesystem::path(TestLocation("TRAMOX_EXCHANGE_GOLDEN")) / "points-run.xml"));
     EXPECT_FALSE(std::filesystem::exists(blocked.parent_path()));
+    EXPECT_EQ(profile.Profile().GetProfileString("ExportPoints", "LastPath", "none"),
+              m_folder.Path().string());
 }
 
 TEST_F(ExportPointsWizardTest, TheNewRoundTakesTheRoundFromTheExportedDocument) {
