@@ -56,8 +56,8 @@ struct DialogArgs {
     // The group of a run, or the event of a merge.
     uint32_t eventId = kNoId;
     uint32_t trackId = kNoId;
-    // The easy mode of the merge wizard, "add" of the class dialog, the file-choosing mode of the
-    // points export wizard; the value passed on to the upload wizard.
+    // The easy mode of the merge wizard, "add" of the class dialog, the document mode of the points
+    // export wizard; the value passed on to the upload wizard.
     int32_t flag = 0;
     // A name: the new competitor's, the class's, the print template's.
     std::string text;

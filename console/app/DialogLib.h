@@ -121,7 +121,7 @@ public:
     // Points.
     int ShowPointsWizard(const std::any& selectedItem);
     int ShowPointsSchemesDialog();
-    // The text the points export wizard chose in its file-choosing mode; empty when cancelled.
+    // The document the points export wizard builds in its document mode; empty when cancelled.
     std::string ExportPoints(uint32_t itemId);
     int ExportPointsDialog(uint32_t itemId);
 

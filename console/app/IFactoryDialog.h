@@ -30,7 +30,7 @@ public:
     virtual bool IsAgainRequested() const { return false; }
     // The record the dialog worked on in the end (the starting-grid wizard).
     virtual uint32_t GetWorkedId() const { return 0xFFFFFFFFu; }
-    // The text the dialog hands back (the points export wizard in its file-choosing mode).
+    // The text the dialog hands back (the points export wizard in its document mode).
     virtual std::string GetResultText() const { return {}; }
 
     // The shared editors keep these between showings.

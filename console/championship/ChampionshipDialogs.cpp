@@ -6,6 +6,7 @@
 #include "console/championship/InvertDialog.h"
 #include "console/championship/MergeDialog.h"
 #include "console/championship/PointSchemesDialog.h"
+#include "console/championship/PointsDialog.h"
 #include "console/championship/PointsSchemeList.h"
 #include "console/championship/StartingGridDialog.h"
 #include "console/championship/StartingGridLayoutDialog.h"
@@ -13,6 +14,7 @@
 #include "core/comm/WFComm.h"
 
 #include <any>
+#include <cstdint>
 #include <memory>
 
 void RegisterChampionshipDialogs() {
@@ -72,6 +74,18 @@ void RegisterChampionshipDialogs() {
             dialog->TakeList(std::move(list));
             dialog->SetManageMode(true);
             return dialog;
+        });
+    // The points wizard of the run or merge whose id the result page passes through.
+    CDialogFactory::RegisterDialog(
+        "CPointsDialog", [](const DialogArgs& args) -> std::unique_ptr<IFactoryDialog> {
+            const auto* id = std::any_cast<uint32_t>(&args.passThrough);
+            if (id == nullptr) {
+                return nullptr;
+            }
+            CBaseModule* log = args.main != nullptr     ? args.main
+                               : args.wfComm != nullptr ? args.wfComm->GetOwner()
+                                                        : nullptr;
+            return std::make_unique<CPointsDialog>(args.main, args.wfComm, log, args.rmComm, *id);
         });
     // The administration window's championship page, with the main module (a console function's
     // module when it shows the page) that the championships log through. Publishing waits for the

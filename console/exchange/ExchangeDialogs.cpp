@@ -6,6 +6,7 @@
 #include "console/exchange/ExportDialog.h"
 #include "console/exchange/ExportLaptimesDialog.h"
 #include "console/exchange/ExportPassingDialog.h"
+#include "console/exchange/ExportPointsDialog.h"
 #include "console/exchange/ExportRunDialog.h"
 #include "console/exchange/ImportCompetitorDialog.h"
 #include "console/exchange/ImportKNSBDialog.h"
@@ -76,6 +77,14 @@ void RegisterExchangeDialogs() {
         auto wizard = std::make_unique<CExportRunDialog>();
         wizard->SetData(args.rmComm);
         wizard->SetEventId(args.id);
+        return std::unique_ptr<IFactoryDialog>(std::move(wizard));
+    });
+    // The points export of a run or merge: to a file, or (flag 1) as the document handed back.
+    CDialogFactory::RegisterDialog("CExportPointsDialog", [](const DialogArgs& args) {
+        auto wizard = std::make_unique<CExportPointsDialog>();
+        wizard->SetData(args.rmComm);
+        wizard->SetId(args.id);
+        wizard->SetDocumentOnly(args.flag == 1);
         return std::unique_ptr<IFactoryDialog>(std::move(wizard));
     });
 }

@@ -344,7 +344,8 @@ Bytes MergeResultRows(const std::vector<MergeResultRow>& rows) {
 Bytes ClassResultColumns() {
     return ColumnBlock({}, {{1, "lgHeader_Pos", "Pos"},
                             {3, "lgHeader_No", "No"},
-                            {3, "lgHeader_Class", "Class", 255, 75}});
+                            {3, "lgHeader_Class", "Class", 255, 75},
+                            {3, "lgHeader_Points", "Points"}});
 }
 
 Bytes ClassResultRows(const std::vector<ClassResultRow>& rows) {
@@ -352,7 +353,8 @@ Bytes ClassResultRows(const std::vector<ClassResultRow>& rows) {
     for (const ClassResultRow& row : rows) {
         rowBytes.push_back(Row(
             row.id, row.rowValue,
-            Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.className)})));
+            Cat({IntegerCell(row.position), StringCell(row.number), StringCell(row.className),
+                 StringCell(row.points)})));
     }
     return Update({}, rowBytes);
 }

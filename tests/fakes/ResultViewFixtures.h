@@ -247,8 +247,10 @@ struct ClassResultRow {
     std::string number;
     std::string className;
     int32_t rowValue = 1;
+    // The points cell's text, as the server formats the points.
+    std::string points = {};
 };
-// That view's column block (position, number, class), and the payload of its rows.
+// That view's column block (position, number, class, points), and the payload of its rows.
 Bytes ClassResultColumns();
 Bytes ClassResultRows(const std::vector<ClassResultRow>& rows);
 
