@@ -88,14 +88,17 @@ std::optional<std::vector<uint8_t>> Compress(const std::vector<uint8_t>& bytes, 
     if (bytes.size() > UINT32_MAX || area > UINT32_MAX) {
         return std::nullopt;
     }
-    std::vector<uint8_t> compressed(area);
+    // Not zero-filled first: only what zlib writes is kept, and the area is mostly never touched.
+    const auto compressed = std::make_unique_for_overwrite<uint8_t[]>(area);
     uint32_t size = static_cast<uint32_t>(area);
-    if (CompressBuffer(compressed.data(), size, bytes.data(),
-                       static_cast<uint32_t>(bytes.size())) != 0) {
+    if (CompressBuffer(compressed.get(), size, bytes.data(), static_cast<uint32_t>(bytes.size())) !=
+        0) {
         return std::nullopt;
     }
-    compressed.resize(size);
-    return compressed;
+    std::vector<uint8_t> member;
+    member.reserve(size + kCipherBlock);  // room for the zeros that follow
+    member.assign(compressed.get(), compressed.get() + size);
+    return member;
 }
 
 std::optional<std::vector<uint8_t>> Inflate(const std::vector<uint8_t>& bytes, size_t limit) {

@@ -87,10 +87,13 @@ void CUploadblock::WriteBlock(const CUploadblock& other) {
 }
 
 void CUploadblock::AppendBlock(const CUploadblock& other) {
-    // A block appended to itself: its bytes may move while the buffer grows.
-    const std::vector<uint8_t> copy(other.m_buffer.begin(),
-                                    other.m_buffer.begin() + other.m_length);
-    Write(copy.data(), copy.size());
+    if (&other == this) {
+        // Its bytes may move while the buffer grows.
+        const std::vector<uint8_t> copy(m_buffer.begin(), m_buffer.begin() + m_length);
+        Write(copy.data(), copy.size());
+        return;
+    }
+    Write(other.m_buffer.data(), other.m_length);
 }
 
 void CUploadblock::AppendText(const std::string& text) {
@@ -127,7 +130,8 @@ bool CUploadblock::WriteToFile(CAtomicFileWriter& file) const {
 }
 
 void CUploadblock::Clear() {
-    std::vector<uint8_t>().swap(m_buffer);
+    // Empty, but the memory stays for the next use: scratch blocks are cleared once per table.
+    m_buffer.clear();
     m_position = 0;
     m_length = 0;
 }
