@@ -34,6 +34,24 @@ const PackageTable* PackageTable::Find(std::string_view path) const {
 
 namespace {
 
+bool IsKnownType(uint8_t type) {
+    switch (type) {
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 10:
+        case 12:
+        case 100:
+            return true;
+        default:
+            return false;
+    }
+}
+
 class StreamParser {
 public:
     StreamParser(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
@@ -56,7 +74,14 @@ public:
         }
         table.columns.resize(columnCount);
         for (auto& column : table.columns) {
-            if (!Byte(column.type, "a column type") || !Text(column.name, "a column name")) {
+            if (!Byte(column.type, "a column type")) {
+                return false;
+            }
+            if (!IsKnownType(column.type)) {
+                --m_at;
+                return Fail("a known column type");
+            }
+            if (!Text(column.name, "a column name")) {
                 return false;
             }
         }
@@ -111,12 +136,9 @@ private:
                 return Number(value.integer, "a 64-bit value");
             case 5:
                 return Text(value.text, "a text ended by a zero byte");
-            case 10:
-            case 100:
+            default:  // 10 and 100, the only other known types
                 value.table.resize(1);
                 return Table(value.table.front(), depth + 1);
-            default:
-                return Fail("a known column type");
         }
     }
 

@@ -129,7 +129,7 @@ TEST(PackageReaderTest, RefusesMalformedStreamsWithWhereAndWhat) {
         {"a row count of 0xFFFFFFFF", Join({Header(1, 0xFFFFFFFF), {2, 'a', 0}}), 8,
          "row count the bytes"},
         {"rows without columns", Header(0, 1000), 8, "row count the bytes"},
-        {"an unknown type code", Join({Header(1, 1), {9, 'a', 0, 0, 0, 0, 0}}), 11,
+        {"an unknown type code, even with no rows", Join({Header(1, 0), {9, 'a', 0}}), 8,
          "a known column type"},
         {"a name without its zero", Join({Header(1, 0), {2, 'a', 'b'}}), 9, "a column name"},
         {"a text without its zero", Join({Header(1, 1), {5, 'a', 0, 'x', 'y'}}), 11,
