@@ -24,7 +24,8 @@
 #           data_feed_build, data_feed_records, vandrel_stream, vandrel_feed, vandrel_frame,
 #           sorvane_line, competitor_filter, version_answer, diagnostics_event, app_feed_module,
 #           competitor_file, import_template, print_screen, print_table, print_template,
-#           passing_import, federation_file, theme_file
+#           passing_import, federation_file, theme_file,
+#           upload_package
 # The compiler is the system's clang (Debian 12: clang 14, with libclang-rt-14-dev), which
 # scripts/install-deps.sh installs.
 set -euo pipefail

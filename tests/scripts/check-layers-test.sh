@@ -49,6 +49,7 @@ expect pass   distribution/protobuf/P.cpp  core/comm/VxView.h
 expect pass   distribution/datafeed/D.cpp  feeds/transport/BaseTCPIPServer.h
 expect refuse distribution/datafeed/D.cpp  server/app/FeedModule.h
 expect refuse distribution/online/O.cpp    console/app/DialogLib.h
+expect refuse distribution/upload/U.cpp    server/app/FeedModule.h
 expect pass   console/app/A.cpp            distribution/online/HttpRequest.h
 expect refuse core/comm/X.cpp              distribution/protobuf/TramoxViews.pb.h
 expect refuse feeds/module/F.cpp           distribution/datafeed/D.h
