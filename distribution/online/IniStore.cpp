@@ -8,8 +8,14 @@ namespace {
 
 // Whether the line holds the start of an HTML page; only these two letter cases count.
 bool IsHtmlLine(std::string_view line) {
-    return line.size() >= 5 && (line.find("<html") != std::string_view::npos ||
-                                line.find("<HTML") != std::string_view::npos);
+    for (size_t at = line.find('<'); at != std::string_view::npos && line.size() - at >= 5;
+         at = line.find('<', at + 1)) {
+        const std::string_view tag = line.substr(at + 1, 4);
+        if (tag == "html" || tag == "HTML") {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -21,7 +27,7 @@ void CIniStore::Parse(const char* text) {
 }
 
 void CIniStore::Parse(std::string_view text) {
-    std::string section;
+    Cursor cursor;
     std::string withoutReturns;
     size_t start = 0;
     for (;;) {
@@ -31,7 +37,10 @@ void CIniStore::Parse(std::string_view text) {
         }
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        if (line.find('\r') != std::string_view::npos) {
+        const size_t firstReturn = line.find('\r');
+        if (firstReturn != std::string_view::npos && firstReturn + 1 == line.size()) {
+            line.remove_suffix(1);  // the usual CR LF ending
+        } else if (firstReturn != std::string_view::npos) {
             withoutReturns.clear();
             for (const char c : line) {
                 if (c != '\r') {
@@ -43,14 +52,15 @@ void CIniStore::Parse(std::string_view text) {
         if (IsHtmlLine(line)) {
             return;
         }
-        TakeLine(line, section);
+        TakeLine(line, cursor);
     }
 }
 
-void CIniStore::TakeLine(std::string_view line, std::string& section) {
+void CIniStore::TakeLine(std::string_view line, Cursor& cursor) {
     if (!line.empty() && line.front() == '[') {
         // The last character goes whatever it is: "[Gen" names the section "Ge".
-        section.assign(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
+        cursor.name.assign(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
+        cursor.entries = nullptr;
         return;
     }
     const size_t equals = line.find('=');
@@ -59,25 +69,30 @@ void CIniStore::TakeLine(std::string_view line, std::string& section) {
     }
     const std::string_view key = line.substr(0, equals);
     const std::string_view value = line.substr(equals + 1);
-    if (Entry* entry = FindEntry(section, key)) {
-        entry->value.assign(value);
-    } else {
-        m_entries.emplace(section, Entry{std::string(key), std::string(value)});
+    if (cursor.entries == nullptr) {
+        cursor.entries = &m_sections[cursor.name];
     }
-}
-
-CIniStore::Entry* CIniStore::FindEntry(std::string_view section, std::string_view key) {
-    auto [it, end] = m_entries.equal_range(section);
-    for (; it != end; ++it) {
-        if (it->second.key == key) {
-            return &it->second;
+    for (Entry& entry : *cursor.entries) {
+        if (entry.key == key) {
+            entry.value.assign(value);
+            return;
         }
     }
-    return nullptr;
+    cursor.entries->push_back(Entry{std::string(key), std::string(value)});
+    ++m_count;
 }
 
 const CIniStore::Entry* CIniStore::Find(std::string_view section, std::string_view key) const {
-    return const_cast<CIniStore*>(this)->FindEntry(section, key);
+    const auto found = m_sections.find(section);
+    if (found == m_sections.end()) {
+        return nullptr;
+    }
+    for (const Entry& entry : found->second) {
+        if (entry.key == key) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 std::string CIniStore::GetString(std::string_view section, std::string_view key,
@@ -120,5 +135,6 @@ int64_t CIniStore::GetInt(std::string_view section, std::string_view key,
 }
 
 void CIniStore::Clear() {
-    m_entries.clear();
+    m_sections.clear();
+    m_count = 0;
 }

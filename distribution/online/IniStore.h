@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The values an online-service answer gives: "[Section]" lines and "key=value" lines below them.
 // Several entries share a section; within one section the first entry of a key is the one that
@@ -30,12 +31,18 @@ public:
     // held within the 64-bit range; the default when the key is absent.
     int64_t GetInt(std::string_view section, std::string_view key, int64_t defaultValue) const;
     void Clear();
-    bool IsEmpty() const { return m_entries.empty(); }
-    size_t GetCount() const { return m_entries.size(); }
+    bool IsEmpty() const { return m_count == 0; }
+    size_t GetCount() const { return m_count; }
 
 private:
-    Entry* FindEntry(std::string_view section, std::string_view key);
-    void TakeLine(std::string_view line, std::string& section);
+    // The section a Parse adds to, made when its first entry comes.
+    struct Cursor {
+        std::string name;
+        std::vector<Entry>* entries = nullptr;
+    };
+    void TakeLine(std::string_view line, Cursor& cursor);
 
-    std::multimap<std::string, Entry, std::less<>> m_entries;
+    // Each section's entries in the order they came.
+    std::map<std::string, std::vector<Entry>, std::less<>> m_sections;
+    size_t m_count = 0;
 };

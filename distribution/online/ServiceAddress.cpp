@@ -11,7 +11,9 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string SchemeOf(const std::string& address) {
+}  // namespace
+
+std::string ServiceAddressScheme(const std::string& address) {
     const size_t colon = address.find(':');
     if (colon == std::string::npos || colon == 0 ||
         !std::isalpha(static_cast<unsigned char>(address[0]))) {
@@ -25,6 +27,8 @@ std::string SchemeOf(const std::string& address) {
     }
     return Lower(address.substr(0, colon));
 }
+
+namespace {
 
 struct WebAddress {
     std::string scheme;
@@ -40,7 +44,7 @@ bool Split(const std::string& address, WebAddress& parts) {
             return false;
         }
     }
-    parts.scheme = SchemeOf(address);
+    parts.scheme = ServiceAddressScheme(address);
     if (parts.scheme != "http" && parts.scheme != "https") {
         return false;
     }
@@ -91,10 +95,6 @@ std::string JoinServiceAddress(const std::string& base, const std::string& page)
         baseEnd == std::string::npos ? std::string() : base.substr(0, baseEnd + 1);
     return trimmedBase + "/" +
            (pageStart == std::string::npos ? std::string() : page.substr(pageStart));
-}
-
-std::string ServiceAddressScheme(const std::string& address) {
-    return SchemeOf(address);
 }
 
 bool IsServiceAddress(const std::string& address, const std::string& base) {

@@ -379,6 +379,9 @@ TEST_F(ChampionshipUploadQueueTest, AddressesUnderTheServiceBase) {
         EXPECT_EQ(IsServiceAddress(c.address, c.base), c.on) << c.address << " on " << c.base;
     }
     EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "x/1"), "https://b/x/1");
+    // A base without its closing slash (as the service address is set) gets one.
+    EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b", "x/1"), "https://b/x/1");
+    EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "/x/1"), "https://b/x/1");
     EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "mailto:a@b"), "mailto:a@b");
 }
 
