@@ -94,9 +94,10 @@ CHttpForm FormOf(size_t bytes) {
     return form;
 }
 
-void PostThroughRequest(benchmark::State& state, size_t bytes) {
-    const std::string url = StandIn().Url(Endpoint::Https, "/api/tramoxview");
-    const CHttpForm form = FormOf(bytes);
+// Posts the form to the address through one request, on an open connection, as many times as
+// the state asks; the connections the stand-in accepted meanwhile are counted.
+void PostFormThroughRequest(benchmark::State& state, const std::string& url,
+                            const CHttpForm& form) {
     WaitingExecutor executor;
     CHttpRequest request(executor.Executor());
     DoneReceiver receiver;
@@ -112,8 +113,12 @@ void PostThroughRequest(benchmark::State& state, size_t bytes) {
             return;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["connections"] = static_cast<double>(StandIn().ConnectionCount() - connections);
+}
+
+void PostThroughRequest(benchmark::State& state, size_t bytes) {
+    PostFormThroughRequest(state, StandIn().Url(Endpoint::Https, "/api/tramoxview"), FormOf(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) {
@@ -271,23 +276,11 @@ void BM_LoginRoundTrip_Connection(benchmark::State& state) {
 
 // The peer: the same form posted to the same page through a bare request.
 void BM_LoginRoundTrip_BareRequest(benchmark::State& state) {
-    const std::string url = StandIn().Url(Endpoint::Https, "/upload/login.jsp?acp=65001");
     CHttpForm form;
     form.AddField("loginName", "club-admin");
     form.AddField("loginPass", "s3cret-Pa55");
-    WaitingExecutor executor;
-    CHttpRequest request(executor.Executor());
-    DoneReceiver receiver;
-    request.Send(&receiver, url, &form, 1, "");
-    executor.RunUntil(receiver.done);
-    for (auto _ : state) {
-        request.Send(&receiver, url, &form, 1, "");
-        executor.RunUntil(receiver.done);
-        if (!receiver.success) {
-            state.SkipWithError("request failed");
-            return;
-        }
-    }
+    PostFormThroughRequest(state, StandIn().Url(Endpoint::Https, "/upload/login.jsp?acp=65001"),
+                           form);
 }
 BENCHMARK(BM_LoginRoundTrip_Connection)->Iterations(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoginRoundTrip_BareRequest)->Iterations(500)->Unit(benchmark::kMicrosecond);
