@@ -51,12 +51,7 @@ protected:
         COnlineAccount::Forget();
         m_oldSink = ZLog::SetSink([this](std::string_view line) { m_zlog.emplace_back(line); });
         for (const char* name : {"Alpha Cup", "Bravo Trophy", "Charlie Series"}) {
-            auto championship = std::make_unique<CChampionship>(1, 1);
-            championship->SetName(name);
-            championship->SetSeason("2026");
-            championship->SetId(std::string("id-") + name[0]);
-            ChampionshipRounds::AddThreeRounds(*championship);
-            m_championships.push_back(std::move(championship));
+            m_championships.push_back(ChampionshipRounds::MakePublishable(name));
         }
     }
     ~ChampionshipUploadQueueTest() override {

@@ -37,12 +37,7 @@ protected:
     DorvikChampionshipConnectionTest() {
         COnlineAccount::Forget();
         for (const char* name : {"Alpha Cup", "Bravo Trophy"}) {
-            auto championship = std::make_unique<CChampionship>(1, 1);
-            championship->SetName(name);
-            championship->SetSeason("2026");
-            championship->SetId(std::string("id-") + name[0]);
-            ChampionshipRounds::AddThreeRounds(*championship);
-            m_championships.push_back(std::move(championship));
+            m_championships.push_back(ChampionshipRounds::MakePublishable(name));
         }
         m_standIn.SetScript(OnlineLoginScripts::kLoginPath,
                             OnlineLoginScripts::LoginScript(OnlineLoginScripts::Login::kAccept));
