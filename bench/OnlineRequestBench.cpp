@@ -1,9 +1,15 @@
 // HTTPS POSTs to the online-service stand-in through CHttpRequest (the process's session, its
 // connections and TLS sessions reused), beside the same requests through one bare libcurl easy
-// handle reused in a loop; and how long cancelling a held request keeps the caller.
+// handle reused in a loop; how long cancelling a held request keeps the caller; reading the
+// largest answer kept into the answer store beside splitting it into lines; and a login round
+// trip through the account connection beside the bare form POST of the same login.
+#include "distribution/online/DorvikConnStatus.h"
+#include "distribution/online/DorvikConnection.h"
 #include "distribution/online/HttpConnStatus.h"
 #include "distribution/online/HttpForm.h"
 #include "distribution/online/HttpRequest.h"
+#include "distribution/online/IniStore.h"
+#include "tests/support/online/OnlineLoginScripts.h"
 #include "tests/support/online/OnlineServiceStandIn.h"
 
 #include <benchmark/benchmark.h>
@@ -17,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -31,6 +38,8 @@ OnlineServiceStandIn& StandIn() {
         ::setenv("TRAMOX_CA_FILE", made->AuthorityFile().c_str(), 1);
         made->SetScript("/api/tramoxview", {200, "{}"});
         made->SetScript("/held", OnlineServiceStandIn::Script::Held(200, "late"));
+        made->SetScript(OnlineLoginScripts::kLoginPath,
+                        OnlineLoginScripts::LoginScript(OnlineLoginScripts::Login::kAccept));
         return made;
     }();
     return *standIn;
@@ -85,9 +94,10 @@ CHttpForm FormOf(size_t bytes) {
     return form;
 }
 
-void PostThroughRequest(benchmark::State& state, size_t bytes) {
-    const std::string url = StandIn().Url(Endpoint::Https, "/api/tramoxview");
-    const CHttpForm form = FormOf(bytes);
+// Posts the form to the address through one request, on an open connection, as many times as
+// the state asks; the connections the stand-in accepted meanwhile are counted.
+void PostFormThroughRequest(benchmark::State& state, const std::string& url,
+                            const CHttpForm& form) {
     WaitingExecutor executor;
     CHttpRequest request(executor.Executor());
     DoneReceiver receiver;
@@ -103,8 +113,12 @@ void PostThroughRequest(benchmark::State& state, size_t bytes) {
             return;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["connections"] = static_cast<double>(StandIn().ConnectionCount() - connections);
+}
+
+void PostThroughRequest(benchmark::State& state, size_t bytes) {
+    PostFormThroughRequest(state, StandIn().Url(Endpoint::Https, "/api/tramoxview"), FormOf(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
 size_t Discard(char*, size_t size, size_t count, void*) {
@@ -184,5 +198,91 @@ void BM_CancelHeldRequest(benchmark::State& state) {
     state.counters["longest_ms"] = longestMs;
 }
 BENCHMARK(BM_CancelHeldRequest)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// An answer of the largest size the client keeps, as the service writes its answers: sections
+// of ten "key=value" lines, CR LF each.
+std::string LargestAnswer() {
+    std::string text;
+    for (int section = 0; text.size() < CHttpRequest::kMaxResponseBytes - 512; ++section) {
+        text += "[Upload" + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 10; ++key) {
+            text += "Value" + std::to_string(key) + "=" + std::to_string(section * 7919 + key) +
+                    " of the upload\r\n";
+        }
+    }
+    return text;
+}
+
+void BM_ParseLargestAnswer_IniStore(benchmark::State& state) {
+    const std::string text = LargestAnswer();
+    size_t entries = 0;
+    for (auto _ : state) {
+        CIniStore store;
+        store.Parse(text.c_str());
+        entries = store.GetCount();
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.counters["entries"] = static_cast<double>(entries);
+}
+
+// The peer: the same bytes split into lines with std::string_view::find, nothing kept.
+void BM_ParseLargestAnswer_LineSplit(benchmark::State& state) {
+    const std::string text = LargestAnswer();
+    for (auto _ : state) {
+        const std::string_view view(text.c_str());
+        size_t lines = 0;
+        size_t bytes = 0;
+        for (size_t start = 0, end; (end = view.find('\n', start)) != std::string_view::npos;
+             start = end + 1) {
+            ++lines;
+            bytes += end - start;
+        }
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseLargestAnswer_IniStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLargestAnswer_LineSplit)->Unit(benchmark::kMillisecond);
+
+class LoginOwner : public CDorvikConnStatus {
+public:
+    void OnStatus(uint32_t) override {}
+    void OnProgress(uint32_t, uint32_t) override {}
+    void OnRequestDone(bool) override { done = true; }
+    void OnRequestStart() override { done = false; }
+    bool done = false;
+};
+
+// A login through the account connection: the form, the post, the answer read, the outcome.
+void BM_LoginRoundTrip_Connection(benchmark::State& state) {
+    COnlineServiceSettings settings;
+    settings.serverName = StandIn().Url(Endpoint::Https, "");
+    WaitingExecutor executor;
+    LoginOwner owner;
+    CDorvikConnection connection(&owner, executor.Executor(), settings);
+    connection.Login("club-admin", "s3cret-Pa55");
+    executor.RunUntil(owner.done);
+    for (auto _ : state) {
+        connection.Login("club-admin", "s3cret-Pa55");
+        executor.RunUntil(owner.done);
+        if (connection.GetLoginOutcome() != LoginOutcome::kLoggedIn) {
+            state.SkipWithError("login failed");
+            return;
+        }
+    }
+}
+
+// The peer: the same form posted to the same page through a bare request.
+void BM_LoginRoundTrip_BareRequest(benchmark::State& state) {
+    CHttpForm form;
+    form.AddField("loginName", "club-admin");
+    form.AddField("loginPass", "s3cret-Pa55");
+    PostFormThroughRequest(state, StandIn().Url(Endpoint::Https, "/upload/login.jsp?acp=65001"),
+                           form);
+}
+BENCHMARK(BM_LoginRoundTrip_Connection)->Iterations(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoginRoundTrip_BareRequest)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,7 +16,7 @@
 #           console_image, championship_document, console_placements, console_command_line,
 #           host_list, replay_expect, feed_messages, scoreboard_feed_messages,
 #           decoder_connection, decoder_settings, new_round, message_log_import,
-#           championship_upload_answer, record_edit, points_assignment,
+#           championship_upload_answer, online_answer, record_edit, points_assignment,
 #           championship_page_link, test_transponder, html_row_changes,
 #           monitor_windows, track_layout, photo_export_name, archive_listing, legacy_backup,
 #           run_dialog_texts, track_records_file, timeline_texts, correction_texts,

@@ -2,7 +2,9 @@
 
 #include "console/app/DialogFactory.h"
 #include "console/app/Main.h"
+#include "console/app/OnlineServiceProfile.h"
 #include "console/championship/ChampionshipPage.h"
+#include "console/championship/DorvikChampionshipConnection.h"
 #include "console/championship/InvertDialog.h"
 #include "console/championship/MergeDialog.h"
 #include "console/championship/PointSchemesDialog.h"
@@ -11,11 +13,14 @@
 #include "console/championship/StartingGridDialog.h"
 #include "console/championship/StartingGridLayoutDialog.h"
 #include "console/championship/StartingGridWizardDialog.h"
+#include "console/ui/ZProfile.h"
 #include "core/comm/WFComm.h"
+#include "platform/ui/ZUiThread.h"
 
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 void RegisterChampionshipDialogs() {
     // The starting-grid editor of a run, which the dialog helper opens by name.
@@ -88,14 +93,22 @@ void RegisterChampionshipDialogs() {
             return std::make_unique<CPointsDialog>(args.main, args.wfComm, log, args.rmComm, *id);
         });
     // The administration window's championship page, with the main module (a console function's
-    // module when it shows the page) that the championships log through. Publishing waits for the
-    // console's online results connection, so the page is made without one.
+    // module when it shows the page) that the championships log through. Publishing talks to the
+    // online results service; without its address the page is made without a connection, which
+    // leaves the Publish task disabled. Each connection reads the addresses afresh.
     CDialogFactory::RegisterPage(
         CMain::kChampionshipPage, [](const DialogArgs& args) -> std::unique_ptr<CFrameLibraryPage> {
             CBaseModule* module = args.main != nullptr ? args.main : args.module;
             if (module == nullptr || args.rmComm == nullptr) {
                 return nullptr;
             }
-            return std::make_unique<CChampionshipPage>(module, args.rmComm);
+            CChampionshipPage::UploadConnectionFactory upload;
+            if (!ReadOnlineServiceSettings(ZProfile::Current()).serverName.empty()) {
+                upload = []() -> std::unique_ptr<IChampionshipUploadConnection> {
+                    return std::make_unique<DorvikChampionshipConnection>(
+                        ZUiThread::Executor(), ReadOnlineServiceSettings(ZProfile::Current()));
+                };
+            }
+            return std::make_unique<CChampionshipPage>(module, args.rmComm, std::move(upload));
         });
 }

@@ -163,7 +163,7 @@ void CChampionshipPage::OnInitDialog() {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            ZLog::Write("championship page: publishing waits for the online results connection");
+            ZLog::Write("championship page: publishing is off: no online results service address is set");
         }
     }
 

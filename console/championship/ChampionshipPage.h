@@ -33,8 +33,8 @@ class CChampionshipPage : public CFrameLibraryPage,
                           private IChampionshipPageView,
                           private IHtmlViewOwner {
 public:
-    // Makes the online results connection the publish dialog talks through; none while the
-    // console has no such connection, which leaves publishing disabled.
+    // Makes the online results connection the publish dialog talks through; none while no
+    // results service address is set, which leaves publishing disabled.
     using UploadConnectionFactory = std::function<std::unique_ptr<IChampionshipUploadConnection>()>;
 
     static constexpr unsigned kTemplateId = 10098;

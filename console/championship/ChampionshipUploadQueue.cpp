@@ -5,11 +5,11 @@
 #include "core/foundation/Languages.h"
 #include "core/foundation/XmlDocument.h"
 #include "core/model/RMCommInterface.h"
+#include "distribution/online/OnlineAccount.h"
+#include "distribution/online/ServiceAddress.h"
 #include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZServices.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace {
@@ -18,95 +18,14 @@ constexpr const char* kCategory = "championship";
 constexpr uint8_t kLevelError = 10;
 constexpr uint8_t kLevelInfo = 100;
 
-constexpr const char* kUserSetting = "DorvikU";
 constexpr const char* kAccountSection = "Dorvik";
 constexpr const char* kOpenEntry = "OpenChampionship";
 constexpr const char* kDistributionSection = "Modules\\Distribution";
 constexpr const char* kUploadEntry = "UploadChampionshipURL";
 constexpr const char* kDefaultUploadAddress = "servlet/championshipUpload";
 
-std::string& SessionPassword() {
-    static std::string password;
-    return password;
-}
-
 std::string Text(const char* key) {
     return CLanguages::CurrentText(key);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The scheme of an address ("https"), empty when it names none.
-std::string SchemeOf(const std::string& address) {
-    const size_t colon = address.find(':');
-    if (colon == std::string::npos || colon == 0 ||
-        !std::isalpha(static_cast<unsigned char>(address[0]))) {
-        return {};
-    }
-    for (size_t i = 1; i < colon; ++i) {
-        const auto c = static_cast<unsigned char>(address[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
-            return {};
-        }
-    }
-    return Lower(address.substr(0, colon));
-}
-
-struct WebAddress {
-    std::string scheme;
-    std::string authority;  // host and port, lower case
-    std::string path;       // from the first "/" up to a query or fragment
-};
-
-// An http or https address split in its parts; false for anything else or one with a user part.
-bool Split(const std::string& address, WebAddress& parts) {
-    for (const char c : address) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F || c == '\\') {
-            return false;
-        }
-    }
-    parts.scheme = SchemeOf(address);
-    if (parts.scheme != "http" && parts.scheme != "https") {
-        return false;
-    }
-    const size_t start = parts.scheme.size() + 1;
-    if (address.compare(start, 2, "//") != 0) {
-        return false;
-    }
-    const size_t hostStart = start + 2;
-    const size_t hostEnd = address.find_first_of("/?#", hostStart);
-    parts.authority = Lower(address.substr(hostStart, hostEnd - hostStart));
-    if (parts.authority.empty() || parts.authority.find('@') != std::string::npos) {
-        return false;
-    }
-    if (hostEnd == std::string::npos || address[hostEnd] != '/') {
-        parts.path = "/";
-    } else {
-        const size_t pathEnd = address.find_first_of("?#", hostEnd);
-        parts.path = address.substr(hostEnd, pathEnd - hostEnd);
-    }
-    return true;
-}
-
-bool HasDotDotStep(const std::string& path) {
-    size_t begin = 0;
-    while (begin <= path.size()) {
-        size_t end = path.find('/', begin);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string step = Lower(path.substr(begin, end - begin));
-        if (step == ".." || step == "%2e%2e" || step == ".%2e" || step == "%2e.") {
-            return true;
-        }
-        begin = end + 1;
-    }
-    return false;
 }
 
 }  // namespace
@@ -120,32 +39,7 @@ std::string ChampionshipUploadQueue::UploadAddress() {
 
 std::string ChampionshipUploadQueue::ResultAddress(const std::string& base,
                                                    const std::string& url) {
-    return SchemeOf(url).empty() ? base + url : url;
-}
-
-bool ChampionshipUploadQueue::IsOnService(const std::string& address, const std::string& base) {
-    WebAddress target;
-    WebAddress service;
-    if (!Split(address, target) || !Split(base, service)) {
-        return false;
-    }
-    if (target.scheme != service.scheme || target.authority != service.authority ||
-        HasDotDotStep(target.path)) {
-        return false;
-    }
-    std::string prefix = service.path;
-    if (prefix.back() != '/') {
-        prefix += '/';
-    }
-    return target.path == service.path || target.path.compare(0, prefix.size(), prefix) == 0;
-}
-
-const std::string& ChampionshipUploadQueue::GetSessionPassword() {
-    return SessionPassword();
-}
-
-void ChampionshipUploadQueue::ForgetSessionPassword() {
-    SessionPassword().clear();
+    return ServiceAddressScheme(url).empty() ? JoinServiceAddress(base, url) : url;
 }
 
 ChampionshipUploadQueue::ChampionshipUploadQueue(IChampionshipUploadConnection& connection,
@@ -186,7 +80,7 @@ bool ChampionshipUploadQueue::Start(const std::string& user, const std::string& 
     if (ZProfile* profile = ZProfile::Current()) {
         profile->WriteProfileInt(kAccountSection, kOpenEntry, openAfterUpload ? 1 : 0);
     }
-    m_settings.SetSetting(kUserSetting, user);
+    COnlineAccount(m_settings).SetUserName(user);
     m_password = password;
     m_state = State::kLogin;
     m_message = Text("lgLabel_Verifying_Username_Password");
@@ -205,13 +99,16 @@ void ChampionshipUploadQueue::OnRequestDone(bool success) {
             // The answer decides, not the request's flag: a refused login is a good answer.
             const bool loggedIn = m_connection.IsLoggedIn();
             if (loggedIn) {
-                SessionPassword() = std::move(m_password);
+                COnlineAccount::KeepPassword(m_password);
                 m_password.clear();
                 m_state = State::kUploading;
                 m_message.clear();
                 Changed();
                 UploadNext();
                 return;
+            }
+            if (success) {
+                COnlineAccount::Forget();
             }
             m_password.clear();
             const std::string failure = m_connection.GetFailure();
@@ -298,7 +195,7 @@ void ChampionshipUploadQueue::Finish() {
         const std::string base = m_connection.GetServerURL();
         const std::string address =
             ResultAddress(base, m_connection.GetAnswerValue("general", "url"));
-        if (IsOnService(address, base)) {
+        if (IsServiceAddress(address, base)) {
             ZServices::UrlOpener().Open(address);
         } else {
             Log("The published championships' address is not on the results service and was "

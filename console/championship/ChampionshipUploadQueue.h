@@ -40,13 +40,6 @@ public:
     // The address of the published page: the answer's "url" as it stands when it names a scheme
     // of its own, else the base address followed by it.
     static std::string ResultAddress(const std::string& base, const std::string& url);
-    // Whether the address may be opened: http or https, on the base address's scheme, host and
-    // port, under its path, with no user part, no ".." step and no blank or control character.
-    static bool IsOnService(const std::string& address, const std::string& base);
-    // The password of the last successful login in this console session; empty before one.
-    static const std::string& GetSessionPassword();
-    static void ForgetSessionPassword();
-
     // The connection and the settings are the caller's and outlive the queue. The queue becomes
     // the connection's receiver.
     ChampionshipUploadQueue(IChampionshipUploadConnection& connection, CRMCommInterface& settings);

@@ -10,6 +10,7 @@
 #include "console/ui/ZProfile.h"
 #include "core/comm/RMComm.h"
 #include "core/foundation/Languages.h"
+#include "distribution/online/OnlineAccount.h"
 #include "platform/ui/ZResources.h"
 
 #include <QCheckBox>
@@ -109,10 +110,10 @@ void CUploadChampionshipDialog::OnInitDialog() {
     PasswordEdit().setEchoMode(QLineEdit::Password);
     std::string user;
     if (m_comm != nullptr) {
-        m_comm->GetSetting("DorvikU", user);
+        m_comm->GetSetting(COnlineAccount::kUserSetting, user);
     }
     UserEdit().SetWindowTextUtf8(user);
-    PasswordEdit().SetWindowTextUtf8(ChampionshipUploadQueue::GetSessionPassword());
+    PasswordEdit().SetWindowTextUtf8(COnlineAccount::GetPassword());
     ZProfile* profile = ZProfile::Current();
     OpenAfterBox().setChecked(profile == nullptr ||
                               profile->GetProfileInt("Dorvik", "OpenChampionship", 1) != 0);

@@ -5,6 +5,7 @@
 // ever asked for an http or https page on the service's own scheme and host.
 #include "console/championship/Championship.h"
 #include "console/championship/ChampionshipUploadQueue.h"
+#include "distribution/online/ServiceAddress.h"
 #include "platform/ui/IUrlOpener.h"
 #include "platform/ui/ZServices.h"
 #include "tests/console/championship/FakeUploadConnection.h"
@@ -96,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (const std::string& url : opener.opened) {
             FUZZ_CHECK(url.rfind("https://results.example/svc", 0) == 0);
-            FUZZ_CHECK(ChampionshipUploadQueue::IsOnService(url, kBase));
+            FUZZ_CHECK(IsServiceAddress(url, kBase));
         }
         FUZZ_CHECK(opener.opened.size() <= 1);
         FUZZ_CHECK(settings.m_texts.count("DorvikP") == 0);

@@ -395,7 +395,7 @@ TEST_F(ChampionshipPageTest, TheTaskPaneHoldsTenTasksInThreeGroupsThatFollowTheS
                             "33008 Export to file", "33007 Print"}));
     EXPECT_EQ(Enabled(), "x---------");
     Choose("Club Cup");
-    // Publishing waits for the online results connection.
+    // Without an online results service address publishing stays off.
     EXPECT_EQ(Enabled(), "xxxx--x-xx");
     EXPECT_TRUE(m_page->ShowTiesBox()->isEnabled());
     SelectRound(1);
@@ -403,6 +403,28 @@ TEST_F(ChampionshipPageTest, TheTaskPaneHoldsTenTasksInThreeGroupsThatFollowTheS
     m_page->RoundList()->clearSelection();
     EXPECT_EQ(Presenter().GetSelectedRound(), nullptr);
     EXPECT_EQ(Enabled(), "xxxx--x-xx");
+}
+
+// The page made while the profile names the online results service.
+class ChampionshipPageWithServiceTest : public ChampionshipPageTest {
+protected:
+    void SetUp() override {
+        ASSERT_NE(ZProfile::Current(), nullptr);
+        ZProfile::Current()->WriteProfileString("Modules\\Distribution", "ServerName",
+                                                "https://results.example");
+        ChampionshipPageTest::SetUp();
+    }
+    void TearDown() override {
+        ChampionshipPageTest::TearDown();
+        ZProfile::Current()->WriteProfileString("Modules\\Distribution", "ServerName", "");
+    }
+};
+
+TEST_F(ChampionshipPageWithServiceTest, PublishingIsOnWithAChampionshipShown) {
+    Add("Club Cup", "2026", true);
+    EXPECT_EQ(Enabled(), "x---------");
+    Choose("Club Cup");
+    EXPECT_EQ(Enabled(), "xxxx--xxxx");
 }
 
 TEST_F(ChampionshipPageTest, TasksOpenTheirDialogsOnTheShownChampionship) {

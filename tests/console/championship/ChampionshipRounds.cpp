@@ -69,4 +69,13 @@ std::vector<std::string> StandingNumbers(const Championship::CChampionship& cham
     return numbers;
 }
 
+std::unique_ptr<Championship::CChampionship> MakePublishable(const std::string& name) {
+    auto championship = std::make_unique<Championship::CChampionship>(1, 1);
+    championship->SetName(name);
+    championship->SetSeason("2026");
+    championship->SetId("id-" + name.substr(0, 1));
+    AddThreeRounds(*championship);
+    return championship;
+}
+
 }  // namespace ChampionshipRounds

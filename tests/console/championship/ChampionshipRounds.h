@@ -3,6 +3,7 @@
 #include "console/championship/Championship.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ Entry Driver(const std::string& number, const std::string& place, std::vector<Ro
 // and fifth in its results); "2" drops round 3, where it was fourth (third, and did not finish
 // the second result).
 void AddThreeRounds(Championship::CChampionship& championship);
+
+// A championship to publish: the name, season 2026, the id "id-" and the name's first letter,
+// and three rounds.
+std::unique_ptr<Championship::CChampionship> MakePublishable(const std::string& name);
 
 // The numbers of the standings in their order.
 std::vector<std::string> StandingNumbers(const Championship::CChampionship& championship);

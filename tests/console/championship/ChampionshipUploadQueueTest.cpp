@@ -4,6 +4,8 @@
 #include "console/championship/ChampionshipUploadQueue.h"
 
 #include "console/championship/Championship.h"
+#include "distribution/online/OnlineAccount.h"
+#include "distribution/online/ServiceAddress.h"
 #include "platform/ui/ZLog.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/championship/FakeUploadConnection.h"
@@ -46,20 +48,15 @@ Answer LoggedIn() {
 class ChampionshipUploadQueueTest : public ::testing::Test {
 protected:
     ChampionshipUploadQueueTest() {
-        ChampionshipUploadQueue::ForgetSessionPassword();
+        COnlineAccount::Forget();
         m_oldSink = ZLog::SetSink([this](std::string_view line) { m_zlog.emplace_back(line); });
         for (const char* name : {"Alpha Cup", "Bravo Trophy", "Charlie Series"}) {
-            auto championship = std::make_unique<CChampionship>(1, 1);
-            championship->SetName(name);
-            championship->SetSeason("2026");
-            championship->SetId(std::string("id-") + name[0]);
-            ChampionshipRounds::AddThreeRounds(*championship);
-            m_championships.push_back(std::move(championship));
+            m_championships.push_back(ChampionshipRounds::MakePublishable(name));
         }
     }
     ~ChampionshipUploadQueueTest() override {
         ZLog::SetSink(m_oldSink);
-        ChampionshipUploadQueue::ForgetSessionPassword();
+        COnlineAccount::Forget();
     }
 
     // A queue over the three championships, the ones of the flags checked.
@@ -138,7 +135,7 @@ TEST_F(ChampionshipUploadQueueTest, TwoChampionshipsArePublishedInRowOrderAndThe
     m_connection.Respond(LoggedIn());
     EXPECT_EQ(queue->GetState(), State::kUploading);
     EXPECT_EQ(queue->GetMessage(), "");
-    EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(), kPassword);
+    EXPECT_EQ(COnlineAccount::GetPassword(), kPassword);
     ASSERT_EQ(m_connection.requests.size(), 2U);
     const FakeUploadConnection::Request& first = m_connection.requests[1];
     EXPECT_EQ(first.address, "servlet/championshipUpload");
@@ -249,7 +246,7 @@ TEST_F(ChampionshipUploadQueueTest, FailuresShowTheirTextAndKeepTheUnsentRowsChe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_connection.requests.clear();
-        ChampionshipUploadQueue::ForgetSessionPassword();
+        COnlineAccount::Forget();
         auto queue = MakeQueue({true, true, true});
         ASSERT_TRUE(queue->Start(kUser, kPassword, true));
         for (const Answer& answer : c.answers) {
@@ -260,8 +257,7 @@ TEST_F(ChampionshipUploadQueueTest, FailuresShowTheirTextAndKeepTheUnsentRowsChe
         EXPECT_EQ(queue->GetMessage(), c.message);
         EXPECT_EQ(UploadedIds(), c.uploaded);
         EXPECT_EQ(Checks(*queue), c.checked);
-        EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(),
-                  c.sessionPassword ? kPassword : "");
+        EXPECT_EQ(COnlineAccount::GetPassword(), c.sessionPassword ? kPassword : "");
         EXPECT_TRUE(m_services.urlOpener.opened.empty());
         // The account name is kept even when the login fails.
         EXPECT_EQ(m_settings.m_texts["DorvikU"], kUser);
@@ -314,7 +310,7 @@ TEST_F(ChampionshipUploadQueueTest, ARequestThatCannotStartIsAFailureNotAWait) {
     EXPECT_EQ(queue->GetState(), State::kIdle);
     EXPECT_TRUE(queue->IsOkEnabled());
     EXPECT_EQ(Checks(*queue), (std::vector<bool>{true, false, false}));
-    EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(), "");
+    EXPECT_EQ(COnlineAccount::GetPassword(), "");
     ExpectPasswordNowhere();
 }
 
@@ -375,10 +371,12 @@ TEST_F(ChampionshipUploadQueueTest, AddressesUnderTheServiceBase) {
         {"https://results.example/c", "", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ChampionshipUploadQueue::IsOnService(c.address, c.base), c.on)
-            << c.address << " on " << c.base;
+        EXPECT_EQ(IsServiceAddress(c.address, c.base), c.on) << c.address << " on " << c.base;
     }
     EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "x/1"), "https://b/x/1");
+    // A base without its closing slash (as the service address is set) gets one.
+    EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b", "x/1"), "https://b/x/1");
+    EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "/x/1"), "https://b/x/1");
     EXPECT_EQ(ChampionshipUploadQueue::ResultAddress("https://b/", "mailto:a@b"), "mailto:a@b");
 }
 

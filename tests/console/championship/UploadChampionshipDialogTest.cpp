@@ -6,6 +6,7 @@
 #include "console/championship/ChampionshipCheckList.h"
 #include "console/championship/ChampionshipList.h"
 #include "console/ui/UTF8Edit.h"
+#include "distribution/online/OnlineAccount.h"
 #include "tests/console/championship/ChampionshipRounds.h"
 #include "tests/console/championship/FakeUploadConnection.h"
 #include "tests/console/kit/EnglishLanguage.h"
@@ -32,7 +33,7 @@ class UploadChampionshipDialogTest : public ::testing::Test {
 protected:
     UploadChampionshipDialogTest() {
         OffscreenApplication::Get();
-        ChampionshipUploadQueue::ForgetSessionPassword();
+        COnlineAccount::Forget();
         m_echo.Load();
         m_list.Attach(&m_echo.m_module, &m_echo.Comm());
         for (const char* name : {"Club Cup", "Winter Series"}) {
@@ -44,7 +45,7 @@ protected:
             m_echo.Answer();
         }
     }
-    ~UploadChampionshipDialogTest() override { ChampionshipUploadQueue::ForgetSessionPassword(); }
+    ~UploadChampionshipDialogTest() override { COnlineAccount::Forget(); }
 
     CChampionship* Find(const std::string& name) {
         for (CChampionship* c = m_list.GetFirst(); c != nullptr; c = m_list.GetNext()) {
@@ -148,7 +149,7 @@ TEST_F(UploadChampionshipDialogTest, AFailedLoginShowsItsTextAndEnablesOkAgain) 
     EXPECT_EQ(dialog->GetMessageText().rfind("You are logged in as a Racer", 0), 0U);
     EXPECT_TRUE(dialog->List().IsChecked(RowOf(*dialog, "Winter Series")));
     EXPECT_EQ(m_profile.Profile().GetProfileInt("Dorvik", "OpenChampionship", 7), 0);
-    EXPECT_EQ(ChampionshipUploadQueue::GetSessionPassword(), "");
+    EXPECT_EQ(COnlineAccount::GetPassword(), "");
 
     // Nothing checked: OK closes without a login.
     dialog->List().SetChecked(RowOf(*dialog, "Winter Series"), false);
