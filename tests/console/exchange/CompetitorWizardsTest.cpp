@@ -99,10 +99,6 @@ protected:
         m_echo.Answer();
     }
 
-    template <typename Wizard>
-    static void WhileModal(std::function<void(Wizard&)> step) {
-        ExchangeScreen::WhileModal<Wizard>(std::move(step));
-    }
     static std::string Shot(QWidget& window, const std::string& name) {
         return ExchangeScreen::Shot(window, name);
     }

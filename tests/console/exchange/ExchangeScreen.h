@@ -1,7 +1,6 @@
 #pragma once
 
 #include "console/exchange/ExchangeDialogs.h"
-#include "console/ui/ZelDialog.h"
 #include "console/ui/ZelStyleTable.h"
 #include "tests/console/exchange/WhileModal.h"
 #include "tests/console/kit/OffscreenApplication.h"
@@ -9,12 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
-#include <utility>
 
 // The exchange folder's windows on screen (offscreen), in the default styles, with the folder's
-// dialogs registered as the console registers them. A test fixture holds one while it lives.
+// dialogs registered as the console registers them. A test fixture holds one while it lives;
+// WhileModal (included here) acts on the dialogs it shows.
 class ExchangeScreen {
 public:
     ExchangeScreen() {
@@ -27,11 +25,6 @@ public:
     ExchangeScreen(const ExchangeScreen&) = delete;
     ExchangeScreen& operator=(const ExchangeScreen&) = delete;
 
-    // Runs the step inside the next modal loop, on the dialog shown.
-    template <typename Dialog>
-    static void WhileModal(std::function<void(Dialog&)> step) {
-        ::WhileModal<Dialog>(std::move(step));
-    }
     // The window's screenshot in the "exchange" suite; its path.
     static std::string Shot(QWidget& window, const std::string& name) {
         const std::string path = Screenshot::Write(window, "exchange", name);

@@ -417,7 +417,7 @@ TEST_F(FederationDialogTest, TheRegistrationPageImportsAFileAndIsToldHowManyHeat
     m_services.fileDialog.answers = {{true, path, 0}};
     m_services.messageBox.answers = {IDYES, IDYES, IDOK};
     int shown = 0;
-    ExchangeScreen::WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
+    WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
         CImportKNSBDialog* dialog = &dialogShown;
         dialog->OnBrowse();
         EXPECT_EQ(dialog->PathEdit().GetWindowTextUtf8(), path);
@@ -450,7 +450,7 @@ TEST_F(FederationDialogTest, TheRegistrationPageImportsAFileAndIsToldHowManyHeat
 TEST_F(FederationDialogTest, AFileNameWithoutDistanceIsRefusedWithAMessage) {
     const std::string path = Write("Cx.txt", Join({Header("Winter Cup"), Line("1", "1", "A B")}));
     m_services.fileDialog.answers = {{true, path, 0}};
-    ExchangeScreen::WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
+    WhileModal<CImportKNSBDialog>([&](CImportKNSBDialog& dialogShown) {
         CImportKNSBDialog* dialog = &dialogShown;
         dialog->OnBrowse();
         dialog->accept();

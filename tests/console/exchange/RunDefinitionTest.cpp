@@ -222,7 +222,7 @@ TEST_F(RunDefinitionWizardTest, TheImportWizardStaysOnABadFileAndFinishesOnTheSe
     const std::string good = Write("Runs.XML", kDocument);
     m_services.fileDialog.answers = {{true, bad, 0}, {true, good, 0}};
     m_echo.HoldBack(DM_ImportRunData);
-    ExchangeScreen::WhileModal<CImportRunDialog>([&](CImportRunDialog& wizard) {
+    WhileModal<CImportRunDialog>([&](CImportRunDialog& wizard) {
         auto& file = *dynamic_cast<CImportRunCreatePage*>(wizard.GetPage(0));
         EXPECT_FALSE(file.CanGoNext()) << "no file yet";
         file.OnBrowse();
@@ -256,7 +256,7 @@ TEST_F(RunDefinitionWizardTest, TheExportWizardSavesTheFileAndShowsAFailureOnThe
     const std::string chosen = (m_folder.Path() / "Event").string();
     m_services.fileDialog.answers = {{true, chosen, 0}};
     m_status = 3;
-    ExchangeScreen::WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
+    WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
         auto& file = *dynamic_cast<CExportRunCreatePage*>(wizard.GetPage(0));
         file.OnBrowse();
         EXPECT_EQ(file.PathEdit().GetWindowTextUtf8(), chosen + ".xml");
@@ -281,7 +281,7 @@ TEST_F(RunDefinitionWizardTest, TheExportWizardSavesTheFileAndShowsAFailureOnThe
 
     m_status = 0;
     m_services.fileDialog.answers = {{true, chosen, 0}};
-    ExchangeScreen::WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
+    WhileModal<CExportRunDialog>([&](CExportRunDialog& wizard) {
         dynamic_cast<CExportRunCreatePage*>(wizard.GetPage(0))->OnBrowse();
         wizard.OnNext();
         m_echo.Answer();
